@@ -1,0 +1,29 @@
+// The host program. Opens the per-user log, probes the system and exits.
+
+#include "foundation/Log.h"
+#include "foundation/SystemProbe.h"
+#include "platform/instance/SingleInstanceLock.h"
+#include "platform/paths/XdgPaths.h"
+
+#include <iostream>
+#include <memory>
+
+int main()
+{
+    using namespace zentor;
+
+    const std::string dataFolder = platform::trunelUserDataFolder();
+    platform::makeFolders(dataFolder);
+    platform::SingleInstanceLock instanceLock(dataFolder, "ZentorTrunel");
+    const std::string logPath = dataFolder + "/" + logFileName(instanceLock.isAnotherRunning());
+
+    auto logFile = std::make_unique<LogFile>(logPath);
+    logInfo(std::string("Zentor Trunel ") + TRUNEL_VERSION_TEXT);
+    logInfo(std::string(79, '-'));
+    systemProbe(0);
+    logInfo("Trunel successful exit");
+    logFile.reset();
+
+    std::cout << "Log written to " << logPath << std::endl;
+    return 0;
+}

@@ -1,0 +1,135 @@
+#include "foundation/Log.h"
+#include "platform/instance/SingleInstanceLock.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace zentor {
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(LogPrefix, FieldsArePaddedAndHexIsLowerCase)
+{
+    struct Case
+    {
+        char kind;
+        uint16_t tag;
+        uint32_t thread;
+        uint32_t tick;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {'I', 8, 12, 5, "I:0x   8:  12:5:"},
+        {'E', 0x0810, 999, 1234567, "E:0x 810: 999:1234567:"},
+        {'I', 0xabcd, 123456, 0, "I:0xabcd:123456:0:"},
+        {'I', 0, 1000, 42, "I:0x   0:1000:42:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatLogPrefix(c.kind, c.tag, c.thread, c.tick), c.expected);
+}
+
+TEST(LogLine, NumbersInTheTextAreDecimal)
+{
+    test::LogCapture capture;
+    logInfoLine() << "value " << 255 << " and " << 1.5;
+    logError("broken");
+    auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:value 255 and 1\.5)")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(E:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:broken)"))) << lines[1];
+}
+
+TEST(LogFile, RedirectsBothStreamsBetweenTheBanners)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/trunel.log";
+    {
+        test::LogCapture outer; // the stream the log file must give back
+        {
+            LogFile log(path);
+            EXPECT_TRUE(log.isOpen());
+            logInfo("inside");
+            std::cerr << "raw error text\n";
+        }
+        logInfo("after");
+        EXPECT_TRUE(outer.contains("after"));
+        EXPECT_FALSE(outer.contains("inside"));
+    }
+    auto lines = splitLines(folder.read("trunel.log"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_TRUE(std::regex_match(test::messageOf(lines[0]),
+                                 std::regex(path + R"( opened on: \w{3} \w{3} [ 0-9]\d \d\d:\d\d:\d\d \d{4})")))
+        << lines[0];
+    EXPECT_EQ(test::messageOf(lines[1]), std::string(79, '-'));
+    EXPECT_EQ(test::messageOf(lines[2]), "inside");
+    EXPECT_EQ(lines[3], "raw error text");
+    EXPECT_EQ(test::messageOf(lines[4]), std::string(78, '-'));
+    EXPECT_TRUE(test::messageOf(lines[5]).rfind(path + " closed on: ", 0) == 0) << lines[5];
+}
+
+TEST(LogFile, ConcurrentLinesStayWhole)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/trunel.log";
+    {
+        test::LogCapture outer;
+        LogFile log(path);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([t] {
+                for (int i = 0; i < 200; ++i)
+                    logInfoLine() << "thread " << t << " line " << i << " of a reasonably long text";
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    auto lines = splitLines(folder.read("trunel.log"));
+    ASSERT_EQ(lines.size(), 8u * 200u + 4u);
+    const std::regex whole(R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:thread [0-7] line [0-9]+ of a reasonably long text)");
+    for (size_t i = 2; i < lines.size() - 2; ++i)
+        ASSERT_TRUE(std::regex_match(lines[i], whole)) << lines[i];
+}
+
+TEST(LogFile, UnwritablePathLosesLinesSilently)
+{
+    test::LogCapture outer;
+    {
+        LogFile log("/nonexistent-folder/trunel.log");
+        EXPECT_FALSE(log.isOpen());
+        logInfo("lost");
+    }
+    logInfo("kept");
+    EXPECT_FALSE(outer.contains("lost"));
+    EXPECT_TRUE(outer.contains("kept"));
+}
+
+TEST(LogFile, SecondInstanceWritesTheUnderscoreZeroFile)
+{
+    test::TempFolder folder;
+    platform::SingleInstanceLock first(folder.path(), "ZentorTrunel");
+    platform::SingleInstanceLock second(folder.path(), "ZentorTrunel");
+    EXPECT_FALSE(first.isAnotherRunning());
+    EXPECT_TRUE(second.isAnotherRunning());
+    EXPECT_EQ(logFileName(first.isAnotherRunning()), "trunel.log");
+    EXPECT_EQ(logFileName(second.isAnotherRunning()), "trunel_0.log");
+}
+
+} // namespace
+} // namespace zentor

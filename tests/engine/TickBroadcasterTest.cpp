@@ -17,7 +17,9 @@ double fakeNow()
 class RecordingListener : public GuiIdleListener
 {
 public:
-    RecordingListener(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
+    RecordingListener(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name))
+    {
+    }
     void onGuiIdle(double elapsedMs) override
     {
         calls.push_back(name);

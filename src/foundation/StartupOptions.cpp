@@ -2,6 +2,7 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/TextConversions.h"
 #include "platform/paths/ProgramFile.h"
 
 #include <climits>
@@ -14,19 +15,6 @@ namespace zentor {
 namespace {
 
 std::map<std::string, std::string> options;
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string trimmed(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 } // namespace
 
@@ -69,7 +57,7 @@ bool loadStartupOptionsFile(const std::string& path)
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        options[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+        options[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
     }
     return true;
 }

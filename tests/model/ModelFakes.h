@@ -154,7 +154,10 @@ public:
         int kind;
         int style;
     };
-    void showError(const std::string& text, int kind, int style) override { shown.push_back({text, kind, style}); }
+    void showError(const std::string& text, int kind, int style) override
+    {
+        shown.push_back({text, kind, style});
+    }
     std::string translate(const std::string& text) const override { return prefix + text; }
 
     std::vector<Shown> shown;

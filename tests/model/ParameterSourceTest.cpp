@@ -36,8 +36,8 @@ TEST_F(ParameterSourceTest, FanOutIsDepthFirstThenNotifiesInReachedOrder)
 
     p->setValue(25.0);
     a.fireParameterUpdate(p, true);
-    EXPECT_EQ(log, (EventLog{"set L1", "set M", "set L2", "update P", "osc P", "update L1", "osc L1", "update M",
-                             "osc M", "update L2", "osc L2"}));
+    EXPECT_EQ(log, (EventLog{"set L1", "set M", "set L2", "update P", "osc P", "update L1", "osc L1",
+                             "update M", "osc M", "update L2", "osc L2"}));
     double value = 0.0;
     l1->getValue(value);
     EXPECT_DOUBLE_EQ(value, 0.25);
@@ -53,8 +53,8 @@ TEST_F(ParameterSourceTest, FanOutIsDepthFirstThenNotifiesInReachedOrder)
 
     log.clear();
     a.fireParameterUpdateNoEcho(p);
-    EXPECT_EQ(log, (EventLog{"set L1", "set M", "set L2", "update P", "update L1", "osc L1", "update M", "osc M",
-                             "update L2", "osc L2"}));
+    EXPECT_EQ(log, (EventLog{"set L1", "set M", "set L2", "update P", "update L1", "osc L1", "update M",
+                             "osc M", "update L2", "osc L2"}));
 
     log.clear();
     setOscParameterSink(nullptr);
@@ -232,8 +232,8 @@ TEST_F(ParameterSourceTest, DisplayValues)
     FakeSource s("UID_1", "s");
     Parameter* gain = s.number(0, "G", 1.0, 0.0, 4.0, 0.1, DisplayCurve::Gain);
     const std::pair<double, std::string> gains[] = {
-        {1.0, "0.000 dB"}, {2.0, "+6.021 dB"}, {0.5, "-6.021 dB"}, {0.0, "-oo dB"}, {-1.0, "-oo dB"},
-        {1.0001, "0.001 dB"},
+        {1.0, "0.000 dB"}, {2.0, "+6.021 dB"}, {0.5, "-6.021 dB"},
+        {0.0, "-oo dB"},   {-1.0, "-oo dB"},   {1.0001, "0.001 dB"},
     };
     for (const auto& [value, expected] : gains)
     {

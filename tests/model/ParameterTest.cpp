@@ -1,7 +1,7 @@
+#include "model/Parameter.h"
 #include "foundation/Constants.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/TempSettings.h"
 
@@ -21,8 +21,8 @@ std::unique_ptr<Parameter> makeNumber(double value, double min = 0.0, double max
                                       DisplayCurve curve = DisplayCurve::Linear, uint16_t decimals = 2,
                                       double step = 0.1)
 {
-    return std::make_unique<Parameter>(nullptr, 7, "num", value, GuiType::Slider, true, "Hz", decimals, min, max,
-                                       step, curve, "");
+    return std::make_unique<Parameter>(nullptr, 7, "num", value, GuiType::Slider, true, "Hz", decimals, min,
+                                       max, step, curve, "");
 }
 
 std::unique_ptr<Parameter> makeInt(int32_t value, int32_t min = 0, int32_t max = 10,
@@ -33,7 +33,8 @@ std::unique_ptr<Parameter> makeInt(int32_t value, int32_t min = 0, int32_t max =
 
 std::unique_ptr<Parameter> makeBool(bool value)
 {
-    return std::make_unique<Parameter>(nullptr, 2, "bool", value, GuiType::Checkbox, true, DisplayCurve::Linear);
+    return std::make_unique<Parameter>(nullptr, 2, "bool", value, GuiType::Checkbox, true,
+                                       DisplayCurve::Linear);
 }
 
 std::unique_ptr<Parameter> makeText(const std::string& value, const std::vector<std::string>& choices = {})
@@ -140,10 +141,10 @@ TEST(ParameterConstruction, TheNameIsStoredWithoutAnnouncement)
 TEST(ParameterConstruction, GuiTypeNamesRoundTrip)
 {
     const std::pair<int32_t, const char*> names[] = {
-        {0, "nogui"},   {1, "slider"},      {2, "checkbox"},       {3, "choice"},   {4, "textbox"},
-        {5, "textarea"}, {6, "button"},     {10, "label"},         {11, "led"},     {13, "largelabel"},
-        {14, "knob"},   {15, "verticalslider"}, {16, "gateled"},   {17, "switchbutton"},
-        {18, "mediumlabel"}, {19, "slidernotext"},
+        {0, "nogui"},    {1, "slider"},        {2, "checkbox"},     {3, "choice"},
+        {4, "textbox"},  {5, "textarea"},      {6, "button"},       {10, "label"},
+        {11, "led"},     {13, "largelabel"},   {14, "knob"},        {15, "verticalslider"},
+        {16, "gateled"}, {17, "switchbutton"}, {18, "mediumlabel"}, {19, "slidernotext"},
     };
     for (const auto& [number, name] : names)
     {
@@ -164,7 +165,8 @@ TEST(ParameterConstruction, GuiTypeNamesRoundTrip)
 TEST(ParameterRoundingSettingDeathTest, LoadedOnceByTheFirstConstruction)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto run = [](int stored) {
+    auto run = [](int stored)
+    {
         test::TempSettings settings;
         if (stored >= 0)
             Prefs::writeInt(SettingsKeys::Parameter_useRoundBehavior, stored);
@@ -238,8 +240,8 @@ TEST(ParameterSetValue, TextWithChoicesSelectsByTruncatedIndex)
         std::string expected;
     };
     const Case cases[] = {
-        {2.7, "C"}, {0.0, "A"}, {1.999, "B"}, {-0.5, "B"}, {-1.0, "B"}, {3.0, "B"},
-        {1e12, "B"}, {std::numeric_limits<double>::quiet_NaN(), "B"},
+        {2.7, "C"},  {0.0, "A"}, {1.999, "B"}, {-0.5, "B"},
+        {-1.0, "B"}, {3.0, "B"}, {1e12, "B"},  {std::numeric_limits<double>::quiet_NaN(), "B"},
     };
     for (const Case& c : cases)
     {
@@ -283,9 +285,14 @@ TEST(ParameterSetValue, BoolThresholdsAndTexts)
         bool expected;
     };
     const Case numbers[] = {
-        {0.5, false, false},     {0.50001, false, true}, {0.99985, false, true}, {0.99985, true, false},
+        {0.5, false, false},
+        {0.50001, false, true},
+        {0.99985, false, true},
+        {0.99985, true, false},
         // 0.9999 as a double lies just above the single-precision constant.
-        {0.9999, true, true},    {1.0, true, true},      {-3.0, false, false},
+        {0.9999, true, true},
+        {1.0, true, true},
+        {-3.0, false, false},
         {std::numeric_limits<double>::quiet_NaN(), false, false},
     };
     for (const Case& c : numbers)
@@ -307,9 +314,9 @@ TEST(ParameterSetValue, BoolThresholdsAndTexts)
         bool expected;
     };
     const TextCase texts[] = {
-        {"true", false, true},  {"1", false, true},    {"false", true, false}, {"0", true, false},
-        {"yes", false, false},  {"yes", true, true},   {"", true, true},       {"TRUE", false, false},
-        {" 1", false, false},
+        {"true", false, true}, {"1", false, true},     {"false", true, false},
+        {"0", true, false},    {"yes", false, false},  {"yes", true, true},
+        {"", true, true},      {"TRUE", false, false}, {" 1", false, false},
     };
     for (const TextCase& c : texts)
     {
@@ -342,7 +349,11 @@ TEST(ParameterSetValue, IntTruncatesTowardZeroWithDefinedEnds)
         EXPECT_EQ(intOf(*p), expected) << value;
     }
     const std::pair<std::string, int> texts[] = {
-        {" -12abc", -12}, {"+7", 7}, {"abc", 0}, {"", 0}, {"99999999999", std::numeric_limits<int32_t>::max()},
+        {" -12abc", -12},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"99999999999", std::numeric_limits<int32_t>::max()},
     };
     for (const auto& [text, expected] : texts)
     {
@@ -383,9 +394,8 @@ TEST(ParameterGetValue, NumberInEveryType)
         std::string expected;
     };
     const Case cases[] = {
-        {3.9, 0, false, "3"},    {-3.9, 0, false, "-3"}, {3.9, 2, false, "3.900000"},
-        {1.7, 0, true, "B"},     {3.0, 0, true, "3"},    {-0.5, 0, true, "0"},
-        {1.0, 2, true, "1.0"},
+        {3.9, 0, false, "3"}, {-3.9, 0, false, "-3"}, {3.9, 2, false, "3.900000"}, {1.7, 0, true, "B"},
+        {3.0, 0, true, "3"},  {-0.5, 0, true, "0"},   {1.0, 2, true, "1.0"},
     };
     for (const Case& c : cases)
     {
@@ -573,8 +583,8 @@ TEST(ParameterPositions, SteppedGivesWholeSteps)
 
 TEST(ParameterPositions, KindsBoundsAndUnknownCurves)
 {
-    for (DisplayCurve curve : {DisplayCurve::Linear, DisplayCurve::Square, DisplayCurve::Cube, DisplayCurve::Gain,
-                               DisplayCurve::Decibel, DisplayCurve::Stepped})
+    for (DisplayCurve curve : {DisplayCurve::Linear, DisplayCurve::Square, DisplayCurve::Cube,
+                               DisplayCurve::Gain, DisplayCurve::Decibel, DisplayCurve::Stepped})
     {
         auto p = makeNumber(5.0, 0.0, 10.0, curve);
         p->setUserMax(4.0);

@@ -52,8 +52,8 @@ TEST_F(VirtualParameterTest, SettingItSetsTheTargetOnceAndNotifiesBothOwnersOnce
     module.addParameterLink(0, linkedToTarget);
 
     exported->setValue(0.5);
-    EXPECT_EQ(log, (EventLog{"setDouble T", "set E", "set Y", "set X", "update T", "osc T", "update E", "osc E",
-                             "update Y", "osc Y", "update X", "osc X"}));
+    EXPECT_EQ(log, (EventLog{"setDouble T", "set E", "set Y", "set X", "update T", "osc T", "update E",
+                             "osc E", "update Y", "osc Y", "update X", "osc X"}));
     double value = 0.0;
     target->getValue(value);
     EXPECT_EQ(value, 0.5);
@@ -168,12 +168,12 @@ TEST_F(VirtualParameterTest, NamesControlKindAndForwarding)
 TEST_F(VirtualParameterTest, CopyValueByKind)
 {
     Parameter* flag = module.add(1, "B", false, GuiType::Checkbox, true, DisplayCurve::Linear);
-    Parameter* text = module.add(2, "S", std::string("old"), GuiType::Textbox, true, std::string(),
-                                 DisplayCurve::Linear);
+    Parameter* text =
+        module.add(2, "S", std::string("old"), GuiType::Textbox, true, std::string(), DisplayCurve::Linear);
     Parameter* integer = module.add(3, "I", int32_t(0), GuiType::Slider, true, std::string(), int32_t(0),
                                     int32_t(10), DisplayCurve::Linear);
-    Parameter* choice = module.add(4, "C", std::string("A"), GuiType::Choice, true, std::string(),
-                                   DisplayCurve::Linear);
+    Parameter* choice =
+        module.add(4, "C", std::string("A"), GuiType::Choice, true, std::string(), DisplayCurve::Linear);
     choice->addChoices({"A", "B", "C"});
     VirtualParameter flagExport(&group, 101, flag, "eB", GuiType::Checkbox);
     VirtualParameter textExport(&group, 102, text, "eS", GuiType::Textbox);

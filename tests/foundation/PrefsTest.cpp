@@ -165,6 +165,24 @@ TEST(Prefs, TextsComeBackExactly)
     }
 }
 
+TEST(Prefs, RunTimeKeysFromAnyNameRoundTrip)
+{
+    const std::string names[] = {"Trunel Monitor", "Audio/MIDI Setup", "a=b [c] #d;e",
+                                 "Synth \xc3\xa9t\xc3\xa9", " padded "};
+    test::TempSettings settings;
+    int32_t value = 100;
+    for (const std::string& name : names)
+        EXPECT_TRUE(Prefs::writeInt(SettingsKeys::frameGeometryKey(name, 'x'), value++)) << name;
+    settings.reopen();
+    value = 100;
+    for (const std::string& name : names)
+    {
+        int32_t read = -1;
+        EXPECT_TRUE(Prefs::readInt(SettingsKeys::frameGeometryKey(name, 'x'), &read)) << name;
+        EXPECT_EQ(read, value++) << name;
+    }
+}
+
 TEST(Prefs, UnwritableUserFolderReportsTheFailure)
 {
     test::TempFolder folder;

@@ -87,7 +87,6 @@ TEST(ThreadDetached, SecondStartIsRefused)
 struct Service
 {
     static inline int constructed = 0;
-    static inline bool reentered = false;
     static inline Service* seenDuringConstruction = reinterpret_cast<Service*>(1);
     Service()
     {

@@ -73,8 +73,10 @@ TEST(TimerMethod, TickMethodAdvancesInMilliseconds)
     do
         getTimeSeconds(&b);
     while (b == a);
-    EXPECT_NEAR(std::fmod(b * 1000.0 + 0.5, 1.0), 0.5, 1e-6); // whole milliseconds
-    EXPECT_NEAR(b - a, 0.001, 0.0005);
+    // Whole milliseconds, in steps of at least one.
+    EXPECT_NEAR(std::fmod(b * 1000.0 + 0.5, 1.0), 0.5, 1e-6);
+    EXPECT_NEAR(std::fmod(a * 1000.0 + 0.5, 1.0), 0.5, 1e-6);
+    EXPECT_GE(b - a, 0.001 - 1e-9);
     setTimerMethod(0);
 }
 

@@ -8,6 +8,10 @@
 // every block while the GUI thread edits it; once a change returns, no walk
 // sees the old list any more. A walker must not change the list it walks
 // (the change would wait for its own walk).
+//
+// Walks are counted in one of two slots chosen by an epoch. A change flips
+// the epoch twice and each time waits for the slot that new walks no longer
+// enter, so back-to-back walks never starve it.
 
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
@@ -67,7 +71,7 @@ public:
     template <class Visit>
     void forEach(Visit&& visit) const
     {
-        WalkGuard guard(walkers);
+        WalkGuard guard(*this);
         const Items* items = current.load();
         if (!items)
             return;
@@ -77,7 +81,7 @@ public:
 
     size_t size() const
     {
-        WalkGuard guard(walkers);
+        WalkGuard guard(*this);
         const Items* items = current.load();
         return items ? items->size() : 0;
     }
@@ -89,7 +93,10 @@ private:
 
     struct WalkGuard
     {
-        explicit WalkGuard(std::atomic<int>& count) : count(count) { count.fetch_add(1); }
+        explicit WalkGuard(const SnapshotList& list) : count(list.walkers[list.epoch.load() & 1u])
+        {
+            count.fetch_add(1);
+        }
         ~WalkGuard() { count.fetch_sub(1); }
         std::atomic<int>& count;
     };
@@ -104,20 +111,26 @@ private:
     void publish(Items* next)
     {
         const Items* old = current.exchange(next);
-        // A walk that began before the swap may still read the old copy.
-        for (int spins = 0; walkers.load() != 0; ++spins)
+        // A walk that began before the swap may still read the old copy; it
+        // is counted in one of the two slots.
+        for (int flip = 0; flip < 2; ++flip)
         {
-            if (spins < 64)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::atomic<int>& draining = walkers[epoch.fetch_add(1) & 1u];
+            for (int spins = 0; draining.load() != 0; ++spins)
+            {
+                if (spins < 64)
+                    std::this_thread::yield();
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
         }
         delete old;
     }
 
     Mutex lock;
     std::atomic<Items*> current{nullptr};
-    mutable std::atomic<int> walkers{0};
+    std::atomic<unsigned> epoch{0};
+    mutable std::atomic<int> walkers[2] = {{0}, {0}};
 };
 
 } // namespace zentor

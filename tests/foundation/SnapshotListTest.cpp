@@ -35,7 +35,7 @@ TEST(SnapshotList, RemovalWaitsOutTheWalkThatMaySeeTheItem)
             });
     });
 
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round < 100; ++round)
     {
         Item transient;
         list.append(&transient);

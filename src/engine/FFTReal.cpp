@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // The level passes. Level p (m = 2^p, q = m / 2) combines blocks of m into
 // blocks of 2m. Entries 1 to q - 1 of a half block are done four (or eight)
@@ -145,8 +147,8 @@ __attribute__((target("avx"))) inline __m256 reversed8(__m256 v)
     return _mm256_permute_ps(_mm256_permute2f128_ps(v, v, 1), _MM_SHUFFLE(0, 1, 2, 3));
 }
 
-__attribute__((target("avx"))) inline void forwardEight(const float* s1, const float* s2, float* d1, float* d2,
-                                                        int m, int q, int i, const float* cosP)
+__attribute__((target("avx"))) inline void forwardEight(const float* s1, const float* s2, float* d1,
+                                                        float* d2, int m, int q, int i, const float* cosP)
 {
     const __m256 co = _mm256_loadu_ps(cosP + i);
     const __m256 si = reversed8(_mm256_loadu_ps(cosP + q - i - 7));
@@ -162,7 +164,8 @@ __attribute__((target("avx"))) inline void forwardEight(const float* s1, const f
     _mm256_storeu_ps(d2 + m - i - 7, reversed8(_mm256_sub_ps(v, im1)));
 }
 
-__attribute__((target("avx"))) void forwardLevelAvx(const float* src, float* dst, int n, int p, const float* cosP)
+__attribute__((target("avx"))) void forwardLevelAvx(const float* src, float* dst, int n, int p,
+                                                    const float* cosP)
 {
     const int m = 1 << p;
     const int q = m >> 1;
@@ -182,8 +185,8 @@ __attribute__((target("avx"))) void forwardLevelAvx(const float* src, float* dst
     }
 }
 
-__attribute__((target("avx"))) inline void inverseEight(const float* sr, const float* si, float* d1, float* d2,
-                                                        int m, int q, int i, const float* cosP)
+__attribute__((target("avx"))) inline void inverseEight(const float* sr, const float* si, float* d1,
+                                                        float* d2, int m, int q, int i, const float* cosP)
 {
     const __m256 co = _mm256_loadu_ps(cosP + i);
     const __m256 sn = reversed8(_mm256_loadu_ps(cosP + q - i - 7));
@@ -199,7 +202,8 @@ __attribute__((target("avx"))) inline void inverseEight(const float* sr, const f
     _mm256_storeu_ps(d2 + q + i, _mm256_sub_ps(_mm256_mul_ps(vi, co), _mm256_mul_ps(vr, sn)));
 }
 
-__attribute__((target("avx"))) void inverseLevelAvx(const float* src, float* dst, int n, int p, const float* cosP)
+__attribute__((target("avx"))) void inverseLevelAvx(const float* src, float* dst, int n, int p,
+                                                    const float* cosP)
 {
     const int m = 1 << p;
     const int q = m >> 1;
@@ -260,6 +264,8 @@ bool FFTReal::setWideVectorsForTesting(bool allowed)
 
 FFTReal::FFTReal(int n) : length(n)
 {
+    if (n < 1 || (n & (n - 1)) != 0)
+        throw std::invalid_argument("FFTReal length must be a power of two");
     bits = static_cast<int32_t>(std::floor(std::log(static_cast<double>(n)) / std::log(2.0) + 0.5));
     const int32_t tableLength = int32_t(1) << bits;
 
@@ -441,7 +447,8 @@ void FFTReal::forwardPasses(float* spectrum, const float* x, float* buffer) cons
     }
 }
 
-namespace {
+namespace
+{
 
 // The offsets, in sixteenths of N, of the samples that entry k of a block of
 // sixteen reads: the bit reversal of k in four bits.
@@ -459,7 +466,7 @@ void FFTReal::forwardFirstPassesVector(float* dst, const float* x) const
     const __m128 h = _mm_set1_ps(sqrt2Half);
     const float* cos3 = levelCosines(3);
     __m128 co[4], si[4];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 1; i < 4; ++i)
     {
         co[i] = _mm_set1_ps(cos3[i]);
@@ -469,11 +476,11 @@ void FFTReal::forwardFirstPassesVector(float* dst, const float* x) const
     for (int y = 0; y < sixteenth; y += 4)
     {
         __m128 e[16];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int half = 0; half < 2; ++half)
         {
             __m128 in[8];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int j = 0; j < 8; ++j)
                 in[j] = _mm_loadu_ps(x + y + reversed4[8 * half + j] * sixteenth);
 
@@ -515,7 +522,7 @@ void FFTReal::forwardFirstPassesVector(float* dst, const float* x) const
         d2[0] = _mm_sub_ps(s1[0], s2[0]);
         d1[4] = s1[4];
         d2[4] = s2[4];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int i = 1; i < 4; ++i)
         {
             __m128 v = _mm_sub_ps(_mm_mul_ps(s2[i], co[i]), _mm_mul_ps(s2[4 + i], si[i]));
@@ -526,15 +533,15 @@ void FFTReal::forwardFirstPassesVector(float* dst, const float* x) const
             d2[8 - i] = _mm_sub_ps(v, s1[4 + i]);
         }
 
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
 
         for (int group = 0; group < 4; ++group)
             _MM_TRANSPOSE4_PS(out[4 * group], out[4 * group + 1], out[4 * group + 2], out[4 * group + 3]);
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int lane = 0; lane < 4; ++lane)
         {
             float* block = dst + 16 * bitReversal[16 * (y + lane)];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int group = 0; group < 4; ++group)
                 _mm_storeu_ps(block + 4 * group, out[4 * group + lane]);
         }
@@ -615,7 +622,7 @@ void FFTReal::inverseLastPassesVector(const float* src, float* samples) const
     const __m128 two = _mm_set1_ps(2.0f);
     const float* cos3 = levelCosines(3);
     __m128 co[4], sn[4];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int i = 1; i < 4; ++i)
     {
         co[i] = _mm_set1_ps(cos3[i]);
@@ -625,15 +632,15 @@ void FFTReal::inverseLastPassesVector(const float* src, float* samples) const
     for (int y = 0; y < sixteenth; y += 4)
     {
         __m128 s[16];
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int lane = 0; lane < 4; ++lane)
         {
             const float* block = src + 16 * bitReversal[16 * (y + lane)];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int group = 0; group < 4; ++group)
                 s[4 * group + lane] = _mm_loadu_ps(block + 4 * group);
         }
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int group = 0; group < 4; ++group)
             _MM_TRANSPOSE4_PS(s[4 * group], s[4 * group + 1], s[4 * group + 2], s[4 * group + 3]);
 
@@ -647,7 +654,7 @@ void FFTReal::inverseLastPassesVector(const float* src, float* samples) const
         d2[0] = _mm_sub_ps(sr[0], si[0]);
         d1[4] = _mm_mul_ps(two, sr[4]);
         d2[4] = _mm_mul_ps(two, si[4]);
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
         for (int i = 1; i < 4; ++i)
         {
             d1[i] = _mm_add_ps(sr[i], sr[8 - i]);
@@ -658,7 +665,7 @@ void FFTReal::inverseLastPassesVector(const float* src, float* samples) const
             d2[4 + i] = _mm_sub_ps(_mm_mul_ps(vi, co[i]), _mm_mul_ps(vr, sn[i]));
         }
 
-        #pragma GCC unroll 16
+#pragma GCC unroll 16
 
         for (int half = 0; half < 2; ++half)
         {
@@ -679,7 +686,7 @@ void FFTReal::inverseLastPassesVector(const float* src, float* samples) const
             // First and second pass undone.
             float* base = samples + y;
             const int* offsets = reversed4 + 8 * half;
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int c = 0; c < 8; c += 4)
             {
                 const __m128 b0 = _mm_add_ps(d[c], d[c + 2]);

@@ -19,7 +19,7 @@
 class FFTReal
 {
 public:
-    // n must be a power of two.
+    // n must be a power of two (std::invalid_argument otherwise).
     explicit FFTReal(int n);
     virtual ~FFTReal();
     FFTReal(const FFTReal&) = delete;
@@ -59,6 +59,7 @@ private:
     int32_t bits = 0;
 };
 
-namespace zentor {
+namespace zentor
+{
 using ::FFTReal;
 }

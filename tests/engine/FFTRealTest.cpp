@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@ TEST(FFTReal, SmallLengthsNeedNoBufferAndFollowTheLayout)
         EXPECT_EQ(fft.allocBuffer(), nullptr) << n;
     }
     FFTReal::freeBuffer(nullptr);
+    for (int n : {0, -8, 3, 1000})
+        EXPECT_THROW(FFTReal{n}, std::invalid_argument) << n;
 
     struct Case
     {

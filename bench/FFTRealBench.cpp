@@ -16,7 +16,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void fillRandom(float* block, int n)
 {
@@ -76,8 +77,7 @@ struct FFTWTransform
     fftwf_plan inverse;
 };
 
-template <class Transform>
-void timeAlone(benchmark::State& state)
+template <class Transform> void timeAlone(benchmark::State& state)
 {
     Transform transform(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -114,7 +114,8 @@ void FFTRealOverFFTW(benchmark::State& state)
             reference.run();
         const auto t2 = Clock::now();
         ownBest = std::min(ownBest, std::chrono::duration<double, std::nano>(t1 - t0).count() / batch);
-        referenceBest = std::min(referenceBest, std::chrono::duration<double, std::nano>(t2 - t1).count() / batch);
+        referenceBest =
+            std::min(referenceBest, std::chrono::duration<double, std::nano>(t2 - t1).count() / batch);
     }
     state.counters["FFTReal_ns"] = ownBest;
     state.counters["FFTW_ns"] = referenceBest;

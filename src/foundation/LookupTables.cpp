@@ -1,6 +1,7 @@
 #include "foundation/LookupTables.h"
 
 #include "foundation/AlignedMemory.h"
+#include "foundation/Constants.h"
 #include "foundation/Random.h"
 
 #include <cmath>
@@ -8,11 +9,11 @@
 #include <mutex>
 #include <new>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
-
-const double twoPi = 8.0 * std::atan(1.0);
+namespace
+{
 
 char noteNames[midiNoteCount][8];
 float frequencies[midiNoteCount];
@@ -72,14 +73,13 @@ void buildSilencingEvents()
 
 // Fills one shape of n entries. Triangle, saw and ramp are built by repeated
 // single-precision addition of their step, as the oscillators expect.
-template <class Store>
-void buildShape(int shape, int n, Store store)
+template <class Store> void buildShape(int shape, int n, Store store)
 {
     switch (shape)
     {
     case WaveSine:
         for (int i = 0; i < n; ++i)
-            store(i, static_cast<float>(std::sin(twoPi * i / n)));
+            store(i, static_cast<float>(std::sin(kTwoPi * i / n)));
         break;
     case WaveTriangle:
     {
@@ -194,8 +194,8 @@ void fillBandLimited(const BandLimitedWaveDescription& wave, double* table)
         const int h = row + 1;
         const double amplitude = harmonicAmplitude(wave, h);
         // The harmonic's sine: a unit vector turned by its step once per sample.
-        const double start = twoPi * harmonicPhase(wave, h);
-        const double step = twoPi * h / n;
+        const double start = kTwoPi * harmonicPhase(wave, h);
+        const double step = kTwoPi * h / n;
         const double stepCos = std::cos(step), stepSin = std::sin(step);
         double c = std::cos(start), s = std::sin(start);
         for (int k = 0; k < n; ++k)
@@ -213,13 +213,15 @@ void fillBandLimited(const BandLimitedWaveDescription& wave, double* table)
 
 void buildStartupTables()
 {
-    std::call_once(startupOnce, [] {
-        buildNoteNames();
-        buildNoteFrequencies();
-        buildNoteColours();
-        buildSilencingEvents();
-        buildWaveTables();
-    });
+    std::call_once(startupOnce,
+                   []
+                   {
+                       buildNoteNames();
+                       buildNoteFrequencies();
+                       buildNoteColours();
+                       buildSilencingEvents();
+                       buildWaveTables();
+                   });
 }
 
 const char* noteName(int note)
@@ -304,7 +306,8 @@ const WaveTablePoint* interpolationWaveTables()
 
 const WaveTablePoint* interpolationWaveTable(int shape)
 {
-    return shape >= 0 && shape < WaveShapeCount ? interpolationTables + shape * interpolationTableLength : nullptr;
+    return shape >= 0 && shape < WaveShapeCount ? interpolationTables + shape * interpolationTableLength
+                                                : nullptr;
 }
 
 const float* plainWaveTables()

@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Owns a work buffer of one transform object.
 struct Work
@@ -34,13 +36,13 @@ std::vector<float> randomSamples(int n, unsigned seed)
     return samples;
 }
 
-template <class T>
-std::vector<T> readBinary(const std::string& path)
+template <class T> std::vector<T> readBinary(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<T> values(bytes.size() / sizeof(T));
-    std::copy(bytes.begin(), bytes.begin() + values.size() * sizeof(T), reinterpret_cast<char*>(values.data()));
+    std::copy(bytes.begin(), bytes.begin() + values.size() * sizeof(T),
+              reinterpret_cast<char*>(values.data()));
     return values;
 }
 
@@ -283,7 +285,8 @@ TEST(FFTReal, EveryPathGivesThePassByPassFloats)
 TEST(FFTReal, ForwardMatchesNumpyFromEightTo131072)
 {
     test::TempFolder folder;
-    const std::string command = "/usr/bin/python3 " TRUNEL_SOURCE_DIR "/tests/engine/numpy_rfft.py " + folder.path();
+    const std::string command =
+        "/usr/bin/python3 " TRUNEL_SOURCE_DIR "/tests/engine/numpy_rfft.py " + folder.path();
     ASSERT_EQ(std::system(command.c_str()), 0) << "the numpy helper failed: " << command;
 
     for (int n = 8; n <= 131072; n *= 2)
@@ -309,7 +312,8 @@ TEST(FFTReal, ForwardMatchesNumpyFromEightTo131072)
         int worstIndex = 0;
         for (int k = 0; k < n; ++k)
         {
-            const double error = std::fabs(spectrum[k] - expected[k]) / std::max(std::fabs(expected[k]), floor);
+            const double error =
+                std::fabs(spectrum[k] - expected[k]) / std::max(std::fabs(expected[k]), floor);
             if (error > worst)
             {
                 worst = error;
@@ -357,7 +361,9 @@ TEST(FFTReal, OneObjectServesTwoThreadsAtOnce)
     const auto first = randomSamples(n, 1);
     const auto second = randomSamples(n, 2);
 
-    auto runAlone = [&](const std::vector<float>& samples, std::vector<float>& spectrum, std::vector<float>& back) {
+    auto runAlone =
+        [&](const std::vector<float>& samples, std::vector<float>& spectrum, std::vector<float>& back)
+    {
         Work work(fft);
         spectrum.assign(n, 0.0f);
         back.assign(n, 0.0f);
@@ -369,7 +375,8 @@ TEST(FFTReal, OneObjectServesTwoThreadsAtOnce)
     runAlone(second, aloneSpectrum2, aloneBack2);
 
     auto hammer = [&](const std::vector<float>& samples, const std::vector<float>& wantSpectrum,
-                      const std::vector<float>& wantBack, int* mismatches) {
+                      const std::vector<float>& wantBack, int* mismatches)
+    {
         Work work(fft);
         std::vector<float> spectrum(n), back(n);
         for (int round = 0; round < 200; ++round)

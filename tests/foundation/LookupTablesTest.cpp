@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class LookupTables : public ::testing::Test
 {
@@ -25,8 +27,12 @@ TEST_F(LookupTables, NoteNamesAndFrequencies)
         double frequency;
     };
     const Case cases[] = {
-        {0, "C0", 8.175798915643709}, {1, "C#0", 8.661957218027252}, {12, "C1", 16.351597831287418},
-        {60, "C5", 261.6255653005986}, {69, "A5", 440.0},             {70, "A#5", 466.1637615180899},
+        {0, "C0", 8.175798915643709},
+        {1, "C#0", 8.661957218027252},
+        {12, "C1", 16.351597831287418},
+        {60, "C5", 261.6255653005986},
+        {69, "A5", 440.0},
+        {70, "A#5", 466.1637615180899},
         {127, "G10", 12543.853951415975},
     };
     for (const Case& c : cases)
@@ -50,7 +56,7 @@ TEST_F(LookupTables, WavelengthColours)
         double nm;
         double red, green, blue;
     };
-    const double edge = 0.3 + 0.7 * 20.0 / 40.0; // 400 nm
+    const double edge = 0.3 + 0.7 * 20.0 / 40.0;  // 400 nm
     const double late = 0.3 + 0.7 * 80.0 / 130.0; // 700 nm
     const Case cases[] = {
         {379.0, 0, 0, 0},
@@ -164,10 +170,17 @@ TEST_F(LookupTables, PlainTablesHoldTheShapesAtFullResolution)
         float value;
     };
     const Case cases[] = {
-        {WaveSine, 16384, 1.0f},         {WaveSine, 49152, -1.0f},          {WaveTriangle, 16384, 1.0f},
-        {WaveTriangle, 8192, 0.5f},      {WaveTriangle, 49152, -1.0f},      {WaveFallingSaw, 32768, 0.0f},
-        {WaveFallingSaw, 65535, -1.0f + 2.0f / 65536}, {WaveSquare, 32767, 1.0f}, {WaveSquare, 32768, -1.0f},
-        {WaveRisingRamp, 32768, 0.5f},   {WaveRisingRamp, 65535, 65535.0f / 65536},
+        {WaveSine, 16384, 1.0f},
+        {WaveSine, 49152, -1.0f},
+        {WaveTriangle, 16384, 1.0f},
+        {WaveTriangle, 8192, 0.5f},
+        {WaveTriangle, 49152, -1.0f},
+        {WaveFallingSaw, 32768, 0.0f},
+        {WaveFallingSaw, 65535, -1.0f + 2.0f / 65536},
+        {WaveSquare, 32767, 1.0f},
+        {WaveSquare, 32768, -1.0f},
+        {WaveRisingRamp, 32768, 0.5f},
+        {WaveRisingRamp, 65535, 65535.0f / 65536},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plainWaveTable(c.shape)[c.entry], c.value) << "shape " << c.shape << " entry " << c.entry;
@@ -233,9 +246,9 @@ TEST(BandLimitedWaveTables, AreBuiltOnceLazilyAndFreed)
         int wave, row, k;
     };
     const Case cases[] = {
-        {BandLimitedSquare, 0, 512},   {BandLimitedSquare, 1, 300},   {BandLimitedSquare, 2, 1000},
-        {BandLimitedSquare, 399, 1024}, {BandLimitedSaw, 0, 100},      {BandLimitedSaw, 399, 7},
-        {BandLimitedSaw, 200, 2047},   {BandLimitedTriangle, 0, 0},   {BandLimitedTriangle, 399, 2048},
+        {BandLimitedSquare, 0, 512},     {BandLimitedSquare, 1, 300}, {BandLimitedSquare, 2, 1000},
+        {BandLimitedSquare, 399, 1024},  {BandLimitedSaw, 0, 100},    {BandLimitedSaw, 399, 7},
+        {BandLimitedSaw, 200, 2047},     {BandLimitedTriangle, 0, 0}, {BandLimitedTriangle, 399, 2048},
         {BandLimitedTriangle, 50, 3333},
     };
     for (const Case& c : cases)

@@ -1,5 +1,5 @@
-#include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
+#include "foundation/MidiActivityFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <limits>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct Reading
 {

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 const float identity[4] = {0, 0, 0, 1};
 
@@ -40,7 +42,7 @@ TEST(TrackballMath, DragsRotateAboutThePerpendicularAxis)
     const Case cases[] = {
         {0.0f, 0.0f, 0.5f, 0.0f, 1, -1.0f}, // sideways: about the vertical axis
         {0.0f, 0.0f, -0.5f, 0.0f, 1, 1.0f},
-        {0.0f, 0.0f, 0.0f, 0.5f, 0, 1.0f}, // upwards: about the horizontal axis
+        {0.0f, 0.0f, 0.0f, 0.5f, 0, 1.0f},   // upwards: about the horizontal axis
         {0.0f, 0.9f, 0.0f, -0.9f, 0, -1.0f}, // across the hyperbolic sheet
     };
     for (const Case& c : cases)

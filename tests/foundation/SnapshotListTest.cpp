@@ -6,10 +6,8 @@
 #include <thread>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 struct Item
 {

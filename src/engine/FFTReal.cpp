@@ -222,7 +222,13 @@ __attribute__((target("avx"))) void inverseLevelAvx(const float* src, float* dst
     }
 }
 
-bool haveAvx = __builtin_cpu_supports("avx");
+bool detectAvx()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx");
+}
+
+bool haveAvx = detectAvx();
 #endif
 
 using LevelPass = void (*)(const float*, float*, int, int, const float*);
@@ -253,7 +259,7 @@ LevelPass inversePass(int p)
 bool FFTReal::setWideVectorsForTesting(bool allowed)
 {
 #ifdef TRUNEL_FFT_AVX
-    haveAvx = allowed && __builtin_cpu_supports("avx");
+    haveAvx = allowed && detectAvx();
     return haveAvx;
 #else
     (void)allowed;

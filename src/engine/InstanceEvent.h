@@ -81,7 +81,8 @@ struct InstanceEvent
     char payload[payloadSize];
 };
 
-static_assert(std::is_standard_layout<InstanceEvent>::value && std::is_trivially_copyable<InstanceEvent>::value,
+static_assert(std::is_standard_layout<InstanceEvent>::value &&
+                  std::is_trivially_copyable<InstanceEvent>::value,
               "InstanceEvent is copied by value");
 static_assert(offsetof(InstanceEvent, kind) == 0, "InstanceEvent layout");
 static_assert(offsetof(InstanceEvent, trunelId) == 4, "InstanceEvent layout");

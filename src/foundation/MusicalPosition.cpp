@@ -67,8 +67,8 @@ bool MusicalPosition::parse(const std::string& input)
     beat = newBeat;
     tick = newTick;
     barStartPos = (static_cast<double>(bar) - 1.0) * barLength();
-    position = (static_cast<double>(tick) +
-                ticksPerBeat() * (static_cast<double>(beat) - 1.0 + numerator * (static_cast<double>(bar) - 1.0))) /
+    position = (static_cast<double>(tick) + ticksPerBeat() * (static_cast<double>(beat) - 1.0 +
+                                                              numerator * (static_cast<double>(bar) - 1.0))) /
                120.0;
     writeText();
     return true;

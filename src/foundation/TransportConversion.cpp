@@ -101,15 +101,16 @@ void fromVstTimeInfo(const VstTimeInfo& info, TimePosition& position, bool& warn
             {
                 logError("2 -kVstBarsValid is set but its NOT RIGHT! Compensating, but NO time signatures "
                          "changes can occur");
-                logErrorLine() << "2- in more details, sync->ppqPos:" << ppq << " and sync->barStartPos:"
-                               << hostBarStart;
+                logErrorLine() << "2- in more details, sync->ppqPos:" << ppq
+                               << " and sync->barStartPos:" << hostBarStart;
             }
             else
             {
-                logError("kVstBarsValid is set but its NOT RIGHT! Compensating, but NO time signatures changes "
-                         "can occur");
-                logErrorLine() << "in more details, sync->ppqPos:" << ppq << " and sync->barStartPos:"
-                               << hostBarStart;
+                logError(
+                    "kVstBarsValid is set but its NOT RIGHT! Compensating, but NO time signatures changes "
+                    "can occur");
+                logErrorLine() << "in more details, sync->ppqPos:" << ppq
+                               << " and sync->barStartPos:" << hostBarStart;
             }
         }
     }

@@ -43,8 +43,8 @@ void TimePosition::update(int frames, double rate, const std::string& sourceName
         return;
     }
 
-    samplesToNextBar = computeSamplesToNextBar(tempo, ppqPos, barStartPos, timeSigNumerator,
-                                               timeSigDenominator, sampleRate);
+    samplesToNextBar =
+        computeSamplesToNextBar(tempo, ppqPos, barStartPos, timeSigNumerator, timeSigDenominator, sampleRate);
     blockLength = tempo * (1.0 / 60.0) / sampleRate * frames;
 
     if (ppqPos == barStartPos)
@@ -130,13 +130,16 @@ void TimePosition::log(int code, const std::string& sourceName)
     const char* format = "%s: %2d ppq:%10g L:%10g D:%12g bar:%6g (%d/%d) bpm:%6g play:%d loop:%d diff:%d"
                          " sr:%g sl:%5u sp:%g ls:%g le:%g";
     const double sinceLogged = ppqPos - lastLoggedPpq;
-    auto print = [&](char* out, size_t size) {
+    auto print = [&](char* out, size_t size)
+    {
         return std::snprintf(out, size, format, sourceName.c_str(), code, ppqPos, blockLength, sinceLogged,
-                             barStartPos, timeSigNumerator, timeSigDenominator, tempo, static_cast<int>(playing),
-                             static_cast<int>(looping), static_cast<int>(changed), sampleRate,
-                             static_cast<unsigned>(blockFrames), samplePos, cycleStartPos, cycleEndPos);
+                             barStartPos, timeSigNumerator, timeSigDenominator, tempo,
+                             static_cast<int>(playing), static_cast<int>(looping), static_cast<int>(changed),
+                             sampleRate, static_cast<unsigned>(blockFrames), samplePos, cycleStartPos,
+                             cycleEndPos);
     };
-    const auto write = [code](std::string_view line) {
+    const auto write = [code](std::string_view line)
+    {
         if (code != 0)
             logError(line);
         else

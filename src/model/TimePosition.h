@@ -55,10 +55,10 @@ struct TimePosition
     uint8_t playing;
     uint8_t reserved85;
     uint8_t looping;
-    uint8_t changed;     // started, stopped, jumped or loop changed in this block
-    uint8_t barInBlock;  // written by update
-    uint8_t loopInBlock; // written by update
-    uint16_t blockFrames; // written by update (block length truncated to 16 bits)
+    uint8_t changed;          // started, stopped, jumped or loop changed in this block
+    uint8_t barInBlock;       // written by update
+    uint8_t loopInBlock;      // written by update
+    uint16_t blockFrames;     // written by update (block length truncated to 16 bits)
     int32_t samplesToNextBar; // written by update
     double barLength;         // quarter notes, written by update
     double blockLength;       // quarter notes, written by update

@@ -19,12 +19,12 @@ bool allZero(const char* bytes, size_t size)
 TEST(InstanceEvent, KindNumbers)
 {
     const int32_t kinds[] = {
-        InstanceEventRedrawCanvas,    InstanceEventPatchModified,     InstanceEventProcessingCrashed,
-        InstanceEventStopProcessing,  InstanceEventApplyDSPSettings,  InstanceEventShowError,
-        InstanceEventLoadMediaFile,   InstanceEventShowEditor,        InstanceEventHideEditor,
-        InstanceEventRenameTrunel,    InstanceEventReplaceTrunel,     InstanceEventTrunelCommand,
-        InstanceEventChannelsChanged, InstanceEventShowGroup,         InstanceEventShowTopGroup,
-        InstanceEventSettingChanged,  InstanceEventStartProcessing,   InstanceEventMidiDeviceAdded,
+        InstanceEventRedrawCanvas,     InstanceEventPatchModified,    InstanceEventProcessingCrashed,
+        InstanceEventStopProcessing,   InstanceEventApplyDSPSettings, InstanceEventShowError,
+        InstanceEventLoadMediaFile,    InstanceEventShowEditor,       InstanceEventHideEditor,
+        InstanceEventRenameTrunel,     InstanceEventReplaceTrunel,    InstanceEventTrunelCommand,
+        InstanceEventChannelsChanged,  InstanceEventShowGroup,        InstanceEventShowTopGroup,
+        InstanceEventSettingChanged,   InstanceEventStartProcessing,  InstanceEventMidiDeviceAdded,
         InstanceEventMidiDeviceRemoved};
     const int32_t expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
     ASSERT_EQ(sizeof(kinds), sizeof(expected));

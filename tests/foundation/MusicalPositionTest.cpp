@@ -30,14 +30,11 @@ TEST(MusicalPosition, QuarterNotesToBarBeatTick)
         double barStart;
     };
     const Case cases[] = {
-        {4, 4, 5.5, "2.02.060", 4.0},
-        {6, 8, 5.5, "2.06.000", 3.0},
-        {4, 4, 0.0, "1.01.000", 0.0},
-        {4, 4, 3.999, "1.04.119", 0.0},
-        {3, 4, 7.25, "3.02.030", 6.0},
-        {7, 8, 3.75, "2.01.030", 3.5},  // 30 of the 60 ticks of an eighth
-        {5, 32, 1.0, "2.04.000", 0.625}, // 15 ticks to a beat
-        {1, 1, 9.0, "3.01.120", 8.0},    // whole-note beats: 480 ticks
+        {4, 4, 5.5, "2.02.060", 4.0},    {6, 8, 5.5, "2.06.000", 3.0},
+        {4, 4, 0.0, "1.01.000", 0.0},    {4, 4, 3.999, "1.04.119", 0.0},
+        {3, 4, 7.25, "3.02.030", 6.0},   {7, 8, 3.75, "2.01.030", 3.5}, // 30 of the 60 ticks of an eighth
+        {5, 32, 1.0, "2.04.000", 0.625},                                // 15 ticks to a beat
+        {1, 1, 9.0, "3.01.120", 8.0},                                   // whole-note beats: 480 ticks
     };
     for (const Case& c : cases)
     {
@@ -76,9 +73,9 @@ TEST(MusicalPosition, ParseTable)
         {4, 4, "3.04.119xyz", true, 11.0 + 119.0 / 120.0, 8.0, "3.04.119"},
         {4, 4, "0.01.000", true, -4.0, -4.0, "0.01.000"}, // bar 0 taken as typed
         {4, 4, "1.-1.000", true, -2.0, 0.0, "1.-1.000"},
-        {4, 4, "1.05.000", false, 0, 0, nullptr},          // beat above the numerator
-        {4, 4, "1.01.120", false, 0, 0, nullptr},          // tick beyond the beat
-        {6, 8, "1.01.060", false, 0, 0, nullptr},          // an eighth has 60 ticks
+        {4, 4, "1.05.000", false, 0, 0, nullptr}, // beat above the numerator
+        {4, 4, "1.01.120", false, 0, 0, nullptr}, // tick beyond the beat
+        {6, 8, "1.01.060", false, 0, 0, nullptr}, // an eighth has 60 ticks
         {4, 4, "2.02", false, 0, 0, nullptr},
         {4, 4, "2", false, 0, 0, nullptr},
         {4, 4, "", false, 0, 0, nullptr},
@@ -118,7 +115,8 @@ TEST(MusicalPosition, RefusedValuesChangeNothing)
         EXPECT_EQ(n, 4);
         EXPECT_EQ(d, 4);
     }
-    for (double bad : {-0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (double bad :
+         {-0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_FALSE(p.setQuarterNotes(bad, true)) << bad;
     EXPECT_STREQ(p.text(), "2.02.060");
     EXPECT_EQ(p.quarterNotes(), 5.5);

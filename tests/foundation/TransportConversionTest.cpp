@@ -1,5 +1,5 @@
-#include "foundation/MidiHelpers.h"
 #include "foundation/TransportConversion.h"
+#include "foundation/MidiHelpers.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -160,21 +160,25 @@ TEST(FromVstTimeInfo, OnlyValidGroupsAreCopied)
         {kVstPpqPosValid, [](const TimePosition& p, bool on) { EXPECT_EQ(p.ppqPos, on ? 6.0 : -2.0); }},
         {kVstTempoValid, [](const TimePosition& p, bool on) { EXPECT_EQ(p.tempo, on ? 90.0 : -3.0); }},
         {kVstCyclePosValid,
-         [](const TimePosition& p, bool on) {
+         [](const TimePosition& p, bool on)
+         {
              EXPECT_EQ(p.cycleStartPos, on ? 2.0 : -4.0);
              EXPECT_EQ(p.cycleEndPos, on ? 10.0 : -5.0);
          }},
         {kVstTimeSigValid,
-         [](const TimePosition& p, bool on) {
+         [](const TimePosition& p, bool on)
+         {
              EXPECT_EQ(p.timeSigNumerator, on ? 3 : 6);
              EXPECT_EQ(p.timeSigDenominator, on ? 4 : 8);
          }},
         {kVstSmpteValid,
-         [](const TimePosition& p, bool on) {
+         [](const TimePosition& p, bool on)
+         {
              EXPECT_EQ(p.smpteOffset, on ? 11 : -6);
              EXPECT_EQ(p.smpteFrameRate, on ? 12 : -7);
          }},
-        {kVstClockValid, [](const TimePosition& p, bool on) { EXPECT_EQ(p.samplesToNextClock, on ? 13 : -8); }},
+        {kVstClockValid,
+         [](const TimePosition& p, bool on) { EXPECT_EQ(p.samplesToNextClock, on ? 13 : -8); }},
     };
     for (const Group& only : groups)
     {
@@ -283,8 +287,8 @@ TEST(MidiHelpers, EventsPerBlock)
         int expected;
     };
     const Case cases[] = {
-        {44100, 256, 7}, {44100, 1, 1},  {48000, 4096, 89}, {48000, 48000, 1042},
-        {96000, 64, 1},  {0, 256, 1},    {-44100, 256, 1},  {44100, 0, 1},
+        {44100, 256, 7}, {44100, 1, 1}, {48000, 4096, 89}, {48000, 48000, 1042},
+        {96000, 64, 1},  {0, 256, 1},   {-44100, 256, 1},  {44100, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(midiEventsPerBlock(c.rate, c.block), c.expected) << c.rate << " " << c.block;

@@ -229,7 +229,8 @@ TEST(TimePositionCheck, ErrorCodes)
     };
     const Case cases[] = {
         {"valid", [](TimePosition&) {}, 0},
-        {"stopped records are not validated", [](TimePosition& p) { p.playing = 0, p.tempo = -1, p.sampleRate = 0; }, 0},
+        {"stopped records are not validated",
+         [](TimePosition& p) { p.playing = 0, p.tempo = -1, p.sampleRate = 0; }, 0},
         {"sample rate", [](TimePosition& p) { p.sampleRate = 0; }, 1},
         {"tempo", [](TimePosition& p) { p.tempo = 0; }, 3},
         {"numerator", [](TimePosition& p) { p.timeSigNumerator = 0; }, 5},
@@ -237,7 +238,8 @@ TEST(TimePositionCheck, ErrorCodes)
         {"bar start after position", [](TimePosition& p) { p.barStartPos = 4.0, p.ppqPos = 3.9; }, 7},
         {"position beyond the bar", [](TimePosition& p) { p.ppqPos = 4.5; }, 8},
         {"loop end negative", [](TimePosition& p) { p.looping = 1, p.cycleEndPos = -1.0; }, 9},
-        {"loop start negative", [](TimePosition& p) { p.looping = 1, p.cycleEndPos = 4, p.cycleStartPos = -1; }, 10},
+        {"loop start negative",
+         [](TimePosition& p) { p.looping = 1, p.cycleEndPos = 4, p.cycleStartPos = -1; }, 10},
         {"bad loop while not looping", [](TimePosition& p) { p.cycleEndPos = -1.0; }, 0},
     };
     for (const Case& c : cases)
@@ -275,8 +277,9 @@ TEST(TimePositionUpdate, FailedCheckLogsOnceAndResets)
     const auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].compare(0, 4, "E:0x"), 0) << lines[0];
-    EXPECT_EQ(test::messageOf(lines[0]), "Transport:  8 ppq:       3.5 L:         0 D:         4.5 bar:     0 (6/8)"
-                                         " bpm:    90 play:1 loop:0 diff:0 sr:48000 sl:  256 sp:168000 ls:0 le:0");
+    EXPECT_EQ(test::messageOf(lines[0]),
+              "Transport:  8 ppq:       3.5 L:         0 D:         4.5 bar:     0 (6/8)"
+              " bpm:    90 play:1 loop:0 diff:0 sr:48000 sl:  256 sp:168000 ls:0 le:0");
 
     TimePosition defaults;
     EXPECT_EQ(0, std::memcmp(&p, &defaults, sizeof(p)));
@@ -348,22 +351,22 @@ TEST(TimePositionSamplesToNextBar, Cases)
     };
     const Case cases[] = {
         {120, 1.0, 0.0, 4, 4, 48000, 72000},
-        {120, 0.0, 0.0, 4, 4, 48000, 0},          // on the bar line
-        {120, 1e-9, 0.0, 4, 4, 48000, 95999},     // just after it: almost a whole bar
-        {60, 2.5, 0.0, 3, 4, 44100, 22050},       // 3/4: half a quarter left
-        {120, 9.0, 4.0, 4, 4, 48000, 72000},      // bar start a bar behind
-        {120, 1.0, 8.0, 4, 4, 48000, 72000},      // bar start ahead: folded into one bar
-        {120, 0.0, 8.0, 4, 4, 48000, 96000},      // a whole number of bars ahead: one bar
-        {120, 1.0, 0.0, 4, 0, 48000, 0},          // no bar length: infinite distance
-        {120, 1.0, 0.0, 0, 0, 48000, 72000},      // 0/0 counts as a 4/4 bar
-        {0, 1.0, 0.0, 4, 4, 48000, 0},            // no tempo
-        {120, 1.0, 0.0, 4, 4, -48000, 0},         // negative result
-        {120, 1.0, 0.0, 4, 4, 1e12, 0},           // beyond an int
+        {120, 0.0, 0.0, 4, 4, 48000, 0},      // on the bar line
+        {120, 1e-9, 0.0, 4, 4, 48000, 95999}, // just after it: almost a whole bar
+        {60, 2.5, 0.0, 3, 4, 44100, 22050},   // 3/4: half a quarter left
+        {120, 9.0, 4.0, 4, 4, 48000, 72000},  // bar start a bar behind
+        {120, 1.0, 8.0, 4, 4, 48000, 72000},  // bar start ahead: folded into one bar
+        {120, 0.0, 8.0, 4, 4, 48000, 96000},  // a whole number of bars ahead: one bar
+        {120, 1.0, 0.0, 4, 0, 48000, 0},      // no bar length: infinite distance
+        {120, 1.0, 0.0, 0, 0, 48000, 72000},  // 0/0 counts as a 4/4 bar
+        {0, 1.0, 0.0, 4, 4, 48000, 0},        // no tempo
+        {120, 1.0, 0.0, 4, 4, -48000, 0},     // negative result
+        {120, 1.0, 0.0, 4, 4, 1e12, 0},       // beyond an int
         {120, nan, 0.0, 4, 4, 48000, 0},
         {120, inf, 0.0, 4, 4, 48000, 0},
         {120, -inf, 0.0, 4, 4, 48000, 0},
         {120, 1e15 + 1.0, 0.0, 4, 4, 48000, 72000}, // far away: reduced, not stepped
-        {120, -1e300, 0.0, 4, 4, 48000, 96000}, // a whole number of bars ahead
+        {120, -1e300, 0.0, 4, 4, 48000, 96000},     // a whole number of bars ahead
         {120, 1e300, 0.0, 4, 4, 48000, 0},
     };
     for (const Case& c : cases)

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
 FFTSync::FFTSync(int fftSize, int overlap, int blockSize) : listeners("FFTS")
 {
@@ -25,7 +26,8 @@ void FFTSync::tick(uint64_t samplePosition, bool)
     ++blockCount;
     if (blockCount != static_cast<uint32_t>(blocksPerFrame))
         return;
-    listeners.forEach([samplePosition](FFTSyncListener* listener) { listener->onFrameBoundary(samplePosition); });
+    listeners.forEach([samplePosition](FFTSyncListener* listener)
+                      { listener->onFrameBoundary(samplePosition); });
     blockCount = 0;
 }
 

@@ -6,14 +6,17 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Writes "<name>:<position>:<pre|post>" into a shared journal.
 class RecordingListener : public ClockListener
 {
 public:
-    RecordingListener(std::string name, std::vector<std::string>& journal) : name(std::move(name)), journal(journal)
+    RecordingListener(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal)
     {
     }
     void tick(uint64_t position, bool beforeBlock) override

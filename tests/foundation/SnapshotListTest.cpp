@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct Item
 {
@@ -26,14 +28,18 @@ TEST(SnapshotList, RemovalWaitsOutTheWalkThatMaySeeTheItem)
 
     std::atomic<bool> stop{false};
     std::atomic<int> visitsOfDead{0};
-    std::thread walker([&] {
-        while (!stop.load())
-            list.forEach([&](Item* item) {
-                if (!item->alive.load())
-                    visitsOfDead.fetch_add(1);
-                item->visits.fetch_add(1);
-            });
-    });
+    std::thread walker(
+        [&]
+        {
+            while (!stop.load())
+                list.forEach(
+                    [&](Item* item)
+                    {
+                        if (!item->alive.load())
+                            visitsOfDead.fetch_add(1);
+                        item->visits.fetch_add(1);
+                    });
+        });
 
     for (int round = 0; round < 100; ++round)
     {

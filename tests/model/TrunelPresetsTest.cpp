@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // Parameters 0 (Number 0..10), 1 (Text), 2 (a Bool trigger), 3 (Int 0..100);
 // records the ids its parameterUpdate hears.
@@ -28,7 +30,8 @@ public:
         auto* trigger = new Parameter(this, 2, "Go", false, GuiType::Button, true, DisplayCurve::Linear);
         trigger->setStrictBool(true);
         add(trigger);
-        add(new Parameter(this, 3, "Steps", int32_t(7), GuiType::Slider, true, "", 0, 100, DisplayCurve::Linear));
+        add(new Parameter(this, 3, "Steps", int32_t(7), GuiType::Slider, true, "", 0, 100,
+                          DisplayCurve::Linear));
     }
     void parameterUpdate(int32_t id, Parameter* parameter) override
     {

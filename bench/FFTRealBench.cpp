@@ -16,8 +16,7 @@
 #include <random>
 #include <vector>
 
-namespace
-{
+namespace {
 
 void fillRandom(float* block, int n)
 {

@@ -1,7 +1,6 @@
 #include "engine/Clock.h"
 
-namespace zentor
-{
+namespace zentor {
 
 Clock::Clock() : postClock("PostClock"), preClock("PreClock") {}
 

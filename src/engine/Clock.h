@@ -15,8 +15,7 @@
 
 #include <cstdint>
 
-namespace zentor
-{
+namespace zentor {
 
 class Clock
 {

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-namespace zentor
-{
+namespace zentor {
 
 class ClockListener
 {

@@ -19,8 +19,7 @@
 
 class FFTReal;
 
-namespace zentor
-{
+namespace zentor {
 
 class Clock;
 

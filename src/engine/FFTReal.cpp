@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace
-{
+namespace {
 
 // The level passes. Level p (m = 2^p, q = m / 2) combines blocks of m into
 // blocks of 2m. Entries 1 to q - 1 of a half block are done four (or eight)
@@ -223,7 +222,13 @@ __attribute__((target("avx"))) void inverseLevelAvx(const float* src, float* dst
     }
 }
 
-bool haveAvx = __builtin_cpu_supports("avx");
+bool detectAvx()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx");
+}
+
+bool haveAvx = detectAvx();
 #endif
 
 using LevelPass = void (*)(const float*, float*, int, int, const float*);
@@ -254,7 +259,7 @@ LevelPass inversePass(int p)
 bool FFTReal::setWideVectorsForTesting(bool allowed)
 {
 #ifdef TRUNEL_FFT_AVX
-    haveAvx = allowed && __builtin_cpu_supports("avx");
+    haveAvx = allowed && detectAvx();
     return haveAvx;
 #else
     (void)allowed;
@@ -447,8 +452,7 @@ void FFTReal::forwardPasses(float* spectrum, const float* x, float* buffer) cons
     }
 }
 
-namespace
-{
+namespace {
 
 // The offsets, in sixteenths of N, of the samples that entry k of a block of
 // sixteen reads: the bit reversal of k in four bits.

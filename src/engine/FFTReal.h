@@ -59,7 +59,6 @@ private:
     int32_t bits = 0;
 };
 
-namespace zentor
-{
+namespace zentor {
 using ::FFTReal;
 }

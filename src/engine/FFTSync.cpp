@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-namespace zentor
-{
+namespace zentor {
 
 FFTSync::FFTSync(int fftSize, int overlap, int blockSize) : listeners("FFTS")
 {

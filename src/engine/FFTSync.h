@@ -10,8 +10,7 @@
 
 #include <cstdint>
 
-namespace zentor
-{
+namespace zentor {
 
 class FFTSyncListener
 {

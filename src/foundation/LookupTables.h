@@ -14,8 +14,7 @@
 
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 constexpr int midiNoteCount = 128;
 

@@ -1,7 +1,6 @@
 #include "foundation/MidiActivityFlags.h"
 
-namespace zentor
-{
+namespace zentor {
 
 void markMidiChannelsUsed(MidiActivityFlags& flags, const MIDIEvent* events, size_t count)
 {

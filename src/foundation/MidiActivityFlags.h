@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 struct MidiActivityFlags
 {

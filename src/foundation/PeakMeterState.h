@@ -9,8 +9,7 @@
 
 #include <atomic>
 
-namespace zentor
-{
+namespace zentor {
 
 class PeakMeterState
 {

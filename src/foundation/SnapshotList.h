@@ -23,8 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 template <class T> class SnapshotList
 {

@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zentor
-{
+namespace zentor {
 
 struct MIDIEvent
 {

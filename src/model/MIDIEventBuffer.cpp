@@ -5,11 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace zentor
-{
+namespace zentor {
 
-namespace
-{
+namespace {
 
 void appendRun(MIDISliceList& slices, int64_t frames)
 {

@@ -7,8 +7,7 @@
 
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 class MIDIEventBuffer : public std::vector<MIDIEvent>
 {

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 struct MIDISlice
 {

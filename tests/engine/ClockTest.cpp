@@ -6,10 +6,8 @@
 #include <utility>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 // Writes "<name>:<position>:<pre|post>" into a shared journal.
 class RecordingListener : public ClockListener

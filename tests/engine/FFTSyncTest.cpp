@@ -5,10 +5,8 @@
 
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 class BoundaryRecorder : public FFTSyncListener
 {

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 class LookupTables : public ::testing::Test
 {

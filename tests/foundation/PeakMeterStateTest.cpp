@@ -7,10 +7,8 @@
 #include <limits>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 struct Reading
 {

@@ -6,10 +6,8 @@
 #include <thread>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 struct Item
 {
@@ -41,6 +39,8 @@ TEST(SnapshotList, RemovalWaitsOutTheWalkThatMaySeeTheItem)
                     });
         });
 
+    while (permanent.visits.load() == 0) // the walker runs
+        std::this_thread::yield();
     for (int round = 0; round < 100; ++round)
     {
         Item transient;

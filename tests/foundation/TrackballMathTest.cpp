@@ -4,10 +4,8 @@
 
 #include <cmath>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 const float identity[4] = {0, 0, 0, 1};
 

@@ -6,10 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 TEST(MIDIEvent, IsA32ByteRecordThatStartsZeroed)
 {

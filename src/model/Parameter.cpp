@@ -29,14 +29,22 @@ struct GuiTypeNameEntry
 };
 
 constexpr GuiTypeNameEntry guiTypeNames[] = {
-    {GuiType::NoGui, "nogui"},         {GuiType::Slider, "slider"},
-    {GuiType::Checkbox, "checkbox"},   {GuiType::Choice, "choice"},
-    {GuiType::Textbox, "textbox"},     {GuiType::Textarea, "textarea"},
-    {GuiType::Button, "button"},       {GuiType::Label, "label"},
-    {GuiType::Led, "led"},             {GuiType::LargeLabel, "largelabel"},
-    {GuiType::Knob, "knob"},           {GuiType::VerticalSlider, "verticalslider"},
-    {GuiType::GateLed, "gateled"},     {GuiType::SwitchButton, "switchbutton"},
-    {GuiType::MediumLabel, "mediumlabel"}, {GuiType::SliderNoText, "slidernotext"},
+    {GuiType::NoGui, "nogui"},
+    {GuiType::Slider, "slider"},
+    {GuiType::Checkbox, "checkbox"},
+    {GuiType::Choice, "choice"},
+    {GuiType::Textbox, "textbox"},
+    {GuiType::Textarea, "textarea"},
+    {GuiType::Button, "button"},
+    {GuiType::Label, "label"},
+    {GuiType::Led, "led"},
+    {GuiType::LargeLabel, "largelabel"},
+    {GuiType::Knob, "knob"},
+    {GuiType::VerticalSlider, "verticalslider"},
+    {GuiType::GateLed, "gateled"},
+    {GuiType::SwitchButton, "switchbutton"},
+    {GuiType::MediumLabel, "mediumlabel"},
+    {GuiType::SliderNoText, "slidernotext"},
 };
 
 // A double as float, defined for every value: beyond the float range gives
@@ -127,8 +135,9 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     assignName(name);
 }
 
-Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, const std::string& defaultText,
-                     int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name,
+                     const std::string& defaultText, int32_t guiType, bool flags, const std::string& unit,
+                     DisplayCurve displayCurve)
     : Parameter(owner, id, name, ParameterKind::Text, guiType, flags, unit, displayCurve)
 {
     textValue = defaultText;

@@ -231,8 +231,8 @@ protected:
     void setKind(ParameterKind newKind) { kind = newKind; }
 
 private:
-    Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind, int32_t guiType,
-              bool flags, const std::string& unit, DisplayCurve displayCurve);
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
+              int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve);
     void selectChoiceAt(double index);
     int findChoice(const std::string& text) const;
 

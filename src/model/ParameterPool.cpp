@@ -225,9 +225,8 @@ void ParameterPool::getLinksOfTrunel(ParameterSource* module, ParameterLinkList&
     if (!module)
         return;
     const std::string& uid = module->getUID();
-    auto belongs = [&](const Parameter* parameter) {
-        return parameter && parameter->getSource() && parameter->getSource()->getUID() == uid;
-    };
+    auto belongs = [&](const Parameter* parameter)
+    { return parameter && parameter->getSource() && parameter->getSource()->getUID() == uid; };
     for (const ParameterLinkPair& link : links)
         if (belongs(link.producer) || belongs(link.listener))
             list.push_back(link);
@@ -327,7 +326,8 @@ void ParameterPool::removeLinksOf(ParameterSource* module)
 
     std::vector<ParameterSource*> owners;
     std::set<std::string> ownerIds;
-    auto remember = [&](const Parameter* parameter) {
+    auto remember = [&](const Parameter* parameter)
+    {
         ParameterSource* owner = parameter->getSource();
         if (owner && ownerIds.insert(owner->getUID()).second)
             owners.push_back(owner);
@@ -365,7 +365,8 @@ void ParameterPool::forgetSource(ParameterSource* source)
 {
     if (!source)
         return;
-    auto ownedBySource = [&](const Parameter* parameter) { return parameter && parameter->getSource() == source; };
+    auto ownedBySource = [&](const Parameter* parameter)
+    { return parameter && parameter->getSource() == source; };
     const ParameterLinkList current = links;
     for (const ParameterLinkPair& link : current)
     {

@@ -343,7 +343,8 @@ void ParameterSource::stepLinked(Parameter* parameter, int32_t steps, bool up)
     }
 }
 
-void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool up, ReachedParameters& reached)
+void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool up,
+                                       ReachedParameters& reached)
 {
     if (!parameter)
         return;

@@ -152,7 +152,8 @@ protected:
 
 private:
     void moveListeners(Parameter* producer, ReachedParameters& reached);
-    void notifyReached(const ReachedParameters& reached, Parameter* origin, bool notifyOrigin, bool sendOrigin);
+    void notifyReached(const ReachedParameters& reached, Parameter* origin, bool notifyOrigin,
+                       bool sendOrigin);
     void stepLinked(Parameter* parameter, int32_t steps, bool up);
     void stepLinkedQueued(Parameter* parameter, int32_t steps, bool up, ReachedParameters& reached);
 

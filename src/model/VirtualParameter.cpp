@@ -1,8 +1,8 @@
 #include "model/VirtualParameter.h"
 
-#include "model/ParameterSource.h"
 #include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
+#include "model/ParameterSource.h"
 
 #include <cmath>
 
@@ -17,8 +17,8 @@ VirtualParameter::VirtualParameter(ParameterSource* owner, int32_t id, Parameter
     setName(target->getName());
 }
 
-VirtualParameter::VirtualParameter(ParameterSource* owner, int32_t id, Parameter* target, const std::string& name,
-                                   int32_t guiType)
+VirtualParameter::VirtualParameter(ParameterSource* owner, int32_t id, Parameter* target,
+                                   const std::string& name, int32_t guiType)
     : Parameter(owner, id, name, false, GuiType::NoGui, true, DisplayCurve::Linear), target(target),
       guiType(guiType)
 {

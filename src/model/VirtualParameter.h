@@ -124,12 +124,18 @@ public:
         target->setAttribute(key, value);
     }
     void copyAttributesTo(AttributeMap& map) const override { target->copyAttributesTo(map); }
-    void* getObjectAttribute(const std::string& key) const override { return target->getObjectAttribute(key); }
+    void* getObjectAttribute(const std::string& key) const override
+    {
+        return target->getObjectAttribute(key);
+    }
     void setObjectAttribute(const std::string& key, void* object) override
     {
         target->setObjectAttribute(key, object);
     }
-    void copyObjectAttributesTo(ObjectAttributeMap& map) const override { target->copyObjectAttributesTo(map); }
+    void copyObjectAttributesTo(ObjectAttributeMap& map) const override
+    {
+        target->copyObjectAttributesTo(map);
+    }
     bool stepUp(int steps) override { return target->stepUp(steps); }
     bool stepDown(int steps) override { return target->stepDown(steps); }
 

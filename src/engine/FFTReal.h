@@ -19,7 +19,7 @@
 class FFTReal
 {
 public:
-    // n must be a power of two.
+    // n must be a power of two (std::invalid_argument otherwise).
     explicit FFTReal(int n);
     virtual ~FFTReal();
     FFTReal(const FFTReal&) = delete;
@@ -37,12 +37,18 @@ public:
     // Multiplies the N samples by 1/N (in single precision).
     void rescale(float* samples) const;
 
+    // Lets tests run the four-wide path on a processor with AVX; returns
+    // whether the eight-wide path is now in use. Not while transforms run.
+    static bool setWideVectorsForTesting(bool allowed);
+
     int getLength() const { return length; }
     int getBits() const { return bits; }
 
 private:
     void forwardPasses(float* spectrum, const float* samples, float* buffer) const;
     void inversePasses(const float* spectrum, float* samples, float* buffer) const;
+    void forwardFirstPassesVector(float* destination, const float* samples) const;
+    void inverseLastPassesVector(const float* source, float* samples) const;
     // Cosines of level p: cos(i pi / 2^p) for i = 0 .. 2^(p-1) - 1.
     const float* levelCosines(int p) const { return cosines + (1 << (p - 1)) - 4; }
 

@@ -25,7 +25,8 @@ void FFTSync::tick(uint64_t samplePosition, bool)
     ++blockCount;
     if (blockCount != static_cast<uint32_t>(blocksPerFrame))
         return;
-    listeners.forEach([samplePosition](FFTSyncListener* listener) { listener->onFrameBoundary(samplePosition); });
+    listeners.forEach([samplePosition](FFTSyncListener* listener)
+                      { listener->onFrameBoundary(samplePosition); });
     blockCount = 0;
 }
 

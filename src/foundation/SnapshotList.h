@@ -25,8 +25,7 @@
 
 namespace zentor {
 
-template <class T>
-class SnapshotList
+template <class T> class SnapshotList
 {
 public:
     explicit SnapshotList(const std::string& lockName) : lock(lockName) {}
@@ -68,8 +67,7 @@ public:
 
     // Calls visit(item) for every item in list order. Lock-free and
     // allocation-free: safe on the processing thread.
-    template <class Visit>
-    void forEach(Visit&& visit) const
+    template <class Visit> void forEach(Visit&& visit) const
     {
         WalkGuard guard(*this);
         const Items* items = current.load();

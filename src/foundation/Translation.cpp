@@ -2,15 +2,23 @@
 
 #include <atomic>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 std::atomic<TranslationHook> installedHook{nullptr};
 }
 
-void setTranslationHook(TranslationHook hook) { installedHook.store(hook); }
+void setTranslationHook(TranslationHook hook)
+{
+    installedHook.store(hook);
+}
 
-TranslationHook getTranslationHook() { return installedHook.load(); }
+TranslationHook getTranslationHook()
+{
+    return installedHook.load();
+}
 
 std::string translate(const std::string& text)
 {

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 using TranslationHook = std::string (*)(const std::string& text);
 

@@ -14,7 +14,8 @@
 // The toolkit's window class; only passed through.
 class wxWindow;
 
-namespace zentor {
+namespace zentor
+{
 
 class ContainedGUI;
 class GUIContainer;

@@ -1,7 +1,8 @@
 #pragma once
 // A rectangle on the patch canvas or on the screen.
 
-namespace zentor {
+namespace zentor
+{
 
 struct Geometry
 {

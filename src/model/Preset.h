@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 struct Preset
 {

@@ -8,6 +8,8 @@
 #include "engine/TrunelContext.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"
 #include "foundation/Random.h"
 #include "foundation/SettingsKeys.h"
@@ -17,16 +19,17 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
-#include "model/PeakMeterState.h"
 #include "model/VirtualParameter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // The control kind that randomize and mutate leave alone.
 constexpr int32_t kGuiTypeNotRandomized = 8;
@@ -49,20 +52,23 @@ ProcessSettings& processSettings()
 void loadProcessSettingsOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        int32_t value = 0;
-        if (Prefs::readInt(SettingsKeys::Parameter_presetUsesIntegerScaling, &value) && value == 1)
-        {
-            processSettings().presetIntegerScaling = true;
-            logInfo("Preset integer scaling enabled");
-        }
-        value = 0;
-        if (Prefs::readInt(SettingsKeys::Parameter_useMutateOverRange, &value) && value == 1)
-        {
-            processSettings().mutateOverRange = true;
-            logInfo("Mutate over range enabled");
-        }
-    });
+    std::call_once(once,
+                   []
+                   {
+                       int32_t value = 0;
+                       if (Prefs::readInt(SettingsKeys::Parameter_presetUsesIntegerScaling, &value) &&
+                           value == 1)
+                       {
+                           processSettings().presetIntegerScaling = true;
+                           logInfo("Preset integer scaling enabled");
+                       }
+                       value = 0;
+                       if (Prefs::readInt(SettingsKeys::Parameter_useMutateOverRange, &value) && value == 1)
+                       {
+                           processSettings().mutateOverRange = true;
+                           logInfo("Mutate over range enabled");
+                       }
+                   });
 }
 
 bool isMode(int32_t mode)
@@ -140,13 +146,15 @@ void Trunel::createBuiltinParameters()
     const std::string noUnit;
     auto insert = [this](Parameter* parameter) { parameters[parameter->getId()] = parameter; };
 
-    auto* mode = new Parameter(this, BuiltinParameter::Mode, translate("Mode"), 0.0, GuiType::Choice, true, noUnit,
-                               0, 0.0, 2.0, 1.0, DisplayCurve::Linear, std::string());
+    auto* mode = new Parameter(this, BuiltinParameter::Mode, translate("Mode"), 0.0, GuiType::Choice, true,
+                               noUnit, 0, 0.0, 2.0, 1.0, DisplayCurve::Linear, std::string());
     mode->addChoices({translate("Processing"), translate("Mute"), translate("Bypass")});
     insert(mode);
 
-    auto makeTrigger = [&](int32_t id, const char* name) {
-        auto* trigger = new Parameter(this, id, translate(name), false, GuiType::Button, true, DisplayCurve::Linear);
+    auto makeTrigger = [&](int32_t id, const char* name)
+    {
+        auto* trigger =
+            new Parameter(this, id, translate(name), false, GuiType::Button, true, DisplayCurve::Linear);
         trigger->setSaved(false);
         trigger->setStrictBool(true);
         insert(trigger);
@@ -155,30 +163,30 @@ void Trunel::createBuiltinParameters()
     makeTrigger(BuiltinParameter::Mutate, "Mutate");
 
     auto* presetNumber = new Parameter(
-        this, BuiltinParameter::PresetNumber, translate("Preset Number"), 0.0, GuiType::Choice, true, noUnit, 0,
-        0.0, 0.0, 1.0, processSettings().presetIntegerScaling ? DisplayCurve::Stepped : DisplayCurve::Linear,
-        std::string());
+        this, BuiltinParameter::PresetNumber, translate("Preset Number"), 0.0, GuiType::Choice, true, noUnit,
+        0, 0.0, 0.0, 1.0,
+        processSettings().presetIntegerScaling ? DisplayCurve::Stepped : DisplayCurve::Linear, std::string());
     presetNumber->setAttribute(ParameterAttributes::isDynamicChoice, ParameterAttributeValues::on);
     insert(presetNumber);
 
-    auto* syncSource = new Parameter(this, BuiltinParameter::SyncSource, translate("Sync Source"), 0.0,
-                                     GuiType::NoGui, false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear,
-                                     std::string());
+    auto* syncSource =
+        new Parameter(this, BuiltinParameter::SyncSource, translate("Sync Source"), 0.0, GuiType::NoGui,
+                      false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear, std::string());
     syncSource->setSaved(false);
     insert(syncSource);
 
-    insert(new Parameter(this, BuiltinParameter::UseFades, translate("Use fades"), true, GuiType::Checkbox, false,
-                         DisplayCurve::Linear));
+    insert(new Parameter(this, BuiltinParameter::UseFades, translate("Use fades"), true, GuiType::Checkbox,
+                         false, DisplayCurve::Linear));
 
-    auto* openUI = new Parameter(this, BuiltinParameter::OpenUI, translate("Open UI"), false, GuiType::Checkbox,
-                                 true, DisplayCurve::Linear);
+    auto* openUI = new Parameter(this, BuiltinParameter::OpenUI, translate("Open UI"), false,
+                                 GuiType::Checkbox, true, DisplayCurve::Linear);
     openUI->setSaved(false);
     openUI->setStrictBool(true);
     insert(openUI);
 
-    auto* columns = new Parameter(this, BuiltinParameter::NumColumns, translate("Num Columns"), 0.0,
-                                  GuiType::NoGui, false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear,
-                                  std::string());
+    auto* columns =
+        new Parameter(this, BuiltinParameter::NumColumns, translate("Num Columns"), 0.0, GuiType::NoGui,
+                      false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear, std::string());
     columns->setValue(1);
     insert(columns);
 }
@@ -196,7 +204,10 @@ Trunel::~Trunel()
     eraseRegistryEntry();
 }
 
-const std::string& Trunel::getUID() const { return uniqueId; }
+const std::string& Trunel::getUID() const
+{
+    return uniqueId;
+}
 
 void Trunel::setUID(const std::string& uid)
 {
@@ -422,7 +433,8 @@ void Trunel::parameterUpdate(int32_t id, Parameter* parameter)
 
 void Trunel::pruneBuiltinParameters()
 {
-    auto prune = [this](int32_t id) {
+    auto prune = [this](int32_t id)
+    {
         auto it = parameters.find(id);
         if (it == parameters.end())
             return;
@@ -473,13 +485,25 @@ void Trunel::preSavePresets() {}
 void Trunel::postLoadPresets() {}
 void Trunel::postDSPInfoChanged() {}
 void Trunel::nameChannels() {}
-void Trunel::setParent(TrunelGroup* parent) { parentGroup = parent; }
+void Trunel::setParent(TrunelGroup* parent)
+{
+    parentGroup = parent;
+}
 void Trunel::acquire() {}
 void Trunel::release() {}
 void Trunel::start() {}
-void Trunel::stop() { clearBuffers(ChannelDirectionOutput, ChannelKindAll); }
-bool Trunel::isActive() const { return active.load(std::memory_order_acquire); }
-void Trunel::setActive(bool on) { active.store(on, std::memory_order_release); }
+void Trunel::stop()
+{
+    clearBuffers(ChannelDirectionOutput, ChannelKindAll);
+}
+bool Trunel::isActive() const
+{
+    return active.load(std::memory_order_acquire);
+}
+void Trunel::setActive(bool on)
+{
+    active.store(on, std::memory_order_release);
+}
 void Trunel::preProcess() {}
 void Trunel::computeValues() {}
 void Trunel::postProcess() {}
@@ -488,10 +512,16 @@ void Trunel::preDSPInfoChanged() {}
 void Trunel::initialize() {}
 void Trunel::channelConnectionChange(int32_t, int32_t, bool) {}
 void Trunel::configChanged(const std::string&, const std::string&) {}
-bool Trunel::handleCommand(const std::string&, const std::string&) { return false; }
+bool Trunel::handleCommand(const std::string&, const std::string&)
+{
+    return false;
+}
 void Trunel::oscCallback(const std::string&, const OSCArgumentList&) {}
 
-bool Trunel::hasFlags(uint32_t mask) const { return (capabilityFlags & mask) == mask; }
+bool Trunel::hasFlags(uint32_t mask) const
+{
+    return (capabilityFlags & mask) == mask;
+}
 
 bool Trunel::init(TrunelContext* context, DSPInfo* settings)
 {
@@ -538,7 +568,10 @@ void Trunel::setMode(int32_t mode, bool notify)
 
 // --- Editor ---
 
-int32_t Trunel::getGUIType() const { return editorKind; }
+int32_t Trunel::getGUIType() const
+{
+    return editorKind;
+}
 
 ContainedGUI* Trunel::createGUI(wxWindow* window)
 {
@@ -594,12 +627,24 @@ TrunelGUI* Trunel::getGUI()
     return container && host ? host->windowOf(container) : nullptr;
 }
 
-void Trunel::detachEditor() { editorContainer.store(nullptr, std::memory_order_release); }
+void Trunel::detachEditor()
+{
+    editorContainer.store(nullptr, std::memory_order_release);
+}
 
-void Trunel::setWindowRect(const Geometry& rect) { windowRect = rect; }
-Geometry& Trunel::getWindowRect() { return windowRect; }
+void Trunel::setWindowRect(const Geometry& rect)
+{
+    windowRect = rect;
+}
+Geometry& Trunel::getWindowRect()
+{
+    return windowRect;
+}
 
-Geometry& Trunel::getGeometry(size_t index) { return geometries[index]; }
+Geometry& Trunel::getGeometry(size_t index)
+{
+    return geometries[index];
+}
 
 void Trunel::setGeometry(const Geometry& geometry, size_t index)
 {
@@ -608,15 +653,33 @@ void Trunel::setGeometry(const Geometry& geometry, size_t index)
     geometries[index] = geometry;
 }
 
-void Trunel::addGeometry(const Geometry& geometry) { geometries.push_back(geometry); }
-Trunel::GeometryList& Trunel::getGeometries() { return geometries; }
-void Trunel::setGeometries(const GeometryList& list) { geometries = list; }
+void Trunel::addGeometry(const Geometry& geometry)
+{
+    geometries.push_back(geometry);
+}
+Trunel::GeometryList& Trunel::getGeometries()
+{
+    return geometries;
+}
+void Trunel::setGeometries(const GeometryList& list)
+{
+    geometries = list;
+}
 
 // --- Custom data and colour ---
 
-void Trunel::setCustomData(const std::string& key, const std::string& value) { customData[key] = value; }
-std::string& Trunel::getCustomData(const std::string& key) { return customData[key]; }
-bool Trunel::hasCustomData(const std::string& key) const { return customData.count(key) != 0; }
+void Trunel::setCustomData(const std::string& key, const std::string& value)
+{
+    customData[key] = value;
+}
+std::string& Trunel::getCustomData(const std::string& key)
+{
+    return customData[key];
+}
+bool Trunel::hasCustomData(const std::string& key) const
+{
+    return customData.count(key) != 0;
+}
 
 std::vector<std::string> Trunel::getCustomDataKeys() const
 {
@@ -637,10 +700,9 @@ void Trunel::saveCustomColour()
 {
     if (customColourSet)
     {
-        customData[kCustomBodyColourKey] = formatColourComponent(customColour.r) + ";" +
-                                           formatColourComponent(customColour.g) + ";" +
-                                           formatColourComponent(customColour.b) + ";" +
-                                           formatColourComponent(customColour.a);
+        customData[kCustomBodyColourKey] =
+            formatColourComponent(customColour.r) + ";" + formatColourComponent(customColour.g) + ";" +
+            formatColourComponent(customColour.b) + ";" + formatColourComponent(customColour.a);
     }
     preSave();
     prepareSavePresets();
@@ -718,7 +780,10 @@ bool Trunel::isStoredParameter(int32_t id) const
     return id >= 0 || id == BuiltinParameter::Mode || id == BuiltinParameter::UseFades;
 }
 
-Trunel::PresetList& Trunel::getPresets() { return presets; }
+Trunel::PresetList& Trunel::getPresets()
+{
+    return presets;
+}
 
 void Trunel::getPresetNames(std::vector<std::string>& names)
 {
@@ -1046,6 +1111,9 @@ void Trunel::prepareSavePresets()
     preSavePresets();
 }
 
-void Trunel::finishLoadPresets() { postLoadPresets(); }
+void Trunel::finishLoadPresets()
+{
+    postLoadPresets();
+}
 
 } // namespace zentor

@@ -49,7 +49,8 @@
 
 class wxWindow;
 
-namespace zentor {
+namespace zentor
+{
 
 class ContainedGUI;
 class DSPInfo;
@@ -59,7 +60,7 @@ class TrunelGroup;
 class TrunelGUI;
 struct InstanceEvent;
 struct MidiActivityFlags;
-struct PeakMeterState;
+class PeakMeterState;
 
 // The mode a module runs in; fades join the modes when "Use fades" is on.
 enum ProcessingMode : int32_t
@@ -79,7 +80,8 @@ enum EditorKind : int32_t
 };
 
 // Capability bits tested by hasFlags.
-namespace TrunelFlags {
+namespace TrunelFlags
+{
 constexpr uint32_t SyncSource = 0x01;      // the canvas labels it with the source number
 constexpr uint32_t FollowsSync = 0x02;     // can follow a sync source
 constexpr uint32_t MidiLearn = 0x04;       // the editor offers MIDI learning
@@ -92,7 +94,8 @@ constexpr uint32_t Default = MidiLearn | ProcessingMode | RandomizeMutate | Pres
 } // namespace TrunelFlags
 
 // Ids of the built-in parameters.
-namespace BuiltinParameter {
+namespace BuiltinParameter
+{
 // Not a parameter: parameterUpdate(-1, null) is the call init makes once the
 // channels exist.
 constexpr int32_t ChannelsCreated = -1;
@@ -148,16 +151,16 @@ public:
     Trunel* asTrunel() override { return this; }
     // The setters call the base and, when it took the value and an editor is
     // open, tell the editor which parameter changed.
-    bool setParameterFrom(Parameter* parameter, Parameter* source) override;                 // 4
-    bool setParameterBool(Parameter* parameter, bool value) override;                        // 5
-    bool setParameterText(Parameter* parameter, const std::string& value) override;          // 6
-    bool setParameterDouble(Parameter* parameter, double value) override;                    // 7
-    bool setParameterInt(Parameter* parameter, int32_t value) override;                      // 8
-    bool setParameterFloat(Parameter* parameter, float value) override;                      // 9
-    bool setParameter(int32_t id, const std::string& text) override;                         // 10
+    bool setParameterFrom(Parameter* parameter, Parameter* source) override;                    // 4
+    bool setParameterBool(Parameter* parameter, bool value) override;                           // 5
+    bool setParameterText(Parameter* parameter, const std::string& value) override;             // 6
+    bool setParameterDouble(Parameter* parameter, double value) override;                       // 7
+    bool setParameterInt(Parameter* parameter, int32_t value) override;                         // 8
+    bool setParameterFloat(Parameter* parameter, float value) override;                         // 9
+    bool setParameter(int32_t id, const std::string& text) override;                            // 10
     bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;  // 11
     bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override; // 12
-    void setParameterState(Parameter* parameter, bool enabled) override;                     // 13
+    void setParameterState(Parameter* parameter, bool enabled) override;                        // 13
     // The base, then a command event "UI_CONTAINED_choice_reset" for the editor.
     // Any thread: only posts.
     void resetChoices(Parameter* parameter) override; // 14
@@ -181,7 +184,7 @@ public:
     virtual void storePreset(); // 38
     // Recalls a preset, first storing the preset being left.
     virtual void setPreset(int32_t index); // 39
-    virtual void postDSPInfoChanged(); // 40
+    virtual void postDSPInfoChanged();     // 40
     // Hook at the end of createChannels; module classes name their channels.
     virtual void nameChannels(); // 41
     // Brings the module up to date for the stamp if needed, then hands over
@@ -200,8 +203,8 @@ public:
     virtual void applyName(const std::string& name); // 46
     // Replaces the unique id. When another module holds the new id already,
     // its entry stays and this module is not registered under it.
-    virtual void setUID(const std::string& uid);                      // 47
-    virtual Geometry& getGeometry(size_t index);                      // 48
+    virtual void setUID(const std::string& uid); // 47
+    virtual Geometry& getGeometry(size_t index); // 48
     // Appends unset records until the index exists.
     virtual void setGeometry(const Geometry& geometry, size_t index); // 49
     virtual void addGeometry(const Geometry& geometry);               // 50
@@ -219,18 +222,19 @@ public:
     virtual void release(); // 59
     virtual void start();   // 60
     // Clears every output buffer.
-    virtual void stop();                  // 61
-    virtual bool isActive() const;        // 62
-    virtual void setActive(bool active);  // 63
+    virtual void stop();                 // 61
+    virtual bool isActive() const;       // 62
+    virtual void setActive(bool active); // 63
     // Requests a mode; the next processed block applies it (with a fade when
     // "Use fades" is on). Any thread.
     virtual void setMode(int32_t mode, bool notify); // 64
     // The one-sample pull used inside a DSP adapter: every audio channel
     // carries one value.
-    virtual void pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, MIDIEventBuffer* midi); // 65
-    virtual void preProcess();    // 66
-    virtual void computeValues(); // 67
-    virtual void postProcess();   // 68
+    virtual void pullValue(const ChannelEntry& out, CycleStamp stamp, float* value,
+                           MIDIEventBuffer* midi); // 65
+    virtual void preProcess();                     // 66
+    virtual void computeValues();                  // 67
+    virtual void postProcess();                    // 68
     // Stores the context and the DSP settings, creates the channels, then
     // initialize() and parameterUpdate(-1, null). False when the channels
     // could not be made (the module counts as not created).
@@ -252,19 +256,19 @@ public:
     // module itself does not) and deletes the editor container.
     virtual void closeGUI(); // 77
     // True when every bit of the mask is set.
-    virtual bool hasFlags(uint32_t mask) const; // 78
+    virtual bool hasFlags(uint32_t mask) const;                                   // 78
     virtual void setCustomData(const std::string& key, const std::string& value); // 79
     // Inserts an empty value when the key is absent.
-    virtual std::string& getCustomData(const std::string& key);  // 80
-    virtual bool hasCustomData(const std::string& key) const;    // 81
-    virtual std::vector<std::string> getCustomDataKeys() const;  // 82
+    virtual std::string& getCustomData(const std::string& key); // 80
+    virtual bool hasCustomData(const std::string& key) const;   // 81
+    virtual std::vector<std::string> getCustomDataKeys() const; // 82
     // Every eligible parameter (id 0 or more, not a text, not locked) to a
     // random position, or moved by its mutation factor; each is fired.
     virtual void randomizeParameters(); // 83
     virtual void mutateParameters();    // 84
     // A channel got its first link (disconnected false) or lost its last.
     virtual void channelConnectionChange(int32_t direction, int32_t index, bool disconnected); // 85
-    virtual void getPresetNames(std::vector<std::string>& names); // 86
+    virtual void getPresetNames(std::vector<std::string>& names);                              // 86
     // storePreset, then preSavePresets; before presets are written.
     virtual void prepareSavePresets(); // 87
     // postLoadPresets; after presets were read.
@@ -273,28 +277,29 @@ public:
     // number of presets.
     virtual int32_t addPreset(bool readOnly, bool withColour); // 89
     // Every entry back to its parameter's defaults; the custom data emptied.
-    virtual void resetPreset(int32_t index);        // 90
+    virtual void resetPreset(int32_t index);           // 90
     virtual void copyPreset(int32_t from, int32_t to); // 91
     // Returns the number of presets. The current index keeps naming the same
     // preset; removing the current one recalls its successor.
-    virtual int32_t removePreset(int32_t index);                         // 92
-    virtual void renamePreset(int32_t index, const std::string& name);   // 93
+    virtual int32_t removePreset(int32_t index);                       // 92
+    virtual void renamePreset(int32_t index, const std::string& name); // 93
     // order holds every old index once, in the new order; readOnly gives the
     // new read-only flag by old index. Recalls the preset now at the current
     // number without storing. An order that is no permutation changes nothing.
-    virtual void reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly); // 94
-    virtual PresetList& getPresets(); // 95
+    virtual void reorderPresets(const std::vector<int32_t>& order,
+                                const std::map<int32_t, bool>& readOnly); // 94
+    virtual PresetList& getPresets();                                     // 95
     // For the preset reader: one entry of a preset that holds the id.
     virtual void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
                                 double userMin, double userMax, double mutationFactor, bool locked); // 96
     // For the parameter properties dialog: the entry of the id in every preset.
     virtual void setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
-                                        bool locked); // 97
+                                        bool locked);                                                  // 97
     virtual void setPresetCustomData(int32_t index, const std::string& key, const std::string& value); // 98
-    virtual void clearPresets(); // 99
+    virtual void clearPresets();                                                                       // 99
     // String commands; the base answers false.
     virtual bool handleCommand(const std::string& command, const std::string& argument); // 100
-    virtual void configChanged(const std::string& key, const std::string& value);         // 101
+    virtual void configChanged(const std::string& key, const std::string& value);        // 101
     // Every parameter, by ascending id, to the OSC client.
     virtual void sendParametersOSC(); // 102
 

@@ -22,15 +22,18 @@
 #include "engine/InstanceEvent.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
 #include "foundation/Translation.h"
-#include "model/PeakMeterState.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // A pulling thread as other pulling threads see it.
 struct PullThread
@@ -52,7 +55,10 @@ inline void cpuRelax()
 #endif
 }
 
-size_t roundedCount(uint32_t count) { return roundedFloatCount(count); }
+size_t roundedCount(uint32_t count)
+{
+    return roundedFloatCount(count);
+}
 
 float* allocateFloats(size_t count, const char* failureLine, bool& ok)
 {
@@ -92,7 +98,10 @@ void appendEvents(MIDIEventBuffer& target, const MIDIEventBuffer& source)
     target.insert(target.end(), source.begin(), source.end());
 }
 
-bool isNoteOn(const MIDIEvent& event) { return (event.status & 0xF0) == 0x90; }
+bool isNoteOn(const MIDIEvent& event)
+{
+    return (event.status & 0xF0) == 0x90;
+}
 
 uint8_t scaledVelocity(uint8_t velocity, double gain)
 {
@@ -118,7 +127,10 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 } // namespace
 
-void Trunel::AlignedDeleter::operator()(float* block) const { alignedFree(block); }
+void Trunel::AlignedDeleter::operator()(float* block) const
+{
+    alignedFree(block);
+}
 
 // --- Channel counts and entries ---
 
@@ -243,7 +255,8 @@ bool Trunel::createChannels()
     }
 
     bool ok = true;
-    auto addEntries = [](ChannelList& list, int32_t kind, int32_t count, const char* label) {
+    auto addEntries = [](ChannelList& list, int32_t kind, int32_t count, const char* label)
+    {
         const std::string text = translate(label);
         for (int32_t k = 0; k < count; ++k)
         {
@@ -255,7 +268,8 @@ bool Trunel::createChannels()
             list.push_back(entry);
         }
     };
-    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count) {
+    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count)
+    {
         lists.resize(size_t(count));
         for (MIDIEventBuffer& list : lists)
             list.reserve(32);
@@ -278,12 +292,14 @@ bool Trunel::createChannels()
 
     const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
     addEntries(inputEntries, ChannelKindFrequency, frequencyIn, "Frequency Input Channel ");
-    frequencyInFrames.reset(allocateFloats(size_t(frequencyIn) * framesFloats, "BAD _frequencyIn ALLOC!", ok));
+    frequencyInFrames.reset(
+        allocateFloats(size_t(frequencyIn) * framesFloats, "BAD _frequencyIn ALLOC!", ok));
     frequencyInPointers.assign(size_t(frequencyIn) * frames, dsp.silentBins);
 
     const int32_t magnitudeIn = builtCounts[ChannelKindMagnitude].inputs;
     addEntries(inputEntries, ChannelKindMagnitude, magnitudeIn, "Magnitude Input Channel ");
-    magnitudeInFrames.reset(allocateFloats(size_t(magnitudeIn) * framesFloats, "BAD _magnitudeIn ALLOC!", ok));
+    magnitudeInFrames.reset(
+        allocateFloats(size_t(magnitudeIn) * framesFloats, "BAD _magnitudeIn ALLOC!", ok));
     magnitudeInPointers.assign(size_t(magnitudeIn) * frames, dsp.silentBins);
 
     // Outputs in the same order.
@@ -384,9 +400,11 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
             if (entry.kind == ChannelKindAudio && sampleInBuffers)
                 clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
             else if (entry.kind == ChannelKindMagnitude && magnitudeInFrames)
-                clearFloats(magnitudeInFrames.get() + size_t(entry.index) * frames * binStride, frames * binStride);
+                clearFloats(magnitudeInFrames.get() + size_t(entry.index) * frames * binStride,
+                            frames * binStride);
             else if (entry.kind == ChannelKindFrequency && frequencyInFrames)
-                clearFloats(frequencyInFrames.get() + size_t(entry.index) * frames * binStride, frames * binStride);
+                clearFloats(frequencyInFrames.get() + size_t(entry.index) * frames * binStride,
+                            frames * binStride);
         }
         if (before == 0)
             channelConnectionChange(direction, index, false);
@@ -458,7 +476,10 @@ void Trunel::removeInputLink(const TrunelLink& link)
     postEvent(InstanceEventPatchModified);
 }
 
-void Trunel::setParallelProcessing(bool on) { parallel.store(on, std::memory_order_release); }
+void Trunel::setParallelProcessing(bool on)
+{
+    parallel.store(on, std::memory_order_release);
+}
 
 // --- Claiming a stamp ---
 
@@ -500,7 +521,8 @@ void Trunel::waitWhileBusyElsewhere()
         const Trunel* module = this;
         for (int step = 0; step < kLongestWaitChain && module; ++step)
         {
-            auto* holder = static_cast<const PullThread*>(module->processingThread.load(std::memory_order_seq_cst));
+            auto* holder =
+                static_cast<const PullThread*>(module->processingThread.load(std::memory_order_seq_cst));
             if (!holder)
                 break;
             if (holder == self)
@@ -620,7 +642,8 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
     const ChannelEntry& e = source->outputEntries[link.sourceOutputPosition];
     if (d.kind != e.kind)
         return;
-    auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency) {
+    auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency)
+    {
         if (parallelSource)
             source->fetchParallelOutput(e, stamp, audio, midi, magnitude, frequency);
         else
@@ -663,8 +686,8 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
     case ChannelKindFrequency:
     {
         const bool magnitude = d.kind == ChannelKindMagnitude;
-        float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
-                           size_t(d.index) * frames;
+        float** pointers =
+            (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) + size_t(d.index) * frames;
         if (d.links < 2)
         {
             fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
@@ -757,14 +780,14 @@ void Trunel::updateMeters(bool inputs, bool outputs)
     if (inputs)
     {
         for (int32_t i = 0; i < builtCounts[ChannelKindAudio].inputs; ++i)
-            inputMeters[i].update(sampleInPointers[i], dsp.blockSize, dsp.sampleRate, dsp.blockSeconds);
+            inputMeters[i].update(sampleInPointers[i], int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
         for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].inputs; ++i)
             markMidiChannelsUsed(midiInActivity[i], midiIn[i].data(), midiIn[i].size());
     }
     if (outputs)
     {
         for (int32_t i = 0; i < builtCounts[ChannelKindAudio].outputs; ++i)
-            outputMeters[i].update(getSampleOut(i), dsp.blockSize, dsp.sampleRate, dsp.blockSeconds);
+            outputMeters[i].update(getSampleOut(i), int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
         for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].outputs; ++i)
             markMidiChannelsUsed(midiOutActivity[i], midiOut[i].data(), midiOut[i].size());
     }
@@ -889,7 +912,8 @@ void Trunel::runBlockForMode()
 void Trunel::clearBuffers(int32_t direction, int32_t kind)
 {
     const bool output = direction == ChannelDirectionOutput;
-    auto clearKind = [&](int32_t k) {
+    auto clearKind = [&](int32_t k)
+    {
         switch (k)
         {
         case ChannelKindAudio:
@@ -907,8 +931,9 @@ void Trunel::clearBuffers(int32_t direction, int32_t kind)
         case ChannelKindFrequency:
         {
             const int32_t count = output ? builtCounts[k].outputs : builtCounts[k].inputs;
-            float* block = k == ChannelKindMagnitude ? (output ? magnitudeOutFrames.get() : magnitudeInFrames.get())
-                                                     : (output ? frequencyOutFrames.get() : frequencyInFrames.get());
+            float* block = k == ChannelKindMagnitude
+                               ? (output ? magnitudeOutFrames.get() : magnitudeInFrames.get())
+                               : (output ? frequencyOutFrames.get() : frequencyInFrames.get());
             if (block)
                 clearFloats(block, size_t(count) * frames * binStride);
             break;

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <utility>
 
-namespace zentor {
+namespace zentor
+{
 
 TrunelDescription::TrunelDescription(int32_t kind) : kind(kind) {}
 
@@ -15,7 +16,8 @@ TrunelDescription::TrunelDescription(std::string identifier, std::string display
 {
 }
 
-namespace {
+namespace
+{
 
 // The byte at position i of identifier + menuPath, without building the text.
 struct JoinedKey

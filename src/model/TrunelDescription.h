@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class TrunelDescription
 {

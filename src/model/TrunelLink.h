@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 struct TrunelLink
 {

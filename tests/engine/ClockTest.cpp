@@ -13,7 +13,8 @@ namespace {
 class RecordingListener : public ClockListener
 {
 public:
-    RecordingListener(std::string name, std::vector<std::string>& journal) : name(std::move(name)), journal(journal)
+    RecordingListener(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal)
     {
     }
     void tick(uint64_t position, bool beforeBlock) override

@@ -1,5 +1,5 @@
-#include "engine/Clock.h"
 #include "engine/FFTSync.h"
+#include "engine/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,15 @@ TEST(FFTSync, BlocksPerFrameFollowsSizeOverlapAndBlock)
         int fftSize, overlap, blockSize, expected;
     };
     const Case cases[] = {
-        {512, 2, 256, 1},    {2048, 2, 256, 4},  {4096, 8, 256, 2}, {1024, 4, 1024, 1},
-        {512, 4, 512, 1},    {1024, 1, 64, 16},  {768, 2, 256, 2}, // 1.5 rounds up
-        {131072, 1, 32, 4096}, {512, 0, 256, 1}, {0, 2, 256, 1},
+        {512, 2, 256, 1},      {2048, 2, 256, 4}, {4096, 8, 256, 2}, {1024, 4, 1024, 1},
+        {512, 4, 512, 1},      {1024, 1, 64, 16}, {768, 2, 256, 2}, // 1.5 rounds up
+        {131072, 1, 32, 4096}, {512, 0, 256, 1},  {0, 2, 256, 1},
     };
     for (const Case& c : cases)
     {
         FFTSync sync(c.fftSize, c.overlap, c.blockSize);
-        EXPECT_EQ(sync.getBlocksPerFrame(), c.expected) << c.fftSize << "/" << c.overlap << "/" << c.blockSize;
+        EXPECT_EQ(sync.getBlocksPerFrame(), c.expected)
+            << c.fftSize << "/" << c.overlap << "/" << c.blockSize;
     }
 }
 

@@ -26,15 +26,21 @@ TEST(SnapshotList, RemovalWaitsOutTheWalkThatMaySeeTheItem)
 
     std::atomic<bool> stop{false};
     std::atomic<int> visitsOfDead{0};
-    std::thread walker([&] {
-        while (!stop.load())
-            list.forEach([&](Item* item) {
-                if (!item->alive.load())
-                    visitsOfDead.fetch_add(1);
-                item->visits.fetch_add(1);
-            });
-    });
+    std::thread walker(
+        [&]
+        {
+            while (!stop.load())
+                list.forEach(
+                    [&](Item* item)
+                    {
+                        if (!item->alive.load())
+                            visitsOfDead.fetch_add(1);
+                        item->visits.fetch_add(1);
+                    });
+        });
 
+    while (permanent.visits.load() == 0) // the walker runs
+        std::this_thread::yield();
     for (int round = 0; round < 100; ++round)
     {
         Item transient;

@@ -1,5 +1,5 @@
-#include "model/MIDIEventBuffer.h"
 #include "model/MIDISlice.h"
+#include "model/MIDIEventBuffer.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +42,22 @@ TEST(MIDISlicing, CutsBlocksIntoRunsAndEvents)
 {
     const unsigned L = midiSliceUnlimitedRun;
     const SliceCase cases[] = {
-        {"sorted events with a repeat", {0, 10, 10, 100}, 256, 1, L, {E - 0, 10, E - 10, E - 10, 90, E - 100, 156}, nullptr},
+        {"sorted events with a repeat",
+         {0, 10, 10, 100},
+         256,
+         1,
+         L,
+         {E - 0, 10, E - 10, E - 10, 90, E - 100, 156},
+         nullptr},
         {"event on the last frame", {255}, 256, 1, L, {255, E - 255, 1}, nullptr},
         {"event on the block end", {256}, 256, 1, L, {256, E - 256}, nullptr},
-        {"unsorted events", {100, 50}, 256, 1, L, {100, E - 100}, "badly sorted MIDI Events case #1 from 100 to 50"},
+        {"unsorted events",
+         {100, 50},
+         256,
+         1,
+         L,
+         {100, E - 100},
+         "badly sorted MIDI Events case #1 from 100 to 50"},
         {"granularity 4", {7}, 256, 4, L, {4, E - 4, 252}, nullptr},
         {"granularity 2", {7}, 256, 2, L, {6, E - 6, 250}, nullptr},
         {"granularity 3", {7}, 256, 3, L, {6, E - 6, 250}, nullptr},

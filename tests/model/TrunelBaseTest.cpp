@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
-int64_t uidNumber(const Trunel& module) { return std::stoll(module.getUID().substr(4)); }
+int64_t uidNumber(const Trunel& module)
+{
+    return std::stoll(module.getUID().substr(4));
+}
 
 // A module whose capability flags and editor kind a test chooses.
 class ConfiguredModule : public ConstantModule
@@ -140,7 +145,8 @@ TEST_F(TrunelIdentity, BuiltinParametersAsEveryModuleHasThem)
         EXPECT_EQ(p->getTrunel(), &module);
     }
     EXPECT_EQ(module.getParameter(-1), nullptr);
-    EXPECT_EQ(module.getParameter(-2)->getChoices(), (std::vector<std::string>{"Processing", "Mute", "Bypass"}));
+    EXPECT_EQ(module.getParameter(-2)->getChoices(),
+              (std::vector<std::string>{"Processing", "Mute", "Bypass"}));
     std::string dynamic;
     EXPECT_TRUE(module.getParameter(-5)->getAttribute("isDynamicChoice", dynamic));
     EXPECT_EQ(dynamic, "1");
@@ -202,7 +208,8 @@ TEST_F(TrunelIdentity, BuiltinUpdatesReachTheModuleAndTheContext)
 {
     auto module = make<ConstantModule>();
     const std::string uid = module->getUID();
-    auto fire = [&](int32_t id, auto value) {
+    auto fire = [&](int32_t id, auto value)
+    {
         Parameter* p = module->getParameter(id);
         p->setValue(value);
         module->fireParameterUpdate(p, true);
@@ -226,7 +233,8 @@ TEST_F(TrunelIdentity, BuiltinUpdatesReachTheModuleAndTheContext)
 
     fire(BuiltinParameter::Mode, 2);
     EXPECT_EQ(module->getProcessingMode(), ProcessingModeBypass);
-    EXPECT_EQ(context.takeKinds(), (std::vector<int32_t>{InstanceEventRedrawCanvas, InstanceEventPatchModified}));
+    EXPECT_EQ(context.takeKinds(),
+              (std::vector<int32_t>{InstanceEventRedrawCanvas, InstanceEventPatchModified}));
 
     fire(BuiltinParameter::SyncSource, 0.0);
     EXPECT_TRUE(context.takeKinds().empty());

@@ -2,6 +2,8 @@
 
 #include "TrunelFixture.h"
 
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
 #include "support/LogCapture.h"
 
 #include <atomic>
@@ -10,8 +12,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // Channels of every kind, recording the connection hook.
 class AllKindsModule : public TestModule
@@ -27,7 +31,8 @@ public:
     }
     void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override
     {
-        changes.push_back(std::to_string(direction) + ":" + std::to_string(index) + (disconnected ? "-" : "+"));
+        changes.push_back(std::to_string(direction) + ":" + std::to_string(index) +
+                          (disconnected ? "-" : "+"));
     }
     std::vector<std::string> changes;
 
@@ -355,7 +360,8 @@ TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
     constexpr int kStamps = 200;
     std::atomic<int> ready{0};
     std::vector<float> seen[2];
-    auto puller = [&](int which) {
+    auto puller = [&](int which)
+    {
         for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
         {
             ready.fetch_add(1);
@@ -391,7 +397,8 @@ TEST_F(TrunelChannels, LoopPulledFromTwoThreadsFinishes)
     linkModules(*b, 0, *a, 0);
     linkModules(*a, 0, *b, 0);
     std::atomic<int> ready{0};
-    auto puller = [&](Trunel* module) {
+    auto puller = [&](Trunel* module)
+    {
         for (CycleStamp stamp = 1; stamp <= 100; ++stamp)
         {
             ready.fetch_add(1);
@@ -433,6 +440,34 @@ TEST_F(TrunelChannels, MetersExistPerChannelAndOnlyInRange)
     EXPECT_EQ(module->getAudioMeter(ChannelDirectionOutput, -1), nullptr);
     EXPECT_NE(module->getMIDIActivity(ChannelDirectionInput, 0), nullptr);
     EXPECT_EQ(module->getMIDIActivity(ChannelDirectionOutput, 1), nullptr);
+}
+
+TEST_F(TrunelChannels, MonitoringMetersEachProcessedBlock)
+{
+    auto source = make<ConstantModule>(0.5f);
+    auto notes = make<MIDISourceModule>(std::vector<MIDIEvent>{makeMIDIEvent(0x93, 60, 100, 0)});
+    auto through = make<ThroughModule>(1, 1);
+    linkModules(*source, 0, *through, 0);
+    linkModules(*notes, 0, *through, 1);
+    bool clipped = true;
+    float maximum = 0, held = 0, last = 0;
+    pullAudio(*through, 0, 1);
+    EXPECT_FALSE(
+        through->getAudioMeter(ChannelDirectionOutput, 0)->takeReading(&clipped, &maximum, &held, &last));
+
+    through->setMonitoring(true);
+    pullAudio(*through, 0, 2);
+    ASSERT_TRUE(
+        through->getAudioMeter(ChannelDirectionInput, 0)->takeReading(&clipped, &maximum, &held, &last));
+    EXPECT_EQ(last, 0.5f);
+    EXPECT_FALSE(clipped);
+    ASSERT_TRUE(
+        through->getAudioMeter(ChannelDirectionOutput, 0)->takeReading(&clipped, &maximum, &held, &last));
+    EXPECT_EQ(held, 0.5f);
+    uint8_t channels[16] = {};
+    ASSERT_TRUE(takeMidiActivity(*through->getMIDIActivity(ChannelDirectionOutput, 0), channels));
+    EXPECT_EQ(channels[3], 1);
+    EXPECT_EQ(channels[0], 0);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TrunelDescription describe(const std::string& identifier, const std::string& menuPath,
                            const std::string& displayName = "name")

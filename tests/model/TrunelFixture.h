@@ -13,7 +13,8 @@
 
 #include <memory>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class TrunelTest : public ::testing::Test
 {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // constant 0.5 -> gain x2: processing gives 1.0, bypass 0.5, mute 0.
 class TrunelModes : public TrunelTest
@@ -158,14 +160,15 @@ TEST_F(TrunelModes, SetModeUpdatesTheParameterAndAsksForARedrawOnChange)
     // With notify the update goes round through parameterUpdate once (which
     // marks the patch modified) before the redraw request.
     gain->setMode(ProcessingModeMute, true);
-    EXPECT_EQ(context.takeKinds(), (std::vector<int32_t>{InstanceEventPatchModified, InstanceEventRedrawCanvas}));
+    EXPECT_EQ(context.takeKinds(),
+              (std::vector<int32_t>{InstanceEventPatchModified, InstanceEventRedrawCanvas}));
     EXPECT_EQ(gain->getProcessingMode(), ProcessingModeMute);
 }
 
 TEST_F(TrunelModes, MutedModulesSendNoMIDIAndFadesScaleNoteOnVelocities)
 {
-    auto notes = make<MIDISourceModule>(std::vector<MIDIEvent>{makeMIDIEvent(0x90, 60, 100, 0),
-                                                                makeMIDIEvent(0x80, 60, 100, 10)});
+    auto notes = make<MIDISourceModule>(
+        std::vector<MIDIEvent>{makeMIDIEvent(0x90, 60, 100, 0), makeMIDIEvent(0x80, 60, 100, 10)});
     auto through = make<ThroughModule>(0, 1);
     linkModules(*notes, 0, *through, 0);
     CycleStamp t = 100;

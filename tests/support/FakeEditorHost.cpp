@@ -2,7 +2,8 @@
 
 #include "model/Trunel.h"
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 FakeEditorHost::FakeEditorHost()
 {
@@ -65,7 +66,10 @@ bool FakeEditorHost::handleCommand(GUIContainer*, const std::string& command, co
     return true;
 }
 
-void FakeEditorHost::refreshPresetChoice(GUIContainer*) { calls.push_back("refreshPresetChoice"); }
+void FakeEditorHost::refreshPresetChoice(GUIContainer*)
+{
+    calls.push_back("refreshPresetChoice");
+}
 
 ContainedGUI* FakeEditorHost::createGenericPanel(Trunel& module, wxWindow*)
 {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class FakeEditorHost : public EditorHost, public GenericPanelFactory
 {
@@ -34,10 +35,14 @@ public:
     void destroyContainer(GUIContainer* container) override;
     void showContainer(GUIContainer* container) override;
     void hideContainer(GUIContainer* container) override;
-    TrunelGUI* windowOf(GUIContainer* container) override { return reinterpret_cast<TrunelGUI*>(of(container)); }
+    TrunelGUI* windowOf(GUIContainer* container) override
+    {
+        return reinterpret_cast<TrunelGUI*>(of(container));
+    }
     void setModuleName(GUIContainer* container, const std::string& name) override;
     void markParameterChanged(GUIContainer* container, int parameterId) override;
-    bool handleCommand(GUIContainer* container, const std::string& command, const std::string& argument) override;
+    bool handleCommand(GUIContainer* container, const std::string& command,
+                       const std::string& argument) override;
     void refreshPresetChoice(GUIContainer* container) override;
     ContainedGUI* createGenericPanel(Trunel& module, wxWindow* window) override;
 

@@ -3,7 +3,8 @@
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 bool FakePresetFileService::savePresetsToFile(Trunel& module, const std::string& path)
 {

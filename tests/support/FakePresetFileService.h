@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class FakePresetFileService : public PresetFileService
 {

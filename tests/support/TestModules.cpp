@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 void linkModules(Trunel& source, uint32_t output, Trunel& destination, uint32_t input)
 {
@@ -24,16 +25,16 @@ void unlinkModules(Trunel& source, uint32_t output, Trunel& destination, uint32_
 const float* pullAudio(Trunel& module, uint32_t output, CycleStamp stamp)
 {
     float* samples = nullptr;
-    module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, &samples, nullptr, nullptr,
-                       nullptr);
+    module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, &samples, nullptr,
+                       nullptr, nullptr);
     return samples;
 }
 
 MIDIEventBuffer pullMIDI(Trunel& module, uint32_t output, CycleStamp stamp)
 {
     MIDIEventBuffer events;
-    module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, nullptr, &events, nullptr,
-                       nullptr);
+    module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, nullptr, &events,
+                       nullptr, nullptr);
     return events;
 }
 
@@ -100,9 +101,15 @@ DelayModule::DelayModule() : TestModule("Delay")
     setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
 }
 
-void DelayModule::initialize() { previous.assign(getDSPInfo()->blockSize, 0.0f); }
+void DelayModule::initialize()
+{
+    previous.assign(getDSPInfo()->blockSize, 0.0f);
+}
 
-void DelayModule::postDSPInfoChanged() { previous.assign(getDSPInfo()->blockSize, 0.0f); }
+void DelayModule::postDSPInfoChanged()
+{
+    previous.assign(getDSPInfo()->blockSize, 0.0f);
+}
 
 void DelayModule::render()
 {
@@ -111,7 +118,8 @@ void DelayModule::render()
     std::memcpy(previous.data(), getSampleIn(0), frames * sizeof(float));
 }
 
-MIDISourceModule::MIDISourceModule(std::vector<MIDIEvent> list) : TestModule("MIDISource"), events(std::move(list))
+MIDISourceModule::MIDISourceModule(std::vector<MIDIEvent> list)
+    : TestModule("MIDISource"), events(std::move(list))
 {
     setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
 }
@@ -147,7 +155,8 @@ void ThroughModule::computeValues()
 
 } // namespace zentor::test
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 GainModule::GainModule(float factor) : TestModule("Gain"), gain(factor)
 {
@@ -164,6 +173,9 @@ void GainModule::render()
         out[j] = g * in[j];
 }
 
-void GainModule::computeValues() { outputValue(0) = gain.load() * getInputValue(0); }
+void GainModule::computeValues()
+{
+    outputValue(0) = gain.load() * getInputValue(0);
+}
 
 } // namespace zentor::test

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // Links an output position of source to an input position of destination as
 // a group does: both channels count the link and the destination records it.

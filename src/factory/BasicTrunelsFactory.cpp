@@ -6,10 +6,8 @@
 
 #include <utility>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 constexpr std::size_t kInstanceNameLimit = 127;
 

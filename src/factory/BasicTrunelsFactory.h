@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 class BasicTrunelsFactory : public TrunelFactory
 {

@@ -3,8 +3,7 @@
 #include "factory/BuiltinModuleClasses.h"
 #include "foundation/Log.h"
 
-namespace zentor
-{
+namespace zentor {
 
 bool BuiltinModuleBinder::bind(std::string_view moduleClass, std::vector<GeneratorMaker> makers)
 {

@@ -32,11 +32,12 @@
 #include <utility>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 // Makes, for the rows of one generator class, a generator holding the row's
-// constant arguments.
+// constant arguments. generatorMaker<M, A...>() gives the maker of a module
+// class; a maker written by hand (a test stub) must, like it, give a generator
+// whose create() constructs a module.
 struct GeneratorMaker
 {
     using Make = std::unique_ptr<Generator> (*)(const ConstantArguments& arguments);
@@ -47,8 +48,7 @@ struct GeneratorMaker
     Make make = nullptr;
 };
 
-namespace detail
-{
+namespace detail {
 template <typename T> T argumentValue(const ConstantArgument& argument)
 {
     if constexpr (std::is_same_v<T, bool>)

@@ -2,8 +2,7 @@
 
 #include "factory/BuiltinModuleBinder.h"
 
-namespace zentor
-{
+namespace zentor {
 
 // A module family adds one call of its own bind function here (declared in
 // its own header), for example bindAudioSignalModules(binder).

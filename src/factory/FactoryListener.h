@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 class FactoryListener
 {

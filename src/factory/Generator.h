@@ -12,8 +12,7 @@
 
 #include "model/Trunel.h"
 
-namespace zentor
-{
+namespace zentor {
 
 class Generator
 {
@@ -64,8 +63,7 @@ private:
     const A3 a3;
 };
 
-namespace detail
-{
+namespace detail {
 template <typename M, typename... A> struct GeneratorClass;
 template <typename M> struct GeneratorClass<M>
 {

@@ -6,8 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace zentor
-{
+namespace zentor {
 
 class InstantiationException : public std::exception
 {

@@ -1,7 +1,6 @@
 #include "factory/TrunelFactory.h"
 
-namespace zentor
-{
+namespace zentor {
 
 Trunel* TrunelFactory::createDeviceTrunel(TrunelContext*, const std::string&, const std::string&)
 {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
+namespace zentor {
 
 class Trunel;
 class TrunelContext;

@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace zentor
-{
+namespace zentor {
 
 class TrunelFactory;
 

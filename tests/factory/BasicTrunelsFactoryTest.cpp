@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 class FakeModule : public Trunel
 {

@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 using Binder = BuiltinModuleBinder;
 

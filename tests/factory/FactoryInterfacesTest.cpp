@@ -11,10 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 static_assert(std::is_abstract_v<TrunelFactory> && std::is_abstract_v<FactoryListener>);
 

@@ -7,8 +7,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 
 class SettingsEnvironment : public ::testing::Environment
 {

@@ -10,10 +10,8 @@
 #include <type_traits>
 #include <vector>
 
-namespace zentor
-{
-namespace
-{
+namespace zentor {
+namespace {
 
 struct Received
 {

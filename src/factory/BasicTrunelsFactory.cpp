@@ -1,0 +1,94 @@
+#include "factory/BasicTrunelsFactory.h"
+
+#include "factory/BuiltinModuleFamilies.h"
+#include "foundation/Log.h"
+#include "model/Trunel.h"
+
+#include <utility>
+
+namespace zentor {
+namespace {
+
+constexpr std::size_t kInstanceNameLimit = 127;
+
+BuiltinModuleBinder builtInBindings()
+{
+    BuiltinModuleBinder binder;
+    bindBuiltinModuleFamilies(binder);
+    return binder;
+}
+
+} // namespace
+
+BasicTrunelsFactory::BasicTrunelsFactory() : BasicTrunelsFactory(builtinModuleRows(), builtInBindings()) {}
+
+BasicTrunelsFactory::BasicTrunelsFactory(BuiltinModuleRows rows, BuiltinModuleBinder binder)
+    : rows(rows), binder(std::move(binder))
+{
+}
+
+BasicTrunelsFactory::~BasicTrunelsFactory()
+{
+    clear();
+}
+
+void BasicTrunelsFactory::registerModules()
+{
+    for (const BuiltinModuleRow& row : rows)
+    {
+        std::unique_ptr<Generator> generator = binder.makeGenerator(row);
+        if (!generator)
+            continue;
+        descriptions.emplace_back(std::string(row.identifier), std::string(row.displayName), row.menuPath(),
+                                  std::string(), 0);
+        // An identifier listed twice keeps its first generator.
+        generators.emplace(std::string(row.identifier), std::move(generator));
+    }
+}
+
+void BasicTrunelsFactory::getDescriptions(std::vector<TrunelDescription>& list)
+{
+    if (descriptions.empty())
+        registerModules();
+    list.reserve(list.size() + descriptions.size());
+    logInfoLine() << "TrunelFactory size: " << descriptions.size();
+    list.insert(list.end(), descriptions.begin(), descriptions.end());
+}
+
+Trunel* BasicTrunelsFactory::createTrunel(TrunelContext* context, const std::string& identifier)
+{
+    const int32_t number = instanceCounters[identifier]++;
+
+    auto found = generators.find(identifier);
+    if (found == generators.end())
+    {
+        logErrorLine() << "new instance of *" << identifier << "* unknown type!";
+        return nullptr;
+    }
+    std::unique_ptr<Trunel> module(found->second->create());
+    if (!module)
+        return nullptr;
+
+    // The context comes first: the module renames itself through it.
+    module->setContext(context);
+    std::string name = module->getTypeName() + "_" + std::to_string(number);
+    if (name.size() > kInstanceNameLimit)
+        name.resize(kInstanceNameLimit);
+    module->setName(name);
+    return module.release();
+}
+
+void BasicTrunelsFactory::clear()
+{
+    instanceCounters.clear();
+    generators.clear();
+    descriptions.clear();
+    descriptions.shrink_to_fit();
+}
+
+std::map<std::string, TypeAlias> BasicTrunelsFactory::getTypeAliases()
+{
+    return {{"com.zentor.Mixer", TypeAlias{"com.zentor.MonoMixer8", this}}};
+}
+
+} // namespace zentor

@@ -1,0 +1,24 @@
+#include "factory/TrunelFactory.h"
+
+namespace zentor {
+
+Trunel* TrunelFactory::createDeviceTrunel(TrunelContext*, const std::string&, const std::string&)
+{
+    return nullptr;
+}
+
+Trunel* TrunelFactory::createDeviceTrunel(TrunelContext*, const std::string&, const std::string&, int)
+{
+    return nullptr;
+}
+
+void TrunelFactory::rescan() {}
+
+void TrunelFactory::reload() {}
+
+bool TrunelFactory::refresh()
+{
+    return true;
+}
+
+} // namespace zentor

@@ -1,0 +1,157 @@
+#include "foundation/Prefs.h"
+
+#include "platform/paths/XdgPaths.h"
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+
+#include <atomic>
+
+namespace zentor {
+
+namespace {
+
+SettingsLocation currentLocation;
+bool locationChosen = false;
+wxFileConfig* ourStore = nullptr;
+std::atomic<bool> roundBehavior{true};
+
+std::string filePath(const std::string& folder)
+{
+    return folder.empty() ? std::string() : folder + "/" + kSettingsFileName;
+}
+
+wxString toWx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+std::string fromWx(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+// Keys the toolkit would refuse or read as a group path.
+bool usableKey(std::string_view key) { return !key.empty() && key.back() != '/'; }
+
+wxConfigBase* store()
+{
+    if (wxConfigBase* current = wxConfigBase::Get(false))
+        return current;
+    Prefs::open(locationChosen ? currentLocation : defaultSettingsLocation());
+    return wxConfigBase::Get(false);
+}
+
+// Whether our store holds a written value that has not reached its file.
+bool unsaved = false;
+
+// Puts the store's changes into the per-user file, making its folder when needed.
+bool saveStore(wxConfigBase* config)
+{
+    if (config == ourStore && !currentLocation.userFolder.empty())
+        platform::makeFolders(currentLocation.userFolder);
+    wxLogNull quiet;
+    const bool saved = config->Flush();
+    if (config == ourStore)
+        unsaved = !saved;
+    return saved;
+}
+
+} // namespace
+
+SettingsLocation defaultSettingsLocation()
+{
+    return {platform::xdgConfigHome() + "/ZentorTrunel", "/etc/xdg/ZentorTrunel"};
+}
+
+void Prefs::open(const SettingsLocation& location)
+{
+    close();
+    currentLocation = location;
+    locationChosen = true;
+    // Without a folder the toolkit would make up a file in the home folder.
+    // The paths are absolute; the toolkit must not look for its own folders.
+    long style = wxCONFIG_USE_RELATIVE_PATH;
+    if (!location.userFolder.empty())
+        style |= wxCONFIG_USE_LOCAL_FILE;
+    if (!location.systemFolder.empty())
+        style |= wxCONFIG_USE_GLOBAL_FILE;
+    wxLogNull quiet;
+    auto* config = new wxFileConfig(wxString("ZentorTrunel"), wxString(), toWx(filePath(location.userFolder)),
+                                    toWx(filePath(location.systemFolder)), style);
+    // Stored texts come back exactly as written ("$HOME" stays "$HOME").
+    config->SetExpandEnvVars(false);
+    config->SetRecordDefaults(false);
+    ourStore = config;
+    delete wxConfigBase::Set(config);
+}
+
+void Prefs::close()
+{
+    if (!ourStore)
+        return;
+    if (wxConfigBase::Get(false) == ourStore)
+        wxConfigBase::Set(nullptr);
+    if (unsaved)
+        saveStore(ourStore);
+    unsaved = false;
+    wxLogNull quiet;
+    delete ourStore;
+    ourStore = nullptr;
+}
+
+SettingsLocation Prefs::location() { return locationChosen ? currentLocation : defaultSettingsLocation(); }
+
+std::string Prefs::userFilePath() { return filePath(location().userFolder); }
+
+std::string Prefs::systemFilePath() { return filePath(location().systemFolder); }
+
+bool Prefs::readInt(std::string_view key, int32_t* value)
+{
+    if (!value || !usableKey(key))
+        return false;
+    long stored = 0;
+    if (!store()->Read(toWx(key), &stored))
+        return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(stored)));
+    return true;
+}
+
+bool Prefs::readString(std::string_view key, std::string* value)
+{
+    if (!value || !usableKey(key))
+        return false;
+    wxString stored;
+    if (!store()->Read(toWx(key), &stored))
+        return false;
+    *value = fromWx(stored);
+    return true;
+}
+
+bool Prefs::writeInt(std::string_view key, int32_t value)
+{
+    if (!usableKey(key))
+        return false;
+    wxConfigBase* config = store();
+    return config->Write(toWx(key), static_cast<long>(value)) && saveStore(config);
+}
+
+bool Prefs::writeString(std::string_view key, const std::string& value)
+{
+    if (!usableKey(key))
+        return false;
+    wxConfigBase* config = store();
+    return config->Write(toWx(key), toWx(value)) && saveStore(config);
+}
+
+bool Prefs::flush()
+{
+    wxConfigBase* config = store();
+    if (config == ourStore && !unsaved)
+        return true;
+    return saveStore(config);
+}
+
+bool parameterUsesRoundBehavior() { return roundBehavior.load(std::memory_order_relaxed); }
+
+void setParameterUsesRoundBehavior(bool on) { roundBehavior.store(on, std::memory_order_relaxed); }
+
+} // namespace zentor

@@ -1,0 +1,104 @@
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/StartupOptions.h"
+#include "platform/paths/ProgramFile.h"
+#include "support/TempSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace zentor {
+namespace {
+
+class StartupOptions : public ::testing::Test
+{
+protected:
+    void TearDown() override { clearStartupOptions(); }
+    test::TempSettings settings;
+    test::TempFolder folder;
+};
+
+TEST_F(StartupOptions, ReadsNamesAndValuesSkippingComments)
+{
+    const std::string path = folder.write("options.ini", "# BufferSize=64\r\n"
+                                                         "\r\n"
+                                                         "  BufferSize =  512  \r\n"
+                                                         "no equals sign here\n"
+                                                         "MainWindowTitle= Live = Set \r"
+                                                         "SampleRate=44100\n"
+                                                         "SampleRate=48000\n"
+                                                         "=orphan\n"
+                                                         "FFTSize=abc\n"
+                                                         "FFTOverlap=12abc\n"
+                                                         "OSCServerPort=99999999999\n"
+                                                         "DefaultLayout=-7");
+    ASSERT_TRUE(loadStartupOptionsFile(path));
+
+    struct Case
+    {
+        const char* name;
+        bool present;
+        int value;
+    };
+    const Case cases[] = {
+        {StartupOptionNames::BufferSize, true, 512},  {StartupOptionNames::SampleRate, true, 48000},
+        {StartupOptionNames::FFTSize, true, 0},       {StartupOptionNames::FFTOverlap, true, 12},
+        {StartupOptionNames::OSCServerPort, true, INT_MAX}, {StartupOptionNames::DefaultLayout, true, -7},
+        {"# BufferSize", false, -1},                  {"bufferSize", false, -1},
+        {"", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int value = -1;
+        EXPECT_EQ(getStartupOptionInt(c.name, &value), c.present);
+        EXPECT_EQ(value, c.value);
+    }
+    std::string title = "unchanged";
+    EXPECT_TRUE(getStartupOptionString(StartupOptionNames::MainWindowTitle, &title));
+    EXPECT_EQ(title, "Live = Set");
+
+    clearStartupOptions();
+    int size = 256;
+    EXPECT_FALSE(getStartupOptionInt(StartupOptionNames::BufferSize, &size));
+    EXPECT_EQ(size, 256);
+    EXPECT_FALSE(getStartupOptionString(StartupOptionNames::MainWindowTitle, &title));
+    EXPECT_EQ(title, "Live = Set");
+}
+
+TEST_F(StartupOptions, OptionOverridesTheSettingForThisRunOnly)
+{
+    Prefs::writeInt(SettingsKeys::DSP_bufferSize, 256);
+    const std::string program = platform::programFilePath();
+    ASSERT_FALSE(program.empty());
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+    Prefs::writeString(SettingsKeys::Application_baseDir_x64, folder.path());
+    EXPECT_EQ(startupOptionsFilePath(), folder.path() + "/" + name + ".ini");
+
+    EXPECT_FALSE(loadStartupOptions());
+    folder.write(name + ".ini", "BufferSize=512\n");
+    ASSERT_TRUE(loadStartupOptions());
+
+    // The instance's reading: setting first, then the option.
+    int size = SettingsDefaults::DSP_bufferSize;
+    Prefs::readInt(SettingsKeys::DSP_bufferSize, &size);
+    getStartupOptionInt(StartupOptionNames::BufferSize, &size);
+    EXPECT_EQ(size, 512);
+    int stored = 0;
+    EXPECT_TRUE(Prefs::readInt(SettingsKeys::DSP_bufferSize, &stored));
+    EXPECT_EQ(stored, 256);
+}
+
+TEST_F(StartupOptions, NoFolderSettingMeansNoOptions)
+{
+    folder.write("x.ini", "BufferSize=512\n");
+    EXPECT_EQ(startupOptionsFilePath(), "");
+    EXPECT_FALSE(loadStartupOptions());
+    int size = 256;
+    EXPECT_FALSE(getStartupOptionInt(StartupOptionNames::BufferSize, &size));
+    EXPECT_FALSE(loadStartupOptionsFile(folder.path() + "/missing.ini"));
+}
+
+} // namespace
+} // namespace zentor

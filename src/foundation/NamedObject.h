@@ -37,6 +37,10 @@ public:
     // Stores the name and tells the broadcaster's listeners; the same name does nothing.
     virtual void setName(const std::string& newName);
 
+protected:
+    // Stores a name without telling anyone (a name given at construction).
+    void assignName(const std::string& newName) { name = newName; }
+
 private:
     std::string name;
 };

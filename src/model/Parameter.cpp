@@ -1,0 +1,1022 @@
+#include "model/Parameter.h"
+
+#include "foundation/Constants.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/TextConversions.h"
+#include "model/ParameterSource.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+namespace zentor {
+
+namespace {
+
+// The threshold of a strict Bool, as a single-precision constant.
+constexpr float strictBoolThreshold = 0.9999f;
+
+struct GuiTypeNameEntry
+{
+    int32_t guiType;
+    const char* name;
+};
+
+constexpr GuiTypeNameEntry guiTypeNames[] = {
+    {GuiType::NoGui, "nogui"},         {GuiType::Slider, "slider"},
+    {GuiType::Checkbox, "checkbox"},   {GuiType::Choice, "choice"},
+    {GuiType::Textbox, "textbox"},     {GuiType::Textarea, "textarea"},
+    {GuiType::Button, "button"},       {GuiType::Label, "label"},
+    {GuiType::Led, "led"},             {GuiType::LargeLabel, "largelabel"},
+    {GuiType::Knob, "knob"},           {GuiType::VerticalSlider, "verticalslider"},
+    {GuiType::GateLed, "gateled"},     {GuiType::SwitchButton, "switchbutton"},
+    {GuiType::MediumLabel, "mediumlabel"}, {GuiType::SliderNoText, "slidernotext"},
+};
+
+// A double as float, defined for every value: beyond the float range gives
+// an infinity of the same sign.
+float toFloat(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX))
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+bool boolFromNumber(double value, bool strict)
+{
+    return strict ? value > static_cast<double>(strictBoolThreshold) : value > 0.5;
+}
+
+// "true" or "1", "false" or "0"; false when the text is neither.
+bool boolFromText(const std::string& text, bool& out)
+{
+    if (text == "true" || text == "1")
+    {
+        out = true;
+        return true;
+    }
+    if (text == "false" || text == "0")
+    {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// The leading decimal integer: blanks and a sign accepted, 0 when there are
+// no digits, values beyond the 32-bit range give its nearest end.
+int32_t leadingInteger(const std::string& text)
+{
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+const char* boolText(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::once_flag roundBehaviorLoaded;
+
+void loadRoundBehavior()
+{
+    int32_t setting = SettingsDefaults::Parameter_useRoundBehavior;
+    Prefs::readInt(SettingsKeys::Parameter_useRoundBehavior, &setting);
+    setParameterUsesRoundBehavior(setting == 1);
+    if (setting == 1)
+        logInfo("Parameter round behaviour enabled");
+}
+
+} // namespace
+
+const char* guiTypeName(int32_t guiType)
+{
+    for (const GuiTypeNameEntry& entry : guiTypeNames)
+        if (entry.guiType == guiType)
+            return entry.name;
+    return nullptr;
+}
+
+bool guiTypeFromName(const std::string& name, int32_t& guiType)
+{
+    for (const GuiTypeNameEntry& entry : guiTypeNames)
+        if (name == entry.name)
+        {
+            guiType = entry.guiType;
+            return true;
+        }
+    return false;
+}
+
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
+                     int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
+    : id(id), owner(owner), guiType(guiType), exposed(flags), visible(flags), unit(unit), kind(kind),
+      displayCurve(displayCurve), trunel(owner ? owner->asTrunel() : nullptr)
+{
+    std::call_once(roundBehaviorLoaded, loadRoundBehavior);
+    assignName(name);
+}
+
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, const std::string& defaultText,
+                     int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
+    : Parameter(owner, id, name, ParameterKind::Text, guiType, flags, unit, displayCurve)
+{
+    textValue = defaultText;
+    this->defaultText = defaultText;
+    lockedForRandom = true;
+}
+
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, double defaultValue,
+                     int32_t guiType, bool flags, const std::string& unit, uint16_t decimals, double min,
+                     double max, double step, DisplayCurve displayCurve, const std::string& defaultText)
+    : Parameter(owner, id, name, ParameterKind::Number, guiType, flags, unit, displayCurve)
+{
+    doubleValue = defaultValue;
+    this->decimals = decimals;
+    this->min = min;
+    this->max = max;
+    this->step = step;
+    userMin = defaultUserMin = min;
+    userMax = defaultUserMax = max;
+    mutationFactor = defaultMutationFactor = 0.1;
+    this->defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
+}
+
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, int32_t defaultValue,
+                     int32_t guiType, bool flags, const std::string& unit, int32_t min, int32_t max,
+                     DisplayCurve displayCurve)
+    : Parameter(owner, id, name, ParameterKind::Int, guiType, flags, unit, displayCurve)
+{
+    intValue = defaultValue;
+    this->min = min;
+    this->max = max;
+    step = 1.0;
+    userMin = defaultUserMin = min;
+    userMax = defaultUserMax = max;
+    mutationFactor = defaultMutationFactor = 0.1;
+    defaultText = std::to_string(defaultValue);
+}
+
+Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, bool defaultValue,
+                     int32_t guiType, bool flags, DisplayCurve displayCurve)
+    : Parameter(owner, id, name, ParameterKind::Bool, guiType, flags, std::string(), displayCurve)
+{
+    boolValue = defaultValue;
+    max = 1.0;
+    step = 1.0;
+    userMax = defaultUserMax = 1.0;
+    mutationFactor = defaultMutationFactor = 0.1;
+    defaultText = boolText(defaultValue);
+}
+
+// ---- reading -------------------------------------------------------------
+
+bool Parameter::getValue(bool& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = doubleValue >= 0.5;
+        break;
+    case ParameterKind::Text:
+        out = !(textValue == "0" || textValue == "false");
+        break;
+    case ParameterKind::Bool:
+        out = boolValue;
+        break;
+    case ParameterKind::Int:
+        out = intValue != 0;
+        break;
+    }
+    return true;
+}
+
+bool Parameter::getValue(std::string& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        if (decimals != 0)
+            out = doubleToString(doubleValue, false);
+        else if (choicesUsed && doubleValue >= 0 && doubleValue < static_cast<double>(choices.size()))
+            out = choices[static_cast<size_t>(doubleValue)];
+        else
+            out = std::to_string(truncateToInt32(doubleValue));
+        break;
+    case ParameterKind::Text:
+        out = textValue;
+        break;
+    case ParameterKind::Bool:
+        out = boolText(boolValue);
+        break;
+    case ParameterKind::Int:
+        if (choicesUsed && intValue >= 0 && static_cast<size_t>(intValue) < choices.size())
+            out = choices[static_cast<size_t>(intValue)];
+        else
+            out = std::to_string(intValue);
+        break;
+    }
+    return true;
+}
+
+bool Parameter::getValue(double& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = doubleValue;
+        break;
+    case ParameterKind::Text:
+        if (choicesUsed)
+        {
+            int index = findChoice(textValue);
+            if (index >= 0)
+                out = index;
+        }
+        else
+        {
+            double parsed = 0.0;
+            if (ZStringToDouble(textValue, &parsed))
+                out = parsed;
+            else
+                logErrorLine() << "Parameter(" << id << ")::getValue ZStringToDouble error:" << textValue;
+        }
+        break;
+    case ParameterKind::Bool:
+        out = boolValue ? 1.0 : 0.0;
+        break;
+    case ParameterKind::Int:
+        out = intValue;
+        break;
+    }
+    return true;
+}
+
+bool Parameter::getValue(float& out) const
+{
+    double value = out;
+    getValue(value);
+    out = toFloat(value);
+    return true;
+}
+
+bool Parameter::getValue(int& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = truncateToInt32(doubleValue);
+        break;
+    case ParameterKind::Text:
+        if (choicesUsed)
+        {
+            int index = findChoice(textValue);
+            if (index >= 0)
+                out = index;
+        }
+        else
+        {
+            out = leadingInteger(textValue);
+        }
+        break;
+    case ParameterKind::Bool:
+        out = boolValue ? 1 : 0;
+        break;
+    case ParameterKind::Int:
+        out = intValue;
+        break;
+    }
+    return true;
+}
+
+bool Parameter::getSerializedValue(std::string& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = doubleToString(doubleValue, true);
+        break;
+    case ParameterKind::Text:
+        out = textValue;
+        break;
+    case ParameterKind::Bool:
+        out = boolText(boolValue);
+        break;
+    case ParameterKind::Int:
+        out = std::to_string(intValue);
+        break;
+    }
+    return true;
+}
+
+bool Parameter::getSerializedValue(const PresetValue& preset, std::string& out) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = doubleToString(preset.doubleValue, true);
+        break;
+    case ParameterKind::Text:
+        out = preset.textValue;
+        break;
+    case ParameterKind::Bool:
+        out = boolText(preset.boolValue);
+        break;
+    case ParameterKind::Int:
+        out = std::to_string(preset.intValue);
+        break;
+    }
+    return true;
+}
+
+// ---- setting -------------------------------------------------------------
+
+int Parameter::findChoice(const std::string& text) const
+{
+    auto it = std::find(choices.begin(), choices.end(), text);
+    return it == choices.end() ? -1 : static_cast<int>(it - choices.begin());
+}
+
+void Parameter::selectChoiceAt(double index)
+{
+    // A negative index, the fractions above -1 too, selects nothing.
+    if (index >= 0 && index < static_cast<double>(choices.size()))
+        textValue = choices[static_cast<size_t>(index)];
+}
+
+void Parameter::setValue(double value)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        doubleValue = value;
+        break;
+    case ParameterKind::Text:
+        if (choicesUsed)
+            selectChoiceAt(value);
+        else
+            textValue = doubleToString(value, false);
+        break;
+    case ParameterKind::Bool:
+        boolValue = boolFromNumber(value, strictBool);
+        break;
+    case ParameterKind::Int:
+        intValue = truncateToInt32(value);
+        break;
+    }
+}
+
+void Parameter::setValue(float value)
+{
+    if (kind == ParameterKind::Bool)
+    {
+        boolValue = strictBool ? value > strictBoolThreshold : value > 0.5f;
+        return;
+    }
+    setValue(static_cast<double>(value));
+}
+
+void Parameter::setValue(bool value)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        doubleValue = value ? 1.0 : 0.0;
+        break;
+    case ParameterKind::Text:
+        if (!choicesUsed)
+            textValue = boolText(value);
+        else if (!choices.empty())
+            textValue = value ? choices.front() : choices.back();
+        break;
+    case ParameterKind::Bool:
+        boolValue = value;
+        break;
+    case ParameterKind::Int:
+        intValue = value ? 1 : 0;
+        break;
+    }
+}
+
+void Parameter::setValue(const std::string& value)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+    {
+        double parsed = 0.0;
+        if (ZStringToDouble(value, &parsed))
+            doubleValue = parsed;
+        else
+            logError("Parameter::setValue.str ZStringToDouble error");
+        break;
+    }
+    case ParameterKind::Text:
+        if (!choicesUsed || findChoice(value) >= 0)
+            textValue = value;
+        else
+            logErrorLine() << "Parameter::setValue.str choice isn't there: " << value;
+        break;
+    case ParameterKind::Bool:
+        boolFromText(value, boolValue);
+        break;
+    case ParameterKind::Int:
+        intValue = leadingInteger(value);
+        break;
+    }
+}
+
+void Parameter::setValue(int value)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        doubleValue = value;
+        break;
+    case ParameterKind::Text:
+        if (!choicesUsed)
+            textValue = std::to_string(value);
+        else if (value >= 0 && static_cast<size_t>(value) < choices.size())
+            textValue = choices[static_cast<size_t>(value)];
+        break;
+    case ParameterKind::Bool:
+        boolValue = value != 0;
+        break;
+    case ParameterKind::Int:
+        intValue = value;
+        break;
+    }
+}
+
+void Parameter::setValueStepUp(double value, int)
+{
+    setValue(value);
+}
+
+void Parameter::setValueStepDown(double value, int)
+{
+    setValue(value);
+}
+
+void Parameter::setValueToBasic(PresetValue& preset, const std::string& text) const
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+    {
+        double parsed = 0.0;
+        if (ZStringToDouble(text, &parsed))
+            preset.doubleValue = parsed;
+        else
+            logError("Parameter::setValueToBasic ZStringToDouble error");
+        break;
+    }
+    case ParameterKind::Text:
+        preset.textValue = text;
+        break;
+    case ParameterKind::Bool:
+        boolFromText(text, preset.boolValue);
+        break;
+    case ParameterKind::Int:
+        preset.intValue = leadingInteger(text);
+        break;
+    }
+}
+
+// ---- positions -----------------------------------------------------------
+
+bool Parameter::fromNormalized(double x, double& out) const
+{
+    const double span = userMax - userMin;
+    switch (displayCurve)
+    {
+    case DisplayCurve::Linear:
+        out = userMin + span * x;
+        return true;
+    case DisplayCurve::Square:
+        out = userMin + span * (x * x);
+        return true;
+    case DisplayCurve::Cube:
+    case DisplayCurve::Gain:
+        out = userMin + span * (x * x * x);
+        return true;
+    case DisplayCurve::Frequency:
+        out = 20.0 * std::pow(2.0, 10.0 * x);
+        return true;
+    case DisplayCurve::Decibel:
+    {
+        const double low = std::pow(10.0, 0.05 * userMin);
+        const double amplitude = (std::pow(10.0, 0.05 * userMax) - low) * x + low;
+        // No amplitude at or below zero has a decibel value: the bottom.
+        out = amplitude > 0.0 ? 20.0 * std::log10(amplitude) : userMin;
+        return true;
+    }
+    case DisplayCurve::Stepped:
+    {
+        const double stepsInRange = span + 1.0;
+        const double k = static_cast<double>(truncateToInt32(x / (1.0 / stepsInRange)));
+        out = std::min(userMin + k, userMax);
+        return true;
+    }
+    }
+    return false;
+}
+
+double Parameter::toNormalized() const
+{
+    switch (kind)
+    {
+    case ParameterKind::Bool:
+        return boolValue ? 1.0 : 0.0;
+    case ParameterKind::Text:
+    {
+        if (!choicesUsed || choices.size() < 2)
+            return 0.0;
+        int index = findChoice(textValue);
+        return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choices.size() - 1);
+    }
+    case ParameterKind::Int:
+    {
+        if (userMax == userMin)
+            return 0.0;
+        int value = 0;
+        getValue(value);
+        return (value - userMin) / (userMax - userMin);
+    }
+    case ParameterKind::Number:
+        break;
+    }
+
+    double value = 0.0;
+    getValue(value);
+    if (displayCurve == DisplayCurve::Frequency)
+        return value > 0.0 ? std::log2(0.05 * value) * 0.1 : 0.0;
+    if (userMax == userMin)
+        return 0.0;
+    const double r = (value - userMin) / (userMax - userMin);
+    switch (displayCurve)
+    {
+    case DisplayCurve::Linear:
+    case DisplayCurve::Stepped:
+        return r;
+    case DisplayCurve::Square:
+        return r > 0.0 ? std::sqrt(r) : 0.0;
+    case DisplayCurve::Cube:
+    case DisplayCurve::Gain:
+        return r > 0.0 ? std::pow(r, 0.3333333333333333) : 0.0;
+    case DisplayCurve::Decibel:
+    {
+        const double low = std::pow(10.0, 0.05 * userMin);
+        return (std::pow(10.0, 0.05 * value) - low) / (std::pow(10.0, 0.05 * userMax) - low);
+    }
+    case DisplayCurve::Frequency:
+        break;
+    }
+    return 0.0;
+}
+
+void Parameter::copyValueFrom(const Parameter& source)
+{
+    if (&source == this)
+        return;
+    const double t = source.toNormalized();
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        fromNormalized(t, doubleValue);
+        break;
+    case ParameterKind::Text:
+        if (choicesUsed && source.getKind() != ParameterKind::Text)
+        {
+            if (choices.empty())
+                break;
+            const int32_t count = static_cast<int32_t>(choices.size());
+            int32_t index = truncateToInt32(t * count);
+            if (index >= count || index < 0)
+                index = count - 1;
+            textValue = choices[static_cast<size_t>(index)];
+        }
+        else
+        {
+            std::string text;
+            source.getValue(text);
+            textValue = text;
+        }
+        break;
+    case ParameterKind::Bool:
+        boolValue = strictBool ? t >= static_cast<double>(strictBoolThreshold) : t >= 0.5;
+        break;
+    case ParameterKind::Int:
+    {
+        double value = 0.0;
+        fromNormalized(t, value);
+        setValue(value);
+        break;
+    }
+    }
+}
+
+// ---- ranges --------------------------------------------------------------
+
+bool Parameter::setUserMin(double value)
+{
+    const double t = toNormalized();
+    if (!(min <= value && value < max && value <= userMax))
+        return false;
+    userMin = value;
+    if (kind != ParameterKind::Number && kind != ParameterKind::Int)
+        return false;
+    double current = 0.0;
+    getValue(current);
+    double moved = 0.0;
+    if (value > current && fromNormalized(t, moved))
+        setValue(moved);
+    return true;
+}
+
+bool Parameter::setUserMax(double value)
+{
+    const double t = toNormalized();
+    if (!(min < value && value <= max && value >= userMin))
+        return false;
+    userMax = value;
+    if (kind != ParameterKind::Number && kind != ParameterKind::Int)
+        return false;
+    double current = 0.0;
+    getValue(current);
+    double moved = 0.0;
+    if (value < current && fromNormalized(t, moved))
+        setValue(moved);
+    return true;
+}
+
+void Parameter::setDefaultUserRange(double minimum, double maximum)
+{
+    defaultUserMin = minimum;
+    defaultUserMax = maximum;
+}
+
+void Parameter::setMax(double value)
+{
+    const bool followed = userMax == max;
+    max = value;
+    if (userMax > value)
+        userMax = value;
+    if (value < userMin)
+        userMin = min;
+    defaultUserMax = value;
+    if (followed)
+        userMax = value;
+}
+
+void Parameter::setMin(double value)
+{
+    const bool followed = userMin == min;
+    min = value;
+    if (userMin < value)
+        userMin = value;
+    if (value > userMax)
+        userMax = value;
+    defaultUserMin = value;
+    if (followed)
+        userMin = value;
+}
+
+// ---- choices -------------------------------------------------------------
+
+void Parameter::addChoices(const std::vector<std::string>& list)
+{
+    choices.insert(choices.end(), list.begin(), list.end());
+    if (list.empty())
+    {
+        choicesUsed = false;
+        setMax(0.0);
+    }
+    else
+    {
+        choicesUsed = true;
+        setMax(min + static_cast<double>(choices.size()) - 1.0);
+    }
+}
+
+bool Parameter::addChoice(const std::string& text)
+{
+    choices.push_back(text);
+    setMax(static_cast<double>(choices.size()) - 1.0);
+    choicesUsed = true;
+    return true;
+}
+
+bool Parameter::insertChoice(const std::string& before, const std::string& text)
+{
+    if (before.empty())
+    {
+        choices.push_back(text);
+    }
+    else
+    {
+        auto it = std::find(choices.begin(), choices.end(), before);
+        if (it == choices.end())
+            return false;
+        choices.insert(it, text);
+    }
+    setMax(static_cast<double>(choices.size()) - 1.0);
+    return true;
+}
+
+bool Parameter::removeChoice(const std::string& text)
+{
+    int index = findChoice(text);
+    return index >= 0 && removeChoiceAt(index);
+}
+
+bool Parameter::removeChoiceAt(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= choices.size())
+        return false;
+    choices.erase(choices.begin() + index);
+    if (choices.empty())
+    {
+        setMax(0.0);
+        choicesUsed = false;
+    }
+    else
+    {
+        setMax(static_cast<double>(choices.size()) - 1.0);
+    }
+    return true;
+}
+
+void Parameter::setChoiceText(const std::string& text, int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < choices.size())
+        choices[static_cast<size_t>(index)] = text;
+}
+
+void Parameter::clearChoices()
+{
+    choices.clear();
+    choicesUsed = false;
+    setMax(0.0);
+}
+
+// ---- comparing, copying, presets -----------------------------------------
+
+bool Parameter::equals(const Parameter& other) const
+{
+    if (other.getId() != id || other.getKind() != kind)
+        return false;
+    switch (kind)
+    {
+    case ParameterKind::Number:
+    {
+        double value = 0.0;
+        other.getValue(value);
+        return value == doubleValue;
+    }
+    case ParameterKind::Text:
+    {
+        std::string value;
+        other.getValue(value);
+        return value == textValue;
+    }
+    case ParameterKind::Bool:
+    {
+        bool value = false;
+        other.getValue(value);
+        return value == boolValue;
+    }
+    case ParameterKind::Int:
+    {
+        int value = 0;
+        other.getValue(value);
+        return value == intValue;
+    }
+    }
+    return false;
+}
+
+void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
+{
+    if (&source == this)
+        return;
+    min = source.getMin();
+    max = source.getMax();
+    userMin = source.getUserMin();
+    userMax = source.getUserMax();
+    lockedForRandom = source.isLockedForRandom();
+    mutationFactor = source.getMutationFactor();
+    choices = source.getChoices();
+    choicesUsed = !choices.empty();
+    attributes.clear();
+    source.copyAttributesTo(attributes);
+    objectAttributes.clear();
+    source.copyObjectAttributesTo(objectAttributes);
+    if (!withValue)
+        return;
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        source.getValue(doubleValue);
+        break;
+    case ParameterKind::Text:
+    {
+        std::string text;
+        source.getValue(text);
+        textValue = text;
+        break;
+    }
+    case ParameterKind::Bool:
+        source.getValue(boolValue);
+        break;
+    case ParameterKind::Int:
+        source.getValue(intValue);
+        break;
+    }
+}
+
+void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
+{
+    preset.hasUserMin = userMin != defaultUserMin;
+    preset.userMin = preset.hasUserMin ? userMin : defaultUserMin;
+    preset.hasUserMax = userMax != defaultUserMax;
+    preset.userMax = preset.hasUserMax ? userMax : defaultUserMax;
+    preset.lockedForRandom = lockedForRandom;
+    preset.mutationFactor = mutationFactor;
+    if (hasAttribute(ParameterAttributes::isMutableSaveable))
+        preset.saved = isSaved();
+    if (!withValue)
+        return;
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        getValue(preset.doubleValue);
+        break;
+    case ParameterKind::Text:
+        getValue(preset.textValue);
+        break;
+    case ParameterKind::Bool:
+        getValue(preset.boolValue);
+        break;
+    case ParameterKind::Int:
+        getValue(preset.intValue);
+        break;
+    }
+}
+
+void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
+{
+    userMin = preset.hasUserMin ? preset.userMin : defaultUserMin;
+    userMax = preset.hasUserMax ? preset.userMax : defaultUserMax;
+    lockedForRandom = preset.lockedForRandom;
+    mutationFactor = preset.mutationFactor;
+    if (!withValue)
+        return;
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        doubleValue = preset.doubleValue;
+        break;
+    case ParameterKind::Text:
+        textValue = preset.textValue;
+        break;
+    case ParameterKind::Bool:
+        boolValue = preset.boolValue;
+        break;
+    case ParameterKind::Int:
+        intValue = preset.intValue;
+        break;
+    }
+}
+
+// ---- attributes ----------------------------------------------------------
+
+bool Parameter::hasAttribute(const std::string& key) const
+{
+    return attributes.count(key) != 0;
+}
+
+bool Parameter::getAttribute(const std::string& key, std::string& out) const
+{
+    auto it = attributes.find(key);
+    if (it == attributes.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void Parameter::setAttribute(const std::string& key, const std::string& value)
+{
+    attributes[key] = value;
+}
+
+void Parameter::copyAttributesTo(AttributeMap& map) const
+{
+    map.insert(attributes.begin(), attributes.end());
+}
+
+void* Parameter::getObjectAttribute(const std::string& key) const
+{
+    auto it = objectAttributes.find(key);
+    return it == objectAttributes.end() ? nullptr : it->second;
+}
+
+void Parameter::setObjectAttribute(const std::string& key, void* object)
+{
+    objectAttributes[key] = object;
+}
+
+void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
+{
+    map.insert(objectAttributes.begin(), objectAttributes.end());
+}
+
+// ---- stepping ------------------------------------------------------------
+
+bool Parameter::stepUp(int steps)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        if (!(doubleValue < userMax))
+            return false;
+        doubleValue = std::min(doubleValue + steps * step, userMax);
+        return true;
+    case ParameterKind::Int:
+    {
+        const int64_t next = static_cast<int64_t>(intValue) + steps;
+        if (!(static_cast<double>(next) <= userMax) || next > std::numeric_limits<int32_t>::max() ||
+            next < std::numeric_limits<int32_t>::min())
+            return false;
+        intValue = static_cast<int32_t>(next);
+        return true;
+    }
+    case ParameterKind::Bool:
+        if (boolValue)
+            return false;
+        boolValue = true;
+        return true;
+    case ParameterKind::Text:
+    {
+        if (!choicesUsed || choices.empty())
+            return false;
+        const int64_t last = static_cast<int64_t>(choices.size()) - 1;
+        const int64_t index = std::max(findChoice(textValue), 0);
+        if (index == last)
+            return false;
+        textValue = choices[static_cast<size_t>(std::clamp<int64_t>(index + steps, 0, last))];
+        return true;
+    }
+    }
+    return false;
+}
+
+bool Parameter::stepDown(int steps)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        if (!(doubleValue > userMin))
+            return false;
+        doubleValue = std::max(doubleValue - steps * step, userMin);
+        return true;
+    case ParameterKind::Int:
+    {
+        const int64_t next = static_cast<int64_t>(intValue) - steps;
+        if (!(static_cast<double>(next) >= userMin) || next > std::numeric_limits<int32_t>::max() ||
+            next < std::numeric_limits<int32_t>::min())
+            return false;
+        intValue = static_cast<int32_t>(next);
+        return true;
+    }
+    case ParameterKind::Bool:
+        if (!boolValue)
+            return false;
+        boolValue = false;
+        return true;
+    case ParameterKind::Text:
+    {
+        if (!choicesUsed || choices.empty())
+            return false;
+        const int64_t last = static_cast<int64_t>(choices.size()) - 1;
+        const int64_t index = std::max(findChoice(textValue), 0);
+        if (index == 0)
+            return false;
+        textValue = choices[static_cast<size_t>(std::clamp<int64_t>(index - steps, 0, last))];
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace zentor

@@ -1,0 +1,273 @@
+#pragma once
+// One named, typed value of a module.
+//
+// A parameter belongs to a ParameterSource (in practice a module), which
+// creates it, keeps it under its id and deletes it. It keeps its value in the
+// storage of its kind, a range, a user range inside it that controls, links
+// and randomising use, and a display curve that maps a normalized position
+// between 0 and 1 onto the user range. A parameter tells nobody of a change:
+// its owner's setters and update operations do (ParameterSource).
+//
+// The first parameter constructed loads the process-wide rounding flag
+// (parameterUsesRoundBehavior) from "Parameter.useRoundBehavior".
+//
+// Setters never clamp: controls, links and stepping keep values in range.
+// Every conversion of a number to an integer or a choice index truncates
+// toward zero (truncateToInt32: NaN gives 0, values beyond the 32-bit range
+// give its nearest end).
+//
+// No lock. A parameter is read and written by the thread that handles the
+// change; the numeric setters, getters and positions do not allocate, so
+// they may run on the audio thread.
+
+#include "foundation/NamedObject.h"
+#include "model/PresetValue.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zentor {
+
+class ParameterSource;
+class Trunel;
+
+enum class ParameterKind : int32_t
+{
+    Number = 0,
+    Text = 1,
+    Bool = 2,
+    Int = 3,
+};
+
+// How a normalized position maps to a value. Numbers outside 0..6 may be
+// stored (from documents); they map nothing.
+enum class DisplayCurve : int32_t
+{
+    Linear = 0,
+    Square = 1,
+    Cube = 2,
+    Frequency = 3, // 20 * 2^(10x), whatever the user range
+    Gain = 4,      // cube; the value is a linear gain shown in decibels
+    Decibel = 5,   // the value is in decibels; positions linear in amplitude
+    Stepped = 6,   // whole steps from the user minimum to the user maximum
+};
+
+// Control kinds, with the names that patch documents use for them.
+namespace GuiType {
+constexpr int32_t NoGui = 0;
+constexpr int32_t Slider = 1;
+constexpr int32_t Checkbox = 2;
+constexpr int32_t Choice = 3;
+constexpr int32_t Textbox = 4;
+constexpr int32_t Textarea = 5;
+constexpr int32_t Button = 6;
+constexpr int32_t Label = 10;
+constexpr int32_t Led = 11;
+constexpr int32_t LargeLabel = 13;
+constexpr int32_t Knob = 14;
+constexpr int32_t VerticalSlider = 15;
+constexpr int32_t GateLed = 16;
+constexpr int32_t SwitchButton = 17;
+constexpr int32_t MediumLabel = 18;
+constexpr int32_t SliderNoText = 19;
+} // namespace GuiType
+
+// The document name of a control kind ("slider"), or null for a number
+// without a name.
+const char* guiTypeName(int32_t guiType);
+// The control kind of a document name; false for an unknown name.
+bool guiTypeFromName(const std::string& name, int32_t& guiType);
+
+class Parameter : public NamedObject
+{
+public:
+    using AttributeMap = std::map<std::string, std::string>;
+    using ObjectAttributeMap = std::map<std::string, void*>;
+
+    // In every form `flags` sets both exposed and visible; enabled and saved
+    // start true; the name is stored without a rename announcement.
+
+    // Text parameter; locked for random, all numbers 0.
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, const std::string& defaultText,
+              int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve);
+    // Number parameter; the user range is the range. An empty default text
+    // is made from the default.
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, double defaultValue,
+              int32_t guiType, bool flags, const std::string& unit, uint16_t decimals, double min, double max,
+              double step, DisplayCurve displayCurve, const std::string& defaultText);
+    // Int parameter, step 1.
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, int32_t defaultValue,
+              int32_t guiType, bool flags, const std::string& unit, int32_t min, int32_t max,
+              DisplayCurve displayCurve);
+    // Bool parameter, range 0 to 1.
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, bool defaultValue, int32_t guiType,
+              bool flags, DisplayCurve displayCurve);
+
+    ~Parameter() override = default;
+    Parameter(const Parameter&) = delete;
+    Parameter& operator=(const Parameter&) = delete;
+
+    ParameterSource* getSource() const { return owner; }
+    // The owner as a module; null when the owner is no module.
+    Trunel* getTrunel() const { return trunel; }
+
+    virtual ParameterKind getKind() const { return kind; }
+    virtual int32_t getGuiType() const { return guiType; }
+    virtual bool isExposed() const { return exposed; }
+    virtual bool isEnabled() const { return enabled; }
+    virtual void setEnabled(bool value) { enabled = value; }
+    virtual bool isSaved() const { return saved; }
+    virtual void setSaved(bool value) { saved = value; }
+    virtual bool isVisible() const { return visible; }
+    virtual void setVisible(bool value) { visible = value; }
+
+    // The value in another type; true for the four kinds. The text form is
+    // the display text. Reading a Text without choices as a number leaves
+    // the output as it was when the text is no number, so preset it.
+    virtual bool getValue(bool& out) const;
+    virtual bool getValue(std::string& out) const;
+    virtual bool getValue(double& out) const;
+    virtual bool getValue(float& out) const;
+    virtual bool getValue(int& out) const;
+    virtual const std::string& getTextValue() const { return textValue; }
+    // The value as document text (numbers always with a point).
+    virtual bool getSerializedValue(std::string& out) const;
+    virtual bool getSerializedValue(const PresetValue& preset, std::string& out) const;
+
+    // A value that cannot be taken leaves the old value.
+    virtual void setValue(double value);
+    virtual void setValue(float value);
+    virtual void setValue(bool value);
+    virtual void setValue(const std::string& value);
+    virtual void setValue(int value);
+    // Keeps a string literal from choosing the bool form.
+    void setValue(const char* value) { setValue(std::string(value)); }
+    // setValue of the number; the step count is for exported parameters.
+    virtual void setValueStepUp(double value, int steps);
+    virtual void setValueStepDown(double value, int steps);
+    // Parses a document text into the preset field of this kind.
+    virtual void setValueToBasic(PresetValue& preset, const std::string& text) const;
+    virtual bool reservedQueryA() const { return false; }
+    virtual bool reservedQueryB() const { return false; }
+
+    // The value at position x (not clamped); false, out untouched, for a
+    // curve outside 0..6.
+    virtual bool fromNormalized(double x, double& out) const;
+    // The position of the current value, usually between 0 and 1; 0 where
+    // it cannot be computed.
+    virtual double toNormalized() const;
+
+    virtual uint16_t getDecimals() const { return decimals; }
+    virtual double getMin() const { return min; }
+    virtual double getMax() const { return max; }
+    virtual double getStep() const { return step; }
+    virtual double getUserMin() const { return userMin; }
+    virtual double getUserMax() const { return userMax; }
+    // Narrow the user range; return whether a Number or Int took the bound.
+    virtual bool setUserMin(double value);
+    virtual bool setUserMax(double value);
+
+    virtual const std::vector<std::string>& getChoices() const { return choices; }
+    virtual void addChoices(const std::vector<std::string>& list);
+    virtual bool addChoice(const std::string& text);
+    // Inserts in front of the first choice equal to `before`, or appends when
+    // `before` is empty; false when `before` is not there.
+    virtual bool insertChoice(const std::string& before, const std::string& text);
+    virtual bool removeChoice(const std::string& text);
+    virtual bool removeChoiceAt(int index);
+    virtual void setChoiceText(const std::string& text, int index);
+    virtual void clearChoices();
+
+    virtual int32_t getId() const { return id; }
+    // Same id, same kind and exactly the same value.
+    virtual bool equals(const Parameter& other) const;
+    // Takes the source's normalized position into this parameter's user
+    // range and curve: the operation behind every parameter link.
+    virtual void copyValueFrom(const Parameter& source);
+    // Range, user range, lock, mutation factor, choices and attributes.
+    virtual void copySettingsFrom(const Parameter& source, bool withValue);
+    virtual void loadPresetValue(const PresetValue& preset, bool withValue);
+    virtual void storePresetValue(PresetValue& preset, bool withValue) const;
+
+    virtual const std::string& getUnit() const { return unit; }
+    virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
+    virtual void setLockedForRandom(bool value) { lockedForRandom = value; }
+    virtual bool isLockedForRandom() const { return lockedForRandom; }
+    virtual void setMutationFactor(double value) { mutationFactor = value; }
+    virtual double getMutationFactor() const { return mutationFactor; }
+    virtual void setStrictBool(bool value) { strictBool = value; }
+    virtual bool isStrictBool() const { return strictBool; }
+    virtual void setExposed(bool value) { exposed = value; }
+    virtual void setDefaultUserRange(double minimum, double maximum);
+    virtual double getDefaultUserMin() const { return defaultUserMin; }
+    virtual double getDefaultUserMax() const { return defaultUserMax; }
+    virtual double getDefaultMutationFactor() const { return defaultMutationFactor; }
+    virtual const std::string& getDefaultText() const { return defaultText; }
+    virtual void setDefaultText(const std::string& text) { defaultText = text; }
+    // Move a range bound; a user bound that sat on it follows it.
+    virtual void setMax(double value);
+    virtual void setMin(double value);
+    virtual bool hasChoices() const { return choicesUsed; }
+
+    virtual bool hasAttribute(const std::string& key) const;
+    virtual bool getAttribute(const std::string& key, std::string& out) const;
+    virtual void setAttribute(const std::string& key, const std::string& value);
+    // Inserts each pair, leaving keys the map already has.
+    virtual void copyAttributesTo(AttributeMap& map) const;
+    // The pointer (not owned), or null.
+    virtual void* getObjectAttribute(const std::string& key) const;
+    virtual void setObjectAttribute(const std::string& key, void* object);
+    virtual void copyObjectAttributesTo(ObjectAttributeMap& map) const;
+
+    // Step the value by n increments inside the user range; true when
+    // anything changed.
+    virtual bool stepUp(int steps);
+    virtual bool stepDown(int steps);
+
+protected:
+    // An exported parameter takes its target's kind.
+    void setKind(ParameterKind newKind) { kind = newKind; }
+
+private:
+    Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind, int32_t guiType,
+              bool flags, const std::string& unit, DisplayCurve displayCurve);
+    void selectChoiceAt(double index);
+    int findChoice(const std::string& text) const;
+
+    int32_t id;
+    ParameterSource* owner;
+    bool boolValue = false;
+    std::string textValue;
+    int32_t intValue = 0;
+    double doubleValue = 0.0;
+    int32_t guiType;
+    bool exposed;
+    bool visible;
+    bool enabled = true;
+    bool saved = true;
+    std::string unit;
+    uint16_t decimals = 0;
+    double min = 0.0;
+    double max = 0.0;
+    double step = 0.0;
+    double userMin = 0.0;
+    double userMax = 0.0;
+    double defaultUserMin = 0.0;
+    double defaultUserMax = 0.0;
+    double mutationFactor = 0.0;
+    double defaultMutationFactor = 0.0;
+    ParameterKind kind;
+    DisplayCurve displayCurve;
+    std::vector<std::string> choices;
+    bool lockedForRandom = false;
+    bool strictBool = false;
+    bool choicesUsed = false;
+    std::string defaultText;
+    AttributeMap attributes;
+    ObjectAttributeMap objectAttributes;
+    Trunel* trunel;
+};
+
+} // namespace zentor

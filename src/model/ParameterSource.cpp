@@ -1,0 +1,412 @@
+#include "model/ParameterSource.h"
+
+#include "foundation/Log.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/ParameterServices.h"
+#include "model/VirtualParameter.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zentor {
+
+namespace {
+
+// Removes every entry of the key whose parameter has the same id and owner.
+void removeMatching(ParameterSource::ParameterMultimap& map, int32_t key, const Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second;)
+    {
+        const Parameter* entry = it->second;
+        if (entry && entry->getId() == parameter->getId() && entry->getSource() == parameter->getSource())
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+// A listener that is an exported parameter standing for the producer.
+bool exportsParameter(Parameter* listener, Parameter* producer)
+{
+    auto* exported = dynamic_cast<VirtualParameter*>(listener);
+    return exported && exported->getTarget() == producer;
+}
+
+} // namespace
+
+void ReachedParameters::push_back(Parameter* parameter)
+{
+    if (count < inlineCapacity)
+        inlineItems[count] = parameter;
+    else
+        overflow.push_back(parameter);
+    ++count;
+}
+
+ParameterSource::~ParameterSource()
+{
+    if (ParameterPool::exists())
+        ParameterPool::instance().forgetSource(this);
+    links.clear();
+    stateListeners.clear();
+    choiceListeners.clear();
+    for (auto& entry : parameters)
+        delete entry.second;
+    parameters.clear();
+}
+
+void ParameterSource::getDisplayValue(Parameter* parameter, std::string& out)
+{
+    if (!parameter)
+        return;
+    if (parameter->getDisplayCurve() == DisplayCurve::Gain)
+    {
+        float value = 0.0f;
+        parameter->getValue(value);
+        if (value > 0.0f)
+        {
+            char text[64];
+            const double decibels = 20.0 * std::log10(static_cast<double>(value));
+            std::snprintf(text, sizeof text, value > 1.0001f ? "+%.3f dB" : "%.3f dB", decibels);
+            out = text;
+        }
+        else
+        {
+            out = "-oo dB";
+        }
+        return;
+    }
+    std::string value;
+    parameter->getValue(value);
+    out = value + " " + parameter->getUnit();
+}
+
+bool ParameterSource::setParameterFrom(Parameter* parameter, Parameter* source)
+{
+    if (!parameter || !source)
+        return false;
+    parameter->copyValueFrom(*source);
+    return true;
+}
+
+bool ParameterSource::setParameterBool(Parameter* parameter, bool value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(value);
+    return true;
+}
+
+bool ParameterSource::setParameterText(Parameter* parameter, const std::string& value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(value);
+    return true;
+}
+
+bool ParameterSource::setParameterDouble(Parameter* parameter, double value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(value);
+    return true;
+}
+
+bool ParameterSource::setParameterInt(Parameter* parameter, int32_t value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(static_cast<int>(value));
+    return true;
+}
+
+bool ParameterSource::setParameterFloat(Parameter* parameter, float value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(value);
+    return true;
+}
+
+bool ParameterSource::setParameter(int32_t id, const std::string& text)
+{
+    Parameter* parameter = getParameter(id);
+    if (!parameter)
+        return false;
+    parameter->setValue(text);
+    return true;
+}
+
+bool ParameterSource::setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps)
+{
+    if (!parameter)
+        return false;
+    parameter->setValueStepUp(value, steps);
+    return true;
+}
+
+bool ParameterSource::setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps)
+{
+    if (!parameter)
+        return false;
+    parameter->setValueStepDown(value, steps);
+    return true;
+}
+
+void ParameterSource::setParameterState(Parameter* parameter, bool enabled)
+{
+    if (!parameter)
+        return;
+    parameter->setEnabled(enabled);
+    auto range = stateListeners.equal_range(parameter->getId());
+    for (auto it = range.first; it != range.second; ++it)
+        if (Parameter* mirror = it->second)
+            if (ParameterSource* owner = mirror->getSource())
+                owner->setParameterState(mirror, enabled);
+}
+
+void ParameterSource::resetChoices(Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    auto range = choiceListeners.equal_range(parameter->getId());
+    for (auto it = range.first; it != range.second; ++it)
+        if (Parameter* mirror = it->second)
+            if (ParameterSource* owner = mirror->getSource())
+                owner->resetChoices(mirror);
+}
+
+Parameter* ParameterSource::getParameter(int32_t id) const
+{
+    auto it = parameters.find(id);
+    return it == parameters.end() ? nullptr : it->second;
+}
+
+void ParameterSource::addParameterLink(int32_t producerId, Parameter* listener)
+{
+    links.emplace(producerId, listener);
+}
+
+void ParameterSource::removeParameterLink(int32_t producerId, Parameter* listener)
+{
+    removeMatching(links, producerId, listener);
+}
+
+void ParameterSource::addStateListener(int32_t id, Parameter* parameter)
+{
+    stateListeners.emplace(id, parameter);
+}
+
+void ParameterSource::removeStateListener(int32_t id, Parameter* parameter)
+{
+    removeMatching(stateListeners, id, parameter);
+}
+
+void ParameterSource::addChoiceListener(int32_t id, Parameter* parameter)
+{
+    choiceListeners.emplace(id, parameter);
+}
+
+void ParameterSource::removeChoiceListener(int32_t id, Parameter* parameter)
+{
+    removeMatching(choiceListeners, id, parameter);
+}
+
+// ---- update fan-out ------------------------------------------------------
+
+void ParameterSource::fireParameterUpdate(Parameter* parameter, bool notifyOrigin)
+{
+    if (!parameter)
+        return;
+    ReachedParameters reached;
+    reached.push_back(parameter);
+    moveListeners(parameter, reached);
+    notifyReached(reached, parameter, notifyOrigin, true);
+}
+
+void ParameterSource::fireParameterUpdateNoEcho(Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    ReachedParameters reached;
+    reached.push_back(parameter);
+    moveListeners(parameter, reached);
+    notifyReached(reached, parameter, true, false);
+}
+
+void ParameterSource::fireParameterUpdateQueued(Parameter* parameter, ReachedParameters& reached)
+{
+    if (!parameter)
+        return;
+    reached.push_back(parameter);
+    moveListeners(parameter, reached);
+}
+
+void ParameterSource::moveListeners(Parameter* producer, ReachedParameters& reached)
+{
+    auto range = links.equal_range(producer->getId());
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Parameter* listener = it->second;
+        ParameterSource* owner = listener ? listener->getSource() : nullptr;
+        if (!owner)
+        {
+            logError("fireParameterUpdateQueued failed!");
+            continue;
+        }
+        owner->setParameterFrom(listener, producer);
+        owner->fireParameterUpdateQueued(listener, reached);
+    }
+}
+
+void ParameterSource::notifyReached(const ReachedParameters& reached, Parameter* origin, bool notifyOrigin,
+                                    bool sendOrigin)
+{
+    OscParameterSink* osc = getOscParameterSink();
+    for (size_t i = 0; i < reached.size(); ++i)
+    {
+        Parameter* parameter = reached[i];
+        const bool isOrigin = parameter == origin;
+        if (ParameterSource* owner = parameter->getSource())
+            if (notifyOrigin || !isOrigin)
+                owner->parameterUpdate(parameter->getId(), parameter);
+        if (osc && (sendOrigin || !isOrigin))
+            osc->sendParameter(parameter);
+    }
+}
+
+void ParameterSource::stepLinkedUp(Parameter* parameter, int32_t steps)
+{
+    stepLinked(parameter, steps, true);
+}
+
+void ParameterSource::stepLinkedDown(Parameter* parameter, int32_t steps)
+{
+    stepLinked(parameter, steps, false);
+}
+
+void ParameterSource::stepLinkedUpQueued(Parameter* parameter, int32_t steps, ReachedParameters& reached)
+{
+    stepLinkedQueued(parameter, steps, true, reached);
+}
+
+void ParameterSource::stepLinkedDownQueued(Parameter* parameter, int32_t steps, ReachedParameters& reached)
+{
+    stepLinkedQueued(parameter, steps, false, reached);
+}
+
+void ParameterSource::stepLinked(Parameter* parameter, int32_t steps, bool up)
+{
+    if (!parameter)
+        return;
+    ReachedParameters reached;
+    auto range = links.equal_range(parameter->getId());
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Parameter* listener = it->second;
+        ParameterSource* owner = listener ? listener->getSource() : nullptr;
+        if (!owner)
+            continue;
+        if (exportsParameter(listener, parameter))
+        {
+            owner->setParameterFrom(listener, parameter);
+            if (ParameterSource* producerOwner = parameter->getSource())
+                producerOwner->parameterUpdate(parameter->getId(), parameter);
+        }
+        else if (up ? listener->stepUp(steps) : listener->stepDown(steps))
+        {
+            double value = 0.0;
+            listener->getValue(value);
+            if (up)
+                owner->setParameterDoubleNotify(listener, value, steps);
+            else
+                owner->setParameterDoubleNotify2(listener, value, steps);
+        }
+        if (up)
+            owner->stepLinkedUpQueued(listener, steps, reached);
+        else
+            owner->stepLinkedDownQueued(listener, steps, reached);
+    }
+    OscParameterSink* osc = getOscParameterSink();
+    for (size_t i = 0; i < reached.size(); ++i)
+    {
+        Parameter* reachedParameter = reached[i];
+        if (ParameterSource* owner = reachedParameter->getSource())
+            owner->parameterUpdate(reachedParameter->getId(), reachedParameter);
+        if (osc)
+            osc->sendParameter(reachedParameter);
+    }
+}
+
+void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool up, ReachedParameters& reached)
+{
+    if (!parameter)
+        return;
+    reached.push_back(parameter);
+    auto range = links.equal_range(parameter->getId());
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Parameter* listener = it->second;
+        ParameterSource* owner = listener ? listener->getSource() : nullptr;
+        if (!owner)
+            continue;
+        if (exportsParameter(listener, parameter))
+        {
+            owner->setParameterFrom(listener, parameter);
+            if (ParameterSource* producerOwner = parameter->getSource())
+                producerOwner->parameterUpdate(parameter->getId(), parameter);
+        }
+        else if (up ? listener->stepUp(steps) : listener->stepDown(steps))
+        {
+            double value = 0.0;
+            listener->getValue(value);
+            owner->setParameterDouble(listener, value);
+        }
+        if (up)
+            owner->stepLinkedUpQueued(listener, steps, reached);
+        else
+            owner->stepLinkedDownQueued(listener, steps, reached);
+    }
+}
+
+// ---- listing -------------------------------------------------------------
+
+void ParameterSource::collectExposedParameters(ParameterList& list)
+{
+    for (auto& entry : parameters)
+        if (entry.second && entry.second->isExposed())
+            list.push_back(entry.second);
+}
+
+void ParameterSource::collectVisibleParameters(ParameterList& list)
+{
+    for (auto& entry : parameters)
+        if (entry.second && entry.second->isVisible())
+            list.push_back(entry.second);
+}
+
+void ParameterSource::collectParameters(ParameterList& list)
+{
+    for (auto& entry : parameters)
+        list.push_back(entry.second);
+}
+
+void ParameterSource::getParameterLinks(ParameterLinkList& list) const
+{
+    for (const auto& entry : links)
+        list.push_back({getParameter(entry.first), entry.second});
+}
+
+void ParameterSource::getParameterLinksOf(int32_t id, ParameterLinkList& list) const
+{
+    auto range = links.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it)
+        list.push_back({getParameter(id), it->second});
+}
+
+} // namespace zentor

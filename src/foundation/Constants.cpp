@@ -26,7 +26,10 @@ UniqueIdCounter& counter()
 
 } // namespace
 
-std::string stringCommand(const char* name) { return std::string(kStringCommandPrefix) + name; }
+std::string stringCommand(const char* name)
+{
+    return std::string(kStringCommandPrefix) + name;
+}
 
 const std::string& emptyString()
 {
@@ -34,8 +37,14 @@ const std::string& emptyString()
     return empty;
 }
 
-int64_t uniqueIdCounterStart() { return counter().start; }
+int64_t uniqueIdCounterStart()
+{
+    return counter().start;
+}
 
-int64_t takeUniqueIdNumber() { return counter().next.fetch_add(1); }
+int64_t takeUniqueIdNumber()
+{
+    return counter().next.fetch_add(1);
+}
 
 } // namespace zentor

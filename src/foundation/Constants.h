@@ -116,13 +116,13 @@ inline constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijk
 const std::string& emptyString();
 
 // Numbers of the signal code; each is the double result of its formula.
-inline constexpr double kSqrtTen = 3.1622776601683795;         // 10^0.5, about +10 dB of amplitude
-inline constexpr double kPi = 3.141592653589793;               // 4 atan(1)
-inline constexpr double kHalfPi = 1.5707963267948966;          // 2 atan(1)
-inline constexpr double kQuarterPi = 0.7853981633974483;       // atan(1)
-inline constexpr double kTwoPi = 6.283185307179586;            // 8 atan(1)
+inline constexpr double kSqrtTen = 3.1622776601683795;             // 10^0.5, about +10 dB of amplitude
+inline constexpr double kPi = 3.141592653589793;                   // 4 atan(1)
+inline constexpr double kHalfPi = 1.5707963267948966;              // 2 atan(1)
+inline constexpr double kQuarterPi = 0.7853981633974483;           // atan(1)
+inline constexpr double kTwoPi = 6.283185307179586;                // 8 atan(1)
 inline constexpr double kSemitonesPerLogUnit = 17.312340490667548; // 1 / ln(2^(1/12))
-inline constexpr double kLogOneHundredth = -4.605170185988091; // ln(0.01)
+inline constexpr double kLogOneHundredth = -4.605170185988091;     // ln(0.01)
 
 // The module unique-id counter: it starts at the local epoch seconds taken
 // before main, so later runs number their modules higher. GUI thread.

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include <atomic>
+#include <memory>
 
 namespace zentor {
 
@@ -21,7 +22,10 @@ std::string filePath(const std::string& folder)
     return folder.empty() ? std::string() : folder + "/" + kSettingsFileName;
 }
 
-wxString toWx(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
+wxString toWx(std::string_view text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
 
 std::string fromWx(const wxString& text)
 {
@@ -30,7 +34,10 @@ std::string fromWx(const wxString& text)
 }
 
 // Keys the toolkit would refuse or read as a group path.
-bool usableKey(std::string_view key) { return !key.empty() && key.back() != '/'; }
+bool usableKey(std::string_view key)
+{
+    return !key.empty() && key.back() != '/';
+}
 
 wxConfigBase* store()
 {
@@ -98,11 +105,20 @@ void Prefs::close()
     ourStore = nullptr;
 }
 
-SettingsLocation Prefs::location() { return locationChosen ? currentLocation : defaultSettingsLocation(); }
+SettingsLocation Prefs::location()
+{
+    return locationChosen ? currentLocation : defaultSettingsLocation();
+}
 
-std::string Prefs::userFilePath() { return filePath(location().userFolder); }
+std::string Prefs::userFilePath()
+{
+    return filePath(location().userFolder);
+}
 
-std::string Prefs::systemFilePath() { return filePath(location().systemFolder); }
+std::string Prefs::systemFilePath()
+{
+    return filePath(location().systemFolder);
+}
 
 bool Prefs::readInt(std::string_view key, int32_t* value)
 {
@@ -150,8 +166,56 @@ bool Prefs::flush()
     return saveStore(config);
 }
 
-bool parameterUsesRoundBehavior() { return roundBehavior.load(std::memory_order_relaxed); }
+bool parameterUsesRoundBehavior()
+{
+    return roundBehavior.load(std::memory_order_relaxed);
+}
 
-void setParameterUsesRoundBehavior(bool on) { roundBehavior.store(on, std::memory_order_relaxed); }
+void setParameterUsesRoundBehavior(bool on)
+{
+    roundBehavior.store(on, std::memory_order_relaxed);
+}
+
+namespace SettingsFile {
+
+namespace {
+
+// A store over one file, read as the file stands now.
+std::unique_ptr<wxFileConfig> openFile(const std::string& filePath)
+{
+    wxLogNull quiet;
+    auto config =
+        std::make_unique<wxFileConfig>(wxString("ZentorTrunel"), wxString(), toWx(filePath), wxString(),
+                                       wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
+    config->SetExpandEnvVars(false);
+    return config;
+}
+
+} // namespace
+
+bool readString(const std::string& filePath, std::string_view key, std::string* value)
+{
+    if (!value || !usableKey(key) || filePath.empty())
+        return false;
+    wxString stored;
+    if (!openFile(filePath)->Read(toWx(key), &stored))
+        return false;
+    *value = fromWx(stored);
+    return true;
+}
+
+bool writeString(const std::string& filePath, std::string_view key, const std::string& value)
+{
+    if (!usableKey(key) || filePath.empty())
+        return false;
+    const size_t slash = filePath.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        platform::makeFolders(filePath.substr(0, slash));
+    wxLogNull quiet; // outlives the store, whose destructor writes again after a failure
+    auto config = openFile(filePath);
+    return config->Write(toWx(key), toWx(value)) && config->Flush();
+}
+
+} // namespace SettingsFile
 
 } // namespace zentor

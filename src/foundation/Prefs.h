@@ -63,3 +63,13 @@ bool parameterUsesRoundBehavior();
 void setParameterUsesRoundBehavior(bool on);
 
 } // namespace zentor
+
+namespace zentor::SettingsFile {
+
+// One settings file read or written on its own, without the store's
+// fall-back. For the registry helpers; nothing else needs them.
+bool readString(const std::string& filePath, std::string_view key, std::string* value);
+// Writes the file (making its folder); false when it cannot be written.
+bool writeString(const std::string& filePath, std::string_view key, const std::string& value);
+
+} // namespace zentor::SettingsFile

@@ -85,6 +85,9 @@ bool getStartupOptionString(const std::string& name, std::string* value)
     return true;
 }
 
-void clearStartupOptions() { options.clear(); }
+void clearStartupOptions()
+{
+    options.clear();
+}
 
 } // namespace zentor

@@ -9,9 +9,15 @@ namespace zentor {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // What the reader skips before a number: blanks and control characters.
 bool isSkipped(char c)
@@ -230,7 +236,10 @@ bool copyString(const std::string& source, std::string& destination)
     return true;
 }
 
-uint32_t byteSwap32(uint32_t value) { return __builtin_bswap32(value); }
+uint32_t byteSwap32(uint32_t value)
+{
+    return __builtin_bswap32(value);
+}
 
 float byteSwapFloat(float value)
 {

@@ -15,7 +15,9 @@ namespace {
 
 bool exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -59,9 +61,11 @@ TEST(Prefs, KeyTableHoldsTheReadersDefaults)
                              [&](const SettingKeyInfo& row) { return std::string(row.key) == key; });
     };
     const std::pair<const char*, int> examples[] = {
-        {"DSP.sampleRate", 44100}, {"DSP.bufferSize", 256},         {"DSP.FFTSize", 512},
-        {"DSP.FFTOverlap", 2},     {"GL.cableSteps", 30},           {"Application.refreshRate", 35},
-        {"OSC.serverPort", 3210},  {"Parameter.useRoundBehavior", 1}, {"Application.timerMethod", 0},
+        {"DSP.sampleRate", 44100},      {"DSP.bufferSize", 256},
+        {"DSP.FFTSize", 512},           {"DSP.FFTOverlap", 2},
+        {"GL.cableSteps", 30},          {"Application.refreshRate", 35},
+        {"OSC.serverPort", 3210},       {"Parameter.useRoundBehavior", 1},
+        {"Application.timerMethod", 0},
     };
     for (const auto& [key, value] : examples)
         EXPECT_EQ(find(key).intDefault, value) << key;
@@ -77,7 +81,8 @@ TEST(Prefs, RunTimeKeys)
 {
     EXPECT_EQ(SettingsKeys::frameGeometryKey("Trunel Monitor", 'w'), "Trunel Monitor.w");
     EXPECT_EQ(SettingsKeys::midiSourceDefaultCCTypeKey("Knob 3"), "MIDICCSources.Knob 3.DefaultCCType");
-    EXPECT_EQ(SettingsKeys::reWireDeviceKey("Mixer", SettingsKeys::AutoLaunch), "ReWireDevices.Mixer.AutoLaunch");
+    EXPECT_EQ(SettingsKeys::reWireDeviceKey("Mixer", SettingsKeys::AutoLaunch),
+              "ReWireDevices.Mixer.AutoLaunch");
 }
 
 TEST(Prefs, SystemValueIsReadUntilTheUserWritesOne)
@@ -117,8 +122,12 @@ TEST(Prefs, IntegerReads)
         int32_t expected;
     };
     const Case cases[] = {
-        {"12", true, 12},         {"-5", true, -5},         {"abc", false, 7},
-        {"1.5", false, 7},        {"", false, 7},           {"4294967297", true, 1},
+        {"12", true, 12},
+        {"-5", true, -5},
+        {"abc", false, 7},
+        {"1.5", false, 7},
+        {"", false, 7},
+        {"4294967297", true, 1},
         {"2147483648", true, INT32_MIN},
     };
     test::TempSettings settings;
@@ -135,7 +144,13 @@ TEST(Prefs, IntegerReads)
 TEST(Prefs, TextsComeBackExactly)
 {
     const std::string texts[] = {
-        "$HOME/patches",  "C:\\Program Files\\VST", "  padded  ", "a;b#c=d", "M\xc3\xa9lodie", "line\nbreak", "",
+        "$HOME/patches",
+        "C:\\Program Files\\VST",
+        "  padded  ",
+        "a;b#c=d",
+        "M\xc3\xa9lodie",
+        "line\nbreak",
+        "",
         "\"quoted\"",
     };
     test::TempSettings settings;
@@ -147,6 +162,24 @@ TEST(Prefs, TextsComeBackExactly)
         std::string read = "unchanged";
         EXPECT_TRUE(Prefs::readString(SettingsKeys::Catalog_URL, &read));
         EXPECT_EQ(read, text);
+    }
+}
+
+TEST(Prefs, RunTimeKeysFromAnyNameRoundTrip)
+{
+    const std::string names[] = {"Trunel Monitor", "Audio/MIDI Setup", "a=b [c] #d;e",
+                                 "Synth \xc3\xa9t\xc3\xa9", " padded "};
+    test::TempSettings settings;
+    int32_t value = 100;
+    for (const std::string& name : names)
+        EXPECT_TRUE(Prefs::writeInt(SettingsKeys::frameGeometryKey(name, 'x'), value++)) << name;
+    settings.reopen();
+    value = 100;
+    for (const std::string& name : names)
+    {
+        int32_t read = -1;
+        EXPECT_TRUE(Prefs::readInt(SettingsKeys::frameGeometryKey(name, 'x'), &read)) << name;
+        EXPECT_EQ(read, value++) << name;
     }
 }
 

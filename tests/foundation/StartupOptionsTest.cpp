@@ -1,6 +1,6 @@
+#include "foundation/StartupOptions.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "foundation/StartupOptions.h"
 #include "platform/paths/ProgramFile.h"
 #include "support/TempSettings.h"
 
@@ -42,10 +42,14 @@ TEST_F(StartupOptions, ReadsNamesAndValuesSkippingComments)
         int value;
     };
     const Case cases[] = {
-        {StartupOptionNames::BufferSize, true, 512},  {StartupOptionNames::SampleRate, true, 48000},
-        {StartupOptionNames::FFTSize, true, 0},       {StartupOptionNames::FFTOverlap, true, 12},
-        {StartupOptionNames::OSCServerPort, true, INT_MAX}, {StartupOptionNames::DefaultLayout, true, -7},
-        {"# BufferSize", false, -1},                  {"bufferSize", false, -1},
+        {StartupOptionNames::BufferSize, true, 512},
+        {StartupOptionNames::SampleRate, true, 48000},
+        {StartupOptionNames::FFTSize, true, 0},
+        {StartupOptionNames::FFTOverlap, true, 12},
+        {StartupOptionNames::OSCServerPort, true, INT_MAX},
+        {StartupOptionNames::DefaultLayout, true, -7},
+        {"# BufferSize", false, -1},
+        {"bufferSize", false, -1},
         {"", true, 0},
     };
     for (const Case& c : cases)

@@ -12,9 +12,15 @@ namespace {
 
 constexpr const char* kName = "de_DE.UTF-8";
 
-bool commaInEffect() { return std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+bool commaInEffect()
+{
+    return std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+}
 
-bool trySet() { return std::setlocale(LC_ALL, kName) && commaInEffect(); }
+bool trySet()
+{
+    return std::setlocale(LC_ALL, kName) && commaInEffect();
+}
 
 // Builds the locale under <build>/locales; parallel test processes race
 // safely: each builds in a folder of its own and renames it into place.
@@ -28,8 +34,7 @@ void buildLocale(const std::string& root)
     std::string scratch = root + "/build-XXXXXX";
     if (!mkdtemp(scratch.data()))
         return;
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + scratch + "/" + kName + "' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + scratch + "/" + kName + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0)
         fs::rename(scratch + "/" + kName, root + "/" + kName, ignored);
     fs::remove_all(scratch, ignored);
@@ -52,6 +57,9 @@ CommaLocale::CommaLocale()
     active = trySet();
 }
 
-CommaLocale::~CommaLocale() { std::setlocale(LC_ALL, saved.empty() ? "C" : saved.c_str()); }
+CommaLocale::~CommaLocale()
+{
+    std::setlocale(LC_ALL, saved.empty() ? "C" : saved.c_str());
+}
 
 } // namespace zentor::test

@@ -4,13 +4,25 @@
 
 namespace zentor::test {
 
-TempSettings::TempSettings() { reopen(); }
+TempSettings::TempSettings()
+{
+    reopen();
+}
 
-TempSettings::~TempSettings() { Prefs::open(SettingsLocation{}); }
+TempSettings::~TempSettings()
+{
+    Prefs::open(SettingsLocation{});
+}
 
-std::string TempSettings::userFile() const { return userFolder() + "/" + kSettingsFileName; }
+std::string TempSettings::userFile() const
+{
+    return userFolder() + "/" + kSettingsFileName;
+}
 
-std::string TempSettings::systemFile() const { return systemFolder() + "/" + kSettingsFileName; }
+std::string TempSettings::systemFile() const
+{
+    return systemFolder() + "/" + kSettingsFileName;
+}
 
 void TempSettings::writeSystemFile(const std::string& content)
 {
@@ -18,6 +30,9 @@ void TempSettings::writeSystemFile(const std::string& content)
     reopen();
 }
 
-void TempSettings::reopen() { Prefs::open(SettingsLocation{userFolder(), systemFolder()}); }
+void TempSettings::reopen()
+{
+    Prefs::open(SettingsLocation{userFolder(), systemFolder()});
+}
 
 } // namespace zentor::test

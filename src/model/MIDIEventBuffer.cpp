@@ -1,0 +1,122 @@
+#include "model/MIDIEventBuffer.h"
+
+#include "foundation/Log.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zentor
+{
+
+namespace
+{
+
+void appendRun(MIDISliceList& slices, int64_t frames)
+{
+    MIDISlice run;
+    run.length = static_cast<int32_t>(frames);
+    slices.push_back(run);
+}
+
+// A run of w frames, cut into runs of at most longestRun frames.
+void addRun(MIDISliceList& slices, int64_t w, int64_t longestRun)
+{
+    if (w < longestRun)
+    {
+        appendRun(slices, w);
+        return;
+    }
+    const int64_t whole = w / longestRun;
+    for (int64_t i = 0; i < whole; ++i)
+        appendRun(slices, longestRun);
+    const int64_t rest = w - whole * longestRun;
+    if (rest > 0)
+        appendRun(slices, rest);
+}
+
+void appendEvent(MIDISliceList& slices, const MIDIEvent& event, int64_t offset)
+{
+    MIDISlice slice;
+    slice.hasEvent = 1;
+    slice.event = event;
+    slice.event.frame = static_cast<int32_t>(offset);
+    slices.push_back(slice);
+}
+
+int64_t roundDown(int32_t offset, unsigned granularity)
+{
+    switch (granularity)
+    {
+    case 0:
+    case 1:
+        return offset;
+    case 2:
+        return offset & ~int32_t(1);
+    case 4:
+        return offset & ~int32_t(3);
+    default:
+        return static_cast<int64_t>(std::trunc(static_cast<double>(offset) / granularity)) * granularity;
+    }
+}
+
+// Formats into a stack buffer: the log line must not allocate here.
+void logSortFault(const char* format, int64_t first, int64_t second)
+{
+    char text[128];
+    int n = std::snprintf(text, sizeof(text), format, static_cast<unsigned>(static_cast<uint32_t>(first)),
+                          static_cast<unsigned>(static_cast<uint32_t>(second)));
+    if (n > 0)
+        logError(std::string_view(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1));
+}
+
+} // namespace
+
+void MIDIEventBuffer::splitIntoSegments(MIDISliceList& slices, unsigned frames, unsigned granularity,
+                                        unsigned longestRun) const
+{
+    slices.clear();
+    const int64_t blockFrames = frames;
+    const int64_t limit = longestRun == 0 ? INT64_MAX : static_cast<int64_t>(longestRun);
+
+    if (empty())
+    {
+        if (blockFrames < limit)
+            appendRun(slices, blockFrames);
+        else
+            addRun(slices, blockFrames, limit);
+        return;
+    }
+
+    int64_t position = 0;
+    bool beyondLogged = false;
+    for (const MIDIEvent& event : *this)
+    {
+        int64_t offset = roundDown(event.frame, granularity);
+        if (offset > blockFrames)
+        {
+            // An event past the block stands at its end: a longer run would
+            // make the module write past its buffers.
+            if (!beyondLogged)
+                logSortFault("badly sorted MIDI Events case #2 bs %u at %u", blockFrames, offset);
+            beyondLogged = true;
+            offset = blockFrames;
+        }
+        if (offset != position)
+        {
+            const int64_t w = offset - position;
+            if (w < 0)
+            {
+                logSortFault("badly sorted MIDI Events case #1 from %u to %u", position, offset);
+                return;
+            }
+            addRun(slices, w, limit);
+        }
+        appendEvent(slices, event, offset);
+        position = offset;
+    }
+
+    if (position < blockFrames)
+        addRun(slices, blockFrames - position, limit);
+}
+
+} // namespace zentor

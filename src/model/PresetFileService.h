@@ -1,0 +1,31 @@
+#pragma once
+// The presets-file side of the preset serializer, which the serialization
+// subsystem implements and installs at start-up; tests install fakes.
+// GUI thread.
+
+#include <string>
+
+namespace zentor
+{
+
+class Trunel;
+
+class PresetFileService
+{
+public:
+    virtual ~PresetFileService() = default;
+    // Writes the module's presets document to the file; false when the file
+    // could not be written.
+    virtual bool savePresetsToFile(Trunel& module, const std::string& path) = 0;
+    // Whether the file parses and its root carries the module's type identifier.
+    virtual bool presetsBelongsToTrunel(Trunel& module, const std::string& path) = 0;
+    // Adds the file's presets to the module (addPreset, renamePreset,
+    // setPresetEntry, setPresetCustomData); false when the file is refused.
+    virtual bool loadPresetsFromFile(Trunel& module, const std::string& path) = 0;
+};
+
+// The installed service, null when none.
+void setPresetFileService(PresetFileService* service);
+PresetFileService* getPresetFileService();
+
+} // namespace zentor

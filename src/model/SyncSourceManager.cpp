@@ -1,0 +1,107 @@
+#include "model/SyncSourceManager.h"
+
+#include "foundation/ScopedLock.h"
+#include "model/SyncSource.h"
+
+#include <algorithm>
+
+namespace zentor {
+
+namespace {
+
+template <class T> bool holds(const std::vector<T*>& list, T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+template <class T> bool eraseFirst(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+} // namespace
+
+SyncSourceManager::SyncSourceManager() : lock("SSMSrcs") {}
+
+SyncSourceManager::~SyncSourceManager()
+{
+    ScopedLock hold(lock);
+    sources.clear();
+    activeSources.clear();
+    sourceListeners.clear();
+}
+
+void SyncSourceManager::addSource(SyncSource* source)
+{
+    if (!source)
+        return;
+    ScopedLock hold(lock);
+    if (holds(sources, source))
+        return;
+    sources.push_back(source);
+    for (SyncSourceListener* listener : sourceListeners)
+        listener->sourceAdded(source);
+    if (!holds(activeSources, source))
+        activeSources.push_back(source);
+}
+
+bool SyncSourceManager::removeSource(SyncSource* source)
+{
+    ScopedLock hold(lock);
+    if (!eraseFirst(sources, source))
+        return false;
+    for (SyncSourceListener* listener : sourceListeners)
+        listener->sourceRemoved(source);
+    eraseFirst(activeSources, source);
+    return true;
+}
+
+bool SyncSourceManager::contains(SyncSource* source)
+{
+    ScopedLock hold(lock);
+    return holds(sources, source);
+}
+
+void SyncSourceManager::getSources(std::vector<SyncSource*>& out)
+{
+    ScopedLock hold(lock);
+    out.insert(out.end(), sources.begin(), sources.end());
+}
+
+void SyncSourceManager::activateSource(SyncSource* source)
+{
+    if (!holds(activeSources, source))
+        activeSources.push_back(source);
+}
+
+bool SyncSourceManager::deactivateSource(SyncSource* source)
+{
+    return eraseFirst(activeSources, source);
+}
+
+void SyncSourceManager::addSourceListener(SyncSourceListener* listener)
+{
+    if (listener)
+        sourceListeners.push_back(listener);
+}
+
+void SyncSourceManager::removeSourceListener(SyncSourceListener* listener)
+{
+    if (listener)
+        eraseFirst(sourceListeners, listener);
+}
+
+void SyncSourceManager::updateSources()
+{
+    ScopedLock hold(lock, ScopedLock::Try);
+    if (!hold.isTaken())
+        return;
+    for (SyncSource* source : sources)
+        source->connectListeners();
+}
+
+} // namespace zentor

@@ -1,0 +1,65 @@
+#pragma once
+// The registry of an instance's sync sources and the per-block pass over them.
+
+#include "foundation/Mutex.h"
+
+#include <vector>
+
+namespace zentor {
+
+class SyncSource;
+
+// Told when sources are registered or unregistered; editor windows that offer
+// a choice of sources. Called on the GUI thread with the manager's lock held.
+class SyncSourceListener
+{
+public:
+    virtual ~SyncSourceListener() = default;
+    virtual void sourceAdded(SyncSource* source) = 0;
+    virtual void sourceRemoved(SyncSource* source) = 0;
+};
+
+// One per running instance. Registration runs on the GUI thread under the
+// lock "SSMSrcs"; updateSources runs on the processing thread. No list owns
+// what it holds.
+class SyncSourceManager
+{
+public:
+    SyncSourceManager();
+    // Empties the lists without notifying anyone.
+    virtual ~SyncSourceManager();
+    SyncSourceManager(const SyncSourceManager&) = delete;
+    SyncSourceManager& operator=(const SyncSourceManager&) = delete;
+
+    // Registers the source, tells the source listeners and offers it for
+    // linking. A registered (or null) source changes nothing.
+    void addSource(SyncSource* source);
+    // Unregisters and tells the source listeners; false when not registered.
+    bool removeSource(SyncSource* source);
+    bool contains(SyncSource* source);
+    // Appends the registered sources, in order, to out (not cleared first).
+    void getSources(std::vector<SyncSource*>& out);
+
+    // The sources offered for linking. GUI thread, no lock.
+    const std::vector<SyncSource*>& getActiveSources() const { return activeSources; }
+    void activateSource(SyncSource* source);
+    bool deactivateSource(SyncSource* source);
+
+    // GUI thread, no lock. Null is ignored; duplicates are not looked for.
+    void addSourceListener(SyncSourceListener* listener);
+    // Removes the first occurrence.
+    void removeSourceListener(SyncSourceListener* listener);
+
+    // Once per block, before any module runs: every registered source's
+    // connectListeners in registration order. Processing thread; when the GUI
+    // thread holds the registry this block's pass is skipped.
+    void updateSources();
+
+private:
+    std::vector<SyncSource*> sources;
+    std::vector<SyncSource*> activeSources;
+    std::vector<SyncSourceListener*> sourceListeners;
+    Mutex lock;
+};
+
+} // namespace zentor

@@ -1,0 +1,165 @@
+#include "model/TimePosition.h"
+
+#include "foundation/Log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zentor {
+
+namespace {
+
+// Beyond this many bars from the bar line the distance is first reduced by
+// remainder, so a far-off or huge position in an unchecked (stopped) record
+// never keeps the processing thread in the stepping loops.
+constexpr double farBars = 1024.0;
+
+} // namespace
+
+void TimePosition::reset()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    tempo = 120.0;
+    timeSigNumerator = 4;
+    timeSigDenominator = 4;
+    samplesToNextBar = 9999999;
+    barLength = 4.0;
+    lastLoggedPpq = -1.0;
+}
+
+void TimePosition::update(int frames, double rate, const std::string& sourceName)
+{
+    barLength = timeSigDenominator > 0 ? timeSigNumerator * 4.0 / timeSigDenominator : 4.0;
+    sampleRate = rate;
+    blockFrames = static_cast<uint16_t>(frames);
+
+    const int code = check();
+    if (code != 0)
+    {
+        log(code, sourceName);
+        reset();
+        return;
+    }
+
+    samplesToNextBar =
+        computeSamplesToNextBar(tempo, ppqPos, barStartPos, timeSigNumerator, timeSigDenominator, sampleRate);
+    blockLength = tempo * (1.0 / 60.0) / sampleRate * frames;
+
+    if (ppqPos == barStartPos)
+        barInBlock = 1;
+    else
+        barInBlock = ppqPos + blockLength > barStartPos + barLength ? 1 : 0;
+
+    if (!looping)
+        loopInBlock = 0;
+    else if (ppqPos == cycleStartPos)
+        loopInBlock = 1;
+    else
+        loopInBlock = ppqPos + blockLength > cycleEndPos ? 1 : 0;
+}
+
+int TimePosition::check()
+{
+    if (!playing)
+        return 0;
+    // Written so that a NaN fails each test, as a playing record must satisfy
+    // every one of these relations.
+    if (!(sampleRate > 0))
+        return 1;
+    if (!(tempo > 0))
+        return 3;
+    if (timeSigNumerator <= 0)
+        return 5;
+    if (timeSigDenominator <= 0)
+        return 6;
+    if (!(barStartPos <= ppqPos))
+        return 7;
+    if (!(ppqPos <= barStartPos + barLength))
+        return 8;
+    if (!looping)
+        return 0;
+    if (!(cycleEndPos >= 0))
+        return 9;
+    if (!(cycleStartPos >= 0))
+        return 10;
+    // blockLength still holds the previous block's value here.
+    if (cycleEndPos < cycleStartPos || ppqPos > cycleEndPos || cycleStartPos > ppqPos + blockLength)
+        looping = 0;
+    return 0;
+}
+
+int TimePosition::computeSamplesToNextBar(double tempo, double ppq, double barStart, double numerator,
+                                          double denominator, double sampleRate)
+{
+    double len = numerator * 4 / denominator;
+    if (!(len > 0))
+        len = 4.0;
+    const double perSecond = tempo * (1.0 / 60.0);
+
+    double dist = 0.0;
+    if (barStart != ppq)
+    {
+        dist = len + barStart - ppq;
+        if (!std::isfinite(dist))
+            return 0;
+        if (std::fabs(dist) > farBars * len)
+        {
+            // The stepping below stops at a whole bar from above and at 0 from below.
+            const bool above = dist > 0;
+            dist = std::fmod(dist, len);
+            if (above && dist == 0)
+                dist = len;
+        }
+        while (dist < 0)
+            dist += len;
+    }
+    while (dist > len)
+        dist -= len;
+
+    const double result = dist * sampleRate / perSecond;
+    if (!(result >= 0.0) || !(result < 2147483648.0))
+        return 0;
+    return static_cast<int>(result);
+}
+
+void TimePosition::log(int code, const std::string& sourceName)
+{
+    // Formats like a default-formatted stream (general format, six digits).
+    const char* format = "%s: %2d ppq:%10g L:%10g D:%12g bar:%6g (%d/%d) bpm:%6g play:%d loop:%d diff:%d"
+                         " sr:%g sl:%5u sp:%g ls:%g le:%g";
+    const double sinceLogged = ppqPos - lastLoggedPpq;
+    auto print = [&](char* out, size_t size)
+    {
+        return std::snprintf(out, size, format, sourceName.c_str(), code, ppqPos, blockLength, sinceLogged,
+                             barStartPos, timeSigNumerator, timeSigDenominator, tempo,
+                             static_cast<int>(playing), static_cast<int>(looping), static_cast<int>(changed),
+                             sampleRate, static_cast<unsigned>(blockFrames), samplePos, cycleStartPos,
+                             cycleEndPos);
+    };
+    const auto write = [code](std::string_view line)
+    {
+        if (code != 0)
+            logError(line);
+        else
+            logInfo(line);
+    };
+
+    char text[448];
+    const int length = print(text, sizeof(text));
+    lastLoggedPpq = ppqPos;
+    if (length < 0)
+        return;
+    if (static_cast<size_t>(length) < sizeof(text))
+    {
+        write(std::string_view(text, static_cast<size_t>(length)));
+        return;
+    }
+    // Only a very long source name needs more room.
+    std::vector<char> large(static_cast<size_t>(length) + 1);
+    print(large.data(), large.size());
+    write(std::string_view(large.data(), static_cast<size_t>(length)));
+}
+
+} // namespace zentor

@@ -1,0 +1,1119 @@
+// The module base: identity and registry, built-in parameters, life cycle,
+// processing mode, editor requests, presets and custom data. The channels
+// and the pull path are in TrunelChannels.cpp.
+
+#include "model/Trunel.h"
+
+#include "engine/InstanceEvent.h"
+#include "engine/TrunelContext.h"
+#include "foundation/Constants.h"
+#include "foundation/Log.h"
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
+#include "foundation/Prefs.h"
+#include "foundation/Random.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+#include "model/EditorHost.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/ParameterServices.h"
+#include "model/VirtualParameter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace zentor
+{
+
+namespace
+{
+
+// The control kind that randomize and mutate leave alone.
+constexpr int32_t kGuiTypeNotRandomized = 8;
+// Longest preset name that addPreset makes.
+constexpr size_t kPresetNameLimit = 31;
+
+struct ProcessSettings
+{
+    bool presetIntegerScaling = false;
+    bool mutateOverRange = false;
+};
+
+ProcessSettings& processSettings()
+{
+    static ProcessSettings settings;
+    return settings;
+}
+
+// Read by the first module constructed in the process.
+void loadProcessSettingsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       int32_t value = 0;
+                       if (Prefs::readInt(SettingsKeys::Parameter_presetUsesIntegerScaling, &value) &&
+                           value == 1)
+                       {
+                           processSettings().presetIntegerScaling = true;
+                           logInfo("Preset integer scaling enabled");
+                       }
+                       value = 0;
+                       if (Prefs::readInt(SettingsKeys::Parameter_useMutateOverRange, &value) && value == 1)
+                       {
+                           processSettings().mutateOverRange = true;
+                           logInfo("Mutate over range enabled");
+                       }
+                   });
+}
+
+bool isMode(int32_t mode)
+{
+    return mode >= ProcessingModeProcess && mode <= ProcessingModeBypass;
+}
+
+// "%g" with a point whatever the locale.
+std::string formatColourComponent(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    std::string result(text);
+    std::replace(result.begin(), result.end(), ',', '.');
+    return result;
+}
+
+bool isRandomizable(const Parameter* parameter)
+{
+    return parameter->getId() >= 0 && parameter->getGuiType() != kGuiTypeNotRandomized &&
+           parameter->getKind() != ParameterKind::Text && !parameter->isLockedForRandom();
+}
+
+} // namespace
+
+// --- Identity and registry ---
+
+Trunel::Registry& Trunel::getTrunelRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+Trunel* Trunel::findTrunelById(const std::string& uid)
+{
+    Registry& registry = getTrunelRegistry();
+    auto it = registry.find(uid);
+    return it == registry.end() ? nullptr : it->second;
+}
+
+void Trunel::generateUniqueId(std::string& out)
+{
+    const Registry& registry = getTrunelRegistry();
+    for (;;)
+    {
+        std::string candidate = "UID_" + std::to_string(takeUniqueIdNumber());
+        if (registry.find(candidate) == registry.end())
+        {
+            out = candidate;
+            return;
+        }
+    }
+}
+
+void Trunel::eraseRegistryEntry()
+{
+    // Another module may hold this id (a collision on setUID): its entry stays.
+    Registry& registry = getTrunelRegistry();
+    auto it = registry.find(uniqueId);
+    if (it != registry.end() && it->second == this)
+        registry.erase(it);
+}
+
+Trunel::Trunel()
+{
+    generateUniqueId(uniqueId);
+    getTrunelRegistry().emplace(uniqueId, this);
+    deferredLinks.reserve(32);
+    loadProcessSettingsOnce();
+    createBuiltinParameters();
+}
+
+void Trunel::createBuiltinParameters()
+{
+    const std::string noUnit;
+    auto insert = [this](Parameter* parameter) { parameters[parameter->getId()] = parameter; };
+
+    auto* mode = new Parameter(this, BuiltinParameter::Mode, translate("Mode"), 0.0, GuiType::Choice, true,
+                               noUnit, 0, 0.0, 2.0, 1.0, DisplayCurve::Linear, std::string());
+    mode->addChoices({translate("Processing"), translate("Mute"), translate("Bypass")});
+    insert(mode);
+
+    auto makeTrigger = [&](int32_t id, const char* name)
+    {
+        auto* trigger =
+            new Parameter(this, id, translate(name), false, GuiType::Button, true, DisplayCurve::Linear);
+        trigger->setSaved(false);
+        trigger->setStrictBool(true);
+        insert(trigger);
+    };
+    makeTrigger(BuiltinParameter::Randomize, "Randomize");
+    makeTrigger(BuiltinParameter::Mutate, "Mutate");
+
+    auto* presetNumber = new Parameter(
+        this, BuiltinParameter::PresetNumber, translate("Preset Number"), 0.0, GuiType::Choice, true, noUnit,
+        0, 0.0, 0.0, 1.0,
+        processSettings().presetIntegerScaling ? DisplayCurve::Stepped : DisplayCurve::Linear, std::string());
+    presetNumber->setAttribute(ParameterAttributes::isDynamicChoice, ParameterAttributeValues::on);
+    insert(presetNumber);
+
+    auto* syncSource =
+        new Parameter(this, BuiltinParameter::SyncSource, translate("Sync Source"), 0.0, GuiType::NoGui,
+                      false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear, std::string());
+    syncSource->setSaved(false);
+    insert(syncSource);
+
+    insert(new Parameter(this, BuiltinParameter::UseFades, translate("Use fades"), true, GuiType::Checkbox,
+                         false, DisplayCurve::Linear));
+
+    auto* openUI = new Parameter(this, BuiltinParameter::OpenUI, translate("Open UI"), false,
+                                 GuiType::Checkbox, true, DisplayCurve::Linear);
+    openUI->setSaved(false);
+    openUI->setStrictBool(true);
+    insert(openUI);
+
+    auto* columns =
+        new Parameter(this, BuiltinParameter::NumColumns, translate("Num Columns"), 0.0, GuiType::NoGui,
+                      false, noUnit, 0, 0.0, 0.0, 1.0, DisplayCurve::Linear, std::string());
+    columns->setValue(1);
+    insert(columns);
+}
+
+Trunel::~Trunel()
+{
+    Trunel::closeGUI();
+    inputLinks.clear();
+    deferredLinks.clear();
+    if (isActive())
+        destroyChannels();
+    if (ParameterPool::exists())
+        ParameterPool::instance().removeLinksOf(this);
+    Trunel::clearPresets();
+    eraseRegistryEntry();
+}
+
+const std::string& Trunel::getUID() const
+{
+    return uniqueId;
+}
+
+void Trunel::setUID(const std::string& uid)
+{
+    eraseRegistryEntry();
+    uniqueId = uid;
+    getTrunelRegistry().emplace(uniqueId, this);
+    if (ParameterPool::exists())
+        ParameterPool::instance().sourceUIDChanged(this);
+}
+
+void Trunel::setName(const std::string& name)
+{
+    TrunelContext* context = getContext();
+    if (!context)
+    {
+        applyName(name);
+        return;
+    }
+    InstanceEvent event(InstanceEventRenameTrunel);
+    event.setTrunelId(uniqueId);
+    event.setText(name);
+    context->pushEvent(InstanceEventRenameTrunel, &event);
+}
+
+void Trunel::applyName(const std::string& name)
+{
+    NamedObject::setName(name);
+    GUIContainer* container = getEditorContainer();
+    EditorHost* host = getEditorHost();
+    if (container && host)
+        host->setModuleName(container, name);
+}
+
+// --- Events ---
+
+void Trunel::postEvent(int32_t kind)
+{
+    InstanceEvent event(kind);
+    postEvent(kind, event);
+}
+
+void Trunel::postEvent(int32_t kind, InstanceEvent& event)
+{
+    if (TrunelContext* context = getContext())
+        context->pushEvent(kind, &event);
+}
+
+void Trunel::postCommand(std::string_view command, std::string_view argument)
+{
+    InstanceEvent event(InstanceEventTrunelCommand);
+    event.setTrunelId(uniqueId);
+    event.setTexts(command, argument);
+    postEvent(InstanceEventTrunelCommand, event);
+}
+
+// --- Parameters ---
+
+void Trunel::tellEditor(Parameter* parameter)
+{
+    GUIContainer* container = getEditorContainer();
+    if (!container || !parameter)
+        return;
+    if (EditorHost* host = getEditorHost())
+        host->markParameterChanged(container, parameter->getId());
+}
+
+bool Trunel::setParameterFrom(Parameter* parameter, Parameter* source)
+{
+    bool taken = ParameterSource::setParameterFrom(parameter, source);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterBool(Parameter* parameter, bool value)
+{
+    bool taken = ParameterSource::setParameterBool(parameter, value);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterText(Parameter* parameter, const std::string& value)
+{
+    bool taken = ParameterSource::setParameterText(parameter, value);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterDouble(Parameter* parameter, double value)
+{
+    bool taken = ParameterSource::setParameterDouble(parameter, value);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterInt(Parameter* parameter, int32_t value)
+{
+    bool taken = ParameterSource::setParameterInt(parameter, value);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterFloat(Parameter* parameter, float value)
+{
+    bool taken = ParameterSource::setParameterFloat(parameter, value);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameter(int32_t id, const std::string& text)
+{
+    bool taken = ParameterSource::setParameter(id, text);
+    if (taken)
+        tellEditor(getParameter(id));
+    return taken;
+}
+
+bool Trunel::setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps)
+{
+    bool taken = ParameterSource::setParameterDoubleNotify(parameter, value, steps);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+bool Trunel::setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps)
+{
+    bool taken = ParameterSource::setParameterDoubleNotify2(parameter, value, steps);
+    if (taken)
+        tellEditor(parameter);
+    return taken;
+}
+
+void Trunel::setParameterState(Parameter* parameter, bool enabled)
+{
+    ParameterSource::setParameterState(parameter, enabled);
+    tellEditor(parameter);
+}
+
+void Trunel::resetChoices(Parameter* parameter)
+{
+    ParameterSource::resetChoices(parameter);
+    if (!parameter)
+        return;
+    char id[16];
+    std::snprintf(id, sizeof id, "%d", static_cast<int>(parameter->getId()));
+    postCommand("UI_CONTAINED_choice_reset", id);
+}
+
+void Trunel::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    if (id == BuiltinParameter::ChannelsCreated)
+    {
+        if (Parameter* fades = builtin(BuiltinParameter::UseFades))
+        {
+            bool on = true;
+            fades->getValue(on);
+            setUseFades(on);
+        }
+        return;
+    }
+    if (parameter)
+    {
+        switch (id)
+        {
+        case BuiltinParameter::OpenUI:
+        {
+            bool open = false;
+            parameter->getValue(open);
+            InstanceEvent event(open ? InstanceEventShowEditor : InstanceEventHideEditor);
+            event.setTrunelId(uniqueId);
+            postEvent(event.kind, event);
+            break;
+        }
+        case BuiltinParameter::UseFades:
+        {
+            bool on = true;
+            parameter->getValue(on);
+            setUseFades(on);
+            break;
+        }
+        case BuiltinParameter::PresetNumber:
+        {
+            int index = 0;
+            parameter->getValue(index);
+            setPreset(index);
+            break;
+        }
+        case BuiltinParameter::Mutate:
+        case BuiltinParameter::Randomize:
+        {
+            bool on = false;
+            parameter->getValue(on);
+            if (on)
+            {
+                if (id == BuiltinParameter::Mutate)
+                    mutateParameters();
+                else
+                    randomizeParameters();
+                setParameterBool(parameter, false);
+            }
+            break;
+        }
+        case BuiltinParameter::Mode:
+        {
+            int mode = 0;
+            parameter->getValue(mode);
+            setMode(mode, false);
+            break;
+        }
+        default:
+            break;
+        }
+        if (parameter->isSaved())
+            postEvent(InstanceEventPatchModified);
+    }
+}
+
+void Trunel::pruneBuiltinParameters()
+{
+    auto prune = [this](int32_t id)
+    {
+        auto it = parameters.find(id);
+        if (it == parameters.end())
+            return;
+        Parameter* parameter = it->second;
+        if (ParameterPool::exists() && ParameterPool::instance().isRegistered(parameter))
+            ParameterPool::instance().removeParameter(parameter);
+        parameters.erase(it);
+        delete parameter;
+    };
+    if (!hasFlags(TrunelFlags::ProcessingMode))
+    {
+        prune(BuiltinParameter::Mode);
+        prune(BuiltinParameter::UseFades);
+    }
+    if (!hasFlags(TrunelFlags::RandomizeMutate))
+    {
+        prune(BuiltinParameter::Randomize);
+        prune(BuiltinParameter::Mutate);
+    }
+    if (!hasFlags(TrunelFlags::Presets))
+        prune(BuiltinParameter::PresetNumber);
+    if (editorKind == EditorKindNone && !keepOpenUIParameter)
+        prune(BuiltinParameter::OpenUI);
+}
+
+void Trunel::collectExposedParameters(ParameterList& list)
+{
+    pruneBuiltinParameters();
+    ParameterSource::collectExposedParameters(list);
+}
+
+void Trunel::collectVisibleParameters(ParameterList& list)
+{
+    pruneBuiltinParameters();
+    ParameterSource::collectVisibleParameters(list);
+}
+
+// --- Life cycle hooks ---
+
+void Trunel::preSave() {}
+
+void Trunel::postLoad()
+{
+    fadeFromMode.store(requestedMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void Trunel::preSavePresets() {}
+void Trunel::postLoadPresets() {}
+void Trunel::postDSPInfoChanged() {}
+void Trunel::nameChannels() {}
+void Trunel::setParent(TrunelGroup* parent)
+{
+    parentGroup = parent;
+}
+void Trunel::acquire() {}
+void Trunel::release() {}
+void Trunel::start() {}
+void Trunel::stop()
+{
+    clearBuffers(ChannelDirectionOutput, ChannelKindAll);
+}
+bool Trunel::isActive() const
+{
+    return active.load(std::memory_order_acquire);
+}
+void Trunel::setActive(bool on)
+{
+    active.store(on, std::memory_order_release);
+}
+void Trunel::preProcess() {}
+void Trunel::computeValues() {}
+void Trunel::postProcess() {}
+void Trunel::offlineChanged() {}
+void Trunel::preDSPInfoChanged() {}
+void Trunel::initialize() {}
+void Trunel::channelConnectionChange(int32_t, int32_t, bool) {}
+void Trunel::configChanged(const std::string&, const std::string&) {}
+bool Trunel::handleCommand(const std::string&, const std::string&)
+{
+    return false;
+}
+void Trunel::oscCallback(const std::string&, const OSCArgumentList&) {}
+
+bool Trunel::hasFlags(uint32_t mask) const
+{
+    return (capabilityFlags & mask) == mask;
+}
+
+bool Trunel::init(TrunelContext* context, DSPInfo* settings)
+{
+    setContext(context);
+    dspInfo = settings;
+    if (!createChannels())
+        return false;
+    initialize();
+    parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
+    return true;
+}
+
+void Trunel::sendParametersOSC()
+{
+    OscParameterSink* sink = getOscParameterSink();
+    if (!sink)
+        return;
+    for (auto& entry : parameters)
+        sink->sendParameter(entry.second);
+}
+
+// --- Processing mode ---
+
+void Trunel::setMode(int32_t mode, bool notify)
+{
+    const int32_t previous = requestedMode.load(std::memory_order_relaxed);
+    if (mode != previous)
+    {
+        const int32_t applied = appliedMode.load(std::memory_order_relaxed);
+        fadeFromMode.store(applied, std::memory_order_relaxed);
+        if (isMode(applied) && isMode(mode) && applied != mode)
+            fadePosition.store(0, std::memory_order_relaxed);
+    }
+    requestedMode.store(mode, std::memory_order_relaxed);
+    if (Parameter* parameter = builtin(BuiltinParameter::Mode))
+    {
+        setParameterInt(parameter, mode);
+        if (notify)
+            fireParameterUpdate(parameter, true);
+    }
+    if (mode != previous)
+        postEvent(InstanceEventRedrawCanvas);
+}
+
+// --- Editor ---
+
+int32_t Trunel::getGUIType() const
+{
+    return editorKind;
+}
+
+ContainedGUI* Trunel::createGUI(wxWindow* window)
+{
+    GenericPanelFactory* factory = getGenericPanelFactory();
+    return factory ? factory->createGenericPanel(*this, window) : nullptr;
+}
+
+void Trunel::showGUI(wxWindow* parent)
+{
+    EditorHost* host = getEditorHost();
+    if (!host)
+        return;
+    if (editorKind == EditorKindContainer && !getEditorContainer())
+    {
+        GUIContainer* container = host->createContainer(*this, windowRect, parent);
+        editorContainer.store(container, std::memory_order_release);
+        if (container)
+            if (TrunelContext* context = getContext())
+                context->addGuiIdleListener(host->idleListenerOf(container));
+    }
+    if (GUIContainer* container = getEditorContainer())
+        host->showContainer(container);
+}
+
+void Trunel::hideGUI()
+{
+    GUIContainer* container = getEditorContainer();
+    EditorHost* host = getEditorHost();
+    if (container && host)
+        host->hideContainer(container);
+}
+
+void Trunel::closeGUI()
+{
+    Parameter* openUI = builtin(BuiltinParameter::OpenUI);
+    setParameterBool(openUI, false);
+    fireParameterUpdate(openUI, false);
+    GUIContainer* container = editorContainer.exchange(nullptr, std::memory_order_acq_rel);
+    EditorHost* host = getEditorHost();
+    if (container && host)
+    {
+        // The container must not stay in the idle list after it is gone.
+        if (TrunelContext* context = getContext())
+            context->removeGuiIdleListener(host->idleListenerOf(container));
+        host->destroyContainer(container);
+    }
+}
+
+TrunelGUI* Trunel::getGUI()
+{
+    GUIContainer* container = getEditorContainer();
+    EditorHost* host = getEditorHost();
+    return container && host ? host->windowOf(container) : nullptr;
+}
+
+void Trunel::detachEditor()
+{
+    editorContainer.store(nullptr, std::memory_order_release);
+}
+
+void Trunel::setWindowRect(const Geometry& rect)
+{
+    windowRect = rect;
+}
+Geometry& Trunel::getWindowRect()
+{
+    return windowRect;
+}
+
+Geometry& Trunel::getGeometry(size_t index)
+{
+    return geometries[index];
+}
+
+void Trunel::setGeometry(const Geometry& geometry, size_t index)
+{
+    while (geometries.size() <= index)
+        geometries.push_back(Geometry::unset());
+    geometries[index] = geometry;
+}
+
+void Trunel::addGeometry(const Geometry& geometry)
+{
+    geometries.push_back(geometry);
+}
+Trunel::GeometryList& Trunel::getGeometries()
+{
+    return geometries;
+}
+void Trunel::setGeometries(const GeometryList& list)
+{
+    geometries = list;
+}
+
+// --- Custom data and colour ---
+
+void Trunel::setCustomData(const std::string& key, const std::string& value)
+{
+    customData[key] = value;
+}
+std::string& Trunel::getCustomData(const std::string& key)
+{
+    return customData[key];
+}
+bool Trunel::hasCustomData(const std::string& key) const
+{
+    return customData.count(key) != 0;
+}
+
+std::vector<std::string> Trunel::getCustomDataKeys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(customData.size());
+    for (const auto& entry : customData)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+void Trunel::setCustomColour(float r, float g, float b, float a)
+{
+    customColour = Colour{r, g, b, a};
+    customColourSet = true;
+}
+
+void Trunel::saveCustomColour()
+{
+    if (customColourSet)
+    {
+        customData[kCustomBodyColourKey] =
+            formatColourComponent(customColour.r) + ";" + formatColourComponent(customColour.g) + ";" +
+            formatColourComponent(customColour.b) + ";" + formatColourComponent(customColour.a);
+    }
+    preSave();
+    prepareSavePresets();
+}
+
+void Trunel::loadCustomColour()
+{
+    auto it = customData.find(kCustomBodyColourKey);
+    if (it != customData.end())
+    {
+        std::vector<std::string> pieces;
+        splitString(it->second, ";", pieces);
+        if (pieces.size() == 4)
+        {
+            double values[4];
+            for (size_t i = 0; i < 4; ++i)
+                if (!ZStringToDouble(pieces[i], &values[i]))
+                    values[i] = 0.0;
+            setCustomColour(static_cast<float>(values[0]), static_cast<float>(values[1]),
+                            static_cast<float>(values[2]), static_cast<float>(values[3]));
+        }
+        customData.erase(it);
+    }
+    postLoad();
+    finishLoadPresets();
+}
+
+// --- Randomize and mutate ---
+
+void Trunel::randomizeParameters()
+{
+    ParameterList eligible;
+    for (auto& entry : parameters)
+        if (isRandomizable(entry.second))
+            eligible.push_back(entry.second);
+    for (Parameter* parameter : eligible)
+    {
+        double value = 0.0;
+        if (!parameter->fromNormalized(randomDouble01(), value))
+            value = 0.0;
+        setParameterDouble(parameter, value);
+        fireParameterUpdate(parameter, true);
+    }
+}
+
+void Trunel::mutateParameters()
+{
+    ParameterList eligible;
+    for (auto& entry : parameters)
+        if (isRandomizable(entry.second))
+            eligible.push_back(entry.second);
+    for (Parameter* parameter : eligible)
+    {
+        double value = 0.0;
+        parameter->getValue(value);
+        const double userMin = parameter->getUserMin();
+        const double userMax = parameter->getUserMax();
+        const double spread = processSettings().mutateOverRange
+                                  ? (userMax - userMin) * parameter->getMutationFactor()
+                                  : parameter->getMutationFactor() * value;
+        double mutated = (2.0 * randomDouble01() - 1.0) * spread + value;
+        if (!(mutated >= userMin))
+            mutated = userMin;
+        if (mutated > userMax)
+            mutated = userMax;
+        setParameterDouble(parameter, mutated);
+        fireParameterUpdate(parameter, true);
+    }
+}
+
+// --- Presets ---
+
+bool Trunel::isStoredParameter(int32_t id) const
+{
+    return id >= 0 || id == BuiltinParameter::Mode || id == BuiltinParameter::UseFades;
+}
+
+Trunel::PresetList& Trunel::getPresets()
+{
+    return presets;
+}
+
+void Trunel::getPresetNames(std::vector<std::string>& names)
+{
+    for (const Preset* preset : presets)
+        names.push_back(preset->name);
+}
+
+void Trunel::storePreset()
+{
+    if (currentPreset < 0 || currentPreset >= static_cast<int32_t>(presets.size()))
+        return;
+    Preset* preset = presets[currentPreset];
+    if (preset->readOnly)
+        return;
+    for (auto& entry : parameters)
+        if (isStoredParameter(entry.first))
+            entry.second->storePresetValue(preset->values[entry.first], true);
+    for (const auto& entry : customData)
+        preset->customData[entry.first] = entry.second;
+}
+
+void Trunel::setPreset(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return;
+    if (!suspendPresetStore)
+        storePreset();
+    Preset* preset = presets[index];
+    for (const auto& entry : preset->values)
+    {
+        if (!isStoredParameter(entry.first))
+            continue;
+        Parameter* parameter = getParameter(entry.first);
+        if (!parameter)
+            continue;
+        const PresetValue& value = entry.second;
+        parameter->loadPresetValue(value, false);
+        switch (parameter->getKind())
+        {
+        case ParameterKind::Number:
+            setParameterDouble(parameter, value.doubleValue);
+            break;
+        case ParameterKind::Text:
+            setParameterText(parameter, value.textValue);
+            break;
+        case ParameterKind::Bool:
+            setParameterInt(parameter, value.boolValue ? 1 : 0);
+            break;
+        case ParameterKind::Int:
+            setParameterInt(parameter, value.intValue);
+            break;
+        }
+        // Triggers ("Randomize", "Mutate", "Open UI") are not fired by a recall.
+        if (!parameter->isStrictBool() && !dynamic_cast<VirtualParameter*>(parameter))
+            fireParameterUpdate(parameter, true);
+    }
+    currentPreset = index;
+    customData = preset->customData;
+}
+
+int32_t Trunel::addPreset(bool readOnly, bool withColour)
+{
+    const bool first = presets.empty();
+    if (first)
+        presets.reserve(16);
+    if (first && withColour)
+        saveCustomColour();
+
+    std::string name = translate("Preset") + " " + std::to_string(presets.size() + 1);
+    if (name.size() > kPresetNameLimit)
+        name.resize(kPresetNameLimit);
+
+    auto* preset = new Preset;
+    preset->name = name;
+    preset->readOnly = readOnly;
+    for (auto& entry : parameters)
+        if (isStoredParameter(entry.first))
+            entry.second->storePresetValue(preset->values[entry.first], true);
+    presets.push_back(preset);
+
+    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
+    if (presetNumber)
+        presetNumber->addChoice(name);
+    if (first && withColour)
+        preset->customData = customData;
+
+    if (presets.size() == 1 && presetNumber)
+    {
+        // Asked before "Preset Number" is exposed: it would otherwise be the
+        // module's first exposed parameter and answer for the module.
+        const bool registered = ParameterPool::exists() && ParameterPool::instance().isTrunelRegistered(this);
+        presetNumber->setExposed(true);
+        presetNumber->setVisible(true);
+        if (registered)
+            ParameterPool::instance().addParameter(presetNumber);
+    }
+    return static_cast<int32_t>(presets.size());
+}
+
+void Trunel::copyPreset(int32_t from, int32_t to)
+{
+    const int32_t count = static_cast<int32_t>(presets.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return;
+    if (from == currentPreset)
+        storePreset();
+    Preset* source = presets[from];
+    Preset* target = presets[to];
+    if (source->readOnly)
+    {
+        for (auto& entry : parameters)
+            if (isStoredParameter(entry.first))
+                entry.second->storePresetValue(target->values[entry.first], true);
+        for (const auto& entry : customData)
+            target->customData[entry.first] = entry.second;
+    }
+    else if (source != target)
+    {
+        for (const auto& entry : source->values)
+            if (isStoredParameter(entry.first))
+                target->values[entry.first] = entry.second;
+        for (const auto& entry : source->customData)
+            target->customData[entry.first] = entry.second;
+    }
+}
+
+int32_t Trunel::removePreset(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return static_cast<int32_t>(presets.size());
+
+    bool shifted = false;
+    if (index == currentPreset)
+    {
+        currentPreset = -1;
+    }
+    else if (index < currentPreset)
+    {
+        // The current preset moves down one place; keep naming it.
+        --currentPreset;
+        shifted = true;
+    }
+
+    delete presets[index];
+    presets.erase(presets.begin() + index);
+    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
+    if (presetNumber)
+        presetNumber->removeChoiceAt(index);
+
+    const int32_t remaining = static_cast<int32_t>(presets.size());
+    if (remaining == 0)
+    {
+        currentPreset = -1;
+        if (presetNumber)
+        {
+            presetNumber->setExposed(false);
+            presetNumber->setVisible(false);
+            if (ParameterPool::exists())
+                ParameterPool::instance().removeParameter(presetNumber);
+        }
+    }
+    else if (currentPreset == -1)
+    {
+        if (presetNumber)
+        {
+            setParameterInt(presetNumber, index < remaining ? index : remaining - 1);
+            fireParameterUpdate(presetNumber, true);
+        }
+    }
+    else if (shifted && presetNumber)
+    {
+        // The same preset stays current: only the number shown follows it.
+        setParameterInt(presetNumber, currentPreset);
+    }
+    return remaining;
+}
+
+void Trunel::renamePreset(int32_t index, const std::string& name)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return;
+    presets[index]->name = name;
+    if (Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber))
+        presetNumber->setChoiceText(name, index);
+}
+
+void Trunel::reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly)
+{
+    const size_t count = presets.size();
+    std::vector<bool> seen(count, false);
+    bool permutation = order.size() == count;
+    for (size_t i = 0; permutation && i < order.size(); ++i)
+    {
+        const int32_t old = order[i];
+        if (old < 0 || static_cast<size_t>(old) >= count || seen[old])
+            permutation = false;
+        else
+            seen[old] = true;
+    }
+    if (!permutation)
+    {
+        logErrorLine() << "reorderPresets: the order is not a permutation of the " << count << " presets of "
+                       << uniqueId;
+        return;
+    }
+
+    storePreset();
+    PresetList reordered;
+    reordered.reserve(count);
+    for (int32_t old : order)
+    {
+        Preset* preset = presets[old];
+        auto flag = readOnly.find(old);
+        if (flag != readOnly.end())
+            preset->readOnly = flag->second;
+        reordered.push_back(preset);
+    }
+    presets.swap(reordered);
+
+    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
+    if (!presetNumber)
+        return;
+    int number = 0;
+    presetNumber->getValue(number);
+    std::vector<std::string> names;
+    getPresetNames(names);
+    presetNumber->clearChoices();
+    presetNumber->addChoices(names);
+    GUIContainer* container = getEditorContainer();
+    EditorHost* host = getEditorHost();
+    if (container && host)
+        host->refreshPresetChoice(container);
+
+    suspendPresetStore = true;
+    setParameterInt(presetNumber, number);
+    fireParameterUpdate(presetNumber, true);
+    resetChoices(presetNumber);
+    suspendPresetStore = false;
+}
+
+void Trunel::resetPreset(int32_t index)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return;
+    Preset* preset = presets[index];
+    for (auto& entry : preset->values)
+    {
+        if (!isStoredParameter(entry.first))
+            continue;
+        const Parameter* parameter = getParameter(entry.first);
+        if (!parameter)
+            continue;
+        PresetValue& value = entry.second;
+        value.userMin = parameter->getDefaultUserMin();
+        value.userMax = parameter->getDefaultUserMax();
+        parameter->setValueToBasic(value, parameter->getDefaultText());
+        value.mutationFactor = parameter->getDefaultMutationFactor();
+        value.lockedForRandom = false;
+    }
+    preset->customData.clear();
+}
+
+void Trunel::setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
+                            double userMin, double userMax, double mutationFactor, bool locked)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return;
+    auto it = presets[index]->values.find(id);
+    if (it == presets[index]->values.end())
+        return;
+    PresetValue& entry = it->second;
+    entry.userMin = userMin;
+    entry.userMax = userMax;
+    if (parameter)
+    {
+        parameter->setValueToBasic(entry, value);
+        entry.hasUserMin = userMin != parameter->getDefaultUserMin();
+        entry.hasUserMax = userMax != parameter->getDefaultUserMax();
+    }
+    entry.lockedForRandom = locked;
+    entry.mutationFactor = mutationFactor;
+}
+
+void Trunel::setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
+                                    bool locked)
+{
+    const Parameter* parameter = getParameter(id);
+    for (Preset* preset : presets)
+    {
+        auto it = preset->values.find(id);
+        if (it == preset->values.end())
+            continue;
+        PresetValue& entry = it->second;
+        entry.userMin = userMin;
+        entry.userMax = userMax;
+        if (parameter && userMin != parameter->getDefaultUserMin())
+            entry.hasUserMin = true;
+        if (parameter && userMax != parameter->getDefaultUserMax())
+            entry.hasUserMax = true;
+        entry.lockedForRandom = locked;
+        entry.mutationFactor = mutationFactor;
+    }
+}
+
+void Trunel::setPresetCustomData(int32_t index, const std::string& key, const std::string& value)
+{
+    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
+        return;
+    presets[index]->customData[key] = value;
+}
+
+void Trunel::clearPresets()
+{
+    for (Preset* preset : presets)
+        delete preset;
+    presets.clear();
+    if (Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber))
+        presetNumber->clearChoices();
+    currentPreset = -1;
+}
+
+void Trunel::prepareSavePresets()
+{
+    storePreset();
+    preSavePresets();
+}
+
+void Trunel::finishLoadPresets()
+{
+    postLoadPresets();
+}
+
+} // namespace zentor

@@ -1,0 +1,551 @@
+#pragma once
+// The processing module: the base of every module type.
+//
+// A module owns a unique id that names it across the patch (and in the
+// process-wide registry of live modules), the built-in parameters every
+// module answers, its channels of four kinds with their buffers, its presets
+// and custom data, its editor container and its processing mode (process,
+// mute, bypass) with short fades between modes. A module class overrides the
+// virtual operations below and implements process().
+//
+// Processing is pulled: asking a module for an output (fetchOutput) brings
+// it up to date for the cycle stamp first, at most once per stamp, which
+// asks its sources for their outputs in turn. The claim of a stamp is one
+// compare-and-swap on the busy word, so two threads asking at once never run
+// a module twice; the thread that did not win waits for the outputs unless
+// the module is busy on its own thread (a cable loop), where it takes the
+// previous block's outputs instead. So a loop costs one block of delay.
+//
+// Threads. The editor, preset, custom-data, naming, command and graph
+// operations run on the GUI thread (graph changes under the instance's graph
+// lock). fetchOutput, fetchParallelOutput, gatherInputs, pullValue, process,
+// computeValues, preProcess and postProcess run on the processing thread or
+// a DSP worker during a cycle; they neither allocate (MIDI lists grow only
+// when a block carries more than they hold), lock nor do I/O. setMode may
+// run on any thread; the processing thread reads the mode fields once per
+// block. Requests that need the GUI thread are posted to the engine context
+// as instance events.
+//
+// The virtual operations are declared in the order of the module's virtual
+// table: the primary table continues the ParameterSource operations with
+// preSave (34) ... sendParametersOSC (102).
+
+#include "model/ChannelEntry.h"
+#include "model/Geometry.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/OSCCallback.h"
+#include "model/ParameterSource.h"
+#include "model/Preset.h"
+#include "model/SyncSource.h"
+#include "model/TrunelLink.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class wxWindow;
+
+namespace zentor
+{
+
+class ContainedGUI;
+class DSPInfo;
+class GUIContainer;
+class TrunelContext;
+class TrunelGroup;
+class TrunelGUI;
+struct InstanceEvent;
+struct MidiActivityFlags;
+class PeakMeterState;
+
+// The mode a module runs in; fades join the modes when "Use fades" is on.
+enum ProcessingMode : int32_t
+{
+    ProcessingModeProcess = 0,
+    ProcessingModeMute = 1,
+    ProcessingModeBypass = 2
+};
+
+enum EditorKind : int32_t
+{
+    // A panel inside the module's editor container.
+    EditorKindContainer = 0,
+    // The module opens a window of its own.
+    EditorKindOwnWindow = 1,
+    EditorKindNone = 2
+};
+
+// Capability bits tested by hasFlags.
+namespace TrunelFlags
+{
+constexpr uint32_t SyncSource = 0x01;      // the canvas labels it with the source number
+constexpr uint32_t FollowsSync = 0x02;     // can follow a sync source
+constexpr uint32_t MidiLearn = 0x04;       // the editor offers MIDI learning
+constexpr uint32_t ProcessingMode = 0x08;  // "Mode" and "Use fades"
+constexpr uint32_t RandomizeMutate = 0x10; // "Randomize" and "Mutate"
+constexpr uint32_t Presets = 0x20;         // "Preset Number", preset commands, presets saved
+constexpr uint32_t Offline = 0x40;         // usable while processing runs offline
+constexpr uint32_t OneSampleBlock = 0x80;  // can run with a block of one sample
+constexpr uint32_t Default = MidiLearn | ProcessingMode | RandomizeMutate | Presets | Offline;
+} // namespace TrunelFlags
+
+// Ids of the built-in parameters.
+namespace BuiltinParameter
+{
+// Not a parameter: parameterUpdate(-1, null) is the call init makes once the
+// channels exist.
+constexpr int32_t ChannelsCreated = -1;
+constexpr int32_t Mode = -2;
+constexpr int32_t Randomize = -3;
+constexpr int32_t Mutate = -4;
+constexpr int32_t PresetNumber = -5;
+constexpr int32_t SyncSource = -6;
+constexpr int32_t UseFades = -7;
+constexpr int32_t OpenUI = -8;
+constexpr int32_t NumColumns = -9;
+} // namespace BuiltinParameter
+
+// The number of a processing cycle.
+using CycleStamp = uint64_t;
+
+class Trunel : public ParameterSource, public OSCCallback, public SyncListener
+{
+public:
+    using Registry = std::map<std::string, Trunel*>;
+    using GeometryList = std::vector<Geometry>;
+    using PresetList = std::vector<Preset*>;
+    using CustomDataMap = std::map<std::string, std::string>;
+    using ChannelList = std::vector<ChannelEntry>;
+
+    struct Colour
+    {
+        float r = 0.0f;
+        float g = 0.0f;
+        float b = 0.0f;
+        float a = 0.0f;
+    };
+
+    // The custom-data key of the body colour.
+    static constexpr char kCustomBodyColourKey[] = "CustomBodyColour";
+    // The last stamp of a module that never ran.
+    static constexpr CycleStamp kNeverRan = 0x7FFFFFFF;
+
+    // Gives the module a fresh unique id, registers it and creates the
+    // built-in parameters. GUI thread.
+    Trunel();
+    // Closes the editor, drops the input links, frees the channels of an
+    // active module, leaves the parameter pool and the registry.
+    ~Trunel() override;
+    Trunel(const Trunel&) = delete;
+    Trunel& operator=(const Trunel&) = delete;
+
+    // --- Primary table: the ParameterSource slots this class overrides ---
+
+    const std::string& getUID() const override; // 1
+    // Built-in ids; module classes handle their own ids and call this for the rest.
+    void parameterUpdate(int32_t id, Parameter* parameter) override; // 2
+    Trunel* asTrunel() override { return this; }
+    // The setters call the base and, when it took the value and an editor is
+    // open, tell the editor which parameter changed.
+    bool setParameterFrom(Parameter* parameter, Parameter* source) override;                    // 4
+    bool setParameterBool(Parameter* parameter, bool value) override;                           // 5
+    bool setParameterText(Parameter* parameter, const std::string& value) override;             // 6
+    bool setParameterDouble(Parameter* parameter, double value) override;                       // 7
+    bool setParameterInt(Parameter* parameter, int32_t value) override;                         // 8
+    bool setParameterFloat(Parameter* parameter, float value) override;                         // 9
+    bool setParameter(int32_t id, const std::string& text) override;                            // 10
+    bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;  // 11
+    bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override; // 12
+    void setParameterState(Parameter* parameter, bool enabled) override;                        // 13
+    // The base, then a command event "UI_CONTAINED_choice_reset" for the editor.
+    // Any thread: only posts.
+    void resetChoices(Parameter* parameter) override; // 14
+    // First delete the built-in parameters that the capability flags (and the
+    // editor kind) do not enable, then list through the base.
+    void collectExposedParameters(ParameterList& list) override; // 29
+    void collectVisibleParameters(ParameterList& list) override; // 30
+
+    // --- Primary table: operations of the module ---
+
+    // Before the module is written to a patch and after it was read. The
+    // base postLoad makes the fade start from the requested mode, so no fade
+    // runs after loading.
+    virtual void preSave();  // 34
+    virtual void postLoad(); // 35
+    // Module classes encode state kept outside parameters into every preset's
+    // custom data before presets are written, and decode it after reading.
+    virtual void preSavePresets();  // 36
+    virtual void postLoadPresets(); // 37
+    // Stores the current state into the current preset unless it is read-only.
+    virtual void storePreset(); // 38
+    // Recalls a preset, first storing the preset being left.
+    virtual void setPreset(int32_t index); // 39
+    virtual void postDSPInfoChanged();     // 40
+    // Hook at the end of createChannels; module classes name their channels.
+    virtual void nameChannels(); // 41
+    // Brings the module up to date for the stamp if needed, then hands over
+    // the output channel `out`: audio writes the buffer address into *audio,
+    // MIDI appends the events to *midi, magnitude and frequency write the
+    // frame addresses into the given arrays (framesPerBlock entries). Null
+    // pointers are skipped. Processing thread.
+    virtual void fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audio, MIDIEventBuffer* midi,
+                             float** magnitude, float** frequency); // 42
+    virtual void process() = 0;                                     // 43
+    virtual void setParent(TrunelGroup* parent);                    // 44
+    // The panel inside the editor container; the base makes the generic
+    // parameter panel (null when no GUI library is installed).
+    virtual ContainedGUI* createGUI(wxWindow* window); // 45
+    // Renames at once (with the rename broadcast) and retitles the editor.
+    virtual void applyName(const std::string& name); // 46
+    // Replaces the unique id. When another module holds the new id already,
+    // its entry stays and this module is not registered under it.
+    virtual void setUID(const std::string& uid); // 47
+    virtual Geometry& getGeometry(size_t index); // 48
+    // Appends unset records until the index exists.
+    virtual void setGeometry(const Geometry& geometry, size_t index); // 49
+    virtual void addGeometry(const Geometry& geometry);               // 50
+    virtual GeometryList& getGeometries();                            // 51
+    virtual void setGeometries(const GeometryList& list);             // 52
+    virtual int32_t getGUIType() const;                               // 53
+    virtual void setWindowRect(const Geometry& rect);                 // 54
+    virtual Geometry& getWindowRect();                                // 55
+    // Around the patch writer and reader: the colour to and from custom data,
+    // preSave / postLoad and the preset hooks.
+    virtual void saveCustomColour(); // 56
+    virtual void loadCustomColour(); // 57
+    // Device modules claim and give back their device.
+    virtual void acquire(); // 58
+    virtual void release(); // 59
+    virtual void start();   // 60
+    // Clears every output buffer.
+    virtual void stop();                 // 61
+    virtual bool isActive() const;       // 62
+    virtual void setActive(bool active); // 63
+    // Requests a mode; the next processed block applies it (with a fade when
+    // "Use fades" is on). Any thread.
+    virtual void setMode(int32_t mode, bool notify); // 64
+    // The one-sample pull used inside a DSP adapter: every audio channel
+    // carries one value.
+    virtual void pullValue(const ChannelEntry& out, CycleStamp stamp, float* value,
+                           MIDIEventBuffer* midi); // 65
+    virtual void preProcess();                     // 66
+    virtual void computeValues();                  // 67
+    virtual void postProcess();                    // 68
+    // Stores the context and the DSP settings, creates the channels, then
+    // initialize() and parameterUpdate(-1, null). False when the channels
+    // could not be made (the module counts as not created).
+    virtual bool init(TrunelContext* context, DSPInfo* dspInfo); // 69
+    // The new state is in DSPInfo::offline.
+    virtual void offlineChanged();    // 70
+    virtual void preDSPInfoChanged(); // 71
+    // Rebuilds the channels for new settings, keeping every entry's link
+    // count, then postDSPInfoChanged.
+    virtual bool resetDSPInfo(DSPInfo* dspInfo); // 72
+    virtual void initialize();                   // 73
+    // The editor container's window, or null.
+    virtual TrunelGUI* getGUI(); // 74
+    // Creates the editor container when the editor kind is 0 and none
+    // exists, then shows it.
+    virtual void showGUI(wxWindow* parent); // 75
+    virtual void hideGUI();                 // 76
+    // Sets "Open UI" to false (linked parameters and OSC hear of it, the
+    // module itself does not) and deletes the editor container.
+    virtual void closeGUI(); // 77
+    // True when every bit of the mask is set.
+    virtual bool hasFlags(uint32_t mask) const;                                   // 78
+    virtual void setCustomData(const std::string& key, const std::string& value); // 79
+    // Inserts an empty value when the key is absent.
+    virtual std::string& getCustomData(const std::string& key); // 80
+    virtual bool hasCustomData(const std::string& key) const;   // 81
+    virtual std::vector<std::string> getCustomDataKeys() const; // 82
+    // Every eligible parameter (id 0 or more, not a text, not locked) to a
+    // random position, or moved by its mutation factor; each is fired.
+    virtual void randomizeParameters(); // 83
+    virtual void mutateParameters();    // 84
+    // A channel got its first link (disconnected false) or lost its last.
+    virtual void channelConnectionChange(int32_t direction, int32_t index, bool disconnected); // 85
+    virtual void getPresetNames(std::vector<std::string>& names);                              // 86
+    // storePreset, then preSavePresets; before presets are written.
+    virtual void prepareSavePresets(); // 87
+    // postLoadPresets; after presets were read.
+    virtual void finishLoadPresets(); // 88
+    // Appends a preset of the current state named "Preset <n>"; returns the
+    // number of presets.
+    virtual int32_t addPreset(bool readOnly, bool withColour); // 89
+    // Every entry back to its parameter's defaults; the custom data emptied.
+    virtual void resetPreset(int32_t index);           // 90
+    virtual void copyPreset(int32_t from, int32_t to); // 91
+    // Returns the number of presets. The current index keeps naming the same
+    // preset; removing the current one recalls its successor.
+    virtual int32_t removePreset(int32_t index);                       // 92
+    virtual void renamePreset(int32_t index, const std::string& name); // 93
+    // order holds every old index once, in the new order; readOnly gives the
+    // new read-only flag by old index. Recalls the preset now at the current
+    // number without storing. An order that is no permutation changes nothing.
+    virtual void reorderPresets(const std::vector<int32_t>& order,
+                                const std::map<int32_t, bool>& readOnly); // 94
+    virtual PresetList& getPresets();                                     // 95
+    // For the preset reader: one entry of a preset that holds the id.
+    virtual void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
+                                double userMin, double userMax, double mutationFactor, bool locked); // 96
+    // For the parameter properties dialog: the entry of the id in every preset.
+    virtual void setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
+                                        bool locked);                                                  // 97
+    virtual void setPresetCustomData(int32_t index, const std::string& key, const std::string& value); // 98
+    virtual void clearPresets();                                                                       // 99
+    // String commands; the base answers false.
+    virtual bool handleCommand(const std::string& command, const std::string& argument); // 100
+    virtual void configChanged(const std::string& key, const std::string& value);        // 101
+    // Every parameter, by ascending id, to the OSC client.
+    virtual void sendParametersOSC(); // 102
+
+    // --- OSCCallback part ---
+    void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
+
+    // --- NamedObject part ---
+    // Does not rename at once: posts a rename request (event kind 9), which
+    // the instance carries out on GUI idle with applyName. Without an engine
+    // context (a module outside a running instance) it renames at once.
+    void setName(const std::string& name) override;
+
+    // --- Identity and the registry (GUI thread) ---
+
+    // "UID_" and the next counter value that no live module holds.
+    static void generateUniqueId(std::string& out);
+    static Trunel* findTrunelById(const std::string& uid);
+    static Registry& getTrunelRegistry();
+
+    const std::string& getTypeId() const { return typeId; }
+    void setTypeId(const std::string& id) { typeId = id; }
+    const std::string& getTypeName() const { return typeName; }
+    void setTypeName(const std::string& name) { typeName = name; }
+    TrunelGroup* getParentGroup() const { return parentGroup; }
+    DSPInfo* getDSPInfo() const { return dspInfo; }
+    // The requested mode.
+    int32_t getProcessingMode() const { return requestedMode.load(std::memory_order_relaxed); }
+    // The field alone; the "Use fades" parameter is not touched.
+    bool getUseFades() const { return useFades.load(std::memory_order_relaxed); }
+    void setUseFades(bool on) { useFades.store(on, std::memory_order_relaxed); }
+    int32_t getWorkerNumber() const { return workerNumber; }
+    void setWorkerNumber(int32_t number) { workerNumber = number; }
+
+    // --- Editor ---
+
+    // Forgets the container without deleting it (the container calls it
+    // when it is destroyed).
+    void detachEditor();
+    GUIContainer* getEditorContainer() const { return editorContainer.load(std::memory_order_acquire); }
+
+    // --- Presets, custom data and colour (GUI thread) ---
+
+    int32_t getCurrentPreset() const { return currentPreset; }
+    const CustomDataMap& getCustomDataMap() const { return customData; }
+    bool hasCustomColour() const { return customColourSet; }
+    const Colour& getCustomColour() const { return customColour; }
+    void setCustomColour(float r, float g, float b, float a);
+    void clearCustomColour() { customColourSet = false; }
+
+    // --- Channels (GUI thread, under the graph lock) ---
+
+    // Builds both entry lists and every buffer from the channel counts; false
+    // (after logging) when an allocation failed.
+    bool createChannels();
+    void destroyChannels();
+    // 1 outputs, any other value inputs.
+    const ChannelList& getChannelList(int32_t direction) const;
+    // The position of the n-th entry (from 0) of the kind at or after list
+    // index start, or -1.
+    int32_t findChannelOfKind(int32_t kind, int32_t n, bool isInput, int32_t start) const;
+    // 0 inputs, 1 outputs: the entry at that list index exists and has a link.
+    bool isChannelConnected(int32_t direction, int32_t index) const;
+    void getChannelsOfKind(int32_t direction, int32_t kind, ChannelList& out) const;
+    void setChannelName(int32_t direction, int32_t index, const std::string& name);
+    // op 0 counts a new link on the channel, op 1 removes one.
+    void channelConnectionOperation(int32_t direction, int32_t index, int32_t op);
+    // Links arriving at this module; called by the group.
+    void addInputLink(Trunel* source, const TrunelLink& link);
+    void removeInputLink(const TrunelLink& link);
+    const std::vector<std::unique_ptr<InputLink>>& getInputLinks() const { return inputLinks; }
+
+    // Channel counts per kind; module classes set them before createChannels.
+    int32_t getChannelCount(int32_t direction, int32_t kind) const;
+    void setChannelCount(int32_t direction, int32_t kind, int32_t count);
+    // The pass-through pairs of a kind: the smaller of its two counts.
+    int32_t getPassThroughPairs(int32_t kind) const;
+
+    // --- Pull path (processing thread) ---
+
+    // Hands over a channel of a module that a DSP worker runs; never runs it.
+    void fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio, MIDIEventBuffer* midi,
+                             float** magnitude, float** frequency);
+    // Gathers the inputs only, for modules that run themselves.
+    void gatherInputs(CycleStamp stamp, bool reset);
+    // Marks the module as run by a DSP worker thread.
+    void setParallelProcessing(bool parallel);
+    bool isParallelProcessing() const { return parallel.load(std::memory_order_acquire); }
+    CycleStamp getLastStamp() const { return lastStamp.load(std::memory_order_acquire); }
+
+    // Buffer operations: direction 0 inputs, 1 outputs; kind 0..3 or 4 for all.
+    void clearBuffers(int32_t direction, int32_t kind);
+    void passThrough(int32_t kind);
+    void fadeOutputs(int32_t kind, bool fadeOut);
+    void addFadedPassThrough(int32_t kind, bool fadeOut);
+
+    // Buffers for process(). Audio inputs read through their pointers (the
+    // silent block, the source's buffer, or the own summing buffer).
+    float* getSampleIn(int32_t index) const { return sampleInPointers[index]; }
+    float* getSampleOut(int32_t index) const { return sampleOutBuffers.get() + size_t(index) * audioStride; }
+    MIDIEventBuffer& getMIDIIn(int32_t index) { return midiIn[index]; }
+    MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
+    // framesPerBlock pointers to `bins` floats each.
+    float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
+    float* const* getFrequencyIn(int32_t index) const { return &frequencyInPointers[size_t(index) * frames]; }
+    float* getMagnitudeOut(int32_t index, int32_t frame) const;
+    float* getFrequencyOut(int32_t index, int32_t frame) const;
+    // The one-sample pull's values of the audio channels.
+    float getInputValue(int32_t index) const { return inputValues[index]; }
+    float& outputValue(int32_t index) { return outputValues[index]; }
+
+    // --- Monitoring ---
+
+    void setMonitoring(bool on) { monitoring.store(on, std::memory_order_relaxed); }
+    bool isMonitoring() const { return monitoring.load(std::memory_order_relaxed); }
+    // 0 inputs, 1 outputs; null when out of range.
+    PeakMeterState* getAudioMeter(int32_t direction, int32_t index) const;
+    MidiActivityFlags* getMIDIActivity(int32_t direction, int32_t index) const;
+
+protected:
+    // Module classes set these in their constructors.
+    void setCapabilityFlags(uint32_t flags) { capabilityFlags = flags; }
+    uint32_t getCapabilityFlags() const { return capabilityFlags; }
+    void setEditorKind(int32_t kind) { editorKind = kind; }
+    // Keeps "Open UI" although the editor kind is 2.
+    void setKeepOpenUIParameter(bool keep) { keepOpenUIParameter = keep; }
+    // While set, a recall does not first store the current preset.
+    void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
+
+    // Post an instance event to the engine context; nothing without a
+    // context. Any thread (no allocation).
+    void postEvent(int32_t kind);
+    void postEvent(int32_t kind, InstanceEvent& event);
+    // A module-command event (kind 12) for this module.
+    void postCommand(std::string_view command, std::string_view argument);
+
+private:
+    struct ChannelCounts
+    {
+        int32_t inputs = 0;
+        int32_t outputs = 0;
+        int32_t pairs = 0;
+    };
+
+    struct AlignedDeleter
+    {
+        void operator()(float* block) const;
+    };
+    using FloatBlock = std::unique_ptr<float[], AlignedDeleter>;
+
+    // Pull path pieces (TrunelChannels.cpp).
+    void runForStamp(CycleStamp stamp);
+    void gatherLinks(CycleStamp stamp);
+    void gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource);
+    void runBlockForMode();
+    void updateMeters(bool inputs, bool outputs);
+    void handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,
+                  float** frequency);
+    void handOverFirstOutputs(float** audio, float** magnitude, float** frequency);
+    bool claim(CycleStamp stamp);
+    void releaseClaim();
+    void waitWhileBusyElsewhere();
+    void sortMIDIInputs();
+    void clearMIDI(std::vector<MIDIEventBuffer>& lists);
+    void fadeAudio(bool fadeOut, uint32_t count);
+    void fadeMIDI(bool fadeOut);
+    void fadeSpectral(int32_t kind, bool fadeOut);
+    void freeChannelStorage();
+    Parameter* builtin(int32_t id) const { return getParameter(id); }
+    void createBuiltinParameters();
+    void pruneBuiltinParameters();
+    void tellEditor(Parameter* parameter);
+    bool isStoredParameter(int32_t id) const;
+    void eraseRegistryEntry();
+
+    // Identity and life.
+    std::string uniqueId;
+    std::string typeId;
+    std::string typeName;
+    uint32_t capabilityFlags = TrunelFlags::Default;
+    TrunelGroup* parentGroup = nullptr;
+    DSPInfo* dspInfo = nullptr;
+    std::atomic<bool> active{true};
+    int32_t workerNumber = -1;
+
+    // Cycle state.
+    std::atomic<int32_t> busy{0};
+    std::atomic<CycleStamp> lastStamp{kNeverRan};
+    std::atomic<const void*> processingThread{nullptr};
+    std::atomic<bool> parallel{false};
+    std::atomic<bool> deferred{false};
+    std::atomic<bool> monitoring{false};
+
+    // Processing mode (written by setMode on any thread, read per block).
+    std::atomic<int32_t> requestedMode{ProcessingModeProcess};
+    std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
+    std::atomic<int32_t> appliedMode{ProcessingModeProcess};
+    std::atomic<uint32_t> fadePosition{0};
+    std::atomic<bool> useFades{true};
+    bool muteClearPending = false;
+
+    // Editor.
+    GeometryList geometries;
+    Geometry windowRect;
+    int32_t editorKind = EditorKindContainer;
+    std::atomic<GUIContainer*> editorContainer{nullptr};
+    bool keepOpenUIParameter = false;
+
+    // Presets and custom data.
+    CustomDataMap customData;
+    PresetList presets;
+    int32_t currentPreset = -1;
+    bool suspendPresetStore = false;
+    bool customColourSet = false;
+    Colour customColour;
+
+    // Channels: counts per kind as the module class sets them, and as the
+    // buffers were last built.
+    ChannelCounts counts[4];
+    ChannelCounts builtCounts[4];
+    ChannelList inputEntries;
+    ChannelList outputEntries;
+    size_t audioStride = 0; // floats between two audio buffers
+    size_t binStride = 0;   // floats between two spectral frames
+    size_t frames = 0;      // spectral frames per block
+    FloatBlock sampleInBuffers;
+    std::vector<float*> sampleInPointers;
+    FloatBlock sampleOutBuffers;
+    std::vector<MIDIEventBuffer> midiIn;
+    std::vector<MIDIEventBuffer> midiOut;
+    FloatBlock magnitudeInFrames;
+    FloatBlock frequencyInFrames;
+    std::vector<float*> magnitudeInPointers;
+    std::vector<float*> frequencyInPointers;
+    FloatBlock magnitudeOutFrames;
+    FloatBlock frequencyOutFrames;
+    std::vector<float> inputValues;
+    std::vector<float> outputValues;
+    std::unique_ptr<PeakMeterState[]> inputMeters;
+    std::unique_ptr<PeakMeterState[]> outputMeters;
+    std::unique_ptr<MidiActivityFlags[]> midiInActivity;
+    std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
+    MIDIEventBuffer scratchMIDI;
+    std::vector<float*> temporaryMagnitude;
+    std::vector<float*> temporaryFrequency;
+    std::vector<std::unique_ptr<InputLink>> inputLinks;
+    std::vector<const InputLink*> deferredLinks;
+};
+
+} // namespace zentor

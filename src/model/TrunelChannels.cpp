@@ -1,0 +1,1188 @@
+// The channels of a module and the pull path that runs it once per cycle.
+//
+// Claiming a stamp. A thread that asks a module for an output first claims
+// it for the cycle stamp: one compare-and-swap of the busy word from 0 to 1,
+// then a second look at the last stamp (another thread may have finished the
+// module for this stamp in between). Only the winner runs the module. A
+// thread that finds the module busy on another thread waits for it (the
+// outputs are being written) unless that wait would close a circle of
+// threads waiting on each other, which a cable loop spread over two threads
+// can build; then it takes the outputs as they stand, as a loop on one
+// thread does. Each pulling thread publishes the module it waits for, so the
+// circle test follows holder -> awaited module -> holder ... and at least one
+// of the threads that close a circle sees it.
+//
+// Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
+// pullValue runs on a processing thread: no allocation (MIDI lists grow only
+// when a block carries more events than they hold), no lock, no I/O.
+
+#include "model/Trunel.h"
+
+#include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
+#include "foundation/AlignedMemory.h"
+#include "foundation/Log.h"
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
+#include "foundation/Translation.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zentor
+{
+
+namespace
+{
+
+// A pulling thread as other pulling threads see it.
+struct PullThread
+{
+    std::atomic<const Trunel*> waitingFor{nullptr};
+};
+
+thread_local PullThread currentPullThread;
+
+// More holders than threads can exist only while the chain changes under us.
+constexpr int kLongestWaitChain = 64;
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+size_t roundedCount(uint32_t count)
+{
+    return roundedFloatCount(count);
+}
+
+float* allocateFloats(size_t count, const char* failureLine, bool& ok)
+{
+    if (count == 0)
+        return nullptr;
+    auto* block = static_cast<float*>(alignedAlloc(count * sizeof(float)));
+    if (!block)
+    {
+        logError(failureLine);
+        ok = false;
+        return nullptr;
+    }
+    std::memset(block, 0, count * sizeof(float));
+    return block;
+}
+
+// Stable by frame, in place (no allocation): equal frames keep their order.
+void sortByFrame(MIDIEventBuffer& events)
+{
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        if (events[i - 1].frame <= events[i].frame)
+            continue;
+        MIDIEvent moving = events[i];
+        size_t j = i;
+        while (j > 0 && events[j - 1].frame > moving.frame)
+        {
+            events[j] = events[j - 1];
+            --j;
+        }
+        events[j] = moving;
+    }
+}
+
+void appendEvents(MIDIEventBuffer& target, const MIDIEventBuffer& source)
+{
+    target.insert(target.end(), source.begin(), source.end());
+}
+
+bool isNoteOn(const MIDIEvent& event)
+{
+    return (event.status & 0xF0) == 0x90;
+}
+
+uint8_t scaledVelocity(uint8_t velocity, double gain)
+{
+    return static_cast<uint8_t>(static_cast<double>(velocity & 0x7F) * gain);
+}
+
+// Frames of the current fade inside this block.
+uint32_t fadeFrames(uint32_t position, uint32_t blockSize, uint32_t fadeLength)
+{
+    if (position >= fadeLength)
+        return 0;
+    if (uint64_t(position) + blockSize >= fadeLength)
+        return fadeLength - position - 1;
+    return blockSize;
+}
+
+// The block gain of MIDI and spectral fades.
+double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
+{
+    const double rising = position < dsp.fadeLength ? dsp.fadeCurve[position] : 1.0;
+    return fadeOut ? 1.0 - rising : rising;
+}
+
+} // namespace
+
+void Trunel::AlignedDeleter::operator()(float* block) const
+{
+    alignedFree(block);
+}
+
+// --- Channel counts and entries ---
+
+int32_t Trunel::getChannelCount(int32_t direction, int32_t kind) const
+{
+    if (kind < ChannelKindAudio || kind > ChannelKindFrequency)
+        return 0;
+    return direction == ChannelDirectionOutput ? counts[kind].outputs : counts[kind].inputs;
+}
+
+void Trunel::setChannelCount(int32_t direction, int32_t kind, int32_t count)
+{
+    if (kind < ChannelKindAudio || kind > ChannelKindFrequency)
+        return;
+    if (direction == ChannelDirectionOutput)
+        counts[kind].outputs = std::max(0, count);
+    else
+        counts[kind].inputs = std::max(0, count);
+}
+
+int32_t Trunel::getPassThroughPairs(int32_t kind) const
+{
+    if (kind < ChannelKindAudio || kind > ChannelKindFrequency)
+        return 0;
+    return builtCounts[kind].pairs;
+}
+
+const Trunel::ChannelList& Trunel::getChannelList(int32_t direction) const
+{
+    return direction == ChannelDirectionOutput ? outputEntries : inputEntries;
+}
+
+int32_t Trunel::findChannelOfKind(int32_t kind, int32_t n, bool isInput, int32_t start) const
+{
+    const ChannelList& list = isInput ? inputEntries : outputEntries;
+    int32_t seen = 0;
+    for (size_t i = start < 0 ? 0 : size_t(start); i < list.size(); ++i)
+    {
+        if (list[i].kind != kind)
+            continue;
+        if (seen == n)
+            return list[i].position;
+        ++seen;
+    }
+    return -1;
+}
+
+bool Trunel::isChannelConnected(int32_t direction, int32_t index) const
+{
+    const ChannelList& list = direction == ChannelDirectionOutput ? outputEntries : inputEntries;
+    return index >= 0 && size_t(index) < list.size() && list[index].links > 0;
+}
+
+void Trunel::getChannelsOfKind(int32_t direction, int32_t kind, ChannelList& out) const
+{
+    for (const ChannelEntry& entry : getChannelList(direction))
+        if (entry.kind == kind)
+            out.push_back(entry);
+}
+
+void Trunel::setChannelName(int32_t direction, int32_t index, const std::string& name)
+{
+    ChannelList& list = direction == ChannelDirectionOutput ? outputEntries : inputEntries;
+    if (index >= 0 && size_t(index) < list.size())
+        list[index].name = name;
+}
+
+// --- Building and freeing ---
+
+void Trunel::freeChannelStorage()
+{
+    sampleInBuffers.reset();
+    sampleOutBuffers.reset();
+    magnitudeInFrames.reset();
+    frequencyInFrames.reset();
+    magnitudeOutFrames.reset();
+    frequencyOutFrames.reset();
+    sampleInPointers.clear();
+    magnitudeInPointers.clear();
+    frequencyInPointers.clear();
+    midiIn.clear();
+    midiOut.clear();
+    inputValues.clear();
+    outputValues.clear();
+    inputMeters.reset();
+    outputMeters.reset();
+    midiInActivity.reset();
+    midiOutActivity.reset();
+    scratchMIDI.clear();
+    temporaryMagnitude.clear();
+    temporaryFrequency.clear();
+    for (ChannelCounts& c : builtCounts)
+        c = ChannelCounts();
+}
+
+void Trunel::destroyChannels()
+{
+    freeChannelStorage();
+    inputEntries.clear();
+    outputEntries.clear();
+}
+
+bool Trunel::createChannels()
+{
+    freeChannelStorage();
+    inputEntries.clear();
+    outputEntries.clear();
+    if (!dspInfo)
+    {
+        logErrorLine() << "createChannels without DSP settings for " << getName() << " - " << typeId;
+        return false;
+    }
+
+    const DSPInfo& dsp = *dspInfo;
+    audioStride = roundedCount(dsp.blockSize);
+    binStride = roundedCount(dsp.bins);
+    frames = dsp.framesPerBlock;
+    for (int kind = ChannelKindAudio; kind <= ChannelKindFrequency; ++kind)
+    {
+        counts[kind].pairs = std::min(counts[kind].inputs, counts[kind].outputs);
+        builtCounts[kind] = counts[kind];
+    }
+
+    bool ok = true;
+    auto addEntries = [](ChannelList& list, int32_t kind, int32_t count, const char* label)
+    {
+        const std::string text = translate(label);
+        for (int32_t k = 0; k < count; ++k)
+        {
+            ChannelEntry entry;
+            entry.position = static_cast<int32_t>(list.size());
+            entry.kind = kind;
+            entry.index = k;
+            entry.name = text + std::to_string(k + 1);
+            list.push_back(entry);
+        }
+    };
+    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count)
+    {
+        lists.resize(size_t(count));
+        for (MIDIEventBuffer& list : lists)
+            list.reserve(32);
+    };
+    const size_t framesFloats = frames * binStride;
+
+    // Inputs: audio, MIDI, frequency, magnitude.
+    const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;
+    addEntries(inputEntries, ChannelKindAudio, audioIn, "Sample Input Channel ");
+    sampleInBuffers.reset(allocateFloats(size_t(audioIn) * audioStride, "BAD _sampleIn ALLOC!", ok));
+    inputMeters.reset(audioIn > 0 ? new PeakMeterState[audioIn] : nullptr);
+    sampleInPointers.assign(size_t(audioIn), dsp.silentBlock);
+    inputValues.assign(size_t(audioIn), 0.0f);
+
+    const int32_t midiInCount = builtCounts[ChannelKindMIDI].inputs;
+    addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
+    midiInActivity.reset(midiInCount > 0 ? new MidiActivityFlags[midiInCount] : nullptr);
+    makeMIDILists(midiIn, midiInCount);
+    scratchMIDI.reserve(32);
+
+    const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
+    addEntries(inputEntries, ChannelKindFrequency, frequencyIn, "Frequency Input Channel ");
+    frequencyInFrames.reset(
+        allocateFloats(size_t(frequencyIn) * framesFloats, "BAD _frequencyIn ALLOC!", ok));
+    frequencyInPointers.assign(size_t(frequencyIn) * frames, dsp.silentBins);
+
+    const int32_t magnitudeIn = builtCounts[ChannelKindMagnitude].inputs;
+    addEntries(inputEntries, ChannelKindMagnitude, magnitudeIn, "Magnitude Input Channel ");
+    magnitudeInFrames.reset(
+        allocateFloats(size_t(magnitudeIn) * framesFloats, "BAD _magnitudeIn ALLOC!", ok));
+    magnitudeInPointers.assign(size_t(magnitudeIn) * frames, dsp.silentBins);
+
+    // Outputs in the same order.
+    const int32_t audioOut = builtCounts[ChannelKindAudio].outputs;
+    addEntries(outputEntries, ChannelKindAudio, audioOut, "Sample Output Channel ");
+    sampleOutBuffers.reset(allocateFloats(size_t(audioOut) * audioStride, "BAD _sampleOut ALLOC!", ok));
+    outputValues.assign(size_t(audioOut), 0.0f);
+    outputMeters.reset(audioOut > 0 ? new PeakMeterState[audioOut] : nullptr);
+
+    const int32_t midiOutCount = builtCounts[ChannelKindMIDI].outputs;
+    addEntries(outputEntries, ChannelKindMIDI, midiOutCount, "MIDI Output Port ");
+    midiOutActivity.reset(midiOutCount > 0 ? new MidiActivityFlags[midiOutCount] : nullptr);
+    makeMIDILists(midiOut, midiOutCount);
+
+    const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
+    addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
+    frequencyOutFrames.reset(
+        allocateFloats(size_t(frequencyOut) * framesFloats, "BAD _frequencyOut ALLOC!", ok));
+
+    const int32_t magnitudeOut = builtCounts[ChannelKindMagnitude].outputs;
+    addEntries(outputEntries, ChannelKindMagnitude, magnitudeOut, "Magnitude Output Port ");
+    magnitudeOutFrames.reset(
+        allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok));
+
+    temporaryMagnitude.assign(frames, nullptr);
+    temporaryFrequency.assign(frames, nullptr);
+    // Room to defer every link without allocating during a cycle.
+    deferredLinks.reserve(std::max<size_t>(32, inputLinks.size()));
+    nameChannels();
+    return ok;
+}
+
+bool Trunel::resetDSPInfo(DSPInfo* settings)
+{
+    const ChannelList oldInputs = inputEntries;
+    const ChannelList oldOutputs = outputEntries;
+    if (isActive())
+        destroyChannels();
+    dspInfo = settings;
+    if (!createChannels())
+        return false;
+    for (size_t i = 0; i < std::min(oldInputs.size(), inputEntries.size()); ++i)
+        inputEntries[i].links = oldInputs[i].links;
+    for (size_t i = 0; i < std::min(oldOutputs.size(), outputEntries.size()); ++i)
+        outputEntries[i].links = oldOutputs[i].links;
+    postDSPInfoChanged();
+    return true;
+}
+
+float* Trunel::getMagnitudeOut(int32_t index, int32_t frame) const
+{
+    return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+}
+
+float* Trunel::getFrequencyOut(int32_t index, int32_t frame) const
+{
+    return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+}
+
+PeakMeterState* Trunel::getAudioMeter(int32_t direction, int32_t index) const
+{
+    const int32_t count = direction == ChannelDirectionOutput ? builtCounts[ChannelKindAudio].outputs
+                                                              : builtCounts[ChannelKindAudio].inputs;
+    if (index < 0 || index >= count)
+        return nullptr;
+    return direction == ChannelDirectionOutput ? &outputMeters[index] : &inputMeters[index];
+}
+
+MidiActivityFlags* Trunel::getMIDIActivity(int32_t direction, int32_t index) const
+{
+    const int32_t count = direction == ChannelDirectionOutput ? builtCounts[ChannelKindMIDI].outputs
+                                                              : builtCounts[ChannelKindMIDI].inputs;
+    if (index < 0 || index >= count)
+        return nullptr;
+    return direction == ChannelDirectionOutput ? &midiOutActivity[index] : &midiInActivity[index];
+}
+
+// --- Links (GUI thread, under the graph lock) ---
+
+void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_t op)
+{
+    const bool output = direction == ChannelDirectionOutput;
+    ChannelList& list = output ? outputEntries : inputEntries;
+    if (index < 0 || size_t(index) >= list.size())
+    {
+        logErrorLine() << "channelConnectionOperation." << (output ? "output" : "input")
+                       << " ChannelId out of bounds! for " << getName() << " - " << typeId << " : " << index
+                       << " but " << list.size();
+        return;
+    }
+    ChannelEntry& entry = list[index];
+    if (op == 0)
+    {
+        const int32_t before = entry.links++;
+        if (!output && before == 1)
+        {
+            // From now on the input sums into its own buffer.
+            if (entry.kind == ChannelKindAudio && sampleInBuffers)
+                clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
+            else if (entry.kind == ChannelKindMagnitude && magnitudeInFrames)
+                clearFloats(magnitudeInFrames.get() + size_t(entry.index) * frames * binStride,
+                            frames * binStride);
+            else if (entry.kind == ChannelKindFrequency && frequencyInFrames)
+                clearFloats(frequencyInFrames.get() + size_t(entry.index) * frames * binStride,
+                            frames * binStride);
+        }
+        if (before == 0)
+            channelConnectionChange(direction, index, false);
+        return;
+    }
+    if (op != 1)
+        return;
+    if (--entry.links < 0)
+    {
+        logError(output ? "output disconnect?!?!?" : "disconnect?!?!?");
+        entry.links = 0;
+        return;
+    }
+    if (entry.links != 0)
+        return;
+    channelConnectionChange(direction, index, true);
+    if (output || !dspInfo)
+        return;
+    if (entry.kind == ChannelKindAudio && size_t(entry.index) < sampleInPointers.size())
+    {
+        sampleInPointers[entry.index] = dspInfo->silentBlock;
+        if (sampleInBuffers)
+            clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
+    }
+    else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
+    {
+        const bool magnitude = entry.kind == ChannelKindMagnitude;
+        std::vector<float*>& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
+        float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
+        for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
+            pointers[size_t(entry.index) * frames + f] = dspInfo->silentBins;
+        if (own)
+            clearFloats(own + size_t(entry.index) * frames * binStride, frames * binStride);
+    }
+}
+
+void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
+{
+    if (!source || link.destinationChannel >= inputEntries.size() ||
+        link.sourceChannel >= source->outputEntries.size())
+    {
+        logErrorLine() << "addInputLink: no channel " << link.sourceChannel << " of " << link.sourceId
+                       << " or " << link.destinationChannel << " of " << uniqueId;
+        return;
+    }
+    auto record = std::make_unique<InputLink>();
+    record->source = source;
+    record->inputPosition = static_cast<int32_t>(link.destinationChannel);
+    record->sourceOutputPosition = static_cast<int32_t>(link.sourceChannel);
+    inputLinks.push_back(std::move(record));
+    if (deferredLinks.capacity() < inputLinks.size())
+        deferredLinks.reserve(inputLinks.size());
+    postEvent(InstanceEventPatchModified);
+}
+
+void Trunel::removeInputLink(const TrunelLink& link)
+{
+    for (auto it = inputLinks.begin(); it != inputLinks.end(); ++it)
+    {
+        const InputLink& record = **it;
+        if (record.source && record.source->getUID() == link.sourceId &&
+            record.inputPosition == static_cast<int32_t>(link.destinationChannel) &&
+            record.sourceOutputPosition == static_cast<int32_t>(link.sourceChannel))
+        {
+            inputLinks.erase(it);
+            break;
+        }
+    }
+    postEvent(InstanceEventPatchModified);
+}
+
+void Trunel::setParallelProcessing(bool on)
+{
+    parallel.store(on, std::memory_order_release);
+}
+
+// --- Claiming a stamp ---
+
+bool Trunel::claim(CycleStamp stamp)
+{
+    if (lastStamp.load(std::memory_order_acquire) == stamp)
+        return false;
+    int32_t idle = 0;
+    if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+        return false;
+    if (lastStamp.load(std::memory_order_acquire) == stamp)
+    {
+        busy.store(0, std::memory_order_release);
+        return false;
+    }
+    processingThread.store(&currentPullThread, std::memory_order_seq_cst);
+    return true;
+}
+
+void Trunel::releaseClaim()
+{
+    processingThread.store(nullptr, std::memory_order_seq_cst);
+    busy.store(0, std::memory_order_release);
+}
+
+void Trunel::waitWhileBusyElsewhere()
+{
+    if (busy.load(std::memory_order_acquire) == 0)
+        return;
+    PullThread* self = &currentPullThread;
+    if (processingThread.load(std::memory_order_seq_cst) == self)
+        return; // a loop back to a module this thread is running
+    self->waitingFor.store(this, std::memory_order_seq_cst);
+    while (busy.load(std::memory_order_acquire) != 0)
+    {
+        // Follow holder -> module it waits for -> holder ...; reaching this
+        // thread again means nobody in the circle would ever go on.
+        bool circle = false;
+        const Trunel* module = this;
+        for (int step = 0; step < kLongestWaitChain && module; ++step)
+        {
+            auto* holder =
+                static_cast<const PullThread*>(module->processingThread.load(std::memory_order_seq_cst));
+            if (!holder)
+                break;
+            if (holder == self)
+            {
+                circle = true;
+                break;
+            }
+            module = holder->waitingFor.load(std::memory_order_seq_cst);
+        }
+        if (circle)
+            break;
+        cpuRelax();
+    }
+    self->waitingFor.store(nullptr, std::memory_order_seq_cst);
+}
+
+// --- The pull ---
+
+void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audio, MIDIEventBuffer* midi,
+                         float** magnitude, float** frequency)
+{
+    if (!isActive())
+    {
+        handOverFirstOutputs(audio, magnitude, frequency);
+        return;
+    }
+    if (claim(stamp))
+        runForStamp(stamp);
+    waitWhileBusyElsewhere();
+    handOver(out, audio, midi, magnitude, frequency);
+}
+
+void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp, float** audio, MIDIEventBuffer* midi,
+                                 float** magnitude, float** frequency)
+{
+    if (!isActive())
+    {
+        handOverFirstOutputs(audio, magnitude, frequency);
+        return;
+    }
+    waitWhileBusyElsewhere();
+    handOver(out, audio, midi, magnitude, frequency);
+}
+
+void Trunel::runForStamp(CycleStamp stamp)
+{
+    for (ChannelEntry& entry : inputEntries)
+        if (entry.links >= 2)
+            entry.hasData = 0;
+    clearMIDI(midiIn);
+    gatherLinks(stamp);
+    clearMIDI(midiOut);
+    sortMIDIInputs();
+    runBlockForMode();
+    if (isMonitoring())
+        updateMeters(true, true);
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
+}
+
+void Trunel::gatherInputs(CycleStamp stamp, bool reset)
+{
+    if (!isActive())
+        return;
+    if (!claim(stamp))
+    {
+        waitWhileBusyElsewhere();
+        return;
+    }
+    if (reset)
+    {
+        for (ChannelEntry& entry : inputEntries)
+            if (entry.links >= 2)
+                entry.hasData = 0;
+        clearMIDI(midiIn);
+    }
+    gatherLinks(stamp);
+    if (isMonitoring())
+        updateMeters(true, false);
+    clearMIDI(midiOut);
+    sortMIDIInputs();
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
+}
+
+void Trunel::gatherLinks(CycleStamp stamp)
+{
+    deferredLinks.clear();
+    bool anyDeferred = false;
+    for (const auto& link : inputLinks)
+    {
+        Trunel* source = link->source;
+        if (!source)
+            continue;
+        if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
+        {
+            anyDeferred = true;
+            deferredLinks.push_back(link.get());
+        }
+        else
+        {
+            gatherLink(*link, stamp, false);
+        }
+    }
+    deferred.store(anyDeferred, std::memory_order_relaxed);
+    for (const InputLink* link : deferredLinks)
+        gatherLink(*link, stamp, link->source->isParallelProcessing());
+}
+
+void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource)
+{
+    Trunel* source = link.source;
+    if (link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
+        link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+        return;
+    ChannelEntry& d = inputEntries[link.inputPosition];
+    const ChannelEntry& e = source->outputEntries[link.sourceOutputPosition];
+    if (d.kind != e.kind)
+        return;
+    auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency)
+    {
+        if (parallelSource)
+            source->fetchParallelOutput(e, stamp, audio, midi, magnitude, frequency);
+        else
+            source->fetchOutput(e, stamp, audio, midi, magnitude, frequency);
+    };
+    const DSPInfo& dsp = *dspInfo;
+
+    switch (d.kind)
+    {
+    case ChannelKindAudio:
+    {
+        if (d.links < 2)
+        {
+            fetch(&sampleInPointers[d.index], nullptr, nullptr, nullptr);
+            return;
+        }
+        float* own = sampleInBuffers.get() + size_t(d.index) * audioStride;
+        sampleInPointers[d.index] = own;
+        float* delivered = dsp.silentBlock;
+        fetch(&delivered, nullptr, nullptr, nullptr);
+        const uint32_t count = dsp.blockSize;
+        if (!d.hasData)
+        {
+            std::memcpy(own, delivered, count * sizeof(float));
+            d.hasData = 1;
+        }
+        else
+        {
+            for (uint32_t j = 0; j < count; ++j)
+                own[j] += delivered[j];
+        }
+        return;
+    }
+    case ChannelKindMIDI:
+        fetch(nullptr, &scratchMIDI, nullptr, nullptr);
+        appendEvents(midiIn[d.index], scratchMIDI);
+        scratchMIDI.clear();
+        return;
+    case ChannelKindMagnitude:
+    case ChannelKindFrequency:
+    {
+        const bool magnitude = d.kind == ChannelKindMagnitude;
+        float** pointers =
+            (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) + size_t(d.index) * frames;
+        if (d.links < 2)
+        {
+            fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
+            return;
+        }
+        float** delivered = magnitude ? temporaryMagnitude.data() : temporaryFrequency.data();
+        fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
+        float* ownFrames = (magnitude ? magnitudeInFrames.get() : frequencyInFrames.get()) +
+                           size_t(d.index) * frames * binStride;
+        for (size_t f = 0; f < frames; ++f)
+        {
+            float* own = ownFrames + f * binStride;
+            pointers[f] = own;
+            const float* frame = delivered[f] ? delivered[f] : dsp.silentBins;
+            if (!d.hasData)
+            {
+                std::memcpy(own, frame, dsp.bins * sizeof(float));
+            }
+            else
+            {
+                for (uint32_t b = 0; b < dsp.bins; ++b)
+                    own[b] += frame[b];
+            }
+            delivered[f] = nullptr;
+        }
+        d.hasData = 1;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Trunel::handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,
+                      float** frequency)
+{
+    switch (out.kind)
+    {
+    case ChannelKindAudio:
+        if (audio && out.index >= 0 && out.index < builtCounts[ChannelKindAudio].outputs)
+            *audio = getSampleOut(out.index);
+        return;
+    case ChannelKindMIDI:
+        if (midi && out.index >= 0 && out.index < builtCounts[ChannelKindMIDI].outputs)
+            appendEvents(*midi, midiOut[out.index]);
+        return;
+    case ChannelKindMagnitude:
+        if (magnitude && out.index >= 0 && out.index < builtCounts[ChannelKindMagnitude].outputs)
+            for (size_t f = 0; f < frames; ++f)
+                magnitude[f] = getMagnitudeOut(out.index, int32_t(f));
+        return;
+    case ChannelKindFrequency:
+        if (frequency && out.index >= 0 && out.index < builtCounts[ChannelKindFrequency].outputs)
+            for (size_t f = 0; f < frames; ++f)
+                frequency[f] = getFrequencyOut(out.index, int32_t(f));
+        return;
+    default:
+        return;
+    }
+}
+
+void Trunel::handOverFirstOutputs(float** audio, float** magnitude, float** frequency)
+{
+    if (audio && builtCounts[ChannelKindAudio].outputs > 0)
+        *audio = getSampleOut(0);
+    if (magnitude && builtCounts[ChannelKindMagnitude].outputs > 0)
+        for (size_t f = 0; f < frames; ++f)
+            magnitude[f] = getMagnitudeOut(0, int32_t(f));
+    if (frequency && builtCounts[ChannelKindFrequency].outputs > 0)
+        for (size_t f = 0; f < frames; ++f)
+            frequency[f] = getFrequencyOut(0, int32_t(f));
+}
+
+void Trunel::clearMIDI(std::vector<MIDIEventBuffer>& lists)
+{
+    for (MIDIEventBuffer& list : lists)
+        list.clear();
+}
+
+void Trunel::sortMIDIInputs()
+{
+    for (MIDIEventBuffer& list : midiIn)
+        if (!list.empty())
+            sortByFrame(list);
+}
+
+void Trunel::updateMeters(bool inputs, bool outputs)
+{
+    const DSPInfo& dsp = *dspInfo;
+    if (inputs)
+    {
+        for (int32_t i = 0; i < builtCounts[ChannelKindAudio].inputs; ++i)
+            inputMeters[i].update(sampleInPointers[i], int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
+        for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].inputs; ++i)
+            markMidiChannelsUsed(midiInActivity[i], midiIn[i].data(), midiIn[i].size());
+    }
+    if (outputs)
+    {
+        for (int32_t i = 0; i < builtCounts[ChannelKindAudio].outputs; ++i)
+            outputMeters[i].update(getSampleOut(i), int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
+        for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].outputs; ++i)
+            markMidiChannelsUsed(midiOutActivity[i], midiOut[i].data(), midiOut[i].size());
+    }
+}
+
+// --- Processing modes ---
+
+void Trunel::runBlockForMode()
+{
+    const int32_t mode = requestedMode.load(std::memory_order_relaxed);
+    appliedMode.store(mode, std::memory_order_relaxed);
+    int32_t from = fadeFromMode.load(std::memory_order_relaxed);
+    const int32_t fromAtStart = from;
+    const uint32_t positionAtStart = fadePosition.load(std::memory_order_relaxed);
+    const bool fades = getUseFades();
+
+    // The mode a running fade ends in, -1 when this block does not fade.
+    int32_t fadeTarget = -1;
+    switch (mode)
+    {
+    case ProcessingModeProcess:
+        if (from == ProcessingModeProcess)
+        {
+            process();
+        }
+        else if (fades && from == ProcessingModeMute)
+        {
+            process();
+            fadeOutputs(ChannelKindAll, false);
+            fadeTarget = ProcessingModeProcess;
+        }
+        else if (fades && from == ProcessingModeBypass)
+        {
+            process();
+            fadeOutputs(ChannelKindAll, false);
+            addFadedPassThrough(ChannelKindAll, true);
+            fadeTarget = ProcessingModeProcess;
+        }
+        else
+        {
+            process();
+            from = ProcessingModeProcess;
+        }
+        break;
+    case ProcessingModeMute:
+        if (from == ProcessingModeMute)
+        {
+            if (muteClearPending)
+            {
+                clearBuffers(ChannelDirectionOutput, ChannelKindAll);
+                muteClearPending = false;
+            }
+        }
+        else if (fades && from == ProcessingModeProcess)
+        {
+            process();
+            fadeOutputs(ChannelKindAll, true);
+            fadeTarget = ProcessingModeMute;
+        }
+        else if (fades && from == ProcessingModeBypass)
+        {
+            passThrough(ChannelKindAll);
+            fadeOutputs(ChannelKindAll, true);
+            fadeTarget = ProcessingModeMute;
+        }
+        else
+        {
+            from = ProcessingModeMute;
+            clearBuffers(ChannelDirectionOutput, ChannelKindAll);
+        }
+        break;
+    case ProcessingModeBypass:
+        if (from == ProcessingModeBypass)
+        {
+            passThrough(ChannelKindAll);
+        }
+        else if (fades && from == ProcessingModeMute)
+        {
+            passThrough(ChannelKindAll);
+            fadeOutputs(ChannelKindAll, false);
+            fadeTarget = ProcessingModeBypass;
+        }
+        else if (fades && from == ProcessingModeProcess)
+        {
+            process();
+            fadeOutputs(ChannelKindAll, true);
+            addFadedPassThrough(ChannelKindAll, false);
+            fadeTarget = ProcessingModeBypass;
+        }
+        else
+        {
+            from = ProcessingModeBypass;
+            passThrough(ChannelKindAll);
+        }
+        break;
+    default:
+        clearBuffers(ChannelDirectionOutput, ChannelKindAll);
+        break;
+    }
+
+    uint32_t position = positionAtStart;
+    if (fadeTarget >= 0)
+    {
+        position += dspInfo->blockSize;
+        if (position >= dspInfo->fadeLength)
+        {
+            position = 0;
+            from = fadeTarget;
+            if (fadeTarget == ProcessingModeMute)
+                muteClearPending = true;
+        }
+    }
+    // A setMode that came in meanwhile wins over this block's bookkeeping.
+    int32_t expectedFrom = fromAtStart;
+    fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
+    uint32_t expectedPosition = positionAtStart;
+    fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+}
+
+// --- Buffer operations ---
+
+void Trunel::clearBuffers(int32_t direction, int32_t kind)
+{
+    const bool output = direction == ChannelDirectionOutput;
+    auto clearKind = [&](int32_t k)
+    {
+        switch (k)
+        {
+        case ChannelKindAudio:
+        {
+            const int32_t count = output ? builtCounts[k].outputs : builtCounts[k].inputs;
+            float* block = output ? sampleOutBuffers.get() : sampleInBuffers.get();
+            if (block)
+                clearFloats(block, size_t(count) * audioStride);
+            break;
+        }
+        case ChannelKindMIDI:
+            clearMIDI(output ? midiOut : midiIn);
+            break;
+        case ChannelKindMagnitude:
+        case ChannelKindFrequency:
+        {
+            const int32_t count = output ? builtCounts[k].outputs : builtCounts[k].inputs;
+            float* block = k == ChannelKindMagnitude
+                               ? (output ? magnitudeOutFrames.get() : magnitudeInFrames.get())
+                               : (output ? frequencyOutFrames.get() : frequencyInFrames.get());
+            if (block)
+                clearFloats(block, size_t(count) * frames * binStride);
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    if (kind == ChannelKindAll)
+    {
+        clearKind(ChannelKindAudio);
+        clearKind(ChannelKindMIDI);
+        clearKind(ChannelKindFrequency);
+        clearKind(ChannelKindMagnitude);
+    }
+    else
+    {
+        clearKind(kind);
+    }
+}
+
+void Trunel::passThrough(int32_t kind)
+{
+    if (kind == ChannelKindAll)
+    {
+        for (int32_t k : {ChannelKindAudio, ChannelKindMIDI, ChannelKindMagnitude, ChannelKindFrequency})
+            passThrough(k);
+        return;
+    }
+    clearBuffers(ChannelDirectionOutput, kind);
+    const int32_t pairs = getPassThroughPairs(kind);
+    switch (kind)
+    {
+    case ChannelKindAudio:
+        for (int32_t i = 0; i < pairs; ++i)
+            std::memcpy(getSampleOut(i), sampleInPointers[i], dspInfo->blockSize * sizeof(float));
+        break;
+    case ChannelKindMIDI:
+        for (int32_t i = 0; i < pairs; ++i)
+            appendEvents(midiOut[i], midiIn[i]);
+        break;
+    case ChannelKindMagnitude:
+    case ChannelKindFrequency:
+    {
+        const bool magnitude = kind == ChannelKindMagnitude;
+        for (int32_t i = 0; i < pairs; ++i)
+            for (size_t f = 0; f < frames; ++f)
+            {
+                const float* in = (magnitude ? getMagnitudeIn(i) : getFrequencyIn(i))[f];
+                float* out = magnitude ? getMagnitudeOut(i, int32_t(f)) : getFrequencyOut(i, int32_t(f));
+                std::memcpy(out, in, dspInfo->bins * sizeof(float));
+            }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Trunel::fadeOutputs(int32_t kind, bool fadeOut)
+{
+    if (kind == ChannelKindAll)
+    {
+        for (int32_t k : {ChannelKindAudio, ChannelKindMIDI, ChannelKindMagnitude, ChannelKindFrequency})
+            fadeOutputs(k, fadeOut);
+        return;
+    }
+    const DSPInfo& dsp = *dspInfo;
+    const uint32_t position = fadePosition.load(std::memory_order_relaxed);
+    switch (kind)
+    {
+    case ChannelKindAudio:
+    {
+        const uint32_t n = fadeFrames(position, dsp.blockSize, dsp.fadeLength);
+        for (int32_t i = 0; i < builtCounts[ChannelKindAudio].outputs; ++i)
+        {
+            float* samples = getSampleOut(i);
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                const double rising = dsp.fadeCurve[position + j];
+                samples[j] = static_cast<float>(samples[j] * (fadeOut ? 1.0 - rising : rising));
+            }
+            if (fadeOut)
+                for (uint32_t j = n; j < dsp.blockSize; ++j)
+                    samples[j] = 0.0f;
+        }
+        break;
+    }
+    case ChannelKindMIDI:
+    {
+        const double gain = blockGain(dsp, position, fadeOut);
+        for (MIDIEventBuffer& list : midiOut)
+            for (MIDIEvent& event : list)
+                if (isNoteOn(event))
+                    event.data2 = scaledVelocity(event.data2, gain);
+        break;
+    }
+    case ChannelKindMagnitude:
+    case ChannelKindFrequency:
+    {
+        const float gain = static_cast<float>(blockGain(dsp, position, fadeOut));
+        float* block = kind == ChannelKindMagnitude ? magnitudeOutFrames.get() : frequencyOutFrames.get();
+        const size_t count = size_t(builtCounts[kind].outputs) * frames * binStride;
+        for (size_t b = 0; block && b < count; ++b)
+            block[b] *= gain;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Trunel::addFadedPassThrough(int32_t kind, bool fadeOut)
+{
+    if (kind == ChannelKindAll)
+    {
+        for (int32_t k : {ChannelKindAudio, ChannelKindMIDI, ChannelKindMagnitude, ChannelKindFrequency})
+            addFadedPassThrough(k, fadeOut);
+        return;
+    }
+    const DSPInfo& dsp = *dspInfo;
+    const uint32_t position = fadePosition.load(std::memory_order_relaxed);
+    const int32_t pairs = getPassThroughPairs(kind);
+    switch (kind)
+    {
+    case ChannelKindAudio:
+    {
+        const uint32_t n = fadeFrames(position, dsp.blockSize, dsp.fadeLength);
+        for (int32_t i = 0; i < pairs; ++i)
+        {
+            const float* in = sampleInPointers[i];
+            float* out = getSampleOut(i);
+            for (uint32_t j = 0; j < n; ++j)
+            {
+                const double rising = dsp.fadeCurve[position + j];
+                out[j] += static_cast<float>((fadeOut ? 1.0 - rising : rising) * in[j]);
+            }
+            if (!fadeOut)
+                for (uint32_t j = n; j < dsp.blockSize; ++j)
+                    out[j] += in[j];
+        }
+        break;
+    }
+    case ChannelKindMIDI:
+    {
+        const double gain = blockGain(dsp, position, fadeOut);
+        for (int32_t i = 0; i < pairs; ++i)
+            for (MIDIEvent event : midiIn[i])
+            {
+                if (isNoteOn(event))
+                    event.data2 = scaledVelocity(event.data2, gain);
+                midiOut[i].push_back(event);
+            }
+        break;
+    }
+    case ChannelKindMagnitude:
+    case ChannelKindFrequency:
+    {
+        const bool magnitude = kind == ChannelKindMagnitude;
+        const float gain = static_cast<float>(blockGain(dsp, position, fadeOut));
+        for (int32_t i = 0; i < pairs; ++i)
+            for (size_t f = 0; f < frames; ++f)
+            {
+                const float* in = (magnitude ? getMagnitudeIn(i) : getFrequencyIn(i))[f];
+                float* out = magnitude ? getMagnitudeOut(i, int32_t(f)) : getFrequencyOut(i, int32_t(f));
+                for (uint32_t b = 0; b < dsp.bins; ++b)
+                    out[b] += gain * in[b];
+            }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- The one-sample pull ---
+
+void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, MIDIEventBuffer* midi)
+{
+    if (!isActive())
+    {
+        if (value && builtCounts[ChannelKindAudio].outputs > 0)
+            *value = 0.0f;
+        return;
+    }
+    if (claim(stamp))
+    {
+        for (const ChannelEntry& entry : inputEntries)
+            if (entry.kind == ChannelKindAudio && entry.links >= 2)
+                inputValues[entry.index] = 0.0f;
+        for (const auto& link : inputLinks)
+        {
+            Trunel* source = link->source;
+            if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
+                link->sourceOutputPosition < 0 ||
+                size_t(link->sourceOutputPosition) >= source->outputEntries.size())
+                continue;
+            const ChannelEntry& d = inputEntries[link->inputPosition];
+            const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
+            if (d.kind != e.kind)
+                continue;
+            if (d.kind == ChannelKindAudio)
+            {
+                if (d.links < 2)
+                {
+                    source->pullValue(e, stamp, &inputValues[d.index], nullptr);
+                }
+                else
+                {
+                    float delivered = 0.0f;
+                    source->pullValue(e, stamp, &delivered, nullptr);
+                    inputValues[d.index] += delivered;
+                }
+            }
+            else if (d.kind == ChannelKindMIDI)
+            {
+                source->pullValue(e, stamp, nullptr, &scratchMIDI);
+                appendEvents(midiIn[d.index], scratchMIDI);
+                scratchMIDI.clear();
+            }
+        }
+        switch (requestedMode.load(std::memory_order_relaxed))
+        {
+        case ProcessingModeProcess:
+            computeValues();
+            break;
+        case ProcessingModeBypass:
+        {
+            clearMIDI(midiOut);
+            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
+                appendEvents(midiOut[i], midiIn[i]);
+            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
+                outputValues[i] = inputValues[i];
+            break;
+        }
+        default:
+            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+            clearMIDI(midiOut);
+            break;
+        }
+        lastStamp.store(stamp, std::memory_order_release);
+        releaseClaim();
+    }
+    waitWhileBusyElsewhere();
+    if (out.kind == ChannelKindAudio && value && out.index >= 0 && size_t(out.index) < outputValues.size())
+        *value = outputValues[out.index];
+    else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())
+        appendEvents(*midi, midiOut[out.index]);
+}
+
+} // namespace zentor

@@ -1,0 +1,143 @@
+#include "engine/TickBroadcaster.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zentor {
+namespace {
+
+double fakeSeconds = 0.0;
+double fakeNow()
+{
+    return fakeSeconds;
+}
+
+class RecordingListener : public GuiIdleListener
+{
+public:
+    RecordingListener(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name))
+    {
+    }
+    void onGuiIdle(double elapsedMs) override
+    {
+        calls.push_back(name);
+        elapsed.push_back(elapsedMs);
+    }
+    std::vector<std::string>& calls;
+    std::string name;
+    std::vector<double> elapsed;
+};
+
+class TickBroadcasterTest : public testing::Test
+{
+protected:
+    void SetUp() override { fakeSeconds = 1000.0; }
+    std::vector<std::string> calls;
+};
+
+TEST_F(TickBroadcasterTest, ThousandTicksWithinOnePeriodFireAtMostOnce)
+{
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    RecordingListener listener(calls, "a");
+    broadcaster.addListener(&listener);
+    const double step = (1.0 / 60.0) / 1000.0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        fakeSeconds += step * 0.999;
+        broadcaster.tick();
+    }
+    EXPECT_LE(calls.size(), 1u);
+
+    // Driven without pause for one second, it fires at most 60 times.
+    calls.clear();
+    for (int i = 0; i < 10000; ++i)
+    {
+        fakeSeconds += 1.0 / 10000.0;
+        broadcaster.tick();
+    }
+    EXPECT_GE(calls.size(), 59u);
+    EXPECT_LE(calls.size(), 60u);
+}
+
+TEST_F(TickBroadcasterTest, ListenersHearTheAccumulatedTimeInOrder)
+{
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    RecordingListener a(calls, "a"), b(calls, "b");
+    broadcaster.addListener(&a);
+    broadcaster.addListener(nullptr);
+    broadcaster.addListener(&b);
+    broadcaster.addListener(&a); // twice: called twice
+
+    fakeSeconds += 0.010;
+    broadcaster.tick();
+    EXPECT_TRUE(calls.empty());
+    fakeSeconds += 0.010;
+    broadcaster.tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "a"}));
+    ASSERT_EQ(b.elapsed.size(), 1u);
+    EXPECT_NEAR(b.elapsed[0], 20.0, 1e-6);
+
+    // A pause of two seconds counts as one period at most.
+    calls.clear();
+    fakeSeconds += 2.0;
+    broadcaster.tick();
+    ASSERT_EQ(b.elapsed.size(), 2u);
+    EXPECT_LT(b.elapsed[1], 34.0);
+    EXPECT_GE(b.elapsed[1], 1000.0 / 60.0 - 1e-9);
+
+    // A clock that runs backwards counts as no time.
+    fakeSeconds -= 5.0;
+    broadcaster.tick();
+    EXPECT_EQ(b.elapsed.size(), 2u);
+}
+
+TEST_F(TickBroadcasterTest, RemovalTakesTheFirstOccurrence)
+{
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    RecordingListener a(calls, "a"), b(calls, "b"), never(calls, "never");
+    broadcaster.addListener(&a);
+    broadcaster.addListener(&b);
+    broadcaster.addListener(&a);
+    EXPECT_FALSE(broadcaster.removeListener(&never));
+    EXPECT_FALSE(broadcaster.removeListener(nullptr));
+    EXPECT_EQ(broadcaster.size(), 3u);
+    EXPECT_TRUE(broadcaster.removeListener(&a));
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(TickBroadcasterTest, ListenerMayLeaveDuringItsCall)
+{
+    class Leaving : public GuiIdleListener
+    {
+    public:
+        explicit Leaving(TickBroadcaster& owner) : owner(owner) {}
+        void onGuiIdle(double) override
+        {
+            ++count;
+            owner.removeListener(this);
+        }
+        TickBroadcaster& owner;
+        int count = 0;
+    };
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    Leaving leaving(broadcaster);
+    RecordingListener after(calls, "after");
+    broadcaster.addListener(&leaving);
+    broadcaster.addListener(&after);
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(leaving.count, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"after"})); // the next one keeps its turn
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(leaving.count, 1);
+    EXPECT_EQ(broadcaster.size(), 1u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"after", "after"}));
+}
+
+} // namespace
+} // namespace zentor

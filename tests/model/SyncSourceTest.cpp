@@ -1,0 +1,351 @@
+#include "model/SyncSource.h"
+#include "model/SyncSourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor {
+namespace {
+
+// A transport: advances its record one block per pass.
+class FakeTransport : public SyncSource
+{
+public:
+    explicit FakeTransport(const std::string& uid) : uid(uid) { setName(uid); }
+
+    void connectListeners() override
+    {
+        ++passes;
+        position.playing = 1;
+        position.ppqPos = passes * 0.25;
+        position.update(256, 48000.0, getName());
+        SyncSource::connectListeners();
+    }
+    std::string getUID() const override { return uid; }
+    TimePosition& record() { return position; }
+
+    int passes = 0;
+
+private:
+    std::string uid;
+};
+
+class FakeModule : public SyncListener
+{
+};
+
+// A group: follows a source and relays it to its own followers, or gives
+// them no transport while it follows nothing.
+class FakeGroup : public SyncListener, public SyncSource
+{
+public:
+    explicit FakeGroup(const std::string& uid) : uid(uid)
+    {
+        setName(uid);
+        setOwner(this);
+        setRelaySource(this);
+    }
+
+    void connectListeners() override
+    {
+        if (getSource())
+            SyncSource::connectListeners();
+        else
+            disconnectListeners();
+    }
+    std::string getUID() const override { return uid; }
+
+private:
+    std::string uid;
+};
+
+void link(SyncListener& follower, SyncSource& source)
+{
+    follower.setSource(&source);
+    source.addListener(&follower);
+}
+
+void unlink(SyncListener& follower, SyncSource& source)
+{
+    follower.clearSource();
+    source.removeListener(&follower);
+}
+
+class RecordingSourceListener : public SyncSourceListener
+{
+public:
+    void sourceAdded(SyncSource* source) override { calls.push_back("added " + source->getUID()); }
+    void sourceRemoved(SyncSource* source) override { calls.push_back("removed " + source->getUID()); }
+    std::vector<std::string> calls;
+};
+
+TEST(SyncRelay, ModuleInsideAGroupReadsTheTransportsRecord)
+{
+    //   T (transport) --> G (group) --> M (module inside G)
+    for (bool transportFirst : {true, false})
+    {
+        FakeTransport t("UID_T");
+        FakeGroup g("UID_G");
+        FakeModule m;
+        SyncSourceManager manager;
+        if (transportFirst)
+            manager.addSource(&t), manager.addSource(&g);
+        else
+            manager.addSource(&g), manager.addSource(&t);
+        link(g, t);
+        link(m, g);
+        EXPECT_EQ(m.getPosition(), nullptr); // nothing before the first pass
+
+        manager.updateSources();
+        EXPECT_EQ(g.getPosition(), &t.getTimePosition());
+        EXPECT_EQ(m.getPosition(), &t.getTimePosition()) << transportFirst;
+        EXPECT_EQ(m.getPosition()->ppqPos, 0.25);
+        EXPECT_EQ(m.getPosition()->playing, 1);
+
+        // The group stops following: its followers see no transport.
+        unlink(g, t);
+        manager.updateSources();
+        EXPECT_EQ(m.getSource(), &g);
+        EXPECT_EQ(m.getPosition(), nullptr);
+        EXPECT_EQ(g.getPosition(), &t.getTimePosition()); // unlinking leaves the old pointer
+    }
+}
+
+TEST(SyncRelay, GroupFollowingNothingClearsItsFollowersEveryPass)
+{
+    FakeGroup g("UID_G");
+    FakeTransport t("UID_T");
+    FakeModule a, b;
+    SyncSourceManager manager;
+    manager.addSource(&g);
+    link(a, g);
+    link(b, t); // b follows T directly: untouched by G
+    t.connectListeners();
+    ASSERT_EQ(b.getPosition(), &t.getTimePosition());
+
+    // Even a pointer a listener got from elsewhere is cleared.
+    link(a, t);
+    t.connectListeners();
+    unlink(a, t);
+    link(a, g);
+    ASSERT_NE(a.getPosition(), nullptr);
+    manager.updateSources();
+    EXPECT_EQ(a.getPosition(), nullptr);
+    EXPECT_EQ(b.getPosition(), &t.getTimePosition());
+}
+
+TEST(SyncRelay, SourceWhoseOwnerFollowsAnotherSourceLeavesPointersAlone)
+{
+    FakeTransport t("UID_T");
+    FakeGroup g("UID_G");
+    FakeModule m;
+    link(g, t);
+    link(m, g);
+    t.connectListeners();
+    ASSERT_EQ(m.getPosition(), &t.getTimePosition());
+
+    // G's own base pass changes nothing while G follows T.
+    g.SyncSource::connectListeners();
+    EXPECT_EQ(m.getPosition(), &t.getTimePosition());
+
+    // Following nothing, the base pass hands out G's own record.
+    unlink(g, t);
+    g.SyncSource::connectListeners();
+    EXPECT_EQ(m.getPosition(), &g.getTimePosition());
+}
+
+TEST(SyncRelay, ThreeLevelChainAndDisconnectReachTheBottom)
+{
+    //   T --> G1 --> G2 --> M
+    FakeTransport t("UID_T");
+    FakeGroup g1("UID_G1"), g2("UID_G2");
+    FakeModule m;
+    link(g1, t);
+    link(g2, g1);
+    link(m, g2);
+    SyncSourceManager manager;
+    manager.addSource(&g2);
+    manager.addSource(&g1);
+    manager.addSource(&t);
+    manager.updateSources();
+    EXPECT_EQ(m.getPosition(), &t.getTimePosition());
+
+    unlink(g1, t);
+    manager.updateSources();
+    EXPECT_EQ(g2.getPosition(), nullptr);
+    EXPECT_EQ(m.getPosition(), nullptr);
+}
+
+TEST(SyncLinks, SourceAndListenerBookkeeping)
+{
+    FakeTransport a("UID_A"), b("UID_B");
+    FakeModule m;
+    link(m, a);
+    a.addListener(&m); // already there
+    EXPECT_EQ(a.getListeners().size(), 1u);
+
+    // Moving to B: leaves A's list at once, joins B's only when added.
+    m.setSource(&b);
+    EXPECT_TRUE(a.getListeners().empty());
+    EXPECT_EQ(m.getSource(), &b);
+    EXPECT_TRUE(b.getListeners().empty());
+    b.addListener(&m);
+    EXPECT_EQ(b.getListeners().size(), 1u);
+
+    // Removing from a source it is not in leaves the listener alone.
+    a.removeListener(&m);
+    EXPECT_EQ(m.getSource(), &b);
+
+    // Removing where it is clears its source but keeps the old record.
+    b.connectListeners();
+    b.removeListener(&m);
+    EXPECT_EQ(m.getSource(), nullptr);
+    EXPECT_EQ(m.getPosition(), &b.getTimePosition());
+
+    // A listener leaves its source's list when destroyed.
+    {
+        FakeModule temporary;
+        link(temporary, a);
+        EXPECT_EQ(a.getListeners().size(), 1u);
+    }
+    EXPECT_TRUE(a.getListeners().empty());
+}
+
+TEST(SyncLinks, DestroyedSourceReleasesItsFollowers)
+{
+    FakeModule x, y;
+    auto source = std::make_unique<FakeTransport>("UID_S");
+    link(x, *source);
+    link(y, *source);
+    source->connectListeners();
+    const TimePosition* old = x.getPosition();
+    source.reset();
+    EXPECT_EQ(x.getSource(), nullptr);
+    EXPECT_EQ(y.getSource(), nullptr);
+    EXPECT_EQ(x.getPosition(), old); // not touched
+
+    FakeTransport fresh("UID_F");
+    EXPECT_TRUE(fresh.getListeners().empty());
+}
+
+TEST(SyncLinks, SourceNumbersAreConsecutiveAndNeverReused)
+{
+    auto first = std::make_unique<FakeTransport>("UID_1");
+    FakeTransport second("UID_2");
+    first.reset();
+    FakeTransport third("UID_3");
+    const int n = second.getNumber();
+    EXPECT_EQ(third.getNumber(), n + 1);
+    FakeTransport fourth("UID_4");
+    EXPECT_EQ(fourth.getNumber(), n + 2);
+}
+
+TEST(SyncSourceManager, RegistrationNotifiesOncePerChange)
+{
+    FakeTransport a("UID_A"), b("UID_B");
+    RecordingSourceListener watcher;
+    SyncSourceManager manager;
+    manager.addSourceListener(nullptr);
+    manager.addSourceListener(&watcher);
+
+    manager.addSource(&a);
+    manager.addSource(&a);
+    manager.addSource(nullptr);
+    manager.addSource(&b);
+    std::vector<SyncSource*> listed{&b};
+    manager.getSources(listed);
+    EXPECT_EQ(listed, (std::vector<SyncSource*>{&b, &a, &b}));
+    EXPECT_EQ(manager.getActiveSources(), (std::vector<SyncSource*>{&a, &b}));
+    EXPECT_EQ(watcher.calls, (std::vector<std::string>{"added UID_A", "added UID_B"}));
+    EXPECT_TRUE(manager.contains(&a));
+
+    // Deactivated and added again: still registered, so it stays off the active list.
+    EXPECT_TRUE(manager.deactivateSource(&a));
+    EXPECT_FALSE(manager.deactivateSource(&a));
+    manager.addSource(&a);
+    EXPECT_EQ(manager.getActiveSources(), (std::vector<SyncSource*>{&b}));
+    manager.activateSource(&a);
+    manager.activateSource(&a);
+    EXPECT_EQ(manager.getActiveSources(), (std::vector<SyncSource*>{&b, &a}));
+
+    // Removing a deactivated source still unregisters and notifies.
+    manager.deactivateSource(&a);
+    EXPECT_TRUE(manager.removeSource(&a));
+    EXPECT_FALSE(manager.removeSource(&a));
+    EXPECT_FALSE(manager.contains(&a));
+    EXPECT_EQ(manager.getActiveSources(), (std::vector<SyncSource*>{&b}));
+    EXPECT_EQ(watcher.calls.back(), "removed UID_A");
+    EXPECT_EQ(watcher.calls.size(), 3u);
+
+    // A listener added twice hears twice; removal takes one occurrence.
+    manager.addSourceListener(&watcher);
+    manager.removeSourceListener(&watcher);
+    manager.removeSource(&b);
+    EXPECT_EQ(watcher.calls.size(), 4u);
+}
+
+TEST(SyncSourceManager, PassVisitsSourcesInRegistrationOrder)
+{
+    std::vector<std::string> order;
+    class OrderedSource : public SyncSource
+    {
+    public:
+        OrderedSource(std::vector<std::string>& order, std::string uid) : order(order), uid(std::move(uid)) {}
+        void connectListeners() override { order.push_back(uid); }
+        std::string getUID() const override { return uid; }
+        std::vector<std::string>& order;
+        std::string uid;
+    };
+    OrderedSource x(order, "x"), y(order, "y"), z(order, "z");
+    SyncSourceManager manager;
+    manager.addSource(&y);
+    manager.addSource(&x);
+    manager.addSource(&z);
+    manager.removeSource(&x);
+    manager.addSource(&x);
+    manager.updateSources();
+    EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "x"}));
+}
+
+// While the GUI thread holds the registry (here: inside a notification), the
+// processing thread's pass does not wait for it.
+TEST(SyncSourceManager, PassSkipsTheBlockWhileTheRegistryIsBusy)
+{
+    class BlockingWatcher : public SyncSourceListener
+    {
+    public:
+        void sourceAdded(SyncSource*) override
+        {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        void sourceRemoved(SyncSource*) override {}
+        std::promise<void> entered;
+        std::promise<void> release;
+    };
+
+    FakeTransport running("UID_R"), added("UID_N");
+    SyncSourceManager manager;
+    manager.addSource(&running);
+    BlockingWatcher watcher;
+    manager.addSourceListener(&watcher);
+
+    std::thread gui([&] { manager.addSource(&added); });
+    watcher.entered.get_future().wait();
+    manager.updateSources();
+    EXPECT_EQ(running.passes, 0);
+    watcher.release.set_value();
+    gui.join();
+
+    manager.updateSources();
+    EXPECT_EQ(running.passes, 1);
+    EXPECT_EQ(added.passes, 1);
+}
+
+} // namespace
+} // namespace zentor

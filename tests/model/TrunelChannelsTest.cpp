@@ -1,0 +1,474 @@
+// Channels, links and the pull path.
+
+#include "TrunelFixture.h"
+
+#include "foundation/MidiActivityFlags.h"
+#include "foundation/PeakMeterState.h"
+#include "support/LogCapture.h"
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+// Channels of every kind, recording the connection hook.
+class AllKindsModule : public TestModule
+{
+public:
+    AllKindsModule() : TestModule("AllKinds")
+    {
+        for (int32_t kind : {ChannelKindAudio, ChannelKindMIDI, ChannelKindMagnitude, ChannelKindFrequency})
+        {
+            setChannelCount(ChannelDirectionInput, kind, kind == ChannelKindAudio ? 2 : 1);
+            setChannelCount(ChannelDirectionOutput, kind, 1);
+        }
+    }
+    void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override
+    {
+        changes.push_back(std::to_string(direction) + ":" + std::to_string(index) +
+                          (disconnected ? "-" : "+"));
+    }
+    std::vector<std::string> changes;
+
+protected:
+    void render() override
+    {
+        for (uint32_t f = 0; f < getDSPInfo()->framesPerBlock; ++f)
+            for (uint32_t b = 0; b < getDSPInfo()->bins; ++b)
+            {
+                getMagnitudeOut(0, int32_t(f))[b] = magnitude;
+                getFrequencyOut(0, int32_t(f))[b] = 2 * magnitude;
+            }
+    }
+
+public:
+    float magnitude = 0.0f;
+};
+
+// Spins for a while inside process and records how many threads were inside.
+class SlowModule : public ConstantModule
+{
+public:
+    SlowModule() : ConstantModule(0.0f) {}
+    std::atomic<int> inside{0};
+    std::atomic<int> mostInside{0};
+    std::atomic<uint64_t> lastValue{0};
+
+protected:
+    void render() override
+    {
+        const int now = inside.fetch_add(1) + 1;
+        int seen = mostInside.load();
+        while (now > seen && !mostInside.compare_exchange_weak(seen, now))
+        {
+        }
+        // Writes the block slowly, so a reader that did not wait sees a mix.
+        const float next = static_cast<float>(lastValue.fetch_add(1) + 1);
+        float* out = getSampleOut(0);
+        for (uint32_t j = 0; j < getDSPInfo()->blockSize; ++j)
+        {
+            out[j] = next;
+            if (j % 32 == 0)
+                std::this_thread::yield();
+        }
+        inside.fetch_sub(1);
+    }
+};
+
+using TrunelChannels = TrunelTest;
+
+TEST_F(TrunelChannels, EntriesRunAudioMIDIFrequencyMagnitudeWithTheirNames)
+{
+    auto module = make<AllKindsModule>();
+    const Trunel::ChannelList& inputs = module->getChannelList(ChannelDirectionInput);
+    struct Expected
+    {
+        int32_t kind;
+        int32_t index;
+        const char* name;
+    };
+    const Expected in[] = {{ChannelKindAudio, 0, "Sample Input Channel 1"},
+                           {ChannelKindAudio, 1, "Sample Input Channel 2"},
+                           {ChannelKindMIDI, 0, "MIDI Input Port 1"},
+                           {ChannelKindFrequency, 0, "Frequency Input Channel 1"},
+                           {ChannelKindMagnitude, 0, "Magnitude Input Channel 1"}};
+    ASSERT_EQ(inputs.size(), 5u);
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        EXPECT_EQ(inputs[i].position, int32_t(i));
+        EXPECT_EQ(inputs[i].kind, in[i].kind);
+        EXPECT_EQ(inputs[i].index, in[i].index);
+        EXPECT_EQ(inputs[i].name, in[i].name);
+        EXPECT_EQ(inputs[i].links, 0);
+    }
+    const Trunel::ChannelList& outputs = module->getChannelList(ChannelDirectionOutput);
+    ASSERT_EQ(outputs.size(), 4u);
+    EXPECT_EQ(outputs[0].name, "Sample Output Channel 1");
+    EXPECT_EQ(outputs[1].name, "MIDI Output Port 1");
+    EXPECT_EQ(outputs[2].name, "Frequency Output Channel 1");
+    EXPECT_EQ(outputs[3].name, "Magnitude Output Port 1");
+
+    EXPECT_EQ(module->findChannelOfKind(ChannelKindAudio, 1, true, 0), 1);
+    EXPECT_EQ(module->findChannelOfKind(ChannelKindAudio, 0, true, 1), 1);
+    EXPECT_EQ(module->findChannelOfKind(ChannelKindMagnitude, 0, false, 0), 3);
+    EXPECT_EQ(module->findChannelOfKind(ChannelKindMIDI, 1, true, 0), -1);
+    Trunel::ChannelList audio;
+    module->getChannelsOfKind(ChannelDirectionInput, ChannelKindAudio, audio);
+    EXPECT_EQ(audio.size(), 2u);
+    module->setChannelName(ChannelDirectionOutput, 0, "Left");
+    module->setChannelName(ChannelDirectionOutput, 9, "ignored");
+    EXPECT_EQ(module->getChannelList(ChannelDirectionOutput)[0].name, "Left");
+}
+
+TEST_F(TrunelChannels, ConnectionCountsCallTheHookAndRefuseBadCalls)
+{
+    auto module = make<AllKindsModule>();
+    LogCapture log;
+    module->channelConnectionOperation(ChannelDirectionInput, 0, 0);
+    module->channelConnectionOperation(ChannelDirectionInput, 0, 0);
+    EXPECT_TRUE(module->isChannelConnected(ChannelDirectionInput, 0));
+    module->channelConnectionOperation(ChannelDirectionInput, 0, 1);
+    module->channelConnectionOperation(ChannelDirectionInput, 0, 1);
+    module->channelConnectionOperation(ChannelDirectionInput, 0, 1);
+    module->channelConnectionOperation(ChannelDirectionOutput, 1, 0);
+    module->channelConnectionOperation(ChannelDirectionOutput, 1, 1);
+    module->channelConnectionOperation(ChannelDirectionOutput, 1, 1);
+    module->channelConnectionOperation(ChannelDirectionInput, 7, 0);
+    EXPECT_EQ(module->changes, (std::vector<std::string>{"0:0+", "0:0-", "1:1+", "1:1-"}));
+    EXPECT_EQ(module->getChannelList(ChannelDirectionInput)[0].links, 0);
+    EXPECT_FALSE(module->isChannelConnected(ChannelDirectionInput, 0));
+    EXPECT_FALSE(module->isChannelConnected(ChannelDirectionInput, 99));
+    EXPECT_EQ(log.count("disconnect?!?!?"), 1u);
+    EXPECT_EQ(log.count("output disconnect?!?!?"), 1u);
+    EXPECT_TRUE(log.contains("channelConnectionOperation.input ChannelId out of bounds! for  - "
+                             "com.zentor.test.AllKinds : 7 but 5"));
+}
+
+TEST_F(TrunelChannels, UnlinkedInputsReadSilenceAndASingleLinkIsAnAlias)
+{
+    auto one = make<ConstantModule>(1.0f);
+    auto two = make<ConstantModule>(2.0f);
+    auto sum = make<SumModule>(1);
+    pullAudio(*sum, 0, 1);
+    EXPECT_EQ(sum->getSampleIn(0), dsp.silentBlock);
+    EXPECT_EQ(pullAudio(*sum, 0, 1)[0], 0.0f);
+
+    linkModules(*one, 0, *sum, 0);
+    const float* out = pullAudio(*sum, 0, 2);
+    EXPECT_EQ(sum->getSampleIn(0), one->getSampleOut(0));
+    EXPECT_EQ(out[255], 1.0f);
+
+    linkModules(*two, 0, *sum, 0);
+    out = pullAudio(*sum, 0, 3);
+    EXPECT_NE(sum->getSampleIn(0), one->getSampleOut(0));
+    EXPECT_EQ(out[0], 3.0f);
+    EXPECT_EQ(out[255], 3.0f);
+
+    unlinkModules(*one, 0, *sum, 0);
+    out = pullAudio(*sum, 0, 4);
+    EXPECT_EQ(sum->getSampleIn(0), two->getSampleOut(0));
+    EXPECT_EQ(out[0], 2.0f);
+
+    unlinkModules(*two, 0, *sum, 0);
+    EXPECT_EQ(sum->getSampleIn(0), dsp.silentBlock);
+    EXPECT_EQ(pullAudio(*sum, 0, 5)[0], 0.0f);
+}
+
+TEST_F(TrunelChannels, ThreeCablesIntoOneInputSumEveryBlock)
+{
+    std::vector<std::unique_ptr<ConstantModule>> sources;
+    auto sum = make<SumModule>(1);
+    for (float value : {1.0f, 10.0f, 100.0f})
+    {
+        sources.push_back(make<ConstantModule>(value));
+        linkModules(*sources.back(), 0, *sum, 0);
+    }
+    for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+    {
+        sources[0]->value = static_cast<float>(stamp);
+        const float* out = pullAudio(*sum, 0, stamp);
+        const float expected = static_cast<float>(stamp) + 110.0f;
+        EXPECT_EQ(out[0], expected);
+        EXPECT_EQ(out[255], expected);
+    }
+    EXPECT_EQ(sum->processCount(), 3);
+    for (const auto& source : sources)
+        EXPECT_EQ(source->processCount(), 3);
+}
+
+TEST_F(TrunelChannels, MIDIFromSeveralCablesIsSortedByFrameKeepingCableOrder)
+{
+    auto first = make<MIDISourceModule>(
+        std::vector<MIDIEvent>{makeMIDIEvent(0x90, 1, 1, 5), makeMIDIEvent(0x90, 2, 1, 20)});
+    auto second = make<MIDISourceModule>(
+        std::vector<MIDIEvent>{makeMIDIEvent(0x90, 3, 1, 5), makeMIDIEvent(0x90, 4, 1, 0)});
+    auto through = make<ThroughModule>(0, 1);
+    linkModules(*first, 0, *through, 0);
+    linkModules(*second, 0, *through, 0);
+    MIDIEventBuffer events = pullMIDI(*through, 0, 1);
+    std::vector<int> order;
+    for (const MIDIEvent& event : events)
+        order.push_back(event.data1);
+    EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2}));
+    // The next block starts empty again.
+    EXPECT_EQ(pullMIDI(*through, 0, 2).size(), 4u);
+}
+
+TEST_F(TrunelChannels, LoopRunsEachModuleOncePerStampWithOneBlockOfDelay)
+{
+    // one -> a(0);  b -> a(1);  a -> b.  Pulling b: b asks a, a asks b,
+    // which is busy and hands over its previous block.
+    auto one = make<ConstantModule>(1.0f);
+    auto a = make<SumModule>(2);
+    auto b = make<GainModule>(1.0f);
+    linkModules(*one, 0, *a, 0);
+    linkModules(*b, 0, *a, 1);
+    linkModules(*a, 0, *b, 0);
+    std::vector<float> bOutputs;
+    for (CycleStamp stamp = 1; stamp <= 5; ++stamp)
+    {
+        const float previousB = bOutputs.empty() ? 0.0f : bOutputs.back();
+        const float* out = pullAudio(*b, 0, stamp);
+        EXPECT_EQ(a->getSampleOut(0)[0], 1.0f + previousB) << stamp;
+        bOutputs.push_back(out[0]);
+        EXPECT_EQ(a->processCount(), int(stamp));
+        EXPECT_EQ(b->processCount(), int(stamp));
+    }
+    EXPECT_EQ(bOutputs, (std::vector<float>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(TrunelChannels, OneBlockDelayModuleDelaysByOneBlock)
+{
+    auto source = make<ConstantModule>(0.0f);
+    auto delay = make<DelayModule>();
+    linkModules(*source, 0, *delay, 0);
+    for (CycleStamp stamp = 1; stamp <= 4; ++stamp)
+    {
+        source->value = static_cast<float>(stamp);
+        EXPECT_EQ(pullAudio(*delay, 0, stamp)[10], static_cast<float>(stamp - 1));
+    }
+}
+
+TEST_F(TrunelChannels, AStampRunsOnceAndAnInactiveModuleHandsOutItsFirstOutput)
+{
+    auto source = make<ConstantModule>(4.0f, 2);
+    pullAudio(*source, 1, 7);
+    pullAudio(*source, 0, 7);
+    EXPECT_EQ(source->processCount(), 1);
+
+    auto idle = make<ConstantModule>(4.0f, 2);
+    idle->setActive(false);
+    const float* out = pullAudio(*idle, 1, 8);
+    EXPECT_EQ(out, idle->getSampleOut(0));
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(idle->processCount(), 0);
+    idle->setActive(true);
+}
+
+TEST_F(TrunelChannels, SpectralInputsAliasOneLinkAndSumSeveral)
+{
+    auto a = make<AllKindsModule>();
+    auto b = make<AllKindsModule>();
+    auto sink = make<AllKindsModule>();
+    a->magnitude = 1.5f;
+    b->magnitude = 2.0f;
+    const int32_t magnitudeOut = 3, frequencyOut = 2, magnitudeIn = 4, frequencyIn = 3;
+    linkModules(*a, magnitudeOut, *sink, magnitudeIn);
+    linkModules(*a, frequencyOut, *sink, frequencyIn);
+    EXPECT_EQ(sink->getMagnitudeIn(0)[0], dsp.silentBins);
+    sink->gatherInputs(1, true);
+    EXPECT_EQ(sink->getMagnitudeIn(0)[0], a->getMagnitudeOut(0, 0));
+    EXPECT_EQ(sink->getFrequencyIn(0)[0][10], 3.0f);
+
+    linkModules(*b, magnitudeOut, *sink, magnitudeIn);
+    sink->gatherInputs(2, true);
+    const float* summed = sink->getMagnitudeIn(0)[0];
+    EXPECT_NE(summed, a->getMagnitudeOut(0, 0));
+    EXPECT_EQ(summed[0], 3.5f);
+    EXPECT_EQ(summed[255], 3.5f);
+}
+
+TEST_F(TrunelChannels, ResetDSPInfoRebuildsBuffersAndKeepsLinkCounts)
+{
+    auto source = make<ConstantModule>(1.0f);
+    auto sum = make<SumModule>(1);
+    linkModules(*source, 0, *sum, 0);
+    DSPInfo bigger(48000, 512, 512, 2, 0, false);
+    ASSERT_TRUE(source->resetDSPInfo(&bigger));
+    ASSERT_TRUE(sum->resetDSPInfo(&bigger));
+    EXPECT_EQ(sum->getChannelList(ChannelDirectionInput)[0].links, 1);
+    EXPECT_EQ(source->getChannelList(ChannelDirectionOutput)[0].links, 1);
+    const float* out = pullAudio(*sum, 0, 1);
+    EXPECT_EQ(out[511], 1.0f);
+}
+
+TEST_F(TrunelChannels, StopClearsEveryOutput)
+{
+    auto source = make<ConstantModule>(1.0f);
+    pullAudio(*source, 0, 1);
+    source->stop();
+    EXPECT_EQ(source->getSampleOut(0)[0], 0.0f);
+}
+
+TEST_F(TrunelChannels, OneSamplePullSumsAndBypasses)
+{
+    auto one = make<ConstantModule>(1.0f);
+    auto two = make<ConstantModule>(2.0f);
+    auto sum = make<SumModule>(2);
+    linkModules(*one, 0, *sum, 0);
+    linkModules(*two, 0, *sum, 0);
+    linkModules(*two, 0, *sum, 1);
+    const ChannelEntry& out = sum->getChannelList(ChannelDirectionOutput)[0];
+    float value = -1.0f;
+    sum->pullValue(out, 1, &value, nullptr);
+    EXPECT_EQ(value, 5.0f); // (1 + 2) + 2
+    sum->setMode(ProcessingModeBypass, false);
+    sum->pullValue(out, 2, &value, nullptr);
+    EXPECT_EQ(value, 3.0f); // input 0 copied to output 0
+    sum->setMode(ProcessingModeMute, false);
+    sum->pullValue(out, 3, &value, nullptr);
+    EXPECT_EQ(value, 0.0f);
+}
+
+TEST_F(TrunelChannels, ParallelSourceIsNeverRunByItsConsumer)
+{
+    auto source = make<ConstantModule>(6.0f);
+    auto sum = make<SumModule>(1);
+    linkModules(*source, 0, *sum, 0);
+    source->setParallelProcessing(true);
+    // The worker has not run the source yet: its outputs as they are.
+    EXPECT_EQ(pullAudio(*sum, 0, 1)[0], 0.0f);
+    EXPECT_EQ(source->processCount(), 0);
+    // The worker pulls its module on its own thread.
+    std::thread worker([&] { pullAudio(*source, 0, 2); });
+    worker.join();
+    EXPECT_EQ(pullAudio(*sum, 0, 2)[0], 6.0f);
+    EXPECT_EQ(source->processCount(), 1);
+}
+
+// Two threads asking for one module for the same stamp: it runs once, never
+// on both at the same time, and both get the finished block.
+TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
+{
+    auto slow = make<SlowModule>();
+    constexpr int kStamps = 200;
+    std::atomic<int> ready{0};
+    std::vector<float> seen[2];
+    auto puller = [&](int which)
+    {
+        for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
+        {
+            ready.fetch_add(1);
+            while (ready.load() < int(stamp) * 2)
+                std::this_thread::yield();
+            const float* out = pullAudio(*slow, 0, stamp);
+            const float first = out[0];
+            bool uniform = true;
+            for (uint32_t j = 0; j < 256; ++j)
+                uniform = uniform && out[j] == first;
+            seen[which].push_back(uniform ? first : -1.0f);
+        }
+    };
+    std::thread a(puller, 0);
+    std::thread b(puller, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(slow->processCount(), kStamps);
+    EXPECT_EQ(slow->mostInside.load(), 1);
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < kStamps; ++i)
+            ASSERT_EQ(seen[which][i], float(i + 1)) << "thread " << which << " stamp " << i + 1;
+}
+
+// A loop a -> b -> a pulled from both ends on two threads at once must not
+// leave the two threads waiting for each other.
+TEST_F(TrunelChannels, LoopPulledFromTwoThreadsFinishes)
+{
+    auto a = make<SlowModule>();
+    auto b = make<SumModule>(1);
+    a->setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
+    ASSERT_TRUE(a->createChannels());
+    linkModules(*b, 0, *a, 0);
+    linkModules(*a, 0, *b, 0);
+    std::atomic<int> ready{0};
+    auto puller = [&](Trunel* module)
+    {
+        for (CycleStamp stamp = 1; stamp <= 100; ++stamp)
+        {
+            ready.fetch_add(1);
+            while (ready.load() < int(stamp) * 2)
+                std::this_thread::yield();
+            pullAudio(*module, 0, stamp);
+        }
+    };
+    std::thread first(puller, a.get());
+    std::thread second(puller, b.get());
+    first.join();
+    second.join();
+    EXPECT_EQ(a->processCount(), 100);
+    EXPECT_EQ(b->processCount(), 100);
+    EXPECT_EQ(a->mostInside.load(), 1);
+}
+
+TEST_F(TrunelChannels, LinksAddAndRemoveMarkThePatchModified)
+{
+    auto source = make<ConstantModule>();
+    auto sum = make<SumModule>(1);
+    context.takeEvents();
+    linkModules(*source, 0, *sum, 0);
+    EXPECT_EQ(sum->getInputLinks().size(), 1u);
+    EXPECT_EQ(context.takeKinds(), std::vector<int32_t>{InstanceEventPatchModified});
+    sum->removeInputLink(TrunelLink{"UID_nobody", 0, sum->getUID(), 0});
+    EXPECT_EQ(sum->getInputLinks().size(), 1u);
+    EXPECT_EQ(context.takeKinds(), std::vector<int32_t>{InstanceEventPatchModified});
+    unlinkModules(*source, 0, *sum, 0);
+    EXPECT_TRUE(sum->getInputLinks().empty());
+}
+
+TEST_F(TrunelChannels, MetersExistPerChannelAndOnlyInRange)
+{
+    auto module = make<AllKindsModule>();
+    EXPECT_NE(module->getAudioMeter(ChannelDirectionInput, 1), nullptr);
+    EXPECT_EQ(module->getAudioMeter(ChannelDirectionInput, 2), nullptr);
+    EXPECT_NE(module->getAudioMeter(ChannelDirectionOutput, 0), nullptr);
+    EXPECT_EQ(module->getAudioMeter(ChannelDirectionOutput, -1), nullptr);
+    EXPECT_NE(module->getMIDIActivity(ChannelDirectionInput, 0), nullptr);
+    EXPECT_EQ(module->getMIDIActivity(ChannelDirectionOutput, 1), nullptr);
+}
+
+TEST_F(TrunelChannels, MonitoringMetersEachProcessedBlock)
+{
+    auto source = make<ConstantModule>(0.5f);
+    auto notes = make<MIDISourceModule>(std::vector<MIDIEvent>{makeMIDIEvent(0x93, 60, 100, 0)});
+    auto through = make<ThroughModule>(1, 1);
+    linkModules(*source, 0, *through, 0);
+    linkModules(*notes, 0, *through, 1);
+    bool clipped = true;
+    float maximum = 0, held = 0, last = 0;
+    pullAudio(*through, 0, 1);
+    EXPECT_FALSE(
+        through->getAudioMeter(ChannelDirectionOutput, 0)->takeReading(&clipped, &maximum, &held, &last));
+
+    through->setMonitoring(true);
+    pullAudio(*through, 0, 2);
+    ASSERT_TRUE(
+        through->getAudioMeter(ChannelDirectionInput, 0)->takeReading(&clipped, &maximum, &held, &last));
+    EXPECT_EQ(last, 0.5f);
+    EXPECT_FALSE(clipped);
+    ASSERT_TRUE(
+        through->getAudioMeter(ChannelDirectionOutput, 0)->takeReading(&clipped, &maximum, &held, &last));
+    EXPECT_EQ(held, 0.5f);
+    uint8_t channels[16] = {};
+    ASSERT_TRUE(takeMidiActivity(*through->getMIDIActivity(ChannelDirectionOutput, 0), channels));
+    EXPECT_EQ(channels[3], 1);
+    EXPECT_EQ(channels[0], 0);
+}
+
+} // namespace
+} // namespace zentor::test

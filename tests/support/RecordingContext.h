@@ -1,0 +1,80 @@
+#pragma once
+// An engine context that records what modules post and register, for tests
+// of modules outside a running instance.
+
+#include "engine/InstanceEvent.h"
+#include "engine/TrunelContext.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+
+class RecordingContext : public TrunelContext
+{
+public:
+    explicit RecordingContext(DSPInfo* dspInfo = nullptr) : dspInfo(dspInfo) {}
+
+    void addGuiIdleListener(GuiIdleListener* listener) override
+    {
+        if (listener)
+            guiIdleListeners.push_back(listener);
+    }
+    void addNonGuiIdleListener(NonGuiIdleListener*) override {}
+    void addFFTSyncListener(FFTSyncListener*) override {}
+    void addPreClockListener(ClockListener*) override {}
+    void addPostClockListener(ClockListener*) override {}
+    bool removeGuiIdleListener(GuiIdleListener* listener) override
+    {
+        auto it = std::find(guiIdleListeners.begin(), guiIdleListeners.end(), listener);
+        if (it == guiIdleListeners.end())
+            return false;
+        guiIdleListeners.erase(it);
+        return true;
+    }
+    bool removeNonGuiIdleListener(NonGuiIdleListener*) override { return false; }
+    bool removeFFTSyncListener(FFTSyncListener*) override { return false; }
+    bool removePreClockListener(ClockListener*) override { return false; }
+    bool removePostClockListener(ClockListener*) override { return false; }
+    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
+    DSPInfo* getDSPInfo() override { return dspInfo; }
+
+    // Any thread.
+    void pushEvent(int32_t kind, InstanceEvent* event) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        InstanceEvent copy(kind);
+        if (event)
+            copy = *event;
+        copy.kind = kind;
+        events.push_back(copy);
+    }
+
+    std::vector<InstanceEvent> takeEvents()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<InstanceEvent> taken;
+        taken.swap(events);
+        return taken;
+    }
+    // The kinds posted since the last take, in order.
+    std::vector<int32_t> takeKinds()
+    {
+        std::vector<int32_t> kinds;
+        for (const InstanceEvent& event : takeEvents())
+            kinds.push_back(event.kind);
+        return kinds;
+    }
+
+    DSPInfo* dspInfo;
+    std::vector<GuiIdleListener*> guiIdleListeners;
+
+private:
+    std::mutex lock;
+    std::vector<InstanceEvent> events;
+};
+
+} // namespace zentor::test

@@ -5,9 +5,11 @@
 
 #include <xercesc/sax/SAXParseException.hpp>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxPieceLength = 255;
 

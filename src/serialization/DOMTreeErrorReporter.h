@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class DOMTreeErrorReporter : public xercesc::ErrorHandler
 {

@@ -4,7 +4,8 @@
 #include "serialization/FileInputSource.h"
 #include "serialization/SerializerBase.h"
 
-namespace zentor {
+namespace zentor
+{
 
 DTDFinder::DTDFinder(const std::string& schemaFileName) : schemaFileName(schemaFileName) {}
 

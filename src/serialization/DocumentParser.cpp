@@ -15,9 +15,11 @@
 #include <cstring>
 #include <fstream>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kStartLength = 63;
 constexpr size_t kSmallestTestedFile = 65;
@@ -31,7 +33,10 @@ bool holdsDoctype(const char* start, size_t length)
 
 } // namespace
 
-bool startsAsOldFile(const char* data, size_t size) { return holdsDoctype(data, size); }
+bool startsAsOldFile(const char* data, size_t size)
+{
+    return holdsDoctype(data, size);
+}
 
 bool fileStartsAsOldFile(const std::string& path)
 {
@@ -132,7 +137,8 @@ std::string loadFailureReport(const std::string& path, const xercesc::XMLExcepti
 {
     char line[32];
     std::snprintf(line, sizeof line, "Line: %u", static_cast<unsigned>(exception.getSrcLine()));
-    const std::string text = "Unable to load " + path + "\n" + fromParserString(exception.getMessage()) + "\n" + line;
+    const std::string text =
+        "Unable to load " + path + "\n" + fromParserString(exception.getMessage()) + "\n" + line;
     logError("Unable to load file " + text);
     return text;
 }
@@ -142,7 +148,8 @@ std::string loadFailureReport(const std::string& path, const xercesc::SAXParseEx
     char line[48];
     std::snprintf(line, sizeof line, "Line: %d Col: %d", static_cast<int>(exception.getLineNumber()),
                   static_cast<int>(exception.getColumnNumber()));
-    const std::string text = "Unable to load " + path + "\n" + fromParserString(exception.getMessage()) + "\n" + line;
+    const std::string text =
+        "Unable to load " + path + "\n" + fromParserString(exception.getMessage()) + "\n" + line;
     logError("Unable to load file " + text);
     return text;
 }

@@ -30,7 +30,8 @@ class XercesDOMParser;
 class SecurityManager;
 XERCES_CPP_NAMESPACE_END
 
-namespace zentor {
+namespace zentor
+{
 
 class DTDFinder;
 class DOMTreeErrorReporter;

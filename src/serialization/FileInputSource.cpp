@@ -5,7 +5,8 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/util/BinFileInputStream.hpp>
 
-namespace zentor {
+namespace zentor
+{
 
 FileInputSource::FileInputSource(const std::string& path) : path(path)
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // A file named by the program's own bytes. The library's own file sources
 // convert a path through the locale's code page, which loses bytes under

@@ -2,9 +2,11 @@
 
 #include "foundation/Log.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 class HeadlessPrompt : public LoadPrompt
 {
@@ -26,9 +28,15 @@ LoadPrompt* installed = nullptr;
 
 } // namespace
 
-void setLoadPrompt(LoadPrompt* prompt) { installed = prompt; }
+void setLoadPrompt(LoadPrompt* prompt)
+{
+    installed = prompt;
+}
 
-LoadPrompt& getLoadPrompt() { return installed != nullptr ? *installed : headless; }
+LoadPrompt& getLoadPrompt()
+{
+    return installed != nullptr ? *installed : headless;
+}
 
 void showError(const std::string& text, bool quiet)
 {

@@ -3,7 +3,8 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLNetAccessor.hpp>
 
-namespace zentor {
+namespace zentor
+{
 
 void initializeParserLibrary()
 {
@@ -14,6 +15,9 @@ void initializeParserLibrary()
     xercesc::XMLPlatformUtils::fgNetAccessor = nullptr;
 }
 
-void terminateParserLibrary() { xercesc::XMLPlatformUtils::Terminate(); }
+void terminateParserLibrary()
+{
+    xercesc::XMLPlatformUtils::Terminate();
+}
 
 } // namespace zentor

@@ -6,7 +6,8 @@
 // Initialising also removes the library's network access: no document read by
 // this program ever makes the parser fetch a URL.
 
-namespace zentor {
+namespace zentor
+{
 
 void initializeParserLibrary();
 void terminateParserLibrary();

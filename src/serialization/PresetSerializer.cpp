@@ -25,9 +25,11 @@
 #include <sstream>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 const char kRootElement[] = "TrunelPresets";
 const char kPresetsElement[] = "Presets";
@@ -112,7 +114,10 @@ double readNumber(const xercesc::DOMElement* element, const char* name, const Pa
     return 0.0;
 }
 
-bool isTrunelVST(const Trunel& module) { return trunelVSTTest != nullptr && trunelVSTTest(module); }
+bool isTrunelVST(const Trunel& module)
+{
+    return trunelVSTTest != nullptr && trunelVSTTest(module);
+}
 
 } // namespace
 
@@ -123,7 +128,10 @@ PresetSerializer::PresetSerializer()
 {
 }
 
-void PresetSerializer::setTrunelVSTTest(ModuleClassTest test) { trunelVSTTest = test; }
+void PresetSerializer::setTrunelVSTTest(ModuleClassTest test)
+{
+    trunelVSTTest = test;
+}
 
 void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
 {
@@ -369,11 +377,12 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         return;
     }
     uLongf rawLength = static_cast<uLongf>(storedSize);
-    const int result = uncompress(raw.get(), &rawLength, compressed.data(), static_cast<uLong>(compressedLength));
+    const int result =
+        uncompress(raw.get(), &rawLength, compressed.data(), static_cast<uLong>(compressedLength));
     if (result != Z_OK)
     {
-        logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) + " for " +
-                 uid);
+        logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) +
+                 " for " + uid);
         return;
     }
     // The zero bytes after the document end it.

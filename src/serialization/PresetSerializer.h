@@ -8,8 +8,8 @@
 //   <?xml version="1.0" encoding="ISO-8859-1"?>
 //   <TrunelPresets xmlns:xsi="..." xsi:noNamespaceSchemaLocation='TrunelPresets.xsd' type="com.zentor.X">
 //   	<Preset id="0" name="Preset 1" readonly="no">
-//   		<Parameter id="-2" userMin="0" userMax="2" lockedForRandom="false" mutationFactor="0">0</Parameter>
-//   		<CustomData name="key">text</CustomData>
+//   		<Parameter id="-2" userMin="0" userMax="2" lockedForRandom="false"
+//   mutationFactor="0">0</Parameter> 		<CustomData name="key">text</CustomData>
 //   	</Preset>
 //   </TrunelPresets>
 //
@@ -38,7 +38,8 @@ class DOMElement;
 class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
-namespace zentor {
+namespace zentor
+{
 
 class Trunel;
 

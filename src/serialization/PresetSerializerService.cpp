@@ -2,7 +2,8 @@
 
 #include "serialization/PresetSerializer.h"
 
-namespace zentor {
+namespace zentor
+{
 
 bool PresetSerializerService::savePresetsToFile(Trunel& module, const std::string& path)
 {

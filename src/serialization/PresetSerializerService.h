@@ -5,7 +5,8 @@
 
 #include "model/PresetFileService.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class PresetSerializerService : public PresetFileService
 {

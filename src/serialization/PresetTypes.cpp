@@ -4,11 +4,16 @@
 #include "platform/paths/XdgPaths.h"
 #include "serialization/PresetSerializer.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // Module types whose presets are shared across a family of identifiers; the
 // first row whose module test holds decides.
@@ -54,7 +59,10 @@ bool PresetSerializer::presetTypeFits(const std::string& moduleType, const std::
            isSameTypeFamily(moduleType, documentType);
 }
 
-void getPresetsDirectory(std::string& out) { out = platform::trunelUserDataFolder() + "/presets"; }
+void getPresetsDirectory(std::string& out)
+{
+    out = platform::trunelUserDataFolder() + "/presets";
+}
 
 void getBasePresetsDirectory(std::string& out)
 {

@@ -1,12 +1,17 @@
 #include "serialization/SerializerBase.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Room for 5 % growth, so that texts with few special characters are escaped
 // without a second allocation.
-size_t escapedCapacity(size_t length) { return length + length / 20; }
+size_t escapedCapacity(size_t length)
+{
+    return length + length / 20;
+}
 
 void appendEscaped(std::string& out, const std::string& text)
 {
@@ -33,8 +38,14 @@ void appendEscaped(std::string& out, const std::string& text)
     }
 }
 
-bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(XMLCh c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(XMLCh c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 } // namespace
 

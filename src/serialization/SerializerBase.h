@@ -15,7 +15,8 @@
 #include <ostream>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // The parser's UTF-16 strings as a value type.
 using ParserString = std::basic_string<XMLCh>;

@@ -8,7 +8,8 @@
 #include <string>
 #include <thread>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class FileOpenWatch
 {

@@ -19,8 +19,10 @@
 
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::ConnectionCounter;
 using test::FileOpenWatch;
@@ -162,7 +164,7 @@ TEST_F(DocumentParserTest, FinderResolvesOnlyTheExactName)
     {
         const char* requested;
         bool intoLayouts;
-    } cases[] = {{"Test.xsd", true}, {"test.xsd", false}, {"Test.xsd ", false},
+    } cases[] = {{"Test.xsd", true},    {"test.xsd", false},         {"Test.xsd ", false},
                  {"./Test.xsd", false}, {"layouts/Test.xsd", false}, {"", false}};
     for (const auto& c : cases)
     {
@@ -224,7 +226,8 @@ TEST_F(DocumentParserTest, LoadFailureReportTexts)
     LogCapture log;
     const ParserString message = toParserString("bad thing");
     const xercesc::SAXParseException parseError(message.c_str(), nullptr, nullptr, 3, 9);
-    EXPECT_EQ(loadFailureReport("/p/a.tprs", parseError), "Unable to load /p/a.tprs\nbad thing\nLine: 3 Col: 9");
+    EXPECT_EQ(loadFailureReport("/p/a.tprs", parseError),
+              "Unable to load /p/a.tprs\nbad thing\nLine: 3 Col: 9");
     EXPECT_EQ(log.messages().at(0), "Unable to load file Unable to load /p/a.tprs");
 
     // Errors of the library outside the parse carry the line of their source.
@@ -284,10 +287,12 @@ TEST_F(DocumentParserTest, ExternalEntitiesResolveToNothing)
     FileOpenWatch schemaWatch(otherSchema);
     ASSERT_TRUE(secretWatch.watching() && schemaWatch.watching());
 
-    const std::string doctypeEntity = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY e SYSTEM \"" + secret +
-                                      "\"><!ENTITY u SYSTEM \"" + server.url("/e.txt") + "\">]><Old>&e;&u;</Old>";
-    const std::string fileUrlEntity = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY e SYSTEM \"file://" +
-                                      secret + "\">]><Old>&e;</Old>";
+    const std::string doctypeEntity = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY e SYSTEM \"" +
+                                      secret + "\"><!ENTITY u SYSTEM \"" + server.url("/e.txt") +
+                                      "\">]><Old>&e;&u;</Old>";
+    const std::string fileUrlEntity = std::string(kDeclaration) +
+                                      "<!DOCTYPE Old [<!ENTITY e SYSTEM \"file://" + secret +
+                                      "\">]><Old>&e;</Old>";
     const std::string externalDtd =
         std::string(kDeclaration) + "<!DOCTYPE Old SYSTEM \"" + server.url("/old.dtd") + "\"><Old/>";
     const struct
@@ -315,7 +320,8 @@ TEST_F(DocumentParserTest, ExternalEntitiesResolveToNothing)
             {
                 xercesc::DOMElement* root = parser->getDocumentElement();
                 ASSERT_NE(root, nullptr);
-                EXPECT_EQ(fromParserString(root->getTextContent()).find("SECRET"), std::string::npos) << d.label;
+                EXPECT_EQ(fromParserString(root->getTextContent()).find("SECRET"), std::string::npos)
+                    << d.label;
             }
         }
         EXPECT_FALSE(secretWatch.touched()) << d.label;

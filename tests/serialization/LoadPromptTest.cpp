@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(LoadPromptTest, ShowErrorLogsUnlessQuiet)
 {
@@ -42,7 +44,8 @@ TEST(LoadPromptTest, ScriptedAnswersThenHeadlessDefaults)
         EXPECT_FALSE(asked.updateProgress(2, "b"));
         asked.endProgress();
 
-        EXPECT_EQ(prompt.questions, (std::vector<std::string>{"Missing file|Locate it?", "Missing file|Again?"}));
+        EXPECT_EQ(prompt.questions,
+                  (std::vector<std::string>{"Missing file|Locate it?", "Missing file|Again?"}));
         ASSERT_EQ(prompt.fileRequests.size(), 2u);
         EXPECT_EQ(prompt.fileRequests[1].fileName, "b.wav");
         EXPECT_EQ(prompt.progress,

@@ -16,8 +16,10 @@
 #include <random>
 #include <sstream>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 struct Block
 {
@@ -36,8 +38,8 @@ Block parseBlock(const std::string& line)
     const size_t start = line.find_first_not_of('\t');
     const std::string head = "<Presets uSize=\"";
     const std::string tail = "</Presets>\n";
-    if (start == std::string::npos || line.compare(start, head.size(), head) != 0 || line.size() < tail.size() ||
-        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    if (start == std::string::npos || line.compare(start, head.size(), head) != 0 ||
+        line.size() < tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
         return block;
     size_t position = start + head.size();
     const size_t sizeEnd = line.find('"', position);
@@ -47,7 +49,8 @@ Block parseBlock(const std::string& line)
     const std::string size = line.substr(position, sizeEnd - position);
     position = sizeEnd + middle.size();
     const size_t sumEnd = line.find("\">", position);
-    if (sumEnd == std::string::npos || size.empty() || size.find_first_not_of("0123456789") != std::string::npos)
+    if (sumEnd == std::string::npos || size.empty() ||
+        size.find_first_not_of("0123456789") != std::string::npos)
         return block;
     const std::string sum = line.substr(position, sumEnd - position);
     const std::string text = line.substr(sumEnd + 2, line.size() - tail.size() - sumEnd - 2);
@@ -63,7 +66,8 @@ Block parseBlock(const std::string& line)
 // A module element of a patch around a block, as the module reader sees it.
 std::string patchAround(const std::string& blockLine)
 {
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Trunel id=\"UID_1\">\n" + blockLine + "</Trunel>\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Trunel id=\"UID_1\">\n" + blockLine +
+           "</Trunel>\n";
 }
 
 // A Presets element from a raw document, made here as the writer would.
@@ -161,10 +165,11 @@ TEST_F(PresetBlockTest, BlockDecodesFromOutsideToTheDocument)
     EXPECT_EQ(raw, document + std::string(lineBreaks, '\0'));
 
     std::string sum;
-    ASSERT_TRUE(runCommand("base64 -d < '" + encoded +
-                               "' | /usr/bin/python3 -c 'import sys; "
-                               "print(sum(b - 256 if b > 127 else b for b in sys.stdin.buffer.read()), end=\"\")'",
-                           &sum));
+    ASSERT_TRUE(
+        runCommand("base64 -d < '" + encoded +
+                       "' | /usr/bin/python3 -c 'import sys; "
+                       "print(sum(b - 256 if b > 127 else b for b in sys.stdin.buffer.read()), end=\"\")'",
+                   &sum));
     EXPECT_EQ(sum, block.checkSum);
 }
 
@@ -257,8 +262,8 @@ TEST_F(PresetBlockTest, BadBlocksCostOnlyTheirModulesPresets)
         {"size too small", blockOf(raw, 10)},
         {"size beyond what the data can hold", blockOf(raw, 4294967295u)},
         {"size beyond 32 bits", blockOf(raw, 99999999999u)},
-        {"not zlib data", "<Presets uSize=\"100\" checkSum=\"" +
-                              std::to_string(int('A') + 'B' + 'C') + "\">QUJD</Presets>\n"},
+        {"not zlib data",
+         "<Presets uSize=\"100\" checkSum=\"" + std::to_string(int('A') + 'B' + 'C') + "\">QUJD</Presets>\n"},
         {"invalid document", blockOf(invalidDocument, invalidDocument.size())},
         {"broken document", blockOf(brokenDocument, brokenDocument.size())},
     };
@@ -280,7 +285,8 @@ TEST_F(PresetBlockTest, BadBlocksCostOnlyTheirModulesPresets)
     LogCapture log;
     loadBlocks(patchAround(blockOf(invalidDocument, invalidDocument.size())), *reader);
     EXPECT_NE(log.text().find("Error at file \"presets\", line "), std::string::npos) << log.text();
-    EXPECT_NE(log.text().find("Unable to load presets of " + reader->getUID()), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("Unable to load presets of " + reader->getUID()), std::string::npos)
+        << log.text();
 }
 
 TEST_F(PresetBlockTest, ForeignTypeTellsOnlyOrdinaryModules)
@@ -315,12 +321,14 @@ TEST_F(PresetBlockTest, InnerDocumentOpensNothingElse)
     FileOpenWatch watch(secret);
     ASSERT_TRUE(watch.watching());
 
-    const std::string withEntities = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                     "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" + secret +
-                                     "\"><!ENTITY u SYSTEM \"" + server.url("/u") + "\">]>\n"
-                                     "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
-                                     "\t<Preset id=\"0\" name=\"P\"><CustomData name=\"c\">&s;&u;</CustomData>"
-                                     "</Preset>\n</TrunelPresets>\n";
+    const std::string withEntities =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" +
+        secret + "\"><!ENTITY u SYSTEM \"" + server.url("/u") +
+        "\">]>\n"
+        "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
+        "\t<Preset id=\"0\" name=\"P\"><CustomData name=\"c\">&s;&u;</CustomData>"
+        "</Preset>\n</TrunelPresets>\n";
     std::string remoteSchema = presetsDocument("com.zentor.test.Presets", "");
     remoteSchema.replace(remoteSchema.find("'TrunelPresets.xsd'"), 19, "'" + server.url("/s.xsd") + "'");
 

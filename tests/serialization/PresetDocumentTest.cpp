@@ -12,10 +12,13 @@
 #include <fstream>
 #include <sstream>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
-const std::string kGoldenFile = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/PresetTestModule.tprs";
+const std::string kGoldenFile =
+    std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/PresetTestModule.tprs";
 const std::string kSchemaFile = std::string(TRUNEL_SOURCE_DIR) + "/layouts/TrunelPresets.xsd";
 
 std::string readFile(const std::string& path)
@@ -170,9 +173,10 @@ TEST_F(PresetTest, ReadOnlyOnlyForExactlyYes)
     for (const FlagCase& c : cases)
     {
         const std::string attribute = c.readonly ? std::string(" readonly=\"") + c.readonly + "\"" : "";
-        ASSERT_TRUE(loadDocument(*module, presetsDocument("com.zentor.test.Presets",
-                                                          "\t<Preset id=\"0\" name=\"P\"" + attribute + ">\n"
-                                                          "\t</Preset>\n")));
+        ASSERT_TRUE(loadDocument(
+            *module, presetsDocument("com.zentor.test.Presets", "\t<Preset id=\"0\" name=\"P\"" + attribute +
+                                                                    ">\n"
+                                                                    "\t</Preset>\n")));
         ASSERT_EQ(module->getPresets().size(), 1u);
         EXPECT_EQ(module->getPresets()[0]->readOnly, c.readOnly) << (c.readonly ? c.readonly : "absent");
     }
@@ -187,7 +191,8 @@ TEST_F(PresetTest, ParameterElementsAreRead)
         "3.5</Parameter>\n"
         "\t\t<Parameter id=\"3\" userMin=\"abc\" userMax=\"\" lockedForRandom=\"true\" mutationFactor=\"x\">"
         "12</Parameter>\n"
-        "\t\t<Parameter id=\"77\" userMin=\"abc\" userMax=\"1\" lockedForRandom=\"false\" mutationFactor=\"1\">"
+        "\t\t<Parameter id=\"77\" userMin=\"abc\" userMax=\"1\" lockedForRandom=\"false\" "
+        "mutationFactor=\"1\">"
         "1</Parameter>\n"
         "\t\t<Parameter id=\"4\" userMin=\"0\" userMax=\"10\" lockedForRandom=\"false\" mutationFactor=\"0\">"
         "9</Parameter>\n"
@@ -226,8 +231,10 @@ TEST_F(PresetTest, ParameterElementsAreRead)
     EXPECT_EQ(module->getPresets()[0]->customData, (std::map<std::string, std::string>{{"kept", "a & b"}}));
 
     const std::vector<std::string> expectedErrors = {
-        "PresetSerializer uMin can't read data",           "PresetSerializer uMax can't read data",
-        "PresetSerializer mutationFactor can't read data", "PresetSerializer uMin can't read data",
+        "PresetSerializer uMin can't read data",
+        "PresetSerializer uMax can't read data",
+        "PresetSerializer mutationFactor can't read data",
+        "PresetSerializer uMin can't read data",
         "and not param!",
     };
     std::vector<std::string> errors;
@@ -270,10 +277,11 @@ TEST_F(PresetTest, UnparsableFilesChangeNothing)
 {
     auto module = make();
     module->addPreset(false, false);
-    const std::string broken = folder.write("broken.tprs", presetsDocument("com.zentor.test.Presets",
-                                                                          "\t<Preset id=\"0\" name=\"P\">\n"));
-    const std::string invalid = folder.write(
-        "invalid.tprs", presetsDocument("com.zentor.test.Presets", "\t<Preset id=\"0\" name=\"P\" colour=\"red\"/>\n"));
+    const std::string broken = folder.write(
+        "broken.tprs", presetsDocument("com.zentor.test.Presets", "\t<Preset id=\"0\" name=\"P\">\n"));
+    const std::string invalid =
+        folder.write("invalid.tprs", presetsDocument("com.zentor.test.Presets",
+                                                     "\t<Preset id=\"0\" name=\"P\" colour=\"red\"/>\n"));
     LogCapture log;
     PresetSerializer serializer;
     for (const std::string& path : {broken, invalid, folder.path() + "/missing.tprs"})
@@ -283,7 +291,8 @@ TEST_F(PresetTest, UnparsableFilesChangeNothing)
         EXPECT_TRUE(prompt.messages.empty()) << "only logged";
         EXPECT_FALSE(serializer.loadPresetsFromFile(*module, path));
         ASSERT_EQ(prompt.errorTexts().size(), 1u) << path;
-        EXPECT_EQ(prompt.errorTexts()[0].rfind("Unable to load " + path + "\n", 0), 0u) << prompt.errorTexts()[0];
+        EXPECT_EQ(prompt.errorTexts()[0].rfind("Unable to load " + path + "\n", 0), 0u)
+            << prompt.errorTexts()[0];
         EXPECT_NE(prompt.errorTexts()[0].find("\nLine: "), std::string::npos);
         ASSERT_EQ(module->getPresets().size(), 1u);
         EXPECT_EQ(module->getPresets()[0]->name, "Preset 1");
@@ -315,14 +324,16 @@ TEST_F(PresetTest, PresetFilesOpenNothingElse)
 
     auto module = make();
     const std::string withEntities = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                     "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" + secret +
-                                     "\"><!ENTITY u SYSTEM \"" + server.url("/u") + "\">]>\n"
+                                     "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" +
+                                     secret + "\"><!ENTITY u SYSTEM \"" + server.url("/u") +
+                                     "\">]>\n"
                                      "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
                                      "\t<Preset id=\"0\" name=\"Old\">"
                                      "<CustomData name=\"c\">&s;&u;</CustomData></Preset>\n"
                                      "</TrunelPresets>\n";
     std::string remoteSchema = presetsDocument("com.zentor.test.Presets", "");
-    remoteSchema.replace(remoteSchema.find("'TrunelPresets.xsd'"), 19, "'" + server.url("/TrunelPresets.xsd") + "'");
+    remoteSchema.replace(remoteSchema.find("'TrunelPresets.xsd'"), 19,
+                         "'" + server.url("/TrunelPresets.xsd") + "'");
 
     LogCapture log;
     loadDocument(*module, withEntities);

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <sstream>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 PresetTestModule::PresetTestModule(const std::string& typeId)
 {
     setTypeId(typeId);
     add(new Parameter(this, 0, "Level", 5.0, GuiType::Slider, true, "", 2, 0.0, 2000000.0, 0.1,
                       DisplayCurve::Linear, ""));
-    add(new Parameter(this, 1, "Label", std::string("abc"), GuiType::Textbox, true, "", DisplayCurve::Linear));
+    add(new Parameter(this, 1, "Label", std::string("abc"), GuiType::Textbox, true, "",
+                      DisplayCurve::Linear));
     add(new Parameter(this, 2, "On", false, GuiType::Checkbox, true, DisplayCurve::Linear));
     add(new Parameter(this, 3, "Steps", int32_t(7), GuiType::Slider, true, "", 0, 100, DisplayCurve::Linear));
     auto* hidden = new Parameter(this, 4, "Hidden", 1.0, GuiType::Slider, true, "", 2, 0.0, 10.0, 0.1,

@@ -28,7 +28,8 @@
 #include <memory>
 #include <string>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class PresetTestModule : public ConstantModule
 {

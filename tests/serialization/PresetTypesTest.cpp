@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct TypeCase
 {
@@ -40,7 +42,8 @@ const TypeCase kTypeCases[] = {
 TEST(PresetTypesTest, TypeMatchTable)
 {
     for (const TypeCase& c : kTypeCases)
-        EXPECT_EQ(PresetSerializer::presetTypeFits(c.module, c.document), c.fits) << c.module << " <- " << c.document;
+        EXPECT_EQ(PresetSerializer::presetTypeFits(c.module, c.document), c.fits)
+            << c.module << " <- " << c.document;
 }
 
 TEST(PresetTypesTest, PresetsFolders)

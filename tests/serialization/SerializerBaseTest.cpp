@@ -10,8 +10,10 @@
 #include <clocale>
 #include <sstream>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct EscapeCase
 {

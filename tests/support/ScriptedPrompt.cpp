@@ -1,10 +1,17 @@
 #include "support/ScriptedPrompt.h"
 
-namespace zentor::test {
+namespace zentor::test
+{
 
-ScriptedPrompt::ScriptedPrompt() { setLoadPrompt(this); }
+ScriptedPrompt::ScriptedPrompt()
+{
+    setLoadPrompt(this);
+}
 
-ScriptedPrompt::~ScriptedPrompt() { setLoadPrompt(nullptr); }
+ScriptedPrompt::~ScriptedPrompt()
+{
+    setLoadPrompt(nullptr);
+}
 
 std::vector<std::string> ScriptedPrompt::errorTexts() const
 {
@@ -15,7 +22,10 @@ std::vector<std::string> ScriptedPrompt::errorTexts() const
     return texts;
 }
 
-void ScriptedPrompt::showMessage(const std::string& text, bool error) { messages.push_back({text, error}); }
+void ScriptedPrompt::showMessage(const std::string& text, bool error)
+{
+    messages.push_back({text, error});
+}
 
 bool ScriptedPrompt::askYesNo(const std::string& text, const std::string& title)
 {
@@ -27,8 +37,8 @@ bool ScriptedPrompt::askYesNo(const std::string& text, const std::string& title)
     return yes;
 }
 
-bool ScriptedPrompt::chooseFile(const std::string& title, const std::string& folder, const std::string& fileName,
-                                const std::string& wildcard, std::string& path)
+bool ScriptedPrompt::chooseFile(const std::string& title, const std::string& folder,
+                                const std::string& fileName, const std::string& wildcard, std::string& path)
 {
     fileRequests.push_back({title, folder, fileName, wildcard});
     if (fileAnswers.empty())
@@ -52,6 +62,9 @@ bool ScriptedPrompt::updateProgress(int value, const std::string& message)
     return ++updates != cancelAt;
 }
 
-void ScriptedPrompt::endProgress() { progress.push_back("end"); }
+void ScriptedPrompt::endProgress()
+{
+    progress.push_back("end");
+}
 
 } // namespace zentor::test

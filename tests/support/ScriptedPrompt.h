@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class ScriptedPrompt : public LoadPrompt
 {

@@ -1,0 +1,95 @@
+#pragma once
+// One read of an XML document under the program's fixed parser set-up.
+//
+// A validating read validates always, with namespaces and schemas on, the
+// DOMTreeErrorReporter as error handler and a DTDFinder for the document's
+// schema name as entity resolver. Old files, whose first bytes hold
+// "!DOCTYPE", are read without validation, namespaces, schemas or external
+// DTDs (the old-file rule). The reduced set-up of clipboard selections never
+// validates and resolves no entity of its own.
+//
+// For safety every read also refuses the parser's default entity resolution
+// and limits entity expansion; a document can name external entities but they
+// resolve to nothing.
+//
+// The parser, its handler, its resolver and the DOM document live as long as
+// the DocumentParser; the DOM is never kept beyond the read. Errors end the
+// parse with a SAXParseException (after the handler's log line); an input
+// that cannot be opened throws an XMLException. GUI thread.
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class XercesDOMParser;
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+namespace zentor
+{
+
+class DTDFinder;
+class DOMTreeErrorReporter;
+
+// The most entity references one document may expand.
+inline constexpr size_t kEntityExpansionLimit = 1000;
+
+// The old-file rule on the start of a document: the first 63 bytes (fewer when
+// the data is shorter), read as a zero-terminated text, contain "!DOCTYPE".
+bool startsAsOldFile(const char* data, size_t size);
+// The same for a file: only a file longer than 64 bytes is tested; a file that
+// cannot be read is not old.
+bool fileStartsAsOldFile(const std::string& path);
+
+class DocumentParser
+{
+public:
+    // The validating set-up for documents that carry this schema name.
+    explicit DocumentParser(const std::string& schemaFileName);
+    struct WithoutValidation
+    {
+    };
+    // The reduced set-up of clipboard selections.
+    explicit DocumentParser(WithoutValidation);
+    ~DocumentParser();
+    DocumentParser(const DocumentParser&) = delete;
+    DocumentParser& operator=(const DocumentParser&) = delete;
+
+    // Parses a file by its path (its bytes used as they are), after the
+    // old-file test on the file when validating.
+    void parseFile(const std::string& path);
+    // Parses a buffer that stays the caller's; bufferId names the source in
+    // error lines. Validating reads test the buffer's start for an old file.
+    void parseBuffer(const char* data, size_t size, const std::string& bufferId);
+
+    // Whether the old-file rule switched validation off for this read.
+    bool readsOldFile() const { return oldFile; }
+    // The document element, or null before a parse or for an empty document.
+    xercesc::DOMElement* getDocumentElement() const;
+    // The document element when it is an element of exactly that name, else null.
+    xercesc::DOMElement* getDocumentElement(const std::string& name) const;
+
+private:
+    void applyOldFileRule();
+
+    std::unique_ptr<xercesc::XercesDOMParser> parser;
+    std::unique_ptr<DOMTreeErrorReporter> errorReporter;
+    std::unique_ptr<DTDFinder> finder;
+    std::unique_ptr<xercesc::SecurityManager> securityManager;
+    bool validating;
+    bool oldFile = false;
+};
+
+// The text of a failed load, and its log line "Unable to load file " + text:
+//   "Unable to load <path>\n<message>\nLine: <line the exception carries>"
+//   "Unable to load <path>\n<message>\nLine: <line> Col: <column>"
+// Readers that serve a user's request also show the text (showError).
+std::string loadFailureReport(const std::string& path, const xercesc::XMLException& exception);
+std::string loadFailureReport(const std::string& path, const xercesc::SAXParseException& exception);
+
+} // namespace zentor

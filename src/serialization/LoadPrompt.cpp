@@ -1,0 +1,48 @@
+#include "serialization/LoadPrompt.h"
+
+#include "foundation/Log.h"
+
+namespace zentor
+{
+
+namespace
+{
+
+class HeadlessPrompt : public LoadPrompt
+{
+public:
+    void showMessage(const std::string&, bool) override {}
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+    bool chooseFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                    std::string&) override
+    {
+        return false;
+    }
+    void beginProgress(const std::string&, const std::string&, int) override {}
+    bool updateProgress(int, const std::string&) override { return true; }
+    void endProgress() override {}
+};
+
+HeadlessPrompt headless;
+LoadPrompt* installed = nullptr;
+
+} // namespace
+
+void setLoadPrompt(LoadPrompt* prompt)
+{
+    installed = prompt;
+}
+
+LoadPrompt& getLoadPrompt()
+{
+    return installed != nullptr ? *installed : headless;
+}
+
+void showError(const std::string& text, bool quiet)
+{
+    if (!quiet)
+        logError(text);
+    getLoadPrompt().showMessage(text, !quiet);
+}
+
+} // namespace zentor

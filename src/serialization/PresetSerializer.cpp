@@ -1,0 +1,414 @@
+#include "serialization/PresetSerializer.h"
+
+#include "foundation/Base64.h"
+#include "foundation/Constants.h"
+#include "foundation/Log.h"
+#include "foundation/TextConversions.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "serialization/DocumentParser.h"
+#include "serialization/LoadPrompt.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <vector>
+
+namespace zentor
+{
+
+namespace
+{
+
+const char kRootElement[] = "TrunelPresets";
+const char kPresetsElement[] = "Presets";
+const char kUnknownTrunelType[] = "com.zentor.UnknownTrunel";
+const char kNotForThisType[] = "Presets are not for this type of trunel";
+
+// Deflate never packs more than 1032 raw bytes into one compressed byte, so a
+// larger stored size cannot be genuine.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
+
+// A number in a C++ stream's default notation (six significant digits),
+// whatever locale the program runs under.
+std::string streamNumber(double value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+std::string attribute(const xercesc::DOMElement* element, const char* name)
+{
+    const ParserString key = toParserString(name);
+    return fromParserString(element->getAttribute(key.c_str()));
+}
+
+bool hasAttribute(const xercesc::DOMElement* element, const char* name)
+{
+    const ParserString key = toParserString(name);
+    return element->hasAttribute(key.c_str());
+}
+
+// The value of the first child node, empty when there is none.
+std::string firstChildValue(const xercesc::DOMNode* node)
+{
+    const xercesc::DOMNode* child = node->getFirstChild();
+    return child != nullptr ? fromParserString(child->getNodeValue()) : std::string();
+}
+
+bool nameIs(const xercesc::DOMNode* node, const ParserString& name)
+{
+    return node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && name == node->getNodeName();
+}
+
+// Whether a preset entry of the parameter is written: a disabled parameter's
+// entries only when they were stored while it was enabled.
+bool entryIsWritten(const Parameter& parameter, const PresetValue& entry)
+{
+    std::string disabled;
+    if (!parameter.getAttribute(ParameterAttributes::isDisabled, disabled))
+        return true;
+    if (parameter.hasAttribute(ParameterAttributes::isMutableSaveable))
+        return entry.saved;
+    return disabled == "0";
+}
+
+// A parameter element of a disabled parameter without "isMutableSaveable" is passed over.
+bool entryIsRead(const Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return true;
+    std::string disabled;
+    if (!parameter->getAttribute(ParameterAttributes::isDisabled, disabled) || disabled == "0")
+        return true;
+    return parameter->hasAttribute(ParameterAttributes::isMutableSaveable);
+}
+
+// A number attribute of a Parameter element, or the parameter's own value
+// with the error lines when it cannot be read.
+double readNumber(const xercesc::DOMElement* element, const char* name, const Parameter* parameter,
+                  double (Parameter::*fallback)() const, const char* errorLine, const char* noParameterLine)
+{
+    double value = 0.0;
+    if (ZStringToDouble(attribute(element, name), &value))
+        return value;
+    logError(errorLine);
+    if (parameter != nullptr)
+        return (parameter->*fallback)();
+    logError(noParameterLine);
+    return 0.0;
+}
+
+bool isTrunelVST(const Trunel& module)
+{
+    return trunelVSTTest != nullptr && trunelVSTTest(module);
+}
+
+} // namespace
+
+PresetSerializer::PresetSerializer()
+    : presetElementName(toParserString("Preset")), parameterElementName(toParserString("Parameter")),
+      customDataElementName(toParserString("CustomData")), yesValue(toParserString("yes")),
+      trueValue(toParserString("true"))
+{
+}
+
+void PresetSerializer::setTrunelVSTTest(ModuleClassTest test)
+{
+    trunelVSTTest = test;
+}
+
+void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
+{
+    stream << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    stream << "<" << kRootElement
+           << " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation='"
+           << kPresetsSchemaName << "' type=\"";
+    std::string type;
+    escapeText(type, module.getTypeId());
+    stream << type << "\">\n";
+
+    const Trunel::PresetList& presets = module.getPresets();
+    for (size_t index = 0; index < presets.size(); ++index)
+    {
+        const Preset& preset = *presets[index];
+        stream << "\t<Preset id=\"" << index << "\" name=\"";
+        writeEscaped(stream, preset.name);
+        stream << "\" readonly=\"" << (preset.readOnly ? "yes" : "no") << "\">\n";
+
+        for (const auto& [id, entry] : preset.values)
+        {
+            const Parameter* parameter = module.getParameter(id);
+            if (parameter == nullptr || !entryIsWritten(*parameter, entry))
+                continue;
+            std::string value;
+            if (!parameter->getSerializedValue(entry, value))
+                value.clear();
+            const double userMin = entry.hasUserMin ? entry.userMin : parameter->getUserMin();
+            const double userMax = entry.hasUserMax ? entry.userMax : parameter->getUserMax();
+            stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << streamNumber(userMin)
+                   << "\" userMax=\"" << streamNumber(userMax) << "\" lockedForRandom=\""
+                   << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""
+                   << streamNumber(entry.mutationFactor) << "\">";
+            writeEscaped(stream, value);
+            stream << "</Parameter>\n";
+        }
+
+        for (const auto& [name, text] : preset.customData)
+        {
+            if (text.empty())
+                continue;
+            std::string escapedName;
+            escapeText(escapedName, name);
+            stream << "\t\t<CustomData name=\"" << escapedName << "\">";
+            writeEscaped(stream, text);
+            stream << "</CustomData>\n";
+        }
+        stream << "\t</Preset>\n";
+    }
+    stream << "</" << kRootElement << ">\n";
+    stream.flush();
+}
+
+bool PresetSerializer::savePresetsToFile(Trunel& module, const std::string& path)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    savePresetsToStream(file, module);
+    file.close();
+    return !file.fail();
+}
+
+bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string& path)
+{
+    logInfo("PresetSerializer::presetsBelongsToTrunel " + path);
+    bool belongs = false;
+    try
+    {
+        DocumentParser parser(kPresetsSchemaName);
+        parser.parseFile(path);
+        if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
+            belongs = presetTypeFits(module.getTypeId(), attribute(root, "type"));
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        loadFailureReport(path, exception);
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        loadFailureReport(path, exception);
+    }
+    logInfo("PresetSerializer::presetsBelongsToTrunel " + path + " done!");
+    return belongs;
+}
+
+bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& path)
+{
+    logInfo("PresetSerializer::loadPresetsFromFile " + path);
+    bool loaded = false;
+    try
+    {
+        DocumentParser parser(kPresetsSchemaName);
+        parser.parseFile(path);
+        if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
+        {
+            if (presetTypeFits(module.getTypeId(), attribute(root, "type")))
+            {
+                loadPresetsFromElement(root, module);
+                loaded = true;
+            }
+            else
+            {
+                showError(kNotForThisType);
+            }
+        }
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        showError(loadFailureReport(path, exception));
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        showError(loadFailureReport(path, exception));
+    }
+    logInfo("PresetSerializer::loadPresetsFromFile " + path + " done!");
+    return loaded;
+}
+
+void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element, Trunel& module)
+{
+    if (element == nullptr || fromParserString(element->getNodeName()) != kRootElement)
+        return;
+    module.clearPresets();
+
+    for (const xercesc::DOMNode* presetNode = element->getFirstChild(); presetNode != nullptr;
+         presetNode = presetNode->getNextSibling())
+    {
+        if (!nameIs(presetNode, presetElementName))
+            continue;
+        const auto* presetElement = static_cast<const xercesc::DOMElement*>(presetNode);
+        const ParserString readonlyKey = toParserString("readonly");
+        const bool readOnly = hasAttribute(presetElement, "readonly") &&
+                              yesValue == presetElement->getAttribute(readonlyKey.c_str());
+        const int32_t index = module.addPreset(readOnly, false) - 1;
+        module.renamePreset(index, attribute(presetElement, "name"));
+
+        for (const xercesc::DOMNode* node = presetElement->getFirstChild(); node != nullptr;
+             node = node->getNextSibling())
+        {
+            if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+                continue;
+            const auto* entry = static_cast<const xercesc::DOMElement*>(node);
+            if (nameIs(node, parameterElementName))
+            {
+                const std::string idText = attribute(entry, "id");
+                const auto id = static_cast<int32_t>(std::strtol(idText.c_str(), nullptr, 10));
+                const std::string value = firstChildValue(entry);
+                Parameter* parameter = module.getParameter(id);
+                const double userMin = readNumber(entry, "userMin", parameter, &Parameter::getUserMin,
+                                                  "PresetSerializer uMin can't read data", "and not param!");
+                const double userMax = readNumber(entry, "userMax", parameter, &Parameter::getUserMax,
+                                                  "PresetSerializer uMax can't read data", "and no param!");
+                const double mutationFactor =
+                    readNumber(entry, "mutationFactor", parameter, &Parameter::getMutationFactor,
+                               "PresetSerializer mutationFactor can't read data", "and no param!");
+                const ParserString lockedKey = toParserString("lockedForRandom");
+                const bool locked = trueValue == entry->getAttribute(lockedKey.c_str());
+                if (!entryIsRead(parameter))
+                    continue;
+                module.setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
+            }
+            else if (nameIs(node, customDataElementName))
+            {
+                if (entry->getFirstChild() != nullptr)
+                    module.setPresetCustomData(index, attribute(entry, "name"), firstChildValue(entry));
+            }
+        }
+    }
+}
+
+void PresetSerializer::savePresetsToStreamCompressed(std::ostream& stream, Trunel& module, int depth)
+{
+    if (module.getPresets().empty())
+        return;
+
+    // The raw data: the document, then one zero byte per line break, which
+    // is the size the block has always stored (that of CR LF line breaks).
+    std::ostringstream document;
+    savePresetsToStream(document, module);
+    std::string raw = document.str();
+    raw.append(static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n')), '\0');
+    if (raw.empty())
+        return;
+
+    uLongf compressedLength = static_cast<uLongf>(compressedSizeBound(raw.size()));
+    std::vector<unsigned char> compressed(compressedLength);
+    const int result = compress(compressed.data(), &compressedLength,
+                                reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+    if (result != Z_OK)
+    {
+        logError("PresetSerializer::savePresetsToStreamCompressed compress error: " + std::to_string(result));
+        return;
+    }
+
+    std::string text;
+    const int64_t checkSum = encodeBase64(compressed.data(), compressedLength, text);
+    stream << std::string(static_cast<size_t>(std::max(depth, 0)), '\t') << "<" << kPresetsElement
+           << " uSize=\"" << raw.size() << "\" checkSum=\"" << checkSum << "\">";
+    writeEscaped(stream, text);
+    stream << "</" << kPresetsElement << ">\n";
+    stream.flush();
+}
+
+void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trunel& module)
+{
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+        return;
+    std::string name;
+    transcodeToString(node->getNodeName(), name);
+    if (name != kPresetsElement)
+        return;
+    const auto* element = static_cast<const xercesc::DOMElement*>(node);
+    const std::string& uid = module.getUID();
+
+    // uSize is an unsigned 32-bit number; a larger text counts as its largest value.
+    const unsigned long long sizeRead = std::strtoull(attribute(element, "uSize").c_str(), nullptr, 10);
+    const uint64_t storedSize = std::min<unsigned long long>(sizeRead, std::numeric_limits<uint32_t>::max());
+    const int64_t storedSum = std::strtoll(attribute(element, "checkSum").c_str(), nullptr, 10);
+    const std::string text = firstChildValue(element);
+
+    const size_t capacity = static_cast<size_t>(static_cast<double>(text.size()) * 0.75) + 10;
+    std::vector<unsigned char> compressed(capacity);
+    size_t compressedLength = 0;
+    int64_t sum = 0;
+    decodeBase64(text, &compressedLength, &sum, compressed.data(), capacity);
+    if (sum != storedSum)
+    {
+        logError("Presets checksum mismatch for " + uid);
+        return;
+    }
+
+    if (storedSize == 0 || storedSize > compressedLength * kMaxInflateRatio)
+    {
+        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
+                 " does not fit the data of " + uid);
+        return;
+    }
+    std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[storedSize]);
+    if (!raw)
+    {
+        logError("PresetSerializer::loadPresetsCompressed out of memory for " + uid);
+        return;
+    }
+    uLongf rawLength = static_cast<uLongf>(storedSize);
+    const int result =
+        uncompress(raw.get(), &rawLength, compressed.data(), static_cast<uLong>(compressedLength));
+    if (result != Z_OK)
+    {
+        logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) +
+                 " for " + uid);
+        return;
+    }
+    // The zero bytes after the document end it.
+    const auto* end = static_cast<const unsigned char*>(std::memchr(raw.get(), 0, rawLength));
+    const size_t documentLength = end != nullptr ? static_cast<size_t>(end - raw.get()) : rawLength;
+
+    try
+    {
+        DocumentParser parser(kPresetsSchemaName);
+        parser.parseBuffer(reinterpret_cast<const char*>(raw.get()), documentLength, "presets");
+        const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement);
+        if (root == nullptr)
+            return;
+        if (presetTypeFits(module.getTypeId(), attribute(root, "type")))
+            loadPresetsFromElement(root, module);
+        else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
+            showError(kNotForThisType);
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        loadFailureReport("presets of " + uid, exception);
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        loadFailureReport("presets of " + uid, exception);
+    }
+}
+
+} // namespace zentor

@@ -1,0 +1,357 @@
+#include "serialization/DocumentParser.h"
+
+#include "AccessProbes.h"
+#include "foundation/Prefs.h"
+#include "serialization/DOMTreeErrorReporter.h"
+#include "serialization/DTDFinder.h"
+#include "serialization/ParserLibrary.h"
+#include "serialization/SerializerBase.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/TempSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/RuntimeException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <memory>
+
+namespace zentor
+{
+namespace
+{
+
+using test::ConnectionCounter;
+using test::FileOpenWatch;
+using test::LogCapture;
+using test::TempFolder;
+using test::TempSettings;
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+const char kTestSchema[] = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+	<xs:element name="Root">
+		<xs:complexType mixed="true">
+			<xs:attribute name="name" type="xs:string"/>
+		</xs:complexType>
+	</xs:element>
+</xs:schema>
+)";
+
+// A document of the test schema, naming its schema as given.
+std::string rootDocument(const std::string& schemaLocation, const std::string& content = "")
+{
+    return std::string(kDeclaration) +
+           "<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation='" +
+           schemaLocation + "' name=\"x\">" + content + "</Root>\n";
+}
+
+// The program folder lies in a temporary folder, with the test schema in its
+// "layouts" folder.
+class DocumentParserTest : public ::testing::Test
+{
+protected:
+    DocumentParserTest()
+    {
+        schemaFile = folder.write("program/layouts/Test.xsd", kTestSchema);
+        Prefs::writeString("Application.baseDir_x64", folder.path() + "/program");
+    }
+
+    // Parses a buffer and tells whether it parsed.
+    bool parses(const std::string& text, DocumentParser& parser)
+    {
+        try
+        {
+            parser.parseBuffer(text.data(), text.size(), "fake");
+            return true;
+        }
+        catch (const xercesc::SAXParseException&)
+        {
+            return false;
+        }
+    }
+    bool parsesValidating(const std::string& text)
+    {
+        DocumentParser parser("Test.xsd");
+        return parses(text, parser);
+    }
+
+    ParserLibrary library;
+    TempFolder folder;
+    TempSettings settings;
+    std::string schemaFile;
+};
+
+struct OldFileCase
+{
+    const char* label;
+    std::string start;
+    bool old;
+};
+
+TEST(OldFileRuleTest, BufferStartTable)
+{
+    const std::string pad55(55, ' ');
+    const OldFileCase cases[] = {
+        {"declaration then doctype", std::string(kDeclaration) + "<!DOCTYPE BoardLayout>", true},
+        {"marker at byte 56", pad55 + "!DOCTYPE", true},
+        {"marker at byte 57", pad55 + " !DOCTYPE", false},
+        {"lower case", "<!doctype x>", false},
+        {"ten bytes", "<!DOCTYPE>", true},
+        {"zero byte before marker", std::string("<\0!DOCTYPE x>", 13), false},
+        {"empty", "", false},
+        {"schema document", std::string(kDeclaration) + "<Root/>", false},
+    };
+    for (const OldFileCase& c : cases)
+        EXPECT_EQ(startsAsOldFile(c.start.data(), c.start.size()), c.old) << c.label;
+}
+
+TEST(OldFileRuleTest, OnlyFilesLongerThan64BytesAreTested)
+{
+    TempFolder folder;
+    const std::string start = "<!DOCTYPE x>";
+    const struct
+    {
+        size_t size;
+        bool old;
+    } cases[] = {{12, false}, {64, false}, {65, true}, {4000, true}};
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.write("f.xml", start + std::string(c.size - start.size(), ' '));
+        EXPECT_EQ(fileStartsAsOldFile(path), c.old) << c.size;
+    }
+    EXPECT_FALSE(fileStartsAsOldFile(folder.path() + "/missing.xml"));
+}
+
+TEST_F(DocumentParserTest, OldFilesAreReadWithoutValidation)
+{
+    // 65 bytes: tested, so read without validation; 64 bytes: validated and
+    // failing for want of a grammar.
+    const std::string doctype = "<!DOCTYPE Old><Old/>";
+    const std::string old65 = folder.write("old65.xml", doctype + std::string(65 - doctype.size(), '\n'));
+    const std::string old64 = folder.write("old64.xml", doctype + std::string(64 - doctype.size(), '\n'));
+
+    DocumentParser oldParser("Test.xsd");
+    oldParser.parseFile(old65);
+    EXPECT_TRUE(oldParser.readsOldFile());
+    EXPECT_NE(oldParser.getDocumentElement("Old"), nullptr);
+
+    LogCapture log;
+    DocumentParser validated("Test.xsd");
+    EXPECT_THROW(validated.parseFile(old64), xercesc::SAXParseException);
+    EXPECT_FALSE(validated.readsOldFile());
+}
+
+TEST_F(DocumentParserTest, ValidatesAgainstTheSchemaInLayouts)
+{
+    EXPECT_TRUE(parsesValidating(rootDocument("Test.xsd")));
+
+    LogCapture log;
+    // An undeclared element, no schema at all, and a name in another case.
+    EXPECT_FALSE(parsesValidating(rootDocument("Test.xsd", "<Other/>")));
+    EXPECT_FALSE(parsesValidating(std::string(kDeclaration) + "<Root name=\"x\"/>\n"));
+    EXPECT_FALSE(parsesValidating(rootDocument("test.xsd")));
+}
+
+TEST_F(DocumentParserTest, FinderResolvesOnlyTheExactName)
+{
+    DTDFinder finder("Test.xsd");
+    const struct
+    {
+        const char* requested;
+        bool intoLayouts;
+    } cases[] = {{"Test.xsd", true},    {"test.xsd", false},         {"Test.xsd ", false},
+                 {"./Test.xsd", false}, {"layouts/Test.xsd", false}, {"", false}};
+    for (const auto& c : cases)
+    {
+        const ParserString id = toParserString(c.requested);
+        std::unique_ptr<xercesc::InputSource> source(finder.resolveEntity(nullptr, id.c_str()));
+        ASSERT_NE(source, nullptr) << c.requested;
+        const bool empty = dynamic_cast<xercesc::MemBufInputSource*>(source.get()) != nullptr;
+        EXPECT_EQ(!empty, c.intoLayouts) << c.requested;
+        if (c.intoLayouts)
+        {
+            EXPECT_EQ(fromParserString(source->getSystemId()), schemaFile);
+        }
+    }
+    EXPECT_EQ(DTDFinder::schemaPath("Test.xsd"), schemaFile);
+}
+
+TEST_F(DocumentParserTest, MissingBaseFolderSettingStartsAtTheRoot)
+{
+    TempSettings empty;
+    EXPECT_EQ(DTDFinder::schemaPath("Trunel.xsd"), "/layouts/Trunel.xsd");
+}
+
+TEST_F(DocumentParserTest, ErrorsAreLoggedWithTheBufferIdAndEndTheParse)
+{
+    LogCapture log;
+    const std::string text = std::string(kDeclaration) + "<Root>\n<Unclosed></Root>\n";
+    DocumentParser parser("Test.xsd");
+    EXPECT_THROW(parser.parseBuffer(text.data(), text.size(), "presets"), xercesc::SAXParseException);
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("Error at file \"presets\", line "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(", column "), std::string::npos);
+    EXPECT_NE(logged.find("\n Message: "), std::string::npos);
+}
+
+TEST(DOMTreeErrorReporterTest, WarningsPassErrorsThrow)
+{
+    ParserLibrary library;
+    const ParserString message = toParserString("something odd");
+    const ParserString id = toParserString(std::string(300, 'p'));
+    const xercesc::SAXParseException exception(message.c_str(), nullptr, id.c_str(), 7, 12);
+    DOMTreeErrorReporter reporter;
+
+    LogCapture log;
+    EXPECT_NO_THROW(reporter.warning(exception));
+    EXPECT_NO_THROW(reporter.resetErrors());
+    EXPECT_EQ(log.text(), "");
+
+    EXPECT_THROW(reporter.error(exception), xercesc::SAXParseException);
+    EXPECT_THROW(reporter.fatalError(exception), xercesc::SAXParseException);
+    const std::string expected =
+        "Error at file \"" + std::string(255, 'p') + "\", line 7, column 12\n Message: something odd";
+    EXPECT_EQ(DOMTreeErrorReporter::describe(exception), expected);
+    EXPECT_EQ(log.messages().size(), 4u) << "two lines per error";
+    EXPECT_EQ(log.messages()[0], "Error at file \"" + std::string(255, 'p') + "\", line 7, column 12");
+}
+
+TEST_F(DocumentParserTest, LoadFailureReportTexts)
+{
+    LogCapture log;
+    const ParserString message = toParserString("bad thing");
+    const xercesc::SAXParseException parseError(message.c_str(), nullptr, nullptr, 3, 9);
+    EXPECT_EQ(loadFailureReport("/p/a.tprs", parseError),
+              "Unable to load /p/a.tprs\nbad thing\nLine: 3 Col: 9");
+    EXPECT_EQ(log.messages().at(0), "Unable to load file Unable to load /p/a.tprs");
+
+    // Errors of the library outside the parse carry the line of their source.
+    const xercesc::RuntimeException libraryError("Scanner.cpp", 42, xercesc::XMLExcepts::Gen_NoDTDValidator);
+    const std::string libraryText = loadFailureReport("/p/b.trunel", libraryError);
+    EXPECT_EQ(libraryText.rfind("Unable to load /p/b.trunel\n", 0), 0u) << libraryText;
+    EXPECT_EQ(libraryText.substr(libraryText.size() - 9), "\nLine: 42") << libraryText;
+
+    // A file that cannot be opened fails the parse through the error handler.
+    const std::string missing = folder.path() + "/missing.tprs";
+    DocumentParser parser("Test.xsd");
+    try
+    {
+        parser.parseFile(missing);
+        FAIL() << "parsed a missing file";
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        const std::string text = loadFailureReport(missing, exception);
+        EXPECT_EQ(text.rfind("Unable to load " + missing + "\n", 0), 0u) << text;
+        EXPECT_NE(text.find("\nLine: "), std::string::npos) << text;
+    }
+}
+
+TEST_F(DocumentParserTest, PathBytesSurviveUnderAnyLocale)
+{
+    // A file name in ISO-8859-1 bytes, which is no valid UTF-8.
+    const std::string path = folder.write("caf\xE9.xml", rootDocument("Test.xsd"));
+    DocumentParser parser("Test.xsd");
+    ASSERT_NO_THROW(parser.parseFile(path));
+    EXPECT_NE(parser.getDocumentElement("Root"), nullptr);
+
+    LogCapture log;
+    const std::string broken = folder.write("d\xE9j\xE0.xml", rootDocument("Test.xsd", "<Other/>"));
+    DocumentParser failing("Test.xsd");
+    EXPECT_THROW(failing.parseFile(broken), xercesc::SAXParseException);
+    EXPECT_NE(log.text().find("Error at file \"" + broken + "\""), std::string::npos) << log.text();
+}
+
+TEST_F(DocumentParserTest, SelectionSetUpNeverValidates)
+{
+    DocumentParser parser{DocumentParser::WithoutValidation{}};
+    EXPECT_TRUE(parses(std::string(kDeclaration) + "<TrunelSelection><Anything/></TrunelSelection>", parser));
+    EXPECT_NE(parser.getDocumentElement("TrunelSelection"), nullptr);
+    EXPECT_EQ(parser.getDocumentElement("trunelselection"), nullptr);
+}
+
+// A document can name external entities and schema locations; a read opens
+// no local file and connects nowhere for them.
+TEST_F(DocumentParserTest, ExternalEntitiesResolveToNothing)
+{
+    const std::string secret = folder.write("secret.txt", "SECRET");
+    const std::string otherSchema = folder.write("elsewhere/Test.xsd", kTestSchema);
+    ConnectionCounter server;
+    ASSERT_TRUE(server.listening());
+    FileOpenWatch secretWatch(secret);
+    FileOpenWatch schemaWatch(otherSchema);
+    ASSERT_TRUE(secretWatch.watching() && schemaWatch.watching());
+
+    const std::string doctypeEntity = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY e SYSTEM \"" +
+                                      secret + "\"><!ENTITY u SYSTEM \"" + server.url("/e.txt") +
+                                      "\">]><Old>&e;&u;</Old>";
+    const std::string fileUrlEntity = std::string(kDeclaration) +
+                                      "<!DOCTYPE Old [<!ENTITY e SYSTEM \"file://" + secret +
+                                      "\">]><Old>&e;</Old>";
+    const std::string externalDtd =
+        std::string(kDeclaration) + "<!DOCTYPE Old SYSTEM \"" + server.url("/old.dtd") + "\"><Old/>";
+    const struct
+    {
+        const char* label;
+        std::string text;
+    } documents[] = {
+        {"entities in an old file", doctypeEntity},
+        {"file URL entity", fileUrlEntity},
+        {"external DTD", externalDtd},
+        {"schema by URL", rootDocument(server.url("/Test.xsd"))},
+        {"schema by absolute path", rootDocument(otherSchema)},
+        {"schema by file URL", rootDocument("file://" + otherSchema)},
+    };
+
+    LogCapture log;
+    for (const auto& d : documents)
+    {
+        for (int setUp = 0; setUp < 2; ++setUp)
+        {
+            std::unique_ptr<DocumentParser> parser =
+                setUp == 0 ? std::make_unique<DocumentParser>("Test.xsd")
+                           : std::make_unique<DocumentParser>(DocumentParser::WithoutValidation{});
+            if (parses(d.text, *parser))
+            {
+                xercesc::DOMElement* root = parser->getDocumentElement();
+                ASSERT_NE(root, nullptr);
+                EXPECT_EQ(fromParserString(root->getTextContent()).find("SECRET"), std::string::npos)
+                    << d.label;
+            }
+        }
+        EXPECT_FALSE(secretWatch.touched()) << d.label;
+        EXPECT_FALSE(schemaWatch.touched()) << d.label;
+        EXPECT_EQ(server.connections(), 0) << d.label;
+    }
+}
+
+TEST_F(DocumentParserTest, EntityExpansionIsLimited)
+{
+    std::string entities = "<!ENTITY a0 \"lol\">";
+    for (int level = 1; level <= 9; ++level)
+    {
+        entities += "<!ENTITY a" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            entities += "&a" + std::to_string(level - 1) + ";";
+        entities += "\">";
+    }
+    const std::string laughs = std::string(kDeclaration) + "<!DOCTYPE Old [" + entities + "]><Old>&a9;</Old>";
+    LogCapture log;
+    DocumentParser validating("Test.xsd");
+    EXPECT_FALSE(parses(laughs, validating));
+    DocumentParser selection{DocumentParser::WithoutValidation{}};
+    EXPECT_FALSE(parses(laughs, selection));
+
+    // A few entities are fine.
+    const std::string few = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY a \"b\">]><Old>&a;&a;</Old>";
+    DocumentParser small("Test.xsd");
+    EXPECT_TRUE(parses(few, small));
+}
+
+} // namespace
+} // namespace zentor

@@ -1,0 +1,106 @@
+#include "serialization/SerializerBase.h"
+
+#include "serialization/DocumentParser.h"
+#include "serialization/ParserLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include <clocale>
+#include <sstream>
+
+namespace zentor
+{
+namespace
+{
+
+struct EscapeCase
+{
+    std::string text;
+    std::string escaped;
+};
+
+const EscapeCase kEscapeCases[] = {
+    {"", ""},
+    {"plain text", "plain text"},
+    {"a\"b&c<d>e'f", "a&quot;b&amp;c&lt;d&gt;e'f"},
+    {"&&", "&amp;&amp;"},
+    {"caf\xE9", "caf\xE9"},
+    {"tab\tline\nend\x01", "tab\tline\nend\x01"},
+    {"&amp;", "&amp;amp;"},
+};
+
+TEST(SerializerBaseTest, EscapesOnlyTheFourSpecialCharacters)
+{
+    for (const EscapeCase& c : kEscapeCases)
+    {
+        std::ostringstream stream;
+        SerializerBase::writeEscaped(stream, c.text);
+        EXPECT_EQ(stream.str(), c.escaped) << c.text;
+
+        std::string appended = "kept|";
+        SerializerBase::escapeText(appended, c.text);
+        EXPECT_EQ(appended, "kept|" + c.escaped) << c.text;
+    }
+}
+
+TEST(SerializerBaseTest, HighByteIsWrittenAsOneByte)
+{
+    std::ostringstream stream;
+    SerializerBase::writeEscaped(stream, "\xE9");
+    ASSERT_EQ(stream.str().size(), 1u);
+    EXPECT_EQ(static_cast<unsigned char>(stream.str()[0]), 0xE9);
+}
+
+TEST(SerializerBaseTest, TranscodesParserCharactersAsIso88591)
+{
+    const XMLCh latin[] = {'a', 0xE9, 0xFF, 0x80, 0};
+    std::string out = "old contents";
+    SerializerBase::transcodeToString(latin, out);
+    EXPECT_EQ(out, "a\xE9\xFF\x80");
+
+    // Outside ISO-8859-1: one '?' per character, a surrogate pair included.
+    const XMLCh wide[] = {'x', 0x263A, 0xD83D, 0xDE00, 'y', 0};
+    SerializerBase::transcodeToString(wide, out);
+    EXPECT_EQ(out, "x??y");
+}
+
+// Every byte that may stand in an attribute survives writing and parsing,
+// whatever the C locale says.
+TEST(SerializerBaseTest, EveryByteSurvivesARoundTripUnderAnyLocale)
+{
+    ParserLibrary library;
+    std::string bytes;
+    for (int b = 0x20; b <= 0xFF; ++b)
+        bytes += static_cast<char>(b);
+
+    std::ostringstream document;
+    document << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Root name=\"";
+    SerializerBase::writeEscaped(document, bytes);
+    document << "\">";
+    SerializerBase::writeEscaped(document, bytes);
+    document << "</Root>\n";
+    const std::string text = document.str();
+
+    const std::string savedLocale = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        if (std::setlocale(LC_ALL, locale) == nullptr)
+            continue;
+        DocumentParser parser{DocumentParser::WithoutValidation{}};
+        parser.parseBuffer(text.data(), text.size(), "fake");
+        xercesc::DOMElement* root = parser.getDocumentElement("Root");
+        ASSERT_NE(root, nullptr) << locale;
+        const ParserString name = toParserString("name");
+        std::string value;
+        SerializerBase::transcodeToString(root->getAttribute(name.c_str()), value);
+        EXPECT_EQ(value, bytes) << locale;
+        SerializerBase::transcodeToString(root->getFirstChild()->getNodeValue(), value);
+        EXPECT_EQ(value, bytes) << locale;
+    }
+    std::setlocale(LC_ALL, savedLocale.c_str());
+}
+
+} // namespace
+} // namespace zentor

@@ -1,6 +1,7 @@
 #include "model/ParameterPool.h"
 
 #include "foundation/Log.h"
+#include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "model/ParameterServices.h"
 
@@ -146,12 +147,6 @@ std::vector<ParameterPoolWindow*> ParameterPool::windowsExcept(const ParameterPo
 }
 
 // ---- links ---------------------------------------------------------------
-
-std::string ParameterPool::translate(const std::string& text) const
-{
-    ErrorReporter* reporter = getErrorReporter();
-    return reporter ? reporter->translate(text) : text;
-}
 
 void ParameterPool::showError(const std::string& text) const
 {

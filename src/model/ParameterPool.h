@@ -104,7 +104,6 @@ private:
     std::vector<ParameterPoolWindow*> windowsExcept(const ParameterPoolWindow* window) const;
     bool reaches(Parameter* a, Parameter* b, std::set<Parameter*>& visited) const;
     void showError(const std::string& text) const;
-    std::string translate(const std::string& text) const;
 
     Registry registered;
     std::unordered_map<const Parameter*, Registry::iterator> registeredByParameter;

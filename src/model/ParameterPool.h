@@ -29,9 +29,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class ParameterPoolWindow;
+class TrunelGroup;
 
 class ParameterPool : public Singleton<ParameterPool>
 {
@@ -72,6 +74,16 @@ public:
     // Removes the module's links, unregisters every parameter of it and its
     // OSC methods and container.
     void removeLinksOf(ParameterSource* module);
+
+    // The group-tree operations, the only ones that take "PPMutex" (when
+    // `lock` is set). addTrunelTree registers every module inside the group
+    // at any depth (addTrunelParameters), and the group's own parameters
+    // when it lies inside another group: the top-level group's never are.
+    // removeTrunelLinks does the same with removeLinksOf; the group itself is
+    // included when `whole` is set or it lies inside another group. The
+    // int32 is not used.
+    void addTrunelTree(TrunelGroup* group, int32_t unused, bool lock);
+    void removeTrunelLinks(TrunelGroup* group, int32_t unused, bool whole, bool lock);
 
     // The registered parameters in order.
     std::vector<Parameter*> getParameters() const;

@@ -431,6 +431,8 @@ protected:
     void setEditorKind(int32_t kind) { editorKind = kind; }
     // Keeps "Open UI" although the editor kind is 2.
     void setKeepOpenUIParameter(bool keep) { keepOpenUIParameter = keep; }
+    // The DSP settings alone, for a module class that builds its channels later.
+    void setDSPInfo(DSPInfo* settings) { dspInfo = settings; }
     // While set, a recall does not first store the current preset.
     void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
 

@@ -139,7 +139,7 @@ void TrunelInstance::init(int sampleRate, int blockSize, const std::string& file
     if (document)
     {
         if (!filePath.empty())
-            document->openDocument(filePath, filePath);
+            document->openDocument(filePath, "");
         else if (openDefault)
             document->openDefaultDocument();
     }

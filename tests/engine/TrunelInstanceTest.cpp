@@ -132,6 +132,76 @@ TEST_F(Instance, GraphLockIsOnlyTriedByOtherThreads)
     EXPECT_FALSE(gui);
 }
 
+// Records the idle lists the instance joins and calls them by hand.
+class FakeScheduler : public IdleScheduler
+{
+public:
+    FakeScheduler() { setIdleScheduler(this); }
+    ~FakeScheduler() override { setIdleScheduler(nullptr); }
+    void addGuiIdleListener(GuiIdleListener* listener) override { gui.push_back(listener); }
+    bool removeGuiIdleListener(GuiIdleListener* listener) override { return erase(gui, listener); }
+    void addNonGuiIdleListener(NonGuiIdleListener* listener) override { other.push_back(listener); }
+    bool removeNonGuiIdleListener(NonGuiIdleListener* listener) override { return erase(other, listener); }
+
+    template <class T> static bool erase(std::vector<T*>& list, T* item)
+    {
+        auto found = std::find(list.begin(), list.end(), item);
+        if (found == list.end())
+            return false;
+        list.erase(found);
+        return true;
+    }
+    std::vector<GuiIdleListener*> gui;
+    std::vector<NonGuiIdleListener*> other;
+};
+
+class CountingIdle : public GuiIdleListener, public NonGuiIdleListener
+{
+public:
+    void onGuiIdle(double) override { ++guiCalls; }
+    void onIdle() override { ++otherCalls; }
+    int guiCalls = 0;
+    int otherCalls = 0;
+};
+
+TEST_F(Instance, IdleSchedulerDrivesTheDispatchAndTheInstanceDrivesItsOwnLists)
+{
+    FakeScheduler scheduler;
+    TrunelInstance& running = make();
+    ASSERT_EQ(scheduler.gui, (std::vector<GuiIdleListener*>{&running}));
+    ASSERT_EQ(scheduler.other, (std::vector<NonGuiIdleListener*>{&running}));
+
+    // The scheduler's GUI pass is the event dispatch.
+    InstanceEvent unknown(30);
+    running.pushEvent(30, &unknown);
+    LogCapture log;
+    scheduler.gui[0]->onGuiIdle(50.0);
+    EXPECT_TRUE(log.contains("Unknown event! (30)"));
+
+    // Its non-GUI pass reaches the patch's own non-GUI listeners.
+    CountingIdle listener;
+    running.addNonGuiIdleListener(&listener);
+    running.addNonGuiIdleListener(nullptr);
+    scheduler.other[0]->onIdle();
+    EXPECT_EQ(listener.otherCalls, 1);
+    EXPECT_TRUE(running.removeNonGuiIdleListener(&listener));
+    EXPECT_FALSE(running.removeNonGuiIdleListener(&listener));
+
+    // The patch's GUI listeners run at most 60 times a second however often driven.
+    running.addGuiIdleListener(&listener);
+    for (int i = 0; i < 1000; ++i)
+        running.fireGuiIdle();
+    EXPECT_LE(listener.guiCalls, 1);
+    EXPECT_TRUE(running.removeGuiIdleListener(&listener));
+    EXPECT_FALSE(running.removeGuiIdleListener(&listener));
+    EXPECT_FALSE(running.removePreClockListener(nullptr));
+    EXPECT_FALSE(running.removeFFTSyncListener(nullptr));
+
+    instance.reset();
+    EXPECT_TRUE(scheduler.gui.empty());
+    EXPECT_TRUE(scheduler.other.empty());
+}
+
 TEST_F(Instance, ClearingTheLoadingStateRequestsOneRedraw)
 {
     TrunelInstance& running = make();

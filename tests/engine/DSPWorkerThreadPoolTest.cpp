@@ -1,3 +1,4 @@
+#include "CountingSource.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/WorkUnit.h"
@@ -28,29 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One audio output holding the number of its runs so far, so a consumer
-// can tell the current block from the previous one. Records the thread of
-// its last run and can take its time.
-class CountingSource : public test::TestModule
-{
-public:
-    CountingSource() : TestModule("Counting") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
-
-    std::atomic<uint32_t> lastThread{0};
-    std::atomic<int> sleepMs{0};
-    std::atomic<bool> inside{false};
-
-protected:
-    void render() override
-    {
-        inside = true;
-        lastThread = platform::currentThreadId();
-        if (sleepMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
-        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, float(processCount()));
-        inside = false;
-    }
-};
+using test::CountingSource;
 
 // Schedules as asked, refusing when told to, with a pro-audio class that
 // can be joined and left.

@@ -53,6 +53,7 @@ private:
     platform::WorkerScheduling* scheduling;
     std::atomic<int32_t> policy{0};
     std::atomic<int32_t> priority{0};
+    std::atomic<int32_t> niceValue{0};
     uint32_t mmcssTaskIndex = 0;
     void* mmcssHandle = nullptr;
 };

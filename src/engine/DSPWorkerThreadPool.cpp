@@ -10,6 +10,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/SystemProbe.h"
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/WordWait.h"
 
@@ -138,6 +139,8 @@ void DSPWorkerThread::addTrunel(Trunel* module)
         return;
     module->setParallelRunner(&runner);
     module->setParallelProcessing(true);
+    if (TrunelGroup* group = module->getParentGroup())
+        group->addListener(this);
     logInfoLine() << "Adding " << module->getName() << " to worker thread " << number;
     module->setWorkerNumber(number);
     ScopedLock hold(listLock);
@@ -190,6 +193,14 @@ void DSPWorkerThread::trunelAddedToGroup(Trunel* module)
     if (!module || module->getWorkerNumber() != number || holds(module))
         return;
     addTrunel(module);
+}
+
+void DSPWorkerThread::groupChanged(const TrunelGroupEvent& event)
+{
+    if (event.kind == TrunelGroupEventModuleRemoved)
+        trunelRemovedFromGroup(event.module);
+    else if (event.kind == TrunelGroupEventModuleAdded)
+        trunelAddedToGroup(event.module);
 }
 
 bool DSPWorkerThread::holds(const Trunel* module)

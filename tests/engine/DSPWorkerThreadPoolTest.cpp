@@ -2,6 +2,7 @@
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/WorkUnit.h"
+#include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
@@ -331,6 +332,33 @@ TEST_F(WorkerPoolTest, AModuleThatLeftItsGroupRunsAgainWhereverItComesBack)
     // A worker emptied by group removals stays active; by removeTrunel it does not.
     worker->trunelRemovedFromGroup(other);
     EXPECT_TRUE(worker->isActive());
+}
+
+// The same through a real group: the worker listens to the module's group.
+TEST_F(WorkerPoolTest, AModuleCutFromItsGroupAndPastedBackRunsOnItsWorkerAgain)
+{
+    startPool(1);
+    TrunelGroup group;
+    ASSERT_TRUE(group.init(&context, &dsp));
+    auto* owned = new CountingSource();
+    ASSERT_TRUE(owned->init(&context, &dsp));
+    ASSERT_TRUE(group.addTrunel(owned));
+    pool->assignWorker(owned, 0);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    EXPECT_EQ(group.getGroupListeners().size(), 1u);
+
+    std::unique_ptr<Trunel> cut(group.removeTrunel(owned->getUID(), false, false));
+    ASSERT_EQ(cut.get(), owned);
+    EXPECT_FALSE(worker->holds(owned));
+    EXPECT_FALSE(owned->isParallelProcessing());
+
+    ASSERT_TRUE(group.addTrunel(cut.release()));
+    EXPECT_TRUE(worker->holds(owned));
+    pool->signalWorkers(1);
+    pool->waitForWorkers();
+    EXPECT_EQ(owned->processCount(), 1);
+    EXPECT_NE(owned->lastThread.load(), platform::currentThreadId());
+    worker->removeTrunel(owned);
 }
 
 TEST_F(WorkerPoolTest, LoadsAreMeasuredPerPassAndOverloadIsAtTheWarningLevel)

@@ -8,33 +8,14 @@
 
 namespace zentor {
 
-bool DeviceManager::playAudioDevices(InstanceState&, bool* succeeded)
+void DeviceManager::heldAudioDevices(InstanceState&, std::vector<DeviceSwitch>&) {}
+
+void DeviceManager::heldSlaveDevices(InstanceState&, bool, std::vector<DeviceSwitch>&) {}
+
+DeviceSwitch DeviceManager::claimedAudioDevice(InstanceState&)
 {
-    *succeeded = false;
-    return false;
+    return {};
 }
-
-bool DeviceManager::playSlaveDevices(InstanceState&, bool* succeeded)
-{
-    *succeeded = false;
-    return false;
-}
-
-bool DeviceManager::stopAudioDevices(InstanceState&, bool* succeeded)
-{
-    *succeeded = false;
-    return false;
-}
-
-bool DeviceManager::stopSlaveDevices(InstanceState&, bool* succeeded)
-{
-    *succeeded = false;
-    return false;
-}
-
-void DeviceManager::stopClaimedAudioDevice(InstanceState&) {}
-
-void DeviceManager::playClaimedAudioDevice(InstanceState&) {}
 
 void DeviceManager::midiDeviceAdded(int) {}
 

@@ -414,3 +414,102 @@ TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test {
+namespace {
+
+// A device manager whose instance holds two audio devices of its own making.
+class HeldDevicesManager : public DeviceManager
+{
+public:
+    struct Device
+    {
+        bool startSucceeds = true;
+        bool running = false;
+        int plays = 0;
+        int stops = 0;
+    };
+
+    std::vector<Device> audio{2};
+
+private:
+    void heldAudioDevices(InstanceState&, std::vector<DeviceSwitch>& out) override
+    {
+        for (Device& device : audio)
+            out.push_back(
+                [&device](bool play)
+                {
+                    if (play)
+                    {
+                        ++device.plays;
+                        device.running = device.startSucceeds;
+                        return device.running;
+                    }
+                    ++device.stops;
+                    const bool wasOpen = device.running;
+                    device.running = false;
+                    return wasOpen;
+                });
+    }
+};
+
+using HeldDevices = InstanceTest;
+
+TEST_F(HeldDevices, ADeviceThatStartedKeepsTheInstancePlayingWhenTheLastFails)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    manager.audio[1].startSucceeds = false;
+
+    EXPECT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_TRUE(manager.isPlaying(&running, true));
+    EXPECT_TRUE(manager.audio[0].running);
+    EXPECT_FALSE(manager.getTimer(&running)->isRunning());
+
+    // So the running stream can be stopped.
+    EXPECT_TRUE(manager.requestPlayStop(&running, false));
+    EXPECT_FALSE(manager.audio[0].running);
+    EXPECT_EQ(manager.audio[1].stops, 1);
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+
+    // When none starts, nothing plays and nothing needs stopping.
+    manager.audio[0].startSucceeds = false;
+    LogCapture log;
+    EXPECT_FALSE(manager.requestPlayStop(&running, true));
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+    EXPECT_FALSE(manager.requestPlayStop(&running, false));
+    EXPECT_TRUE(log.contains("no stop when not playing"));
+}
+
+TEST_F(HeldDevices, AStopThatFindsEveryDeviceClosedStillEndsPlaying)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    ASSERT_TRUE(manager.requestPlayStop(&running, true));
+    // Both streams closed on their own.
+    manager.audio[0].running = false;
+    manager.audio[1].running = false;
+    EXPECT_FALSE(manager.requestPlayStop(&running, false));
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+    EXPECT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_EQ(manager.audio[0].plays, 2);
+    EXPECT_TRUE(manager.requestPlayStop(&running, false));
+}
+
+TEST_F(HeldDevices, OfflineTheTimerDrivesAndHeldAudioDevicesAreLeftAlone)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    manager.setOffline(&running, true);
+    ASSERT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_TRUE(manager.getTimer(&running)->isRunning());
+    ASSERT_TRUE(manager.requestPlayStop(&running, false));
+    EXPECT_EQ(manager.audio[0].plays + manager.audio[0].stops, 0);
+    manager.unregisterInstance(&running);
+}
+
+} // namespace
+} // namespace zentor::test

@@ -188,7 +188,7 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
                 if (DeviceSwitch device = claimedAudioDevice(*state))
                     device(false);
             }
-            state->timer->startTimer(instance);
+            state->playing.store(state->timer->startTimer(instance));
         }
     }
     else if (state->timer)
@@ -197,10 +197,11 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
         state->timer = new SysTimer();
         if (playing)
         {
+            // Playing stays true only when something runs again.
             if (!state->hasDevice)
-                state->timer->startTimer(instance);
+                state->playing.store(state->timer->startTimer(instance));
             else if (DeviceSwitch device = claimedAudioDevice(*state))
-                device(true);
+                state->playing.store(device(true));
         }
     }
     logInfo("###### PSR LOCK RELEASED for setOffline ######");

@@ -395,6 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PeriodCase>& info)
     { return std::to_string(info.param.blockSize) + "At" + std::to_string(info.param.sampleRate); });
 
+TEST(SysTimerStart, ATimerThatCannotStartIsNotReportedAsStarted)
+{
+    // An instance without DSP settings gives no period to run at.
+    TrunelInstance bare;
+    SysTimer timer;
+    EXPECT_FALSE(timer.startTimer(&bare));
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_FALSE(timer.stopTimer());
+}
+
 TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
 {
     TrunelInstance& running = make();

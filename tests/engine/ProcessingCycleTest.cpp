@@ -107,8 +107,8 @@ TEST_F(ProcessingCycle, AHeldGraphLockStopsThePositionWithoutALogLine)
 
 TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
 {
-    // 4096 frames at 44100 Hz last 92.9 ms.
-    TrunelInstance& running = make(44100, 4096);
+    // 16384 frames at 44100 Hz last 371.5 ms.
+    TrunelInstance& running = make(44100, 16384);
     devices().setOffline(&running, true);
     running.setOffline(true);
     EXPECT_NE(dynamic_cast<OfflineTimer*>(devices().getTimer(&running)), nullptr);
@@ -120,7 +120,7 @@ TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitForCycles(recorder, 100));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(elapsed, 100 * (4096.0 / 44100.0) / 10.0);
+    EXPECT_LT(elapsed, 100 * (16384.0 / 44100.0) / 10.0);
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
 
     // After the stop no further cycle arrives, and positions stayed one block apart.
@@ -129,7 +129,7 @@ TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
     EXPECT_EQ(recorder.postBlockCount(), calls);
     const auto positions = recorder.postBlock();
     for (size_t i = 0; i < positions.size(); ++i)
-        ASSERT_EQ(positions[i], i * 4096);
+        ASSERT_EQ(positions[i], i * 16384);
 
     devices().setOffline(&running, false);
     running.setOffline(false);

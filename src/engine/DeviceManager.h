@@ -40,6 +40,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -57,6 +58,11 @@ class MIDIPortFactory;
 class Timer;
 class TrunelContext;
 class TrunelInstance;
+
+// A device module as play and stop drive it: called with true it starts the
+// device (true when it runs), with false it stops it (false when it was not
+// open).
+using DeviceSwitch = std::function<bool(bool play)>;
 
 class DeviceManager
 {
@@ -182,6 +188,16 @@ public:
     // The instance's fallback driver, or null (tests and device hand-over).
     Timer* getTimer(TrunelInstance* instance);
 
+    // --- The DSP worker pool's part in a cycle (driving thread) ---
+
+    // Wakes every DSP worker holding modules for the cycle at samplePosition;
+    // drivers call it before they pull their outputs.
+    void signalWorkers(uint64_t samplePosition);
+    // Returns once every worker pass woken for the cycle has ended; runCycle
+    // calls it, and a driver that leaves a cycle without runCycle must call
+    // it before it releases the graph lock.
+    void waitForWorkers();
+
     // --- MIDI hot-plug ---
 
     // The MIDI driver's refresh: posts event 18 or 19 with the number to the
@@ -198,34 +214,21 @@ private:
     bool privStop(TrunelInstance* instance);
     void disposeTimer(InstanceState& state);
 
-    // --- Device side of play, stop and offline switching ---
-    // Each returns whether it handled at least one device; *succeeded tells
-    // whether at least one of the handled devices started (or stopped).
+    // --- Device side of play, stop and offline switching (GUI thread,
+    // under the play/stop lock); virtual for tests ---
 
-    // Every held, valid audio device's onPlay; not called while offline.
-    bool playAudioDevices(InstanceState& state, bool* succeeded);
-    // Every held, valid slave device's onPlay, offline or not.
-    bool playSlaveDevices(InstanceState& state, bool* succeeded);
-    // Every held, valid audio device's onStop; not called while offline.
-    bool stopAudioDevices(InstanceState& state, bool* succeeded);
-    // Every slave device record: logs its flags; onStop when held and valid.
-    bool stopSlaveDevices(InstanceState& state, bool* succeeded);
-    // The claimed audio device (record audioIndex) around offline switching.
-    void stopClaimedAudioDevice(InstanceState& state);
-    void playClaimedAudioDevice(InstanceState& state);
+    // The modules of the held (not available) and valid audio device
+    // records, in list order, each as a switch: true starts its stream
+    // (onPlay), false stops it (onStop).
+    virtual void heldAudioDevices(InstanceState& state, std::vector<DeviceSwitch>& out);
+    // The same for the slave device records. For a stop (forStop) it first
+    // logs every slave record's "available" and "valid" flags, and
+    // "calling (_slaveDevices[i].dev)->onStop()!" for each one it lists.
+    virtual void heldSlaveDevices(InstanceState& state, bool forStop, std::vector<DeviceSwitch>& out);
+    // The module of the claimed audio record (audioIndex); empty when none.
+    virtual DeviceSwitch claimedAudioDevice(InstanceState& state);
 
-    // --- The DSP worker pool's part in a cycle ---
-public:
-    // Wakes every DSP worker holding modules for the cycle at samplePosition;
-    // drivers call it before they pull their outputs.
-    void signalWorkers(uint64_t samplePosition);
-    // Returns once every worker pass woken for the cycle has ended; runCycle
-    // calls it, and a driver that leaves a cycle without runCycle must call
-    // it before it releases the graph lock.
-    void waitForWorkers();
-
-private:
-    // Wakes the main worker at the end of every cycle.
+    // Wakes the worker pool's main worker at the end of every cycle.
     void runMainWorker(uint64_t samplePosition);
 
     // --- Device lists ---

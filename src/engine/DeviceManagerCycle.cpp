@@ -104,17 +104,19 @@ bool DeviceManager::privPlay(TrunelInstance* instance)
         return false;
     logInfo("DeviceManager::privPlay()");
 
-    // Playing means that something of the instance runs: with several
-    // devices, one that started keeps the instance playing (so it can be
-    // stopped) even when another failed.
-    bool started = false;
-    if (!state->offline.load() && playAudioDevices(*state, &started))
+    // Playing means that something of the instance runs: of several
+    // devices, one that started keeps the instance playing (so that it can
+    // be stopped) even when another one failed.
+    std::vector<DeviceSwitch> held;
+    if (!state->offline.load())
+        heldAudioDevices(*state, held);
+    if (held.empty())
+        heldSlaveDevices(*state, false, held);
+    if (!held.empty())
     {
-        state->playing.store(started);
-        return started;
-    }
-    if (playSlaveDevices(*state, &started))
-    {
+        bool started = false;
+        for (DeviceSwitch& device : held)
+            started = device(true) || started;
         state->playing.store(started);
         return started;
     }
@@ -135,21 +137,14 @@ bool DeviceManager::privStop(TrunelInstance* instance)
         return false;
     logInfo("DeviceManager::privStop()");
 
-    bool handled = false;
+    std::vector<DeviceSwitch> held;
+    if (!state->offline.load())
+        heldAudioDevices(*state, held);
+    heldSlaveDevices(*state, true, held);
     bool stateChanged = false;
-    bool stopped = false;
-    if (!state->offline.load() && stopAudioDevices(*state, &stopped))
-    {
-        handled = true;
-        stateChanged = stopped;
-    }
-    stopped = false;
-    if (stopSlaveDevices(*state, &stopped))
-    {
-        handled = true;
-        stateChanged = stateChanged || stopped;
-    }
-    if (!handled && state->timer && state->timer->isRunning())
+    for (DeviceSwitch& device : held)
+        stateChanged = device(false) || stateChanged;
+    if (held.empty() && state->timer && state->timer->isRunning())
     {
         logInfo("privStop stopping timer");
         stateChanged = state->timer->stopTimer();
@@ -189,8 +184,11 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
         if (playing)
         {
             if (state->hasDevice)
-                stopClaimedAudioDevice(*state);
-            state->timer->startTimer(instance);
+            {
+                if (DeviceSwitch device = claimedAudioDevice(*state))
+                    device(false);
+            }
+            state->playing.store(state->timer->startTimer(instance));
         }
     }
     else if (state->timer)
@@ -199,10 +197,11 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
         state->timer = new SysTimer();
         if (playing)
         {
-            if (state->hasDevice)
-                playClaimedAudioDevice(*state);
-            else
-                state->timer->startTimer(instance);
+            // Playing stays true only when something runs again.
+            if (!state->hasDevice)
+                state->playing.store(state->timer->startTimer(instance));
+            else if (DeviceSwitch device = claimedAudioDevice(*state))
+                state->playing.store(device(true));
         }
     }
     logInfo("###### PSR LOCK RELEASED for setOffline ######");

@@ -14,83 +14,43 @@ namespace zentor {
 
 // --- Devices around play and stop (under the instance's play/stop lock) ---
 
-bool DeviceManager::playAudioDevices(InstanceState&, bool* succeeded)
+void DeviceManager::heldAudioDevices(InstanceState&, std::vector<DeviceSwitch>& out)
 {
-    bool handled = false;
-    *succeeded = false;
     for (auto& record : audioDevices)
     {
         if (record->available || !record->valid || !record->dev)
             continue;
-        handled = true;
-        if (record->dev->onPlay())
-            *succeeded = true;
+        AudioDeviceModule* device = record->dev;
+        out.push_back([device](bool play) { return play ? device->onPlay() : device->onStop(); });
     }
-    return handled;
 }
 
-bool DeviceManager::playSlaveDevices(InstanceState&, bool* succeeded)
+void DeviceManager::heldSlaveDevices(InstanceState&, bool forStop, std::vector<DeviceSwitch>& out)
 {
-    bool handled = false;
-    *succeeded = false;
     for (int i = 0; i < numSlaveDevices; ++i)
     {
         SlaveDeviceInfo& record = slaveDevices[i];
+        if (forStop)
+        {
+            logInfoLine() << "_slaveDevices[" << i << "].available:" << (record.available ? 1 : 0);
+            logInfoLine() << "_slaveDevices[" << i << "].valid:" << (record.valid ? 1 : 0);
+        }
         if (record.available || !record.valid || !record.dev)
             continue;
-        handled = true;
-        if (record.dev->onPlay())
-            *succeeded = true;
+        if (forStop)
+            logInfo("calling (_slaveDevices[i].dev)->onStop()!");
+        SlaveDeviceModule* device = record.dev;
+        out.push_back([device](bool play) { return play ? device->onPlay() : device->onStop(); });
     }
-    return handled;
 }
 
-bool DeviceManager::stopAudioDevices(InstanceState&, bool* succeeded)
-{
-    bool handled = false;
-    *succeeded = false;
-    for (auto& record : audioDevices)
-    {
-        if (record->available || !record->valid || !record->dev)
-            continue;
-        handled = true;
-        if (record->dev->onStop())
-            *succeeded = true;
-    }
-    return handled;
-}
-
-bool DeviceManager::stopSlaveDevices(InstanceState&, bool* succeeded)
-{
-    bool handled = false;
-    *succeeded = false;
-    for (int i = 0; i < numSlaveDevices; ++i)
-    {
-        SlaveDeviceInfo& record = slaveDevices[i];
-        logInfoLine() << "_slaveDevices[" << i << "].available:" << (record.available ? 1 : 0);
-        logInfoLine() << "_slaveDevices[" << i << "].valid:" << (record.valid ? 1 : 0);
-        if (record.available || !record.valid || !record.dev)
-            continue;
-        logInfo("calling (_slaveDevices[i].dev)->onStop()!");
-        handled = true;
-        if (record.dev->onStop())
-            *succeeded = true;
-    }
-    return handled;
-}
-
-void DeviceManager::stopClaimedAudioDevice(InstanceState& state)
+DeviceSwitch DeviceManager::claimedAudioDevice(InstanceState& state)
 {
     AudioDeviceInfo* record = getAudioDeviceInfo(state.audioIndex);
-    if (record && record->dev)
-        record->dev->onStop();
-}
-
-void DeviceManager::playClaimedAudioDevice(InstanceState& state)
-{
-    AudioDeviceInfo* record = getAudioDeviceInfo(state.audioIndex);
-    if (record && record->dev)
-        record->dev->onPlay();
+    if (!record || !record->dev)
+        return {};
+    AudioDeviceModule* device = record->dev;
+    return [device](bool play) { return play ? device->onPlay() : device->onStop(); };
 }
 
 // --- Claims and hand-over (GUI thread) ---

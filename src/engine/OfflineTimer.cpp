@@ -25,6 +25,9 @@ OfflineTimer::~OfflineTimer() = default;
 bool OfflineTimer::startTimer(TrunelInstance* target)
 {
     setInstance(target);
+    // Without its thread nothing would run.
+    if (!isStarted())
+        return false;
     running.store(true);
     if (Condition* wake = condition.load())
         wake->signal();

@@ -25,7 +25,8 @@ public:
     // Starts the thread at priority 60 (normal).
     OfflineTimer();
 
-    // GUI thread. Sleep 250 ms before they return; both return true.
+    // GUI thread. Sleep 250 ms before they return true; startTimer returns
+    // false (at once) when the thread could not be started.
     bool startTimer(TrunelInstance* instance) override;
     bool stopTimer() override;
     bool isRunning() const override { return running.load(); }

@@ -380,10 +380,9 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     logInfoLine() << "TrunelInstance::resetStaticDSP() 0x" << std::hex << uintptr_t(this) << " out";
 }
 
-void TrunelInstance::GraphLock()
+bool TrunelInstance::GraphLock()
 {
-    if (graphLock)
-        graphLock->lock();
+    return graphLock && graphLock->lock();
 }
 
 bool TrunelInstance::GraphTryLock()

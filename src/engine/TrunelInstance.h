@@ -20,6 +20,7 @@
 // context's getters and pushEvent, and the queries isOffline, isLoading,
 // isGuiThread and isInTimerCycle, which any thread may call.
 
+#include "engine/GraphLockOwner.h"
 #include "engine/InstanceEvent.h"
 #include "engine/InstanceEventQueue.h"
 #include "engine/TrunelContext.h"
@@ -47,7 +48,10 @@ class Trunel;
 class TrunelGroup;
 class UndoHistory;
 
-class TrunelInstance : public TrunelContext, public GuiIdleListener, public NonGuiIdleListener
+class TrunelInstance : public TrunelContext,
+                       public GuiIdleListener,
+                       public NonGuiIdleListener,
+                       public GraphLockOwner
 {
 public:
     // Records posted from other threads that the queue holds at most; more
@@ -83,10 +87,10 @@ public:
                         bool stopAudio);
 
     // The graph lock: edits hold it (waiting), every processing cycle only
-    // tries it and skips its block when it is busy.
-    void GraphLock();
+    // tries it and skips its block when it is busy. Recursive.
+    bool GraphLock() override;
     bool GraphTryLock();
-    void GraphUnlock();
+    void GraphUnlock() override;
 
     bool isGuiThread() const;
     bool isLoading() const { return loading.load(std::memory_order_relaxed) > 0; }

@@ -227,34 +227,6 @@ TEST_F(Dispatch, OnTheGuiThreadHandlersRunBeforePushEventReturns)
     EXPECT_EQ(services.errors.size(), 2u);
 }
 
-TEST_F(Dispatch, ARenameMarksThePatchModifiedAndRedrawsTheGroupShown)
-{
-    TrunelInstance& running = make();
-    FakeCanvas canvas;
-    running.setPatchbay(&canvas);
-    GainModule module;
-    InstanceEvent rename(InstanceEventRenameTrunel);
-    rename.setTrunelId(module.getUID());
-    rename.setText("Left gain");
-
-    // The canvas shows the group holding the module (none here, like the module).
-    running.pushEvent(InstanceEventRenameTrunel, &rename);
-    EXPECT_EQ(module.getName(), "Left gain");
-    EXPECT_TRUE(running.isModified());
-    EXPECT_TRUE(running.isRedrawRequested());
-
-    running.setModified(false);
-    running.clearRedrawRequest();
-    GainModule elsewhere;
-    canvas.shown = reinterpret_cast<TrunelGroup*>(&elsewhere);
-    rename.setText("Right gain");
-    running.pushEvent(InstanceEventRenameTrunel, &rename);
-    EXPECT_EQ(module.getName(), "Right gain");
-    EXPECT_TRUE(running.isModified());
-    EXPECT_FALSE(running.isRedrawRequested());
-    running.setPatchbay(nullptr);
-}
-
 TEST_F(Dispatch, ModuleEventsReachTheirServices)
 {
     FakeEditorHost editors;

@@ -9,6 +9,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,7 +45,7 @@ inline bool waitUntil(const std::function<bool()>& condition,
 class FakeDocument : public InstanceDocument
 {
 public:
-    TrunelGroup* getRootGroup() override { return root; }
+    TrunelGroup* getRootGroup() override { return root.get(); }
     std::string filePath() const override { return path; }
     bool openDocument(const std::string& file, const std::string& name) override
     {
@@ -65,7 +66,8 @@ public:
         return true;
     }
 
-    TrunelGroup* root = nullptr;
+    // The patch; deleted with the document.
+    std::unique_ptr<TrunelGroup> root;
     std::string path;
     bool openSucceeds = true;
     bool saveSucceeds = true;

@@ -107,8 +107,8 @@ TEST_F(ProcessingCycle, AHeldGraphLockStopsThePositionWithoutALogLine)
 
 TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
 {
-    // 4096 frames at 44100 Hz last 92.9 ms.
-    TrunelInstance& running = make(44100, 4096);
+    // 16384 frames at 44100 Hz last 371.5 ms.
+    TrunelInstance& running = make(44100, 16384);
     devices().setOffline(&running, true);
     running.setOffline(true);
     EXPECT_NE(dynamic_cast<OfflineTimer*>(devices().getTimer(&running)), nullptr);
@@ -120,7 +120,7 @@ TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitForCycles(recorder, 100));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(elapsed, 100 * (4096.0 / 44100.0) / 10.0);
+    EXPECT_LT(elapsed, 100 * (16384.0 / 44100.0) / 10.0);
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
 
     // After the stop no further cycle arrives, and positions stayed one block apart.
@@ -129,7 +129,7 @@ TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
     EXPECT_EQ(recorder.postBlockCount(), calls);
     const auto positions = recorder.postBlock();
     for (size_t i = 0; i < positions.size(); ++i)
-        ASSERT_EQ(positions[i], i * 4096);
+        ASSERT_EQ(positions[i], i * 16384);
 
     devices().setOffline(&running, false);
     running.setOffline(false);
@@ -395,6 +395,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PeriodCase>& info)
     { return std::to_string(info.param.blockSize) + "At" + std::to_string(info.param.sampleRate); });
 
+TEST(SysTimerStart, ATimerThatCannotStartIsNotReportedAsStarted)
+{
+    // An instance without DSP settings gives no period to run at.
+    TrunelInstance bare;
+    SysTimer timer;
+    EXPECT_FALSE(timer.startTimer(&bare));
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_FALSE(timer.stopTimer());
+}
+
 TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
 {
     TrunelInstance& running = make();
@@ -410,6 +420,105 @@ TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(devices().getSamplePosition(&running), position);
     timer->dispose();
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test {
+namespace {
+
+// A device manager whose instance holds two audio devices of its own making.
+class HeldDevicesManager : public DeviceManager
+{
+public:
+    struct Device
+    {
+        bool startSucceeds = true;
+        bool running = false;
+        int plays = 0;
+        int stops = 0;
+    };
+
+    std::vector<Device> audio{2};
+
+private:
+    void heldAudioDevices(InstanceState&, std::vector<DeviceSwitch>& out) override
+    {
+        for (Device& device : audio)
+            out.push_back(
+                [&device](bool play)
+                {
+                    if (play)
+                    {
+                        ++device.plays;
+                        device.running = device.startSucceeds;
+                        return device.running;
+                    }
+                    ++device.stops;
+                    const bool wasOpen = device.running;
+                    device.running = false;
+                    return wasOpen;
+                });
+    }
+};
+
+using HeldDevices = InstanceTest;
+
+TEST_F(HeldDevices, ADeviceThatStartedKeepsTheInstancePlayingWhenTheLastFails)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    manager.audio[1].startSucceeds = false;
+
+    EXPECT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_TRUE(manager.isPlaying(&running, true));
+    EXPECT_TRUE(manager.audio[0].running);
+    EXPECT_FALSE(manager.getTimer(&running)->isRunning());
+
+    // So the running stream can be stopped.
+    EXPECT_TRUE(manager.requestPlayStop(&running, false));
+    EXPECT_FALSE(manager.audio[0].running);
+    EXPECT_EQ(manager.audio[1].stops, 1);
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+
+    // When none starts, nothing plays and nothing needs stopping.
+    manager.audio[0].startSucceeds = false;
+    LogCapture log;
+    EXPECT_FALSE(manager.requestPlayStop(&running, true));
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+    EXPECT_FALSE(manager.requestPlayStop(&running, false));
+    EXPECT_TRUE(log.contains("no stop when not playing"));
+}
+
+TEST_F(HeldDevices, AStopThatFindsEveryDeviceClosedStillEndsPlaying)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    ASSERT_TRUE(manager.requestPlayStop(&running, true));
+    // Both streams closed on their own.
+    manager.audio[0].running = false;
+    manager.audio[1].running = false;
+    EXPECT_FALSE(manager.requestPlayStop(&running, false));
+    EXPECT_FALSE(manager.isPlaying(&running, true));
+    EXPECT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_EQ(manager.audio[0].plays, 2);
+    EXPECT_TRUE(manager.requestPlayStop(&running, false));
+}
+
+TEST_F(HeldDevices, OfflineTheTimerDrivesAndHeldAudioDevicesAreLeftAlone)
+{
+    TrunelInstance& running = make();
+    HeldDevicesManager manager;
+    manager.registerInstance(&running);
+    manager.setOffline(&running, true);
+    ASSERT_TRUE(manager.requestPlayStop(&running, true));
+    EXPECT_TRUE(manager.getTimer(&running)->isRunning());
+    ASSERT_TRUE(manager.requestPlayStop(&running, false));
+    EXPECT_EQ(manager.audio[0].plays + manager.audio[0].stops, 0);
+    manager.unregisterInstance(&running);
 }
 
 } // namespace

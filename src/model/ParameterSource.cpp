@@ -1,6 +1,7 @@
 #include "model/ParameterSource.h"
 
 #include "foundation/Log.h"
+#include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
@@ -131,6 +132,16 @@ bool ParameterSource::setParameterFloat(Parameter* parameter, float value)
         return false;
     parameter->setValue(value);
     return true;
+}
+
+Parameter* ParameterSource::getParameterOrPlaceholder(int32_t id, const std::string& defaultText)
+{
+    if (Parameter* existing = getParameter(id))
+        return existing;
+    auto* placeholder = new Parameter(this, id, translate("Parameter ") + std::to_string(id), defaultText,
+                                      GuiType::NoGui, true, "", DisplayCurve::Linear);
+    parameters[id] = placeholder;
+    return placeholder;
 }
 
 bool ParameterSource::setParameter(int32_t id, const std::string& text)

@@ -111,6 +111,10 @@ public:
     virtual void resetChoices(Parameter* parameter);
 
     virtual Parameter* getParameter(int32_t id) const;
+    // The parameter with that id; when there is none, first a placeholder:
+    // a Text parameter "Parameter <id>" holding defaultText, with no control,
+    // exposed and visible. Keeps the values of ids a module lacks.
+    Parameter* getParameterOrPlaceholder(int32_t id, const std::string& defaultText = "0.0");
 
     // Listener entries; listeners may belong to any source and are not owned.
     virtual void addParameterLink(int32_t producerId, Parameter* listener);

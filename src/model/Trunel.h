@@ -34,6 +34,7 @@
 #include "model/Geometry.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/OSCCallback.h"
+#include "model/ParallelRunner.h"
 #include "model/ParameterSource.h"
 #include "model/Preset.h"
 #include "model/SyncSource.h"
@@ -109,8 +110,6 @@ constexpr int32_t OpenUI = -8;
 constexpr int32_t NumColumns = -9;
 } // namespace BuiltinParameter
 
-// The number of a processing cycle.
-using CycleStamp = uint64_t;
 
 class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 {
@@ -387,6 +386,13 @@ public:
     // Marks the module as run by a DSP worker thread.
     void setParallelProcessing(bool parallel);
     bool isParallelProcessing() const { return parallel.load(std::memory_order_acquire); }
+    // The worker that runs the module while it is parallel (null: none).
+    // Set by the worker before it marks the module parallel.
+    void setParallelRunner(ParallelRunner* runner) { parallelRunner.store(runner, std::memory_order_release); }
+    ParallelRunner* getParallelRunner() const { return parallelRunner.load(std::memory_order_acquire); }
+    // Wakes the threads sleeping until this module's outputs are ready; the
+    // worker calls it at the end of a pass for the modules it did not run.
+    void notifyOutputWaiters();
     CycleStamp getLastStamp() const { return lastStamp.load(std::memory_order_acquire); }
 
     // Buffer operations: direction 0 inputs, 1 outputs; kind 0..3 or 4 for all.
@@ -425,6 +431,8 @@ protected:
     void setEditorKind(int32_t kind) { editorKind = kind; }
     // Keeps "Open UI" although the editor kind is 2.
     void setKeepOpenUIParameter(bool keep) { keepOpenUIParameter = keep; }
+    // The DSP settings alone, for a module class that builds its channels later.
+    void setDSPInfo(DSPInfo* settings) { dspInfo = settings; }
     // While set, a recall does not first store the current preset.
     void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
 
@@ -460,7 +468,13 @@ private:
     void handOverFirstOutputs(float** audio, float** magnitude, float** frequency);
     bool claim(CycleStamp stamp);
     void releaseClaim();
-    void waitWhileBusyElsewhere();
+    // Returns once the outputs of the stamp are there, or when waiting any
+    // longer would close a circle of threads waiting on each other.
+    void waitForOutputs(CycleStamp stamp);
+    // The pulling thread whose work this module's outputs of the stamp still
+    // wait for; null when there is nothing to wait for.
+    const void* pendingHolder(CycleStamp stamp) const;
+    bool waitClosesCircle(const void* self, CycleStamp stamp) const;
     void sortMIDIInputs();
     void clearMIDI(std::vector<MIDIEventBuffer>& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
@@ -489,6 +503,10 @@ private:
     std::atomic<CycleStamp> lastStamp{kNeverRan};
     std::atomic<const void*> processingThread{nullptr};
     std::atomic<bool> parallel{false};
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
+    // Bumped whenever a run of the module ends; sleepers wait on it.
+    std::atomic<uint32_t> outputSequence{0};
+    std::atomic<int32_t> outputWaiters{0};
     std::atomic<bool> deferred{false};
     std::atomic<bool> monitoring{false};
 

@@ -12,6 +12,14 @@
 // circle test follows holder -> awaited module -> holder ... and at least one
 // of the threads that close a circle sees it.
 //
+// Modules on DSP workers. A consumer on another thread never runs a module
+// that a worker runs; it waits until the module has its outputs of the
+// current stamp, as long as the worker has that cycle's pass ahead of it or
+// under way (ParallelRunner). Until its run begins the module counts as held
+// by its worker's thread, so a cable loop between two workers is seen as a
+// circle like any other. A waiter spins briefly, then sleeps on the module's
+// output sequence, which every end of a run bumps.
+//
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
 // when a block carries more events than they hold), no lock, no I/O.
@@ -25,6 +33,8 @@
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Translation.h"
+#include "platform/clock/PlatformClock.h"
+#include "platform/threads/WordWait.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +55,14 @@ thread_local PullThread currentPullThread;
 
 // More holders than threads can exist only while the chain changes under us.
 constexpr int kLongestWaitChain = 64;
+
+// A module claimed by a thread that has not yet written itself as holder.
+const PullThread kHolderNotYetKnown;
+
+// How long a waiter spins before it sleeps, and how long one sleep lasts at
+// most before it looks again.
+constexpr int64_t kSpinNanoseconds = 20000;
+constexpr uint32_t kSleepSliceMicroseconds = 1000;
 
 inline void cpuRelax()
 {
@@ -481,6 +499,11 @@ void Trunel::setParallelProcessing(bool on)
     parallel.store(on, std::memory_order_release);
 }
 
+void ParallelRunner::attachCurrentThread()
+{
+    thread.store(&currentPullThread, std::memory_order_release);
+}
+
 // --- Claiming a stamp ---
 
 bool Trunel::claim(CycleStamp stamp)
@@ -502,39 +525,80 @@ bool Trunel::claim(CycleStamp stamp)
 void Trunel::releaseClaim()
 {
     processingThread.store(nullptr, std::memory_order_seq_cst);
-    busy.store(0, std::memory_order_release);
+    busy.store(0, std::memory_order_seq_cst);
+    notifyOutputWaiters();
 }
 
-void Trunel::waitWhileBusyElsewhere()
+void Trunel::notifyOutputWaiters()
 {
-    if (busy.load(std::memory_order_acquire) == 0)
-        return;
-    PullThread* self = &currentPullThread;
-    if (processingThread.load(std::memory_order_seq_cst) == self)
-        return; // a loop back to a module this thread is running
-    self->waitingFor.store(this, std::memory_order_seq_cst);
-    while (busy.load(std::memory_order_acquire) != 0)
+    outputSequence.fetch_add(1, std::memory_order_seq_cst);
+    if (outputWaiters.load(std::memory_order_seq_cst) > 0)
+        platform::wakeWordWaiters(outputSequence);
+}
+
+const void* Trunel::pendingHolder(CycleStamp stamp) const
+{
+    if (busy.load(std::memory_order_seq_cst) != 0)
     {
-        // Follow holder -> module it waits for -> holder ...; reaching this
-        // thread again means nobody in the circle would ever go on.
-        bool circle = false;
-        const Trunel* module = this;
-        for (int step = 0; step < kLongestWaitChain && module; ++step)
-        {
-            auto* holder =
-                static_cast<const PullThread*>(module->processingThread.load(std::memory_order_seq_cst));
-            if (!holder)
-                break;
-            if (holder == self)
-            {
-                circle = true;
-                break;
-            }
-            module = holder->waitingFor.load(std::memory_order_seq_cst);
-        }
-        if (circle)
+        const void* holder = processingThread.load(std::memory_order_seq_cst);
+        return holder ? holder : &kHolderNotYetKnown;
+    }
+    if (!parallel.load(std::memory_order_acquire) || lastStamp.load(std::memory_order_acquire) == stamp)
+        return nullptr;
+    const ParallelRunner* runner = parallelRunner.load(std::memory_order_acquire);
+    if (!runner || !runner->isPassPending(stamp))
+        return nullptr;
+    const void* thread = runner->getThread();
+    return thread ? thread : &kHolderNotYetKnown;
+}
+
+bool Trunel::waitClosesCircle(const void* self, CycleStamp stamp) const
+{
+    // Follow holder -> module it waits for -> holder ...; reaching this
+    // thread again means nobody in the circle would ever go on.
+    const Trunel* module = this;
+    for (int step = 0; step < kLongestWaitChain && module; ++step)
+    {
+        const void* holder = module->pendingHolder(stamp);
+        if (!holder || holder == &kHolderNotYetKnown)
+            return false;
+        if (holder == self)
+            return true;
+        module = static_cast<const PullThread*>(holder)->waitingFor.load(std::memory_order_seq_cst);
+    }
+    return false;
+}
+
+void Trunel::waitForOutputs(CycleStamp stamp)
+{
+    PullThread* self = &currentPullThread;
+    const void* holder = pendingHolder(stamp);
+    if (!holder || holder == self)
+        return; // ready, or a loop back to a module this thread is running
+    self->waitingFor.store(this, std::memory_order_seq_cst);
+    auto mustWait = [&]
+    {
+        const void* current = pendingHolder(stamp);
+        return current && current != self && !waitClosesCircle(self, stamp);
+    };
+
+    bool waiting = true;
+    const int64_t spinEnd = platform::performanceCounter() + kSpinNanoseconds;
+    while (waiting)
+    {
+        waiting = mustWait();
+        if (!waiting || platform::performanceCounter() > spinEnd)
             break;
         cpuRelax();
+    }
+    while (waiting)
+    {
+        outputWaiters.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t seen = outputSequence.load(std::memory_order_seq_cst);
+        waiting = mustWait();
+        if (waiting)
+            platform::waitWhileWordEquals(outputSequence, seen, kSleepSliceMicroseconds);
+        outputWaiters.fetch_sub(1, std::memory_order_seq_cst);
     }
     self->waitingFor.store(nullptr, std::memory_order_seq_cst);
 }
@@ -551,19 +615,19 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
     }
     if (claim(stamp))
         runForStamp(stamp);
-    waitWhileBusyElsewhere();
+    waitForOutputs(stamp);
     handOver(out, audio, midi, magnitude, frequency);
 }
 
-void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp, float** audio, MIDIEventBuffer* midi,
-                                 float** magnitude, float** frequency)
+void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio,
+                                 MIDIEventBuffer* midi, float** magnitude, float** frequency)
 {
     if (!isActive())
     {
         handOverFirstOutputs(audio, magnitude, frequency);
         return;
     }
-    waitWhileBusyElsewhere();
+    waitForOutputs(stamp);
     handOver(out, audio, midi, magnitude, frequency);
 }
 
@@ -589,7 +653,7 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
         return;
     if (!claim(stamp))
     {
-        waitWhileBusyElsewhere();
+        waitForOutputs(stamp);
         return;
     }
     if (reset)
@@ -629,7 +693,13 @@ void Trunel::gatherLinks(CycleStamp stamp)
     }
     deferred.store(anyDeferred, std::memory_order_relaxed);
     for (const InputLink* link : deferredLinks)
-        gatherLink(*link, stamp, link->source->isParallelProcessing());
+    {
+        // A worker runs a module of its own list that it needs before its turn.
+        const Trunel* source = link->source;
+        const ParallelRunner* runner = source->getParallelRunner();
+        const bool ownWorker = runner && runner->getThread() == &currentPullThread;
+        gatherLink(*link, stamp, source->isParallelProcessing() && !ownWorker);
+    }
 }
 
 void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource)
@@ -1178,7 +1248,7 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
         lastStamp.store(stamp, std::memory_order_release);
         releaseClaim();
     }
-    waitWhileBusyElsewhere();
+    waitForOutputs(stamp);
     if (out.kind == ChannelKindAudio && value && out.index >= 0 && size_t(out.index) < outputValues.size())
         *value = outputValues[out.index];
     else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())

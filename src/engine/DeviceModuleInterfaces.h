@@ -1,0 +1,29 @@
+#pragma once
+// The device modules as the device manager sees them. The audio device and
+// the slave (host-link) device modules implement these; the manager starts
+// and stops their streams around play and stop and deletes a module that
+// still holds its device at exit (hence the virtual destructors).
+
+namespace zentor {
+
+class AudioDeviceModule
+{
+public:
+    virtual ~AudioDeviceModule() = default;
+    // Opens and starts the stream; true when it runs. GUI thread, under the
+    // instance's play/stop lock.
+    virtual bool onPlay() = 0;
+    // Stops and closes the stream; false when it was not open.
+    virtual bool onStop() = 0;
+};
+
+class SlaveDeviceModule
+{
+public:
+    virtual ~SlaveDeviceModule() = default;
+    // Starts the host link and waits for the other application.
+    virtual bool onPlay() = 0;
+    virtual bool onStop() = 0;
+};
+
+} // namespace zentor

@@ -1,0 +1,87 @@
+#include "model/UnknownTrunel.h"
+
+#include "engine/DeviceManager.h"
+#include "foundation/Log.h"
+#include "foundation/Singleton.h"
+
+namespace zentor {
+
+UnknownTrunel::UnknownTrunel(const std::string& typeId) : patchTypeId(typeId)
+{
+    setTypeId(kTypeId);
+    setTypeName(typeId);
+    assignName(typeId);
+    setActive(false);
+    setEditorKind(EditorKindNone);
+    setCapabilityFlags(TrunelFlags::ProcessingMode | TrunelFlags::RandomizeMutate | TrunelFlags::Presets |
+                       TrunelFlags::Offline);
+    setKeepOpenUIParameter(true);
+}
+
+UnknownTrunel::~UnknownTrunel()
+{
+    setActive(true);
+    if (isMIDIInputType())
+        Singleton<DeviceManager>::instance().unregisterMIDIInputName(getUID());
+    else if (isMIDIOutputType())
+        Singleton<DeviceManager>::instance().unregisterMIDIOutputName(getUID());
+}
+
+bool UnknownTrunel::isMIDIInputType() const
+{
+    return patchTypeId.find("MidiInput_") != std::string::npos;
+}
+
+bool UnknownTrunel::isMIDIOutputType() const
+{
+    return patchTypeId.find("MidiOutput_") != std::string::npos;
+}
+
+void UnknownTrunel::setChannels(int32_t audioIn, int32_t audioOut, int32_t midiIn, int32_t midiOut,
+                                int32_t frequencyIn, int32_t frequencyOut, int32_t magnitudeIn,
+                                int32_t magnitudeOut)
+{
+    setChannelCount(ChannelDirectionInput, ChannelKindAudio, audioIn);
+    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, audioOut);
+    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiIn);
+    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, midiOut);
+    setChannelCount(ChannelDirectionInput, ChannelKindFrequency, frequencyIn);
+    setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, frequencyOut);
+    setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, magnitudeIn);
+    setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, magnitudeOut);
+    if (!createChannels())
+        logError("UnknownTrunel::setChannels() create Channels failure");
+}
+
+bool UnknownTrunel::getStoredValue(const std::string& key, std::string& value) const
+{
+    auto it = storedValues.find(key);
+    if (it == storedValues.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+void UnknownTrunel::setStoredValue(const std::string& key, const std::string& value)
+{
+    storedValues[key] = value;
+}
+
+bool UnknownTrunel::init(TrunelContext* context, DSPInfo* settings)
+{
+    setContext(context);
+    setDSPInfo(settings);
+    if (isMIDIInputType())
+        Singleton<DeviceManager>::instance().registerMIDIInputName(getUID(), getTypeName());
+    else if (isMIDIOutputType())
+        Singleton<DeviceManager>::instance().registerMIDIOutputName(getUID(), getTypeName());
+    return true;
+}
+
+bool UnknownTrunel::setParameter(int32_t id, const std::string& text)
+{
+    getParameterOrPlaceholder(id, text);
+    return Trunel::setParameter(id, text);
+}
+
+} // namespace zentor

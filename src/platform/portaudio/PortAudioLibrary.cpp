@@ -1,0 +1,71 @@
+#include "platform/portaudio/PortAudioLibrary.h"
+
+#include <dlfcn.h>
+#include <portaudio.h>
+
+namespace zentor::platform {
+
+namespace {
+
+class SystemPortAudio : public PortAudioLibrary
+{
+public:
+    std::string versionText() override
+    {
+        const char* text = Pa_GetVersionText();
+        return text ? text : "";
+    }
+
+    void setDebugPrint(DebugPrint print) override
+    {
+        // The hook is internal to the library and not every build exports it.
+        using Setter = void (*)(DebugPrint);
+        auto setter = reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, "PaUtil_SetDebugPrintFunction"));
+        if (setter)
+            setter(print);
+    }
+
+    int initialize() override { return Pa_Initialize(); }
+    int terminate() override { return Pa_Terminate(); }
+
+    std::string errorText(int error) override
+    {
+        const char* text = Pa_GetErrorText(static_cast<PaError>(error));
+        return text ? text : "";
+    }
+
+    int deviceCount() override { return Pa_GetDeviceCount(); }
+
+    bool deviceInfo(int index, PortAudioDeviceInfo& info) override
+    {
+        const PaDeviceInfo* device = Pa_GetDeviceInfo(static_cast<PaDeviceIndex>(index));
+        if (!device)
+            return false;
+        info.name = device->name ? device->name : "";
+        info.hostApi = device->hostApi;
+        info.maxInputChannels = device->maxInputChannels;
+        info.maxOutputChannels = device->maxOutputChannels;
+        info.defaultLowInputLatency = device->defaultLowInputLatency;
+        info.defaultLowOutputLatency = device->defaultLowOutputLatency;
+        info.defaultHighInputLatency = device->defaultHighInputLatency;
+        info.defaultHighOutputLatency = device->defaultHighOutputLatency;
+        info.defaultSampleRate = device->defaultSampleRate;
+        return true;
+    }
+
+    std::string hostApiName(int hostApi) override
+    {
+        const PaHostApiInfo* api = Pa_GetHostApiInfo(static_cast<PaHostApiIndex>(hostApi));
+        return api && api->name ? api->name : "";
+    }
+};
+
+} // namespace
+
+PortAudioLibrary& systemPortAudio()
+{
+    static SystemPortAudio library;
+    return library;
+}
+
+} // namespace zentor::platform

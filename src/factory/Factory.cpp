@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/Trunel.h"
+#include "model/UnknownTrunel.h"
 
 #include <algorithm>
 #include <set>
@@ -23,21 +24,10 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-// A module that keeps the identifier of a type that nobody makes.
-class PendingPlaceholder : public Trunel
-{
-public:
-    explicit PendingPlaceholder(const std::string& identifier)
-    {
-        setTypeId(identifier);
-        setTypeName(identifier);
-    }
-    void process() override {}
-};
-
+// The placeholder of a type that nobody makes; it keeps the identifier.
 Trunel* makePlaceholder(const std::string& identifier)
 {
-    return new PendingPlaceholder(identifier);
+    return new UnknownTrunel(identifier);
 }
 
 // Replaces a requested unique id that a live module already has.
@@ -49,11 +39,13 @@ void replaceTakenUniqueId(std::string& uniqueId)
 
 } // namespace
 
-// The caller's own request, carried through a mapping of an absent device.
+// One step of a mapping of absent device identifiers: the identifier and
+// unique id asked for, and the step before (null for the caller's request).
 struct Factory::Request
 {
     const std::string& identifier;
     const std::string& uniqueId;
+    const Request* before;
 };
 
 Factory::Factory() : Factory(getFactoryEnvironment()) {}
@@ -382,15 +374,24 @@ Trunel* Factory::create(TrunelContext* context, const std::string& identifier, c
         return createListed(context, description, identifier, uniqueId);
     }
 
-    // An absent device maps to another one once. In slave mode without a
-    // slave duplex device the second mapping would lead back to the first,
-    // so a mapped identifier that nobody lists either ends in a placeholder
-    // for the identifier the caller asked for.
-    const Request request{identifier, uniqueId};
+    // An absent device maps to another device identifier. In slave mode
+    // without a slave duplex device the mapping would go round for ever
+    // ("SlaveDuplex_0", "AudioDuplex_0", "SlaveDuplex_0" ...): a mapping back
+    // to an identifier already asked for in this request ends in a
+    // placeholder for the identifier the caller asked for.
+    const Request request{identifier, uniqueId, mappedFrom};
     auto mapTo = [&](const std::string& target, const std::string& targetUniqueId) -> Trunel*
     {
-        if (mappedFrom)
-            return placeholder(context, mappedFrom->identifier, mappedFrom->uniqueId);
+        const Request* first = &request;
+        for (const Request* step = &request; step; step = step->before)
+        {
+            if (step->identifier == target)
+            {
+                while (first->before)
+                    first = first->before;
+                return placeholder(context, first->identifier, first->uniqueId);
+            }
+        }
         return create(context, target, targetUniqueId, &request);
     };
     const bool slaveMode = environment.isReWireMode();

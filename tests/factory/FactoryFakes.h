@@ -60,6 +60,12 @@ public:
     {
         list.emplace_back(identifier, displayName.empty() ? identifier : displayName, menuPath, "", 0);
     }
+    // The list that rescan, refresh and reload take.
+    void willList(std::vector<TrunelDescription> descriptions)
+    {
+        next = std::move(descriptions);
+        hasNext = true;
+    }
 
     void getDescriptions(std::vector<TrunelDescription>& out) override
     {
@@ -71,7 +77,7 @@ public:
         created.push_back(identifier);
         if (!throwMessage.empty())
             throw InstantiationException(throwMessage);
-        if (giveNull)
+        if (nullFor.count(identifier))
             return nullptr;
         auto* module = new FakeModule(identifier, name + " " + identifier, notOffline.count(identifier) == 0);
         module->setContext(context);
@@ -112,7 +118,7 @@ public:
     std::vector<std::string> deviceRequests;
     // Identifiers whose modules cannot run offline.
     std::set<std::string> notOffline;
-    bool giveNull = false;
+    std::set<std::string> nullFor;
     bool answersDevices = false;
     std::string throwMessage;
 

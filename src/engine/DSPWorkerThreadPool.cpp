@@ -2,6 +2,7 @@
 
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
+#include "engine/FloatControl.h"
 #include "engine/WorkUnit.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
@@ -10,7 +11,6 @@
 #include "foundation/SystemProbe.h"
 #include "model/Trunel.h"
 #include "platform/clock/PlatformClock.h"
-#include "platform/cpu/FloatControl.h"
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
@@ -296,7 +296,10 @@ void DSPWorkerThread::runPass()
         const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
         const bool flush = flushDenormals();
         if (flush)
-            savedFloatControl = platform::enableFlushToZero();
+        {
+            savedFloatControl = readFloatControl();
+            writeFloatControl(savedFloatControl | kFlushDenormalsBits);
+        }
         const int64_t start = platform::performanceCounter();
         for (Trunel* module : trunels)
         {
@@ -310,7 +313,7 @@ void DSPWorkerThread::runPass()
                                 framesFit ? frameScratchB : nullptr);
         }
         if (flush)
-            platform::writeFloatControl(savedFloatControl);
+            writeFloatControl(savedFloatControl);
         const int64_t end = platform::performanceCounter();
         const uint32_t ticks = uint32_t(uint64_t(end)) - uint32_t(uint64_t(start));
         const double load = double(ticks) * loadFactor;
@@ -392,7 +395,10 @@ uint32_t WorkerThread::run()
             continue;
         const bool flush = flushDenormals();
         if (flush)
-            savedFloatControl = platform::enableFlushToZero();
+        {
+            savedFloatControl = readFloatControl();
+            writeFloatControl(savedFloatControl | kFlushDenormalsBits);
+        }
         {
             ScopedLock hold(listLock);
             running.assign(units.begin(), units.end());
@@ -402,7 +408,7 @@ uint32_t WorkerThread::run()
             unit->run();
         running.clear();
         if (flush)
-            platform::writeFloatControl(savedFloatControl);
+            writeFloatControl(savedFloatControl);
         processRequested.store(false, std::memory_order_release);
     }
     return 0;

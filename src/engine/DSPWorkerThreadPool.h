@@ -92,6 +92,8 @@ public:
     double getWeight() const { return weight; }
     uint32_t getFrameScratchCount() const { return frameScratchCount; }
     bool isInProAudioClass() const { return priorityState.isInProAudioClass(); }
+    bool isPriorityRequestPending() const { return priorityState.requested.load(std::memory_order_acquire); }
+    const void* getFrameScratch() const { return frameScratchA; }
     // Under the list lock: the unique ids of the listed modules.
     void collectUniqueIds(std::vector<std::string>& ids);
     // Under the list lock: whether the module is listed.
@@ -103,7 +105,6 @@ protected:
     uint32_t run() override;
 
 private:
-
     void runPass();
     bool unlist(Trunel* module);
     void freeFrameScratch();
@@ -148,12 +149,12 @@ public:
     void requestFinish();
     bool isActive() const { return active.load(std::memory_order_acquire); }
     int32_t getNumber() const { return number; }
+    bool isPriorityRequestPending() const { return priorityState.requested.load(std::memory_order_acquire); }
 
 protected:
     uint32_t run() override;
 
 private:
-
     Condition wake;
     std::atomic<bool> active{false};
     std::atomic<bool> finishRequested{false};

@@ -1,6 +1,23 @@
 #pragma once
-// The register of devices and the processing side of every running
-// instance, one process-wide object (Singleton<DeviceManager>).
+// The device manager: the process-wide register of devices and of running
+// instances (Singleton<DeviceManager>::instance()).
+//
+// For each registered instance it keeps an InstanceState, turns play and
+// stop requests into a running or stopped driver, switches the instance
+// between real-time and offline processing, and supplies the two halves of
+// a processing cycle, beginCycle and runCycle, which every driver (an audio
+// device, the slave device, SysTimer, OfflineTimer) calls around its own
+// work while it holds the instance's graph lock:
+//
+//   beginCycle: flush denormals, stamp the cycle, fire the pre-block
+//               listeners, update the sync sources
+//   (the driver pulls its outputs)
+//   runCycle:   fire the post-block listeners, wake the main worker,
+//               advance the sample position by one block, restore the
+//               floating-point control word
+//
+// so the pre-block listeners, the sync sources, the workers and the
+// post-block listeners of one cycle all see the same sample position.
 //
 // Devices. init lists the audio devices through PortAudio (with the duplex
 // devices made by pairing an input-only and an output-only device of the
@@ -12,9 +29,17 @@
 // and removed on GUI idle, and a module that used a port of the same name is
 // rebound to it. Everything about devices runs on the GUI thread; the lists
 // have no lock and the processing threads never read them.
+//
+// Every per-instance operation first checks the instance pointer and logs
+// "DeviceManager ASSERT failed " with a number naming the operation when it
+// is null.
 
 #include "engine/DeviceRecords.h"
+#include "engine/InstanceState.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,20 +54,18 @@ class PortAudioLibrary;
 
 class MIDIDriverPorts;
 class MIDIPortFactory;
+class Timer;
 class TrunelContext;
 class TrunelInstance;
 
 class DeviceManager
 {
 public:
+    // Reads "DSP.cpuOverloadWarning" and logs "CPU Overload Warning at <n>".
     DeviceManager();
-    // close(), then the lists go.
     virtual ~DeviceManager();
     DeviceManager(const DeviceManager&) = delete;
     DeviceManager& operator=(const DeviceManager&) = delete;
-
-    // The CPU load, as a fraction of the block period, that counts as overload.
-    double getCPUWarningLevel() const { return cpuWarningLevel; }
 
     // --- Seams, set before init (GUI thread) ---
 
@@ -111,17 +134,101 @@ public:
         return rememberedMIDIOutputNames;
     }
 
+    // --- Instance records (GUI thread) ---
+
+    // Makes the instance's record with a new SysTimer; a record already kept
+    // for the instance is disposed of first.
+    void registerInstance(TrunelInstance* instance);
+    // Stops and disposes of the instance's timer and drops its record.
+    void unregisterInstance(TrunelInstance* instance);
+
+    // Under the instance's play/stop lock: play starts the instance and then
+    // its driver, stop stops the driver and then the instance. Play while
+    // playing and stop while stopped change nothing and return false.
+    // GUI thread (the timers' start and stop sleep 250 ms).
+    bool requestPlayStop(TrunelInstance* instance, bool play);
+    // Under the play/stop lock: replaces the timer by one of the other kind
+    // and moves a running instance over to it.
+    void setOffline(TrunelInstance* instance, bool offline);
+    // Any thread; with takeLock the answer waits for a play or stop in
+    // progress (GUI thread only: never from a processing thread).
+    bool isPlaying(TrunelInstance* instance, bool takeLock);
+
+    // --- The cycle (driving thread: no lock, no allocation) ---
+
+    void beginCycle(TrunelInstance* instance);
+    void runCycle(TrunelInstance* instance);
+    uint64_t getSamplePosition(TrunelInstance* instance);
+    // GUI thread, while the instance does not process.
+    void resetSamplePosition(TrunelInstance* instance);
+    double getCycleTime(TrunelInstance* instance);
+    // An audio device gives its stream time after beginCycle.
+    void setCycleTime(TrunelInstance* instance, double seconds);
+    // The millisecond tick of the cycle's start times 1,000,000.
+    int64_t getCycleValue(TrunelInstance* instance);
+
+    // --- Loads ---
+
+    // Driving thread: copies up to 16 loads from index 0.
+    void setCPULoads(TrunelInstance* instance, const float* values, size_t count);
+    // GUI thread: appends the first count loads (at most 16) and zeroes each.
+    void getCPULoads(TrunelInstance* instance, std::vector<float>& out, size_t count);
+    void raiseOverloadFlag(TrunelInstance* instance);
+    // The flag, cleared.
+    bool takeOverloadFlag(TrunelInstance* instance);
+    // "DSP.cpuOverloadWarning" (a percentage) x 0.01.
+    double getCPUWarningLevel() const { return cpuWarningLevel; }
+
+    // The instance's fallback driver, or null (tests and device hand-over).
+    Timer* getTimer(TrunelInstance* instance);
+
     // --- MIDI hot-plug ---
 
     // The MIDI driver's refresh: posts event 18 or 19 with the number to the
     // registered instance of lowest address (nothing without one).
-    void postMIDIDeviceAdded(int number);
-    void postMIDIDeviceRemoved(int number);
-    // The instance's GUI idle for events 18 and 19.
-    void midiDeviceAdded(int number);
-    void midiDeviceRemoved(int number);
+    void postMIDIDeviceAdded(int deviceNumber);
+    void postMIDIDeviceRemoved(int deviceNumber);
+    // Applied on GUI idle (events 18 and 19).
+    void midiDeviceAdded(int deviceNumber);
+    void midiDeviceRemoved(int deviceNumber);
 
 private:
+    InstanceState* findState(TrunelInstance* instance);
+    bool privPlay(TrunelInstance* instance);
+    bool privStop(TrunelInstance* instance);
+    void disposeTimer(InstanceState& state);
+
+    // --- Device side of play, stop and offline switching ---
+    // Each returns whether it handled at least one device; *succeeded tells
+    // whether at least one of the handled devices started (or stopped).
+
+    // Every held, valid audio device's onPlay; not called while offline.
+    bool playAudioDevices(InstanceState& state, bool* succeeded);
+    // Every held, valid slave device's onPlay, offline or not.
+    bool playSlaveDevices(InstanceState& state, bool* succeeded);
+    // Every held, valid audio device's onStop; not called while offline.
+    bool stopAudioDevices(InstanceState& state, bool* succeeded);
+    // Every slave device record: logs its flags; onStop when held and valid.
+    bool stopSlaveDevices(InstanceState& state, bool* succeeded);
+    // The claimed audio device (record audioIndex) around offline switching.
+    void stopClaimedAudioDevice(InstanceState& state);
+    void playClaimedAudioDevice(InstanceState& state);
+
+    // --- The DSP worker pool's part in a cycle ---
+public:
+    // Wakes every DSP worker holding modules for the cycle at samplePosition;
+    // drivers call it before they pull their outputs.
+    void signalWorkers(uint64_t samplePosition);
+    // Returns once every worker pass woken for the cycle has ended; runCycle
+    // calls it, and a driver that leaves a cycle without runCycle must call
+    // it before it releases the graph lock.
+    void waitForWorkers();
+
+private:
+    // Wakes the main worker at the end of every cycle.
+    void runMainWorker(uint64_t samplePosition);
+
+    // --- Device lists ---
     int enumerateAudioDevices();
     int enumerateSlaveDevices();
     void enumerateMIDIDevices();
@@ -131,9 +238,6 @@ private:
     void addPairedDuplexes();
     void addUserDuplexes();
     TrunelContext* firstInstanceContext();
-    bool hasRegisteredInstances() const;
-
-    double cpuWarningLevel = 1.0;
 
     platform::PortAudioLibrary* portAudio = nullptr;
     MIDIDriverPorts* midiDriver = nullptr;
@@ -141,7 +245,7 @@ private:
     bool slaveMode = false;
     bool portAudioInitialised = false;
 
-    // Device lists.
+    std::map<TrunelInstance*, InstanceState*> instances;
     std::map<int, std::unique_ptr<MIDIDeviceRecord>> midiDevices;
     std::set<std::string> midiInputNames;
     std::set<std::string> midiOutputNames;
@@ -151,6 +255,10 @@ private:
     int numAudioDevices = 0;
     std::map<std::string, std::string> rememberedMIDIInputNames;
     std::map<std::string, std::string> rememberedMIDIOutputNames;
+    // The control word of the thread that began the last cycle (one driver
+    // at a time is inside a cycle).
+    std::atomic<uint32_t> savedFloatControl{0};
+    double cpuWarningLevel = 1.0;
 };
 
 } // namespace zentor

@@ -8,7 +8,7 @@
 #include "engine/InstanceEvent.h"
 #include "engine/MIDIDriverPorts.h"
 #include "engine/MIDIPortFactory.h"
-#include "engine/TrunelContext.h"
+#include "engine/TrunelInstance.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
@@ -106,28 +106,6 @@ std::vector<std::string> splitPieces(const std::string& text)
 
 } // namespace
 
-DeviceManager::DeviceManager()
-{
-    int32_t percent = SettingsDefaults::DSP_cpuOverloadWarning;
-    Prefs::readInt(SettingsKeys::DSP_cpuOverloadWarning, &percent);
-    cpuWarningLevel = percent * 0.01;
-}
-
-DeviceManager::~DeviceManager()
-{
-    close();
-}
-
-bool DeviceManager::hasRegisteredInstances() const
-{
-    return false;
-}
-
-TrunelContext* DeviceManager::firstInstanceContext()
-{
-    return nullptr;
-}
-
 // --- init and close ---
 
 int DeviceManager::init()
@@ -193,7 +171,7 @@ void DeviceManager::close()
     midiDevices.clear();
     midiInputNames.clear();
     midiOutputNames.clear();
-    if (hasRegisteredInstances())
+    if (!instances.empty())
         logError("DeviceManager ASSERT failed 632");
     if (midiDriver)
         midiDriver->clearDevices();
@@ -531,6 +509,11 @@ void DeviceManager::unregisterMIDIOutputName(const std::string& uniqueId)
 }
 
 // --- MIDI hot-plug ---
+
+TrunelContext* DeviceManager::firstInstanceContext()
+{
+    return instances.empty() ? nullptr : static_cast<TrunelContext*>(instances.begin()->first);
+}
 
 void DeviceManager::postMIDIDeviceAdded(int number)
 {

@@ -474,7 +474,9 @@ private:
     // The pulling thread whose work this module's outputs of the stamp still
     // wait for; null when there is nothing to wait for.
     const void* pendingHolder(CycleStamp stamp) const;
-    bool waitClosesCircle(const void* self, CycleStamp stamp) const;
+    // True when the waits from here lead back to self; breaker is then the
+    // thread of the circle that goes on.
+    bool findWaitCircle(const void* self, CycleStamp stamp, const void*& breaker) const;
     void sortMIDIInputs();
     void clearMIDI(std::vector<MIDIEventBuffer>& lists);
     void fadeAudio(bool fadeOut, uint32_t count);

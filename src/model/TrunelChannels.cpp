@@ -7,8 +7,8 @@
 // thread that finds the module busy on another thread waits for it (the
 // outputs are being written) unless that wait would close a circle of
 // threads waiting on each other, which a cable loop spread over two threads
-// can build; then it takes the outputs as they stand, as a loop on one
-// thread does. Each pulling thread publishes the module it waits for, so the
+// can build; then one thread of the circle takes the outputs as they stand,
+// as a loop on one thread does, and the others wait for it. Each pulling thread publishes the module it waits for, so the
 // circle test follows holder -> awaited module -> holder ... and at least one
 // of the threads that close a circle sees it.
 //
@@ -37,6 +37,7 @@
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 namespace zentor
@@ -552,18 +553,23 @@ const void* Trunel::pendingHolder(CycleStamp stamp) const
     return thread ? thread : &kHolderNotYetKnown;
 }
 
-bool Trunel::waitClosesCircle(const void* self, CycleStamp stamp) const
+bool Trunel::findWaitCircle(const void* self, CycleStamp stamp, const void*& breaker) const
 {
     // Follow holder -> module it waits for -> holder ...; reaching this
-    // thread again means nobody in the circle would ever go on.
+    // thread again closes a circle in which nobody would ever go on.
     const Trunel* module = this;
+    const void* lowest = self;
     for (int step = 0; step < kLongestWaitChain && module; ++step)
     {
         const void* holder = module->pendingHolder(stamp);
         if (!holder || holder == &kHolderNotYetKnown)
             return false;
         if (holder == self)
+        {
+            breaker = lowest;
             return true;
+        }
+        lowest = std::min(lowest, holder, std::less<const void*>());
         module = static_cast<const PullThread*>(holder)->waitingFor.load(std::memory_order_seq_cst);
     }
     return false;
@@ -576,10 +582,23 @@ void Trunel::waitForOutputs(CycleStamp stamp)
     if (!holder || holder == self)
         return; // ready, or a loop back to a module this thread is running
     self->waitingFor.store(this, std::memory_order_seq_cst);
+    // In a circle exactly one thread goes on with the outputs as they stand,
+    // the one of lowest address; the others wait for real outputs, so no
+    // thread reads a buffer that another is writing. A thread that sees the
+    // circle first wakes the one that is to go on.
     auto mustWait = [&]
     {
         const void* current = pendingHolder(stamp);
-        return current && current != self && !waitClosesCircle(self, stamp);
+        if (!current || current == self)
+            return false;
+        const void* breaker = nullptr;
+        if (!findWaitCircle(self, stamp, breaker))
+            return true;
+        if (breaker == self)
+            return false;
+        if (const Trunel* awaited = static_cast<const PullThread*>(breaker)->waitingFor.load())
+            const_cast<Trunel*>(awaited)->notifyOutputWaiters();
+        return true;
     };
 
     bool waiting = true;

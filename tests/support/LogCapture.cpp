@@ -22,7 +22,7 @@ std::string messageOf(const std::string& line)
 std::vector<std::string> LogCapture::lines() const
 {
     std::vector<std::string> result;
-    std::istringstream in(buffer.str());
+    std::istringstream in(buffer.text());
     std::string line;
     while (std::getline(in, line))
         result.push_back(line);

@@ -1,7 +1,9 @@
 #pragma once
-// Captures what the log writes to std::cout while it lives.
+// Captures what the log writes to std::cout while it lives. Any thread may
+// log into it while the test reads it.
 
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,22 +13,58 @@ namespace zentor::test {
 class LogCapture
 {
 public:
-    LogCapture() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
+    LogCapture() : saved(std::cout.rdbuf(&buffer)) {}
     ~LogCapture() { std::cout.rdbuf(saved); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::string text() const { return buffer.str(); }
+    std::string text() const { return buffer.text(); }
     // Every line, with its prefix.
     std::vector<std::string> lines() const;
     // The text of every line after the "K:0x....:....:tick:" prefix.
     std::vector<std::string> messages() const;
     bool contains(const std::string& message) const;
     size_t count(const std::string& message) const;
-    void clear() { buffer.str(""); }
+    void clear() { buffer.clear(); }
 
 private:
-    std::stringstream buffer;
+    // A string buffer whose writes and reads take one lock.
+    class LockedBuffer : public std::streambuf
+    {
+    public:
+        std::string text() const
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            return content;
+        }
+        void clear()
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            content.clear();
+        }
+
+    protected:
+        int_type overflow(int_type c) override
+        {
+            if (traits_type::eq_int_type(c, traits_type::eof()))
+                return traits_type::not_eof(c);
+            std::lock_guard<std::mutex> hold(lock);
+            content.push_back(traits_type::to_char_type(c));
+            return c;
+        }
+        std::streamsize xsputn(const char* text, std::streamsize count) override
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            content.append(text, static_cast<size_t>(count));
+            return count;
+        }
+
+    private:
+        mutable std::mutex lock;
+        std::string content;
+    };
+
+    LockedBuffer buffer;
     std::streambuf* saved;
 };
 

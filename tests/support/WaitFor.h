@@ -25,4 +25,18 @@ inline bool waitForFile(const std::string& path, std::chrono::seconds limit = st
     return true;
 }
 
+// Polls until the condition holds; false after the (generous) limit.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace zentor::test

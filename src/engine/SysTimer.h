@@ -1,0 +1,70 @@
+#pragma once
+// The real-time fallback driver: a thread of its own that wakes once per
+// block period and runs one processing cycle of its instance.
+//
+// The thread sleeps to absolute deadlines on the monotonic clock, at
+// real-time priority when the system allows it. Deadlines are spaced by the
+// exact block duration, so the average block rate equals the sample rate
+// divided by the block size; a period below 1 ms is run at 1 ms. After a
+// stall of more than two periods the schedule starts again from the present
+// instead of running the missed cycles in a burst.
+//
+// An exception thrown by a cycle sets the process-wide crash flag and posts
+// the crash event to the instance; every later tick does nothing until the
+// next startTimer clears the flag.
+
+#include "engine/Timer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace zentor {
+
+class SysTimer : public Timer
+{
+public:
+    // Logs "SysTimer created".
+    SysTimer();
+    // Ends the thread when an owner forgot to stop it.
+    ~SysTimer() override;
+
+    // GUI thread. False when already running or when the clock cannot be
+    // read or the thread cannot be started; then the timer stays stopped.
+    // Sleeps 250 ms before it returns true.
+    bool startTimer(TrunelInstance* instance) override;
+    // GUI thread. False, without a log line, when not running; otherwise
+    // ends the thread after the cycle in progress, logs "SysTimer stopped!"
+    // and sleeps 250 ms.
+    bool stopTimer() override;
+    bool isRunning() const override { return running.load(std::memory_order_acquire); }
+
+    // The block period in milliseconds of the last startTimer.
+    double getPeriodMs() const { return periodMs; }
+
+    // Blocks per second of the last started timer.
+    static float getTimerRate() { return timerRate.load(std::memory_order_relaxed); }
+    static bool hasCrashed() { return crashed.load(std::memory_order_acquire); }
+
+    // The body of one period: one cycle of the instance and its load report.
+    // Timer thread.
+    void tick();
+
+private:
+    void threadLoop();
+    void stopThread();
+
+    uint32_t resolutionMs = 0;
+    double periodMs = 0.0;
+    // The period in nanoseconds as a fraction, so that deadlines never drift.
+    uint64_t periodNumerator = 0;
+    uint64_t periodDenominator = 1;
+    std::atomic<bool> running{false};
+    std::atomic<bool> quit{false};
+    std::thread thread;
+
+    static std::atomic<float> timerRate;
+    static std::atomic<bool> crashed;
+};
+
+} // namespace zentor

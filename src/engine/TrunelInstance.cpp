@@ -1,0 +1,521 @@
+#include "engine/TrunelInstance.h"
+
+#include "engine/Clock.h"
+#include "engine/CommandHistory.h"
+#include "engine/DSPInfo.h"
+#include "engine/DeviceManager.h"
+#include "engine/FFTReal.h"
+#include "engine/FFTSync.h"
+#include "engine/InstanceServices.h"
+#include "engine/TickBroadcaster.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/Log.h"
+#include "foundation/Mutex.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
+#include "foundation/StartupOptions.h"
+#include "model/Parameter.h"
+#include "model/SyncSourceManager.h"
+#include "model/Trunel.h"
+#include "platform/threads/PlatformThread.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace zentor {
+
+namespace {
+
+InstanceServices* installedServices = nullptr;
+IdleScheduler* installedScheduler = nullptr;
+
+// The name of a per-instance lock: the prefix and the address, at most 63 characters.
+std::string lockName(const char* prefix, const void* address)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%p", prefix, address);
+    return name;
+}
+
+const std::string noName;
+
+} // namespace
+
+void setInstanceServices(InstanceServices* services)
+{
+    installedServices = services;
+}
+
+InstanceServices* getInstanceServices()
+{
+    return installedServices;
+}
+
+void setIdleScheduler(IdleScheduler* scheduler)
+{
+    installedScheduler = scheduler;
+}
+
+IdleScheduler* getIdleScheduler()
+{
+    return installedScheduler;
+}
+
+TrunelInstance::TrunelInstance() : postedEvents(kPostedEventCapacity) {}
+
+void TrunelInstance::init(int sampleRate, int blockSize, const std::string& filePath, bool openDefault)
+{
+    logInfoLine() << "TrunelInstance::init() 0x" << std::hex << uintptr_t(this) << " in";
+    guiThreadId.store(platform::currentThreadId());
+
+    int32_t fftSize = SettingsDefaults::DSP_FFTSize;
+    int32_t overlap = SettingsDefaults::DSP_FFTOverlap;
+    int32_t higherPrecision = SettingsDefaults::DSP_FFTHigherPrecision;
+    int32_t rate = SettingsDefaults::DSP_sampleRate;
+    int32_t block = SettingsDefaults::DSP_bufferSize;
+    Prefs::readInt(SettingsKeys::DSP_FFTSize, &fftSize);
+    Prefs::readInt(SettingsKeys::DSP_FFTOverlap, &overlap);
+    Prefs::readInt(SettingsKeys::DSP_FFTHigherPrecision, &higherPrecision);
+    Prefs::readInt(SettingsKeys::DSP_sampleRate, &rate);
+    Prefs::readInt(SettingsKeys::DSP_bufferSize, &block);
+
+    int option = 0;
+    if (getStartupOptionInt(StartupOptionNames::SampleRate, &option))
+    {
+        rate = option;
+        logInfoLine() << "instance override sample rate : " << rate;
+    }
+    if (getStartupOptionInt(StartupOptionNames::BufferSize, &option))
+    {
+        block = option;
+        logInfoLine() << "instance override buffer size : " << block;
+    }
+    if (getStartupOptionInt(StartupOptionNames::FFTSize, &option))
+    {
+        fftSize = option;
+        logInfoLine() << "instance override FFT size : " << fftSize;
+    }
+    if (getStartupOptionInt(StartupOptionNames::FFTOverlap, &option))
+    {
+        overlap = option;
+        logInfoLine() << "instance override FFT overlap : " << overlap;
+    }
+    if (sampleRate != -1)
+        rate = sampleRate;
+    if (blockSize != -1)
+        block = blockSize;
+
+    auto* settings = new DSPInfo(rate, block, fftSize, unsigned(overlap), higherPrecision, false);
+    settings->offline.store(isOffline() ? 1 : 0);
+    dspInfo.store(settings, std::memory_order_release);
+    fftSync = new FFTSync(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
+    fftReal = new FFTReal(int(settings->fftSize));
+    if (InstanceServices* services = getInstanceServices())
+        services->setReWireAudioInfo(int(settings->sampleRateInt), int(settings->blockSize));
+
+    graphLock = new Mutex(lockName("Graph", this));
+    loading.store(0);
+
+    Singleton<DeviceManager>::instance().registerInstance(this);
+    registered = true;
+    if (IdleScheduler* scheduler = getIdleScheduler())
+    {
+        scheduler->addGuiIdleListener(this);
+        scheduler->addNonGuiIdleListener(this);
+    }
+
+    commandProcessor = std::make_unique<CommandHistory>();
+    syncSourceManager = new SyncSourceManager();
+    guiIdleListeners = new TickBroadcaster(60.0);
+    nonGuiIdleListeners = new IdleListenerList();
+    clock = new Clock();
+    clock->addPostClockListener(fftSync);
+
+    if (InstanceServices* services = getInstanceServices())
+        document = services->createDocument(*this);
+    if (document)
+    {
+        if (!filePath.empty())
+            document->openDocument(filePath, "");
+        else if (openDefault)
+            document->openDefaultDocument();
+    }
+    logInfoLine() << "TrunelInstance::init() 0x" << std::hex << uintptr_t(this) << " out";
+}
+
+TrunelInstance::~TrunelInstance()
+{
+    logInfoLine() << "TrunelInstance::dtor() 0x" << std::hex << uintptr_t(this) << " in";
+    if (registered)
+    {
+        DeviceManager& devices = Singleton<DeviceManager>::instance();
+        if (devices.isPlaying(this, true))
+            devices.requestPlayStop(this, false);
+    }
+    if (mainWindow)
+    {
+        logError("oh oh! closing plugin before closing UI!");
+        mainWindow->close();
+    }
+    if (registered)
+    {
+        if (IdleScheduler* scheduler = getIdleScheduler())
+        {
+            scheduler->removeGuiIdleListener(this);
+            scheduler->removeNonGuiIdleListener(this);
+        }
+    }
+
+    std::vector<Trunel*> setAside;
+    setAside.swap(busyTrunels);
+    for (Trunel* module : setAside)
+        delete module;
+    document.reset();
+
+    if (clock && fftSync)
+        clock->removePostClockListener(fftSync);
+    delete fftSync;
+    fftSync = nullptr;
+    delete fftReal;
+    fftReal = nullptr;
+    delete dspInfo.exchange(nullptr);
+    delete syncSourceManager;
+    syncSourceManager = nullptr;
+    delete guiIdleListeners;
+    guiIdleListeners = nullptr;
+    delete nonGuiIdleListeners;
+    nonGuiIdleListeners = nullptr;
+    delete clock;
+    clock = nullptr;
+
+    if (registered)
+        Singleton<DeviceManager>::instance().unregisterInstance(this);
+    delete graphLock;
+    graphLock = nullptr;
+    commandProcessor.reset();
+    logInfoLine() << "TrunelInstance::dtor() 0x" << std::hex << uintptr_t(this) << " out";
+}
+
+void TrunelInstance::start()
+{
+    logInfoLine() << "TrunelInstance::start() 0x" << std::hex << uintptr_t(this) << " in";
+    if (Trunel* root = rootModule())
+        root->start();
+    logInfoLine() << "TrunelInstance::start() 0x" << std::hex << uintptr_t(this) << " out";
+}
+
+void TrunelInstance::stop()
+{
+    logInfoLine() << "TrunelInstance::stop() 0x" << std::hex << uintptr_t(this) << " in";
+    if (Trunel* root = rootModule())
+        root->stop();
+    logInfoLine() << "TrunelInstance::stop() 0x" << std::hex << uintptr_t(this) << " out";
+}
+
+void TrunelInstance::setOffline(bool on)
+{
+    logInfoLine() << "TrunelInstance::setOffline() 0x" << std::hex << uintptr_t(this)
+                  << (on ? " on" : " off");
+    offline.store(on);
+    if (DSPInfo* settings = getDSPInfo())
+        settings->offline.store(on ? 1 : 0);
+    if (Trunel* root = rootModule())
+        root->offlineChanged();
+}
+
+void TrunelInstance::requestStop()
+{
+    if (mainWindow)
+        mainWindow->togglePlay();
+    else
+        Singleton<DeviceManager>::instance().requestPlayStop(this, false);
+}
+
+void TrunelInstance::requestStart()
+{
+    if (mainWindow)
+        mainWindow->togglePlay();
+    else
+        Singleton<DeviceManager>::instance().requestPlayStop(this, true);
+}
+
+bool TrunelInstance::savePatchForReset(std::string& folder, std::string& path)
+{
+    if (!document)
+        return false;
+    // A folder of our own (mode 0700) with a name nobody can take before us.
+    std::string pattern = getTempDirectory() + "/trunel-resetDSP-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+    {
+        logErrorLine() << "resetStaticDSP, no temporary folder in " << getTempDirectory();
+        return false;
+    }
+    folder = pattern;
+    path = folder + "/resetDSP.trunel";
+    if (document->saveDocument(path) && fileExists(path))
+        return true;
+    logErrorLine() << "resetStaticDSP, on save:" << path << " failure!";
+    deleteFile(path);
+    rmdir(folder.c_str());
+    folder.clear();
+    path.clear();
+    return false;
+}
+
+void TrunelInstance::resetModulesDSPInfo(DSPInfo* settings, bool withRoot)
+{
+    if (withRoot)
+    {
+        if (Trunel* root = rootModule())
+            root->resetDSPInfo(settings);
+    }
+    for (Trunel* module : busyTrunels)
+        module->resetDSPInfo(settings);
+}
+
+void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, int overlap,
+                                    int higherPrecisionFFT, bool stopAudio)
+{
+    logInfoLine() << "TrunelInstance::resetStaticDSP() 0x" << std::hex << uintptr_t(this) << " in";
+
+    int32_t useOldMethod = SettingsDefaults::DSP_useOldResetDSP;
+    Prefs::readInt(SettingsKeys::DSP_useOldResetDSP, &useOldMethod);
+    bool oldMethod = false;
+    if (useOldMethod == 1)
+    {
+        logInfo("config set to use old reset DSP method");
+        int32_t alwaysDeviceRate = SettingsDefaults::DSP_alwaysUseDeviceSampleRate;
+        Prefs::readInt(SettingsKeys::DSP_alwaysUseDeviceSampleRate, &alwaysDeviceRate);
+        if (alwaysDeviceRate == 1)
+            logInfo("but set to always use device SR, so forcing it to new method");
+        else
+            oldMethod = true;
+    }
+
+    DeviceManager& devices = Singleton<DeviceManager>::instance();
+    bool stoppedAudio = false;
+    if (stopAudio && devices.isPlaying(this, true))
+    {
+        stoppedAudio = true;
+        logInfo("reset DSP audio stop");
+        requestStop();
+    }
+
+    // The old method rebuilds the patch from a saved copy; when the copy
+    // cannot be written the patch is reset in place instead of being lost.
+    std::string copyFolder;
+    std::string copyPath;
+    if (oldMethod && !savePatchForReset(copyFolder, copyPath))
+        oldMethod = false;
+    if (!oldMethod)
+    {
+        logInfo("preDSPInfoChanged in");
+        if (Trunel* root = rootModule())
+            root->preDSPInfoChanged();
+        logInfo("preDSPInfoChanged out");
+    }
+
+    DSPInfo* previous = getDSPInfo();
+    if (blockSize == 0)
+        blockSize = int(previous->blockSize);
+    if (fftSize == 0)
+        fftSize = int(previous->fftSize);
+    if (overlap == 0)
+        overlap = int(previous->overlap);
+    if (higherPrecisionFFT == -1)
+        higherPrecisionFFT = previous->higherPrecisionFFT;
+
+    auto* settings =
+        new DSPInfo(sampleRate, blockSize, fftSize, unsigned(overlap), higherPrecisionFFT, false);
+    settings->offline.store(isOffline() ? 1 : 0);
+    dspInfo.store(settings, std::memory_order_release);
+
+    clock->removePostClockListener(fftSync);
+    delete fftSync;
+    devices.resetSamplePosition(this);
+    fftSync = new FFTSync(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
+    clock->addPostClockListener(fftSync);
+
+    delete fftReal;
+    fftReal = new FFTReal(int(settings->fftSize));
+    if (InstanceServices* services = getInstanceServices())
+        services->setReWireAudioInfo(int(settings->sampleRateInt), int(settings->blockSize));
+
+    bool keepCopy = false;
+    if (!oldMethod)
+    {
+        logInfo("resetDSPInfo in");
+        resetModulesDSPInfo(settings, true);
+        logInfo("resetDSPInfo out");
+    }
+    else
+    {
+        const bool reopened = document->openDocument(copyPath, document->filePath());
+        if (!reopened)
+        {
+            logErrorLine() << "resetStaticDSP, on open:" << copyPath << " failure!";
+            logErrorLine() << "resetStaticDSP, the patch is kept in " << copyPath;
+            keepCopy = true;
+        }
+        // Nothing may keep the record deleted below: the modules set aside
+        // for undo, and a patch the document kept when it could not reopen.
+        resetModulesDSPInfo(settings, !reopened);
+    }
+
+    delete previous;
+
+    if (stoppedAudio)
+    {
+        logInfo("reset DSP audio start");
+        requestStart();
+    }
+    if (oldMethod && !keepCopy)
+    {
+        deleteFile(copyPath);
+        rmdir(copyFolder.c_str());
+    }
+    logInfoLine() << "TrunelInstance::resetStaticDSP() 0x" << std::hex << uintptr_t(this) << " out";
+}
+
+void TrunelInstance::GraphLock()
+{
+    if (graphLock)
+        graphLock->lock();
+}
+
+bool TrunelInstance::GraphTryLock()
+{
+    return graphLock && graphLock->tryLock();
+}
+
+void TrunelInstance::GraphUnlock()
+{
+    if (graphLock)
+        graphLock->unlock();
+}
+
+const std::string& TrunelInstance::getGraphLockName() const
+{
+    return graphLock ? graphLock->getName() : noName;
+}
+
+bool TrunelInstance::isGuiThread() const
+{
+    return platform::currentThreadId() == guiThreadId.load(std::memory_order_relaxed);
+}
+
+void TrunelInstance::setLoading(bool on)
+{
+    loading.store(on ? 1 : 0);
+    if (!on)
+        pushEvent(InstanceEventRedrawCanvas, nullptr);
+}
+
+void TrunelInstance::openTrunelUIs(const std::vector<Trunel*>& modules)
+{
+    for (Trunel* module : modules)
+    {
+        if (Parameter* openUI = module->getParameter(BuiltinParameter::OpenUI))
+        {
+            module->setParameterBool(openUI, true);
+            module->fireParameterUpdate(openUI, true);
+        }
+    }
+}
+
+void TrunelInstance::addBusyTrunel(Trunel* module)
+{
+    if (std::find(busyTrunels.begin(), busyTrunels.end(), module) == busyTrunels.end())
+        busyTrunels.push_back(module);
+}
+
+void TrunelInstance::removeBusyTrunel(Trunel* module)
+{
+    auto found = std::find(busyTrunels.begin(), busyTrunels.end(), module);
+    if (found != busyTrunels.end())
+        busyTrunels.erase(found);
+}
+
+void TrunelInstance::firePreClock(uint64_t samplePosition)
+{
+    clock->firePreClock(samplePosition);
+}
+
+void TrunelInstance::firePostClock(uint64_t samplePosition)
+{
+    clock->firePostClock(samplePosition);
+}
+
+void TrunelInstance::fireGuiIdle()
+{
+    if (guiIdleListeners)
+        guiIdleListeners->tick();
+}
+
+void TrunelInstance::fireNonGuiIdle()
+{
+    if (nonGuiIdleListeners)
+        nonGuiIdleListeners->notifyAll();
+}
+
+// --- TrunelContext ---
+
+void TrunelInstance::addGuiIdleListener(GuiIdleListener* listener)
+{
+    if (guiIdleListeners)
+        guiIdleListeners->addListener(listener);
+}
+
+void TrunelInstance::addNonGuiIdleListener(NonGuiIdleListener* listener)
+{
+    if (nonGuiIdleListeners)
+        nonGuiIdleListeners->add(listener);
+}
+
+void TrunelInstance::addFFTSyncListener(FFTSyncListener* listener)
+{
+    if (fftSync)
+        fftSync->addListener(listener);
+}
+
+void TrunelInstance::addPreClockListener(ClockListener* listener)
+{
+    if (clock)
+        clock->addPreClockListener(listener);
+}
+
+void TrunelInstance::addPostClockListener(ClockListener* listener)
+{
+    if (clock)
+        clock->addPostClockListener(listener);
+}
+
+bool TrunelInstance::removeGuiIdleListener(GuiIdleListener* listener)
+{
+    return guiIdleListeners && guiIdleListeners->removeListener(listener);
+}
+
+bool TrunelInstance::removeNonGuiIdleListener(NonGuiIdleListener* listener)
+{
+    return nonGuiIdleListeners && nonGuiIdleListeners->remove(listener);
+}
+
+bool TrunelInstance::removeFFTSyncListener(FFTSyncListener* listener)
+{
+    return fftSync && fftSync->removeListener(listener);
+}
+
+bool TrunelInstance::removePreClockListener(ClockListener* listener)
+{
+    return clock && clock->removePreClockListener(listener);
+}
+
+bool TrunelInstance::removePostClockListener(ClockListener* listener)
+{
+    return clock && clock->removePostClockListener(listener);
+}
+
+} // namespace zentor

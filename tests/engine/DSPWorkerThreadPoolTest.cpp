@@ -1,0 +1,480 @@
+#include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
+#include "engine/WorkUnit.h"
+#include "platform/threads/PlatformThread.h"
+#include "support/LogCapture.h"
+#include "support/RecordingContext.h"
+#include "support/TempSettings.h"
+#include "support/TestModules.h"
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace zentor {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One audio output holding the number of its runs so far, so a consumer
+// can tell the current block from the previous one. Records the thread of
+// its last run and can take its time.
+class CountingSource : public test::TestModule
+{
+public:
+    CountingSource() : TestModule("Counting") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+
+    std::atomic<uint32_t> lastThread{0};
+    std::atomic<int> sleepMs{0};
+    std::atomic<bool> inside{false};
+
+protected:
+    void render() override
+    {
+        inside = true;
+        lastThread = platform::currentThreadId();
+        if (sleepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, float(processCount()));
+        inside = false;
+    }
+};
+
+// Schedules as asked, refusing when told to, with a pro-audio class that
+// can be joined and left.
+class FakeScheduling : public platform::WorkerScheduling
+{
+public:
+    platform::ThreadScheduling current() override { return caller; }
+    int apply(const platform::ThreadScheduling& scheduling) override
+    {
+        lastApplied = scheduling.priority;
+        return refuse ? 1 : 0;
+    }
+    bool hasProAudioClass() override { return classPresent; }
+    int joinProAudioClass(void** handle, uint32_t* taskIndex) override
+    {
+        ++joins;
+        *handle = this;
+        *taskIndex = 7;
+        return 0;
+    }
+    int setProAudioPriorityNormal(void*) override { return 0; }
+    int leaveProAudioClass(void*) override
+    {
+        ++leaves;
+        return 0;
+    }
+
+    platform::ThreadScheduling caller{1, 10};
+    std::atomic<bool> refuse{false};
+    bool classPresent = true;
+    // Both kinds of worker call in, each on its own thread.
+    std::atomic<int> lastApplied{-1};
+    std::atomic<int> joins{0};
+    std::atomic<int> leaves{0};
+};
+
+class CountingUnit : public WorkUnit
+{
+public:
+    void run() override { ++runs; }
+    std::atomic<int> runs{0};
+};
+
+class WorkerPoolTest : public ::testing::Test
+{
+protected:
+    WorkerPoolTest() : dsp(44100, 256, 512, 2, 0, false), context(&dsp) {}
+
+    ~WorkerPoolTest() override
+    {
+        // Modules leave their workers before either goes.
+        for (auto& module : modules)
+            if (DSPWorkerThread* worker = pool ? pool->getWorker(module->getWorkerNumber()) : nullptr)
+                worker->removeTrunel(module.get());
+        pool.reset();
+    }
+
+    void startPool(int workers, platform::WorkerScheduling* scheduling = nullptr)
+    {
+        pool = scheduling ? std::make_unique<DSPWorkerThreadPool>(*scheduling)
+                          : std::make_unique<DSPWorkerThreadPool>();
+        ASSERT_TRUE(pool->setNumWorkers(workers));
+    }
+
+    template <class Module, class... Arguments> Module* make(Arguments&&... arguments)
+    {
+        auto module = std::make_unique<Module>(std::forward<Arguments>(arguments)...);
+        EXPECT_TRUE(module->init(&context, &dsp));
+        Module* raw = module.get();
+        raw->applyName(raw->getTypeName());
+        modules.push_back(std::move(module));
+        return raw;
+    }
+
+    // One cycle as a driver runs it: wake, pull, wait for the passes.
+    float cycle(Trunel& root, CycleStamp stamp)
+    {
+        pool->signalWorkers(stamp);
+        const float value = test::pullAudio(root, 0, stamp)[0];
+        pool->waitForWorkers();
+        return value;
+    }
+
+    test::TempSettings settings;
+    test::LogCapture log;
+    DSPInfo dsp;
+    test::RecordingContext context;
+    std::vector<std::unique_ptr<Trunel>> modules;
+    std::unique_ptr<DSPWorkerThreadPool> pool;
+};
+
+TEST(WorkerCount, OnePerPhysicalCoreBeyondTheFirstAtMostEleven)
+{
+    const std::pair<unsigned, int> table[] = {{0, 0}, {1, 0}, {2, 1}, {4, 3}, {12, 11}, {16, 11}};
+    for (const auto& [cores, workers] : table)
+        EXPECT_EQ(DSPWorkerThreadPool::workersForCores(cores), workers) << cores;
+}
+
+TEST_F(WorkerPoolTest, AssignmentTakesTheNumberOrTheFirstIdleWorkerOrWorkerZero)
+{
+    startPool(3);
+    auto* a = make<test::ConstantModule>();
+    auto* b = make<test::ConstantModule>();
+    auto* c = make<test::ConstantModule>();
+    auto* d = make<test::ConstantModule>();
+    auto* e = make<test::ConstantModule>();
+
+    EXPECT_EQ(pool->assignWorker(a, 1), 1);
+    EXPECT_EQ(pool->assignWorker(b, 3), 0); // no worker 3: the first idle one
+    EXPECT_EQ(log.count("assignWorker -1 case"), 1u);
+    EXPECT_EQ(pool->assignWorker(c, -1), 2);
+    EXPECT_EQ(pool->assignWorker(d, -1), 0); // every worker busy
+    EXPECT_EQ(pool->assignWorker(e, 2), 2);
+    EXPECT_EQ(a->getWorkerNumber(), 1);
+    EXPECT_EQ(d->getWorkerNumber(), 0);
+    EXPECT_TRUE(a->isParallelProcessing());
+    EXPECT_TRUE(log.contains("Adding Constant to worker thread 1"));
+
+    std::map<std::string, int32_t> assignments;
+    pool->getAssignments(assignments);
+    EXPECT_EQ(assignments, (std::map<std::string, int32_t>{{a->getUID(), 1},
+                                                           {b->getUID(), 0},
+                                                           {c->getUID(), 2},
+                                                           {d->getUID(), 0},
+                                                           {e->getUID(), 2}}));
+
+    pool->removeFromWorker(1, a);
+    EXPECT_FALSE(a->isParallelProcessing());
+    EXPECT_EQ(a->getWorkerNumber(), -1);
+    EXPECT_FALSE(pool->getWorker(1)->isActive());
+    EXPECT_TRUE(log.contains("Removing Constant from worker thread 1"));
+    EXPECT_EQ(pool->getNumWorkers(), 3);
+    EXPECT_EQ(pool->getMainWorker()->getNumber(), 3);
+}
+
+TEST_F(WorkerPoolTest, WithoutWorkersEveryAssignmentFails)
+{
+    startPool(0);
+    auto* a = make<test::ConstantModule>();
+    EXPECT_EQ(pool->assignWorker(a, 0), -1);
+    EXPECT_TRUE(log.contains("assignWorker -1 case nothing done!"));
+    EXPECT_TRUE(log.contains("could not assign Constant to 0"));
+    EXPECT_FALSE(a->isParallelProcessing());
+    EXPECT_FLOAT_EQ(test::pullAudio(*a, 0, 0)[0], 1.0f);
+}
+
+// sum <- p0 (worker 0), p1 (worker 1), p2 (worker 2); the test thread drives.
+TEST_F(WorkerPoolTest, ThreeWorkersRunTheirModulesOnThreeThreadsAndConsumersSeeTheCurrentBlock)
+{
+    startPool(3);
+    CountingSource* sources[3];
+    auto* sum = make<test::SumModule>(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        sources[i] = make<CountingSource>();
+        test::linkModules(*sources[i], 0, *sum, uint32_t(i));
+        ASSERT_EQ(pool->assignWorker(sources[i], i), i);
+    }
+    const uint32_t driver = platform::currentThreadId();
+    for (int n = 1; n <= 200; ++n)
+    {
+        SCOPED_TRACE(n);
+        ASSERT_FLOAT_EQ(cycle(*sum, CycleStamp(n) * 256), 3.0f * float(n));
+        std::set<uint32_t> threads;
+        for (CountingSource* source : sources)
+        {
+            EXPECT_EQ(source->processCount(), n);
+            threads.insert(source->lastThread.load());
+        }
+        EXPECT_EQ(threads.size(), 3u);
+        EXPECT_EQ(threads.count(driver), 0u);
+    }
+    EXPECT_TRUE(log.contains("0 DSPWorkerThread in"));
+    EXPECT_TRUE(log.contains("3 WorkerThread in"));
+}
+
+// A module that a worker's own later module needs is run by that worker
+// when it is needed, whatever the order of the list.
+TEST_F(WorkerPoolTest, AWorkerRunsItsOwnSourceFirstWhenTheListOrderIsReversed)
+{
+    startPool(1);
+    auto* source = make<CountingSource>();
+    auto* gain = make<test::GainModule>(1.0f);
+    auto* sink = make<test::SumModule>(1);
+    test::linkModules(*source, 0, *gain, 0);
+    test::linkModules(*gain, 0, *sink, 0);
+    pool->assignWorker(gain, 0);
+    pool->assignWorker(source, 0);
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_FLOAT_EQ(cycle(*sink, CycleStamp(n)), float(n));
+}
+
+// a (worker 0) <-> b (worker 1), and the driver pulls a sum of both: the
+// loop costs a block of delay somewhere, never a deadlock.
+TEST_F(WorkerPoolTest, TwoParallelModulesFeedingEachOtherNeverWaitForever)
+{
+    startPool(2);
+    auto* constant = make<test::ConstantModule>(1.0f);
+    auto* a = make<test::SumModule>(2);
+    auto* b = make<test::GainModule>(0.5f);
+    auto* sum = make<test::SumModule>(2);
+    test::linkModules(*constant, 0, *a, 0);
+    test::linkModules(*b, 0, *a, 1);
+    test::linkModules(*a, 0, *b, 0);
+    test::linkModules(*a, 0, *sum, 0);
+    test::linkModules(*b, 0, *sum, 1);
+    pool->assignWorker(a, 0);
+    pool->assignWorker(b, 1);
+
+    // a = 1 + b and b = a / 2 settle at 2 and 1 whichever of them takes the
+    // other's previous block; a buffer read while it is written would not.
+    auto run = std::async(std::launch::async,
+                          [&]
+                          {
+                              int settled = 0;
+                              for (int n = 1; n <= 2000; ++n)
+                                  if (cycle(*sum, CycleStamp(n)) == 3.0f)
+                                      ++settled;
+                              return settled;
+                          });
+    ASSERT_EQ(run.wait_for(120s), std::future_status::ready) << "deadlocked";
+    EXPECT_GE(run.get(), 1900);
+    EXPECT_EQ(a->processCount(), 2000);
+    EXPECT_EQ(b->processCount(), 2000);
+    EXPECT_FLOAT_EQ(test::pullAudio(*sum, 0, 2000)[0], 3.0f);
+}
+
+TEST_F(WorkerPoolTest, TheDriverWaitsForEveryPassItWoke)
+{
+    startPool(2);
+    auto* slow = make<CountingSource>();
+    auto* quick = make<CountingSource>();
+    slow->sleepMs = 20;
+    pool->assignWorker(slow, 0);
+    pool->assignWorker(quick, 1);
+    for (int n = 1; n <= 5; ++n)
+    {
+        // Nothing pulls the modules: only the passes run them.
+        pool->signalWorkers(CycleStamp(n));
+        pool->waitForWorkers();
+        EXPECT_FALSE(slow->inside.load());
+        EXPECT_EQ(slow->processCount(), n);
+        EXPECT_EQ(quick->processCount(), n);
+    }
+}
+
+TEST_F(WorkerPoolTest, AConsumerWaitingLongSleepsInsteadOfSpinning)
+{
+    startPool(1);
+    auto* slow = make<CountingSource>();
+    auto* sink = make<test::SumModule>(1);
+    test::linkModules(*slow, 0, *sink, 0);
+    pool->assignWorker(slow, 0);
+    slow->sleepMs = 200;
+
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FLOAT_EQ(cycle(*sink, 1), 1.0f);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(cpuSeconds, 0.1);
+}
+
+TEST_F(WorkerPoolTest, AModuleThatLeftItsGroupRunsAgainWhereverItComesBack)
+{
+    startPool(2);
+    auto* source = make<CountingSource>();
+    auto* other = make<CountingSource>();
+    auto* sink = make<test::SumModule>(1);
+    test::linkModules(*source, 0, *sink, 0);
+    pool->assignWorker(source, 1);
+    pool->assignWorker(other, 1);
+    DSPWorkerThread* worker = pool->getWorker(1);
+    EXPECT_FLOAT_EQ(cycle(*sink, 1), 1.0f);
+
+    // Deleted from the canvas (undo keeps the object): off the list, not parallel.
+    worker->trunelRemovedFromGroup(source);
+    EXPECT_TRUE(log.contains("trunel deleted: Removing Counting from worker thread 1"));
+    EXPECT_FALSE(worker->holds(source));
+    EXPECT_FALSE(source->isParallelProcessing());
+    EXPECT_EQ(source->getWorkerNumber(), 1);
+    EXPECT_FLOAT_EQ(cycle(*sink, 2), 2.0f); // the consumer runs it now
+
+    // Undo puts it back into its group: its worker takes it again.
+    worker->trunelAddedToGroup(source);
+    EXPECT_TRUE(worker->holds(source));
+    EXPECT_TRUE(source->isParallelProcessing());
+    EXPECT_FLOAT_EQ(cycle(*sink, 3), 3.0f);
+    EXPECT_NE(source->lastThread.load(), platform::currentThreadId());
+
+    // Removed and re-added through the pool (a move between workers).
+    pool->removeFromWorker(1, source);
+    EXPECT_EQ(pool->assignWorker(source, 0), 0);
+    EXPECT_FLOAT_EQ(cycle(*sink, 4), 4.0f);
+    EXPECT_EQ(source->processCount(), 4);
+    // A worker emptied by group removals stays active; by removeTrunel it does not.
+    worker->trunelRemovedFromGroup(other);
+    EXPECT_TRUE(worker->isActive());
+}
+
+TEST_F(WorkerPoolTest, LoadsAreMeasuredPerPassAndOverloadIsAtTheWarningLevel)
+{
+    startPool(2);
+    auto* slow = make<CountingSource>();
+    pool->assignWorker(slow, 0);
+    pool->setTiming(44100.0, 256.0, 1);
+    EXPECT_TRUE(log.contains("0 DSPWorkerThread"));
+    EXPECT_FALSE(pool->isAnyWorkerOverloaded());
+    slow->sleepMs = 12; // about twice the 5.8 ms block period
+    pool->signalWorkers(1);
+    pool->waitForWorkers();
+    DSPWorkerThread* worker = pool->getWorker(0);
+    const double load = worker->getLastLoad();
+    EXPECT_GT(load, 1.9);
+    EXPECT_DOUBLE_EQ(worker->getLoadAverage(), load * (0.99999 - 0.95));
+    EXPECT_TRUE(pool->isAnyWorkerOverloaded());
+    std::vector<float> loads;
+    pool->getWorkerLoads(loads);
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_FLOAT_EQ(loads[0], float(load * (0.99999 - 0.95)));
+    EXPECT_EQ(loads[1], 0.0f);
+
+    // The same frame count again keeps the scratch and still resets the loads.
+    const void* scratch = worker->getFrameScratch();
+    pool->setTiming(44100.0, 256.0, 1);
+    EXPECT_EQ(worker->getFrameScratch(), scratch);
+    EXPECT_EQ(worker->getLastLoad(), 0.0);
+    pool->setTiming(44100.0, 256.0, 4);
+    EXPECT_EQ(worker->getFrameScratchCount(), 4u);
+    EXPECT_NE(worker->getFrameScratch(), nullptr);
+    pool->removeFromWorker(0, slow);
+    EXPECT_EQ(worker->getLoadAverage(), 0.0);
+}
+
+TEST_F(WorkerPoolTest, AWorkUnitQueuedTwiceRunsTwiceInOnePass)
+{
+    startPool(1);
+    CountingUnit unit;
+    WorkerThread* main = pool->getMainWorker();
+    pool->runMainWorker(0); // inactive: nothing happens
+    pool->addMIDIDriver(&unit);
+    pool->addMIDIDriver(&unit);
+    EXPECT_TRUE(main->isActive());
+    pool->runMainWorker(0);
+    ASSERT_TRUE(test::waitUntil([&] { return unit.runs.load() == 2; }));
+    pool->runMainWorker(256);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(unit.runs.load(), 2); // the queue was emptied by the pass
+    pool->removeMIDIDriver(&unit);
+    EXPECT_FALSE(main->isActive());
+}
+
+TEST_F(WorkerPoolTest, WorkersTakeTheCallersSchedulingOrLogTheFallback)
+{
+    FakeScheduling scheduling;
+    startPool(1, &scheduling);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    auto settle = [&]
+    {
+        ASSERT_TRUE(test::waitUntil([&]
+                                    {
+                                        return !worker->isPriorityRequestPending() &&
+                                               !pool->getMainWorker()->isPriorityRequestPending();
+                                    }));
+    };
+
+    pool->matchCallerPriority();
+    settle();
+    EXPECT_EQ(scheduling.lastApplied.load(), 10);
+    EXPECT_FALSE(log.contains("Attempting to use MMCSS"));
+    EXPECT_FALSE(worker->isInProAudioClass());
+
+    // Refused: each request alternates between joining and leaving the class.
+    scheduling.refuse = true;
+    pool->matchCallerPriority();
+    settle();
+    EXPECT_TRUE(worker->isInProAudioClass());
+    EXPECT_EQ(log.count("Attempting to use MMCSS"), 2u); // the DSP worker and the main worker
+    pool->matchCallerPriority();
+    settle();
+    EXPECT_FALSE(worker->isInProAudioClass());
+    EXPECT_EQ(log.count("Attempting revert MMCSS"), 2u);
+    EXPECT_EQ(scheduling.joins.load(), 2);
+    EXPECT_EQ(scheduling.leaves.load(), 2);
+}
+
+TEST_F(WorkerPoolTest, OnLinuxARefusedPriorityLogsTheFailedClassJoin)
+{
+    // The system scheduling, asked for a policy no thread may take.
+    class Refusing : public FakeScheduling
+    {
+    public:
+        int apply(const platform::ThreadScheduling& wanted) override
+        {
+            return platform::systemWorkerScheduling().apply(wanted);
+        }
+        bool hasProAudioClass() override { return platform::systemWorkerScheduling().hasProAudioClass(); }
+        int joinProAudioClass(void** handle, uint32_t* index) override
+        {
+            return platform::systemWorkerScheduling().joinProAudioClass(handle, index);
+        }
+        int setProAudioPriorityNormal(void* handle) override
+        {
+            return platform::systemWorkerScheduling().setProAudioPriorityNormal(handle);
+        }
+    } scheduling;
+    scheduling.caller = {-12345, 0};
+    startPool(1, &scheduling);
+    pool->matchCallerPriority();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("AvSetMmThreadPriority failed: 95") == 2; }));
+    EXPECT_EQ(log.count("Attempting to use MMCSS"), 2u);
+    EXPECT_EQ(log.count("AvSetMmThreadCharacteristics failed with: 95"), 2u);
+    EXPECT_FALSE(pool->getWorker(0)->isInProAudioClass());
+}
+
+TEST(WorkerScheduling, TheCallersOwnSchedulingCanBeTaken)
+{
+    platform::WorkerScheduling& scheduling = platform::systemWorkerScheduling();
+    const platform::ThreadScheduling mine = scheduling.current();
+    EXPECT_EQ(scheduling.apply(mine), 0);
+}
+
+} // namespace
+} // namespace zentor

@@ -1,0 +1,220 @@
+#pragma once
+// Recording stand-ins for what the running instance reaches through its
+// service interfaces (application, document, main window, canvas), and
+// small clocked modules that drive or watch a cycle.
+
+#include "engine/ClockListener.h"
+#include "engine/DeviceManager.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Singleton.h"
+#include "model/Trunel.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor::test {
+
+inline DeviceManager& devices()
+{
+    return Singleton<DeviceManager>::instance();
+}
+
+// Polls until the condition holds; false after the (generous) limit.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class FakeDocument : public InstanceDocument
+{
+public:
+    TrunelGroup* getRootGroup() override { return root; }
+    std::string filePath() const override { return path; }
+    bool openDocument(const std::string& file, const std::string& name) override
+    {
+        opened.push_back(file);
+        openedExisting.push_back(std::ifstream(file).good());
+        if (!openSucceeds)
+            return false;
+        path = name.empty() ? file : name;
+        return true;
+    }
+    void openDefaultDocument() override { ++defaultOpens; }
+    bool saveDocument(const std::string& file) override
+    {
+        saved.push_back(file);
+        if (!saveSucceeds)
+            return false;
+        std::ofstream(file) << "<Trunel/>";
+        return true;
+    }
+
+    TrunelGroup* root = nullptr;
+    std::string path;
+    bool openSucceeds = true;
+    bool saveSucceeds = true;
+    int defaultOpens = 0;
+    std::vector<std::string> opened;
+    std::vector<bool> openedExisting;
+    std::vector<std::string> saved;
+};
+
+class FakeCommand : public UndoableCommand
+{
+public:
+    explicit FakeCommand(std::string what) : what(std::move(what)) {}
+    bool doCommand() override { return true; }
+    bool undoCommand() override { return true; }
+    std::string what;
+};
+
+class FakeServices : public InstanceServices
+{
+public:
+    FakeServices() { setInstanceServices(this); }
+    ~FakeServices() override { setInstanceServices(nullptr); }
+
+    std::unique_ptr<InstanceDocument> createDocument(TrunelInstance&) override
+    {
+        auto made = std::make_unique<FakeDocument>();
+        document = made.get();
+        if (prepareDocument)
+            prepareDocument(*made);
+        return made;
+    }
+    std::unique_ptr<UndoableCommand> createReplaceTrunelCommand(TrunelGroup*, Trunel* module,
+                                                                const std::string& typeId,
+                                                                TrunelInstance&) override
+    {
+        commands.push_back("replace " + module->getUID() + " " + typeId);
+        return std::make_unique<FakeCommand>(commands.back());
+    }
+    std::unique_ptr<UndoableCommand> createChangeGroupCommand(TrunelGroup* shown, TrunelGroup* target,
+                                                              TrunelInstance&) override
+    {
+        changeGroups.push_back({shown, target});
+        commands.push_back("change group");
+        return std::make_unique<FakeCommand>(commands.back());
+    }
+    void showCrashMessage(const std::string& caption, const std::string& text) override
+    {
+        crashMessages.push_back(caption + "|" + text);
+        if (whileCrashBoxOpen)
+            whileCrashBoxOpen();
+    }
+    void showError(const std::string& text, int kind, int style) override
+    {
+        errors.push_back(text + "|" + std::to_string(kind) + "|" + std::to_string(style));
+    }
+    void loadMediaFile(const std::string& path) override { mediaLoads.push_back(path); }
+    bool applyIOChange(Trunel* module) override
+    {
+        ioChanges.push_back(module);
+        return true;
+    }
+    void setReWireAudioInfo(int sampleRate, int blockSize) override
+    {
+        reWireInfo.push_back({sampleRate, blockSize});
+    }
+
+    FakeDocument* document = nullptr;
+    std::function<void(FakeDocument&)> prepareDocument;
+    std::function<void()> whileCrashBoxOpen;
+    std::vector<std::string> commands;
+    std::vector<std::pair<TrunelGroup*, TrunelGroup*>> changeGroups;
+    std::vector<std::string> crashMessages;
+    std::vector<std::string> errors;
+    std::vector<std::string> mediaLoads;
+    std::vector<Trunel*> ioChanges;
+    std::vector<std::pair<int, int>> reWireInfo;
+};
+
+class FakeMainWindow : public InstanceMainWindow
+{
+public:
+    explicit FakeMainWindow(TrunelInstance& instance) : instance(instance) {}
+    wxWindow* getWindow() override { return nullptr; }
+    void togglePlay() override
+    {
+        ++toggles;
+        devices().requestPlayStop(&instance, !devices().isPlaying(&instance, true));
+    }
+    void close() override { ++closes; }
+
+    TrunelInstance& instance;
+    int toggles = 0;
+    int closes = 0;
+};
+
+class FakeCanvas : public PatchCanvas
+{
+public:
+    TrunelGroup* currentGroup() override { return shown; }
+    void rebuildTrunelConnections(Trunel* module) override { rebuilt.push_back(module); }
+
+    TrunelGroup* shown = nullptr;
+    std::vector<Trunel*> rebuilt;
+};
+
+// Records what each cycle's listeners saw.
+class PositionRecorder : public ClockListener
+{
+public:
+    void tick(uint64_t samplePosition, bool beforeBlock) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        (beforeBlock ? before : after).push_back(samplePosition);
+    }
+    std::vector<uint64_t> preBlock()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return before;
+    }
+    std::vector<uint64_t> postBlock()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return after;
+    }
+    size_t postBlockCount()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return after.size();
+    }
+
+private:
+    std::mutex lock;
+    std::vector<uint64_t> before;
+    std::vector<uint64_t> after;
+};
+
+// A post-block listener that throws from its n-th call on.
+class ThrowingListener : public ClockListener
+{
+public:
+    explicit ThrowingListener(int throwFrom) : throwFrom(throwFrom) {}
+    void tick(uint64_t, bool) override
+    {
+        if (++calls >= throwFrom)
+            throw std::runtime_error("listener failed");
+    }
+    std::atomic<int> calls{0};
+    int throwFrom;
+};
+
+} // namespace zentor::test

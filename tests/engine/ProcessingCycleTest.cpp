@@ -1,0 +1,416 @@
+// Play and stop through the device manager, the fallback timers and the
+// two halves of a processing cycle.
+
+#include "InstanceFixture.h"
+#include "engine/DSPInfo.h"
+#include "engine/FloatControl.h"
+#include "engine/OfflineTimer.h"
+#include "engine/SysTimer.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace zentor::test {
+namespace {
+
+using ProcessingCycle = InstanceTest;
+
+// Waits for n more post-block calls than the recorder has seen so far.
+bool waitForCycles(PositionRecorder& recorder, size_t n)
+{
+    const size_t target = recorder.postBlockCount() + n;
+    return waitUntil([&] { return recorder.postBlockCount() >= target; });
+}
+
+TEST_F(ProcessingCycle, TimerDriverAdvancesByOneBlockAndBothListsSeeTheSamePosition)
+{
+    TrunelInstance& running = make(44100, 256);
+    PositionRecorder recorder;
+    running.addPreClockListener(&recorder);
+    running.addPostClockListener(&recorder);
+
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    EXPECT_NE(dynamic_cast<SysTimer*>(devices().getTimer(&running)), nullptr);
+    EXPECT_TRUE(devices().getTimer(&running)->isRunning());
+    EXPECT_TRUE(devices().isPlaying(&running, true));
+    ASSERT_TRUE(waitForCycles(recorder, 4));
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    EXPECT_FALSE(devices().getTimer(&running)->isRunning());
+
+    const auto before = recorder.preBlock();
+    const auto after = recorder.postBlock();
+    ASSERT_GE(after.size(), 4u);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ(after[i], i * 256) << i;
+        EXPECT_EQ(before[i], after[i]) << i;
+    }
+    EXPECT_EQ(devices().getSamplePosition(&running), after.size() * 256);
+    running.removePreClockListener(&recorder);
+    running.removePostClockListener(&recorder);
+}
+
+TEST_F(ProcessingCycle, PlayWhilePlayingAndStopWhileStoppedAreRefused)
+{
+    TrunelInstance& running = make();
+    LogCapture log;
+    EXPECT_FALSE(devices().requestPlayStop(&running, false));
+    EXPECT_EQ(log.count("no stop when not playing"), 1u);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    EXPECT_FALSE(devices().requestPlayStop(&running, true));
+    EXPECT_EQ(log.count("no play when playing"), 1u);
+    EXPECT_EQ(log.count("SysTimer started with 5.80499 ms"), 1u);
+    EXPECT_TRUE(devices().requestPlayStop(&running, false));
+    EXPECT_FALSE(devices().isPlaying(&running, true));
+
+    // The instance starts before its driver and stops after it.
+    const auto messages = log.messages();
+    auto at = [&](const std::string& text)
+    { return std::find(messages.begin(), messages.end(), text) - messages.begin(); };
+    const std::string address = running.getGraphLockName().substr(5);
+    EXPECT_LT(at("TrunelInstance::start() " + address + " in"), at("DeviceManager::privPlay()"));
+    EXPECT_LT(at("DeviceManager::privStop()"), at("TrunelInstance::stop() " + address + " in"));
+    EXPECT_EQ(log.count("###### PSR LOCK RELEASED ###### sc:1"), 2u);
+}
+
+TEST_F(ProcessingCycle, AHeldGraphLockStopsThePositionWithoutALogLine)
+{
+    TrunelInstance& running = make();
+    PositionRecorder recorder;
+    running.addPostClockListener(&recorder);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    ASSERT_TRUE(waitForCycles(recorder, 2));
+
+    LogCapture log;
+    running.GraphLock();
+    const uint64_t held = devices().getSamplePosition(&running);
+    const size_t calls = recorder.postBlockCount();
+    // Ticks keep coming and report their (small) load, but no cycle runs.
+    std::vector<float> loads;
+    devices().getCPULoads(&running, loads, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(devices().getSamplePosition(&running), held);
+    EXPECT_EQ(recorder.postBlockCount(), calls);
+    running.GraphUnlock();
+
+    ASSERT_TRUE(waitForCycles(recorder, 2));
+    EXPECT_GT(devices().getSamplePosition(&running), held);
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    EXPECT_EQ(log.count("GraphTryLock() FAILED!! BIG graph operation taking place"), 0u);
+    running.removePostClockListener(&recorder);
+}
+
+TEST_F(ProcessingCycle, OfflineRunsCyclesBackToBackMuchFasterThanRealTime)
+{
+    // 4096 frames at 44100 Hz last 92.9 ms.
+    TrunelInstance& running = make(44100, 4096);
+    devices().setOffline(&running, true);
+    running.setOffline(true);
+    EXPECT_NE(dynamic_cast<OfflineTimer*>(devices().getTimer(&running)), nullptr);
+    EXPECT_EQ(running.getDSPInfo()->offline.load(), 1);
+
+    PositionRecorder recorder;
+    running.addPostClockListener(&recorder);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitForCycles(recorder, 100));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(elapsed, 100 * (4096.0 / 44100.0) / 10.0);
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+
+    // After the stop no further cycle arrives, and positions stayed one block apart.
+    const size_t calls = recorder.postBlockCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(recorder.postBlockCount(), calls);
+    const auto positions = recorder.postBlock();
+    for (size_t i = 0; i < positions.size(); ++i)
+        ASSERT_EQ(positions[i], i * 4096);
+
+    devices().setOffline(&running, false);
+    running.setOffline(false);
+    EXPECT_NE(dynamic_cast<SysTimer*>(devices().getTimer(&running)), nullptr);
+    running.removePostClockListener(&recorder);
+}
+
+TEST_F(ProcessingCycle, SwitchingOfflineWhilePlayingMovesProcessingToTheOtherTimer)
+{
+    TrunelInstance& running = make(44100, 512);
+    PositionRecorder recorder;
+    running.addPostClockListener(&recorder);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    devices().setOffline(&running, true);
+    Timer* offlineTimer = devices().getTimer(&running);
+    ASSERT_NE(dynamic_cast<OfflineTimer*>(offlineTimer), nullptr);
+    EXPECT_TRUE(offlineTimer->isRunning());
+    ASSERT_TRUE(waitForCycles(recorder, 3));
+
+    devices().setOffline(&running, false);
+    ASSERT_NE(dynamic_cast<SysTimer*>(devices().getTimer(&running)), nullptr);
+    EXPECT_TRUE(devices().getTimer(&running)->isRunning());
+    EXPECT_TRUE(devices().isPlaying(&running, true));
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    running.removePostClockListener(&recorder);
+}
+
+TEST_F(ProcessingCycle, AThrowingPostBlockListenerStopsTheTimerDriverUntilTheNextIdle)
+{
+    TrunelInstance& running = make();
+    ThrowingListener thrower(3);
+    running.addPostClockListener(&thrower);
+    LogCapture log;
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    ASSERT_TRUE(waitUntil([] { return SysTimer::hasCrashed(); }));
+
+    // Later ticks do nothing: no listener call, no advance.
+    const int calls = thrower.calls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(thrower.calls.load(), calls);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(devices().getSamplePosition(&running), 2u * 256u);
+    EXPECT_EQ(log.count("std::exception in timer traversal: listener failed"), 1u);
+    EXPECT_TRUE(devices().isPlaying(&running, true));
+    EXPECT_TRUE(running.GraphTryLock());
+    running.GraphUnlock();
+
+    running.OnIdle(0.0);
+    EXPECT_EQ(log.count("OnIdle: Got Audio Thread crash flag, stopping audio!!"), 1u);
+    EXPECT_FALSE(devices().isPlaying(&running, true));
+    ASSERT_EQ(services.crashMessages.size(), 1u);
+    EXPECT_EQ(services.crashMessages[0], "Audio thread processing error!|We strongly encourage you to save "
+                                         "your work now and restart Trunel.");
+    EXPECT_EQ(log.count("OnIdle: user has dismissed crash dialog"), 1u);
+    running.removePostClockListener(&thrower);
+
+    // The next start clears the crash flag.
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    EXPECT_FALSE(SysTimer::hasCrashed());
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+}
+
+// Reads the control word inside the cycle and multiplies two small numbers.
+class ControlWordProbe : public ClockListener
+{
+public:
+    void tick(uint64_t, bool beforeBlock) override
+    {
+        seen[beforeBlock ? 0 : 1] = readFloatControl();
+        volatile float tiny = 1e-30f;
+        product[beforeBlock ? 0 : 1] = tiny * 1e-10f;
+    }
+    uint32_t seen[2] = {};
+    float product[2] = {1.0f, 1.0f};
+};
+
+TEST_F(ProcessingCycle, FlushToZeroHoldsForTheCycleAndIsRestoredAfterIt)
+{
+    if (kFlushDenormalsBits == 0)
+        GTEST_SKIP() << "no flush-to-zero control on this processor";
+    TrunelInstance& running = make();
+    const uint32_t original = readFloatControl() & ~kFlushDenormalsBits;
+    writeFloatControl(original);
+    ControlWordProbe probe;
+    running.addPreClockListener(&probe);
+    running.addPostClockListener(&probe);
+
+    devices().beginCycle(&running);
+    devices().runCycle(&running);
+    EXPECT_EQ(probe.seen[0] & kFlushDenormalsBits, kFlushDenormalsBits);
+    EXPECT_EQ(probe.seen[1] & kFlushDenormalsBits, kFlushDenormalsBits);
+    EXPECT_EQ(probe.product[0], 0.0f);
+    EXPECT_EQ(probe.product[1], 0.0f);
+    EXPECT_EQ(readFloatControl(), original);
+
+    // Also when a listener throws out of either half.
+    ThrowingListener thrower(1);
+    running.addPostClockListener(&thrower);
+    devices().beginCycle(&running);
+    EXPECT_THROW(devices().runCycle(&running), std::runtime_error);
+    EXPECT_EQ(readFloatControl(), original);
+    running.removePostClockListener(&thrower);
+    running.addPreClockListener(&thrower);
+    EXPECT_THROW(devices().beginCycle(&running), std::runtime_error);
+    EXPECT_EQ(readFloatControl(), original);
+    running.removePreClockListener(&thrower);
+    running.removePreClockListener(&probe);
+    running.removePostClockListener(&probe);
+
+    // Outside a cycle denormals survive.
+    volatile float tiny = 1e-30f;
+    EXPECT_NE(tiny * 1e-10f, 0.0f);
+}
+
+TEST_F(ProcessingCycle, CyclesStampTheirStartAndAdvanceOnlyWhenCompleted)
+{
+    TrunelInstance& running = make(44100, 128);
+    PositionRecorder recorder;
+    running.addPreClockListener(&recorder);
+    running.addPostClockListener(&recorder);
+    devices().beginCycle(&running);
+    devices().runCycle(&running);
+    devices().beginCycle(&running);
+    devices().runCycle(&running);
+    EXPECT_EQ(recorder.preBlock(), (std::vector<uint64_t>{0, 128}));
+    EXPECT_EQ(recorder.postBlock(), (std::vector<uint64_t>{0, 128}));
+    EXPECT_EQ(devices().getSamplePosition(&running), 256u);
+    EXPECT_GT(devices().getCycleValue(&running), 0);
+    EXPECT_DOUBLE_EQ(devices().getCycleTime(&running) * 1000.0,
+                     double(devices().getCycleValue(&running) / 1000000));
+    devices().setCycleTime(&running, 12.5);
+    EXPECT_EQ(devices().getCycleTime(&running), 12.5);
+
+    devices().resetSamplePosition(&running);
+    EXPECT_EQ(devices().getSamplePosition(&running), 0u);
+    running.removePreClockListener(&recorder);
+    running.removePostClockListener(&recorder);
+}
+
+TEST_F(ProcessingCycle, LoadsAreTakenOnceAndTheOverloadFlagOnce)
+{
+    TrunelInstance& running = make();
+    const float reported[] = {0.5f, 0.25f};
+    devices().setCPULoads(&running, reported, 2);
+    std::vector<float> loads;
+    devices().getCPULoads(&running, loads, 2);
+    devices().getCPULoads(&running, loads, 2);
+    EXPECT_EQ(loads, (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f}));
+
+    std::vector<float> many(20, 1.0f);
+    devices().setCPULoads(&running, many.data(), many.size());
+    loads.clear();
+    devices().getCPULoads(&running, loads, 20);
+    EXPECT_EQ(loads, std::vector<float>(16, 1.0f));
+
+    EXPECT_FALSE(devices().takeOverloadFlag(&running));
+    devices().raiseOverloadFlag(&running);
+    EXPECT_TRUE(devices().takeOverloadFlag(&running));
+    EXPECT_FALSE(devices().takeOverloadFlag(&running));
+}
+
+TEST_F(ProcessingCycle, AStopThatStoppedItsDriverClearsTheLoadAndTheOverloadFlag)
+{
+    TrunelInstance& running = make();
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    const float busy = 0.9f;
+    devices().setCPULoads(&running, &busy, 1);
+    devices().raiseOverloadFlag(&running);
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    std::vector<float> loads;
+    devices().getCPULoads(&running, loads, 1);
+    EXPECT_EQ(loads, (std::vector<float>{0.0f}));
+    EXPECT_FALSE(devices().takeOverloadFlag(&running));
+}
+
+TEST(DeviceManagerChecks, EveryPerInstanceOperationReportsANullInstance)
+{
+    DeviceManager& manager = devices();
+    std::vector<float> loads;
+    const float load = 0.0f;
+    const std::vector<std::pair<int, std::function<void()>>> cases = {
+        {533, [&] { manager.beginCycle(nullptr); }},
+        {560, [&] { manager.getCycleValue(nullptr); }},
+        {567, [&] { manager.getCycleTime(nullptr); }},
+        {573, [&] { manager.setCycleTime(nullptr, 1.0); }},
+        {580, [&] { manager.runCycle(nullptr); }},
+        {1631, [&] { manager.isPlaying(nullptr, true); }},
+        {1644, [&] { manager.requestPlayStop(nullptr, true); }},
+        {1799, [&] { manager.setOffline(nullptr, true); }},
+        {1838, [&] { manager.getCPULoads(nullptr, loads, 1); }},
+        {1848, [&] { manager.setCPULoads(nullptr, &load, 1); }},
+        {1862, [&] { manager.takeOverloadFlag(nullptr); }},
+        {1871, [&] { manager.raiseOverloadFlag(nullptr); }},
+        {1895, [&] { manager.registerInstance(nullptr); }},
+        {1927, [&] { manager.unregisterInstance(nullptr); }},
+        {1941, [&] { manager.resetSamplePosition(nullptr); }},
+        {1947, [&] { manager.getSamplePosition(nullptr); }},
+    };
+    for (const auto& [number, call] : cases)
+    {
+        LogCapture log;
+        call();
+        EXPECT_EQ(log.messages(),
+                  (std::vector<std::string>{"DeviceManager ASSERT failed " + std::to_string(number)}))
+            << number;
+    }
+}
+
+TEST(DeviceManagerChecks, TheWarningLevelComesFromTheSettings)
+{
+    ASSERT_TRUE(Prefs::writeInt(SettingsKeys::DSP_cpuOverloadWarning, 80));
+    Singleton<DeviceManager>::destroy();
+    {
+        LogCapture log;
+        EXPECT_DOUBLE_EQ(devices().getCPUWarningLevel(), 0.8);
+        EXPECT_TRUE(log.contains("CPU Overload Warning at 80"));
+    }
+    Prefs::writeInt(SettingsKeys::DSP_cpuOverloadWarning, 100);
+    Singleton<DeviceManager>::destroy();
+    EXPECT_DOUBLE_EQ(devices().getCPUWarningLevel(), 1.0);
+}
+
+struct PeriodCase
+{
+    int sampleRate;
+    int blockSize;
+    const char* startLine;
+    bool subMillisecond;
+    float rate;
+};
+
+class SysTimerPeriod : public InstanceTest, public ::testing::WithParamInterface<PeriodCase>
+{
+};
+
+TEST_P(SysTimerPeriod, KeepsTheExactBlockRate)
+{
+    const PeriodCase& c = GetParam();
+    TrunelInstance& running = make(c.sampleRate, c.blockSize);
+    LogCapture log;
+    SysTimer timer;
+    EXPECT_TRUE(log.contains("SysTimer created"));
+    ASSERT_TRUE(timer.startTimer(&running));
+    EXPECT_EQ(timer.getInstance(), &running);
+    EXPECT_FALSE(timer.startTimer(&running));
+    EXPECT_EQ(log.count(c.startLine), 1u);
+    EXPECT_EQ(log.contains("sub 1ms, defaulting to 1ms"), c.subMillisecond);
+    EXPECT_FLOAT_EQ(SysTimer::getTimerRate(), c.rate);
+    EXPECT_TRUE(log.contains("SysTimer::startTimer out"));
+    EXPECT_TRUE(timer.stopTimer());
+    EXPECT_EQ(log.count("SysTimer stopped!"), 1u);
+
+    log.clear();
+    EXPECT_FALSE(timer.stopTimer());
+    EXPECT_TRUE(log.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, SysTimerPeriod,
+    ::testing::Values(PeriodCase{44100, 256, "SysTimer started with 5.80499 ms", false, 44100.0f / 256.0f},
+                      PeriodCase{48000, 512, "SysTimer started with 10.6667 ms", false, 48000.0f / 512.0f},
+                      PeriodCase{96000, 32, "SysTimer started with 1 ms", true, 1000.0f}),
+    [](const ::testing::TestParamInfo<PeriodCase>& info)
+    { return std::to_string(info.param.blockSize) + "At" + std::to_string(info.param.sampleRate); });
+
+TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
+{
+    TrunelInstance& running = make();
+    auto* timer = new OfflineTimer();
+    EXPECT_FALSE(timer->isRunning());
+    EXPECT_TRUE(timer->stopTimer());
+    ASSERT_TRUE(timer->startTimer(&running));
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_GT(devices().getSamplePosition(&running), 0u);
+    EXPECT_TRUE(timer->stopTimer());
+    // Stopped means no pass is under way: the position holds still.
+    const uint64_t position = devices().getSamplePosition(&running);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(devices().getSamplePosition(&running), position);
+    timer->dispose();
+}
+
+} // namespace
+} // namespace zentor::test

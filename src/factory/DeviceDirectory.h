@@ -1,9 +1,10 @@
 #pragma once
 // What the device factories need of the device manager: its lists of audio,
 // MIDI and slave devices, the claims of an audio or slave device by the
-// instance of a context, and the record of the module that stands for a
-// device. The default directory forwards to the device manager; tests
-// install doubles. GUI thread.
+// instance of a context, the record of the module that stands for a device,
+// and the registration of the MIDI device factory for ports that come and go.
+// The default directory forwards to the device manager
+// (DeviceManagerDirectory); tests install doubles. GUI thread.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace zentor {
 
+class MIDIPortFactory;
 class Trunel;
 class TrunelContext;
 
@@ -77,6 +79,10 @@ public:
     // False when the index has no record.
     virtual bool getMIDIDeviceRecord(uint32_t index, MIDIDeviceEntry& record) = 0;
     virtual void setMIDIDeviceModule(uint32_t index, Trunel* module) = 0;
+    // The factory is told of ports that come and go until it stops following;
+    // stopping is ignored for a factory that is not the one following.
+    virtual void followMIDIPorts(MIDIPortFactory* factory) = 0;
+    virtual void stopFollowingMIDIPorts(MIDIPortFactory* factory) = 0;
 
     // One in slave mode, else none.
     virtual uint32_t getNumSlaveDevices() = 0;

@@ -1,26 +1,10 @@
 #include "factory/DeviceDirectory.h"
+#include "factory/DeviceManagerDirectory.h"
 #include "factory/DeviceModuleMaker.h"
 #include "factory/ReWireDirectory.h"
 
 namespace zentor {
 namespace {
-
-// No devices: stands in until the device manager forwards its lists.
-class EmptyDeviceDirectory : public DeviceDirectory
-{
-public:
-    uint32_t getNumAudioDevices() override { return 0; }
-    AudioDeviceEntry getAudioDeviceInfo(uint32_t) override { return {}; }
-    bool claimAudioDevice(TrunelContext*, uint32_t) override { return false; }
-    void setAudioDeviceModule(uint32_t, Trunel*) override {}
-    std::vector<MIDIDeviceEntry> listMIDIDevices() override { return {}; }
-    bool getMIDIDeviceRecord(uint32_t, MIDIDeviceEntry&) override { return false; }
-    void setMIDIDeviceModule(uint32_t, Trunel*) override {}
-    uint32_t getNumSlaveDevices() override { return 0; }
-    SlaveDeviceEntry getSlaveDeviceInfo(uint32_t) override { return {}; }
-    bool claimSlaveDevice(TrunelContext*, uint32_t) override { return false; }
-    void setSlaveDeviceModule(uint32_t, Trunel*) override {}
-};
 
 DeviceDirectory* installedDirectory = nullptr;
 ReWireDirectory* installedReWireDirectory = nullptr;
@@ -30,8 +14,8 @@ DeviceModuleMaker* installedDeviceModuleMaker = nullptr;
 
 DeviceDirectory& getDeviceDirectory()
 {
-    static EmptyDeviceDirectory none;
-    return installedDirectory ? *installedDirectory : none;
+    static DeviceManagerDirectory deviceManager;
+    return installedDirectory ? *installedDirectory : deviceManager;
 }
 
 void setDeviceDirectory(DeviceDirectory* directory)

@@ -1,5 +1,9 @@
 #include "factory/FactoryEnvironment.h"
 
+#include "engine/DeviceManager.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Singleton.h"
+
 namespace zentor {
 namespace {
 
@@ -9,12 +13,13 @@ FactoryEnvironment* installedEnvironment = nullptr;
 
 bool FactoryEnvironment::isReWireMode()
 {
-    return false;
+    return Singleton<DeviceManager>::exists() && Singleton<DeviceManager>::get()->isSlaveMode();
 }
 
-bool FactoryEnvironment::isOfflineInstance(TrunelContext*)
+bool FactoryEnvironment::isOfflineInstance(TrunelContext* context)
 {
-    return false;
+    auto* instance = dynamic_cast<TrunelInstance*>(context);
+    return instance && instance->isOffline();
 }
 
 std::unique_ptr<BasicTrunelsFactory> FactoryEnvironment::makeBuiltinFactory()

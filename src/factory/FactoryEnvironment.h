@@ -3,8 +3,9 @@
 // built after it: whether the program runs as a ReWire slave, whether a
 // context is the running instance processing offline, and the sub-factories
 // that belong to other subsystems (the VST 2 and VST 3 factories and the
-// group factory). The defaults answer "not a slave", "never offline", make
-// the built-in factory over the whole registry and make none of the others.
+// group factory). The defaults take slave mode from the device manager and
+// the offline state from the running instance, make the built-in factory
+// over the whole registry and make none of the others.
 // The application installs its environment before it first asks for the
 // front; tests install their own. GUI thread.
 

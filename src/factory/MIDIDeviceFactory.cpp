@@ -36,6 +36,24 @@ MIDIDeviceFactory::MIDIDeviceFactory(DeviceDirectory& directory) : directory(dir
     for (const MIDIDeviceEntry& record : directory.listMIDIDevices())
         if (record.present)
             devices[describe(record)] = record.deviceIndex;
+    directory.followMIDIPorts(this);
+}
+
+MIDIDeviceFactory::~MIDIDeviceFactory()
+{
+    directory.stopFollowingMIDIPorts(this);
+}
+
+void MIDIDeviceFactory::addPort(int deviceNumber, std::string& identifier)
+{
+    if (deviceNumber >= 0)
+        deviceAdded(static_cast<uint32_t>(deviceNumber), identifier);
+}
+
+void MIDIDeviceFactory::removePort(int deviceNumber)
+{
+    if (deviceNumber >= 0)
+        deviceRemoved(static_cast<uint32_t>(deviceNumber));
 }
 
 TrunelDescription MIDIDeviceFactory::describe(const MIDIDeviceEntry& record)

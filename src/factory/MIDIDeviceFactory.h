@@ -5,13 +5,14 @@
 // "MIDI Devices\tInput\t<name>" or "MIDI Devices\tOutput\t<name>", with the
 // port's key ("<name>(in)", "<name>(out)") as the alternate name.
 //
-// The only device factory that follows ports while the program runs: the
-// device manager reports ports that come, go or are renamed (when this
-// singleton exists; it never creates it), and the factory enters the change
-// in the factory front, or queues it while there is no front. Counters only
+// The only device factory that follows ports while the program runs: it
+// registers with the device directory for as long as it lives, the device
+// manager reports ports that come, go or are renamed, and the factory enters
+// the change in the factory front, or queues it while there is no front. Counters only
 // grow, so a port that goes and comes back gets a new identifier. GUI
 // thread; no lock.
 
+#include "engine/MIDIPortFactory.h"
 #include "factory/DeviceEntries.h"
 #include "factory/TrunelFactory.h"
 #include "foundation/Singleton.h"
@@ -23,12 +24,16 @@ namespace zentor {
 class DeviceDirectory;
 struct MIDIDeviceEntry;
 
-class MIDIDeviceFactory : public TrunelFactory, public Singleton<MIDIDeviceFactory>
+class MIDIDeviceFactory : public TrunelFactory, public MIDIPortFactory, public Singleton<MIDIDeviceFactory>
 {
 public:
     // Over the installed device directory.
     MIDIDeviceFactory();
     explicit MIDIDeviceFactory(DeviceDirectory& directory);
+    // Stops following the ports.
+    ~MIDIDeviceFactory() override;
+    MIDIDeviceFactory(const MIDIDeviceFactory&) = delete;
+    MIDIDeviceFactory& operator=(const MIDIDeviceFactory&) = delete;
 
     void getDescriptions(std::vector<TrunelDescription>& list) override;
     // Null when no entry has the identifier or no device module maker is
@@ -57,6 +62,10 @@ public:
     // A port has a new name: the type keeps its identifier and takes the new
     // display name and menu path. Only while the front exists.
     void deviceRenamed(uint32_t deviceIndex, const std::string& newName);
+
+    // The device manager's reports: deviceAdded and deviceRemoved.
+    void addPort(int deviceNumber, std::string& identifier) override;
+    void removePort(int deviceNumber) override;
 
     // Changes that came while there was no factory front.
     void getPendingAdded(std::vector<TrunelDescription>& list) const;

@@ -286,10 +286,12 @@ TEST_F(DeviceFactoriesTest, MIDICountersOnlyGrowAcrossRemoveAndAddAndQueueWithou
                               {"MidiInput_1", "Second", "MIDI Devices\tInput\tSecond", "Second(in)"},
                           });
 
-    factory.deviceRemoved(11);
+    // The device manager reports through the port interface.
+    EXPECT_EQ(ports.follower, &factory);
+    factory.removePort(11);
     factory.deviceRemoved(99); // no entry: nothing
     std::string identifier = "untouched";
-    factory.deviceAdded(11, identifier);
+    factory.addPort(11, identifier);
     EXPECT_EQ(identifier, "MidiInput_2");
 
     ports.addMIDIPort(20, 0, "Loop", true);
@@ -330,6 +332,13 @@ TEST_F(DeviceFactoriesTest, MIDICountersOnlyGrowAcrossRemoveAndAddAndQueueWithou
     std::unique_ptr<Trunel> second(factory.createDeviceTrunel(&context, "Second(in)", "MidiInput_1"));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->getTypeId(), "MidiInput_2");
+
+    // A factory follows the ports while it lives.
+    {
+        MIDIDeviceFactory later(ports);
+        EXPECT_EQ(ports.follower, &later);
+    }
+    EXPECT_EQ(ports.follower, nullptr);
 }
 
 TEST_F(DeviceFactoriesTest, TheSlaveDeviceIsGivenOnceAndAnUnusableRecordIsLogged)

@@ -199,6 +199,12 @@ public:
         return true;
     }
     void setMIDIDeviceModule(uint32_t index, Trunel* module) override { midiModules[index] = module; }
+    void followMIDIPorts(MIDIPortFactory* factory) override { follower = factory; }
+    void stopFollowingMIDIPorts(MIDIPortFactory* factory) override
+    {
+        if (factory == follower)
+            follower = nullptr;
+    }
 
     uint32_t getNumSlaveDevices() override { return static_cast<uint32_t>(slaves.size()); }
     SlaveDeviceEntry getSlaveDeviceInfo(uint32_t index) override { return slaves.at(index); }
@@ -234,6 +240,7 @@ public:
     std::map<uint32_t, Trunel*> audioModules;
     std::map<uint32_t, Trunel*> midiModules;
     std::map<uint32_t, Trunel*> slaveModules;
+    MIDIPortFactory* follower = nullptr;
 };
 
 inline AudioDeviceEntry audioDevice(int32_t kind, const std::string& name, const std::string& api, int32_t inputs,

@@ -30,8 +30,8 @@ AudioDeviceFactory::AudioDeviceFactory(DeviceDirectory& directory) : directory(d
         if (record.kind < 0 || record.kind > 2)
             continue;
         const std::string identifier = kKindPrefixes[record.kind] + std::to_string(counters[record.kind]++);
-        const std::string menuPath =
-            std::string("Audio Devices\t") + kKindFolders[record.kind] + record.hostApiName + "\t" + record.name;
+        const std::string menuPath = std::string("Audio Devices\t") + kKindFolders[record.kind] +
+                                     record.hostApiName + "\t" + record.name;
         devices[TrunelDescription(identifier, record.name, menuPath, std::string(), 0)] = index;
     }
 }
@@ -70,8 +70,8 @@ Trunel* AudioDeviceFactory::makeModule(TrunelContext* context, const TrunelDescr
     if (!directory.claimAudioDevice(context, index))
         throw InstantiationException(translate("Only one audio device on the patchbay at the same time"));
 
-    std::unique_ptr<Trunel> module(
-        maker->makeAudioDevice(description.identifier, index, record.maxInputs, record.maxOutputs, record.kind));
+    std::unique_ptr<Trunel> module(maker->makeAudioDevice(description.identifier, index, record.maxInputs,
+                                                          record.maxOutputs, record.kind));
     if (!module)
         return nullptr;
     module->setContext(context);

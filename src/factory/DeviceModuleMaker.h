@@ -25,9 +25,9 @@ public:
     virtual Trunel* makeReWireDevice(const std::string& identifier, uint32_t deviceIndex, const void* info,
                                      void* deviceContext) = 0;
     // `given` tells the module that the device was given to its instance.
-    virtual Trunel* makeSlaveDevice(const std::string& identifier, uint32_t deviceIndex, int32_t outputChannels,
-                                    int32_t inputChannels, int32_t kind, const std::string& longName,
-                                    bool given) = 0;
+    virtual Trunel* makeSlaveDevice(const std::string& identifier, uint32_t deviceIndex,
+                                    int32_t outputChannels, int32_t inputChannels, int32_t kind,
+                                    const std::string& longName, bool given) = 0;
 };
 
 // Not owned; null removes it.

@@ -237,8 +237,8 @@ void Factory::passCreationOn(const std::string& identifier)
     {
         if (entry.first.identifier != identifier)
             continue;
-        const std::size_t rank =
-            static_cast<std::size_t>(std::find(factories.begin(), factories.end(), entry.second) - factories.begin());
+        const std::size_t rank = static_cast<std::size_t>(
+            std::find(factories.begin(), factories.end(), entry.second) - factories.begin());
         if (!chosen || rank < chosenRank)
         {
             chosen = &entry.first;
@@ -327,7 +327,8 @@ void Factory::updatePluginsAndGroups()
 {
     for (TrunelFactory* factory : factories)
     {
-        if (factory != groupFactory && factory != vstFactory && factory != vst3Factory && factory != pluginFactory)
+        if (factory != groupFactory && factory != vstFactory && factory != vst3Factory &&
+            factory != pluginFactory)
             continue;
         std::vector<TrunelDescription> before;
         factory->getDescriptions(before);
@@ -357,7 +358,8 @@ void Factory::reloadVSTPlugins()
     tellAdded(after);
 }
 
-Trunel* Factory::createTrunel(TrunelContext* context, const std::string& identifier, const std::string& uniqueId)
+Trunel* Factory::createTrunel(TrunelContext* context, const std::string& identifier,
+                              const std::string& uniqueId)
 {
     std::string requestedId = uniqueId;
     replaceTakenUniqueId(requestedId);
@@ -445,7 +447,8 @@ Trunel* Factory::createListed(TrunelContext* context, const TrunelDescription& d
     return module.release();
 }
 
-Trunel* Factory::placeholder(TrunelContext* context, const std::string& identifier, const std::string& uniqueId)
+Trunel* Factory::placeholder(TrunelContext* context, const std::string& identifier,
+                             const std::string& uniqueId)
 {
     Trunel* module = makePlaceholder(identifier);
     module->setContext(context);

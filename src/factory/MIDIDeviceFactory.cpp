@@ -71,7 +71,8 @@ TrunelDescription MIDIDeviceFactory::describe(const MIDIDeviceEntry& record)
         deviceKeys[record.key] = record.deviceIndex;
         alternateName = record.key;
     }
-    return TrunelDescription(identifier, record.name, menuPathOf(record.direction, record.name), alternateName, 0);
+    return TrunelDescription(identifier, record.name, menuPathOf(record.direction, record.name),
+                             alternateName, 0);
 }
 
 void MIDIDeviceFactory::getDescriptions(std::vector<TrunelDescription>& list)
@@ -85,8 +86,8 @@ Trunel* MIDIDeviceFactory::makeModule(TrunelContext* context, const TrunelDescri
     DeviceModuleMaker* maker = getDeviceModuleMaker();
     if (!maker)
         return nullptr;
-    std::unique_ptr<Trunel> module(
-        maker->makeMIDIDevice(description.identifier, index, record.isInput, record.isOutput, record.direction));
+    std::unique_ptr<Trunel> module(maker->makeMIDIDevice(description.identifier, index, record.isInput,
+                                                         record.isOutput, record.direction));
     if (!module)
         return nullptr;
     module->setContext(context);
@@ -95,7 +96,8 @@ Trunel* MIDIDeviceFactory::makeModule(TrunelContext* context, const TrunelDescri
     return module.release();
 }
 
-Trunel* MIDIDeviceFactory::makeIfFree(TrunelContext* context, const TrunelDescription& description, uint32_t index)
+Trunel* MIDIDeviceFactory::makeIfFree(TrunelContext* context, const TrunelDescription& description,
+                                      uint32_t index)
 {
     MIDIDeviceEntry record;
     if (!directory.getMIDIDeviceRecord(index, record) || !record.free)

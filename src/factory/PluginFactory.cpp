@@ -32,8 +32,8 @@ bool isFolder(const std::string& path)
 std::string fieldText(const char* field)
 {
     const void* end = std::memchr(field, 0, kTrunelInfoFieldSize);
-    const std::size_t length =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : std::size_t(kTrunelInfoFieldSize);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field)
+                                   : std::size_t(kTrunelInfoFieldSize);
     return std::string(field, length);
 }
 

@@ -40,9 +40,8 @@ Trunel* ReWireDeviceFactory::createTrunel(TrunelContext* context, const std::str
     DeviceModuleMaker* maker = getDeviceModuleMaker();
     if (!maker)
         return nullptr;
-    std::unique_ptr<Trunel> module(maker->makeReWireDevice(entry->first.identifier, index,
-                                                           directory->getDeviceInfo(index),
-                                                           directory->getDeviceContext(index)));
+    std::unique_ptr<Trunel> module(maker->makeReWireDevice(
+        entry->first.identifier, index, directory->getDeviceInfo(index), directory->getDeviceContext(index)));
     if (!module)
         return nullptr;
     module->setContext(context);

@@ -29,8 +29,8 @@ SlaveDeviceFactory::SlaveDeviceFactory(DeviceDirectory& directory) : directory(d
         if (!record.usable || record.kind < 0 || record.kind > 2)
             continue;
         const std::string identifier = kKindPrefixes[record.kind] + std::to_string(counters[record.kind]++);
-        devices[TrunelDescription(identifier, record.name, kKindFolders[record.kind] + record.name, std::string(),
-                                  0)] = index;
+        devices[TrunelDescription(identifier, record.name, kKindFolders[record.kind] + record.name,
+                                  std::string(), 0)] = index;
     }
 }
 
@@ -55,12 +55,13 @@ Trunel* SlaveDeviceFactory::createTrunel(TrunelContext* context, const std::stri
     if (!maker)
         return nullptr;
     if (!directory.claimSlaveDevice(context, index))
-        throw InstantiationException(translate("Only one slave/audio device on the patchbay at the same time"));
+        throw InstantiationException(
+            translate("Only one slave/audio device on the patchbay at the same time"));
     logInfo("SlaveDeviceFactory new instance device");
 
-    std::unique_ptr<Trunel> module(maker->makeSlaveDevice(entry->first.identifier, index, record.outputChannels,
-                                                          record.inputChannels, record.kind, record.longName,
-                                                          true));
+    std::unique_ptr<Trunel> module(maker->makeSlaveDevice(entry->first.identifier, index,
+                                                          record.outputChannels, record.inputChannels,
+                                                          record.kind, record.longName, true));
     if (!module)
         return nullptr;
     module->setContext(context);

@@ -78,12 +78,9 @@ protected:
         using test::audioDevice;
         directory.audio = {
             audioDevice(0, "Mic(in)", "ALSA", 2, 0), // input only: not offered
-            audioDevice(1, "Out(out)", "ALSA", 0, 2),
-            audioDevice(2, "Card(duplex)", "JACK", 2, 2),
-            audioDevice(1, "Broken(out)", "ALSA", 0, 2),
-            audioDevice(1, "Out_1(out)", "ALSA", 0, 8),
-            audioDevice(2, "Mic(duplex)", "ALSA", 2, 2),
-            audioDevice(0, "Line(in)", "ALSA", 2, 0),
+            audioDevice(1, "Out(out)", "ALSA", 0, 2),    audioDevice(2, "Card(duplex)", "JACK", 2, 2),
+            audioDevice(1, "Broken(out)", "ALSA", 0, 2), audioDevice(1, "Out_1(out)", "ALSA", 0, 8),
+            audioDevice(2, "Mic(duplex)", "ALSA", 2, 2), audioDevice(0, "Line(in)", "ALSA", 2, 0),
             audioDevice(1, "Held(out)", "ALSA", 0, 2),
         };
         directory.audio[3].valid = false;
@@ -120,13 +117,14 @@ protected:
 TEST_F(DeviceFactoriesTest, EachFactoryListsItsDevicesWithIdentifiersAndMenuPathsPerKind)
 {
     AudioDeviceFactory audio(directory);
-    expectListed(audio, {
-                            {"AudioDuplex_0", "Card(duplex)", "Audio Devices\tDuplex\tJACK\tCard(duplex)", ""},
-                            {"AudioDuplex_1", "Mic(duplex)", "Audio Devices\tDuplex\tALSA\tMic(duplex)", ""},
-                            {"AudioInput_0", "Line(in)", "Audio Devices\tInput\tALSA\tLine(in)", ""},
-                            {"AudioOutput_0", "Out(out)", "Audio Devices\tOutput\tALSA\tOut(out)", ""},
-                            {"AudioOutput_1", "Out_1(out)", "Audio Devices\tOutput\tALSA\tOut_1(out)", ""},
-                        });
+    expectListed(audio,
+                 {
+                     {"AudioDuplex_0", "Card(duplex)", "Audio Devices\tDuplex\tJACK\tCard(duplex)", ""},
+                     {"AudioDuplex_1", "Mic(duplex)", "Audio Devices\tDuplex\tALSA\tMic(duplex)", ""},
+                     {"AudioInput_0", "Line(in)", "Audio Devices\tInput\tALSA\tLine(in)", ""},
+                     {"AudioOutput_0", "Out(out)", "Audio Devices\tOutput\tALSA\tOut(out)", ""},
+                     {"AudioOutput_1", "Out_1(out)", "Audio Devices\tOutput\tALSA\tOut_1(out)", ""},
+                 });
 
     MIDIDeviceFactory midi(directory);
     expectListed(midi, {
@@ -165,7 +163,8 @@ TEST_F(DeviceFactoriesTest, AnAudioDeviceModuleTakesTheDeviceForItsInstance)
     EXPECT_EQ(card->getTypeId(), "AudioDuplex_0");
     EXPECT_EQ(argumentsOf(card.get()), (std::vector<std::string>{"audio", "2", "2", "2", "2"}));
     EXPECT_EQ(card->getContext(), &context);
-    EXPECT_EQ(requestedName(context), "Card(duplex)") << "renamed through its context, so the context came first";
+    EXPECT_EQ(requestedName(context), "Card(duplex)")
+        << "renamed through its context, so the context came first";
     EXPECT_EQ(directory.audioModules[2], card.get());
 
     // One device per instance; the refusal is the user's to read.
@@ -228,7 +227,7 @@ TEST_F(DeviceFactoriesTest, AMIDIPortRecordedByNameIsFoundByKindThenByKey)
     {
         const char* deviceName;
         const char* identifier;
-        int flag; // -1: the form without a flag
+        int flag;         // -1: the form without a flag
         int expectedPort; // -1: null
     };
     const Case cases[] = {
@@ -254,9 +253,9 @@ TEST_F(DeviceFactoriesTest, AMIDIPortRecordedByNameIsFoundByKindThenByKey)
     {
         SCOPED_TRACE(std::string(c.deviceName) + " " + c.identifier + " flag " + std::to_string(c.flag));
         MIDIDeviceFactory factory(directory);
-        std::unique_ptr<Trunel> module(c.flag < 0 ? factory.createDeviceTrunel(&context, c.deviceName, c.identifier)
-                                                  : factory.createDeviceTrunel(&context, c.deviceName,
-                                                                               c.identifier, c.flag));
+        std::unique_ptr<Trunel> module(
+            c.flag < 0 ? factory.createDeviceTrunel(&context, c.deviceName, c.identifier)
+                       : factory.createDeviceTrunel(&context, c.deviceName, c.identifier, c.flag));
         context.takeEvents();
         if (c.expectedPort < 0)
         {
@@ -367,7 +366,8 @@ TEST_F(DeviceFactoriesTest, TheSlaveDeviceIsGivenOnceAndAnUnusableRecordIsLogged
     directory.slaves[0].usable = false;
     test::RecordingContext other;
     EXPECT_EQ(factory.createTrunel(&other, "SlaveDuplex_0"), nullptr);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"SlaveDeviceFactory new instance of slave device, bad type!!"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"SlaveDeviceFactory new instance of slave device, bad type!!"}));
     EXPECT_TRUE(directory.holders.count(&other) == 0);
 }
 

@@ -53,8 +53,7 @@ TEST_F(DeviceManagerDirectoryTest, TheFactoriesListTheManagersRecordsInTheirOwnT
 {
     portAudio.devices = {
         FakePortAudio::device("Mic", 0, 2, 0), // input only: not offered
-        FakePortAudio::device("Out", 0, 0, 2),
-        FakePortAudio::device("Card", 1, 2, 2),
+        FakePortAudio::device("Out", 0, 0, 2), FakePortAudio::device("Card", 1, 2, 2),
         std::nullopt, // no information: not offered
     };
     midi.addPort(4, "Keys", 1, 0);

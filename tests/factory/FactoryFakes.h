@@ -243,8 +243,8 @@ public:
     MIDIPortFactory* follower = nullptr;
 };
 
-inline AudioDeviceEntry audioDevice(int32_t kind, const std::string& name, const std::string& api, int32_t inputs,
-                                    int32_t outputs)
+inline AudioDeviceEntry audioDevice(int32_t kind, const std::string& name, const std::string& api,
+                                    int32_t inputs, int32_t outputs)
 {
     AudioDeviceEntry record;
     record.kind = kind;
@@ -318,11 +318,12 @@ public:
         return make(identifier, {"rewire", std::to_string(deviceIndex)});
     }
     Trunel* makeSlaveDevice(const std::string& identifier, uint32_t deviceIndex, int32_t outputChannels,
-                            int32_t inputChannels, int32_t kind, const std::string& longName, bool given) override
+                            int32_t inputChannels, int32_t kind, const std::string& longName,
+                            bool given) override
     {
-        return make(identifier, {"slave", std::to_string(deviceIndex), std::to_string(outputChannels),
-                                 std::to_string(inputChannels), std::to_string(kind), longName,
-                                 std::to_string(given)});
+        return make(identifier,
+                    {"slave", std::to_string(deviceIndex), std::to_string(outputChannels),
+                     std::to_string(inputChannels), std::to_string(kind), longName, std::to_string(given)});
     }
 
     int made = 0;

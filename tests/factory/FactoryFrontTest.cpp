@@ -81,7 +81,10 @@ public:
     }
 
     bool isReWireMode() override { return slaveMode; }
-    bool isOfflineInstance(TrunelContext* context) override { return offlineInstance && context == offlineInstance; }
+    bool isOfflineInstance(TrunelContext* context) override
+    {
+        return offlineInstance && context == offlineInstance;
+    }
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override
     {
         BuiltinModuleBinder binder;
@@ -132,7 +135,8 @@ protected:
         Prefs::writeString(SettingsKeys::Application_baseDir_x64, programFolder.path());
 
         using test::audioDevice;
-        devices.audio = {audioDevice(2, "Card(duplex)", "ALSA", 2, 2), audioDevice(1, "Out(out)", "ALSA", 0, 2)};
+        devices.audio = {audioDevice(2, "Card(duplex)", "ALSA", 2, 2),
+                         audioDevice(1, "Out(out)", "ALSA", 0, 2)};
         devices.addMIDIPort(0, 0, "Keys");
         setDeviceDirectory(&devices);
         setReWireDirectory(nullptr);
@@ -199,10 +203,10 @@ TEST_F(FactoryFrontTest, CreatesByTheFirstFactoryThatListsAnIdentifierAndMapsWha
         const char* identifier;
         const char* uniqueId;
         Made made;
-        const char* typeId;       // of the module made
-        bool requestedId;         // it carries the unique id asked for
-        const char* notice;       // the identifier told to listeners, or null
-        ListedFactory* madeBy;    // the fake asked, or null
+        const char* typeId;    // of the module made
+        bool requestedId;      // it carries the unique id asked for
+        const char* notice;    // the identifier told to listeners, or null
+        ListedFactory* madeBy; // the fake asked, or null
     };
     ListedFactory* vst = environment.vst;
     ListedFactory* vst3 = environment.vst3;
@@ -278,7 +282,8 @@ TEST_F(FactoryFrontTest, ARequestedUniqueIdThatIsTakenIsReplacedByAFreshOne)
 
     // A placeholder made on request tells nobody.
     journal.clear();
-    std::unique_ptr<Trunel> unknown(front->createUnknownTrunel(&context, "com.zentor.DelayLine", "UID_free_1"));
+    std::unique_ptr<Trunel> unknown(
+        front->createUnknownTrunel(&context, "com.zentor.DelayLine", "UID_free_1"));
     EXPECT_EQ(placeholderOf(*unknown), "com.zentor.DelayLine");
     EXPECT_EQ(unknown->getUID(), "UID_free_1");
     EXPECT_EQ(unknown->getContext(), &context);
@@ -333,13 +338,15 @@ TEST_F(FactoryFrontTest, ConstructionLogsItsStepsAndOrdersTheSubFactoriesByMode)
     };
     const Case cases[] = {
         {false,
-         {&typeid(BasicTrunelsFactory), &typeid(ListedFactory), &typeid(ListedFactory), &typeid(AudioDeviceFactory),
-          &typeid(MIDIDeviceFactory), &typeid(ReWireDeviceFactory), &typeid(ListedFactory), &typeid(PluginFactory)},
+         {&typeid(BasicTrunelsFactory), &typeid(ListedFactory), &typeid(ListedFactory),
+          &typeid(AudioDeviceFactory), &typeid(MIDIDeviceFactory), &typeid(ReWireDeviceFactory),
+          &typeid(ListedFactory), &typeid(PluginFactory)},
          // 3 built-in, VstOnly, Shared, Null, 2 audio, 1 MIDI, 1 group
          10},
         {true,
-         {&typeid(BasicTrunelsFactory), &typeid(ListedFactory), &typeid(ListedFactory), &typeid(MIDIDeviceFactory),
-          &typeid(SlaveDeviceFactory), &typeid(ListedFactory), &typeid(PluginFactory)},
+         {&typeid(BasicTrunelsFactory), &typeid(ListedFactory), &typeid(ListedFactory),
+          &typeid(MIDIDeviceFactory), &typeid(SlaveDeviceFactory), &typeid(ListedFactory),
+          &typeid(PluginFactory)},
          // the slave duplex in place of the two audio devices
          9},
     };
@@ -527,8 +534,9 @@ TEST_F(FactoryFrontTest, ListenersAreKeptOnceAndRemovalsOfUnknownEntriesAreStill
     journal.clear();
     create("com.zentor.DelayLine");
     create("com.zentor.DelayLine");
-    EXPECT_EQ(journal, (Journal{"palette created com.zentor.DelayLine", "leaving created com.zentor.DelayLine",
-                                "palette created com.zentor.DelayLine"}));
+    EXPECT_EQ(journal,
+              (Journal{"palette created com.zentor.DelayLine", "leaving created com.zentor.DelayLine",
+                       "palette created com.zentor.DelayLine"}));
 }
 
 TEST_F(FactoryFrontTest, AMappingOfAbsentDevicesInSlaveModeEndsInAPlaceholder)
@@ -554,7 +562,8 @@ TEST_F(FactoryFrontTest, AMappingOfAbsentDevicesInSlaveModeEndsInAPlaceholder)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.identifier) + (c.slaveDeviceListed ? " with" : " without") + " slave device");
+        SCOPED_TRACE(std::string(c.identifier) + (c.slaveDeviceListed ? " with" : " without") +
+                     " slave device");
         devices.slaves = c.slaveDeviceListed ? std::vector<SlaveDeviceEntry>{test::slaveDuplex()}
                                              : std::vector<SlaveDeviceEntry>{};
         devices.holders.clear();
@@ -593,7 +602,8 @@ TEST_F(FactoryFrontTest, RemovingOneFactorysEntryLeavesATypeAnotherFactoryListsC
                                 {"com.test.Null", "com.test.Null", "VST3\tNull", "", 0}});
     front->updatePluginsAndGroups();
     EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
-                            [](const std::string& line) { return line.find("removed") != std::string::npos; }),
+                            [](const std::string& line)
+                            { return line.find("removed") != std::string::npos; }),
               0);
     environment.vst->created.clear();
     std::unique_ptr<Trunel> same = create("com.test.Same");
@@ -612,7 +622,8 @@ TEST_F(FactoryFrontTest, AGroupFileCannotTakeOverABuiltinIdentifier)
     environment.group->add("com.zentor.Gate", "Groups\tGate");
     build();
     ListedFactory& group = *environment.group;
-    const TrunelDescription builtinKey("com.zentor.DelayLine", "Delay Line", "Building Blocks\tDelay Line", "", 0);
+    const TrunelDescription builtinKey("com.zentor.DelayLine", "Delay Line", "Building Blocks\tDelay Line",
+                                       "", 0);
     const TrunelDescription ownPath("com.zentor.DelayLine", "My Delay", "Groups\tMy Delay", "", 1);
 
     test::LogCapture log;
@@ -657,7 +668,8 @@ TEST_F(FactoryFrontTest, AGroupFileCannotTakeOverABuiltinIdentifier)
     std::vector<TrunelDescription> list;
     front->getDescriptions(list);
     EXPECT_EQ(std::count_if(list.begin(), list.end(),
-                            [](const TrunelDescription& d) { return d.identifier == "com.zentor.DelayLine"; }),
+                            [](const TrunelDescription& d)
+                            { return d.identifier == "com.zentor.DelayLine"; }),
               2);
     front->removeTrunelEntry(ownPath, &group);
     front->removeTrunelEntry(builtinKey, &group);

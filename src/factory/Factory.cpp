@@ -425,7 +425,7 @@ Trunel* Factory::createListed(TrunelContext* context, const TrunelDescription& d
 {
     std::unique_ptr<Trunel> module;
     auto byDescription = factoriesByDescription.find(description);
-    if (byDescription == factoriesByDescription.end())
+    if (byDescription == factoriesByDescription.end() || !byDescription->second)
     {
         module.reset(makePlaceholder(identifier));
         module->setContext(context);
@@ -495,7 +495,7 @@ Trunel* Factory::askForDevice(TrunelContext* context, const TrunelDescription& d
                               const std::string& deviceName, const std::string& identifier)
 {
     auto byDescription = factoriesByDescription.find(description);
-    if (byDescription == factoriesByDescription.end())
+    if (byDescription == factoriesByDescription.end() || !byDescription->second)
         return nullptr;
     return byDescription->second->createDeviceTrunel(context, deviceName, identifier);
 }

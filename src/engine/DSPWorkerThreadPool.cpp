@@ -10,6 +10,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/SystemProbe.h"
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/WordWait.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int64_t kPassSpinNanoseconds = 20000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
 constexpr int32_t kMaximumWorkers = 11;
+// The middle of the 0..100 priority scale.
+constexpr uint32_t kNormalThreadPriority = 50;
 
 // The worker's pull asks for a module's first output; a module without
 // outputs is still run through an entry of no kind.
@@ -56,6 +59,7 @@ void WorkerPriority::request(const platform::ThreadScheduling& wanted)
 {
     policy.store(wanted.policy, std::memory_order_relaxed);
     priority.store(wanted.priority, std::memory_order_relaxed);
+    niceValue.store(wanted.niceValue, std::memory_order_relaxed);
     requested.store(true, std::memory_order_release);
 }
 
@@ -64,6 +68,7 @@ void WorkerPriority::applyOnCurrentThread()
     platform::ThreadScheduling wanted;
     wanted.policy = policy.load(std::memory_order_relaxed);
     wanted.priority = priority.load(std::memory_order_relaxed);
+    wanted.niceValue = niceValue.load(std::memory_order_relaxed);
     if (scheduling->apply(wanted) == 0)
         return;
     const bool available = scheduling->hasProAudioClass();
@@ -134,6 +139,8 @@ void DSPWorkerThread::addTrunel(Trunel* module)
         return;
     module->setParallelRunner(&runner);
     module->setParallelProcessing(true);
+    if (TrunelGroup* group = module->getParentGroup())
+        group->addListener(this);
     logInfoLine() << "Adding " << module->getName() << " to worker thread " << number;
     module->setWorkerNumber(number);
     ScopedLock hold(listLock);
@@ -186,6 +193,14 @@ void DSPWorkerThread::trunelAddedToGroup(Trunel* module)
     if (!module || module->getWorkerNumber() != number || holds(module))
         return;
     addTrunel(module);
+}
+
+void DSPWorkerThread::groupChanged(const TrunelGroupEvent& event)
+{
+    if (event.kind == TrunelGroupEventModuleRemoved)
+        trunelRemovedFromGroup(event.module);
+    else if (event.kind == TrunelGroupEventModuleAdded)
+        trunelAddedToGroup(event.module);
 }
 
 bool DSPWorkerThread::holds(const Trunel* module)
@@ -453,13 +468,16 @@ int32_t DSPWorkerThreadPool::workersForCores(unsigned physicalCores)
 bool DSPWorkerThreadPool::setNumWorkers(int32_t n)
 {
     numWorkers = n;
+    // Normal priority until the first device callback hands over its own.
     for (int32_t i = 0; i < n; ++i)
     {
         auto* worker = new DSPWorkerThread(i, *scheduling);
         workers[uint32_t(i)] = worker;
+        worker->setPriority(kNormalThreadPriority);
         worker->start();
     }
     mainWorker = new WorkerThread(n, *scheduling);
+    mainWorker->setPriority(kNormalThreadPriority);
     return mainWorker->start();
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/ThreadDetached.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/ParallelRunner.h"
+#include "model/TrunelGroupListener.h"
 #include "platform/threads/WorkerScheduling.h"
 
 #include <atomic>
@@ -53,17 +54,20 @@ private:
     platform::WorkerScheduling* scheduling;
     std::atomic<int32_t> policy{0};
     std::atomic<int32_t> priority{0};
+    std::atomic<int32_t> niceValue{0};
     uint32_t mmcssTaskIndex = 0;
     void* mmcssHandle = nullptr;
 };
 
-class DSPWorkerThread : public ThreadDetached
+// Listens to the groups of its modules (for as long as it lives: the pool
+// outlives the patch).
+class DSPWorkerThread : public ThreadDetached, public TrunelGroupListener
 {
 public:
     DSPWorkerThread(int32_t number, platform::WorkerScheduling& scheduling);
 
     // GUI thread. Marks the module parallel, writes the worker number into
-    // it and lists it (once); waits while a pass runs.
+    // it, listens to its group and lists it (once); waits while a pass runs.
     void addTrunel(Trunel* module);
     // Unlists the module, marks it not parallel and clears its worker
     // number; the worker goes inactive with its last module.
@@ -74,6 +78,8 @@ public:
     // is listed again.
     void trunelRemovedFromGroup(Trunel* module);
     void trunelAddedToGroup(Trunel* module);
+    // Kinds 0 and 1 go to the two above; the channel kinds are ignored.
+    void groupChanged(const TrunelGroupEvent& event) override;
     // Resets the loads and sizes the frame scratch. From the device's first
     // callback, before processing resumes.
     void setTiming(double sampleRate, double blockSize, uint32_t framesPerBlock);

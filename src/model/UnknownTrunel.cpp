@@ -70,7 +70,7 @@ void UnknownTrunel::setStoredValue(const std::string& key, const std::string& va
 bool UnknownTrunel::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
-    setDSPInfo(settings);
+    storeDSPInfo(settings);
     if (isMIDIInputType())
         Singleton<DeviceManager>::instance().registerMIDIInputName(getUID(), getTypeName());
     else if (isMIDIOutputType())

@@ -1,6 +1,8 @@
+#include "CountingSource.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/WorkUnit.h"
+#include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
@@ -28,29 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One audio output holding the number of its runs so far, so a consumer
-// can tell the current block from the previous one. Records the thread of
-// its last run and can take its time.
-class CountingSource : public test::TestModule
-{
-public:
-    CountingSource() : TestModule("Counting") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
-
-    std::atomic<uint32_t> lastThread{0};
-    std::atomic<int> sleepMs{0};
-    std::atomic<bool> inside{false};
-
-protected:
-    void render() override
-    {
-        inside = true;
-        lastThread = platform::currentThreadId();
-        if (sleepMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
-        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, float(processCount()));
-        inside = false;
-    }
-};
+using test::CountingSource;
 
 // Schedules as asked, refusing when told to, with a pro-audio class that
 // can be joined and left.
@@ -352,6 +332,33 @@ TEST_F(WorkerPoolTest, AModuleThatLeftItsGroupRunsAgainWhereverItComesBack)
     // A worker emptied by group removals stays active; by removeTrunel it does not.
     worker->trunelRemovedFromGroup(other);
     EXPECT_TRUE(worker->isActive());
+}
+
+// The same through a real group: the worker listens to the module's group.
+TEST_F(WorkerPoolTest, AModuleCutFromItsGroupAndPastedBackRunsOnItsWorkerAgain)
+{
+    startPool(1);
+    TrunelGroup group;
+    ASSERT_TRUE(group.init(&context, &dsp));
+    auto* owned = new CountingSource();
+    ASSERT_TRUE(owned->init(&context, &dsp));
+    ASSERT_TRUE(group.addTrunel(owned));
+    pool->assignWorker(owned, 0);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    EXPECT_EQ(group.getGroupListeners().size(), 1u);
+
+    std::unique_ptr<Trunel> cut(group.removeTrunel(owned->getUID(), false, false));
+    ASSERT_EQ(cut.get(), owned);
+    EXPECT_FALSE(worker->holds(owned));
+    EXPECT_FALSE(owned->isParallelProcessing());
+
+    ASSERT_TRUE(group.addTrunel(cut.release()));
+    EXPECT_TRUE(worker->holds(owned));
+    pool->signalWorkers(1);
+    pool->waitForWorkers();
+    EXPECT_EQ(owned->processCount(), 1);
+    EXPECT_NE(owned->lastThread.load(), platform::currentThreadId());
+    worker->removeTrunel(owned);
 }
 
 TEST_F(WorkerPoolTest, LoadsAreMeasuredPerPassAndOverloadIsAtTheWarningLevel)

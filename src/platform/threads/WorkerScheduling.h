@@ -13,6 +13,7 @@ struct ThreadScheduling
 {
     int policy = 0; // SCHED_OTHER, SCHED_FIFO, SCHED_RR ...
     int priority = 0;
+    int niceValue = 0; // what orders the threads of the time-sharing policies
 };
 
 class WorkerScheduling
@@ -20,9 +21,10 @@ class WorkerScheduling
 public:
     virtual ~WorkerScheduling() = default;
 
-    // The calling thread's policy and priority.
+    // The calling thread's policy, priority and nice value.
     virtual ThreadScheduling current() = 0;
-    // Applies them to the calling thread: 0, or the system's error number.
+    // Applies them to the calling thread (the nice value under a
+    // time-sharing policy): 0, or the system's error number.
     virtual int apply(const ThreadScheduling& scheduling) = 0;
 
     // False when the system offers no scheduling class at all.

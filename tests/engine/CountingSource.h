@@ -1,0 +1,39 @@
+#pragma once
+// A source for tests of modules on worker threads: one audio output holding
+// the number of its runs so far, so a consumer can tell the current block
+// from the previous one. Records the thread of its last run, can take its
+// time, and shows whether a run is under way.
+
+#include "engine/DSPInfo.h"
+#include "platform/threads/PlatformThread.h"
+#include "support/TestModules.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zentor::test {
+
+class CountingSource : public TestModule
+{
+public:
+    CountingSource() : TestModule("Counting") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+
+    std::atomic<uint32_t> lastThread{0};
+    std::atomic<int> sleepMs{0};
+    std::atomic<bool> inside{false};
+
+protected:
+    void render() override
+    {
+        inside = true;
+        lastThread = platform::currentThreadId();
+        if (sleepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, float(processCount()));
+        inside = false;
+    }
+};
+
+} // namespace zentor::test

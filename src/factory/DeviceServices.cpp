@@ -1,0 +1,46 @@
+#include "factory/DeviceDirectory.h"
+#include "factory/DeviceManagerDirectory.h"
+#include "factory/DeviceModuleMaker.h"
+#include "factory/ReWireDirectory.h"
+
+namespace zentor {
+namespace {
+
+DeviceDirectory* installedDirectory = nullptr;
+ReWireDirectory* installedReWireDirectory = nullptr;
+DeviceModuleMaker* installedDeviceModuleMaker = nullptr;
+
+} // namespace
+
+DeviceDirectory& getDeviceDirectory()
+{
+    static DeviceManagerDirectory deviceManager;
+    return installedDirectory ? *installedDirectory : deviceManager;
+}
+
+void setDeviceDirectory(DeviceDirectory* directory)
+{
+    installedDirectory = directory;
+}
+
+ReWireDirectory* getReWireDirectory()
+{
+    return installedReWireDirectory;
+}
+
+void setReWireDirectory(ReWireDirectory* directory)
+{
+    installedReWireDirectory = directory;
+}
+
+void setDeviceModuleMaker(DeviceModuleMaker* maker)
+{
+    installedDeviceModuleMaker = maker;
+}
+
+DeviceModuleMaker* getDeviceModuleMaker()
+{
+    return installedDeviceModuleMaker;
+}
+
+} // namespace zentor

@@ -1,0 +1,173 @@
+#include "factory/PluginFactory.h"
+
+#include "factory/PluginModuleMaker.h"
+#include "factory/TrunelPluginInterface.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "model/Trunel.h"
+#include "platform/library/SharedLibrary.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace zentor {
+namespace {
+
+constexpr std::size_t kInstanceNameLimit = 127;
+
+bool isFolder(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A field's text up to its first zero byte, never past the field.
+std::string fieldText(const char* field)
+{
+    const void* end = std::memchr(field, 0, kTrunelInfoFieldSize);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - field)
+                                   : std::size_t(kTrunelInfoFieldSize);
+    return std::string(field, length);
+}
+
+} // namespace
+
+PluginFactory::PluginFactory()
+{
+    scanPlugins();
+}
+
+PluginFactory::~PluginFactory()
+{
+    clear();
+}
+
+std::string PluginFactory::pluginsFolder()
+{
+    std::string base;
+    Prefs::readString(SettingsKeys::Application_baseDir_x64, &base);
+    return base + "/plugins";
+}
+
+void PluginFactory::scanPlugins()
+{
+    const std::string folder = pluginsFolder();
+    if (!isFolder(folder))
+        return;
+    std::set<std::string> paths;
+    findFilesRecursive(folder, std::string("*") + platform::SharedLibrary::suffix(), paths);
+    for (const std::string& path : paths)
+        scanLibrary(path);
+}
+
+void PluginFactory::scanLibrary(const std::string& path)
+{
+    logInfoLine() << "attempting to load: " << path;
+    platform::SharedLibrary library;
+    if (!library.open(path))
+    {
+        logErrorLine() << path << " is not a Trunel plugin1! ";
+        logError(library.lastError());
+        return;
+    }
+    auto getNumTrunels = reinterpret_cast<GetNumTrunelsFunction>(library.symbol("getNumTrunels"));
+    auto fillTrunelInfo =
+        getNumTrunels ? reinterpret_cast<FillTrunelInfoFunction>(library.symbol("fillTrunelInfo")) : nullptr;
+    if (!getNumTrunels || !fillTrunelInfo)
+    {
+        logErrorLine() << path << " is not a Trunel plugin2! ";
+        logError(library.lastError());
+        return;
+    }
+
+    logInfo("before queriying numTrunels");
+    const uint32_t count = getNumTrunels();
+    logInfoLine() << count << " trunels";
+
+    // One record for the library's calls: only the first byte of each field is
+    // cleared between them.
+    auto info = std::make_unique<TrunelInfo>();
+    std::memset(info.get(), 0, sizeof(TrunelInfo));
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        info->identifier[0] = 0;
+        info->displayName[0] = 0;
+        info->menuPath[0] = 0;
+        logInfoLine() << "before filling info: " << index;
+        if (fillTrunelInfo(index, info.get()) != 0)
+        {
+            logError("fillTrunelInfo failed");
+            continue;
+        }
+        logInfoLine() << "back from filling info: " << index;
+        TrunelDescription description(fieldText(info->identifier), fieldText(info->displayName),
+                                      fieldText(info->menuPath), std::string(), 0);
+        // An equal key keeps the description met first and takes this path.
+        descriptions[description] = path;
+    }
+}
+
+void PluginFactory::getDescriptions(std::vector<TrunelDescription>& list)
+{
+    list.reserve(list.size() + descriptions.size());
+    for (const auto& entry : descriptions)
+        list.push_back(entry.first);
+}
+
+Trunel* PluginFactory::createTrunel(TrunelContext* context, const std::string& identifier)
+{
+    const int32_t number = instanceCounters[identifier]++;
+
+    const std::pair<const TrunelDescription, std::string>* found = nullptr;
+    for (const auto& entry : descriptions)
+    {
+        if (entry.first.identifier == identifier)
+        {
+            found = &entry;
+            break;
+        }
+    }
+    if (!found)
+        return nullptr;
+    PluginModuleMaker* maker = getPluginModuleMaker();
+    if (!maker)
+        return nullptr;
+    std::unique_ptr<Trunel> module(
+        maker->makeTrunelPlug(found->first.identifier, found->first.displayName, found->second));
+    if (!module)
+        return nullptr;
+
+    module->setContext(context);
+    std::string name = module->getTypeName() + "_" + std::to_string(number);
+    if (name.size() > kInstanceNameLimit)
+        name.resize(kInstanceNameLimit);
+    module->setName(name);
+    return module.release();
+}
+
+void PluginFactory::rescan()
+{
+    descriptions.clear();
+    scanPlugins();
+}
+
+bool PluginFactory::refresh()
+{
+    rescan();
+    return true;
+}
+
+void PluginFactory::clear()
+{
+    descriptions.clear();
+    instanceCounters.clear();
+}
+
+} // namespace zentor

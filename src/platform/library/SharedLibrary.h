@@ -1,0 +1,39 @@
+#pragma once
+// A shared library loaded by full path, its exported entry points looked up by
+// name, and unloaded again. Loads resolve every symbol at once and keep the
+// library's own symbols to itself (RTLD_NOW | RTLD_LOCAL). GUI thread.
+
+#include <string>
+
+namespace zentor::platform {
+
+class SharedLibrary
+{
+public:
+    // The file-name ending of a library on this system (".so").
+    static const char* suffix();
+
+    SharedLibrary() = default;
+    // Unloads the library if it is still loaded.
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Unloads any library held, then loads the one at the path; false, with
+    // the loader's reason in lastError(), when it cannot be loaded.
+    bool open(const std::string& path);
+    bool isOpen() const { return handle != nullptr; }
+    // The address of an exported entry point; null, with the reason in
+    // lastError(), when the library has none of that name.
+    void* symbol(const char* name);
+    void close();
+
+    // The loader's text for the last failure of open or symbol.
+    const std::string& lastError() const { return error; }
+
+private:
+    void* handle = nullptr;
+    std::string error;
+};
+
+} // namespace zentor::platform

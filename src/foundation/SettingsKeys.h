@@ -97,6 +97,10 @@ inline constexpr char UI_preventIdleSleep[] = "UI.preventIdleSleep";
 inline constexpr char UI_showProgressDialogs[] = "UI.showProgressDialogs";
 // Folder of the 32-bit program; read only when looking for the host program.
 inline constexpr char Application_baseDir[] = "Application.baseDir";
+// When 1, presets files named in OSC messages may lie anywhere the user can
+// write or read; otherwise only inside the presets folders. Read by each
+// such message; not offered by the preferences.
+inline constexpr char OSC_allowAnyPresetPath[] = "OSC.allowAnyPresetPath";
 // Older keys that a reader copies from when its own key is unset.
 inline constexpr char old_useAlternateBridge[] = "/useAlternateBridge";
 inline constexpr char old_VST_Path[] = "/VST/Path";
@@ -193,6 +197,7 @@ inline constexpr int Parameter_useMutateOverRange = 0;
 inline constexpr int UI_mouseWheelAsZoom = 1;
 inline constexpr int UI_preventIdleSleep = 0;
 inline constexpr int UI_showProgressDialogs = 1;
+inline constexpr int OSC_allowAnyPresetPath = 0;
 inline constexpr int frameGeometry = -1;
 inline constexpr int midiSourceDefaultCCType = 0;
 inline constexpr int reWireDeviceMIDIChannels = 2;

@@ -44,12 +44,15 @@ struct ChannelEntry
 // One link arriving at a module: the source module and the positions of the
 // destination's input entry and the source's output entry. Positions, not
 // entry addresses, so a link survives a rebuild of either module's channels;
-// the pull path skips a link whose position no longer exists.
+// the pull path skips a link whose position no longer exists. The source's
+// unique id is kept as it was when linked, so the link can be found and
+// removed without touching a source that is gone.
 struct InputLink
 {
     Trunel* source = nullptr;
     int32_t inputPosition = 0;
     int32_t sourceOutputPosition = 0;
+    std::string sourceId;
 };
 
 } // namespace zentor

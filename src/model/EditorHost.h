@@ -40,6 +40,12 @@ public:
 
     virtual void showContainer(GUIContainer* container) = 0;
     virtual void hideContainer(GUIContainer* container) = 0;
+    virtual bool isShown(GUIContainer* container) = 0;
+    // The window that holds the container; a module's showGUI with it
+    // reopens the editor in the same place.
+    virtual wxWindow* holdingWindowOf(GUIContainer* container) = 0;
+    // The container window's current rectangle.
+    virtual Geometry windowRectOf(GUIContainer* container) = 0;
     // The container's top-level window part.
     virtual TrunelGUI* windowOf(GUIContainer* container) = 0;
     // Retitles the window and tells the panel.

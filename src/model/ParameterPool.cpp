@@ -1,15 +1,21 @@
 #include "model/ParameterPool.h"
 
 #include "foundation/Log.h"
+#include "foundation/ScopedLock.h"
+#include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "model/ParameterServices.h"
+#include "model/TrunelGroup.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Two owners with the same unique id text (both absent counts as the same).
 bool sameUID(const ParameterSource* a, const ParameterSource* b)
@@ -146,12 +152,6 @@ std::vector<ParameterPoolWindow*> ParameterPool::windowsExcept(const ParameterPo
 }
 
 // ---- links ---------------------------------------------------------------
-
-std::string ParameterPool::translate(const std::string& text) const
-{
-    ErrorReporter* reporter = getErrorReporter();
-    return reporter ? reporter->translate(text) : text;
-}
 
 void ParameterPool::showError(const std::string& text) const
 {
@@ -383,6 +383,50 @@ void ParameterPool::forgetSource(ParameterSource* source)
             owned.push_back(entry.second);
     for (Parameter* parameter : owned)
         unregisterParameter(parameter);
+}
+
+// ---- group trees ---------------------------------------------------------
+
+void ParameterPool::addTrunelTree(TrunelGroup* group, int32_t, bool takeLock)
+{
+    if (!group)
+        return;
+    std::optional<ScopedLock> hold;
+    if (takeLock)
+        hold.emplace(lock);
+    if (group->getParentGroup())
+        addTrunelParameters(group);
+    std::vector<std::string> ids;
+    group->getTrunelIds(ids);
+    for (const std::string& id : ids)
+    {
+        Trunel* child = Trunel::findTrunelById(id);
+        if (auto* subGroup = dynamic_cast<TrunelGroup*>(child))
+            addTrunelTree(subGroup, 0, false);
+        else if (child)
+            addTrunelParameters(child);
+    }
+}
+
+void ParameterPool::removeTrunelLinks(TrunelGroup* group, int32_t, bool whole, bool takeLock)
+{
+    if (!group)
+        return;
+    std::optional<ScopedLock> hold;
+    if (takeLock)
+        hold.emplace(lock);
+    if (whole || group->getParentGroup())
+        removeLinksOf(group);
+    std::vector<std::string> ids;
+    group->getTrunelIds(ids);
+    for (const std::string& id : ids)
+    {
+        Trunel* child = Trunel::findTrunelById(id);
+        if (auto* subGroup = dynamic_cast<TrunelGroup*>(child))
+            removeTrunelLinks(subGroup, 0, false, false);
+        else if (child)
+            removeLinksOf(child);
+    }
 }
 
 } // namespace zentor

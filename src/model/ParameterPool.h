@@ -29,9 +29,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class ParameterPoolWindow;
+class TrunelGroup;
 
 class ParameterPool : public Singleton<ParameterPool>
 {
@@ -73,6 +75,16 @@ public:
     // OSC methods and container.
     void removeLinksOf(ParameterSource* module);
 
+    // The group-tree operations, the only ones that take "PPMutex" (when
+    // `lock` is set). addTrunelTree registers every module inside the group
+    // at any depth (addTrunelParameters), and the group's own parameters
+    // when it lies inside another group: the top-level group's never are.
+    // removeTrunelLinks does the same with removeLinksOf; the group itself is
+    // included when `whole` is set or it lies inside another group. The
+    // int32 is not used.
+    void addTrunelTree(TrunelGroup* group, int32_t unused, bool lock);
+    void removeTrunelLinks(TrunelGroup* group, int32_t unused, bool whole, bool lock);
+
     // The registered parameters in order.
     std::vector<Parameter*> getParameters() const;
     // Whether b is reachable from a along links (a reaches itself).
@@ -104,7 +116,6 @@ private:
     std::vector<ParameterPoolWindow*> windowsExcept(const ParameterPoolWindow* window) const;
     bool reaches(Parameter* a, Parameter* b, std::set<Parameter*>& visited) const;
     void showError(const std::string& text) const;
-    std::string translate(const std::string& text) const;
 
     Registry registered;
     std::unordered_map<const Parameter*, Registry::iterator> registeredByParameter;

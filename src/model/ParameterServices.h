@@ -7,7 +7,8 @@
 // at start-up (and removes them before it destroys them), the pool windows
 // register themselves with ParameterPool::addWindow. Tests install
 // recording fakes. With nothing installed, errors still reach the log and
-// OSC is silent.
+// OSC is silent. Texts are translated through the one catalog hook of
+// foundation/Translation.h.
 
 #include <string>
 
@@ -24,9 +25,6 @@ public:
     // With kind 0 writes the text as an error line to the log, then shows a
     // modal box with it and returns when the box is closed. GUI thread.
     virtual void showError(const std::string& text, int kind, int style) = 0;
-    // The message catalog's translation of a text; the text itself when no
-    // catalog is loaded.
-    virtual std::string translate(const std::string& text) const { return text; }
 };
 
 // A parameter-pool window: the list of every parameter and link. GUI thread.

@@ -40,8 +40,9 @@ public:
     // calls position.update and then this base, which hands the record to the
     // listeners (unless the owning module follows another source).
     virtual void connectListeners();
-    // The owning module's unique id.
-    virtual std::string getUID() const = 0;
+    // The owning module's unique id (for a module, the same text as its
+    // ParameterSource::getUID, so one override answers both).
+    virtual const std::string& getUID() const = 0;
     // Sets every listener's position to null (down the relay chain too).
     virtual void disconnectListeners();
 

@@ -512,11 +512,6 @@ void Trunel::preDSPInfoChanged() {}
 void Trunel::initialize() {}
 void Trunel::channelConnectionChange(int32_t, int32_t, bool) {}
 void Trunel::configChanged(const std::string&, const std::string&) {}
-bool Trunel::handleCommand(const std::string&, const std::string&)
-{
-    return false;
-}
-void Trunel::oscCallback(const std::string&, const OSCArgumentList&) {}
 
 bool Trunel::hasFlags(uint32_t mask) const
 {
@@ -532,15 +527,6 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
     initialize();
     parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
     return true;
-}
-
-void Trunel::sendParametersOSC()
-{
-    OscParameterSink* sink = getOscParameterSink();
-    if (!sink)
-        return;
-    for (auto& entry : parameters)
-        sink->sendParameter(entry.second);
 }
 
 // --- Processing mode ---

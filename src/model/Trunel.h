@@ -297,13 +297,23 @@ public:
                                         bool locked);                                                  // 97
     virtual void setPresetCustomData(int32_t index, const std::string& key, const std::string& value); // 98
     virtual void clearPresets();                                                                       // 99
-    // String commands; the base answers false.
+    // String commands, GUI thread: "UI_..." goes to an open editor container
+    // (its answer is returned); "TRU_..." runs the base's preset, monitor,
+    // sync and OSC commands and answers false, as does any other command.
     virtual bool handleCommand(const std::string& command, const std::string& argument); // 100
     virtual void configChanged(const std::string& key, const std::string& value);        // 101
     // Every parameter, by ascending id, to the OSC client.
     virtual void sendParametersOSC(); // 102
 
     // --- OSCCallback part ---
+    // The five methods of every module, then the four preset methods of a
+    // module with presets.
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodDescription(const std::string& method, std::string& help) override;
+    // OSC server thread. Everything but the user-range methods is posted as a
+    // command event for the GUI thread. A presets file path from a message
+    // must name a file inside the presets folders (no absolute path, no "..")
+    // unless the setting "OSC.allowAnyPresetPath" reads 1.
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
     // --- NamedObject part ---
@@ -368,6 +378,8 @@ public:
     void channelConnectionOperation(int32_t direction, int32_t index, int32_t op);
     // Links arriving at this module; called by the group.
     void addInputLink(Trunel* source, const TrunelLink& link);
+    // Matches the source by the id recorded when linking; never touches the
+    // source module itself.
     void removeInputLink(const TrunelLink& link);
     const std::vector<std::unique_ptr<InputLink>>& getInputLinks() const { return inputLinks; }
 
@@ -388,6 +400,27 @@ public:
     void setParallelProcessing(bool parallel);
     bool isParallelProcessing() const { return parallel.load(std::memory_order_acquire); }
     CycleStamp getLastStamp() const { return lastStamp.load(std::memory_order_acquire); }
+    // The stamp the module was last claimed for (the cycle it runs in).
+    CycleStamp getCurrentStamp() const { return currentStamp.load(std::memory_order_relaxed); }
+    // Claimed by a pull in progress.
+    bool isBusy() const { return busy.load(std::memory_order_acquire) != 0; }
+
+    // Value-rate gathering for modules that collect their inputs one frame
+    // at a time (a group's output connector). pullInputValues asks every
+    // linked source for its value at the stamp; sample inputs with two or
+    // more links add up (resetGatheredValues sets them to 0 again), MIDI
+    // events are appended, spectral inputs are skipped. Nothing when the
+    // module is inactive, busy or already at the stamp.
+    void pullInputValues(CycleStamp stamp);
+    // Frames first .. first + frames - 1: sample input k of frame i goes to
+    // buffers[k][i] (added when the input has two or more links; the caller
+    // clears the buffers), MIDI events get frame offset i. Returns the last
+    // stamp handled (first + block size - 1), or `frames` when it did nothing.
+    CycleStamp pullInputValueBlock(CycleStamp first, uint32_t frames, float** buffers);
+    // After a group run: forget which summed inputs had data this cycle and
+    // empty the MIDI inputs; the value form zeroes the summed input values.
+    void resetGatheredInputs();
+    void resetGatheredValues();
 
     // Buffer operations: direction 0 inputs, 1 outputs; kind 0..3 or 4 for all.
     void clearBuffers(int32_t direction, int32_t kind);
@@ -409,6 +442,24 @@ public:
     // The one-sample pull's values of the audio channels.
     float getInputValue(int32_t index) const { return inputValues[index]; }
     float& outputValue(int32_t index) { return outputValues[index]; }
+    // Whole input arrays, for a group handing its inputs inward without
+    // copying: one pointer per audio input; one MIDI list per MIDI input;
+    // framesPerBlock frame pointers per spectral input, channel after
+    // channel; one value per audio input. Null when there are none.
+    float* const* getSampleInputs() const
+    {
+        return sampleInPointers.empty() ? nullptr : sampleInPointers.data();
+    }
+    MIDIEventBuffer* getMIDIInputs() { return midiIn.empty() ? nullptr : midiIn.data(); }
+    float* const* getMagnitudeInputs() const
+    {
+        return magnitudeInPointers.empty() ? nullptr : magnitudeInPointers.data();
+    }
+    float* const* getFrequencyInputs() const
+    {
+        return frequencyInPointers.empty() ? nullptr : frequencyInPointers.data();
+    }
+    const float* getInputValues() const { return inputValues.empty() ? nullptr : inputValues.data(); }
 
     // --- Monitoring ---
 
@@ -425,6 +476,10 @@ protected:
     void setEditorKind(int32_t kind) { editorKind = kind; }
     // Keeps "Open UI" although the editor kind is 2.
     void setKeepOpenUIParameter(bool keep) { keepOpenUIParameter = keep; }
+    // For an init override that makes no channels.
+    void storeDSPInfo(DSPInfo* settings) { dspInfo = settings; }
+    // No preset is current any more (nothing is stored or recalled).
+    void clearCurrentPreset() { currentPreset = -1; }
     // While set, a recall does not first store the current preset.
     void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
 
@@ -487,6 +542,7 @@ private:
     // Cycle state.
     std::atomic<int32_t> busy{0};
     std::atomic<CycleStamp> lastStamp{kNeverRan};
+    std::atomic<CycleStamp> currentStamp{kNeverRan};
     std::atomic<const void*> processingThread{nullptr};
     std::atomic<bool> parallel{false};
     std::atomic<bool> deferred{false};

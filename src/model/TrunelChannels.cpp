@@ -454,6 +454,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
     record->source = source;
     record->inputPosition = static_cast<int32_t>(link.destinationChannel);
     record->sourceOutputPosition = static_cast<int32_t>(link.sourceChannel);
+    record->sourceId = link.sourceId;
     inputLinks.push_back(std::move(record));
     if (deferredLinks.capacity() < inputLinks.size())
         deferredLinks.reserve(inputLinks.size());
@@ -464,8 +465,9 @@ void Trunel::removeInputLink(const TrunelLink& link)
 {
     for (auto it = inputLinks.begin(); it != inputLinks.end(); ++it)
     {
+        // By the recorded id: the source may be gone already.
         const InputLink& record = **it;
-        if (record.source && record.source->getUID() == link.sourceId &&
+        if (record.sourceId == link.sourceId &&
             record.inputPosition == static_cast<int32_t>(link.destinationChannel) &&
             record.sourceOutputPosition == static_cast<int32_t>(link.sourceChannel))
         {
@@ -496,6 +498,7 @@ bool Trunel::claim(CycleStamp stamp)
         return false;
     }
     processingThread.store(&currentPullThread, std::memory_order_seq_cst);
+    currentStamp.store(stamp, std::memory_order_relaxed);
     return true;
 }
 
@@ -1183,6 +1186,113 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
         *value = outputValues[out.index];
     else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())
         appendEvents(*midi, midiOut[out.index]);
+}
+
+// --- Value-rate gathering (a group's output connector) ---
+
+void Trunel::pullInputValues(CycleStamp stamp)
+{
+    if (!isActive() || !claim(stamp))
+        return;
+    for (const auto& link : inputLinks)
+    {
+        Trunel* source = link->source;
+        if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
+            link->sourceOutputPosition < 0 ||
+            size_t(link->sourceOutputPosition) >= source->outputEntries.size())
+            continue;
+        const ChannelEntry& d = inputEntries[link->inputPosition];
+        const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
+        if (d.kind != e.kind)
+            continue;
+        if (d.kind == ChannelKindAudio)
+        {
+            if (d.links < 2)
+            {
+                source->pullValue(e, stamp, &inputValues[d.index], nullptr);
+            }
+            else
+            {
+                float delivered = 0.0f;
+                source->pullValue(e, stamp, &delivered, nullptr);
+                inputValues[d.index] += delivered;
+            }
+        }
+        else if (d.kind == ChannelKindMIDI)
+        {
+            source->pullValue(e, stamp, nullptr, &scratchMIDI);
+            appendEvents(midiIn[d.index], scratchMIDI);
+            scratchMIDI.clear();
+        }
+    }
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
+    clearMIDI(midiOut);
+}
+
+CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, float** buffers)
+{
+    if (!isActive() || !claim(first))
+        return frameCount;
+    for (uint32_t k = 0; k < frameCount; ++k)
+    {
+        const CycleStamp stamp = first + k;
+        for (const auto& link : inputLinks)
+        {
+            Trunel* source = link->source;
+            if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
+                link->sourceOutputPosition < 0 ||
+                size_t(link->sourceOutputPosition) >= source->outputEntries.size())
+                continue;
+            const ChannelEntry& d = inputEntries[link->inputPosition];
+            const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
+            if (d.kind != e.kind)
+                continue;
+            if (d.kind == ChannelKindAudio)
+            {
+                if (!buffers || !buffers[d.index])
+                    continue;
+                if (d.links < 2)
+                {
+                    source->pullValue(e, stamp, &buffers[d.index][k], nullptr);
+                }
+                else
+                {
+                    float delivered = 0.0f;
+                    source->pullValue(e, stamp, &delivered, nullptr);
+                    buffers[d.index][k] += delivered;
+                }
+            }
+            else if (d.kind == ChannelKindMIDI)
+            {
+                source->pullValue(e, stamp, nullptr, &scratchMIDI);
+                for (MIDIEvent& event : scratchMIDI)
+                    event.frame = int32_t(k);
+                appendEvents(midiIn[d.index], scratchMIDI);
+                scratchMIDI.clear();
+            }
+        }
+    }
+    const CycleStamp last = first + (dspInfo ? dspInfo->blockSize : 1) - 1;
+    lastStamp.store(last, std::memory_order_release);
+    releaseClaim();
+    return last;
+}
+
+void Trunel::resetGatheredInputs()
+{
+    for (ChannelEntry& entry : inputEntries)
+        if (entry.links > 1)
+            entry.hasData = 0;
+    clearMIDI(midiIn);
+}
+
+void Trunel::resetGatheredValues()
+{
+    for (const ChannelEntry& entry : inputEntries)
+        if (entry.kind == ChannelKindAudio && entry.links > 1)
+            inputValues[entry.index] = 0.0f;
+    clearMIDI(midiIn);
 }
 
 } // namespace zentor

@@ -1,4 +1,5 @@
 #include "model/EditorHost.h"
+#include "model/MonitorWindowService.h"
 #include "model/PresetFileService.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@ namespace
 std::atomic<EditorHost*> editorHost{nullptr};
 std::atomic<GenericPanelFactory*> genericPanelFactory{nullptr};
 std::atomic<PresetFileService*> presetFileService{nullptr};
+std::atomic<MonitorWindowService*> monitorWindowService{nullptr};
 } // namespace
 
 void setEditorHost(EditorHost* host)
@@ -36,6 +38,14 @@ void setPresetFileService(PresetFileService* service)
 PresetFileService* getPresetFileService()
 {
     return presetFileService.load();
+}
+void setMonitorWindowService(MonitorWindowService* service)
+{
+    monitorWindowService.store(service);
+}
+MonitorWindowService* getMonitorWindowService()
+{
+    return monitorWindowService.load();
 }
 
 } // namespace zentor

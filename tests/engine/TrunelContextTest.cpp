@@ -35,7 +35,8 @@ public:
 class RelayingModule : public SyncListener, public SyncSource
 {
 public:
-    std::string getUID() const override { return "UID_1"; }
+    const std::string& getUID() const override { return uid; }
+    std::string uid = "UID_1";
 };
 
 TEST(Contextual, SourceAndListenerPartsShareOneContext)

@@ -158,10 +158,8 @@ public:
     {
         shown.push_back({text, kind, style});
     }
-    std::string translate(const std::string& text) const override { return prefix + text; }
 
     std::vector<Shown> shown;
-    std::string prefix;
 };
 
 } // namespace zentor::test

@@ -1,5 +1,6 @@
 #include "ModelFakes.h"
 
+#include "foundation/Translation.h"
 #include "model/VirtualParameter.h"
 #include "support/LogCapture.h"
 
@@ -67,8 +68,9 @@ TEST_F(ParameterPoolTest, ADuplicateLinkIsRefused)
     EXPECT_EQ(pool().getLinks().size(), 1u);
     EXPECT_EQ(linksOf(modA), 1u);
 
-    reporter.prefix = "~";
+    setTranslationHook([](const std::string& text) { return "~" + text; });
     pool().linkParameters(a, b, nullptr, false);
+    setTranslationHook(nullptr);
     EXPECT_EQ(reporter.shown.back().text, "~Already linked\nmodA.a to modB.b");
 
     setErrorReporter(nullptr);

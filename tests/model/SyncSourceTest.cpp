@@ -26,7 +26,7 @@ public:
         position.update(256, 48000.0, getName());
         SyncSource::connectListeners();
     }
-    std::string getUID() const override { return uid; }
+    const std::string& getUID() const override { return uid; }
     TimePosition& record() { return position; }
 
     int passes = 0;
@@ -58,7 +58,7 @@ public:
         else
             disconnectListeners();
     }
-    std::string getUID() const override { return uid; }
+    const std::string& getUID() const override { return uid; }
 
 private:
     std::string uid;
@@ -297,7 +297,7 @@ TEST(SyncSourceManager, PassVisitsSourcesInRegistrationOrder)
     public:
         OrderedSource(std::vector<std::string>& order, std::string uid) : order(order), uid(std::move(uid)) {}
         void connectListeners() override { order.push_back(uid); }
-        std::string getUID() const override { return uid; }
+        const std::string& getUID() const override { return uid; }
         std::vector<std::string>& order;
         std::string uid;
     };

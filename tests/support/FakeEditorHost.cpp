@@ -19,11 +19,12 @@ FakeEditorHost::~FakeEditorHost()
         delete container;
 }
 
-GUIContainer* FakeEditorHost::createContainer(Trunel& module, const Geometry& windowRect, wxWindow*)
+GUIContainer* FakeEditorHost::createContainer(Trunel& module, const Geometry& windowRect, wxWindow* parent)
 {
     auto* container = new Container;
     container->module = &module;
     container->rect = windowRect;
+    container->parent = parent;
     container->title = module.getName();
     live.insert(container);
     calls.push_back("create " + module.getUID());

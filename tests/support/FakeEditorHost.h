@@ -20,6 +20,7 @@ public:
     {
         Trunel* module = nullptr;
         Geometry rect;
+        wxWindow* parent = nullptr;
         bool shown = false;
         std::string title;
         std::vector<int> changedParameters;
@@ -35,6 +36,9 @@ public:
     void destroyContainer(GUIContainer* container) override;
     void showContainer(GUIContainer* container) override;
     void hideContainer(GUIContainer* container) override;
+    bool isShown(GUIContainer* container) override { return of(container)->shown; }
+    wxWindow* holdingWindowOf(GUIContainer* container) override { return of(container)->parent; }
+    Geometry windowRectOf(GUIContainer* container) override { return of(container)->rect; }
     TrunelGUI* windowOf(GUIContainer* container) override
     {
         return reinterpret_cast<TrunelGUI*>(of(container));

@@ -12,9 +12,9 @@
 //   	<TrunelGroup id="UID_1" displayName="Patch" zoom="1" processingMode="process" version="1.0">
 //   		<Geometry x="-1" y="-1" w="0" h="0"/>
 //   		<Channel index="0" name="In" direction="input" type="samples"/>
-//   		<Parameter id="-2" userMin="0" userMax="2" lockedForRandom="false" mutationFactor="0.1">0.0</Parameter>
-//   		<Trunel id="UID_2" type="com.zentor.X" displayName="X_0" processingMode="process">...</Trunel>
-//   		<Link producerId="UID_1" producerChannel="0" listenerId="UID_2" listenerChannel="0"/>
+//   		<Parameter id="-2" userMin="0" userMax="2" lockedForRandom="false" ...>0.0</Parameter>
+//   		<Trunel id="UID_2" type="com.zentor.X" displayName="X_0" ...>...</Trunel>
+//   		<Link producerId="UID_1" producerChannel="0" listenerId="UID_2" .../>
 //   		<VirtualParameter id="0" source="UID_2" param="1" displayName="Gain" GUI="knob"/>
 //   	</TrunelGroup>
 //   	<Automation id="Automation"/>

@@ -2,11 +2,11 @@
 
 #include "serialization/XMLSerializer.h"
 
+#include "engine/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/TextConversions.h"
 #include "model/DSPAdapterModule.h"
-#include "engine/DSPInfo.h"
 #include "model/EditorHost.h"
 #include "model/MIDIFeedbackModule.h"
 #include "model/Parameter.h"
@@ -508,7 +508,8 @@ bool XMLSerializer::isInside(TrunelGroup& root, Trunel* module, bool voiceRule) 
     if (module == &root || root.containsTrunel(module->getUID(), true))
         return true;
     if (voiceRule)
-        if (const auto* group = dynamic_cast<const TrunelGroup*>(module); group != nullptr && group->isVoice())
+        if (const auto* group = dynamic_cast<const TrunelGroup*>(module);
+            group != nullptr && group->isVoice())
         {
             const std::string& owner = group->getVoiceOwnerId();
             return owner == root.getUID() || root.containsTrunel(owner, true);
@@ -578,8 +579,8 @@ void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int
             continue;
         if (auto* source = dynamic_cast<Trunel*>(child->getSource()))
         {
-            const bool counts = saveRoot == nullptr || saveRoot == source ||
-                                saveRoot->containsTrunel(source->getUID(), true);
+            const bool counts =
+                saveRoot == nullptr || saveRoot == source || saveRoot->containsTrunel(source->getUID(), true);
             if (counts)
             {
                 writeIndent(stream, level);
@@ -596,7 +597,8 @@ void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int
 
 void XMLSerializer::writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level)
 {
-    const auto writeFeedback = [&](const std::string& source, const std::string& destination) {
+    const auto writeFeedback = [&](const std::string& source, const std::string& destination)
+    {
         writeIndent(stream, level);
         stream << "<MIDIFeedback";
         writeText(stream, "source", source);

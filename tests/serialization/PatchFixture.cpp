@@ -41,9 +41,10 @@ bool FakeOSCClient::getTarget(int32_t target, std::string& name, std::string& ho
 PatchModule::PatchModule(const std::string& typeId)
 {
     setTypeId(typeId);
-    add(new Parameter(this, 0, "Level", 5.0, GuiType::Slider, true, "", 2, 0.0, 10.0, 0.1, DisplayCurve::Linear,
-                      ""));
-    add(new Parameter(this, 1, "Label", std::string("abc"), GuiType::Textbox, true, "", DisplayCurve::Linear));
+    add(new Parameter(this, 0, "Level", 5.0, GuiType::Slider, true, "", 2, 0.0, 10.0, 0.1,
+                      DisplayCurve::Linear, ""));
+    add(new Parameter(this, 1, "Label", std::string("abc"), GuiType::Textbox, true, "",
+                      DisplayCurve::Linear));
     add(new Parameter(this, 2, "On", false, GuiType::Checkbox, true, DisplayCurve::Linear));
     add(new Parameter(this, 3, "Steps", int32_t(7), GuiType::Slider, true, "", 0, 100, DisplayCurve::Linear));
 }
@@ -53,7 +54,8 @@ std::vector<std::string> ThrowingModule::getCustomDataKeys() const
     throw std::runtime_error("custom data unreadable");
 }
 
-FakeDSPAdapter::FakeDSPAdapter(TrunelGroup* group, int sampleRate, int blockSize, int fftSize, unsigned overlap)
+FakeDSPAdapter::FakeDSPAdapter(TrunelGroup* group, int sampleRate, int blockSize, int fftSize,
+                               unsigned overlap)
     : TestModule("DSPAdapter"), wrapped(group), inner(sampleRate, blockSize, fftSize, overlap, 0, false)
 {
     setTypeId("com.zentor.DSPAdapter");
@@ -151,7 +153,7 @@ bool PatchTest::validates(const std::string& path, std::string* output)
     return runCommand("xmllint --noout --schema '" + schema + "' '" + path + "' 2>&1", output);
 }
 
-std::vector<std::string> PatchTest::linesOf(const std::string& text)
+std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -160,13 +162,14 @@ std::vector<std::string> PatchTest::linesOf(const std::string& text)
     return lines;
 }
 
-bool PatchTest::hasLine(const std::string& text, const std::string& line)
+bool hasLine(const std::string& text, const std::string& line)
 {
     for (const std::string& candidate : linesOf(text))
-        if (candidate.substr(candidate.find_first_not_of('\t') == std::string::npos
-                                 ? candidate.size()
-                                 : candidate.find_first_not_of('\t')) == line)
+    {
+        const size_t start = candidate.find_first_not_of('\t');
+        if (start != std::string::npos && candidate.compare(start, std::string::npos, line) == 0)
             return true;
+    }
     return false;
 }
 

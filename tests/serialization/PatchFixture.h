@@ -37,7 +37,10 @@ namespace zentor::test
 class FakeMediaPool : public PatchMediaPool
 {
 public:
-    void getAllPaths(std::vector<std::string>& out) override { out.insert(out.end(), paths.begin(), paths.end()); }
+    void getAllPaths(std::vector<std::string>& out) override
+    {
+        out.insert(out.end(), paths.begin(), paths.end());
+    }
     std::vector<std::string> paths;
 };
 
@@ -210,10 +213,6 @@ protected:
     std::string savePatch(TrunelGroup& root, bool whole = true, bool withMediaPool = true);
     // Validates a file against layouts/Trunel.xsd with xmllint.
     static bool validates(const std::string& path, std::string* output = nullptr);
-    // The lines of a text, without their line feeds.
-    static std::vector<std::string> linesOf(const std::string& text);
-    // Whether a line equal to `line` after its leading tabs occurs.
-    static bool hasLine(const std::string& text, const std::string& line);
 
     void setIdentity(Trunel& module, const std::string& uid, const std::string& name);
 
@@ -231,5 +230,10 @@ protected:
     // Roots made by makeGroup without parent; deleted last.
     std::vector<std::unique_ptr<TrunelGroup>> roots;
 };
+
+// The lines of a text, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
+// Whether a line equal to `line` after its leading tabs occurs.
+bool hasLine(const std::string& text, const std::string& line);
 
 } // namespace zentor::test

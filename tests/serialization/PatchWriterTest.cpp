@@ -88,8 +88,10 @@ protected:
         auto* delay = add<PatchModule>(*inner, "UID_30", "Delay");
         EXPECT_TRUE(inner->linkTrunels({"UID_3", 0, "UID_30", 0}, true));
         EXPECT_TRUE(inner->linkTrunels({"UID_30", 0, "UID_3", 0}, true));
-        inner->addExportedParameter(new VirtualParameter(inner, 0, delay->parameter(0), "Time", GuiType::Knob));
-        inner->addExportedParameter(new VirtualParameter(inner, 1, delay->parameter(3), "Steps", GuiType::Slider));
+        inner->addExportedParameter(
+            new VirtualParameter(inner, 0, delay->parameter(0), "Time", GuiType::Knob));
+        inner->addExportedParameter(
+            new VirtualParameter(inner, 1, delay->parameter(3), "Steps", GuiType::Slider));
 
         auto* oversampled = new TrunelGroup();
         setIdentity(*oversampled, "UID_40", "Oversampled");
@@ -123,8 +125,8 @@ protected:
 
         EXPECT_TRUE(root->linkTrunels({"UID_2", 0, "UID_3", 0}, true));
         EXPECT_TRUE(root->linkTrunels({"UID_3", 0, "UID_10", 0}, true));
-        EXPECT_TRUE(
-            ParameterPool::instance().linkParameters(source->parameter(0), gain->parameter(0), nullptr, true));
+        EXPECT_TRUE(ParameterPool::instance().linkParameters(source->parameter(0), gain->parameter(0),
+                                                             nullptr, true));
 
         mediaPool.paths = {"/media/loop & beat.wav", "/media/song.mid"};
         oscClient.targets[3] = {"Desk \"A\"", "192.168.1.20", 9000, {"UID_10", "UID_99", "UID_30"}};

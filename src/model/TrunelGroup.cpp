@@ -8,6 +8,7 @@
 #include "engine/GraphLockOwner.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelContext.h"
+#include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"
@@ -45,6 +46,27 @@ Parameter* innermostTarget(Parameter* parameter)
 ParameterPool* existingPool()
 {
     return ParameterPool::exists() ? &ParameterPool::instance() : nullptr;
+}
+
+// Gives an exported parameter back its entries in its target's owner when
+// they are gone. An exported parameter leaves its target by id and owner, so
+// deleting one that another with the same id and owner replaced takes the
+// replacement's entries with it.
+void reattachToTarget(VirtualParameter* exported)
+{
+    Parameter* target = exported->getTarget();
+    ParameterSource* owner = target ? target->getSource() : nullptr;
+    if (!owner)
+        return;
+    ParameterLinkList entries;
+    owner->getParameterLinksOf(target->getId(), entries);
+    for (const ParameterLinkPair& entry : entries)
+        if (entry.listener == exported)
+            return;
+    owner->addParameterLink(target->getId(), exported);
+    owner->addStateListener(target->getId(), exported);
+    if (target->hasAttribute(ParameterAttributes::isDynamicChoice))
+        owner->addChoiceListener(target->getId(), exported);
 }
 
 } // namespace
@@ -728,10 +750,22 @@ void TrunelGroup::deleteExportedParameters()
     std::vector<TrunelGroup*> chain = groupChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
-        for (auto& entry : (*it)->displaced)
-            delete entry.second.parameter;
-        (*it)->displaced.clear();
+        DisplacedMap gone;
+        gone.swap((*it)->displaced);
+        for (auto& entry : gone)
+            (*it)->deleteReplaced(entry.second.parameter);
     }
+}
+
+void TrunelGroup::deleteReplaced(Parameter* parameter)
+{
+    auto it = parameters.find(parameter->getId());
+    auto* current = it == parameters.end() || it->second == parameter
+                        ? nullptr
+                        : dynamic_cast<VirtualParameter*>(it->second);
+    delete parameter;
+    if (current)
+        reattachToTarget(current);
 }
 
 void TrunelGroup::rebuildExportedParameters(int32_t id, VirtualParameter* replacement)
@@ -864,7 +898,7 @@ void TrunelGroup::rebuildExportedParameters(int32_t id, VirtualParameter* replac
     }
 
     if (sameTarget)
-        delete old;
+        deleteReplaced(old);
     reopenEditor(editor);
 }
 

@@ -297,6 +297,9 @@ private:
     void eraseFromPresets(int32_t id);
     void removeParentReExport(Parameter* parameter);
     std::vector<TrunelGroup*> groupChain();
+    // Deletes an exported parameter that another one of this group replaced
+    // and keeps the replacement attached to its target.
+    void deleteReplaced(Parameter* parameter);
     void feedInputConnector();
     void deleteConnectors();
 

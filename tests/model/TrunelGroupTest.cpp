@@ -5,6 +5,7 @@
 
 #include "foundation/Constants.h"
 #include "model/Parameter.h"
+#include "support/FakeEditorHost.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -452,6 +453,32 @@ TEST_F(GroupOperations, GeometryAndSetAsCurrent)
     EXPECT_EQ(events[0].getTrunelId(), group->getUID());
     EXPECT_EQ(events[1].kind, InstanceEventShowTopGroup);
     EXPECT_EQ(events[1].getTrunelId(), "");
+}
+
+// Before a patch is replaced: shown editors keep their rectangles and are
+// listed, sub-groups first; every editor is closed.
+TEST_F(GroupOperations, RefreshEditorsCollectsTheShownOnesAndClosesAll)
+{
+    FakeEditorHost host;
+    auto group = makeGroup();
+    auto* sub = addChild<TrunelGroup>(*group, "sub");
+    auto* deep = addChild<GainModule>(*sub, "deep");
+    auto* shown = addChild<GainModule>(*group, "shown");
+    auto* hidden = addChild<GainModule>(*group, "hidden");
+    // Made first, the sub-group has the lowest id and is walked first.
+    for (Trunel* module :
+         {static_cast<Trunel*>(deep), static_cast<Trunel*>(shown), static_cast<Trunel*>(hidden)})
+        module->showGUI(nullptr);
+    hidden->hideGUI();
+    FakeEditorHost::of(shown->getEditorContainer())->rect = Geometry{10, 20, 300, 200};
+
+    std::vector<Trunel*> reopened;
+    group->refreshEditors(reopened);
+    EXPECT_EQ(reopened.size(), 2u);
+    EXPECT_EQ(reopened.front(), deep);
+    EXPECT_NE(std::find(reopened.begin(), reopened.end(), shown), reopened.end());
+    EXPECT_EQ(shown->getWindowRect(), (Geometry{10, 20, 300, 200}));
+    EXPECT_EQ(host.liveContainers(), 0u);
 }
 
 // A sink fed by a chain: the sink goes first, under the graph lock.

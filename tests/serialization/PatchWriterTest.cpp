@@ -10,11 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +20,6 @@ namespace
 {
 
 const std::string kGoldenFile = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/Golden.trunel";
-const std::string kSaveFailed = "Major error occurred while trying to save file";
 
 std::string readFile(const std::string& path)
 {

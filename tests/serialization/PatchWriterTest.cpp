@@ -1,6 +1,5 @@
-// The patch writer: a patch built in code against a golden document, the
-// group-file variant, value forms, the section filter of group files, and
-// failed saves.
+// The patch writer: a patch built in code against a golden document and the
+// schema, the group-file variant of the same patch, and the smallest patch.
 
 #include "PatchFixture.h"
 

@@ -1,0 +1,182 @@
+#include "foundation/ReplacingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <streambuf>
+#include <vector>
+
+namespace zentor
+{
+
+namespace
+{
+
+constexpr int kNameAttempts = 100;
+constexpr size_t kBufferSize = 64 * 1024;
+
+// Names need only be unlikely to exist: the file is created exclusively, and
+// a name that exists is passed over.
+std::atomic<unsigned> nameCounter{0};
+
+// The file that writing to the path would change: the end of a symlink chain
+// when the path exists, else the path itself.
+std::string resolvedTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    return path;
+}
+
+void splitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+    {
+        folder = ".";
+        name = path;
+    }
+    else
+    {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+bool writeAll(int descriptor, const char* data, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = ::write(descriptor, data, length);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+class ReplacingFile::Buffer : public std::streambuf
+{
+public:
+    explicit Buffer(int descriptor) : descriptor(descriptor), storage(kBufferSize)
+    {
+        setp(storage.data(), storage.data() + storage.size());
+    }
+
+    bool failed() const { return writeFailed; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+        {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain()
+    {
+        if (writeFailed)
+            return false;
+        const size_t pending = static_cast<size_t>(pptr() - pbase());
+        if (pending > 0 && !writeAll(descriptor, pbase(), pending))
+            writeFailed = true;
+        setp(storage.data(), storage.data() + storage.size());
+        return !writeFailed;
+    }
+
+    int descriptor;
+    std::vector<char> storage;
+    bool writeFailed = false;
+};
+
+ReplacingFile::ReplacingFile(const std::string& destination) : target(resolvedTarget(destination))
+{
+    struct stat existing;
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        return;
+
+    std::string folder;
+    std::string name;
+    splitPath(target, folder, name);
+    for (int attempt = 0; attempt < kNameAttempts && descriptor < 0; ++attempt)
+    {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), nameCounter++);
+        std::string candidate = folder + "/." + name + "." + suffix + ".tmp";
+        descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0)
+            temporary = std::move(candidate);
+        else if (errno != EEXIST)
+            break;
+    }
+    if (descriptor < 0)
+        return;
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists)
+        (void)::fchmod(descriptor, existing.st_mode & 07777);
+    buffer = std::make_unique<Buffer>(descriptor);
+    output = std::make_unique<std::ostream>(buffer.get());
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    discard();
+}
+
+bool ReplacingFile::commit()
+{
+    if (descriptor < 0)
+        return false;
+    output->flush();
+    const bool written = output->good() && !buffer->failed();
+    const bool synced = written && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
+    if (!written || !synced || !closed || ::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        return false;
+    }
+    temporary.clear();
+    return true;
+}
+
+void ReplacingFile::discard()
+{
+    if (descriptor >= 0)
+    {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    if (!temporary.empty())
+    {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+    }
+}
+
+} // namespace zentor

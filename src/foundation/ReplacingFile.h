@@ -1,0 +1,54 @@
+#pragma once
+// A file written beside its destination and moved over it only when every
+// byte reached the disk, so a failed write never leaves a half file where a
+// good one was.
+//
+// The new text goes into a hidden file ".<name>.<pid>-<n>.tmp" in the
+// destination's folder (the folder of the file a symlink names, when the
+// destination is a symlink), created exclusively with the usual permissions,
+// or with those of the file it replaces. commit() flushes, syncs, closes and
+// renames it over the destination; anything that fails before, and a
+// destructor without commit, removes it and leaves the destination as it
+// was. An existing destination that the user may not write is refused, as
+// opening it for writing would be.
+//
+// One thread at a time; the object owns the stream it hands out.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace zentor
+{
+
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const std::string& destination);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Whether the temporary file was made; the stream is unusable otherwise.
+    bool isOpen() const { return descriptor >= 0; }
+    // Buffered; a write that the disk refuses fails the stream (badbit).
+    std::ostream& stream() { return *output; }
+    // Puts the written file in place of the destination. False, the
+    // destination untouched, when anything was not written.
+    bool commit();
+    // Removes the temporary file; the destination stays as it was.
+    void discard();
+
+    const std::string& temporaryPath() const { return temporary; }
+
+private:
+    class Buffer;
+
+    std::string target;
+    std::string temporary;
+    int descriptor = -1;
+    std::unique_ptr<Buffer> buffer;
+    std::unique_ptr<std::ostream> output;
+};
+
+} // namespace zentor

@@ -1,0 +1,70 @@
+#pragma once
+// What the patch serializer asks of subsystems that live outside it: the
+// media pool, the OSC client, the DSP worker pool and the running instance.
+// Each is a small interface that the owning subsystem implements and
+// installs at start-up; tests install doubles. With nothing installed the
+// serializer sees an empty media pool, no OSC targets, no worker
+// assignments and an instance that processes in real time.
+//
+// GUI thread. The implementations take their own locks.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+class TrunelContext;
+
+class PatchMediaPool
+{
+public:
+    virtual ~PatchMediaPool() = default;
+    // The path of every loaded file: audio files, then MIDI files, then
+    // phase-vocoder files.
+    virtual void getAllPaths(std::vector<std::string>& out) = 0;
+};
+
+class PatchOSCClient
+{
+public:
+    virtual ~PatchOSCClient() = default;
+    // The numbers of all OSC send targets.
+    virtual void getTargetIds(std::vector<int32_t>& out) = 0;
+    // The unique ids of the modules exported to a target.
+    virtual void getModulesOfTarget(std::vector<std::string>& out, int32_t target) = 0;
+    // The target's name, host text and port; false when there is none.
+    virtual bool getTarget(int32_t target, std::string& name, std::string& host, uint32_t& port) = 0;
+};
+
+class PatchWorkerPool
+{
+public:
+    virtual ~PatchWorkerPool() = default;
+    // Every module assigned to a DSP worker: unique id to worker number.
+    virtual void getAssignments(std::map<std::string, int32_t>& out) = 0;
+};
+
+class PatchInstance
+{
+public:
+    virtual ~PatchInstance() = default;
+    // Whether the running instance behind the context processes offline.
+    virtual bool isOffline(TrunelContext& context) = 0;
+};
+
+struct PatchServices
+{
+    PatchMediaPool* mediaPool = nullptr;
+    PatchOSCClient* oscClient = nullptr;
+    PatchWorkerPool* workerPool = nullptr;
+    PatchInstance* instance = nullptr;
+};
+
+// Installs the services (not owned); a null member puts the neutral one back.
+void setPatchServices(const PatchServices& services);
+const PatchServices& getPatchServices();
+
+} // namespace zentor

@@ -1,0 +1,193 @@
+#pragma once
+// The writer and reader of patch documents (".trunel"), group files
+// (".tgrp") and selection documents.
+//
+// A patch document:
+//
+//   <?xml version="1.0" encoding="ISO-8859-1"?>
+//   <BoardLayout xmlns:xsi="..." xsi:noNamespaceSchemaLocation='Trunel.xsd' offline="true" scaleFactor="-1">
+//   	<MediaPool>
+//   		<MediaEntry filename ="/media/loop.wav" />
+//   	</MediaPool>
+//   	<TrunelGroup id="UID_1" displayName="Patch" zoom="1" processingMode="process" version="1.0">
+//   		<Geometry x="-1" y="-1" w="0" h="0"/>
+//   		<Channel index="0" name="In" direction="input" type="samples"/>
+//   		<Parameter id="-2" userMin="0" userMax="2" lockedForRandom="false" ...>0.0</Parameter>
+//   		<Trunel id="UID_2" type="com.zentor.X" displayName="X_0" ...>...</Trunel>
+//   		<Link producerId="UID_1" producerChannel="0" listenerId="UID_2" .../>
+//   		<VirtualParameter id="0" source="UID_2" param="1" displayName="Gain" GUI="knob"/>
+//   	</TrunelGroup>
+//   	<Automation id="Automation"/>
+//   	<ParameterLink .../> <SyncLink .../> <MIDIFeedback .../> <OSCServer ...>...</OSCServer>
+//   	<MPAssign trunelId="UID_2" workerNum="1"/>
+//   </BoardLayout>
+//
+// One element per line, one tab per level, line feeds. Every text attribute
+// and text content is escaped (the four XML special characters), unique ids
+// and host names included, since they come from documents and from the
+// user. Numbers are written the same under every locale. A group's children
+// come in byte order of their unique ids, so "UID_10" before "UID_2".
+//
+// A group file is the same document with the whole-document flag cleared:
+// no "offline" attribute and no MPAssign elements.
+//
+// Saving writes a file beside the destination and moves it into place only
+// when the whole document was written, so a failed save leaves the old file
+// as it was. The writer reaches the media pool, the OSC client, the DSP
+// worker pool and the running instance through PatchServices; wrappers,
+// placeholders and MIDI devices through the module-role interfaces of the
+// module model (DSPAdapterModule, PolyphonicModule, PlaceholderModule,
+// MIDIFeedbackModule).
+//
+// An XMLSerializer lives on the stack for one save, load or selection. GUI
+// thread only; no lock of its own.
+
+#include "serialization/PresetSerializer.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+class GroupHandle;
+class Parameter;
+class Trunel;
+class TrunelContext;
+class TrunelGroup;
+struct TrunelLink;
+
+inline constexpr char kPatchSchemaName[] = "Trunel.xsd";
+
+class XMLSerializer : public PresetSerializer
+{
+public:
+    // The element and attribute names the readers compare with, in the
+    // order of the name table.
+    enum Name
+    {
+        NameId,
+        NameName,
+        NameDisplayName,
+        NameProcessingMode,
+        NameUserMin,
+        NameUserMax,
+        NameLockedForRandom,
+        NameMutationFactor,
+        NameType,
+        NameTrunel,
+        NameGeometry,
+        NameFalse,
+        NamePolyphonyAdapter,
+        NameTrunelGroup,
+        NameDSPAdapter,
+        NameLink,
+        NameVirtualParameter,
+        NamePresets,
+        NameGui,
+        NameMediaEntry,
+        NameChannelConfig,
+        NameChannel,
+        NameOSCExport,
+        NameMediaPool,
+        NameParameterLink,
+        NameSyncLink,
+        NameMIDIFeedback,
+        NameOSCServer,
+        NameMPAssign,
+        NameX,
+        NameY,
+        NameW,
+        NameH,
+        NameProducerId,
+        NameListenerId,
+        NameProducerChannel,
+        NameListenerChannel,
+        NameIndex,
+        NameDirection,
+        NameCount
+    };
+
+    XMLSerializer();
+    ~XMLSerializer() override;
+    XMLSerializer(const XMLSerializer&) = delete;
+    XMLSerializer& operator=(const XMLSerializer&) = delete;
+
+    // True for a patch document; false for a group file or a dropped or
+    // imported file. Set before save; nothing resets it.
+    void setWholeDocument(bool whole) { wholeDocument = whole; }
+    bool isWholeDocument() const { return wholeDocument; }
+    void setRecordEditorStates(bool record) { recordEditorStates = record; }
+    bool getRecordEditorStates() const { return recordEditorStates; }
+
+    // Writes the handle's group as a document to the path (created or
+    // replaced). context is the running instance's, or null; withMediaPool
+    // asks for the MediaPool element. True only when the whole document
+    // reached the file; on false the file at the path is as it was, and the
+    // user was told.
+    bool save(GroupHandle& root, const std::string& path, TrunelContext* context, bool withMediaPool);
+
+    // Element writers: complete lines, the element's own lines at `level`
+    // tabs. Exceptions of the modules pass through.
+    void writeGroup(std::ostream& stream, TrunelGroup& group, int level);
+    // A module element; hands polyphonic modules and DSP adapters to their
+    // writers.
+    void writeTrunel(std::ostream& stream, Trunel& module, int level);
+    // Nothing for a module that is no DSP adapter, or no polyphonic module.
+    void writeDSPAdapter(std::ostream& stream, Trunel& adapter, int level);
+    void writePolyphonyAdapter(std::ostream& stream, Trunel& module, int level);
+    void writeChannelConfig(std::ostream& stream, Trunel& module, int level);
+    void writeParameters(std::ostream& stream, Trunel& module, int level);
+    void writeLink(std::ostream& stream, const TrunelLink& link, int level);
+    // The parameter links whose both ends lie in root. With voiceRule a
+    // voice group counts as inside when its polyphonic module is.
+    void writeParameterLinks(std::ostream& stream, TrunelGroup& root, int level, bool voiceRule);
+    void writeSyncLinks(std::ostream& stream, TrunelGroup& group, int level);
+    void writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level);
+    void writeOSCServers(std::ostream& stream, TrunelGroup& root, int level);
+    void writeMediaPool(std::ostream& stream, int level);
+    void writeWorkerAssignments(std::ostream& stream, int level);
+    void writeAutomation(std::ostream& stream, int level);
+
+    static void writeIndent(std::ostream& stream, int level);
+    // "process", "mute", "passthrough"; empty for any other mode.
+    static const char* processingModeWord(int32_t mode);
+    // The "real" form: "%g" with six significant digits, always with a point.
+    static std::string realText(double value);
+
+    const ParserString& nameOf(Name name) const { return names[name]; }
+
+protected:
+    // Whether the module counts as inside root for the section filter.
+    bool isInside(TrunelGroup& root, Trunel* module, bool voiceRule) const;
+    // Whether a parameter link is written.
+    bool isWrittenLink(TrunelGroup& root, Parameter* producer, Parameter* listener, bool voiceRule) const;
+    void writeGui(std::ostream& stream, Trunel& module, int level);
+    void writeGeometry(std::ostream& stream, float x, float y, float w, float h, int level);
+    void writePlainTrunel(std::ostream& stream, Trunel& module, int level);
+    // A child of a group, by its kind.
+    void writeChild(std::ostream& stream, Trunel& module, int level);
+
+    bool recordEditorStates = true;
+    // The unique ids of the modules the current load built.
+    std::set<std::string> loadedIds;
+    // The group being saved, between the start and the end of save.
+    TrunelGroup* saveRoot = nullptr;
+    // Id in the document to the new unique id of a module that got one while loading.
+    std::map<std::string, std::string> idMap;
+    // The caller's list of modules whose editors a load opens.
+    std::vector<Trunel*>* openEditors = nullptr;
+    TrunelContext* instance = nullptr;
+    double scaleFactor = -1.0;
+    std::array<ParserString, NameCount> names;
+    bool wholeDocument = true;
+    // Scratch text of the reader.
+    std::string customDataText;
+};
+
+} // namespace zentor

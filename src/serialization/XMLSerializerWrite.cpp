@@ -1,0 +1,722 @@
+// The writing side of XMLSerializer: patch documents and group files.
+
+#include "serialization/XMLSerializer.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/Log.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/TextConversions.h"
+#include "model/DSPAdapterModule.h"
+#include "model/EditorHost.h"
+#include "model/MIDIFeedbackModule.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/PlaceholderModule.h"
+#include "model/PolyphonicModule.h"
+#include "model/SyncSource.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "model/VirtualParameter.h"
+#include "serialization/LoadPrompt.h"
+#include "serialization/PatchServices.h"
+
+#include <locale>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+namespace
+{
+
+const char kUnknownTrunelType[] = "com.zentor.UnknownTrunel";
+const char kSaveFailedMessage[] = "Major error occurred while trying to save file";
+const char kMIDIFeedbackKey[] = "MIDIFeedback";
+
+const char* boolWord(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// One attribute: a blank, the name, and the value in double quotes.
+void writeText(std::ostream& stream, const char* name, const std::string& value)
+{
+    stream << ' ' << name << "=\"";
+    SerializerBase::writeEscaped(stream, value);
+    stream << '"';
+}
+
+void writeWord(std::ostream& stream, const char* name, const char* value)
+{
+    stream << ' ' << name << "=\"" << value << '"';
+}
+
+template <class Integer> void writeNumber(std::ostream& stream, const char* name, Integer value)
+{
+    stream << ' ' << name << "=\"" << std::to_string(value) << '"';
+}
+
+void writeReal(std::ostream& stream, const char* name, double value)
+{
+    stream << ' ' << name << "=\"" << XMLSerializer::realText(value) << '"';
+}
+
+const char* channelKindWord(int32_t kind)
+{
+    switch (kind)
+    {
+    case ChannelKindAudio:
+        return "samples";
+    case ChannelKindMIDI:
+        return "midi";
+    case ChannelKindMagnitude:
+        return "magnitudes";
+    case ChannelKindFrequency:
+        return "frequencies";
+    default:
+        return "";
+    }
+}
+
+const char* noteProtectionWord(int32_t mode)
+{
+    static const char* const words[] = {"none", "all", "lowest", "highest"};
+    return mode >= 0 && mode < 4 ? words[mode] : "";
+}
+
+const char* stealingPriorityWord(int32_t mode)
+{
+    static const char* const words[] = {"arbitrary", "quietest", "closest", "oldest", "newest"};
+    return mode >= 0 && mode < 5 ? words[mode] : "";
+}
+
+bool isMIDIDevice(const Trunel* module)
+{
+    return dynamic_cast<const MIDIFeedbackModule*>(module) != nullptr;
+}
+
+} // namespace
+
+void XMLSerializer::writeIndent(std::ostream& stream, int level)
+{
+    for (int tab = 0; tab < level; ++tab)
+        stream << '\t';
+}
+
+const char* XMLSerializer::processingModeWord(int32_t mode)
+{
+    switch (mode)
+    {
+    case ProcessingModeProcess:
+        return "process";
+    case ProcessingModeMute:
+        return "mute";
+    case ProcessingModeBypass:
+        return "passthrough";
+    default:
+        return "";
+    }
+}
+
+std::string XMLSerializer::realText(double value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
+bool XMLSerializer::save(GroupHandle& root, const std::string& path, TrunelContext* context,
+                         bool withMediaPool)
+{
+    logInfo("--Saving " + path);
+    saveRoot = root.get();
+
+    ReplacingFile file(path);
+    if (!file.isOpen())
+    {
+        logError("XMLSerializer::save failed, filestream is not good: " + path);
+        showError(kSaveFailedMessage);
+        saveRoot = nullptr;
+        return false;
+    }
+    std::ostream& stream = file.stream();
+    stream.imbue(std::locale::classic());
+
+    stream << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    bool offline = false;
+    PatchInstance* running = getPatchServices().instance;
+    if (context != nullptr && wholeDocument && running != nullptr)
+        offline = running->isOffline(*context);
+    stream << "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xsi:noNamespaceSchemaLocation='"
+           << kPatchSchemaName << "'";
+    if (offline)
+        writeWord(stream, "offline", "true");
+    writeReal(stream, "scaleFactor", -1.0);
+    stream << ">\n";
+
+    bool failed = false;
+    try
+    {
+        if (saveRoot == nullptr)
+            throw std::invalid_argument("no group to save");
+        if (withMediaPool)
+            writeMediaPool(stream, 1);
+        writeGroup(stream, *saveRoot, 1);
+        writeAutomation(stream, 1);
+        writeParameterLinks(stream, *saveRoot, 1, true);
+        writeSyncLinks(stream, *saveRoot, 1);
+        writeMIDIFeedback(stream, *saveRoot, 1);
+        writeOSCServers(stream, *saveRoot, 1);
+        if (wholeDocument)
+            writeWorkerAssignments(stream, 1);
+    }
+    catch (...)
+    {
+        logError("Major error occurred while trying to save file " + path);
+        showError(kSaveFailedMessage);
+        failed = true;
+    }
+
+    stream << "</BoardLayout>\n";
+    stream.flush();
+    bool written = stream.good();
+    if (!written)
+    {
+        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + path);
+        showError(kSaveFailedMessage);
+    }
+    if (failed || !written)
+    {
+        file.discard();
+    }
+    else if (!file.commit())
+    {
+        written = false;
+        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + path);
+        showError(kSaveFailedMessage);
+    }
+    saveRoot = nullptr;
+    logInfo("--Saving " + path + " done");
+    return !failed && written;
+}
+
+void XMLSerializer::writeGeometry(std::ostream& stream, float x, float y, float w, float h, int level)
+{
+    writeIndent(stream, level);
+    stream << "<Geometry";
+    writeReal(stream, "x", x);
+    writeReal(stream, "y", y);
+    writeReal(stream, "w", w);
+    writeReal(stream, "h", h);
+    stream << "/>\n";
+}
+
+void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int level)
+{
+    writeIndent(stream, level);
+    stream << "<TrunelGroup";
+    writeText(stream, "id", group.getUID());
+    writeText(stream, "displayName", group.getName());
+    writeReal(stream, "zoom", group.getZoom());
+    if (!group.getTypeId().empty())
+        writeText(stream, "type", group.getTypeId());
+    writeWord(stream, "processingMode", processingModeWord(group.getProcessingMode()));
+    if (!group.getAuthor().empty())
+        writeText(stream, "author", group.getAuthor());
+    if (!group.getDisplayPath().empty())
+        writeText(stream, "displayPath", group.getDisplayPath());
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    group.getVersion(major, minor);
+    stream << " version=\"" << std::to_string(major) << '.' << std::to_string(minor) << "\">\n";
+
+    const Geometry& box = group.getGeometry(0);
+    writeGeometry(stream, box.x, box.y, box.w, box.h, level + 1);
+
+    for (const int32_t direction : {ChannelDirectionInput, ChannelDirectionOutput})
+        for (const ChannelEntry& channel : group.getChannelList(direction))
+        {
+            writeIndent(stream, level + 1);
+            stream << "<Channel";
+            writeNumber(stream, "index", static_cast<uint32_t>(channel.position));
+            writeText(stream, "name", channel.name);
+            writeWord(stream, "direction", direction == ChannelDirectionInput ? "input" : "output");
+            writeWord(stream, "type", channelKindWord(channel.kind));
+            stream << "/>\n";
+        }
+
+    writeGui(stream, group, level + 1);
+    savePresetsToStreamCompressed(stream, group, level + 1);
+    writeParameters(stream, group, level + 1);
+
+    std::vector<std::string> ids;
+    group.getTrunelIds(ids);
+    for (const std::string& id : ids)
+        if (Trunel* child = group.findTrunel(id))
+            writeChild(stream, *child, level + 1);
+
+    for (const TrunelLink& link : group.getLinks())
+        writeLink(stream, link, level + 1);
+
+    ParameterList parameters;
+    group.collectParameters(parameters);
+    for (Parameter* parameter : parameters)
+    {
+        const auto* exported = dynamic_cast<VirtualParameter*>(parameter);
+        if (exported == nullptr)
+            continue;
+        const Parameter* target = exported->getTarget();
+        writeIndent(stream, level + 1);
+        stream << "<VirtualParameter";
+        writeNumber(stream, "id", exported->getId());
+        const Trunel* owner = target != nullptr ? target->getTrunel() : nullptr;
+        writeText(stream, "source", owner != nullptr ? owner->getUID() : std::string());
+        writeNumber(stream, "param", target != nullptr ? target->getId() : 0);
+        writeText(stream, "displayName", exported->getName());
+        if (target != nullptr && exported->getGuiType() != target->getGuiType())
+        {
+            if (const char* word = guiTypeName(exported->getGuiType()))
+                writeWord(stream, "GUI", word);
+            else
+                logError("UNSUPPORTED GUI TYPE");
+        }
+        stream << "/>\n";
+    }
+
+    writeIndent(stream, level);
+    stream << "</TrunelGroup>\n";
+}
+
+void XMLSerializer::writeChild(std::ostream& stream, Trunel& module, int level)
+{
+    if (dynamic_cast<PolyphonicModule*>(&module) != nullptr)
+        writePolyphonyAdapter(stream, module, level);
+    else if (dynamic_cast<DSPAdapterModule*>(&module) != nullptr)
+        writeDSPAdapter(stream, module, level);
+    else if (auto* group = dynamic_cast<TrunelGroup*>(&module))
+        writeGroup(stream, *group, level);
+    else
+        writePlainTrunel(stream, module, level);
+}
+
+void XMLSerializer::writeTrunel(std::ostream& stream, Trunel& module, int level)
+{
+    if (dynamic_cast<PolyphonicModule*>(&module) != nullptr)
+        writePolyphonyAdapter(stream, module, level);
+    else if (dynamic_cast<DSPAdapterModule*>(&module) != nullptr)
+        writeDSPAdapter(stream, module, level);
+    else
+        writePlainTrunel(stream, module, level);
+}
+
+void XMLSerializer::writePlainTrunel(std::ostream& stream, Trunel& module, int level)
+{
+    std::string type = module.getTypeId();
+    if (type == kUnknownTrunelType)
+    {
+        if (const auto* placeholder = dynamic_cast<const PlaceholderModule*>(&module))
+            type = placeholder->getOriginalTypeId();
+        else
+            logError("Smells like teen spirit. Simili unknown trunel.");
+    }
+
+    writeIndent(stream, level);
+    stream << "<Trunel";
+    writeText(stream, "id", module.getUID());
+    writeText(stream, "type", type);
+    writeText(stream, "displayName", module.getName());
+    writeWord(stream, "processingMode", processingModeWord(module.getProcessingMode()));
+    stream << ">\n";
+
+    for (const Geometry& box : module.getGeometries())
+        writeGeometry(stream, box.x, box.y, box.w, box.h, level + 1);
+    writeChannelConfig(stream, module, level + 1);
+    writeGui(stream, module, level + 1);
+    if (module.hasFlags(TrunelFlags::Presets))
+        savePresetsToStreamCompressed(stream, module, level + 1);
+    writeParameters(stream, module, level + 1);
+
+    writeIndent(stream, level);
+    stream << "</Trunel>\n";
+}
+
+void XMLSerializer::writeGui(std::ostream& stream, Trunel& module, int level)
+{
+    const int32_t editorKind = module.getGUIType();
+    if (editorKind == EditorKindNone)
+        return;
+
+    bool hidden = true;
+    Geometry rect = module.getWindowRect();
+    GUIContainer* container = module.getEditorContainer();
+    EditorHost* host = getEditorHost();
+    if (module.getGUI() != nullptr && container != nullptr && host != nullptr)
+    {
+        hidden = !host->isShown(container);
+        rect = host->windowRectOf(container);
+    }
+    if (!recordEditorStates)
+        hidden = true;
+
+    writeIndent(stream, level);
+    stream << "<Gui";
+    writeWord(stream, "state", "normal");
+    writeWord(stream, "hidden", boolWord(hidden));
+    writeWord(stream, "generic", boolWord(editorKind == EditorKindContainer));
+    stream << ">\n";
+    writeGeometry(stream, rect.x, rect.y, rect.w, rect.h, level + 1);
+    writeIndent(stream, level);
+    stream << "</Gui>\n";
+}
+
+void XMLSerializer::writeDSPAdapter(std::ostream& stream, Trunel& adapter, int level)
+{
+    auto* wrapper = dynamic_cast<DSPAdapterModule*>(&adapter);
+    if (wrapper == nullptr)
+        return;
+    const DSPInfo& inner = wrapper->getInnerDSPInfo();
+
+    writeIndent(stream, level);
+    stream << "<DSPAdapter";
+    writeText(stream, "id", adapter.getUID());
+    writeWord(stream, "processingMode", processingModeWord(adapter.getProcessingMode()));
+    writeText(stream, "displayName", adapter.getName());
+    writeNumber(stream, "bufferSize", inner.blockSize);
+    writeNumber(stream, "sampleRate", inner.sampleRateInt);
+    if (wrapper->usesSampleRateFactor())
+        writeReal(stream, "sampleRateMultiplier", wrapper->getSampleRateFactor());
+    writeNumber(stream, "fftWindowSize", inner.fftSize);
+    writeNumber(stream, "fftOverlap", inner.overlap);
+    writeWord(stream, "resamplingAlgorithm", "default");
+    stream << ">\n";
+    if (TrunelGroup* group = wrapper->getWrappedGroup())
+        writeGroup(stream, *group, level + 1);
+    writeIndent(stream, level);
+    stream << "</DSPAdapter>\n";
+}
+
+void XMLSerializer::writePolyphonyAdapter(std::ostream& stream, Trunel& module, int level)
+{
+    auto* polyphonic = dynamic_cast<PolyphonicModule*>(&module);
+    if (polyphonic == nullptr)
+        return;
+
+    writeIndent(stream, level);
+    stream << "<PolyphonyAdapter";
+    writeText(stream, "id", module.getUID());
+    writeText(stream, "displayName", module.getName());
+    writeWord(stream, "processingMode", processingModeWord(module.getProcessingMode()));
+    writeWord(stream, "retrigger", boolWord(polyphonic->getRetrigger()));
+    writeWord(stream, "noteProtection", noteProtectionWord(polyphonic->getVoiceAllocationMode()));
+    writeWord(stream, "stealingPriority", stealingPriorityWord(polyphonic->getVoiceStealingMode()));
+    writeNumber(stream, "polyphony", polyphonic->getVoiceCount());
+    stream << ">\n";
+
+    std::vector<Trunel*> voices;
+    polyphonic->getVoices(voices);
+    if (!voices.empty() && voices.front() != nullptr)
+    {
+        if (auto* group = dynamic_cast<TrunelGroup*>(voices.front()))
+            writeGroup(stream, *group, level + 1);
+        else
+            writeTrunel(stream, *voices.front(), level + 1);
+    }
+    writeIndent(stream, level);
+    stream << "</PolyphonyAdapter>\n";
+}
+
+void XMLSerializer::writeChannelConfig(std::ostream& stream, Trunel& module, int level)
+{
+    // counts[direction][kind]
+    int32_t counts[2][4] = {};
+    for (const int32_t direction : {ChannelDirectionInput, ChannelDirectionOutput})
+        for (const ChannelEntry& channel : module.getChannelList(direction))
+            if (channel.kind >= 0 && channel.kind < 4)
+                ++counts[direction][channel.kind];
+
+    writeIndent(stream, level);
+    stream << "<ChannelConfig";
+    writeNumber(stream, "numSampleIn", counts[0][ChannelKindAudio]);
+    writeNumber(stream, "numSampleOut", counts[1][ChannelKindAudio]);
+    writeNumber(stream, "numMidiIn", counts[0][ChannelKindMIDI]);
+    writeNumber(stream, "numMidiOut", counts[1][ChannelKindMIDI]);
+    writeNumber(stream, "numFreqIn", counts[0][ChannelKindFrequency]);
+    writeNumber(stream, "numFreqOut", counts[1][ChannelKindFrequency]);
+    writeNumber(stream, "numMagIn", counts[0][ChannelKindMagnitude]);
+    writeNumber(stream, "numMagOut", counts[1][ChannelKindMagnitude]);
+    stream << "/>\n";
+}
+
+void XMLSerializer::writeParameters(std::ostream& stream, Trunel& module, int level)
+{
+    ParameterList parameters;
+    module.collectParameters(parameters);
+    for (const Parameter* parameter : parameters)
+    {
+        if (parameter == nullptr || !parameter->isSaved())
+            continue;
+        std::string value;
+        if (!parameter->getSerializedValue(value))
+            value.clear();
+        writeIndent(stream, level);
+        stream << "<Parameter";
+        writeNumber(stream, "id", parameter->getId());
+        writeReal(stream, "userMin", parameter->getUserMin());
+        writeReal(stream, "userMax", parameter->getUserMax());
+        writeWord(stream, "lockedForRandom", boolWord(parameter->isLockedForRandom()));
+        writeReal(stream, "mutationFactor", parameter->getMutationFactor());
+        stream << '>';
+        writeEscaped(stream, value);
+        stream << "</Parameter>\n";
+    }
+
+    for (const std::string& key : module.getCustomDataKeys())
+    {
+        const std::string& value = module.getCustomData(key);
+        if (value.empty())
+            continue;
+        writeIndent(stream, level);
+        stream << "<CustomData";
+        writeText(stream, "name", key);
+        stream << '>';
+        writeEscaped(stream, value);
+        stream << "</CustomData>\n";
+    }
+}
+
+void XMLSerializer::writeLink(std::ostream& stream, const TrunelLink& link, int level)
+{
+    writeIndent(stream, level);
+    stream << "<Link";
+    writeText(stream, "producerId", link.sourceId);
+    writeNumber(stream, "producerChannel", link.sourceChannel);
+    writeText(stream, "listenerId", link.destinationId);
+    writeNumber(stream, "listenerChannel", link.destinationChannel);
+    stream << "/>\n";
+}
+
+bool XMLSerializer::isInside(TrunelGroup& root, Trunel* module, bool voiceRule) const
+{
+    if (module == nullptr)
+        return false;
+    if (module == &root || root.containsTrunel(module->getUID(), true))
+        return true;
+    if (voiceRule)
+        if (const auto* group = dynamic_cast<const TrunelGroup*>(module);
+            group != nullptr && group->isVoice())
+        {
+            const std::string& owner = group->getVoiceOwnerId();
+            return owner == root.getUID() || root.containsTrunel(owner, true);
+        }
+    return false;
+}
+
+bool XMLSerializer::isWrittenLink(TrunelGroup& root, Parameter* producer, Parameter* listener,
+                                  bool voiceRule) const
+{
+    if (producer == nullptr || listener == nullptr)
+        return false;
+    Trunel* listenerOwner = listener->getTrunel();
+    if (!isInside(root, listenerOwner, voiceRule))
+        return false;
+    if (isMIDIDevice(listenerOwner) && listener->getId() >= 0)
+        return false;
+    if (const auto* exported = dynamic_cast<const VirtualParameter*>(producer);
+        exported != nullptr && exported->getTarget() == listener)
+        return false;
+    if (const auto* exported = dynamic_cast<const VirtualParameter*>(listener);
+        exported != nullptr && exported->getTarget() == producer)
+        return false;
+    return true;
+}
+
+void XMLSerializer::writeParameterLinks(std::ostream& stream, TrunelGroup& root, int level, bool voiceRule)
+{
+    // The producers' modules, in byte order of their unique ids, so the
+    // document does not depend on where the modules lie in memory.
+    std::map<std::pair<std::string, Trunel*>, Trunel*> producers;
+    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
+        if (pair.producer != nullptr)
+            if (Trunel* owner = pair.producer->getTrunel())
+                producers.emplace(std::make_pair(owner->getUID(), owner), owner);
+
+    for (const auto& entry : producers)
+    {
+        Trunel* module = entry.second;
+        if (!isInside(root, module, voiceRule))
+            continue;
+        ParameterLinkList links;
+        module->getParameterLinks(links);
+        for (const ParameterLinkPair& link : links)
+        {
+            if (!isWrittenLink(root, link.producer, link.listener, voiceRule))
+                continue;
+            writeIndent(stream, level);
+            stream << "<ParameterLink";
+            writeText(stream, "producerId", module->getUID());
+            writeNumber(stream, "producerParamId", link.producer->getId());
+            writeText(stream, "listenerId", link.listener->getTrunel()->getUID());
+            writeNumber(stream, "listenerParamId", link.listener->getId());
+            stream << "/>\n";
+        }
+    }
+}
+
+void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int level)
+{
+    std::vector<std::string> ids;
+    group.getTrunelIds(ids);
+    for (const std::string& id : ids)
+    {
+        Trunel* child = group.findTrunel(id);
+        if (child == nullptr)
+            continue;
+        if (auto* source = dynamic_cast<Trunel*>(child->getSource()))
+        {
+            const bool counts =
+                saveRoot == nullptr || saveRoot == source || saveRoot->containsTrunel(source->getUID(), true);
+            if (counts)
+            {
+                writeIndent(stream, level);
+                stream << "<SyncLink";
+                writeText(stream, "source", source->getUID());
+                writeText(stream, "destination", child->getUID());
+                stream << "/>\n";
+            }
+        }
+        if (auto* inner = dynamic_cast<TrunelGroup*>(child))
+            writeSyncLinks(stream, *inner, level);
+    }
+}
+
+void XMLSerializer::writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level)
+{
+    const auto writeFeedback = [&](const std::string& source, const std::string& destination)
+    {
+        writeIndent(stream, level);
+        stream << "<MIDIFeedback";
+        writeText(stream, "source", source);
+        writeText(stream, "destination", destination);
+        stream << "/>\n";
+    };
+
+    std::vector<std::string> ids;
+    group.getTrunelIds(ids);
+    for (const std::string& id : ids)
+    {
+        Trunel* child = group.findTrunel(id);
+        if (child == nullptr)
+            continue;
+        if (auto* device = dynamic_cast<MIDIFeedbackModule*>(child))
+        {
+            std::vector<Trunel*> destinations;
+            device->getFeedbackDestinations(destinations);
+            for (const Trunel* destination : destinations)
+                if (destination != nullptr)
+                    writeFeedback(child->getUID(), destination->getUID());
+        }
+        else if (const auto* placeholder = dynamic_cast<const PlaceholderModule*>(child))
+        {
+            std::string stored;
+            if (placeholder->getStoredValue(kMIDIFeedbackKey, stored))
+            {
+                std::vector<std::string> pieces;
+                splitString(stored, ",", pieces);
+                for (size_t piece = 0; piece + 1 < pieces.size(); piece += 2)
+                    writeFeedback(pieces[piece], pieces[piece + 1]);
+            }
+        }
+        else if (auto* inner = dynamic_cast<TrunelGroup*>(child))
+        {
+            writeMIDIFeedback(stream, *inner, level);
+        }
+    }
+}
+
+void XMLSerializer::writeOSCServers(std::ostream& stream, TrunelGroup& root, int level)
+{
+    PatchOSCClient* client = getPatchServices().oscClient;
+    if (client == nullptr)
+        return;
+    std::vector<int32_t> targets;
+    client->getTargetIds(targets);
+    for (const int32_t target : targets)
+    {
+        std::vector<std::string> exported;
+        client->getModulesOfTarget(exported, target);
+        std::vector<std::string> inside;
+        for (const std::string& id : exported)
+            if (root.containsTrunel(id, true))
+                inside.push_back(id);
+        if (inside.empty())
+            continue;
+        std::string name;
+        std::string host;
+        uint32_t port = 0;
+        if (!client->getTarget(target, name, host, port))
+            continue;
+
+        writeIndent(stream, level);
+        stream << "<OSCServer";
+        writeText(stream, "name", name);
+        writeText(stream, "ipAddress", host);
+        writeNumber(stream, "portNumber", port);
+        stream << ">\n";
+        for (const std::string& id : inside)
+        {
+            writeIndent(stream, level + 1);
+            stream << "<OSCExport";
+            writeText(stream, "trunelID", id);
+            stream << "/>\n";
+        }
+        writeIndent(stream, level);
+        stream << "</OSCServer>\n";
+    }
+}
+
+void XMLSerializer::writeMediaPool(std::ostream& stream, int level)
+{
+    std::vector<std::string> paths;
+    if (PatchMediaPool* pool = getPatchServices().mediaPool)
+        pool->getAllPaths(paths);
+    writeIndent(stream, level);
+    stream << "<MediaPool>\n";
+    for (const std::string& path : paths)
+    {
+        writeIndent(stream, level + 1);
+        stream << "<MediaEntry filename =\"";
+        writeEscaped(stream, path);
+        stream << "\" />\n";
+    }
+    writeIndent(stream, level);
+    stream << "</MediaPool>\n";
+}
+
+void XMLSerializer::writeWorkerAssignments(std::ostream& stream, int level)
+{
+    std::map<std::string, int32_t> assignments;
+    if (PatchWorkerPool* pool = getPatchServices().workerPool)
+        pool->getAssignments(assignments);
+    for (const auto& [id, worker] : assignments)
+    {
+        writeIndent(stream, level);
+        stream << "<MPAssign";
+        writeText(stream, "trunelId", id);
+        writeNumber(stream, "workerNum", static_cast<uint32_t>(worker));
+        stream << "/>\n";
+    }
+}
+
+void XMLSerializer::writeAutomation(std::ostream& stream, int level)
+{
+    writeIndent(stream, level);
+    stream << "<Automation id=\"Automation\"/>\n";
+}
+
+} // namespace zentor

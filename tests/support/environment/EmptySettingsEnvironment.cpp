@@ -1,5 +1,5 @@
-// Every model test runs over an empty settings store of its own, so the
-// first parameter constructed reads no real user settings.
+// Runs a whole test program over an empty settings store of its own, so the
+// modules, the device manager and the instance read no real user settings.
 
 #include "support/TempSettings.h"
 

@@ -70,7 +70,9 @@ SysTimer::~SysTimer()
 
 bool SysTimer::startTimer(TrunelInstance* target)
 {
-    setInstance(target);
+    // A running timer keeps the instance it runs for.
+    if (!isRunning())
+        setInstance(target);
     DSPInfo* dsp = target ? target->getDSPInfo() : nullptr;
     logInfo("SysTimer::startTimer in");
     if (!dsp)

@@ -172,6 +172,8 @@ TEST_F(ProcessingCycle, AThrowingPostBlockListenerStopsTheTimerDriverUntilTheNex
     EXPECT_EQ(thrower.calls.load(), calls);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(devices().getSamplePosition(&running), 2u * 256u);
+    ASSERT_TRUE(
+        waitUntil([&] { return log.contains("std::exception in timer traversal: listener failed"); }));
     EXPECT_EQ(log.count("std::exception in timer traversal: listener failed"), 1u);
     EXPECT_TRUE(devices().isPlaying(&running, true));
     EXPECT_TRUE(running.GraphTryLock());

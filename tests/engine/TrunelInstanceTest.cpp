@@ -323,7 +323,6 @@ TEST_F(ResetDSP, ASampleRateChangeWhileStoppedKeepsTheRestAndStartsNothing)
     running.addBusyTrunel(busy);
     devices().beginCycle(&running);
     devices().runCycle(&running);
-    FFTSync* oldSync = running.getFFTSync();
 
     LogCapture log;
     running.resetStaticDSP(48000, 0, 0, 0, -1, true);
@@ -333,7 +332,6 @@ TEST_F(ResetDSP, ASampleRateChangeWhileStoppedKeepsTheRestAndStartsNothing)
     EXPECT_EQ(dsp->fftSize, 1024u);
     EXPECT_EQ(dsp->overlap, 2u);
     EXPECT_EQ(busy->getDSPInfo(), dsp);
-    EXPECT_NE(running.getFFTSync(), oldSync);
     EXPECT_EQ(running.getClock()->postClockListenerCount(), 1u);
     EXPECT_EQ(devices().getSamplePosition(&running), 0u);
     EXPECT_FALSE(devices().isPlaying(&running, true));

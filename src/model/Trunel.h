@@ -514,6 +514,7 @@ private:
     void runForStamp(CycleStamp stamp);
     void gatherLinks(CycleStamp stamp);
     void gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource);
+    void gatherLinkedValues(CycleStamp stamp);
     void runBlockForMode();
     void updateMeters(bool inputs, bool outputs);
     void handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,

@@ -1216,37 +1216,7 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
         for (const ChannelEntry& entry : inputEntries)
             if (entry.kind == ChannelKindAudio && entry.links >= 2)
                 inputValues[entry.index] = 0.0f;
-        for (const auto& link : inputLinks)
-        {
-            Trunel* source = link->source;
-            if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
-                link->sourceOutputPosition < 0 ||
-                size_t(link->sourceOutputPosition) >= source->outputEntries.size())
-                continue;
-            const ChannelEntry& d = inputEntries[link->inputPosition];
-            const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
-            if (d.kind != e.kind)
-                continue;
-            if (d.kind == ChannelKindAudio)
-            {
-                if (d.links < 2)
-                {
-                    source->pullValue(e, stamp, &inputValues[d.index], nullptr);
-                }
-                else
-                {
-                    float delivered = 0.0f;
-                    source->pullValue(e, stamp, &delivered, nullptr);
-                    inputValues[d.index] += delivered;
-                }
-            }
-            else if (d.kind == ChannelKindMIDI)
-            {
-                source->pullValue(e, stamp, nullptr, &scratchMIDI);
-                appendEvents(midiIn[d.index], scratchMIDI);
-                scratchMIDI.clear();
-            }
-        }
+        gatherLinkedValues(stamp);
         switch (requestedMode.load(std::memory_order_relaxed))
         {
         case ProcessingModeProcess:
@@ -1279,10 +1249,10 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
 
 // --- Value-rate gathering (a group's output connector) ---
 
-void Trunel::pullInputValues(CycleStamp stamp)
+// Asks every linked source for its value at the stamp: sample inputs with
+// two or more links add up, MIDI events are appended.
+void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
-    if (!isActive() || !claim(stamp))
-        return;
     for (const auto& link : inputLinks)
     {
         Trunel* source = link->source;
@@ -1314,6 +1284,14 @@ void Trunel::pullInputValues(CycleStamp stamp)
             scratchMIDI.clear();
         }
     }
+}
+
+
+void Trunel::pullInputValues(CycleStamp stamp)
+{
+    if (!isActive() || !claim(stamp))
+        return;
+    gatherLinkedValues(stamp);
     lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
     clearMIDI(midiOut);

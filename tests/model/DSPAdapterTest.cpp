@@ -6,6 +6,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "model/DSPAdapter.h"
+#include "model/Parameter.h"
 #include "support/LogCapture.h"
 
 #include <atomic>
@@ -190,6 +191,126 @@ TEST_F(DSPAdapterTest, OneSampleModeDelaysAFeedbackCableByOneSample)
     for (uint32_t i = 1; i < dsp.blockSize; ++i)
         ASSERT_EQ(first[i] - first[i - 1], 1.0f) << i;
     EXPECT_EQ(second[0], first.back() + 1.0f);
+}
+
+// One-sample mode: MIDI events cross the group at the frame they came in,
+// and leave it with the frame at which they were produced.
+TEST_F(DSPAdapterTest, OneSampleModeKeepsTheFramesOfMIDIEvents)
+{
+    auto group = makeGroup(0, 0, 1, 1);
+    ASSERT_TRUE(group->linkTrunels(link(*group, 0, *group, 0), true));
+    auto adapter = wrap(std::move(group), 1.0);
+
+    MIDISourceModule outside({makeMIDIEvent(0x90, 60, 100, 37), makeMIDIEvent(0x80, 60, 0, 200)});
+    ASSERT_TRUE(outside.init(&context, &dsp));
+    linkModules(outside, 0, *adapter, 0);
+    const MIDIEventBuffer out = pullMIDI(*adapter, 0, 1000);
+    unlinkModules(outside, 0, *adapter, 0);
+
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].status, 0x90);
+    EXPECT_EQ(out[0].frame, 37);
+    EXPECT_EQ(out[1].status, 0x80);
+    EXPECT_EQ(out[1].frame, 200);
+}
+
+// New outer settings give new inner settings: the factor times the outer
+// rate and block, or the outer rate and one frame; the group follows.
+TEST_F(DSPAdapterTest, AnOuterDSPChangeRebuildsTheInnerSettings)
+{
+    DSPInfo outer(48000, 128, 512, 2, 0, false);
+    struct Case
+    {
+        double factor;
+        uint32_t rate;
+        uint32_t block;
+    };
+    for (const Case& c : {Case{2.0, 96000, 256}, Case{0.5, 24000, 64}, Case{1.0, 48000, 1}})
+    {
+        SCOPED_TRACE(c.factor);
+        auto group = makeGroup(1, 1);
+        TrunelGroup* wrapped = group.get();
+        auto adapter = wrap(std::move(group), c.factor);
+        ASSERT_TRUE(adapter->resetDSPInfo(&outer));
+        EXPECT_EQ(adapter->getInnerDSPInfo().sampleRateInt, c.rate);
+        EXPECT_EQ(adapter->getInnerDSPInfo().blockSize, c.block);
+        EXPECT_EQ(wrapped->getDSPInfo(), &adapter->getInnerDSPInfo());
+        EXPECT_EQ(adapter->getDSPInfo(), &outer);
+    }
+}
+
+// "Mode", "Randomize", "Mutate", "Open UI" and (to get) "Use fades" are the
+// adapter's; every other id, links from "Use fades" and the listing of
+// exported parameters are the group's; names and ids follow the adapter.
+TEST_F(DSPAdapterTest, OwnBuiltinsStayOnTheAdapterAndTheRestReachesTheGroup)
+{
+    ConstantModule listenerModule;
+    ASSERT_TRUE(listenerModule.init(&context, &dsp));
+    Parameter* listener = listenerModule.getParameter(BuiltinParameter::UseFades);
+    ASSERT_NE(listener, nullptr);
+
+    auto group = makeGroup(1, 1);
+    TrunelGroup* wrapped = group.get();
+    auto adapter = wrap(std::move(group), 2.0);
+    const ParameterSource* adapterSource = adapter.get();
+    const ParameterSource* groupSource = wrapped;
+
+    Parameter* fades = adapter->getParameter(BuiltinParameter::UseFades);
+    ASSERT_NE(fades, nullptr);
+    EXPECT_EQ(fades->getSource(), adapterSource);
+    EXPECT_EQ(adapter->getParameter(BuiltinParameter::Mode)->getSource(), adapterSource);
+    EXPECT_EQ(adapter->getParameter(BuiltinParameter::PresetNumber), wrapped->getParameter(BuiltinParameter::PresetNumber));
+
+    adapter->addParameterLink(BuiltinParameter::UseFades, listener);
+    adapter->addParameterLink(BuiltinParameter::Mode, listener);
+    ParameterLinkList groupLinks;
+    wrapped->getParameterLinks(groupLinks);
+    ASSERT_EQ(groupLinks.size(), 1u);
+    EXPECT_EQ(groupLinks[0].producer, wrapped->getParameter(BuiltinParameter::UseFades));
+    ParameterLinkList adapterLinks;
+    adapter->getParameterLinks(adapterLinks);
+    ASSERT_EQ(adapterLinks.size(), 2u);
+    EXPECT_EQ(adapterLinks[0].producer, wrapped->getParameter(BuiltinParameter::UseFades));
+    EXPECT_EQ(adapterLinks[1].producer, adapter->getParameter(BuiltinParameter::Mode));
+    adapter->removeParameterLink(BuiltinParameter::UseFades, listener);
+    adapter->removeParameterLink(BuiltinParameter::Mode, listener);
+
+    for (bool visible : {false, true})
+    {
+        SCOPED_TRACE(visible);
+        ParameterList listed;
+        if (visible)
+            adapter->collectVisibleParameters(listed);
+        else
+            adapter->collectExposedParameters(listed);
+        bool ownMode = false;
+        for (const Parameter* p : listed)
+        {
+            const int32_t id = p->getId();
+            if (p->getSource() == groupSource)
+            {
+                EXPECT_TRUE(id != GroupParameter::SetAsCurrent && id != BuiltinParameter::OpenUI &&
+                            id != BuiltinParameter::Mutate && id != BuiltinParameter::Randomize &&
+                            id != BuiltinParameter::Mode)
+                    << id;
+            }
+            else
+            {
+                EXPECT_EQ(p->getSource(), adapterSource);
+                EXPECT_NE(id, BuiltinParameter::PresetNumber);
+                ownMode = ownMode || id == BuiltinParameter::Mode;
+            }
+        }
+        EXPECT_TRUE(ownMode);
+    }
+
+    adapter->applyName("Oversampled");
+    EXPECT_EQ(wrapped->getName(), "Oversampled");
+    EXPECT_EQ(adapter->getName(), "Oversampled");
+    adapter->setUID("UID_4242");
+    EXPECT_EQ(wrapped->getWrapperId(), "UID_4242");
+    adapter->setCustomData("k", "v");
+    EXPECT_TRUE(wrapped->hasCustomData("k"));
 }
 
 TEST_F(DSPAdapterTest, AResamplerQualityOutOfRangeIsLoggedAndCorrected)

@@ -285,6 +285,83 @@ TEST_F(PolyphonicTest, ModeAndPresetNumberReachTheTemplate)
     }
 }
 
+// Notes go to each voice's first MIDI input; a second one stays empty and
+// is never read past the slot's own events.
+TEST_F(PolyphonicTest, AVoiceWithTwoMIDIInputsGetsItsNotesOnTheFirst)
+{
+    cloner.recipe = [this](TrunelContext*) {
+        auto group = makeGroup(0, 3, 2, 0);
+        auto* first = addChild<NoteVoice>(*group, "first");
+        auto* second = addChild<NoteVoice>(*group, "second");
+        EXPECT_TRUE(group->linkTrunels(link(*group, 0, *first, 0), true));
+        EXPECT_TRUE(group->linkTrunels(link(*group, 1, *second, 0), true));
+        EXPECT_TRUE(group->linkTrunels(link(*first, 0, *group, 0), true));
+        EXPECT_TRUE(group->linkTrunels(link(*second, 0, *group, 1), true));
+        EXPECT_TRUE(group->linkTrunels(link(*first, 1, *group, 2), true));
+        return group.release();
+    };
+    auto module = polyphonize(std::unique_ptr<TrunelGroup>(cloner.recipe(&context)), 2);
+    ASSERT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindMIDI), 2);
+    ASSERT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 2);
+    run(*module, {makeMIDIEvent(0x90, 60, 100, 0), makeMIDIEvent(0x90, 64, 100, 3)});
+    EXPECT_EQ(pullAudio(*module, 0, stamp)[0], 2.0f);
+    EXPECT_EQ(pullAudio(*module, 1, stamp)[0], 0.0f);
+}
+
+// "Preset Number" and links from "Use fades" reach the template, while
+// getting "Use fades" gives the module's own; the links that make the
+// voices follow the template are not listed as the module's.
+TEST_F(PolyphonicTest, PresetsAndLinksOfTheTemplate)
+{
+    ConstantModule listenerModule;
+    ASSERT_TRUE(listenerModule.init(&context, &dsp));
+    Parameter* listener = listenerModule.getParameter(BuiltinParameter::UseFades);
+    ASSERT_NE(listener, nullptr);
+
+    auto module = polyphonize(makeVoice(), 2);
+    TrunelGroup* templateGroup = module->getVoices()[0];
+    const ParameterSource* moduleSource = module.get();
+
+    module->addPreset(false, false);
+    module->addPreset(false, false);
+    ASSERT_GE(templateGroup->getPresets().size(), 2u);
+    Parameter* number = module->getParameter(BuiltinParameter::PresetNumber);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->getSource(), static_cast<ParameterSource*>(templateGroup));
+    module->setParameterInt(number, 1);
+    module->fireParameterUpdate(number, true);
+    EXPECT_EQ(templateGroup->getCurrentPreset(), 1);
+
+    EXPECT_EQ(module->getParameter(BuiltinParameter::UseFades)->getSource(), moduleSource);
+    module->addParameterLink(BuiltinParameter::UseFades, listener);
+    ParameterLinkList fromTemplate;
+    templateGroup->getParameterLinksOf(BuiltinParameter::UseFades, fromTemplate);
+    bool reachesListener = false;
+    for (const ParameterLinkPair& pair : fromTemplate)
+        reachesListener = reachesListener || pair.listener == listener;
+    EXPECT_TRUE(reachesListener);
+
+    ParameterLinkList templateLinks;
+    templateGroup->getParameterLinks(templateLinks);
+    ParameterLinkList moduleLinks;
+    module->getParameterLinks(moduleLinks);
+    size_t toVoices = 0;
+    for (const ParameterLinkPair& pair : templateLinks)
+        for (size_t v = 1; v < module->getVoices().size(); ++v)
+            if (pair.listener->getSource() == static_cast<ParameterSource*>(module->getVoices()[v]))
+                ++toVoices;
+    EXPECT_GT(toVoices, 0u);
+    bool listed = false;
+    for (const ParameterLinkPair& pair : moduleLinks)
+    {
+        for (TrunelGroup* voice : module->getVoices())
+            EXPECT_NE(pair.listener->getSource(), static_cast<ParameterSource*>(voice));
+        listed = listed || pair.listener == listener;
+    }
+    EXPECT_TRUE(listed);
+    module->removeParameterLink(BuiltinParameter::UseFades, listener);
+}
+
 TEST_F(PolyphonicTest, RenamingTheModuleRenamesTheTemplateAndTheUIDFollows)
 {
     auto module = polyphonize(makeVoice(), 1);

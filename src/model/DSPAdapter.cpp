@@ -192,6 +192,7 @@ bool DSPAdapter::init(TrunelContext* context, DSPInfo* settings)
                 setChannelName(direction, int32_t(i), group->getChannelList(direction)[size_t(at)].name);
         }
     }
+    collectOutputPointers();
     if (!resampling)
         return true;
     scaledMIDI.assign(size_t(getChannelCount(ChannelDirectionInput, ChannelKindMIDI)), MIDIEventBuffer());
@@ -201,10 +202,18 @@ bool DSPAdapter::init(TrunelContext* context, DSPInfo* settings)
     return true;
 }
 
+void DSPAdapter::collectOutputPointers()
+{
+    outputPointers.clear();
+    for (int32_t i = 0; i < getChannelCount(ChannelDirectionOutput, ChannelKindAudio); ++i)
+        outputPointers.push_back(getSampleOut(i));
+}
+
 void DSPAdapter::postDSPInfoChanged()
 {
     const DSPInfo* outer = getDSPInfo();
     DSPInfo* previous = innerSettings;
+    collectOutputPointers();
     if (resampling)
     {
         destroyResamplingObjects();
@@ -269,17 +278,8 @@ void DSPAdapter::processOneSample()
     group->preProcess();
     if (output != nullptr)
     {
-        const int32_t audioOutputs = std::min(getChannelCount(ChannelDirectionOutput, ChannelKindAudio),
-                                              output->getChannelCount(ChannelDirectionInput, ChannelKindAudio));
-        float* buffers[64];
-        float** outputs = nullptr;
-        if (audioOutputs > 0 && audioOutputs <= 64)
-        {
-            for (int32_t i = 0; i < audioOutputs; ++i)
-                buffers[i] = getSampleOut(i);
-            outputs = buffers;
-        }
-        output->pullInputValueBlock(getCurrentStamp(), getDSPInfo()->blockSize, outputs);
+        output->pullInputValueBlock(getCurrentStamp(), getDSPInfo()->blockSize,
+                                     outputPointers.empty() ? nullptr : outputPointers.data());
         const int32_t midiOutputs = std::min(getChannelCount(ChannelDirectionOutput, ChannelKindMIDI),
                                              output->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
         for (int32_t i = 0; i < midiOutputs; ++i)

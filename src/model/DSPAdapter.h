@@ -136,6 +136,9 @@ private:
     void makeResamplingObjects();
     void destroyResamplingObjects();
     void resetGroupTo(DSPInfo* settings);
+    // The audio output buffers as one array, for the one-sample run; made
+    // whenever the channels are (re)built.
+    void collectOutputPointers();
     void processOneSample();
     void processResampling();
 
@@ -149,6 +152,7 @@ private:
     float* resampledBlock = nullptr;
     float** resampledInputs = nullptr;
     std::vector<MIDIEventBuffer> scaledMIDI;
+    std::vector<float*> outputPointers;
     Mutex lock;
     int32_t resampleQuality = 4;
 };

@@ -22,6 +22,9 @@ namespace
 
 VoiceCloner* installedCloner = nullptr;
 
+// The notes of a module without MIDI inputs.
+const MIDIEventBuffer noEvents;
+
 struct SavedLink
 {
     std::string sourceUID;
@@ -76,8 +79,9 @@ PolyphonicTrunel::PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, u
     Trunel::setGeometries(group->getGeometries());
     voices.push_back(group);
     cloneVoices(count);
-    voiceCount = count;
+    // Slots whose voice could not be made are never handed out.
     slotCount = uint64_t(voices.size());
+    voiceCount = slotCount - 1;
 
     const std::string ownUID = group->getUID();
     auto resolve = [&](const std::string& uid, int32_t id) -> Parameter* {
@@ -281,7 +285,6 @@ void PolyphonicTrunel::process()
             std::memset(getSampleOut(i), 0, sizeof(float) * frames);
         return;
     }
-    static const MIDIEventBuffer noEvents;
     const bool hasMIDI = getChannelCount(ChannelDirectionInput, ChannelKindMIDI) > 0;
     const DSPInfo* info = getDSPInfo();
     allocator.dispatch(hasMIDI ? getMIDIIn(0) : noEvents, int64_t(getCurrentStamp()), info->nyquistFloat);

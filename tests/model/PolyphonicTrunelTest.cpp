@@ -5,6 +5,7 @@
 #include "GroupFixture.h"
 
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/PolyphonicTrunel.h"
 #include "model/VoiceCloner.h"
 #include "support/LogCapture.h"
@@ -130,6 +131,40 @@ TEST_F(PolyphonicTest, ConstructionTakesTheGroupsChannelsLessTheActivityOutput)
     EXPECT_EQ(templateGroup->getVoiceOwnerId(), module->getUID());
     EXPECT_EQ(templateGroup->getWrapperId(), module->getUID());
     EXPECT_EQ(cloner.clones, 4);
+}
+
+// The group's links are made again on the module: "Use fades" of the group
+// becomes the module's own, any other id the template's.
+TEST_F(PolyphonicTest, TheGroupsParameterLinksAreMadeAgain)
+{
+    ParameterPool& pool = ParameterPool::instance();
+    ConstantModule outside;
+    ASSERT_TRUE(outside.init(&context, &dsp));
+    auto group = makeVoice();
+    TrunelGroup* templateGroup = group.get();
+    Parameter* outsideFades = outside.getParameter(BuiltinParameter::UseFades);
+    Parameter* outsidePreset = outside.getParameter(BuiltinParameter::PresetNumber);
+    ASSERT_TRUE(pool.linkParameters(outsideFades, group->getParameter(BuiltinParameter::UseFades), nullptr, true));
+    ASSERT_TRUE(pool.linkParameters(group->getParameter(BuiltinParameter::PresetNumber), outsidePreset, nullptr, true));
+
+    auto module = polyphonize(std::move(group), 2);
+    Parameter* ownFades = module->Trunel::getParameter(BuiltinParameter::UseFades);
+    ASSERT_NE(ownFades, templateGroup->getParameter(BuiltinParameter::UseFades));
+    ParameterLinkList links;
+    pool.getLinksOfTrunel(&outside, links);
+    ASSERT_EQ(links.size(), 2u);
+    bool toOwnFades = false;
+    bool fromTemplatePreset = false;
+    for (const ParameterLinkPair& pair : links)
+    {
+        toOwnFades = toOwnFades || (pair.producer == outsideFades && pair.listener == ownFades);
+        fromTemplatePreset =
+            fromTemplatePreset || (pair.producer == templateGroup->getParameter(BuiltinParameter::PresetNumber) &&
+                                   pair.listener == outsidePreset);
+    }
+    EXPECT_TRUE(toOwnFades);
+    EXPECT_TRUE(fromTemplatePreset);
+    pool.removeLinksOf(&outside);
 }
 
 TEST_F(PolyphonicTest, AGroupWithOneAudioOutputIsLogged)

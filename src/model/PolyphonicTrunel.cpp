@@ -274,8 +274,6 @@ bool PolyphonicTrunel::init(TrunelContext* context, DSPInfo* settings)
 
 void PolyphonicTrunel::process()
 {
-    if (!allocator.hasStates())
-        return;
     ScopedLock hold(lock, ScopedLock::Try);
     const int32_t audioOutputs = getChannelCount(ChannelDirectionOutput, ChannelKindAudio);
     const uint32_t frames = getDSPInfo()->blockSize;
@@ -285,6 +283,9 @@ void PolyphonicTrunel::process()
             std::memset(getSampleOut(i), 0, sizeof(float) * frames);
         return;
     }
+    // Looked at under the lock: a voice count change rebuilds the states.
+    if (!allocator.hasStates())
+        return;
     const bool hasMIDI = getChannelCount(ChannelDirectionInput, ChannelKindMIDI) > 0;
     const DSPInfo* info = getDSPInfo();
     allocator.dispatch(hasMIDI ? getMIDIIn(0) : noEvents, int64_t(getCurrentStamp()), info->nyquistFloat);

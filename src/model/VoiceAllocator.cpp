@@ -38,7 +38,7 @@ bool VoiceAllocator::runsSlot(size_t slot) const
 {
     if (slot >= states.size() || states[slot].status == VoiceFree)
         return false;
-    return !(slot == 1 && voiceCount == 1 && retrigger);
+    return !(slot == 1 && isMono());
 }
 
 void VoiceAllocator::startSinks(int32_t slot)
@@ -140,7 +140,7 @@ void VoiceAllocator::setUp(int32_t index, const MIDIEvent& event, int64_t stamp)
 void VoiceAllocator::noteOn(const MIDIEvent& event, int64_t stamp, float nyquist)
 {
     const int32_t note = event.data1 & 0x7F;
-    if (voiceCount == 1 && retrigger)
+    if (isMono())
     {
         deliverNoteOn(states[0], event);
         startSinks(0);
@@ -189,7 +189,7 @@ void VoiceAllocator::noteOn(const MIDIEvent& event, int64_t stamp, float nyquist
 void VoiceAllocator::noteOff(const MIDIEvent& event)
 {
     const int32_t note = event.data1 & 0x7F;
-    if (voiceCount == 1 && retrigger)
+    if (isMono())
     {
         states[0].events.push_back(event);
         return;
@@ -211,7 +211,9 @@ void VoiceAllocator::noteOff(const MIDIEvent& event)
 int32_t VoiceAllocator::chooseVoiceToSteal(int32_t note, float detune, int64_t stamp, float nyquist)
 {
     const float target = noteHertz(note, detune);
-    if (noteProtection == NoteProtectionAll)
+    const int32_t protection = getNoteProtection();
+    const int32_t priority = getVoiceStealingMode();
+    if (protection == NoteProtectionAll)
         return -1;
     candidates.clear();
     for (size_t i = 0; i < states.size(); ++i)
@@ -220,13 +222,13 @@ int32_t VoiceAllocator::chooseVoiceToSteal(int32_t note, float detune, int64_t s
         if (slot.note == -1 || slot.status != VoiceHeld)
             continue;
         slot.candidateIndex = int32_t(i);
-        if (stealingPriority == StealingClosest)
+        if (priority == StealingClosest)
             slot.distance = std::fabs(slot.frequency - target);
         candidates.push_back(&slot);
     }
-    if (noteProtection == NoteProtectionLowest || noteProtection == NoteProtectionHighest)
+    if (protection == NoteProtectionLowest || protection == NoteProtectionHighest)
     {
-        const bool lowest = noteProtection == NoteProtectionLowest;
+        const bool lowest = protection == NoteProtectionLowest;
         float bound = lowest ? 100000000.0f : -1.0f;
         int32_t found = -1;
         for (size_t i = 0; i < candidates.size(); ++i)
@@ -247,7 +249,7 @@ int32_t VoiceAllocator::chooseVoiceToSteal(int32_t note, float detune, int64_t s
         return candidates[0]->candidateIndex;
 
     int32_t chosen = -1;
-    switch (stealingPriority)
+    switch (priority)
     {
     case StealingArbitrary:
         chosen = candidates[0]->candidateIndex;

@@ -11,6 +11,7 @@
 
 #include "model/MIDIEventBuffer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -71,12 +72,12 @@ class VoiceAllocator
 public:
     explicit VoiceAllocator(VoiceSinkControl* sinks = nullptr) : sinks(sinks) {}
 
-    int32_t getNoteProtection() const { return noteProtection; }
-    void setNoteProtection(int32_t value) { noteProtection = value; }
-    int32_t getVoiceStealingMode() const { return stealingPriority; }
-    void setVoiceStealingMode(int32_t value) { stealingPriority = value; }
-    bool getRetrigger() const { return retrigger; }
-    void setRetrigger(bool on) { retrigger = on; }
+    int32_t getNoteProtection() const { return noteProtection.load(std::memory_order_relaxed); }
+    void setNoteProtection(int32_t value) { noteProtection.store(value, std::memory_order_relaxed); }
+    int32_t getVoiceStealingMode() const { return stealingPriority.load(std::memory_order_relaxed); }
+    void setVoiceStealingMode(int32_t value) { stealingPriority.store(value, std::memory_order_relaxed); }
+    bool getRetrigger() const { return retrigger.load(std::memory_order_relaxed); }
+    void setRetrigger(bool on) { retrigger.store(on, std::memory_order_relaxed); }
 
     // voiceCount + 1 free slots: every note is forgotten.
     void rebuild(uint64_t voiceCount);
@@ -109,14 +110,16 @@ private:
     void setUp(int32_t index, const MIDIEvent& event, int64_t stamp);
     void sendToSounding(const MIDIEvent& event);
     void startSinks(int32_t slot);
+    bool isMono() const { return voiceCount == 1 && getRetrigger(); }
 
     VoiceSinkControl* sinks;
     std::vector<VoiceState> states;
     std::vector<int32_t> freeVoices;
     std::vector<VoiceState*> candidates;
-    int32_t noteProtection = NoteProtectionLowest;
-    int32_t stealingPriority = StealingQuietest;
-    bool retrigger = false;
+    // Written on the GUI thread, read while dispatching.
+    std::atomic<int32_t> noteProtection{NoteProtectionLowest};
+    std::atomic<int32_t> stealingPriority{StealingQuietest};
+    std::atomic<bool> retrigger{false};
     uint64_t voiceCount = 0;
     MIDIEvent lastPitchBend;
     bool lastPitchBendValid = false;

@@ -5,8 +5,8 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
-#include "foundation/SettingsKeys.h"
 #include "foundation/ScopedLock.h"
+#include "foundation/SettingsKeys.h"
 #include "model/GroupConnector.h"
 #include "model/ParameterPool.h"
 #include "model/TrunelGroup.h"
@@ -52,13 +52,14 @@ SpeexResamplerState* makeResampler(uint32_t channels, uint32_t inRate, uint32_t 
 
 } // namespace
 
-DSPAdapter::DSPAdapter(TrunelContext* context, TrunelGroup* wrapped, DSPInfo* settings, int32_t resamplingFlag,
-                       double sampleRateFactor)
+DSPAdapter::DSPAdapter(TrunelContext* context, TrunelGroup* wrapped, DSPInfo* settings,
+                       int32_t resamplingFlag, double sampleRateFactor)
     : group(wrapped), resampling(resamplingFlag), factor(sampleRateFactor), lock("DSPA")
 {
     setContext(context);
-    innerSettings = new DSPInfo(int(settings->sampleRateInt), int(settings->blockSize), int(settings->fftSize),
-                                settings->overlap, settings->higherPrecisionFFT, true);
+    innerSettings =
+        new DSPInfo(int(settings->sampleRateInt), int(settings->blockSize), int(settings->fftSize),
+                    settings->overlap, settings->higherPrecisionFFT, true);
     setKeepOpenUIParameter(true);
     ParameterPool::instance().removeTrunelLinks(group, 1, true, false);
     setTypeId("com.zentor.DSPAdapter");
@@ -186,8 +187,8 @@ bool DSPAdapter::init(TrunelContext* context, DSPInfo* settings)
         const ChannelList& own = getChannelList(direction);
         for (size_t i = 0; i < own.size(); ++i)
         {
-            const int32_t at = group->findChannelOfKind(own[i].kind, own[i].index,
-                                                        direction == ChannelDirectionInput, 0);
+            const int32_t at =
+                group->findChannelOfKind(own[i].kind, own[i].index, direction == ChannelDirectionInput, 0);
             if (at >= 0)
                 setChannelName(direction, int32_t(i), group->getChannelList(direction)[size_t(at)].name);
         }
@@ -279,7 +280,7 @@ void DSPAdapter::processOneSample()
     if (output != nullptr)
     {
         output->pullInputValueBlock(getCurrentStamp(), getDSPInfo()->blockSize,
-                                     outputPointers.empty() ? nullptr : outputPointers.data());
+                                    outputPointers.empty() ? nullptr : outputPointers.data());
         const int32_t midiOutputs = std::min(getChannelCount(ChannelDirectionOutput, ChannelKindMIDI),
                                              output->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
         for (int32_t i = 0; i < midiOutputs; ++i)
@@ -325,8 +326,8 @@ void DSPAdapter::processResampling()
             const int32_t audioInputs = getChannelCount(ChannelDirectionInput, ChannelKindAudio);
             if (resampledInputs != nullptr)
                 for (int32_t i = 0; i < audioInputs; ++i)
-                    resampleChannel(inputResampler, uint32_t(i), getSampleIn(i), outerFrames, resampledInputs[i],
-                                    innerFrames);
+                    resampleChannel(inputResampler, uint32_t(i), getSampleIn(i), outerFrames,
+                                    resampledInputs[i], innerFrames);
             input->feedBlock(resampledInputs, scaledMIDI.empty() ? nullptr : scaledMIDI.data(),
                              getMagnitudeInputs(), getFrequencyInputs());
         }
@@ -341,16 +342,17 @@ void DSPAdapter::processResampling()
         for (int32_t i = 0; i < audioOutputs; ++i)
         {
             if (i < innerOutputs)
-                resampleChannel(outputResampler, uint32_t(i), output->getSampleIn(i), innerFrames, getSampleOut(i),
-                                outerFrames);
+                resampleChannel(outputResampler, uint32_t(i), output->getSampleIn(i), innerFrames,
+                                getSampleOut(i), outerFrames);
             else
                 std::memset(getSampleOut(i), 0, sizeof(float) * outerFrames);
         }
         innerPosition += innerFrames;
         if (output != nullptr)
         {
-            const int32_t midiOutputs = std::min(getChannelCount(ChannelDirectionOutput, ChannelKindMIDI),
-                                                 output->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
+            const int32_t midiOutputs =
+                std::min(getChannelCount(ChannelDirectionOutput, ChannelKindMIDI),
+                         output->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
             for (int32_t i = 0; i < midiOutputs; ++i)
                 for (const MIDIEvent& event : output->getMIDIIn(i))
                 {

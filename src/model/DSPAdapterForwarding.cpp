@@ -16,8 +16,8 @@ namespace zentor
 
 bool DSPAdapter::isOwnFour(int32_t id)
 {
-    return id == BuiltinParameter::OpenUI || id == BuiltinParameter::Mutate || id == BuiltinParameter::Randomize ||
-           id == BuiltinParameter::Mode;
+    return id == BuiltinParameter::OpenUI || id == BuiltinParameter::Mutate ||
+           id == BuiltinParameter::Randomize || id == BuiltinParameter::Mode;
 }
 
 bool DSPAdapter::isOwnFive(int32_t id)
@@ -414,7 +414,8 @@ void DSPAdapter::finishLoadPresets()
 
 int32_t DSPAdapter::addPreset(bool readOnly, bool withColour)
 {
-    return group != nullptr ? group->addPreset(readOnly, withColour) : Trunel::addPreset(readOnly, withColour);
+    return group != nullptr ? group->addPreset(readOnly, withColour)
+                            : Trunel::addPreset(readOnly, withColour);
 }
 
 void DSPAdapter::resetPreset(int32_t index)

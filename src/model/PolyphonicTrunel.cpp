@@ -84,7 +84,8 @@ PolyphonicTrunel::PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, u
     voiceCount = slotCount - 1;
 
     const std::string ownUID = group->getUID();
-    auto resolve = [&](const std::string& uid, int32_t id) -> Parameter* {
+    auto resolve = [&](const std::string& uid, int32_t id) -> Parameter*
+    {
         if (uid == ownUID)
             return isOwnFive(id) ? Trunel::getParameter(id) : group->getParameter(id);
         Trunel* module = Trunel::findTrunelById(uid);
@@ -143,7 +144,10 @@ void PolyphonicTrunel::cloneVoices(unsigned count)
     {
         TrunelGroup* voice = cloner->cloneVoice(*first, getContext());
         if (voice == nullptr)
+        {
+            logErrorLine() << "PolyphonicTrunel: voice " << i << " of " << count << " could not be made";
             break;
+        }
         voice->loadCustomColour();
         voice->setSinksBypassed();
         voices.push_back(voice);
@@ -202,6 +206,8 @@ void PolyphonicTrunel::rebuildVoiceStates()
 void PolyphonicTrunel::setVoiceCount(unsigned count)
 {
     ScopedLock hold(lock);
+    if (voices.empty())
+        return;
     if (count < voiceCount)
         for (uint64_t i = count; i < voiceCount && voices.size() > 1; ++i)
             removeLastVoice();

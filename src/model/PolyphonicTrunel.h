@@ -120,8 +120,8 @@ public:
     void renamePreset(int32_t index, const std::string& name) override;
     void reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly) override;
     PresetList& getPresets() override;
-    void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value, double userMin,
-                        double userMax, double mutationFactor, bool locked) override;
+    void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
+                        double userMin, double userMax, double mutationFactor, bool locked) override;
     void setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
                                 bool locked) override;
     void setPresetCustomData(int32_t index, const std::string& key, const std::string& value) override;

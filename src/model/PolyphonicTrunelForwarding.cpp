@@ -18,8 +18,8 @@ namespace zentor
 
 bool PolyphonicTrunel::isOwnFour(int32_t id)
 {
-    return id == BuiltinParameter::OpenUI || id == BuiltinParameter::Mutate || id == BuiltinParameter::Randomize ||
-           id == BuiltinParameter::Mode;
+    return id == BuiltinParameter::OpenUI || id == BuiltinParameter::Mutate ||
+           id == BuiltinParameter::Randomize || id == BuiltinParameter::Mode;
 }
 
 bool PolyphonicTrunel::isOwnFive(int32_t id)
@@ -224,7 +224,8 @@ void PolyphonicTrunel::getParameterLinks(ParameterLinkList& list) const
     if (TrunelGroup* first = templateVoice())
     {
         first->getParameterLinks(found);
-        auto hiddenEnd = [first](const Parameter* end) {
+        auto hiddenEnd = [first](const Parameter* end)
+        {
             if (end == nullptr || end->getSource() != first)
                 return false;
             const int32_t id = end->getId();
@@ -232,13 +233,13 @@ void PolyphonicTrunel::getParameterLinks(ParameterLinkList& list) const
                    id == BuiltinParameter::Mutate || id == BuiltinParameter::OpenUI;
         };
         found.erase(std::remove_if(found.begin(), found.end(),
-                                   [&](const ParameterLinkPair& pair) {
-                                       return hiddenEnd(pair.producer) || hiddenEnd(pair.listener);
-                                   }),
+                                   [&](const ParameterLinkPair& pair)
+                                   { return hiddenEnd(pair.producer) || hiddenEnd(pair.listener); }),
                     found.end());
     }
     ParameterSource::getParameterLinks(found);
-    auto toVoice = [this](const ParameterLinkPair& pair) {
+    auto toVoice = [this](const ParameterLinkPair& pair)
+    {
         const ParameterSource* owner = pair.listener != nullptr ? pair.listener->getSource() : nullptr;
         if (owner == nullptr)
             return false;
@@ -478,7 +479,8 @@ void PolyphonicTrunel::finishLoadPresets()
 int32_t PolyphonicTrunel::addPreset(bool readOnly, bool withColour)
 {
     TrunelGroup* first = templateVoice();
-    return first != nullptr ? first->addPreset(readOnly, withColour) : Trunel::addPreset(readOnly, withColour);
+    return first != nullptr ? first->addPreset(readOnly, withColour)
+                            : Trunel::addPreset(readOnly, withColour);
 }
 
 void PolyphonicTrunel::resetPreset(int32_t index)
@@ -511,7 +513,8 @@ void PolyphonicTrunel::renamePreset(int32_t index, const std::string& name)
         Trunel::renamePreset(index, name);
 }
 
-void PolyphonicTrunel::reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly)
+void PolyphonicTrunel::reorderPresets(const std::vector<int32_t>& order,
+                                      const std::map<int32_t, bool>& readOnly)
 {
     if (TrunelGroup* first = templateVoice())
         first->reorderPresets(order, readOnly);
@@ -525,8 +528,9 @@ Trunel::PresetList& PolyphonicTrunel::getPresets()
     return first != nullptr ? first->getPresets() : Trunel::getPresets();
 }
 
-void PolyphonicTrunel::setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
-                                      double userMin, double userMax, double mutationFactor, bool locked)
+void PolyphonicTrunel::setPresetEntry(int32_t index, int32_t id, Parameter* parameter,
+                                      const std::string& value, double userMin, double userMax,
+                                      double mutationFactor, bool locked)
 {
     if (TrunelGroup* first = templateVoice())
         first->setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
@@ -534,8 +538,8 @@ void PolyphonicTrunel::setPresetEntry(int32_t index, int32_t id, Parameter* para
         Trunel::setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
 }
 
-void PolyphonicTrunel::setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
-                                              bool locked)
+void PolyphonicTrunel::setPresetEntrySettings(int32_t id, double userMin, double userMax,
+                                              double mutationFactor, bool locked)
 {
     if (TrunelGroup* first = templateVoice())
         first->setPresetEntrySettings(id, userMin, userMax, mutationFactor, locked);

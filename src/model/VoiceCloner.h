@@ -1,7 +1,8 @@
 #pragma once
 // Makes a copy of a polyphonic module's template group for a new voice.
-// The patch serializer implements it (a group document written and read
-// back in memory); tests install their own. GUI thread.
+// The patch serializer implements it: the template written as a group
+// document and read back, in memory or through a temporary file made with
+// mkstemp (never a guessed name). Tests install their own. GUI thread.
 
 namespace zentor
 {
@@ -14,7 +15,9 @@ class VoiceCloner
 public:
     virtual ~VoiceCloner() = default;
     // A new group equal to the template, with no parent, initialised under
-    // the context; null when it could not be made. The caller owns it.
+    // the context; null when it could not be made. The caller owns it. The
+    // caller saves the template's custom colour before and loads the
+    // clone's after.
     virtual TrunelGroup* cloneVoice(TrunelGroup& templateGroup, TrunelContext* context) = 0;
 
     // The process-wide cloner; none until one is installed.

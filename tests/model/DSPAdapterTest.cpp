@@ -75,7 +75,8 @@ protected:
         const bool resampling = factor != 1.0;
         DSPInfo inner(resampling ? int(dsp.sampleRateInt * factor) : int(dsp.sampleRateInt),
                       resampling ? int(dsp.blockSize * factor) : 1, int(dsp.fftSize), dsp.overlap, 0, false);
-        auto adapter = std::make_unique<DSPAdapter>(&context, group.release(), &inner, resampling ? 1 : 0, factor);
+        auto adapter =
+            std::make_unique<DSPAdapter>(&context, group.release(), &inner, resampling ? 1 : 0, factor);
         EXPECT_TRUE(adapter->init(&context, &dsp));
         return adapter;
     }
@@ -85,7 +86,8 @@ TEST_F(DSPAdapterTest, FactorTwoRunsTheGroupAtTwiceTheRateAndScalesMIDIFrames)
 {
     auto group = makeGroup(0, 0, 1, 2);
     auto* recorder = addChild<MIDIRecorder>(*group, "recorder");
-    auto* inner = addChild<MIDISourceModule>(*group, "inner", std::vector<MIDIEvent>{makeMIDIEvent(0x90, 64, 90, 301)});
+    auto* inner =
+        addChild<MIDISourceModule>(*group, "inner", std::vector<MIDIEvent>{makeMIDIEvent(0x90, 64, 90, 301)});
     ASSERT_TRUE(group->linkTrunels(link(*group, 0, *recorder, 0), true));
     ASSERT_TRUE(group->linkTrunels(link(*recorder, 0, *group, 0), true));
     ASSERT_TRUE(group->linkTrunels(link(*inner, 0, *group, 1), true));
@@ -259,7 +261,8 @@ TEST_F(DSPAdapterTest, OwnBuiltinsStayOnTheAdapterAndTheRestReachesTheGroup)
     ASSERT_NE(fades, nullptr);
     EXPECT_EQ(fades->getSource(), adapterSource);
     EXPECT_EQ(adapter->getParameter(BuiltinParameter::Mode)->getSource(), adapterSource);
-    EXPECT_EQ(adapter->getParameter(BuiltinParameter::PresetNumber), wrapped->getParameter(BuiltinParameter::PresetNumber));
+    EXPECT_EQ(adapter->getParameter(BuiltinParameter::PresetNumber),
+              wrapped->getParameter(BuiltinParameter::PresetNumber));
 
     adapter->addParameterLink(BuiltinParameter::UseFades, listener);
     adapter->addParameterLink(BuiltinParameter::Mode, listener);
@@ -364,13 +367,15 @@ TEST_F(ResamplingOutput, WhileTheLockIsBusyTheOutputIsSilent)
 
     std::atomic<bool> held{false};
     std::atomic<bool> done{false};
-    std::thread holder([&] {
-        adapter->getLock().lock();
-        held = true;
-        while (!done)
-            std::this_thread::yield();
-        adapter->getLock().unlock();
-    });
+    std::thread holder(
+        [&]
+        {
+            adapter->getLock().lock();
+            held = true;
+            while (!done)
+                std::this_thread::yield();
+            adapter->getLock().unlock();
+        });
     while (!held)
         std::this_thread::yield();
     const std::vector<float> silent = block(stamp++);

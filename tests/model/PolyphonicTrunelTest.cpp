@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -65,8 +66,7 @@ public:
 class PolyphonicTest : public GroupTest
 {
 protected:
-    PolyphonicTest()
-        : cloner([this](TrunelContext*) { return makeVoice().release(); })
+    PolyphonicTest() : cloner([this](TrunelContext*) { return makeVoice().release(); })
     {
         VoiceCloner::install(&cloner);
     }
@@ -144,8 +144,10 @@ TEST_F(PolyphonicTest, TheGroupsParameterLinksAreMadeAgain)
     TrunelGroup* templateGroup = group.get();
     Parameter* outsideFades = outside.getParameter(BuiltinParameter::UseFades);
     Parameter* outsidePreset = outside.getParameter(BuiltinParameter::PresetNumber);
-    ASSERT_TRUE(pool.linkParameters(outsideFades, group->getParameter(BuiltinParameter::UseFades), nullptr, true));
-    ASSERT_TRUE(pool.linkParameters(group->getParameter(BuiltinParameter::PresetNumber), outsidePreset, nullptr, true));
+    ASSERT_TRUE(
+        pool.linkParameters(outsideFades, group->getParameter(BuiltinParameter::UseFades), nullptr, true));
+    ASSERT_TRUE(pool.linkParameters(group->getParameter(BuiltinParameter::PresetNumber), outsidePreset,
+                                    nullptr, true));
 
     auto module = polyphonize(std::move(group), 2);
     Parameter* ownFades = module->Trunel::getParameter(BuiltinParameter::UseFades);
@@ -158,9 +160,9 @@ TEST_F(PolyphonicTest, TheGroupsParameterLinksAreMadeAgain)
     for (const ParameterLinkPair& pair : links)
     {
         toOwnFades = toOwnFades || (pair.producer == outsideFades && pair.listener == ownFades);
-        fromTemplatePreset =
-            fromTemplatePreset || (pair.producer == templateGroup->getParameter(BuiltinParameter::PresetNumber) &&
-                                   pair.listener == outsidePreset);
+        fromTemplatePreset = fromTemplatePreset ||
+                             (pair.producer == templateGroup->getParameter(BuiltinParameter::PresetNumber) &&
+                              pair.listener == outsidePreset);
     }
     EXPECT_TRUE(toOwnFades);
     EXPECT_TRUE(fromTemplatePreset);
@@ -192,7 +194,8 @@ TEST_F(PolyphonicTest, AGroupWithoutMIDIInputsRunsWithoutNotes)
 TEST_F(PolyphonicTest, NotesSoundInTheirVoicesAndAReleasedVoiceFreesOnlyAtActivityZero)
 {
     auto module = polyphonize(makeVoice(), 2);
-    const std::vector<float> first = run(*module, {makeMIDIEvent(0x90, 60, 100, 0), makeMIDIEvent(0x90, 64, 100, 0)});
+    const std::vector<float> first =
+        run(*module, {makeMIDIEvent(0x90, 60, 100, 0), makeMIDIEvent(0x90, 64, 100, 0)});
     EXPECT_EQ(first[0], 2.0f);
     NoteVoice* slot2 = noteVoiceOf(module->getVoices()[2]);
     NoteVoice* slot1 = noteVoiceOf(module->getVoices()[1]);
@@ -211,6 +214,30 @@ TEST_F(PolyphonicTest, NotesSoundInTheirVoicesAndAReleasedVoiceFreesOnlyAtActivi
     const int runs = slot1->processCount();
     run(*module, {});
     EXPECT_EQ(slot1->processCount(), runs);
+}
+
+// The last sample of a released voice's activity output decides: 0 (and a
+// value that is not a number) frees the voice, anything else keeps it.
+TEST_F(PolyphonicTest, TheActivityOutputDecidesWhenAReleasedVoiceIsFree)
+{
+    struct Case
+    {
+        float activity;
+        int32_t status;
+    };
+    for (const Case& c : {Case{0.0f, VoiceFree}, Case{-0.0f, VoiceFree}, Case{std::nanf(""), VoiceFree},
+                          Case{0.001f, VoiceReleased}, Case{-0.001f, VoiceReleased}})
+    {
+        SCOPED_TRACE(c.activity);
+        auto module = polyphonize(makeVoice(), 2);
+        run(*module, {makeMIDIEvent(0x90, 60, 100, 0)});
+        noteVoiceOf(module->getVoices()[2])->activity = c.activity;
+        // Held voices are never tested.
+        run(*module, {});
+        EXPECT_EQ(module->getAllocator().state(2).status, VoiceHeld);
+        run(*module, {makeMIDIEvent(0x80, 60, 0, 0)});
+        EXPECT_EQ(module->getAllocator().state(2).status, c.status);
+    }
 }
 
 TEST_F(PolyphonicTest, VoiceCountChangesKeepTheTemplateAndFreeEverySlot)
@@ -253,13 +280,15 @@ TEST_F(PolyphonicTest, WhileTheLockIsBusyTheBlockIsSilent)
     EXPECT_EQ(run(*module, {makeMIDIEvent(0x90, 60, 100, 0)}).back(), 1.0f);
     std::atomic<bool> held{false};
     std::atomic<bool> done{false};
-    std::thread holder([&] {
-        module->getLock().lock();
-        held = true;
-        while (!done)
-            std::this_thread::yield();
-        module->getLock().unlock();
-    });
+    std::thread holder(
+        [&]
+        {
+            module->getLock().lock();
+            held = true;
+            while (!done)
+                std::this_thread::yield();
+            module->getLock().unlock();
+        });
     while (!held)
         std::this_thread::yield();
     const std::vector<float> silent = run(*module, {});
@@ -290,7 +319,8 @@ TEST_F(PolyphonicTest, ModeAndPresetNumberReachTheTemplate)
     TrunelGroup* templateGroup = module->getVoices()[0];
     TrunelGroup* other = module->getVoices()[1];
 
-    auto modeOf = [](const ParameterSource& owner) {
+    auto modeOf = [](const ParameterSource& owner)
+    {
         double value = -1.0;
         owner.ParameterSource::getParameter(BuiltinParameter::Mode)->getValue(value);
         return value;
@@ -324,7 +354,8 @@ TEST_F(PolyphonicTest, ModeAndPresetNumberReachTheTemplate)
 // is never read past the slot's own events.
 TEST_F(PolyphonicTest, AVoiceWithTwoMIDIInputsGetsItsNotesOnTheFirst)
 {
-    cloner.recipe = [this](TrunelContext*) {
+    cloner.recipe = [this](TrunelContext*)
+    {
         auto group = makeGroup(0, 3, 2, 0);
         auto* first = addChild<NoteVoice>(*group, "first");
         auto* second = addChild<NoteVoice>(*group, "second");

@@ -28,7 +28,10 @@ MIDIEvent on(uint8_t note, uint8_t velocity = 100, int32_t frame = 0, float detu
 {
     return event(0x90, note, velocity, frame, detune);
 }
-MIDIEvent off(uint8_t note, float detune = 0.0f) { return event(0x80, note, 0, 0, detune); }
+MIDIEvent off(uint8_t note, float detune = 0.0f)
+{
+    return event(0x80, note, 0, 0, detune);
+}
 
 // The note frequencies are built at program start.
 class VoiceAllocation : public ::testing::Test
@@ -74,6 +77,7 @@ struct AllocationCase
 
 TEST_F(VoiceAllocation, TableOfAllocationAndStealing)
 {
+    // clang-format off
     const std::vector<AllocationCase> cases = {
         // A takes slot 2, B slot 1; C steals B (equal velocities, first in
         // slot order) and starts in slot 0; D is dropped.
@@ -108,6 +112,7 @@ TEST_F(VoiceAllocation, TableOfAllocationAndStealing)
         {"system messages reach no voice", 2, NoteProtectionNone, StealingQuietest,
          {{event(0xF8, 0, 0), event(0xF0, 0x90, 0x40), event(0x40, 60, 100)}}, ""},
     };
+    // clang-format on
     for (const AllocationCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -163,9 +168,9 @@ TEST_F(VoiceAllocation, NewNotesStartWithTheLatestBendAndProgramAtTheirFrame)
 {
     VoiceAllocator allocator;
     allocator.rebuild(4);
-    allocator.dispatch({on(60), event(0xE0, 0, 80, 2), event(0xC0, 7, 0, 3), event(0xA0, 60, 40),
-                        on(62, 100, 40)},
-                       kStamp, kNyquist);
+    allocator.dispatch(
+        {on(60), event(0xE0, 0, 80, 2), event(0xC0, 7, 0, 3), event(0xA0, 60, 40), on(62, 100, 40)}, kStamp,
+        kNyquist);
     const auto& first = allocator.state(4).events;
     ASSERT_EQ(first.size(), 4u);
     EXPECT_EQ(first[1].status, 0xE0);

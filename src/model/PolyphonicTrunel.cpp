@@ -6,6 +6,7 @@
 #include "model/GroupConnector.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
+#include "model/ProgressWindowService.h"
 #include "model/TrunelGroup.h"
 #include "model/VoiceCloner.h"
 
@@ -20,8 +21,6 @@ namespace zentor
 namespace
 {
 
-VoiceCloner* installedCloner = nullptr;
-
 // The notes of a module without MIDI inputs.
 const MIDIEventBuffer noEvents;
 
@@ -34,16 +33,6 @@ struct SavedLink
 };
 
 } // namespace
-
-VoiceCloner* VoiceCloner::installed()
-{
-    return installedCloner;
-}
-
-void VoiceCloner::install(VoiceCloner* cloner)
-{
-    installedCloner = cloner;
-}
 
 PolyphonicTrunel::PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, unsigned count)
     : allocator(this), lock("POLY")
@@ -78,7 +67,12 @@ PolyphonicTrunel::PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, u
     setEditorKind(group->getGUIType());
     Trunel::setGeometries(group->getGeometries());
     voices.push_back(group);
-    cloneVoices(count);
+    std::unique_ptr<ProgressWindow> progress;
+    if (ProgressWindowService* service = getProgressWindowService(); service != nullptr && count > 0)
+        progress =
+            service->openProgress("Polyphonize", "Creating voice 0 of " + std::to_string(count), count);
+    cloneVoices(count, progress.get());
+    progress.reset();
     // Slots whose voice could not be made are never handed out.
     slotCount = uint64_t(voices.size());
     voiceCount = slotCount - 1;
@@ -127,7 +121,7 @@ void PolyphonicTrunel::templateParameters(ParameterList& list)
             list.push_back(p);
 }
 
-void PolyphonicTrunel::cloneVoices(unsigned count)
+void PolyphonicTrunel::cloneVoices(unsigned count, ProgressWindow* progress)
 {
     TrunelGroup* first = templateVoice();
     VoiceCloner* cloner = VoiceCloner::installed();
@@ -142,6 +136,8 @@ void PolyphonicTrunel::cloneVoices(unsigned count)
     std::vector<TrunelGroup*> made;
     for (unsigned i = 1; i <= count; ++i)
     {
+        if (progress != nullptr)
+            progress->setProgress(i, "Creating voice " + std::to_string(i) + " of " + std::to_string(count));
         TrunelGroup* voice = cloner->cloneVoice(*first, getContext());
         if (voice == nullptr)
         {
@@ -212,7 +208,7 @@ void PolyphonicTrunel::setVoiceCount(unsigned count)
         for (uint64_t i = count; i < voiceCount && voices.size() > 1; ++i)
             removeLastVoice();
     else if (count > voiceCount)
-        cloneVoices(unsigned(count - voiceCount));
+        cloneVoices(unsigned(count - voiceCount), nullptr);
     voiceCount = count;
     slotCount = uint64_t(count) + 1;
     // Slots whose voice could not be made are never handed out.

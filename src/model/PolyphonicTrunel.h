@@ -22,6 +22,7 @@
 namespace zentor
 {
 
+class ProgressWindow;
 class TrunelGroup;
 
 class PolyphonicTrunel : public Trunel, public PolyphonicModule, private VoiceSinkControl
@@ -133,7 +134,9 @@ public:
 
 private:
     void setVoiceSinksProcessing(int32_t slot) override;
-    void cloneVoices(unsigned count);
+    // Clones the template `count` times; the progress window, when given,
+    // shows each voice.
+    void cloneVoices(unsigned count, ProgressWindow* progress);
     void removeLastVoice();
     void templateParameters(ParameterList& list);
     void rebuildVoiceStates();

@@ -7,6 +7,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/PolyphonicTrunel.h"
+#include "model/ProgressWindowService.h"
 #include "model/VoiceCloner.h"
 #include "support/LogCapture.h"
 
@@ -167,6 +168,43 @@ TEST_F(PolyphonicTest, TheGroupsParameterLinksAreMadeAgain)
     EXPECT_TRUE(toOwnFades);
     EXPECT_TRUE(fromTemplatePreset);
     pool.removeLinksOf(&outside);
+}
+
+// Records what the progress windows show, one line each.
+class RecordingProgress : public ProgressWindowService
+{
+public:
+    class Window : public ProgressWindow
+    {
+    public:
+        explicit Window(std::vector<std::string>& lines) : lines(lines) {}
+        ~Window() override { lines.push_back("closed"); }
+        void setProgress(uint32_t value, const std::string& message) override
+        {
+            lines.push_back(std::to_string(value) + " " + message);
+        }
+        std::vector<std::string>& lines;
+    };
+
+    std::unique_ptr<ProgressWindow> openProgress(const std::string& title, const std::string& message,
+                                                 uint32_t maximum) override
+    {
+        lines.push_back(title + ": " + message + " (" + std::to_string(maximum) + ")");
+        return std::make_unique<Window>(lines);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(PolyphonicTest, ThePolyphonizeProgressWindowShowsEachVoice)
+{
+    RecordingProgress progress;
+    setProgressWindowService(&progress);
+    auto module = polyphonize(makeVoice(), 3);
+    module->setVoiceCount(5);
+    setProgressWindowService(nullptr);
+    EXPECT_EQ(progress.lines,
+              (std::vector<std::string>{"Polyphonize: Creating voice 0 of 3 (3)", "1 Creating voice 1 of 3",
+                                        "2 Creating voice 2 of 3", "3 Creating voice 3 of 3", "closed"}));
 }
 
 TEST_F(PolyphonicTest, AGroupWithOneAudioOutputIsLogged)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <xmmintrin.h>
 
 namespace zentor
 {
@@ -23,6 +24,17 @@ namespace
 
 // The notes of a module without MIDI inputs.
 const MIDIEventBuffer noEvents;
+
+// to += from over one block; four floats at a time when allowed.
+void addBlock(float* to, const float* from, uint32_t frames, bool fourAtATime)
+{
+    uint32_t j = 0;
+    if (fourAtATime)
+        for (; j + 4 <= frames; j += 4)
+            _mm_storeu_ps(to + j, _mm_add_ps(_mm_loadu_ps(to + j), _mm_loadu_ps(from + j)));
+    for (; j < frames; ++j)
+        to[j] += from[j];
+}
 
 struct SavedLink
 {
@@ -289,6 +301,7 @@ void PolyphonicTrunel::process()
     if (!allocator.hasStates())
         return;
     const bool hasMIDI = getChannelCount(ChannelDirectionInput, ChannelKindMIDI) > 0;
+    const bool fourAtATime = getDSPInfo()->vectorFlags[1] && frames % 4 == 0;
     const DSPInfo* info = getDSPInfo();
     allocator.dispatch(hasMIDI ? getMIDIIn(0) : noEvents, int64_t(getCurrentStamp()), info->nyquistFloat);
 
@@ -315,12 +328,7 @@ void PolyphonicTrunel::process()
         const int32_t voiceAudio = output->getChannelCount(ChannelDirectionInput, ChannelKindAudio);
         const int32_t summed = std::min(audioOutputs, voiceAudio);
         for (int32_t i = 0; i < summed; ++i)
-        {
-            const float* from = output->getSampleIn(i);
-            float* to = getSampleOut(i);
-            for (uint32_t j = 0; j < frames; ++j)
-                to[j] += from[j];
-        }
+            addBlock(getSampleOut(i), output->getSampleIn(i), frames, fourAtATime);
         const int32_t voiceMIDIOut =
             std::min(midiOutputs, output->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
         for (int32_t i = 0; i < voiceMIDIOut; ++i)

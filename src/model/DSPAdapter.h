@@ -5,7 +5,8 @@
 // through each outer block, so a cable loop inside it delays by one sample.
 // Resampling mode: the group runs at the outer sample rate and block size
 // times a factor; audio is converted with the speexdsp resampler and MIDI
-// frame offsets are scaled.
+// frame offsets are scaled. Both run the group through its output
+// connector, so a group without output channels is not run.
 //
 // To the patch the adapter shows the group's channels, name, type name,
 // editor and geometries; parameters other than its own "Mode", "Randomize",
@@ -54,7 +55,10 @@ public:
     Mutex& getLock() { return lock; }
 
     bool init(TrunelContext* context, DSPInfo* dspInfo) override;
+    // New outer settings: new inner settings, resamplers and a reset group.
     void postDSPInfoChanged() override;
+    // Processing thread. Resampling mode only tries the lock; while a factor
+    // change holds it the block is silent and carries no MIDI.
     void process() override;
 
     // Forwarding: the adapter's own "Mode", "Randomize", "Mutate", "Open UI"

@@ -52,7 +52,10 @@ public:
     const VoiceAllocator& getAllocator() const { return allocator; }
     Mutex& getLock() { return lock; }
 
+    // Rebuilds the voice states and the channels, named after the template's.
     bool init(TrunelContext* context, DSPInfo* dspInfo) override;
+    // Processing thread: hands the notes out and runs the sounding voices.
+    // Only tries the lock; while it is busy the audio outputs are silent.
     void process() override;
 
     // Forwarding to the template voice: the module's own "Mode",

@@ -41,8 +41,9 @@ bool GroupConnector::init(TrunelContext* context, DSPInfo* settings)
 }
 
 void GroupConnector::feedBlock(float* const* sampleInputs, MIDIEventBuffer* midiInputs,
-                               float* const* magnitudeInputs, float* const* frequencyInputs)
+                               float* const* magnitudeInputs, float* const* frequencyInputs, uint32_t frames)
 {
+    fedFrames = frames;
     groupSampleInputs = sampleInputs;
     groupMIDIInputs = midiInputs;
     groupMagnitudeInputs = magnitudeInputs;
@@ -121,7 +122,8 @@ void GroupConnector::computeValues()
 
     // Fed a block, run frame by frame: hand out frame sampleCounter.
     const DSPInfo* dsp = getDSPInfo();
-    const bool inBlock = dsp && sampleCounter >= 0 && uint32_t(sampleCounter) < dsp->blockSize;
+    const uint32_t fed = fedFrames != 0 ? fedFrames : (dsp ? dsp->blockSize : 0);
+    const bool inBlock = sampleCounter >= 0 && uint32_t(sampleCounter) < fed;
     for (int32_t i = 0; i < midiOutputs; ++i)
     {
         MIDIEventBuffer& out = getMIDIOut(i);

@@ -42,9 +42,12 @@ public:
                      int32_t magnitudeOutputs);
 
     // A block run: the group's arrays as Trunel::getSampleInputs and the
-    // others give them. No data is copied.
+    // others give them. No data is copied. `frames` is the length of the
+    // fed sample buffers when it differs from the connector's block size (a
+    // DSP adapter runs a one-frame group through a whole outer block); 0
+    // means the block size.
     void feedBlock(float* const* sampleInputs, MIDIEventBuffer* midiInputs, float* const* magnitudeInputs,
-                   float* const* frequencyInputs);
+                   float* const* frequencyInputs, uint32_t frames = 0);
     // A value run: one value per sample input.
     void feedValues(const float* inputValues, MIDIEventBuffer* midiInputs);
 
@@ -77,6 +80,7 @@ private:
     std::atomic<bool> fresh{false};
     TrunelGroup* group;
     int32_t sampleCounter = 0;
+    uint32_t fedFrames = 0;
     bool valueMode = false;
 };
 

@@ -12,6 +12,7 @@
 #include "factory/AudioDeviceFactory.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
+#include "foundation/Time.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
 
@@ -76,7 +77,16 @@ protected:
     void start(int engineRate)
     {
         ASSERT_TRUE(jack.running) << "jackd did not start";
-        devices().init();
+        // A server that has only just come up may refuse the first client.
+        for (int attempt = 0; attempt < 5 && !hasJackDevice(); ++attempt)
+        {
+            if (attempt > 0)
+            {
+                devices().close();
+                sleepMs(1000);
+            }
+            devices().init();
+        }
         installDeviceModules();
         TrunelInstance& running = make(engineRate, 256);
         auto group = std::make_unique<TrunelGroup>();
@@ -90,6 +100,14 @@ protected:
                 entry.identifier.rfind("AudioDuplex_", 0) == 0)
                 identifier = entry.identifier;
         ASSERT_FALSE(identifier.empty()) << "no JACK duplex device";
+    }
+
+    static bool hasJackDevice()
+    {
+        for (int i = 0; i < devices().getNumAudioDevices(); ++i)
+            if (devices().getAudioDeviceInfo(i)->apiName == "JACK Audio Connection Kit")
+                return true;
+        return false;
     }
 
     AudioDevice* addDevice()
@@ -156,8 +174,9 @@ protected:
 
 TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
 {
-    start(kServerRate);
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     auto* tone = add<RampModule>();
     link(*tone, 0, device(), 0);
 
@@ -216,8 +235,9 @@ TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
 
 TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
 {
-    start(kServerRate);
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     auto* constant = add<ConstantModule>(0.5f);
     link(*constant, 0, device(), 0);
     device().setMonitoring(true);
@@ -239,8 +259,9 @@ TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
 
 TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsRefused)
 {
-    start(44100);
+    ASSERT_NO_FATAL_FAILURE(start(44100));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     EXPECT_FALSE(play());
     EXPECT_FALSE(device().isPlaying());
     EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9997 message: Invalid sample rate"));
@@ -253,8 +274,9 @@ TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsRefused)
 
 TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)
 {
-    start(kServerRate);
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     auto* constant = add<ConstantModule>(0.25f);
     link(*constant, 0, device(), 0);
     ASSERT_TRUE(play());
@@ -273,8 +295,9 @@ TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)
 
 TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
 {
-    start(kServerRate);
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     auto* failing = add<ThrowingModule>();
     link(*failing, 0, device(), 0);
     ASSERT_TRUE(play());
@@ -292,8 +315,9 @@ TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
 
 TEST_F(JackAudioDevice, ASecondAudioDeviceIsRefused)
 {
-    start(kServerRate);
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
     audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
     // The held device is not offered again; every other one is refused.
     EXPECT_EQ(factory->createTrunel(instance.get(), identifier), nullptr);
     std::vector<TrunelDescription> entries;

@@ -5,7 +5,9 @@
 
 #include <jack/jack.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,14 @@ public:
         server = fork();
         if (server == 0)
         {
+            // The server ends with the test program, and never holds its output open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+            {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
             execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
                    frames.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -43,9 +53,16 @@ public:
     {
         if (server > 0)
         {
+            // A server that does not end within 10 s of being asked is killed.
             kill(server, SIGTERM);
             int status = 0;
-            waitpid(server, &status, 0);
+            for (int waited = 0; waited < 1000 && waitpid(server, &status, WNOHANG) == 0; ++waited)
+                usleep(10000);
+            if (waitpid(server, &status, WNOHANG) == 0)
+            {
+                kill(server, SIGKILL);
+                waitpid(server, &status, 0);
+            }
         }
         unsetenv("JACK_DEFAULT_SERVER");
     }

@@ -9,6 +9,7 @@
 #include "engine/DSPInfo.h"
 #include "engine/DeviceFakes.h"
 #include "engine/InstanceFixture.h"
+#include "engine/Timer.h"
 #include "factory/AudioDeviceFactory.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
@@ -174,10 +175,33 @@ TEST_F(AudioDeviceTest, ABlockBringsTheRecordingInAndSumsWhatThePatchSendsToEach
     EXPECT_EQ(device->getAudioMeter(ChannelDirectionOutput, 0)->getHeldPeak(), 0.3f);
     EXPECT_EQ(device->getAudioMeter(ChannelDirectionInput, 2)->getHeldPeak(), 0.75f);
     EXPECT_EQ(device->getSamplesProcessed(), 256u);
+    std::vector<float> loads;
+    devices().getCPULoads(instance.get(), loads, 1);
+    EXPECT_EQ(loads, (std::vector<float>{0.25f}));
 
     ASSERT_TRUE(stop());
     EXPECT_FALSE(device->isPlaying());
     EXPECT_EQ(streams.closes, 1);
+}
+
+TEST_F(AudioDeviceTest, ADeviceJoiningARunningPatchTakesOverFromTheTimerAndGivesItBack)
+{
+    ASSERT_TRUE(play());
+    Timer* timer = devices().getTimer(instance.get());
+    ASSERT_TRUE(timer->isRunning());
+
+    AudioDevice* device = addDevice("AudioDuplex_0");
+    EXPECT_TRUE(device->isPlaying());
+    EXPECT_FALSE(timer->isRunning());
+    EXPECT_TRUE(log.contains("AudioDuplex_0(Card(duplex)) is acquired"));
+
+    device->release();
+    EXPECT_FALSE(device->isPlaying());
+    EXPECT_EQ(streams.closes, 1);
+    EXPECT_TRUE(timer->isRunning());
+    EXPECT_TRUE(log.contains("AudioDuplex_0(Card(duplex)) is released"));
+    delete root().removeTrunel(device->getUID(), true, true);
+    ASSERT_TRUE(stop());
 }
 
 TEST_F(AudioDeviceTest, ABlockWhileAnEditHoldsTheGraphPlaysSilenceAndTheNextOneIsNormal)

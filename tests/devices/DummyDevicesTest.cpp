@@ -8,6 +8,8 @@
 #include "support/BuiltinFamilyCheck.h"
 #include "support/TestModules.h"
 
+#include <algorithm>
+
 namespace zentor::test
 {
 namespace
@@ -77,6 +79,29 @@ TEST_F(DummyDevices, APlainDummyPassesEachLinkedInputToItsOutputInTheSameBlock)
         ASSERT_EQ(out[i], 0.5f);
     EXPECT_EQ(source->processCount(), 1);
     unlinkModules(*source, 0, *dummy, 3);
+}
+
+TEST_F(DummyDevices, TwoChannelsAreAlwaysCopiedOtherCountsOnlyWhereLinked)
+{
+    // Input 0 linked, output 1 holding an old block: the two-channel dummy
+    // plays its silent input 1, the eight-channel one leaves output 1 alone.
+    struct Case
+    {
+        int channels;
+        float expected;
+    };
+    const Case cases[] = {{2, 0.0f}, {8, 7.0f}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.channels);
+        auto dummy = row.channels == 2 ? made<AudioDummy>() : made<AudioDummy>(row.channels);
+        auto source = made<ConstantModule>(0.5f);
+        linkModules(*source, 0, *dummy, 0);
+        std::fill_n(dummy->getSampleOut(1), 256, 7.0f);
+        EXPECT_EQ(pullAudio(*dummy, 0, 0)[0], 0.5f);
+        EXPECT_EQ(dummy->getSampleOut(1)[255], row.expected);
+        unlinkModules(*source, 0, *dummy, 0);
+    }
 }
 
 TEST_F(DummyDevices, APlainMIDIDummyPassesEventsOnUnchanged)

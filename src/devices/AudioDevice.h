@@ -13,10 +13,12 @@
 // first callback). processBlock, pullDeviceOutput, measureLoads and
 // fetchOutput run on PortAudio's callback thread: they neither allocate
 // (the load and deferred-link lists have room reserved), lock (the graph
-// lock is only tried) nor do I/O except the error lines of a skipped or
-// crashed block. The first-callback, crash and report-refresh flags are
-// written by onPlay before the stream starts and by the callback thread
-// afterwards.
+// lock is only tried; the first callback of a start posts the semaphore
+// onPlay waits on) nor do I/O except the error lines of a skipped or
+// crashed block. The first-callback line and the latency report of a start
+// are made by onPlay once the first callback has come. The first-callback,
+// crash and report-refresh flags are written by onPlay before the stream
+// starts and by the callback thread afterwards.
 
 #include "engine/DeviceModuleInterfaces.h"
 #include "model/Trunel.h"

@@ -76,7 +76,7 @@ protected:
     // rate with an empty root group, and the JACK device's factory entry.
     void start(int engineRate)
     {
-        ASSERT_TRUE(jack.running) << "jackd did not start";
+        ASSERT_TRUE(jack.running) << "jackd did not start: " << jack.startLog;
         // A server that has only just come up may refuse the first client.
         for (int attempt = 0; attempt < 5 && !hasJackDevice(); ++attempt)
         {

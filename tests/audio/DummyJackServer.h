@@ -13,65 +13,97 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace zentor::test
 {
 
-// Started by the constructor at a fixed rate and period; stopped by the destructor.
+// Started by the constructor at a fixed rate and period; stopped by the
+// destructor. Several servers starting at once on a busy machine sometimes
+// fail to come up, so a start is tried up to five times.
 class DummyJackServer
 {
 public:
     explicit DummyJackServer(int sampleRate = 44100, int period = 256)
-        : name("trunel_test_" + std::to_string(getpid()))
+        : name("trunel_test_" + std::to_string(getpid())),
+          logPath("/tmp/trunel_jackd_" + std::to_string(getpid()) + ".log")
     {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const std::string rate = std::to_string(sampleRate);
-        const std::string frames = std::to_string(period);
-        server = fork();
-        if (server == 0)
+        for (int attempt = 0; attempt < 5 && !running; ++attempt)
         {
-            // The server ends with the test program, and never holds its output open.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
+            if (attempt > 0)
             {
-                dup2(quiet, STDOUT_FILENO);
-                dup2(quiet, STDERR_FILENO);
+                stop();
+                usleep(1000000);
             }
-            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-                   frames.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+            running = start(std::to_string(sampleRate), std::to_string(period));
         }
-        const std::string wait = "jack_wait -s " + name + " -w -t 30 > /dev/null 2>&1";
-        running = server > 0 && std::system(wait.c_str()) == 0;
+        if (!running)
+        {
+            std::ifstream log(logPath);
+            startLog.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        }
     }
     ~DummyJackServer()
     {
-        if (server > 0)
-        {
-            // A server that does not end within 10 s of being asked is killed.
-            kill(server, SIGTERM);
-            int status = 0;
-            for (int waited = 0; waited < 1000 && waitpid(server, &status, WNOHANG) == 0; ++waited)
-                usleep(10000);
-            if (waitpid(server, &status, WNOHANG) == 0)
-            {
-                kill(server, SIGKILL);
-                waitpid(server, &status, 0);
-            }
-        }
+        stop();
+        unlink(logPath.c_str());
         unsetenv("JACK_DEFAULT_SERVER");
     }
     DummyJackServer(const DummyJackServer&) = delete;
     DummyJackServer& operator=(const DummyJackServer&) = delete;
 
     const std::string name;
+    const std::string logPath;
     pid_t server = -1;
     bool running = false;
+    // What the server wrote when it did not come up.
+    std::string startLog;
+
+private:
+    bool start(const std::string& rate, const std::string& frames)
+    {
+        server = fork();
+        if (server == 0)
+        {
+            // The server ends with the test program and never holds its
+            // output open; what it says goes to its own file.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0)
+            {
+                dup2(log, STDOUT_FILENO);
+                dup2(log, STDERR_FILENO);
+            }
+            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+                   frames.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string wait = "jack_wait -s " + name + " -w -t 30 > /dev/null 2>&1";
+        return server > 0 && std::system(wait.c_str()) == 0;
+    }
+
+    // A server that does not end within 10 s of being asked is killed.
+    void stop()
+    {
+        if (server <= 0)
+            return;
+        kill(server, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < 1000 && waitpid(server, &status, WNOHANG) == 0; ++waited)
+            usleep(10000);
+        if (waitpid(server, &status, WNOHANG) == 0)
+        {
+            kill(server, SIGKILL);
+            waitpid(server, &status, 0);
+        }
+        server = -1;
+    }
 };
 
 // A client of the server with one input port "in" whose samples it keeps,

@@ -1,11 +1,16 @@
 #include "factory/BuiltinModuleFamilies.h"
 
+#include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleBinder.h"
 
-namespace zentor {
+namespace zentor
+{
 
 // A module family adds one call of its own bind function here (declared in
 // its own header), for example bindAudioSignalModules(binder).
-void bindBuiltinModuleFamilies([[maybe_unused]] BuiltinModuleBinder& binder) {}
+void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
+{
+    bindDummyDeviceModules(binder);
+}
 
 } // namespace zentor

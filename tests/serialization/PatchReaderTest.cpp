@@ -4,6 +4,8 @@
 
 #include "ReaderFixture.h"
 
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "model/UnknownTrunel.h"
 #include "model/VirtualParameter.h"
 
@@ -476,6 +478,29 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
              EXPECT_EQ(countWith(log, "is out of range"), 2u);
          }},
     });
+}
+
+TEST_F(ReaderCaseTest, DeviceModulesThatAreNotThere)
+{
+    const std::string keys =
+        module("UID_M", "<CustomData name=\"DeviceName\">Keys</CustomData>\n", " displayName=\"Old Keys\"",
+               "MidiInput_3");
+    const auto expectPlaceholder = [](const std::string& typeName) {
+        return [typeName](ReaderTest&, TrunelGroup& root, LogCapture&) {
+            auto* placeholder = dynamic_cast<UnknownTrunel*>(root.findTrunel("UID_M"));
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_EQ(placeholder->getTypeName(), typeName);
+        };
+    };
+    run({{"the factory decides", keys, "", expectPlaceholder("MidiInput_3")},
+         {"a virtual port", module("UID_M", "", " displayName=\"Loop\"", "MidiVirtual_1"), "",
+          expectPlaceholder("Loop")}});
+    Prefs::writeInt(SettingsKeys::MIDI_neverSubstituteDevice, 1);
+    run({{"never substitute", keys, "",
+          [&](ReaderTest& test, TrunelGroup& root, LogCapture& log) {
+              expectPlaceholder("Keys")(test, root, log);
+              EXPECT_EQ(countWith(log, "Never substitute is on, creating an unknown for: Old Keys"), 1u);
+          }}});
 }
 
 TEST_F(ReaderTest, EditorWindowsJoinTheOpenListOnlyWhenShown)

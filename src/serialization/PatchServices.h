@@ -64,7 +64,8 @@ public:
 };
 
 // Makes the wrapper modules that the patch reader builds around a group.
-// Each takes ownership of the group; null when it cannot be made.
+// The module made owns the group; on null (nothing made) the group stays
+// the caller's.
 class PatchAdapterMaker
 {
 public:

@@ -106,6 +106,19 @@ TEST_F(PatchReaderTest, APlaceholderKeepsWhatItsElementSaid)
     EXPECT_TRUE(root->hasLink(TrunelLink{"UID_6", 0, "UID_7", 2}));
 }
 
+TEST_F(PatchReaderTest, TheWritersGoldenPatchLoadsThroughTheFront)
+{
+    TrunelGroup* root = load(std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/Golden.trunel");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(countWith(log, "Failed to setParameter("), 0u) << log.text();
+    for (const char* id : {"UID_10", "UID_2", "UID_3", "UID_4", "UID_5", "UID_6", "UID_7", "UID_8", "UID_9"})
+        EXPECT_NE(root->findTrunel(id), nullptr) << id;
+    for (const char* id : {"UID_6", "UID_7", "UID_8"})
+        EXPECT_NE(dynamic_cast<UnknownTrunel*>(root->findTrunel(id)), nullptr) << id;
+    EXPECT_EQ(dynamic_cast<UnknownTrunel*>(root->findTrunel("UID_10")), nullptr);
+    EXPECT_EQ(root->getLinks().size(), 2u);
+}
+
 TEST_F(PatchReaderTest, ASecondCopyGetsFreshIdsAndJoinsItsOwnModules)
 {
     TrunelGroup* first = load(kGoldenPath);

@@ -42,6 +42,8 @@
 // An XMLSerializer lives on the stack for one save, load or selection. GUI
 // thread only; no lock of its own.
 
+#include "model/ParameterSource.h"
+#include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
 
 #include <array>
@@ -153,6 +155,36 @@ public:
     void writeMediaPool(std::ostream& stream, int level);
     void writeWorkerAssignments(std::ostream& stream, int level);
     void writeAutomation(std::ostream& stream, int level);
+
+    // Selection documents (root TrunelSelection) for the editing commands
+    // and the polyphonic module. The caller opens, owns and closes the
+    // stream. A failure inside is logged and shown; the closing tag is
+    // still written, so the document stays well-formed.
+    //
+    // The selected modules (bodies) and cables of the canvas, in list order,
+    // with the parameter links, sync links, MIDI feedback and OSC targets of
+    // the modules.
+    void saveSelection(const GLObjectList& objects, std::ostream& out);
+    // One module with every cable of its parent group that touches it, its
+    // outgoing parameter links and its sync links (the undo of adding it).
+    void saveSingleSelection(Trunel& module, std::ostream& out);
+    // One group, every editor recorded as hidden, its links a second time
+    // and the parameter links inside it (a polyphonic module's voices).
+    void saveSelection(TrunelGroup& group, std::ostream& out);
+
+    // The ParameterLink elements of the module's outgoing links and, for a
+    // group, of the modules inside it. With deduplicate the links of the
+    // parameter pool that end on the module come too, and each written pair
+    // is checked against and appended to written (owned by the caller).
+    void writeParameterLinksOf(std::ostream& stream, Trunel& module, int level, bool deduplicate,
+                               std::vector<ParameterLinkPair>* written);
+    // The SyncLink of the module, and of every module inside a group.
+    void writeSyncLinksOf(std::ostream& stream, Trunel& module, int level);
+    // The MIDIFeedback elements of a MIDI device, and of the devices inside a group.
+    void writeMIDIFeedbackOf(std::ostream& stream, Trunel& module, int level);
+    // The OSCServer elements of the targets to which modules of ids are
+    // exported, each listing only those modules.
+    void writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level);
 
     static void writeIndent(std::ostream& stream, int level);
     // "process", "mute", "passthrough"; empty for any other mode.

@@ -46,13 +46,20 @@
 #include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
 
+#include <xercesc/util/XercesDefs.hpp>
+
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
 
 namespace zentor
 {
@@ -185,6 +192,47 @@ public:
     // The OSCServer elements of the targets to which modules of ids are
     // exported, each listing only those modules.
     void writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level);
+
+    // --- Reading ---
+
+    // Reads a patch or group file into a new root group: the handle owns it,
+    // null after a failure (reported to the log and the user). instance is
+    // the running instance's context that every module is initialised with;
+    // openEditors (may be null) receives the modules saved with their editor
+    // open. Empties the id map and the loaded ids first.
+    std::unique_ptr<GroupHandle> load(const std::string& path, TrunelContext* instance,
+                                      std::vector<Trunel*>* openEditors);
+    // The document from its root element; null unless it is a BoardLayout.
+    std::unique_ptr<GroupHandle> build(const xercesc::DOMElement* root);
+    std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
+    // One group element and everything inside it. The caller adds the group
+    // to the parent (used only for the DSP settings); null when the element
+    // cannot be a group (no id).
+    TrunelGroup* buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
+    void buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element);
+    // The id a module of the document got in this load: the id map's entry,
+    // else the id unchanged.
+    std::string translateId(const std::string& id) const;
+    // A Link element into a link record, both ids translated.
+    void readLink(const xercesc::DOMElement* element, TrunelLink& link);
+
+    // Section readers: the document-level sections and their children.
+    // Each acts on the live objects at once and reports its own failures.
+    void buildMediaPool(const xercesc::DOMElement* element);
+    void buildParameterLink(const xercesc::DOMElement* element);
+    void buildSyncLink(const xercesc::DOMElement* element);
+    void buildSelectionSyncLink(const xercesc::DOMElement* element);
+    void buildMIDIFeedback(const xercesc::DOMElement* element);
+    void buildOSCServer(const xercesc::DOMElement* element);
+    void buildMPAssign(const xercesc::DOMElement* element);
+    // End of section readers.
+
+    // The reading state of the last load.
+    const std::map<std::string, std::string>& getIdMap() const { return idMap; }
+    const std::set<std::string>& getLoadedIds() const { return loadedIds; }
+    double getScaleFactor() const { return scaleFactor; }
+    // Records a document id that had to change in this load.
+    void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
 
     static void writeIndent(std::ostream& stream, int level);
     // "process", "mute", "passthrough"; empty for any other mode.

@@ -193,6 +193,22 @@ public:
     // exported, each listing only those modules.
     void writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level);
 
+    // Builds a selection document (its text) into the target group: its
+    // modules, groups and adapters with fresh ids where live modules hold
+    // theirs, the cables between them (dropping those to the group the
+    // selection was copied from when pasted elsewhere), and its parameter
+    // links, sync links, MIDI feedback and OSC exports. openEditors (may be
+    // null) receives the modules saved with their editor open, unless
+    // cloning (a polyphonic module's new voice, which also reads no sync
+    // links). single builds at most one module, group or adapter. On true,
+    // lastModule (may be null) receives the last one built, when there is
+    // one. False, after telling the user, when the text cannot be parsed.
+    bool build(const std::string& text, TrunelGroup& target, TrunelContext* instance,
+               std::vector<Trunel*>* openEditors, bool cloning, Trunel** lastModule, bool single);
+    // The paste form of the parameter-link reader: a link that the pasted
+    // module has already is passed over, and refusals are shown.
+    void buildSelectionParameterLink(const xercesc::DOMElement* element);
+
     // --- Reading ---
 
     // Reads a patch or group file into a new root group: the handle owns it,
@@ -253,7 +269,13 @@ protected:
     // A child of a group, by its kind.
     void writeChild(std::ostream& stream, Trunel& module, int level);
 
+    // The module a section reader binds to: a module this load built, or,
+    // while a selection is pasted, any live module. Null when there is none.
+    Trunel* findSectionModule(const std::string& id) const;
+
     bool recordEditorStates = true;
+    // Set while a selection document is built.
+    bool pastingSelection = false;
     // The unique ids of the modules the current load built.
     std::set<std::string> loadedIds;
     // The group being saved, between the start and the end of save.

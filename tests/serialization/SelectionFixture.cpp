@@ -7,6 +7,15 @@
 namespace zentor::test
 {
 
+void ReaderHarness::read(const std::string& text, void (XMLSerializer::*reader)(const xercesc::DOMElement*))
+{
+    DocumentParser parser{DocumentParser::WithoutValidation{}};
+    parser.parseBuffer(text.data(), text.size(), "fake");
+    xercesc::DOMElement* element = parser.getDocumentElement();
+    ASSERT_NE(element, nullptr) << text;
+    (this->*reader)(element);
+}
+
 void SelectionTest::buildSelectionPatch()
 {
     r = makeGroup("UID_200", "R");

@@ -4,6 +4,9 @@
 #include "PatchFixture.h"
 
 #include "serialization/CanvasObjects.h"
+#include "serialization/DocumentParser.h"
+
+#include <initializer_list>
 
 #include <string>
 #include <vector>
@@ -34,6 +37,22 @@ private:
 // A canvas object that is neither a body nor a cable.
 class OtherObject : public GLObject
 {
+};
+
+// A serializer whose reading state a test sets: the ids this load built,
+// and whether a selection is being pasted.
+class ReaderHarness : public XMLSerializer
+{
+public:
+    void markLoaded(std::initializer_list<const char*> ids)
+    {
+        for (const char* id : ids)
+            loadedIds.insert(id);
+    }
+    void setPasting(bool pasting) { pastingSelection = pasting; }
+
+    // Parses one element's text and hands the element to the reader.
+    void read(const std::string& text, void (XMLSerializer::*reader)(const xercesc::DOMElement*));
 };
 
 class SelectionTest : public PatchTest

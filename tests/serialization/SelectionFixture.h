@@ -1,7 +1,7 @@
 #pragma once
 // Canvas doubles and a small patch for the selection writer and reader.
 
-#include "PatchFixture.h"
+#include "ReaderFixture.h"
 
 #include "serialization/CanvasObjects.h"
 #include "serialization/DocumentParser.h"
@@ -55,7 +55,7 @@ public:
     void read(const std::string& text, void (XMLSerializer::*reader)(const xercesc::DOMElement*));
 };
 
-class SelectionTest : public PatchTest
+class SelectionTest : public ReaderTest
 {
 protected:
     //   R  UID_200 root

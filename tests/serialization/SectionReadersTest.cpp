@@ -93,7 +93,7 @@ TEST_F(SectionReaders, ParameterLinks)
     // Linked already: refused quietly.
     reader.read(parameterLink("UID_401", 0, "UID_402", 0), &XMLSerializer::buildParameterLink);
     EXPECT_EQ(linkCount(), before + 1);
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(log.text().find("Already linked"), std::string::npos);
     EXPECT_EQ(log.count(kMissingEnd), 0u);
 
     // Neither a vanished module nor a live one outside this load is linked.

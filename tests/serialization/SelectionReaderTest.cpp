@@ -24,6 +24,14 @@ bool linked(Parameter* producer, Parameter* listener)
     return false;
 }
 
+size_t occurrences(const std::string& text, const std::string& piece)
+{
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
 std::vector<std::string> childIds(const TrunelGroup& group)
 {
     std::vector<std::string> ids;
@@ -197,6 +205,11 @@ TEST_F(SelectionReader, APastedDuplicateParameterLinkIsLinkedOnce)
     // A listener that is gone by the time of the paste.
     text.insert(at, "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"0\" listenerId=\"UID_299\" "
                     "listenerParamId=\"0\"/>\n");
+    // An outside module driving the copy, twice: the pool refuses the second
+    // one and says so (no reporter is installed, so into the log).
+    const std::string incoming =
+        "\t<ParameterLink producerId=\"UID_204\" producerParamId=\"2\" listenerId=\"UID_202\" listenerParamId=\"2\"/>\n";
+    text.insert(at, incoming + incoming);
 
     LogCapture log;
     Trunel* copy = nullptr;
@@ -207,7 +220,8 @@ TEST_F(SelectionReader, APastedDuplicateParameterLinkIsLinkedOnce)
         if (pair.producer == copy->getParameter(1) && pair.listener == c->parameter(1))
             ++links;
     EXPECT_EQ(links, 1u);
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(linked(c->parameter(2), copy->getParameter(2)));
+    EXPECT_EQ(occurrences(log.text(), "Already linked"), 1u);
     EXPECT_EQ(log.count("Cannot find either the producer or the listener of this paramlink"), 1u);
 }
 

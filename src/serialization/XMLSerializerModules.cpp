@@ -205,7 +205,8 @@ Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGro
         module->setActive(false);
     }
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
         if (named(asElement(node), names[NamePresets]) && module->hasFlags(TrunelFlags::Presets))
         {
             loadPresetsCompressed(node, *module);
@@ -214,7 +215,8 @@ Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGro
         }
 
     auto* placeholder = dynamic_cast<UnknownTrunel*>(module.get());
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (named(child, names[NameGui]))
@@ -233,7 +235,8 @@ Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGro
 void XMLSerializer::buildGUIForTrunel(Trunel& module, const xercesc::DOMElement* element)
 {
     const bool hidden = attributeText(element, ReadHidden) != "false";
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (!named(child, names[NameGeometry]))
@@ -264,15 +267,16 @@ void XMLSerializer::buildChannelConfig(UnknownTrunel& module, const xercesc::DOM
 {
     const auto count = [&](ReadName name) { return static_cast<int32_t>(readChannelCount(element, name)); };
     module.setChannels(count(ReadNumSampleIn), count(ReadNumSampleOut), count(ReadNumMidiIn),
-                       count(ReadNumMidiOut), count(ReadNumFreqIn), count(ReadNumFreqOut), count(ReadNumMagIn),
-                       count(ReadNumMagOut));
+                       count(ReadNumMidiOut), count(ReadNumFreqIn), count(ReadNumFreqOut),
+                       count(ReadNumMagIn), count(ReadNumMagOut));
 }
 
 TrunelGroup* XMLSerializer::buildWrappedGroup(const xercesc::DOMElement* element)
 {
     // Only the last group element counts; the ones before it are not kept.
     const xercesc::DOMElement* last = nullptr;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
         if (const xercesc::DOMElement* child = asElement(node); named(child, names[NameTrunelGroup]))
             last = child;
     return last != nullptr ? buildTrunelGroup(last, nullptr) : nullptr;
@@ -294,15 +298,16 @@ Trunel* XMLSerializer::buildDSPAdapter(const xercesc::DOMElement* element, Trune
         multiplier = 1.0;
     if (!(multiplier > 0.0))
     {
-        logErrorLine() << "buildDSPAdapter: sample rate multiplier " << multiplier << " is not above 0, using 1";
+        logErrorLine() << "buildDSPAdapter: sample rate multiplier " << multiplier
+                       << " is not above 0, using 1";
         multiplier = 1.0;
     }
     else if (multiplier < kMinSampleRateMultiplier || multiplier > kMaxSampleRateMultiplier)
     {
-        const double bounded = multiplier < kMinSampleRateMultiplier ? kMinSampleRateMultiplier
-                                                                      : kMaxSampleRateMultiplier;
-        logErrorLine() << "buildDSPAdapter: sample rate multiplier " << multiplier << " is out of range, using "
-                       << bounded;
+        const double bounded =
+            multiplier < kMinSampleRateMultiplier ? kMinSampleRateMultiplier : kMaxSampleRateMultiplier;
+        logErrorLine() << "buildDSPAdapter: sample rate multiplier " << multiplier
+                       << " is out of range, using " << bounded;
         multiplier = bounded;
     }
 
@@ -320,13 +325,14 @@ Trunel* XMLSerializer::buildDSPAdapter(const xercesc::DOMElement* element, Trune
     }
     // Without a rate change the adapter runs its group one frame per block.
     const bool resample = multiplier != 1.0;
-    const int sampleRate = resample ? truncateToInt32(outer->sampleRate * multiplier)
-                                    : static_cast<int>(outer->sampleRateInt);
+    const int sampleRate =
+        resample ? truncateToInt32(outer->sampleRate * multiplier) : static_cast<int>(outer->sampleRateInt);
     const int blockSize = resample ? truncateToInt32(double(outer->blockSize) * multiplier) : 1;
     const auto settings = std::make_unique<DSPInfo>(sampleRate, blockSize, static_cast<int>(outer->fftSize),
                                                     outer->overlap, outer->higherPrecisionFFT, false);
 
-    std::unique_ptr<Trunel> adapter(maker->makeDSPAdapter(instance, group.get(), *settings, resample, multiplier));
+    std::unique_ptr<Trunel> adapter(
+        maker->makeDSPAdapter(instance, group.get(), *settings, resample, multiplier));
     if (!adapter)
         return nullptr;
     group.release();
@@ -364,7 +370,8 @@ Trunel* XMLSerializer::buildPolyphonyAdapter(const xercesc::DOMElement* element,
     if (polyphony < 1 || polyphony > long(kMaxVoices))
     {
         voices = polyphony < 1 ? 1 : kMaxVoices;
-        logErrorLine() << "buildPolyphonyAdapter: polyphony " << polyphony << " is out of range, using " << voices;
+        logErrorLine() << "buildPolyphonyAdapter: polyphony " << polyphony << " is out of range, using "
+                       << voices;
     }
     const std::string displayName = attributeText(element, NameDisplayName);
     const int32_t mode = readProcessingMode(attributeText(element, NameProcessingMode));

@@ -88,7 +88,8 @@ void XMLSerializer::setParams(Trunel& module, const xercesc::DOMElement* element
 void XMLSerializer::applyParams(Trunel& module, const xercesc::DOMElement* element,
                                 std::vector<const xercesc::DOMElement*>* deferred)
 {
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)

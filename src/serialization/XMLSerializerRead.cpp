@@ -167,7 +167,8 @@ std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOME
     logInfoLine() << "read ScaleFactor " << scaleFactor;
 
     std::unique_ptr<GroupHandle> result;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)
@@ -177,7 +178,8 @@ std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOME
             // A second root group would have no owner; only the first is read.
             if (result)
             {
-                logError("XMLSerializer: more than one TrunelGroup in the document, only the first one is read");
+                logError(
+                    "XMLSerializer: more than one TrunelGroup in the document, only the first one is read");
                 continue;
             }
             if (TrunelGroup* group = buildTrunelGroup(child, nullptr))
@@ -267,7 +269,8 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     std::vector<const xercesc::DOMElement*> deferred;
     applyParams(*group, element, &deferred);
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)
@@ -297,7 +300,8 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* parameter : deferred)
         applyParameter(*group, parameter, nullptr);
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
         if (named(asElement(node), names[NamePresets]))
         {
             loadPresetsCompressed(node, *group);
@@ -305,7 +309,8 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
                 group->fireParameterUpdate(presetNumber, true);
         }
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
         if (const xercesc::DOMElement* child = asElement(node); named(child, names[NameGui]))
             buildGUIForTrunel(*group, child);
 
@@ -319,7 +324,8 @@ void XMLSerializer::buildGroupChannels(TrunelGroup& group, const xercesc::DOMEle
     int32_t counts[2][4] = {};
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr; node = node->getNextSibling())
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
     {
         const xercesc::DOMElement* channel = asElement(node);
         if (!named(channel, names[NameChannel]))
@@ -384,11 +390,13 @@ void XMLSerializer::buildGroupLink(TrunelGroup& group, const xercesc::DOMElement
 
 void XMLSerializer::buildVirtualParameter(TrunelGroup& group, const xercesc::DOMElement* element)
 {
-    if (!hasAttribute(element, ReadSource) || !hasAttribute(element, NameId) || !hasAttribute(element, ReadParam))
+    if (!hasAttribute(element, ReadSource) || !hasAttribute(element, NameId) ||
+        !hasAttribute(element, ReadParam))
         return;
     const std::string source = translateId(attributeText(element, ReadSource));
     const auto id = static_cast<int32_t>(std::strtol(attributeText(element, NameId).c_str(), nullptr, 10));
-    const auto param = static_cast<int32_t>(std::strtol(attributeText(element, ReadParam).c_str(), nullptr, 10));
+    const auto param =
+        static_cast<int32_t>(std::strtol(attributeText(element, ReadParam).c_str(), nullptr, 10));
 
     Trunel* module = Trunel::findTrunelById(source);
     Parameter* target = module != nullptr ? module->getParameter(param) : nullptr;
@@ -401,8 +409,8 @@ void XMLSerializer::buildVirtualParameter(TrunelGroup& group, const xercesc::DOM
         return;
     }
     const std::string name = attributeText(element, NameDisplayName);
-    const int32_t kind =
-        hasAttribute(element, ReadGUI) ? guiKindOfWord(attributeText(element, ReadGUI)) : target->getGuiType();
+    const int32_t kind = hasAttribute(element, ReadGUI) ? guiKindOfWord(attributeText(element, ReadGUI))
+                                                        : target->getGuiType();
     auto* exported = new VirtualParameter(&group, id, target, name.empty() ? target->getName() : name, kind);
     ParameterPool::instance().addParameter(exported);
     group.addExportedParameter(exported);

@@ -9,9 +9,9 @@
 #include "model/UnknownTrunel.h"
 #include "model/VirtualParameter.h"
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
-#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -187,21 +187,24 @@ TEST_F(ReaderCaseTest, GroupAttributesAndChannels)
 {
     run({
         {"zoom of letters", "", " zoom=\"abc\"",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              EXPECT_EQ(root.getZoom(), 1.0);
              EXPECT_EQ(countWith(log, "XML zoom decoding error"), 1u);
          }},
         {"zoom as a number", "", " zoom=\"0.75\"",
          [](ReaderTest&, TrunelGroup& root, LogCapture&) { EXPECT_DOUBLE_EQ(root.getZoom(), 0.75); }},
         {"version without a point", "", " version=\"3\"",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              uint16_t major = 0, minor = 0;
              root.getVersion(major, minor);
              EXPECT_EQ(major, 1);
              EXPECT_EQ(minor, 0);
          }},
         {"version 2.10", "", " version=\"2.10\"",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              uint16_t major = 0, minor = 0;
              root.getVersion(major, minor);
              EXPECT_EQ(major, 2);
@@ -209,7 +212,8 @@ TEST_F(ReaderCaseTest, GroupAttributesAndChannels)
          }},
         {"name, type, author and path", "",
          " displayName=\"Main\" type=\"com.zentor.groups.Main\" author=\"Ann\" displayPath=\"A\tB\"",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              EXPECT_EQ(root.getName(), "Main");
              EXPECT_EQ(root.getTypeId(), "com.zentor.groups.Main");
              EXPECT_EQ(root.getAuthor(), "Ann");
@@ -220,7 +224,8 @@ TEST_F(ReaderCaseTest, GroupAttributesAndChannels)
          "<Channel index=\"1\" name=\"in2\" direction=\"input\" type=\"samples\"/>\n"
          "<Channel index=\"0\" name=\"mag\" direction=\"Input\" type=\"magnitudes\"/>\n",
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              EXPECT_EQ(root.getChannelCount(ChannelDirectionInput, ChannelKindAudio), 2);
              EXPECT_EQ(root.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI), 1);
              // "Input" is not "input": an output, of the fourth kind.
@@ -236,21 +241,26 @@ TEST_F(ReaderCaseTest, GroupAttributesAndChannels)
 
 TEST_F(ReaderCaseTest, ModesAndExportedParameters)
 {
-    const auto modeOf = [](const char* word) {
-        return module("UID_M", "", std::string(" processingMode=\"") + word + "\"");
-    };
-    const auto expectMode = [](int32_t mode) {
-        return [mode](ReaderTest&, TrunelGroup& root, LogCapture&) {
+    const auto modeOf = [](const char* word)
+    { return module("UID_M", "", std::string(" processingMode=\"") + word + "\""); };
+    const auto expectMode = [](int32_t mode)
+    {
+        return [mode](ReaderTest&, TrunelGroup& root, LogCapture&)
+        {
             ASSERT_NE(root.findTrunel("UID_M"), nullptr);
             EXPECT_EQ(root.findTrunel("UID_M")->getProcessingMode(), mode);
         };
     };
-    const auto exported = [](const std::string& attributes) {
+    const auto exported = [](const std::string& attributes)
+    {
         return "<TrunelGroup id=\"UID_G\">\n" + module("UID_I") +
-               "<VirtualParameter id=\"0\" source=\"UID_I\" param=\"0\"" + attributes + "/>\n</TrunelGroup>\n";
+               "<VirtualParameter id=\"0\" source=\"UID_I\" param=\"0\"" + attributes +
+               "/>\n</TrunelGroup>\n";
     };
-    const auto expectExport = [](int32_t kind, const std::string& name) {
-        return [kind, name](ReaderTest&, TrunelGroup& root, LogCapture&) {
+    const auto expectExport = [](int32_t kind, const std::string& name)
+    {
+        return [kind, name](ReaderTest&, TrunelGroup& root, LogCapture&)
+        {
             auto* group = dynamic_cast<TrunelGroup*>(root.findTrunel("UID_G"));
             ASSERT_NE(group, nullptr);
             auto* parameter = dynamic_cast<VirtualParameter*>(group->getParameter(0));
@@ -265,26 +275,29 @@ TEST_F(ReaderCaseTest, ModesAndExportedParameters)
         {"mode mute", modeOf("mute"), "", expectMode(ProcessingModeMute)},
         {"mode Mute", modeOf("Mute"), "", expectMode(ProcessingModeProcess)},
         {"group mode", "", " processingMode=\"mute\"",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
-             EXPECT_EQ(root.getProcessingMode(), ProcessingModeMute);
-         }},
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         { EXPECT_EQ(root.getProcessingMode(), ProcessingModeMute); }},
         {"GUI knob", exported(" GUI=\"knob\" displayName=\"Time\""), "", expectExport(GuiType::Knob, "Time")},
         {"GUI Knob", exported(" GUI=\"Knob\""), "", expectExport(GuiType::NoGui, "Level")},
         {"GUI absent", exported(" displayName=\"\""), "", expectExport(GuiType::Slider, "Level")},
         {"exported parameter of a missing module",
-         "<TrunelGroup id=\"UID_G\">\n<VirtualParameter id=\"0\" source=\"UID_none\" param=\"0\"/>\n</TrunelGroup>\n",
+         "<TrunelGroup id=\"UID_G\">\n<VirtualParameter id=\"0\" source=\"UID_none\" "
+         "param=\"0\"/>\n</TrunelGroup>\n",
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              auto* group = dynamic_cast<TrunelGroup*>(root.findTrunel("UID_G"));
              ASSERT_NE(group, nullptr);
              EXPECT_EQ(group->getParameter(0), nullptr);
          }},
         {"a group's value for its exported parameter",
          "<TrunelGroup id=\"UID_G\">\n"
-         "<Parameter id=\"0\" userMin=\"1\" userMax=\"8\" lockedForRandom=\"true\" mutationFactor=\"0.5\">6.0</Parameter>\n" +
+         "<Parameter id=\"0\" userMin=\"1\" userMax=\"8\" lockedForRandom=\"true\" "
+         "mutationFactor=\"0.5\">6.0</Parameter>\n" +
              module("UID_I") + "<VirtualParameter id=\"0\" source=\"UID_I\" param=\"0\"/>\n</TrunelGroup>\n",
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              EXPECT_EQ(countWith(log, "Failed to setParameter("), 0u) << log.text();
              auto* group = dynamic_cast<TrunelGroup*>(root.findTrunel("UID_G"));
              ASSERT_NE(group, nullptr);
@@ -308,13 +321,15 @@ TEST_F(ReaderCaseTest, Cables)
              EXPECT_TRUE(root.hasLink(TrunelLink{"UID_A", 0, "UID_B", 0}));
          }},
         {"producer missing", module("UID_B") + link("UID_none", "UID_B"), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              EXPECT_EQ(countWith(log, "can't find link producer"), 1u);
              EXPECT_EQ(countWith(log, "can't find link listener"), 0u);
              EXPECT_TRUE(root.getLinks().empty());
          }},
         {"both ends missing, listener first", link("UID_p", "UID_l"), "",
-         [](ReaderTest&, TrunelGroup&, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup&, LogCapture& log)
+         {
              const std::string text = log.text();
              const size_t listener = text.find("can't find link listener : UID_l");
              const size_t producer = text.find("can't find link producer : UID_p");
@@ -330,7 +345,8 @@ TEST_F(ReaderCaseTest, OutsideModuleIsNoCableEnd)
     GainModule outside;
     outside.setUID("UID_outside");
     run({{"a live module of that id", module("UID_B") + link("UID_outside", "UID_B"), "",
-          [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+          [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+          {
               EXPECT_EQ(countWith(log, "can't find link producer"), 1u);
               EXPECT_TRUE(root.getLinks().empty());
           }}});
@@ -338,12 +354,15 @@ TEST_F(ReaderCaseTest, OutsideModuleIsNoCableEnd)
 
 TEST_F(ReaderCaseTest, Adapters)
 {
-    const auto dspAdapter = [](const std::string& attributes) {
+    const auto dspAdapter = [](const std::string& attributes)
+    {
         return "<DSPAdapter id=\"UID_D\" displayName=\"Over\"" + attributes +
                ">\n<TrunelGroup id=\"UID_DG\">\n" + module("UID_DI") + "</TrunelGroup>\n</DSPAdapter>\n";
     };
-    const auto expectInner = [](uint32_t rate, uint32_t block, bool resample, double factor) {
-        return [=](ReaderTest&, TrunelGroup& root, LogCapture&) {
+    const auto expectInner = [](uint32_t rate, uint32_t block, bool resample, double factor)
+    {
+        return [=](ReaderTest&, TrunelGroup& root, LogCapture&)
+        {
             auto* adapter = dynamic_cast<FakeDSPAdapter*>(root.findTrunel("UID_D"));
             ASSERT_NE(adapter, nullptr);
             EXPECT_EQ(adapter->getInnerDSPInfo().sampleRateInt, rate);
@@ -354,12 +373,15 @@ TEST_F(ReaderCaseTest, Adapters)
             EXPECT_NE(adapter->getWrappedGroup()->findTrunel("UID_DI"), nullptr);
         };
     };
-    const auto polyphony = [](const std::string& attributes) {
+    const auto polyphony = [](const std::string& attributes)
+    {
         return "<PolyphonyAdapter id=\"UID_P\"" + attributes + ">\n<TrunelGroup id=\"UID_PG\">\n" +
                module("UID_PI") + "</TrunelGroup>\n</PolyphonyAdapter>\n";
     };
-    const auto expectVoices = [](uint64_t voices, int32_t stealing, int32_t protection, bool retrigger) {
-        return [=](ReaderTest&, TrunelGroup& root, LogCapture&) {
+    const auto expectVoices = [](uint64_t voices, int32_t stealing, int32_t protection, bool retrigger)
+    {
+        return [=](ReaderTest&, TrunelGroup& root, LogCapture&)
+        {
             auto* module = dynamic_cast<FakePolyphonic*>(root.findTrunel("UID_P"));
             ASSERT_NE(module, nullptr);
             EXPECT_EQ(module->getVoiceCount(), voices);
@@ -374,23 +396,30 @@ TEST_F(ReaderCaseTest, Adapters)
         {"multiplier 1", dspAdapter(" sampleRateMultiplier=\"1\""), "", expectInner(44100, 1, false, 1.0)},
         {"multiplier of letters", dspAdapter(" sampleRateMultiplier=\"x2\""), "",
          expectInner(44100, 1, false, 1.0)},
-        {"multiplier 0.5", dspAdapter(" sampleRateMultiplier=\"0.5\""), "", expectInner(22050, 128, true, 0.5)},
+        {"multiplier 0.5", dspAdapter(" sampleRateMultiplier=\"0.5\""), "",
+         expectInner(22050, 128, true, 0.5)},
         {"huge multiplier", dspAdapter(" sampleRateMultiplier=\"1e300\""), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              auto* adapter = dynamic_cast<FakeDSPAdapter*>(root.findTrunel("UID_D"));
              ASSERT_NE(adapter, nullptr);
              EXPECT_EQ(adapter->getSampleRateFactor(), XMLSerializer::kMaxSampleRateMultiplier);
              EXPECT_TRUE((countWith(log, "is out of range") > 0));
          }},
-        {"negative multiplier", dspAdapter(" sampleRateMultiplier=\"-2\""), "", expectInner(44100, 1, false, 1.0)},
-        {"adapter without group", "<DSPAdapter id=\"UID_D\"/>\n<PolyphonyAdapter id=\"UID_P\" polyphony=\"2\"/>\n",
-         "",
+        {"negative multiplier", dspAdapter(" sampleRateMultiplier=\"-2\""), "",
+         expectInner(44100, 1, false, 1.0)},
+        {"adapter without group",
+         "<DSPAdapter id=\"UID_D\"/>\n<PolyphonyAdapter id=\"UID_P\" polyphony=\"2\"/>\n", "",
          [](ReaderTest&, TrunelGroup& root, LogCapture&) { EXPECT_TRUE(root.getChildren().empty()); }},
-        {"voice modes", polyphony(" polyphony=\"4\" stealingPriority=\"closest\" noteProtection=\"lowest\" retrigger=\"true\""),
+        {"voice modes",
+         polyphony(
+             " polyphony=\"4\" stealingPriority=\"closest\" noteProtection=\"lowest\" retrigger=\"true\""),
          "", expectVoices(4, 2, 2, true)},
-        {"other voice words", polyphony(" polyphony=\"4\" stealingPriority=\"Oldest\" noteProtection=\"none\" retrigger=\"TRUE\""),
+        {"other voice words",
+         polyphony(" polyphony=\"4\" stealingPriority=\"Oldest\" noteProtection=\"none\" retrigger=\"TRUE\""),
          "", expectVoices(4, 0, 0, false)},
-        {"too many voices", polyphony(" polyphony=\"1000000\""), "", expectVoices(XMLSerializer::kMaxVoices, 0, 0, false)},
+        {"too many voices", polyphony(" polyphony=\"1000000\""), "",
+         expectVoices(XMLSerializer::kMaxVoices, 0, 0, false)},
         {"negative voices", polyphony(" polyphony=\"-3\""), "", expectVoices(1, 0, 0, false)},
     });
 }
@@ -403,15 +432,19 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
          module("UID_M", "<Parameter id=\"0\" userMin=\"2\" userMax=\"3\">2.5</Parameter>\n"
                          "<Parameter id=\"0\" userMin=\"6\" userMax=\"9\">7</Parameter>\n"),
          "",
-         [=](ReaderTest& test, TrunelGroup& root, LogCapture&) {
+         [=](ReaderTest& test, TrunelGroup& root, LogCapture&)
+         {
              Parameter* parameter = level(test, root);
              ASSERT_NE(parameter, nullptr);
              EXPECT_EQ(parameter->getUserMin(), 6.0);
              EXPECT_EQ(parameter->getUserMax(), 9.0);
          }},
         {"numbers with trailing letters",
-         module("UID_M", "<Parameter id=\"0\" userMin=\"4abc\" userMax=\"\" mutationFactor=\"x\">5</Parameter>\n"), "",
-         [=](ReaderTest& test, TrunelGroup& root, LogCapture& log) {
+         module("UID_M",
+                "<Parameter id=\"0\" userMin=\"4abc\" userMax=\"\" mutationFactor=\"x\">5</Parameter>\n"),
+         "",
+         [=](ReaderTest& test, TrunelGroup& root, LogCapture& log)
+         {
              Parameter* parameter = level(test, root);
              ASSERT_NE(parameter, nullptr);
              EXPECT_EQ(parameter->getUserMin(), 4.0);
@@ -422,8 +455,10 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
          }},
         {"lock words",
          module("UID_M", "<Parameter id=\"1\" lockedForRandom=\"True\">x</Parameter>\n"
-                         "<Parameter id=\"2\" lockedForRandom=\"true\">1</Parameter>\n"), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+                         "<Parameter id=\"2\" lockedForRandom=\"true\">1</Parameter>\n"),
+         "",
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              EXPECT_FALSE(parameterOf(root, "UID_M", 1)->isLockedForRandom());
              EXPECT_TRUE(parameterOf(root, "UID_M", 2)->isLockedForRandom());
              bool on = false;
@@ -432,12 +467,12 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
          }},
         {"an id the module does not have",
          module("UID_M", "<Parameter id=\"77\" userMin=\"1\">odd</Parameter>\n"), "",
-         [](ReaderTest&, TrunelGroup&, LogCapture& log) {
-             EXPECT_TRUE((countWith(log, "Failed to setParameter(77, odd)") > 0)) << log.text();
-         }},
+         [](ReaderTest&, TrunelGroup&, LogCapture& log)
+         { EXPECT_TRUE((countWith(log, "Failed to setParameter(77, odd)") > 0)) << log.text(); }},
         {"the same id on a placeholder",
          module("UID_M", "<Parameter id=\"77\">odd</Parameter>\n", "", "com.zentor.Nobody"), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              EXPECT_EQ(countWith(log, "Failed to setParameter("), 0u);
              ASSERT_NE(parameterOf(root, "UID_M", 77), nullptr);
              EXPECT_EQ(parameterOf(root, "UID_M", 77)->getTextValue(), "odd");
@@ -446,7 +481,8 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
          module("UID_M", "<Parameter id=\"77\" userMin=\"1\" lockedForRandom=\"true\">odd</Parameter>\n", "",
                 "com.zentor.test.Late"),
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              EXPECT_EQ(countWith(log, "Failed to setParameter("), 0u);
              auto* late = dynamic_cast<LateModule*>(root.findTrunel("UID_M"));
              ASSERT_NE(late, nullptr);
@@ -456,8 +492,10 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
          }},
         {"canvas boxes",
          module("UID_M", "<Geometry x=\"-1\" y=\"5\" w=\"0.5\" h=\"20\"/>\n"
-                         "<Geometry x=\"1\" y=\"abc\" w=\"20000\" h=\"10000\"/>\n"), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+                         "<Geometry x=\"1\" y=\"abc\" w=\"20000\" h=\"10000\"/>\n"),
+         "",
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              const auto& boxes = root.findTrunel("UID_M")->getGeometries();
              ASSERT_EQ(boxes.size(), 2u);
              EXPECT_EQ(boxes[0], (Geometry{-1.0f, 5.0f, 0.0f, 20.0f}));
@@ -465,24 +503,28 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
              EXPECT_EQ(countWith(log, "XML setparams y ZStringToDouble"), 1u);
          }},
         {"custom data",
-         module("UID_M", "<CustomData name=\"a\">text &amp; more</CustomData>\n<CustomData name=\"b\"></CustomData>\n"),
+         module(
+             "UID_M",
+             "<CustomData name=\"a\">text &amp; more</CustomData>\n<CustomData name=\"b\"></CustomData>\n"),
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         {
              Trunel* found = root.findTrunel("UID_M");
              EXPECT_EQ(found->getCustomData("a"), "text & more");
              EXPECT_FALSE(found->hasCustomData("b"));
          }},
         {"name and id", module("UID_M", "", " displayName=\"Named\""), "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture&) {
-             EXPECT_EQ(root.findTrunel("UID_M")->getName(), "Named");
-         }},
+         [](ReaderTest&, TrunelGroup& root, LogCapture&)
+         { EXPECT_EQ(root.findTrunel("UID_M")->getName(), "Named"); }},
         {"placeholder channel counts beyond the limit",
-         module("UID_M",
-                "<ChannelConfig numSampleIn=\"99999999\" numSampleOut=\"-1\" numMidiIn=\"1\" numMidiOut=\"0\" "
-                "numFreqIn=\"0\" numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\"/>\n",
-                "", "com.zentor.Nobody"),
+         module(
+             "UID_M",
+             "<ChannelConfig numSampleIn=\"99999999\" numSampleOut=\"-1\" numMidiIn=\"1\" numMidiOut=\"0\" "
+             "numFreqIn=\"0\" numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\"/>\n",
+             "", "com.zentor.Nobody"),
          "",
-         [](ReaderTest&, TrunelGroup& root, LogCapture& log) {
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
              Trunel* found = root.findTrunel("UID_M");
              EXPECT_EQ(found->getChannelCount(ChannelDirectionInput, ChannelKindAudio),
                        int32_t(XMLSerializer::kMaxChannels));
@@ -495,11 +537,12 @@ TEST_F(ReaderCaseTest, ParametersGeometryAndCustomData)
 
 TEST_F(ReaderCaseTest, DeviceModulesThatAreNotThere)
 {
-    const std::string keys =
-        module("UID_M", "<CustomData name=\"DeviceName\">Keys</CustomData>\n", " displayName=\"Old Keys\"",
-               "MidiInput_3");
-    const auto expectPlaceholder = [](const std::string& typeName) {
-        return [typeName](ReaderTest&, TrunelGroup& root, LogCapture&) {
+    const std::string keys = module("UID_M", "<CustomData name=\"DeviceName\">Keys</CustomData>\n",
+                                    " displayName=\"Old Keys\"", "MidiInput_3");
+    const auto expectPlaceholder = [](const std::string& typeName)
+    {
+        return [typeName](ReaderTest&, TrunelGroup& root, LogCapture&)
+        {
             auto* placeholder = dynamic_cast<UnknownTrunel*>(root.findTrunel("UID_M"));
             ASSERT_NE(placeholder, nullptr);
             EXPECT_EQ(placeholder->getTypeName(), typeName);
@@ -510,7 +553,8 @@ TEST_F(ReaderCaseTest, DeviceModulesThatAreNotThere)
           expectPlaceholder("Loop")}});
     Prefs::writeInt(SettingsKeys::MIDI_neverSubstituteDevice, 1);
     run({{"never substitute", keys, "",
-          [&](ReaderTest& test, TrunelGroup& root, LogCapture& log) {
+          [&](ReaderTest& test, TrunelGroup& root, LogCapture& log)
+          {
               expectPlaceholder("Keys")(test, root, log);
               EXPECT_EQ(countWith(log, "Never substitute is on, creating an unknown for: Old Keys"), 1u);
           }}});
@@ -518,12 +562,11 @@ TEST_F(ReaderCaseTest, DeviceModulesThatAreNotThere)
 
 TEST_F(ReaderTest, EditorWindowsJoinTheOpenListOnlyWhenShown)
 {
-    const auto gui = [](const std::string& id, const std::string& hidden) {
-        return module(id, "<Gui" + hidden + ">\n<Geometry x=\"10\" y=\"20\" w=\"abc\" h=\"-5\"/>\n</Gui>\n");
-    };
+    const auto gui = [](const std::string& id, const std::string& hidden)
+    { return module(id, "<Gui" + hidden + ">\n<Geometry x=\"10\" y=\"20\" w=\"abc\" h=\"-5\"/>\n</Gui>\n"); };
     const std::string path = write(
-        "gui.trunel", oldDocument(rootGroup(gui("UID_shown", " hidden=\"false\"") + gui("UID_caps", " hidden=\"FALSE\"") +
-                                            gui("UID_plain", ""))));
+        "gui.trunel", oldDocument(rootGroup(gui("UID_shown", " hidden=\"false\"") +
+                                            gui("UID_caps", " hidden=\"FALSE\"") + gui("UID_plain", ""))));
     std::vector<Trunel*> editors;
     TrunelGroup* root = load(path, true, &editors);
     ASSERT_NE(root, nullptr);
@@ -540,16 +583,17 @@ TEST_F(ReaderTest, EditorWindowsJoinTheOpenListOnlyWhenShown)
 
 TEST_F(ReaderTest, AMissingFileIsAskedForOnce)
 {
-    const auto fileModule = [](const std::string& id, int32_t parameter, const std::string& path) {
-        return module(id, "<Parameter id=\"" + std::to_string(parameter) + "\">" + path + "</Parameter>\n", "",
-                      "com.zentor.test.File");
+    const auto fileModule = [](const std::string& id, int32_t parameter, const std::string& path)
+    {
+        return module(id, "<Parameter id=\"" + std::to_string(parameter) + "\">" + path + "</Parameter>\n",
+                      "", "com.zentor.test.File");
     };
     const std::string found = write("kick.wav", "RIFF");
     prompt.answerFile("/located/kick.wav");
-    TrunelGroup* root = loadBody(fileModule("UID_1a", 4, "C:\\samples\\kick.wav") +
-                                 fileModule("UID_1b", 4, "/samples/kick.wav") + fileModule("UID_1c", 4, "kick.wav") +
-                                 fileModule("UID_1d", 4, "") + fileModule("UID_1e", 5, "/samples/kick.wav") +
-                                 fileModule("UID_1f", 4, found));
+    TrunelGroup* root = loadBody(
+        fileModule("UID_1a", 4, "C:\\samples\\kick.wav") + fileModule("UID_1b", 4, "/samples/kick.wav") +
+        fileModule("UID_1c", 4, "kick.wav") + fileModule("UID_1d", 4, "") +
+        fileModule("UID_1e", 5, "/samples/kick.wav") + fileModule("UID_1f", 4, found));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(prompt.fileRequests.size(), 3u);
     for (const auto& request : prompt.fileRequests)
@@ -577,8 +621,8 @@ TEST_F(ReaderTest, OnlyAWholeDocumentSetsTheOfflineState)
 TEST_F(ReaderTest, ExtraRootGroupsAreNotBuilt)
 {
     const std::string path =
-        write("two.trunel", oldDocument(rootGroup(module("UID_A")) + "<TrunelGroup id=\"UID_S\">\n" + module("UID_B") +
-                                        "</TrunelGroup>\n"));
+        write("two.trunel", oldDocument(rootGroup(module("UID_A")) + "<TrunelGroup id=\"UID_S\">\n" +
+                                        module("UID_B") + "</TrunelGroup>\n"));
     TrunelGroup* root = load(path);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getUID(), "UID_R");
@@ -588,7 +632,8 @@ TEST_F(ReaderTest, ExtraRootGroupsAreNotBuilt)
 
 TEST_F(ReaderTest, AMalformedFileIsOneErrorAndNoGraph)
 {
-    const std::string path = write("broken.trunel", "<?xml version=\"1.0\"?>\n<BoardLayout>\n<TrunelGroup id=\"x\">\n");
+    const std::string path =
+        write("broken.trunel", "<?xml version=\"1.0\"?>\n<BoardLayout>\n<TrunelGroup id=\"x\">\n");
     EXPECT_EQ(load(path), nullptr);
     const auto errors = prompt.errorTexts();
     ASSERT_EQ(errors.size(), 1u);

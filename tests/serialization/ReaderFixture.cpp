@@ -21,7 +21,8 @@ constexpr BuiltinModuleRow readerRows[] = {
 
 Parameter* fileParameter(ParameterSource* owner, int32_t id, const std::string& name)
 {
-    auto* parameter = new Parameter(owner, id, name, std::string(), GuiType::Textbox, true, "", DisplayCurve::Linear);
+    auto* parameter =
+        new Parameter(owner, id, name, std::string(), GuiType::Textbox, true, "", DisplayCurve::Linear);
     parameter->setAttribute("isFilename", "1");
     parameter->setAttribute("fileOperation", "load");
     return parameter;
@@ -55,8 +56,8 @@ Trunel* FakeAdapterMaker::makeDSPAdapter(TrunelContext* context, TrunelGroup* gr
                                          bool resample, double multiplier)
 {
     auto* adapter = new FakeDSPAdapter(group, static_cast<int>(settings.sampleRateInt),
-                                       static_cast<int>(settings.blockSize), static_cast<int>(settings.fftSize),
-                                       settings.overlap);
+                                       static_cast<int>(settings.blockSize),
+                                       static_cast<int>(settings.fftSize), settings.overlap);
     adapter->setContext(context);
     adapter->factorOn = resample;
     adapter->factor = multiplier;
@@ -96,8 +97,8 @@ ReaderTest::~ReaderTest()
 
 std::string ReaderTest::oldDocument(const std::string& body, const std::string& attributes) const
 {
-    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout>\n<BoardLayout" + attributes +
-           ">\n" + body + "</BoardLayout>\n";
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout>\n<BoardLayout" +
+           attributes + ">\n" + body + "</BoardLayout>\n";
 }
 
 std::string ReaderTest::rootGroup(const std::string& body, const std::string& attributes) const

@@ -151,8 +151,9 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
                 continue;
             TrunelLink link;
             readLink(element, link);
-            const bool toOrigin = origin != nullptr && origin->getUID() != target.getUID() &&
-                                  (link.destinationId == origin->getUID() || link.sourceId == origin->getUID());
+            const bool toOrigin =
+                origin != nullptr && origin->getUID() != target.getUID() &&
+                (link.destinationId == origin->getUID() || link.sourceId == origin->getUID());
             if (!toOrigin)
                 target.linkTrunels(link, true);
         }
@@ -205,9 +206,9 @@ void XMLSerializer::buildSelectionParameterLink(const xercesc::DOMElement* eleme
         ParameterLinkList links;
         producer->getParameterLinks(links);
         for (const ParameterLinkPair& pair : links)
-            if (pair.producer != nullptr && pair.listener != nullptr && pair.producer->getId() == producerNumber &&
-                ownerIdOf(pair.producer) == producer->getUID() && pair.listener->getId() == listenerNumber &&
-                ownerIdOf(pair.listener) == listenerId)
+            if (pair.producer != nullptr && pair.listener != nullptr &&
+                pair.producer->getId() == producerNumber && ownerIdOf(pair.producer) == producer->getUID() &&
+                pair.listener->getId() == listenerNumber && ownerIdOf(pair.listener) == listenerId)
                 return;
     }
 

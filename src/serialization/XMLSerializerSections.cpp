@@ -53,7 +53,8 @@ bool readAttribute(const xercesc::DOMElement* element, const char* name, std::st
     const ParserString key = toParserString(name);
     if (!element->hasAttribute(key.c_str()))
     {
-        logErrorLine() << fromParserString(element->getTagName()) << " element without the attribute " << name;
+        logErrorLine() << fromParserString(element->getTagName()) << " element without the attribute "
+                       << name;
         return false;
     }
     out = fromParserString(element->getAttribute(key.c_str()));
@@ -396,7 +397,8 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
         if (!std::filesystem::is_directory(mediaFolder, error))
             mediaFolder.clear();
         std::string chosen;
-        if (!getLoadPrompt().chooseFile("Locate media file: " + fileName, mediaFolder, fileName, fileName, chosen))
+        if (!getLoadPrompt().chooseFile("Locate media file: " + fileName, mediaFolder, fileName, fileName,
+                                        chosen))
             continue;
         Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
         reportUnloadable(pool->load(chosen), path);

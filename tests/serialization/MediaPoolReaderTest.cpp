@@ -110,9 +110,9 @@ TEST_F(MediaPoolReader, YesBrowsesOnlyForFilesStillMissingAfterTheFolderSearches
     readPool({kSounds + "Front_Center.wav", "C:\\Samples\\Front_Left.wav", "sounds/Front_Right.wav",
               "/gone/Rear_Left.wav", "/gone/Rear_Right.wav"});
 
-    EXPECT_EQ(pool.loaded, (std::vector<std::string>{kSounds + "Front_Center.wav", mediaFolder + "/Front_Left.wav",
-                                                     baseFolder + "/sounds/Front_Right.wav",
-                                                     elsewhere + "/Rear_Left.wav"}));
+    EXPECT_EQ(pool.loaded, (std::vector<std::string>{
+                               kSounds + "Front_Center.wav", mediaFolder + "/Front_Left.wav",
+                               baseFolder + "/sounds/Front_Right.wav", elsewhere + "/Rear_Left.wav"}));
     EXPECT_EQ(prompt.questions, std::vector<std::string>{kQuestion});
     ASSERT_EQ(prompt.fileRequests.size(), 2u);
     const ScriptedPrompt::FileRequest& first = prompt.fileRequests[0];
@@ -139,10 +139,9 @@ TEST_F(MediaPoolReader, NoLoadsNoneAndSearchesNoFurther)
     EXPECT_TRUE(pool.loaded.empty());
     EXPECT_EQ(prompt.questions, std::vector<std::string>{kQuestion});
     EXPECT_TRUE(prompt.fileRequests.empty());
-    EXPECT_EQ(pool.requests,
-              (std::vector<std::string>{"/gone/Side_Left.wav", mediaFolder + "/Side_Left.wav",
-                                        baseFolder + "//gone/Side_Left.wav", "/gone/Rear_Center.wav",
-                                        "/gone/Side_Right.wav"}));
+    EXPECT_EQ(pool.requests, (std::vector<std::string>{"/gone/Side_Left.wav", mediaFolder + "/Side_Left.wav",
+                                                       baseFolder + "//gone/Side_Left.wav",
+                                                       "/gone/Rear_Center.wav", "/gone/Side_Right.wav"}));
     EXPECT_EQ(mediaDir(), mediaFolder);
 }
 

@@ -117,8 +117,10 @@ TEST_F(SectionReaders, SyncLinkChecksInOrder)
     TrunelGroup* target = makeGroup("UID_417", "Target", root);
     auto* dead = add<SyncSourceModule>(*root, "UID_418", "Dead clock");
     dead->setActive(false);
-    reader.markLoaded({"UID_410", "UID_411", "UID_412", "UID_413", "UID_414", "UID_415", "UID_416",
-                       "UID_417", "UID_418"});
+    // A live module that this load did not build.
+    follower("UID_419");
+    reader.markLoaded(
+        {"UID_410", "UID_411", "UID_412", "UID_413", "UID_414", "UID_415", "UID_416", "UID_417", "UID_418"});
     PresetSerializer::setTrunelVSTTest([](const Trunel& module) { return module.getUID() == "UID_416"; });
 
     struct Case
@@ -133,6 +135,7 @@ TEST_F(SectionReaders, SyncLinkChecksInOrder)
         {"UID_413", "UID_412", "buildSyncLink, source is NOT in a state to be master!"},
         {"UID_410", "UID_415", "buildSyncLink, destination is malfunctioning!"},
         {"UID_410", "UID_411", "buildSyncLink, destination is NOT a Slave!"},
+        {"UID_410", "UID_419", "buildSyncLink, cannot find UID_419"},
         {"UID_413", "UID_414", nullptr}, // a group to a module inside it
         {"UID_410", "UID_416", nullptr}, // a VST 2 module without the follower flag
         {"UID_410", "UID_417", nullptr}, // a group
@@ -270,9 +273,11 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
         bool sending;
     };
     const Case cases[] = {
-        {"127.0.0.1", -1, true},      {"127.12.0.3", -1, true},  {"localhost", -1, true},
-        {"::1", -1, true},            {"192.168.1.20", -1, false}, {"127.0.0.1.example.com", -1, false},
-        {"osc.example.com", -1, false}, {"192.168.1.20", 0, false}, {"192.168.1.20", 1, true},
+        {"127.0.0.1", -1, true},        {"127.12.0.3", -1, true},
+        {"localhost", -1, true},        {"::1", -1, true},
+        {"192.168.1.20", -1, false},    {"127.0.0.1.example.com", -1, false},
+        {"osc.example.com", -1, false}, {"192.168.1.20", 0, false},
+        {"192.168.1.20", 1, true},
     };
     int index = 0;
     for (const Case& row : cases)

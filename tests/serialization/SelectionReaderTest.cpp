@@ -197,8 +197,8 @@ TEST_F(SelectionReader, APastedDuplicateParameterLinkIsLinkedOnce)
     buildSelectionPatch();
     FakeBody bodyA(a);
     std::string text = writeSelection({&bodyA});
-    const std::string line =
-        "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" listenerId=\"UID_204\" listenerParamId=\"1\"/>\n";
+    const std::string line = "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" "
+                             "listenerId=\"UID_204\" listenerParamId=\"1\"/>\n";
     const size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos);
     text.insert(at, line);
@@ -207,8 +207,8 @@ TEST_F(SelectionReader, APastedDuplicateParameterLinkIsLinkedOnce)
                     "listenerParamId=\"0\"/>\n");
     // An outside module driving the copy, twice: the pool refuses the second
     // one and says so (no reporter is installed, so into the log).
-    const std::string incoming =
-        "\t<ParameterLink producerId=\"UID_204\" producerParamId=\"2\" listenerId=\"UID_202\" listenerParamId=\"2\"/>\n";
+    const std::string incoming = "\t<ParameterLink producerId=\"UID_204\" producerParamId=\"2\" "
+                                 "listenerId=\"UID_202\" listenerParamId=\"2\"/>\n";
     text.insert(at, incoming + incoming);
 
     LogCapture log;
@@ -232,8 +232,8 @@ TEST_F(SelectionReader, AMalformedTextBuildsNothing)
     Trunel* last = reinterpret_cast<Trunel*>(this);
 
     XMLSerializer serializer;
-    EXPECT_FALSE(serializer.build("<TrunelSelection><Trunel id=\"UID_1\"", *g, &context, nullptr, false, &last,
-                                  false));
+    EXPECT_FALSE(serializer.build("<TrunelSelection><Trunel id=\"UID_1\"", *g, &context, nullptr, false,
+                                  &last, false));
     EXPECT_EQ(last, reinterpret_cast<Trunel*>(this));
     EXPECT_EQ(childIds(*g), before);
     ASSERT_EQ(prompt.messages.size(), 1u);

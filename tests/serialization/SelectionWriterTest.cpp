@@ -40,15 +40,21 @@ TEST_F(SelectionWriter, CanvasSelectionKeepsEveryRelationOfTheSelectedModules)
                                         "<TrunelGroup id=\"UID_207\""}));
     EXPECT_EQ(sectionLines(text),
               (std::vector<std::string>{
-                  "\t<Link producerId=\"UID_201\" producerChannel=\"0\" listenerId=\"UID_202\" listenerChannel=\"0\"/>",
-                  "\t<Link producerId=\"UID_202\" producerChannel=\"0\" listenerId=\"UID_203\" listenerChannel=\"0\"/>",
+                  "\t<Link producerId=\"UID_201\" producerChannel=\"0\" listenerId=\"UID_202\" "
+                  "listenerChannel=\"0\"/>",
+                  "\t<Link producerId=\"UID_202\" producerChannel=\"0\" listenerId=\"UID_203\" "
+                  "listenerChannel=\"0\"/>",
                   // A's outgoing links; the one to the MIDI device is left out.
-                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"0\" listenerId=\"UID_203\" listenerParamId=\"0\"/>",
-                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" listenerId=\"UID_204\" listenerParamId=\"1\"/>",
+                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"0\" listenerId=\"UID_203\" "
+                  "listenerParamId=\"0\"/>",
+                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" listenerId=\"UID_204\" "
+                  "listenerParamId=\"1\"/>",
                   // B's incoming link from outside; A -> B is not written again.
-                  "\t<ParameterLink producerId=\"UID_204\" producerParamId=\"3\" listenerId=\"UID_203\" listenerParamId=\"3\"/>",
+                  "\t<ParameterLink producerId=\"UID_204\" producerParamId=\"3\" listenerId=\"UID_203\" "
+                  "listenerParamId=\"3\"/>",
                   // The outgoing link of a module inside the selected group.
-                  "\t<ParameterLink producerId=\"UID_208\" producerParamId=\"0\" listenerId=\"UID_204\" listenerParamId=\"0\"/>",
+                  "\t<ParameterLink producerId=\"UID_208\" producerParamId=\"0\" listenerId=\"UID_204\" "
+                  "listenerParamId=\"0\"/>",
                   "\t<SyncLink source=\"UID_209\" destination=\"UID_202\"/>",
                   "\t<SyncLink source=\"UID_209\" destination=\"UID_208\"/>",
                   // Both devices selected: once from each side.
@@ -68,11 +74,11 @@ TEST_F(SelectionWriter, CablesWithoutModulesWriteOnlyLinks)
     FakeCable aToB({"UID_202", 0, "UID_203", 0});
     const std::string text = writeSelection({&aToB});
 
-    EXPECT_EQ(linesOf(text),
-              (std::vector<std::string>{
-                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<TrunelSelection>",
-                  "\t<Link producerId=\"UID_202\" producerChannel=\"0\" listenerId=\"UID_203\" listenerChannel=\"0\"/>",
-                  "</TrunelSelection>"}));
+    EXPECT_EQ(linesOf(text), (std::vector<std::string>{"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+                                                       "<TrunelSelection>",
+                                                       "\t<Link producerId=\"UID_202\" producerChannel=\"0\" "
+                                                       "listenerId=\"UID_203\" listenerChannel=\"0\"/>",
+                                                       "</TrunelSelection>"}));
 }
 
 TEST_F(SelectionWriter, SingleModuleKeepsItsCablesAndOutgoingLinksOnly)
@@ -89,14 +95,17 @@ TEST_F(SelectionWriter, SingleModuleKeepsItsCablesAndOutgoingLinksOnly)
 
     EXPECT_EQ(linesOf(text)[1], "<TrunelSelection>");
     EXPECT_EQ(topLevelStarts(text), std::vector<std::string>{"<Trunel id=\"UID_202\""});
-    EXPECT_EQ(sectionLines(text),
-              (std::vector<std::string>{
-                  "\t<Link producerId=\"UID_201\" producerChannel=\"0\" listenerId=\"UID_202\" listenerChannel=\"0\"/>",
-                  "\t<Link producerId=\"UID_202\" producerChannel=\"0\" listenerId=\"UID_203\" listenerChannel=\"0\"/>",
-                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"0\" listenerId=\"UID_203\" listenerParamId=\"0\"/>",
-                  "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" listenerId=\"UID_204\" listenerParamId=\"1\"/>",
-                  "\t<SyncLink source=\"UID_209\" destination=\"UID_202\"/>",
-              }));
+    EXPECT_EQ(sectionLines(text), (std::vector<std::string>{
+                                      "\t<Link producerId=\"UID_201\" producerChannel=\"0\" "
+                                      "listenerId=\"UID_202\" listenerChannel=\"0\"/>",
+                                      "\t<Link producerId=\"UID_202\" producerChannel=\"0\" "
+                                      "listenerId=\"UID_203\" listenerChannel=\"0\"/>",
+                                      "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"0\" "
+                                      "listenerId=\"UID_203\" listenerParamId=\"0\"/>",
+                                      "\t<ParameterLink producerId=\"UID_202\" producerParamId=\"1\" "
+                                      "listenerId=\"UID_204\" listenerParamId=\"1\"/>",
+                                      "\t<SyncLink source=\"UID_209\" destination=\"UID_202\"/>",
+                                  }));
     EXPECT_TRUE(log.contains("--saveSingleSelection in"));
     EXPECT_TRUE(log.contains("--saveSingleSelection group out"));
 }
@@ -124,14 +133,20 @@ TEST_F(SelectionWriter, VoiceDocumentHidesEditorsAndRepeatsTheGroupLinks)
     EXPECT_FALSE(serializer.getRecordEditorStates());
     EXPECT_EQ(countLines(text, "<Gui state=\"normal\" hidden=\"false\" generic=\"true\">"), 0u);
     EXPECT_EQ(countLines(text, "<Gui state=\"normal\" hidden=\"true\" generic=\"true\">"), 2u);
-    EXPECT_EQ(countLines(text, "<Link producerId=\"UID_301\" producerChannel=\"0\" listenerId=\"UID_302\" listenerChannel=\"0\"/>"), 2u);
-    EXPECT_EQ(countLines(text, "<Link producerId=\"UID_302\" producerChannel=\"0\" listenerId=\"UID_303\" listenerChannel=\"0\"/>"), 2u);
-    EXPECT_EQ(sectionLines(text),
-              (std::vector<std::string>{
-                  "\t<Link producerId=\"UID_301\" producerChannel=\"0\" listenerId=\"UID_302\" listenerChannel=\"0\"/>",
-                  "\t<Link producerId=\"UID_302\" producerChannel=\"0\" listenerId=\"UID_303\" listenerChannel=\"0\"/>",
-                  "\t<ParameterLink producerId=\"UID_302\" producerParamId=\"0\" listenerId=\"UID_303\" listenerParamId=\"0\"/>",
-              }));
+    EXPECT_EQ(countLines(text, "<Link producerId=\"UID_301\" producerChannel=\"0\" listenerId=\"UID_302\" "
+                               "listenerChannel=\"0\"/>"),
+              2u);
+    EXPECT_EQ(countLines(text, "<Link producerId=\"UID_302\" producerChannel=\"0\" listenerId=\"UID_303\" "
+                               "listenerChannel=\"0\"/>"),
+              2u);
+    EXPECT_EQ(sectionLines(text), (std::vector<std::string>{
+                                      "\t<Link producerId=\"UID_301\" producerChannel=\"0\" "
+                                      "listenerId=\"UID_302\" listenerChannel=\"0\"/>",
+                                      "\t<Link producerId=\"UID_302\" producerChannel=\"0\" "
+                                      "listenerId=\"UID_303\" listenerChannel=\"0\"/>",
+                                      "\t<ParameterLink producerId=\"UID_302\" producerParamId=\"0\" "
+                                      "listenerId=\"UID_303\" listenerParamId=\"0\"/>",
+                                  }));
 }
 
 TEST_F(SelectionWriter, FailureInsideIsReportedAndTheDocumentStillCloses)
@@ -145,7 +160,8 @@ TEST_F(SelectionWriter, FailureInsideIsReportedAndTheDocumentStillCloses)
 
     EXPECT_EQ(linesOf(text).back(), "</TrunelSelection>");
     EXPECT_TRUE(log.contains("Major error occurred while trying to save selection"));
-    EXPECT_EQ(prompt.errorTexts(), std::vector<std::string>{"Major error occurred while trying to save selection"});
+    EXPECT_EQ(prompt.errorTexts(),
+              std::vector<std::string>{"Major error occurred while trying to save selection"});
     EXPECT_TRUE(log.contains("--saveSelection objects out"));
 }
 

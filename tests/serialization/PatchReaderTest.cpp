@@ -581,7 +581,7 @@ TEST_F(ReaderTest, EditorWindowsJoinTheOpenListOnlyWhenShown)
     EXPECT_TRUE(notRecorded.empty());
 }
 
-TEST_F(ReaderTest, AMissingFileIsAskedForOnce)
+TEST_F(ReaderTest, AMissingFileIsAskedFor)
 {
     const auto fileModule = [](const std::string& id, int32_t parameter, const std::string& path)
     {
@@ -606,6 +606,22 @@ TEST_F(ReaderTest, AMissingFileIsAskedForOnce)
     EXPECT_EQ(parameterOf(*root, "UID_1a", 4)->getTextValue(), "/located/kick.wav");
     EXPECT_EQ(parameterOf(*root, "UID_1b", 4)->getTextValue(), "/samples/kick.wav");
     EXPECT_EQ(parameterOf(*root, "UID_1f", 4)->getTextValue(), found);
+}
+
+TEST_F(ReaderTest, AModuleTheFactoryRefusesIsPassedOverQuietly)
+{
+    environment.offlineInstance = &context;
+    TrunelGroup* root = loadBody(module("UID_on", "", "", "com.zentor.test.Online") + module("UID_M") +
+                                 link("UID_on", "UID_M"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->findTrunel("UID_on"), nullptr);
+    EXPECT_NE(root->findTrunel("UID_M"), nullptr);
+    EXPECT_EQ(countWith(log,
+                        "buildTrunel: cannot create trunel com.zentor.test.Online This trunel cannot be used "
+                        "in offline mode"),
+              1u);
+    EXPECT_EQ(countWith(log, "buildTrunelGroup - can't find link producer : UID_on"), 1u);
+    EXPECT_TRUE(prompt.messages.empty());
 }
 
 TEST_F(ReaderTest, OnlyAWholeDocumentSetsTheOfflineState)

@@ -16,6 +16,7 @@ constexpr BuiltinModuleRow readerRows[] = {
     {"Test\t", "com.zentor.test.Gain", "Gain", "GateClock", arguments()},
     {"Test\t", "com.zentor.test.File", "File", "Trigger", arguments()},
     {"Test\t", "com.zentor.test.Late", "Late", "TriggerClock", arguments()},
+    {"Test\t", "com.zentor.test.Online", "Online", "SampleAndHold", arguments()},
 };
 // clang-format on
 
@@ -41,6 +42,11 @@ FileModule::FileModule() : PatchModule("com.zentor.test.File")
 
 LateModule::LateModule() : PatchModule("com.zentor.test.Late") {}
 
+OnlineModule::OnlineModule() : PatchModule("com.zentor.test.Online")
+{
+    setFlags(TrunelFlags::Default & ~TrunelFlags::Offline);
+}
+
 std::unique_ptr<BasicTrunelsFactory> ReaderEnvironment::makeBuiltinFactory()
 {
     BuiltinModuleBinder binder;
@@ -48,6 +54,7 @@ std::unique_ptr<BasicTrunelsFactory> ReaderEnvironment::makeBuiltinFactory()
     binder.bind<GainModule>("GateClock");
     binder.bind<FileModule>("Trigger");
     binder.bind<LateModule>("TriggerClock");
+    binder.bind<OnlineModule>("SampleAndHold");
     return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(readerRows, std::size(readerRows)),
                                                  std::move(binder));
 }

@@ -31,16 +31,25 @@ public:
     LateModule();
 };
 
+// Cannot run while the instance processes offline.
+class OnlineModule : public PatchModule
+{
+public:
+    OnlineModule();
+};
+
 class ReaderEnvironment : public FactoryEnvironment
 {
 public:
     bool isReWireMode() override { return false; }
-    bool isOfflineInstance(TrunelContext*) override { return false; }
+    bool isOfflineInstance(TrunelContext* context) override { return context == offlineInstance; }
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
     std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
     std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
     TrunelFactory* getGroupFactory() override { return nullptr; }
     void destroyGroupFactory() override {}
+
+    TrunelContext* offlineInstance = nullptr;
 };
 
 class FakeAdapterMaker : public PatchAdapterMaker

@@ -101,6 +101,10 @@ inline constexpr char Application_baseDir[] = "Application.baseDir";
 // write or read; otherwise only inside the presets folders. Read by each
 // such message; not offered by the preferences.
 inline constexpr char OSC_allowAnyPresetPath[] = "OSC.allowAnyPresetPath";
+// When 1, OSC send targets read from documents may name other machines;
+// otherwise such a target is kept but sends nothing. Not offered by the
+// preferences.
+inline constexpr char OSC_allowRemoteTargets[] = "OSC.allowRemoteTargets";
 // Older keys that a reader copies from when its own key is unset.
 inline constexpr char old_useAlternateBridge[] = "/useAlternateBridge";
 inline constexpr char old_VST_Path[] = "/VST/Path";
@@ -198,6 +202,7 @@ inline constexpr int UI_mouseWheelAsZoom = 1;
 inline constexpr int UI_preventIdleSleep = 0;
 inline constexpr int UI_showProgressDialogs = 1;
 inline constexpr int OSC_allowAnyPresetPath = 0;
+inline constexpr int OSC_allowRemoteTargets = 0;
 inline constexpr int frameGeometry = -1;
 inline constexpr int midiSourceDefaultCCType = 0;
 inline constexpr int reWireDeviceMIDIChannels = 2;

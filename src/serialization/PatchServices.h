@@ -3,9 +3,9 @@
 // media pool, the OSC client, the DSP worker pool and the running instance.
 // Each is a small interface that the owning subsystem implements and
 // installs at start-up; tests install doubles. With nothing installed the
-// serializer sees an empty media pool, no OSC targets, no worker
-// assignments, an instance that processes in real time and is stopped, and
-// cannot build DSP adapters or polyphonic modules.
+// serializer sees an empty media pool that loads nothing, no OSC targets,
+// no worker assignments, an instance that processes in real time and is
+// stopped, and cannot build DSP adapters or polyphonic modules.
 //
 // GUI thread. The implementations take their own locks.
 
@@ -29,6 +29,19 @@ public:
     // The path of every loaded file: audio files, then MIDI files, then
     // phase-vocoder files.
     virtual void getAllPaths(std::vector<std::string>& out) = 0;
+    // Loads a media file by its path's extension and tells the pool's users.
+    virtual int32_t load(const std::string& path) = 0;
+};
+
+// The results of PatchMediaPool::load.
+enum MediaLoadResult : int32_t
+{
+    MediaLoaded = 0,
+    MediaDataUnreadable = 1,
+    MediaAlreadyInPool = 2,
+    MediaFileMissing = 3,
+    MediaAudioUnopenable = 4,
+    MediaFileUnreadable = 5
 };
 
 class PatchOSCClient
@@ -41,6 +54,15 @@ public:
     virtual void getModulesOfTarget(std::vector<std::string>& out, int32_t target) = 0;
     // The target's name, host text and port; false when there is none.
     virtual bool getTarget(int32_t target, std::string& name, std::string& host, uint32_t& port) = 0;
+    // Adds a target under the next free number and writes the number out;
+    // false (with the client's error line) when the host cannot be resolved
+    // or the socket cannot be made. With sending false the target is kept
+    // (listed, saved, shown) but sends nothing until the user turns it on.
+    virtual bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
+                           int32_t& number) = 0;
+    // Records that the parameters of the module with that unique id go to
+    // the target; false when the target does not exist or the pair is there.
+    virtual bool addModuleTarget(const std::string& id, int32_t target) = 0;
 };
 
 class PatchWorkerPool
@@ -49,6 +71,9 @@ public:
     virtual ~PatchWorkerPool() = default;
     // Every module assigned to a DSP worker: unique id to worker number.
     virtual void getAssignments(std::map<std::string, int32_t>& out) = 0;
+    // Assigns the module to a worker; the pool handles a number that names
+    // no worker. module may be null (a module not found).
+    virtual void assignWorker(Trunel* module, int32_t worker) = 0;
 };
 
 class PatchInstance

@@ -133,6 +133,11 @@ void PresetSerializer::setTrunelVSTTest(ModuleClassTest test)
     trunelVSTTest = test;
 }
 
+bool PresetSerializer::isVSTModule(const Trunel& module)
+{
+    return isTrunelVST(module);
+}
+
 void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
 {
     stream << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";

@@ -82,6 +82,8 @@ public:
     // VST 2 module): the plug-in hosting code installs the test of its class.
     using ModuleClassTest = bool (*)(const Trunel& module);
     static void setTrunelVSTTest(ModuleClassTest test);
+    // Whether the installed test takes the module for a VST 2 module.
+    static bool isVSTModule(const Trunel& module);
 
 protected:
     ParserString presetElementName;

@@ -42,6 +42,8 @@
 // An XMLSerializer lives on the stack for one save, load or selection. GUI
 // thread only; no lock of its own.
 
+#include "model/ParameterSource.h"
+#include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -163,6 +165,52 @@ public:
     void writeWorkerAssignments(std::ostream& stream, int level);
     void writeAutomation(std::ostream& stream, int level);
 
+    // Selection documents (root TrunelSelection) for the editing commands
+    // and the polyphonic module. The caller opens, owns and closes the
+    // stream. A failure inside is logged and shown; the closing tag is
+    // still written, so the document stays well-formed.
+    //
+    // The selected modules (bodies) and cables of the canvas, in list order,
+    // with the parameter links, sync links, MIDI feedback and OSC targets of
+    // the modules.
+    void saveSelection(const GLObjectList& objects, std::ostream& out);
+    // One module with every cable of its parent group that touches it, its
+    // outgoing parameter links and its sync links (the undo of adding it).
+    void saveSingleSelection(Trunel& module, std::ostream& out);
+    // One group, every editor recorded as hidden, its links a second time
+    // and the parameter links inside it (a polyphonic module's voices).
+    void saveSelection(TrunelGroup& group, std::ostream& out);
+
+    // The ParameterLink elements of the module's outgoing links and, for a
+    // group, of the modules inside it. With deduplicate the links of the
+    // parameter pool that end on the module come too, and each written pair
+    // is checked against and appended to written (owned by the caller).
+    void writeParameterLinksOf(std::ostream& stream, Trunel& module, int level, bool deduplicate,
+                               std::vector<ParameterLinkPair>* written);
+    // The SyncLink of the module, and of every module inside a group.
+    void writeSyncLinksOf(std::ostream& stream, Trunel& module, int level);
+    // The MIDIFeedback elements of a MIDI device, and of the devices inside a group.
+    void writeMIDIFeedbackOf(std::ostream& stream, Trunel& module, int level);
+    // The OSCServer elements of the targets to which modules of ids are
+    // exported, each listing only those modules.
+    void writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level);
+
+    // Builds a selection document (its text) into the target group: its
+    // modules, groups and adapters with fresh ids where live modules hold
+    // theirs, the cables between them (dropping those to the group the
+    // selection was copied from when pasted elsewhere), and its parameter
+    // links, sync links, MIDI feedback and OSC exports. openEditors (may be
+    // null) receives the modules saved with their editor open, unless
+    // cloning (a polyphonic module's new voice, which also reads no sync
+    // links). single builds at most one module, group or adapter. On true,
+    // lastModule (may be null) receives the last one built, when there is
+    // one. False, after telling the user, when the text cannot be parsed.
+    bool build(const std::string& text, TrunelGroup& target, TrunelContext* instance,
+               std::vector<Trunel*>* openEditors, bool cloning, Trunel** lastModule, bool single);
+    // The paste form of the parameter-link reader: a link that the pasted
+    // module has already is passed over, and refusals are shown.
+    void buildSelectionParameterLink(const xercesc::DOMElement* element);
+
     // --- Reading ---
 
     // Reads a patch or group file into a new root group: the handle owns it,
@@ -247,6 +295,10 @@ protected:
     // A child of a group, by its kind.
     void writeChild(std::ostream& stream, Trunel& module, int level);
 
+    // The module a section reader binds to: a module this load built, or,
+    // while a selection is pasted, any live module. Null when there is none.
+    Trunel* findSectionModule(const std::string& id) const;
+
     // Names only the readers compare with.
     enum ReadName
     {
@@ -317,6 +369,8 @@ protected:
 
     std::array<ParserString, ReadNameCount> readNames;
     bool recordEditorStates = true;
+    // Set while a selection document is built.
+    bool pastingSelection = false;
     // The unique ids of the modules the current load built.
     std::set<std::string> loadedIds;
     // The group being saved, between the start and the end of save.

@@ -2,24 +2,407 @@
 // parameter links, sync links, MIDI feedback, OSC targets and worker
 // assignments. They join modules already built, looked up by their
 // translated ids.
+//
+// Which modules a reader may bind to: in a patch or group file, only the
+// modules this load built (a document names its own modules; an id of some
+// other live module that happens to match is not the document's to link,
+// sync or export). A pasted selection may also reach live modules outside
+// it, as the copy next to the originals keeps the links of the originals.
+//
+// An OSC target from a document that names a host other than this machine
+// is kept (listed and saved again) but does not send until the setting
+// "OSC.allowRemoteTargets" reads 1, so that opening a file never sends
+// parameter values to a host the user did not choose.
 
 #include "serialization/XMLSerializer.h"
+
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+#include "model/MIDIFeedbackModule.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/SyncSource.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "model/UnknownTrunel.h"
+#include "serialization/LoadPrompt.h"
+#include "serialization/PatchServices.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace zentor
 {
 
-void XMLSerializer::buildMediaPool(const xercesc::DOMElement*) {}
+namespace
+{
 
-void XMLSerializer::buildParameterLink(const xercesc::DOMElement*) {}
+const char kMIDIFeedbackKey[] = "MIDIFeedback";
+const char kMissingParameterLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
 
-void XMLSerializer::buildSyncLink(const xercesc::DOMElement*) {}
+// An attribute's text; false when the element lacks it.
+bool readAttribute(const xercesc::DOMElement* element, const char* name, std::string& out)
+{
+    const ParserString key = toParserString(name);
+    if (!element->hasAttribute(key.c_str()))
+    {
+        logErrorLine() << fromParserString(element->getTagName()) << " element without the attribute "
+                       << name;
+        return false;
+    }
+    out = fromParserString(element->getAttribute(key.c_str()));
+    return true;
+}
 
-void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement*) {}
+// Signed decimal: stops at the first character that is no digit; 0 without digits.
+int32_t toInt(const std::string& text)
+{
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
 
-void XMLSerializer::buildMIDIFeedback(const xercesc::DOMElement*) {}
+uint32_t toUnsigned(const std::string& text)
+{
+    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
 
-void XMLSerializer::buildOSCServer(const xercesc::DOMElement*) {}
+bool isElementNamed(const xercesc::DOMNode* node, const ParserString& name)
+{
+    return node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+           xercesc::XMLString::equals(node->getNodeName(), name.c_str());
+}
 
-void XMLSerializer::buildMPAssign(const xercesc::DOMElement*) {}
+// A host that names this machine: "localhost", ::1 or an IPv4 address in 127/8.
+bool isLoopbackHost(const std::string& host)
+{
+    if (toLower(host) == "localhost" || host == "::1" || host == "[::1]")
+        return true;
+    if (host.rfind("127.", 0) != 0)
+        return false;
+    int dots = 0;
+    int digits = 0;
+    for (size_t index = 4; index < host.size(); ++index)
+    {
+        const char c = host[index];
+        if (c == '.')
+        {
+            if (digits == 0)
+                return false;
+            ++dots;
+            digits = 0;
+        }
+        else if (c >= '0' && c <= '9' && digits < 3)
+            ++digits;
+        else
+            return false;
+    }
+    return dots == 2 && digits > 0;
+}
+
+bool remoteTargetsAllowed()
+{
+    int32_t allowed = SettingsDefaults::OSC_allowRemoteTargets;
+    Prefs::readInt(SettingsKeys::OSC_allowRemoteTargets, &allowed);
+    return allowed == 1;
+}
+
+// The file name of a path written on either system: after the last slash or backslash.
+std::string fileNameOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string readSetting(const char* key)
+{
+    std::string value;
+    Prefs::readString(key, &value);
+    return value;
+}
+
+void appendFeedbackPair(UnknownTrunel& placeholder, const std::string& source, const std::string& destination)
+{
+    std::string stored;
+    const std::string pair = source + "," + destination;
+    if (placeholder.getStoredValue(kMIDIFeedbackKey, stored))
+        placeholder.setStoredValue(kMIDIFeedbackKey, stored + "," + pair);
+    else
+        placeholder.setStoredValue(kMIDIFeedbackKey, pair);
+}
+
+} // namespace
+
+Trunel* XMLSerializer::findSectionModule(const std::string& id) const
+{
+    if (!pastingSelection && loadedIds.count(id) == 0)
+        return nullptr;
+    return Trunel::findTrunelById(id);
+}
+
+void XMLSerializer::buildParameterLink(const xercesc::DOMElement* element)
+{
+    std::string producerId, producerParameter, listenerId, listenerParameter;
+    if (!readAttribute(element, "producerId", producerId) ||
+        !readAttribute(element, "producerParamId", producerParameter) ||
+        !readAttribute(element, "listenerId", listenerId) ||
+        !readAttribute(element, "listenerParamId", listenerParameter))
+        return;
+
+    Trunel* producer = findSectionModule(translateId(producerId));
+    Trunel* listener = findSectionModule(translateId(listenerId));
+    if (producer == nullptr || listener == nullptr)
+    {
+        logError(kMissingParameterLinkEnd);
+        return;
+    }
+
+    const int32_t producerNumber = toInt(producerParameter);
+    const int32_t listenerNumber = toInt(listenerParameter);
+    // A placeholder keeps the links of the parameters it stands for.
+    const auto parameterOf = [](Trunel& module, int32_t number)
+    {
+        if (dynamic_cast<UnknownTrunel*>(&module) != nullptr)
+            return module.getParameterOrPlaceholder(number);
+        return module.getParameter(number);
+    };
+    Parameter* from = parameterOf(*producer, producerNumber);
+    Parameter* to = parameterOf(*listener, listenerNumber);
+    if (from != nullptr && to != nullptr)
+        ParameterPool::instance().linkParameters(from, to, nullptr, true);
+}
+
+void XMLSerializer::buildSyncLink(const xercesc::DOMElement* element)
+{
+    std::string sourceId, destinationId;
+    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+        return;
+    Trunel* source = findSectionModule(translateId(sourceId));
+    Trunel* destination = findSectionModule(translateId(destinationId));
+    if (source == nullptr || destination == nullptr)
+    {
+        logErrorLine() << "buildSyncLink, cannot find " << (source == nullptr ? sourceId : destinationId);
+        return;
+    }
+
+    if (!source->isActive())
+    {
+        logError("buildSyncLink, source is malfunctioning!");
+        return;
+    }
+    auto* master = dynamic_cast<SyncSource*>(source);
+    if (master == nullptr)
+    {
+        logError("buildSyncLink, source is NOT a Master!");
+        return;
+    }
+    const auto* sourceGroup = dynamic_cast<const TrunelGroup*>(source);
+    if (!source->hasFlags(TrunelFlags::SyncSource) &&
+        !(sourceGroup != nullptr && sourceGroup->containsTrunel(destination->getUID(), true)))
+    {
+        logError("buildSyncLink, source is NOT in a state to be master!");
+        return;
+    }
+    if (!destination->isActive())
+    {
+        logError("buildSyncLink, destination is malfunctioning!");
+        return;
+    }
+    if (!destination->hasFlags(TrunelFlags::FollowsSync) && !isVSTModule(*destination) &&
+        dynamic_cast<TrunelGroup*>(destination) == nullptr)
+    {
+        logError("buildSyncLink, destination is NOT a Slave!");
+        return;
+    }
+
+    destination->setSource(master);
+    master->addListener(destination);
+}
+
+void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement* element)
+{
+    std::string sourceId, destinationId;
+    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+        return;
+    const bool sourceCopied = idMap.count(sourceId) != 0;
+    const bool destinationCopied = idMap.count(destinationId) != 0;
+    Trunel* source = findSectionModule(translateId(sourceId));
+    Trunel* destination = findSectionModule(translateId(destinationId));
+    auto* master = dynamic_cast<SyncSource*>(source);
+
+    // A copied source does not take an outside listener from the source it follows.
+    if (sourceCopied && !destinationCopied && destination != nullptr && destination->getSource() != nullptr)
+        return;
+    if (destination == nullptr)
+        return;
+    destination->setSource(master);
+    if (master != nullptr)
+        master->addListener(destination);
+}
+
+void XMLSerializer::buildMIDIFeedback(const xercesc::DOMElement* element)
+{
+    std::string sourceId, destinationId;
+    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+        return;
+    Trunel* source = findSectionModule(translateId(sourceId));
+    Trunel* destination = findSectionModule(translateId(destinationId));
+    if (source == nullptr || destination == nullptr)
+        return;
+
+    auto* sourceDevice = dynamic_cast<MIDIFeedbackModule*>(source);
+    auto* destinationDevice = dynamic_cast<MIDIFeedbackModule*>(destination);
+    if (sourceDevice != nullptr && destinationDevice != nullptr)
+    {
+        sourceDevice->addFeedbackDestination(destination);
+        destinationDevice->addFeedbackSource(source);
+        return;
+    }
+    Trunel* other = sourceDevice != nullptr ? destination : source;
+    if (auto* placeholder = dynamic_cast<UnknownTrunel*>(other))
+        appendFeedbackPair(*placeholder, source->getUID(), destination->getUID());
+}
+
+void XMLSerializer::buildOSCServer(const xercesc::DOMElement* element)
+{
+    std::string name, host, portText;
+    if (!readAttribute(element, "name", name) || !readAttribute(element, "ipAddress", host) ||
+        !readAttribute(element, "portNumber", portText))
+        return;
+    PatchOSCClient* client = getPatchServices().oscClient;
+    if (client == nullptr)
+        return;
+
+    bool found = false;
+    int32_t number = 0;
+    std::vector<int32_t> targets;
+    client->getTargetIds(targets);
+    for (const int32_t target : targets)
+    {
+        std::string targetName, targetHost;
+        uint32_t targetPort = 0;
+        if (client->getTarget(target, targetName, targetHost, targetPort) && targetName == name)
+        {
+            found = true;
+            number = target;
+        }
+    }
+    if (!found)
+    {
+        const bool sending = isLoopbackHost(host) || remoteTargetsAllowed();
+        const uint32_t port = toUnsigned(portText);
+        found = client->addTarget(name, host, port, sending, number);
+        if (found && !sending)
+            logInfoLine() << "OSC target " << name << " (" << host << ":" << port
+                          << ") kept without sending: another machine needs the setting "
+                          << SettingsKeys::OSC_allowRemoteTargets;
+    }
+    if (!found)
+        return;
+
+    const ParserString exportName = toParserString("OSCExport");
+    for (const xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
+         child = child->getNextSibling())
+    {
+        if (!isElementNamed(child, exportName))
+            continue;
+        std::string id;
+        if (!readAttribute(static_cast<const xercesc::DOMElement*>(child), "trunelID", id))
+            continue;
+        id = translateId(id);
+        if (pastingSelection || loadedIds.count(id) != 0)
+            client->addModuleTarget(id, number);
+    }
+}
+
+void XMLSerializer::buildMPAssign(const xercesc::DOMElement* element)
+{
+    std::string id, workerText;
+    if (!readAttribute(element, "trunelId", id) || !readAttribute(element, "workerNum", workerText))
+        return;
+    const int32_t worker = toInt(workerText);
+    logInfo("attempting to assign to " + std::to_string(worker));
+    PatchWorkerPool* pool = getPatchServices().workerPool;
+    Trunel* module = findSectionModule(translateId(id));
+    if (module == nullptr)
+    {
+        logErrorLine() << "MPAssign, cannot find " << id;
+        return;
+    }
+    if (pool != nullptr)
+        pool->assignWorker(module, worker);
+}
+
+void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
+{
+    PatchMediaPool* pool = getPatchServices().mediaPool;
+    if (pool == nullptr)
+        return;
+    bool search = true;
+    bool ask = true;
+    const auto reportUnloadable = [](int32_t result, const std::string& path)
+    {
+        if (result == MediaAudioUnopenable || result == MediaFileUnreadable)
+            showError("Unable to load: " + path);
+    };
+
+    const ParserString entryName = toParserString("MediaEntry");
+    for (const xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
+         child = child->getNextSibling())
+    {
+        if (!isElementNamed(child, entryName))
+            continue;
+        std::string path;
+        if (!readAttribute(static_cast<const xercesc::DOMElement*>(child), "filename", path))
+            continue;
+
+        const int32_t result = pool->load(path);
+        if (result != MediaFileMissing)
+        {
+            reportUnloadable(result, path);
+            continue;
+        }
+        if (!search)
+            continue;
+
+        const std::string fileName = fileNameOf(path);
+        std::string mediaFolder = readSetting(SettingsKeys::Application_mediaDir);
+        if (pool->load(mediaFolder + "/" + fileName) != MediaFileMissing)
+            continue;
+        if (pool->load(readSetting(SettingsKeys::Application_baseDir_x64) + "/" + path) != MediaFileMissing)
+            continue;
+
+        if (ask)
+        {
+            ask = false;
+            if (!getLoadPrompt().askYesNo(translate("Cannot find some Mediapool files. Browse for them?"),
+                                          translate("Zentor Trunel")))
+            {
+                search = false;
+                continue;
+            }
+        }
+        std::error_code error;
+        if (!std::filesystem::is_directory(mediaFolder, error))
+            mediaFolder.clear();
+        std::string chosen;
+        if (!getLoadPrompt().chooseFile("Locate media file: " + fileName, mediaFolder, fileName, fileName,
+                                        chosen))
+            continue;
+        Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
+        reportUnloadable(pool->load(chosen), path);
+    }
+}
 
 } // namespace zentor

@@ -5,6 +5,7 @@
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,6 +37,47 @@ bool FakeOSCClient::getTarget(int32_t target, std::string& name, std::string& ho
     host = found->second.host;
     port = found->second.port;
     return true;
+}
+
+bool FakeOSCClient::addTarget(const std::string& name, const std::string& host, uint32_t port, bool sends,
+                              int32_t& number)
+{
+    if (std::find(unresolvable.begin(), unresolvable.end(), host) != unresolvable.end())
+        return false;
+    number = 1;
+    while (targets.count(number) != 0 || vanished.count(number) != 0)
+        ++number;
+    targets[number] = Target{name, host, port, {}};
+    sending[number] = sends;
+    return true;
+}
+
+bool FakeOSCClient::addModuleTarget(const std::string& id, int32_t target)
+{
+    const auto found = targets.find(target);
+    if (found == targets.end())
+        return false;
+    std::vector<std::string>& modules = found->second.modules;
+    if (std::find(modules.begin(), modules.end(), id) != modules.end())
+        return false;
+    modules.push_back(id);
+    return true;
+}
+
+int32_t FakeMediaPool::load(const std::string& path)
+{
+    loadRequests.push_back(path);
+    const auto found = results.find(path);
+    const int32_t result = found != results.end() ? found->second : MediaFileMissing;
+    if (result == MediaLoaded)
+        paths.push_back(path);
+    return result;
+}
+
+void FakeWorkerPool::assignWorker(Trunel* module, int32_t worker)
+{
+    if (module != nullptr)
+        assignments[module->getUID()] = worker;
 }
 
 PatchModule::PatchModule(const std::string& typeId)
@@ -77,10 +119,16 @@ FakePolyphonic::~FakePolyphonic()
     delete voice;
 }
 
-FakeMIDIDevice::FakeMIDIDevice() : TestModule("MIDIDevice")
+FakeMIDIDevice::FakeMIDIDevice(bool input) : TestModule("MIDIDevice"), input(input)
 {
-    setTypeId("MidiInput_0");
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    setTypeId(input ? "MidiInput_0" : "MidiOutput_0");
+    setChannelCount(input ? ChannelDirectionOutput : ChannelDirectionInput, ChannelKindMIDI, 1);
+}
+
+void FakeMIDIDevice::addOnce(std::vector<Trunel*>& list, Trunel* module)
+{
+    if (std::find(list.begin(), list.end(), module) == list.end())
+        list.push_back(module);
 }
 
 FakePlaceholder::FakePlaceholder(const std::string& originalType)

@@ -41,7 +41,13 @@ public:
     {
         out.insert(out.end(), paths.begin(), paths.end());
     }
+    // Answers from `results` by path (3, no such file, for any other path),
+    // recording every path asked and adding loaded ones to `paths`.
+    int32_t load(const std::string& path) override;
+
     std::vector<std::string> paths;
+    std::map<std::string, int32_t> results;
+    std::vector<std::string> loadRequests;
 };
 
 class FakeOSCClient : public PatchOSCClient
@@ -58,8 +64,15 @@ public:
     void getTargetIds(std::vector<int32_t>& out) override;
     void getModulesOfTarget(std::vector<std::string>& out, int32_t target) override;
     bool getTarget(int32_t target, std::string& name, std::string& host, uint32_t& port) override;
+    // Fails for the hosts in unresolvable; numbers from 1 up.
+    bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
+                   int32_t& number) override;
+    bool addModuleTarget(const std::string& id, int32_t target) override;
 
     std::map<int32_t, Target> targets;
+    // The sending flag each added target got, by number.
+    std::map<int32_t, bool> sending;
+    std::vector<std::string> unresolvable;
     // Listed with these modules, but gone when asked for.
     std::map<int32_t, std::vector<std::string>> vanished;
 };
@@ -68,6 +81,7 @@ class FakeWorkerPool : public PatchWorkerPool
 {
 public:
     void getAssignments(std::map<std::string, int32_t>& out) override { out = assignments; }
+    void assignWorker(Trunel* module, int32_t worker) override;
     std::map<std::string, int32_t> assignments;
 };
 
@@ -166,15 +180,28 @@ private:
 class FakeMIDIDevice : public TestModule, public MIDIFeedbackModule
 {
 public:
-    FakeMIDIDevice();
+    explicit FakeMIDIDevice(bool input = true);
+    bool isInputDevice() const override { return input; }
     void getFeedbackDestinations(std::vector<Trunel*>& out) override
     {
         out.insert(out.end(), destinations.begin(), destinations.end());
     }
+    void getFeedbackSources(std::vector<Trunel*>& out) override
+    {
+        out.insert(out.end(), sources.begin(), sources.end());
+    }
+    void addFeedbackDestination(Trunel* destination) override { addOnce(destinations, destination); }
+    void addFeedbackSource(Trunel* source) override { addOnce(sources, source); }
+
+    bool input;
     std::vector<Trunel*> destinations;
+    std::vector<Trunel*> sources;
 
 protected:
     void render() override {}
+
+private:
+    static void addOnce(std::vector<Trunel*>& list, Trunel* module);
 };
 
 class FakePlaceholder : public TestModule, public PlaceholderModule

@@ -1,11 +1,15 @@
 #include "factory/BuiltinModuleFamilies.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "modules/oscillators/Oscillators.h"
 
 namespace zentor {
 
 // A module family adds one call of its own bind function here (declared in
-// its own header), for example bindAudioSignalModules(binder).
-void bindBuiltinModuleFamilies([[maybe_unused]] BuiltinModuleBinder& binder) {}
+// its own header).
+void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
+{
+    bindOscillators(binder);
+}
 
 } // namespace zentor

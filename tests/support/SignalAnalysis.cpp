@@ -82,8 +82,17 @@ double Spectrum::toneAmplitude(double frequency, int halfWidth) const
     return std::sqrt(4.0 * powerNear(frequency, halfWidth) / (double(size) * windowEnergy));
 }
 
-double measureFrequency(const std::vector<float>& samples, double sampleRate)
+double measureFrequency(const std::vector<float>& signal, double sampleRate)
 {
+    // Without its mean, so that no offset's lobe hides a low partial.
+    double mean = 0.0;
+    for (float v : signal)
+        mean += v;
+    mean /= double(std::max<std::size_t>(signal.size(), 1));
+    std::vector<float> samples(signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        samples[i] = float(signal[i] - mean);
+
     int size = 8192;
     while (size > 64 && std::size_t(size) * 2 > samples.size())
         size /= 2;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,6 +91,12 @@ struct FrequencyCase
     float frequency;
     int sampleRate;
 };
+
+std::ostream& operator<<(std::ostream& out, const FrequencyCase& c)
+{
+    return out << c.type << " wave " << c.waveType << (c.bandLimited ? " band-limited " : " ") << c.frequency
+               << " Hz at " << c.sampleRate;
+}
 
 class OscillatorFrequency : public ::testing::TestWithParam<FrequencyCase>
 {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,11 @@ struct BandLimitedCase
     int sampleRate;
     const char* what;
 };
+
+std::ostream& operator<<(std::ostream& out, const BandLimitedCase& c)
+{
+    return out << c.what << " (" << c.frequency << " Hz at " << c.sampleRate << ")";
+}
 
 class ToneGeneratorBandLimited : public ToneGeneratorTest, public ::testing::WithParamInterface<BandLimitedCase>
 {

@@ -234,18 +234,25 @@ ModuleBench::~ModuleBench()
 
 Trunel& ModuleBench::create(const std::string& typeIdentifier)
 {
-    subject.reset(factory->createTrunel(&benchContext, typeIdentifier));
-    if (!subject)
+    std::unique_ptr<Trunel> made(factory->createTrunel(&benchContext, typeIdentifier));
+    if (!made)
     {
         ADD_FAILURE() << "the factory made no module for " << typeIdentifier;
         throw std::runtime_error("no module " + typeIdentifier);
     }
+    return adopt(std::move(made));
+}
+
+Trunel& ModuleBench::adopt(std::unique_ptr<Trunel> module)
+{
+    subject.reset();
+    feeder.reset();
+    subject = std::move(module);
     if (!subject->init(&benchContext, &settings))
     {
-        ADD_FAILURE() << "init failed for " << typeIdentifier;
-        throw std::runtime_error("init failed for " + typeIdentifier);
+        ADD_FAILURE() << "init failed for " << subject->getTypeId();
+        throw std::runtime_error("init failed for " + subject->getTypeId());
     }
-    feeder.reset();
     return *subject;
 }
 

@@ -112,6 +112,8 @@ public:
     // initialises it. A test failure (and an exception) when the factory does
     // not know the identifier or the module cannot be initialised.
     Trunel& create(const std::string& typeIdentifier);
+    // Benches a module made elsewhere (a test module), initialising it.
+    Trunel& adopt(std::unique_ptr<Trunel> module);
     Trunel& module() const { return *subject; }
     DSPInfo& dsp() { return settings; }
     BenchContext& context() { return benchContext; }

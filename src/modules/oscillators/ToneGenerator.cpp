@@ -21,20 +21,33 @@ bool isReset(float r)
 
 // Audio path: a phase below 0 folds back to |P mod 512|, one of 512 or more
 // wraps to P mod 512. A phase that is no number any more restarts at 0.
-double foldPhase(double p)
+double foldPhaseFar(double p)
 {
-    if (p < 0.0)
-        p = std::fabs(std::fmod(p, tableLength));
-    else if (p >= tableLength)
-        p = std::fmod(p, tableLength);
+    // Within one table length of the range the remainder is one exact step.
+    if (p >= tableLength && p < 2.0 * tableLength)
+        return p - tableLength;
+    if (p < 0.0 && p > -tableLength)
+        return -p;
+    p = p < 0.0 ? std::fabs(std::fmod(p, tableLength)) : std::fmod(p, tableLength);
     return std::isfinite(p) ? p : 0.0;
+}
+
+inline double foldPhase(double p)
+{
+    return p >= 0.0 && p < tableLength ? p : foldPhaseFar(p);
 }
 
 // Value path: any phase wraps into [0, 512), as adding or subtracting 512
 // until it is in range does.
 double wrapPhase(double p)
 {
-    if (p < 0.0 || p >= tableLength)
+    if (p >= 0.0 && p < tableLength)
+        return p;
+    if (p >= tableLength && p < 2.0 * tableLength)
+        return p - tableLength;
+    if (p < 0.0 && p >= -tableLength)
+        p += tableLength;
+    else
         p -= tableLength * std::floor(p / tableLength);
     return std::isfinite(p) && p >= 0.0 && p < tableLength ? p : 0.0;
 }

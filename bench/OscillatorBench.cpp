@@ -18,7 +18,8 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace zentor;
 
@@ -60,8 +61,8 @@ void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
 {
     source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
     destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
-    destination.addInputLink(&source,
-                             TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
+    destination.addInputLink(
+        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
 }
 
 void thousandSineOscillators(benchmark::State& state)

@@ -3,10 +3,10 @@
 // registers are called, a held lock is held against the processing side,
 // and a WAV file holds the render.
 
+#include "support/ModuleBench.h"
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "support/ModuleBench.h"
 #include "support/TempFolder.h"
 #include "support/TestModules.h"
 
@@ -16,12 +16,17 @@
 #include <memory>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // Audio and MIDI pass through; magnitudes are doubled; the lock is tried
 // once per block and a failed try gives a silent block.
-class BenchedModule : public ThroughModule, public ClockListener, public GuiIdleListener, public NonGuiIdleListener
+class BenchedModule : public ThroughModule,
+                      public ClockListener,
+                      public GuiIdleListener,
+                      public NonGuiIdleListener
 {
 public:
     BenchedModule() : ThroughModule(1, 1), lock("TBM")

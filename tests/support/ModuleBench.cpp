@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
-namespace {
+namespace
+{
 
 template <class T> bool removeFirst(std::vector<T*>& list, T* item)
 {
@@ -150,7 +152,8 @@ public:
         setTypeId("com.zentor.test.BenchSource");
         setTypeName("BenchSource");
         for (int32_t kind : {ChannelKindAudio, ChannelKindMIDI, ChannelKindMagnitude, ChannelKindFrequency})
-            setChannelCount(ChannelDirectionOutput, kind, module.getChannelCount(ChannelDirectionInput, kind));
+            setChannelCount(ChannelDirectionOutput, kind,
+                            module.getChannelCount(ChannelDirectionInput, kind));
     }
 
     Feed& feed(int32_t kind, int index) { return feeds[{kind, index}]; }
@@ -280,7 +283,8 @@ void ModuleBench::connect(int32_t kind, int index)
         return;
     from.channelConnectionOperation(ChannelDirectionOutput, output, 0);
     subject->channelConnectionOperation(ChannelDirectionInput, input, 0);
-    subject->addInputLink(&from, TrunelLink{from.getUID(), uint32_t(output), subject->getUID(), uint32_t(input)});
+    subject->addInputLink(&from,
+                          TrunelLink{from.getUID(), uint32_t(output), subject->getUID(), uint32_t(input)});
 }
 
 void ModuleBench::setParameter(int32_t id, double value)

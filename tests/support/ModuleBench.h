@@ -35,12 +35,14 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 class BasicTrunelsFactory;
 class Lockable;
 } // namespace zentor
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // Records what modules register and post; the bench calls the listeners.
 class BenchContext : public TrunelContext

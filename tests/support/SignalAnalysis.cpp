@@ -6,9 +6,11 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
-namespace {
+namespace
+{
 
 const double pi = 3.14159265358979323846;
 
@@ -31,7 +33,8 @@ Spectrum analyse(const std::vector<float>& samples, std::size_t first, int size,
     for (int n = 0; n < size; ++n)
     {
         const double x = 2.0 * pi * n / size;
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        const double w =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         result.windowEnergy += w * w;
         windowed[n] = static_cast<float>(w * samples[first + n]);
     }

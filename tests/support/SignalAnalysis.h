@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // The windowed spectrum of `size` samples (a power of two) from `first` on.
 struct Spectrum

@@ -8,7 +8,8 @@
 #include <locale>
 #include <sstream>
 
-namespace zentor {
+namespace zentor
+{
 
 void bindOscillators(BuiltinModuleBinder& binder)
 {

@@ -7,9 +7,11 @@
 
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 constexpr double tableLength = interpolationTableLength;
 
@@ -68,10 +70,12 @@ void PulseGenerator::nameChannels()
     setChannelName(ChannelDirectionInput, InputHarmonics, translate("Number of harmonics"));
 }
 
-namespace {
+namespace
+{
 
 // One output value at phase p for n harmonics (n > 0).
-template <double (*Wrap)(double)> float pulseValue(const WaveTablePoint* table, double p, float n, float amplitude)
+template <double (*Wrap)(double)>
+float pulseValue(const WaveTablePoint* table, double p, float n, float amplitude)
 {
     const double x = Wrap((2.0 * n + 1.0) * p);
     const double y = Wrap(p);

@@ -10,7 +10,8 @@
 
 #include "model/Trunel.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class PulseGenerator : public Trunel
 {

@@ -8,9 +8,11 @@
 
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 constexpr double tableLength = interpolationTableLength;
 
@@ -82,14 +84,13 @@ ToneGenerator::ToneGenerator()
     setChannelCount(ChannelDirectionInput, ChannelKindAudio, 4);
     setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
 
-    auto* wave = new Parameter(this, ParameterWaveType, translate("Wave Type"), 0.0, GuiType::Choice, true, "", 0,
-                               0.0, 5.0, 1.0, DisplayCurve::Linear, "");
+    auto* wave = new Parameter(this, ParameterWaveType, translate("Wave Type"), 0.0, GuiType::Choice, true,
+                               "", 0, 0.0, 5.0, 1.0, DisplayCurve::Linear, "");
     wave->addChoices({translate("Sine"), translate("Triangular"), translate("Saw"), translate("Square"),
                       translate("Noise"), translate("Ramp")});
     parameters[ParameterWaveType] = wave;
-    parameters[ParameterBandLimited] =
-        new Parameter(this, ParameterBandLimited, translate("Band Limited"), true, GuiType::Checkbox, true,
-                      DisplayCurve::Linear);
+    parameters[ParameterBandLimited] = new Parameter(this, ParameterBandLimited, translate("Band Limited"),
+                                                     true, GuiType::Checkbox, true, DisplayCurve::Linear);
 
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
@@ -228,7 +229,8 @@ void ToneGenerator::process()
     {
         const bool triangle = wave == WaveTriangle;
         for (uint32_t i = 0; i < frames; ++i)
-            out[i] = bandLimitedFrame(table, triangle, frequency[i], amplitude[i], reset[i], offset[i], false);
+            out[i] =
+                bandLimitedFrame(table, triangle, frequency[i], amplitude[i], reset[i], offset[i], false);
         return;
     }
 

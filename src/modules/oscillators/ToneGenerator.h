@@ -16,7 +16,8 @@
 
 #include <atomic>
 
-namespace zentor {
+namespace zentor
+{
 
 class ToneGenerator : public Trunel
 {

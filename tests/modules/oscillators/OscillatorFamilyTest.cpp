@@ -23,8 +23,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 TEST(Oscillators, BoundRowsCreateTheirTypes)
 {
@@ -47,9 +49,9 @@ TEST(Oscillators, DeclareTheirTypesPortsAndParameters)
     EXPECT_EQ(tone.getName(), "Oscillator");
     EXPECT_TRUE(tone.hasFlags(TrunelFlags::OneSampleBlock));
     EXPECT_EQ(tone.getGUIType(), EditorKindContainer);
-    EXPECT_EQ(inputNames(tone), (std::vector<std::string>{"Frequency Input (Hz) [0, 22050]",
-                                                           "Amplitude Input [0, 1]", "Phase Reset",
-                                                           "Phase Offset [0, 1["}));
+    EXPECT_EQ(inputNames(tone),
+              (std::vector<std::string>{"Frequency Input (Hz) [0, 22050]", "Amplitude Input [0, 1]",
+                                        "Phase Reset", "Phase Offset [0, 1["}));
     ASSERT_EQ(tone.getChannelList(ChannelDirectionOutput).size(), 1u);
     EXPECT_EQ(tone.getChannelList(ChannelDirectionOutput)[0].name, "Sample Output Channel 1");
 
@@ -78,7 +80,7 @@ TEST(Oscillators, DeclareTheirTypesPortsAndParameters)
     EXPECT_TRUE(pulse.hasFlags(TrunelFlags::OneSampleBlock));
     EXPECT_EQ(pulse.getGUIType(), EditorKindNone);
     EXPECT_EQ(inputNames(pulse), (std::vector<std::string>{"Frequency Input (Hz) [0, 24000]",
-                                                            "Amplitude Input [0, 1]", "Number of harmonics"}));
+                                                           "Amplitude Input [0, 1]", "Number of harmonics"}));
     EXPECT_EQ(pulse.getParameter(0), nullptr);
 }
 

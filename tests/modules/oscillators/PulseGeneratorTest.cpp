@@ -9,8 +9,10 @@
 #include <cmath>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 PulseGenerator& makePulse(ModuleBench& bench, float frequency, float amplitude, float harmonics)
 {

@@ -2,9 +2,9 @@
 // gains against the tables, the spectrum of a band-limited square, resets and
 // restarts, the edges of the frequency range and the value path.
 
+#include "modules/oscillators/ToneGenerator.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
-#include "modules/oscillators/ToneGenerator.h"
 #include "support/ModuleBench.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"
@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 enum Wave
 {
@@ -105,7 +107,8 @@ std::ostream& operator<<(std::ostream& out, const BandLimitedCase& c)
     return out << c.what << " (" << c.frequency << " Hz at " << c.sampleRate << ")";
 }
 
-class ToneGeneratorBandLimited : public ToneGeneratorTest, public ::testing::WithParamInterface<BandLimitedCase>
+class ToneGeneratorBandLimited : public ToneGeneratorTest,
+                                 public ::testing::WithParamInterface<BandLimitedCase>
 {
 };
 
@@ -135,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandLimitedCase{Square, BandLimitedSquare, 20.0f, 44100, "row 399, gain 1"},
                       BandLimitedCase{Square, BandLimitedSquare, 15000.0f, 48000, "row 0 alone"},
                       BandLimitedCase{Saw, BandLimitedSaw, 3111.0f, 48000, "saw blended"},
-                      BandLimitedCase{Triangular, BandLimitedTriangle, 1000.0f, 44100, "triangle from 0.75"}));
+                      BandLimitedCase{Triangular, BandLimitedTriangle, 1000.0f, 44100,
+                                      "triangle from 0.75"}));
 
 TEST_F(ToneGeneratorTest, SquareAt1000HzIsItsOddHarmonicsUpTo23)
 {
@@ -165,15 +169,16 @@ TEST_F(ToneGeneratorTest, BandLimitedSquareHasOnlyItsHarmonicsAndTheTableSquareA
         make(bench, Square, bandLimited, float(frequency));
         bench.runFrames(48000);
         if (const char* folder = std::getenv("TRUNEL_TEST_WAV_DIR"))
-            bench.writeWav(std::string(folder) + (bandLimited ? "/square-bandlimited.wav" : "/square-table.wav"),
-                           0);
+            bench.writeWav(
+                std::string(folder) + (bandLimited ? "/square-bandlimited.wav" : "/square-table.wav"), 0);
         return analyse(bench.output(0), 4096, 32768, rate);
     };
 
     const Spectrum limited = render(true);
     const double fundamental = limited.powerNear(frequency);
     for (int h = 1; h * frequency < rate / 2; h += 2)
-        EXPECT_NEAR(limited.toneAmplitude(h * frequency), 1.0599058803578243 / h, 1e-4 / h) << "harmonic " << h;
+        EXPECT_NEAR(limited.toneAmplitude(h * frequency), 1.0599058803578243 / h, 1e-4 / h)
+            << "harmonic " << h;
     for (int h = 2; h * frequency < rate / 2; h += 2)
         EXPECT_LT(decibels(limited.powerNear(h * frequency), fundamental), -80.0) << "even harmonic " << h;
     EXPECT_LT(decibels(limited.powerAwayFrom(harmonics), fundamental), -60.0);
@@ -219,8 +224,11 @@ TEST_F(ToneGeneratorTest, PhaseResetAtExactlyOne)
         SCOPED_TRACE("wave " + std::to_string(c.wave));
         ModuleBench bench(48000, 64);
         make(bench, c.wave, c.bandLimited, 700.0f);
-        bench.setAudioInput(ToneGenerator::InputPhaseReset,
-                            ModuleBench::Signal([](uint64_t n) { return n == 100 ? 1.0f : n == 150 ? 0.9999f : 0.0f; }));
+        bench.setAudioInput(
+            ToneGenerator::InputPhaseReset,
+            ModuleBench::Signal([](uint64_t n) { return n == 100   ? 1.0f
+                                                        : n == 150 ? 0.9999f
+                                                                   : 0.0f; }));
         bench.run(4);
         const std::vector<float>& out = bench.output(0);
 
@@ -245,8 +253,9 @@ TEST_F(ToneGeneratorTest, BandLimitedResetDuringASilencedFrameIsIgnored)
         make(bench, Square, true, 700.0f);
         bench.setAudioInput(ToneGenerator::InputAmplitude,
                             ModuleBench::Signal([](uint64_t n) { return n == 40 ? 0.0f : 1.0f; }));
-        bench.setAudioInput(ToneGenerator::InputPhaseReset,
-                            ModuleBench::Signal([reset](uint64_t n) { return reset && n == 40 ? 1.0f : 0.0f; }));
+        bench.setAudioInput(
+            ToneGenerator::InputPhaseReset,
+            ModuleBench::Signal([reset](uint64_t n) { return reset && n == 40 ? 1.0f : 0.0f; }));
         bench.run(2);
         return bench.output(0);
     };

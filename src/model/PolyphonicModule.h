@@ -24,6 +24,10 @@ public:
     virtual uint64_t getVoiceCount() const = 0;
     // The voice modules, first voice first; owned by the module.
     virtual void getVoices(std::vector<Trunel*>& out) = 0;
+
+    virtual void setRetrigger(bool on) = 0;
+    virtual void setVoiceAllocationMode(int32_t mode) = 0;
+    virtual void setVoiceStealingMode(int32_t mode) = 0;
 };
 
 } // namespace zentor

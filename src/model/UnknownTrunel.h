@@ -11,6 +11,7 @@
 // device manager, so the port is reconnected when it comes back.
 // GUI thread, like the patch reader that makes it.
 
+#include "model/PlaceholderModule.h"
 #include "model/Trunel.h"
 
 #include <map>
@@ -18,7 +19,7 @@
 
 namespace zentor {
 
-class UnknownTrunel : public Trunel
+class UnknownTrunel : public Trunel, public PlaceholderModule
 {
 public:
     static constexpr char kTypeId[] = "com.zentor.UnknownTrunel";
@@ -27,7 +28,7 @@ public:
     // Unregisters the MIDI port name; the channels are freed like an active module's.
     ~UnknownTrunel() override;
 
-    const std::string& getOriginalTypeId() const { return patchTypeId; }
+    const std::string& getOriginalTypeId() const override { return patchTypeId; }
     void setOriginalTypeName(const std::string& name) { setTypeName(name); }
 
     // The eight counts in the order audio in, audio out, MIDI in, MIDI out,
@@ -37,7 +38,7 @@ public:
                      int32_t frequencyOut, int32_t magnitudeIn, int32_t magnitudeOut);
 
     // Named values the patch reader files and the writer writes back.
-    bool getStoredValue(const std::string& key, std::string& value) const;
+    bool getStoredValue(const std::string& key, std::string& value) const override;
     void setStoredValue(const std::string& key, const std::string& value);
     const std::map<std::string, std::string>& getStoredValues() const { return storedValues; }
 

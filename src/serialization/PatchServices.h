@@ -4,7 +4,8 @@
 // Each is a small interface that the owning subsystem implements and
 // installs at start-up; tests install doubles. With nothing installed the
 // serializer sees an empty media pool, no OSC targets, no worker
-// assignments and an instance that processes in real time.
+// assignments, an instance that processes in real time and is stopped, and
+// cannot build DSP adapters or polyphonic modules.
 //
 // GUI thread. The implementations take their own locks.
 
@@ -16,7 +17,10 @@
 namespace zentor
 {
 
+class DSPInfo;
+class Trunel;
 class TrunelContext;
+class TrunelGroup;
 
 class PatchMediaPool
 {
@@ -53,6 +57,27 @@ public:
     virtual ~PatchInstance() = default;
     // Whether the running instance behind the context processes offline.
     virtual bool isOffline(TrunelContext& context) = 0;
+    // Switches the instance between real-time and offline processing.
+    virtual void setOffline(TrunelContext&, bool) {}
+    // Whether the instance processes now (asked under its play/stop lock).
+    virtual bool isPlaying(TrunelContext&) { return false; }
+};
+
+// Makes the wrapper modules that the patch reader builds around a group.
+// The module made owns the group; on null (nothing made) the group stays
+// the caller's.
+class PatchAdapterMaker
+{
+public:
+    virtual ~PatchAdapterMaker() = default;
+    // A DSP adapter that runs the group with settings of its own copied
+    // from `settings` (which stays the caller's); resample with the factor
+    // between the inner and the outer sample rate.
+    virtual Trunel* makeDSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo& settings,
+                                   bool resample, double multiplier) = 0;
+    // A polyphonic module whose first voice is the group and whose other
+    // voices are clones of it. The module implements PolyphonicModule.
+    virtual Trunel* makePolyphonic(TrunelContext* context, TrunelGroup* group, uint32_t voices) = 0;
 };
 
 struct PatchServices
@@ -61,6 +86,7 @@ struct PatchServices
     PatchOSCClient* oscClient = nullptr;
     PatchWorkerPool* workerPool = nullptr;
     PatchInstance* instance = nullptr;
+    PatchAdapterMaker* adapters = nullptr;
 };
 
 // Installs the services (not owned); a null member puts the neutral one back.

@@ -44,22 +44,31 @@
 
 #include "serialization/PresetSerializer.h"
 
+#include <xercesc/util/XercesDefs.hpp>
+
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMElement;
+XERCES_CPP_NAMESPACE_END
+
 namespace zentor
 {
 
+class DSPInfo;
 class GroupHandle;
 class Parameter;
 class Trunel;
 class TrunelContext;
 class TrunelGroup;
+class UnknownTrunel;
 struct TrunelLink;
 
 inline constexpr char kPatchSchemaName[] = "Trunel.xsd";
@@ -154,6 +163,63 @@ public:
     void writeWorkerAssignments(std::ostream& stream, int level);
     void writeAutomation(std::ostream& stream, int level);
 
+    // --- Reading ---
+
+    // Reads a patch or group file into a new root group: the handle owns it,
+    // null after a failure (reported to the log and the user). instance is
+    // the running instance's context that every module is initialised with;
+    // openEditors (may be null) receives the modules saved with their editor
+    // open. Empties the id map and the loaded ids first.
+    std::unique_ptr<GroupHandle> load(const std::string& path, TrunelContext* instance,
+                                      std::vector<Trunel*>* openEditors);
+    // The document from its root element; null unless it is a BoardLayout.
+    std::unique_ptr<GroupHandle> build(const xercesc::DOMElement* root);
+    std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
+    // One group element and everything inside it. The caller adds the group
+    // to the parent (used only for the DSP settings); null when the element
+    // cannot be a group (no id).
+    TrunelGroup* buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
+    void buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element);
+    // The id a module of the document got in this load: the id map's entry,
+    // else the id unchanged.
+    std::string translateId(const std::string& id) const;
+    // A Link element into a link record, both ids translated.
+    void readLink(const xercesc::DOMElement* element, TrunelLink& link);
+
+    // A module element: the module (not yet in a group), or null when none
+    // could be made. parent only chooses the DSP settings.
+    Trunel* buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent);
+    // The adapters add themselves to the parent group; null when no wrapped
+    // group could be built.
+    Trunel* buildDSPAdapter(const xercesc::DOMElement* element, TrunelGroup& parent);
+    Trunel* buildPolyphonyAdapter(const xercesc::DOMElement* element, TrunelGroup& parent);
+    // A Gui element: the editor window's rectangle, and the module joins
+    // openEditors when the editor was shown.
+    void buildGUIForTrunel(Trunel& module, const xercesc::DOMElement* element);
+    void buildChannelConfig(UnknownTrunel& module, const xercesc::DOMElement* element);
+    // "process" 0, "mute" 1, "passthrough" and "bypass" 2; any other word 0.
+    static int32_t readProcessingMode(const std::string& word);
+    // The Parameter, CustomData and Geometry children of a module or group.
+    void setParams(Trunel& module, const xercesc::DOMElement* element);
+
+    // Section readers: the document-level sections and their children.
+    // Each acts on the live objects at once and reports its own failures.
+    void buildMediaPool(const xercesc::DOMElement* element);
+    void buildParameterLink(const xercesc::DOMElement* element);
+    void buildSyncLink(const xercesc::DOMElement* element);
+    void buildSelectionSyncLink(const xercesc::DOMElement* element);
+    void buildMIDIFeedback(const xercesc::DOMElement* element);
+    void buildOSCServer(const xercesc::DOMElement* element);
+    void buildMPAssign(const xercesc::DOMElement* element);
+    // End of section readers.
+
+    // The reading state of the last load.
+    const std::map<std::string, std::string>& getIdMap() const { return idMap; }
+    const std::set<std::string>& getLoadedIds() const { return loadedIds; }
+    double getScaleFactor() const { return scaleFactor; }
+    // Records a document id that had to change in this load.
+    void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
+
     static void writeIndent(std::ostream& stream, int level);
     // "process", "mute", "passthrough"; empty for any other mode.
     static const char* processingModeWord(int32_t mode);
@@ -161,6 +227,14 @@ public:
     static std::string realText(double value);
 
     const ParserString& nameOf(Name name) const { return names[name]; }
+
+    // The most voices, and the most channels of one kind and direction, that
+    // a document may ask for; larger counts are cut to these.
+    static constexpr uint32_t kMaxVoices = 256;
+    static constexpr uint32_t kMaxChannels = 1024;
+    // The sample-rate multipliers a DSP adapter accepts.
+    static constexpr double kMinSampleRateMultiplier = 1.0 / 64.0;
+    static constexpr double kMaxSampleRateMultiplier = 64.0;
 
 protected:
     // Whether the module counts as inside root for the section filter.
@@ -173,6 +247,75 @@ protected:
     // A child of a group, by its kind.
     void writeChild(std::ostream& stream, Trunel& module, int level);
 
+    // Names only the readers compare with.
+    enum ReadName
+    {
+        ReadBoardLayout,
+        ReadOffline,
+        ReadScaleFactor,
+        ReadZoom,
+        ReadAuthor,
+        ReadDisplayPath,
+        ReadVersion,
+        ReadSource,
+        ReadParam,
+        ReadGUI,
+        ReadCustomData,
+        ReadParameter,
+        ReadPolyphony,
+        ReadRetrigger,
+        ReadNoteProtection,
+        ReadStealingPriority,
+        ReadSampleRateMultiplier,
+        ReadHidden,
+        ReadNumSampleIn,
+        ReadNumSampleOut,
+        ReadNumMidiIn,
+        ReadNumMidiOut,
+        ReadNumFreqIn,
+        ReadNumFreqOut,
+        ReadNumMagIn,
+        ReadNumMagOut,
+        ReadNameCount
+    };
+
+    // Reading helpers.
+    bool hasAttribute(const xercesc::DOMElement* element, const ParserString& name) const;
+    std::string attributeText(const xercesc::DOMElement* element, const ParserString& name) const;
+    bool hasAttribute(const xercesc::DOMElement* element, Name name) const
+    {
+        return hasAttribute(element, names[name]);
+    }
+    std::string attributeText(const xercesc::DOMElement* element, Name name) const
+    {
+        return attributeText(element, names[name]);
+    }
+    bool hasAttribute(const xercesc::DOMElement* element, ReadName name) const
+    {
+        return hasAttribute(element, readNames[name]);
+    }
+    std::string attributeText(const xercesc::DOMElement* element, ReadName name) const
+    {
+        return attributeText(element, readNames[name]);
+    }
+    // The cable and the exported parameter of a group element.
+    void buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element);
+    void buildVirtualParameter(TrunelGroup& group, const xercesc::DOMElement* element);
+    // One Parameter child. With `deferred`, an element whose id the module
+    // does not have yet is kept there instead of being applied.
+    void applyParameter(Trunel& module, const xercesc::DOMElement* element,
+                        std::vector<const xercesc::DOMElement*>* deferred);
+    void applyGeometry(Trunel& module, const xercesc::DOMElement* element);
+    void applyParams(Trunel& module, const xercesc::DOMElement* element,
+                     std::vector<const xercesc::DOMElement*>* deferred);
+    // An unsigned count of a ChannelConfig element, cut to kMaxChannels.
+    uint32_t readChannelCount(const xercesc::DOMElement* element, ReadName name) const;
+    // The last TrunelGroup child of an adapter element, built without parent.
+    TrunelGroup* buildWrappedGroup(const xercesc::DOMElement* element);
+    // The DSP settings for a module of the parent group.
+    DSPInfo* settingsFor(TrunelGroup* parent) const;
+
+    std::array<ParserString, ReadNameCount> readNames;
     bool recordEditorStates = true;
     // The unique ids of the modules the current load built.
     std::set<std::string> loadedIds;

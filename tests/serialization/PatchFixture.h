@@ -147,6 +147,9 @@ public:
     int32_t getVoiceStealingMode() const override { return stealing; }
     uint64_t getVoiceCount() const override { return voiceCount; }
     void getVoices(std::vector<Trunel*>& out) override { out.push_back(voice); }
+    void setRetrigger(bool on) override { retrigger = on; }
+    void setVoiceAllocationMode(int32_t mode) override { allocation = mode; }
+    void setVoiceStealingMode(int32_t mode) override { stealing = mode; }
 
     bool retrigger = false;
     int32_t allocation = 0;

@@ -1,0 +1,201 @@
+// The parameter element reader: the Parameter, CustomData and Geometry
+// children of a module or group element, applied in document order.
+//
+// A value reaches the module as text and the parameter converts it by its
+// kind. A module that keeps late parameters also records every value, to
+// apply once its parameters exist. A file-path parameter whose file is
+// missing asks the user for the file.
+
+#include "serialization/XMLSerializer.h"
+
+#include "foundation/FileUtilities.h"
+#include "foundation/Log.h"
+#include "foundation/TextConversions.h"
+#include "model/LateParameters.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "serialization/LoadPrompt.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace zentor
+{
+
+namespace
+{
+
+const xercesc::DOMElement* asElement(const xercesc::DOMNode* node)
+{
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+        return nullptr;
+    return static_cast<const xercesc::DOMElement*>(node);
+}
+
+bool named(const xercesc::DOMElement* element, const ParserString& name)
+{
+    return element != nullptr && name == element->getNodeName();
+}
+
+// The text of the element's first child; empty when it has none.
+std::string contentText(const xercesc::DOMElement* element)
+{
+    const xercesc::DOMNode* first = element->getFirstChild();
+    return first != nullptr ? fromParserString(first->getNodeValue()) : std::string();
+}
+
+// The last component of a path, with either separator.
+std::string fileNameOf(const std::string& path)
+{
+    const size_t separator =
+        path.find('\\') != std::string::npos ? path.find_last_of("\\/") : path.find_last_of('/');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool asksForMissingFile(const Parameter& parameter, const std::string& path)
+{
+    if (parameter.getKind() != ParameterKind::Text || !parameter.hasAttribute("isFilename") || path.empty())
+        return false;
+    std::string operation;
+    if (!parameter.getAttribute("fileOperation", operation) || operation != "load")
+        return false;
+    for (const char* key : {"isMediaPoolAudio", "isMediaPoolMIDI", "isMediaPoolPVOC"})
+        if (parameter.hasAttribute(key))
+            return false;
+    return !fileExists(path);
+}
+
+// ZStringToDouble from 0, with the error line when the text is not a number
+// as a whole; the number read from the start is used all the same.
+double numberOf(const std::string& text, const char* errorLine)
+{
+    double value = 0.0;
+    if (!ZStringToDouble(text, &value))
+        logError(errorLine);
+    return value;
+}
+
+} // namespace
+
+void XMLSerializer::setParams(Trunel& module, const xercesc::DOMElement* element)
+{
+    applyParams(module, element, nullptr);
+}
+
+void XMLSerializer::applyParams(Trunel& module, const xercesc::DOMElement* element,
+                                std::vector<const xercesc::DOMElement*>* deferred)
+{
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+    {
+        const xercesc::DOMElement* child = asElement(node);
+        if (child == nullptr)
+            continue;
+        if (named(child, readNames[ReadParameter]))
+            applyParameter(module, child, deferred);
+        else if (named(child, readNames[ReadCustomData]))
+        {
+            if (hasAttribute(child, NameName) && child->getFirstChild() != nullptr)
+                module.setCustomData(attributeText(child, NameName), contentText(child));
+        }
+        else if (named(child, names[NameGeometry]))
+            applyGeometry(module, child);
+    }
+}
+
+void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* element,
+                                   std::vector<const xercesc::DOMElement*>* deferred)
+{
+    if (!hasAttribute(element, NameId))
+        return;
+    const auto id = static_cast<int32_t>(std::strtol(attributeText(element, NameId).c_str(), nullptr, 10));
+    std::string text = contentText(element);
+
+    Parameter* parameter = module.getParameter(id);
+    if (parameter == nullptr && deferred != nullptr)
+    {
+        deferred->push_back(element);
+        return;
+    }
+    if (parameter != nullptr && asksForMissingFile(*parameter, text))
+    {
+        std::string chosen;
+        if (getLoadPrompt().chooseFile("Locate file " + fileNameOf(text), "", fileNameOf(text), "", chosen))
+            text = chosen;
+    }
+
+    auto* late = dynamic_cast<LateParameters*>(&module);
+    if (!module.setParameter(id, text) && late == nullptr)
+        logErrorLine() << "Failed to setParameter(" << id << ", " << text << ")";
+
+    if (late != nullptr)
+        late->setValueText(id, text);
+    parameter = module.getParameter(id);
+
+    double userMin = 0.0;
+    const bool hasUserMin = hasAttribute(element, NameUserMin);
+    if (hasUserMin)
+    {
+        userMin = numberOf(attributeText(element, NameUserMin), "XML ZStringToDouble uMin");
+        if (parameter != nullptr)
+            parameter->setUserMin(userMin);
+        if (late != nullptr)
+            late->setMutationMin(id, userMin);
+    }
+    if (hasAttribute(element, NameUserMax))
+    {
+        const double userMax = numberOf(attributeText(element, NameUserMax), "XML ZStringToDouble uMax");
+        if (parameter != nullptr)
+            parameter->setUserMax(userMax);
+        if (late != nullptr)
+            late->setMutationMax(id, userMax);
+    }
+    // Again: a minimum above the old maximum is taken once the maximum is set.
+    if (hasUserMin && parameter != nullptr)
+        parameter->setUserMin(userMin);
+    if (hasAttribute(element, NameLockedForRandom))
+    {
+        const bool locked = attributeText(element, NameLockedForRandom) == "true";
+        if (parameter != nullptr)
+            parameter->setLockedForRandom(locked);
+        if (late != nullptr)
+            late->setMutationFlag(id, locked);
+    }
+    if (hasAttribute(element, NameMutationFactor))
+    {
+        const double factor = numberOf(attributeText(element, NameMutationFactor), "XML mutationFactor");
+        if (parameter != nullptr)
+            parameter->setMutationFactor(factor);
+        if (late != nullptr)
+            late->setMutationFactor(id, factor);
+    }
+}
+
+void XMLSerializer::applyGeometry(Trunel& module, const xercesc::DOMElement* element)
+{
+    float fields[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Name keys[4] = {NameX, NameY, NameW, NameH};
+    const char* letters[4] = {"x", "y", "w", "h"};
+    for (int i = 0; i < 4; ++i)
+    {
+        double value = 0.0;
+        if (ZStringToDouble(attributeText(element, keys[i]), &value))
+            fields[i] = static_cast<float>(value);
+        else
+            logError(std::string("XML setparams ") + letters[i] + " ZStringToDouble");
+    }
+    for (int i = 2; i < 4; ++i)
+        if (!(fields[i] >= 1.0f && fields[i] <= 10000.0f))
+            fields[i] = 0.0f;
+    Geometry box;
+    box.x = fields[0];
+    box.y = fields[1];
+    box.w = fields[2];
+    box.h = fields[3];
+    module.addGeometry(box);
+}
+
+} // namespace zentor

@@ -1,0 +1,419 @@
+// The patch reader: file load, root check, document dispatch, the recursive
+// group builder with channels, cables and exported parameters, and the id
+// translation that every reader of one load shares.
+//
+// A load builds a root group that nothing else sees until the caller takes
+// it, so a failure part-way (an exception out of a module or a nested
+// document) deletes everything built so far; the sections that act on live
+// objects (parameter links, sync links, ...) are not undone.
+
+#include "serialization/XMLSerializer.h"
+
+#include "engine/TrunelContext.h"
+#include "foundation/Log.h"
+#include "foundation/TextConversions.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/TrunelGroup.h"
+#include "model/TrunelLink.h"
+#include "model/VirtualParameter.h"
+#include "serialization/DocumentParser.h"
+#include "serialization/LoadPrompt.h"
+#include "serialization/PatchServices.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zentor
+{
+
+namespace
+{
+
+const xercesc::DOMElement* asElement(const xercesc::DOMNode* node)
+{
+    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+        return nullptr;
+    return static_cast<const xercesc::DOMElement*>(node);
+}
+
+bool named(const xercesc::DOMElement* element, const ParserString& name)
+{
+    return element != nullptr && name == element->getNodeName();
+}
+
+// The control kinds of an exported parameter by their words, exact case.
+struct GuiWord
+{
+    const char* word;
+    int32_t kind;
+};
+
+constexpr GuiWord kGuiWords[] = {
+    {"nogui", GuiType::NoGui},
+    {"slider", GuiType::Slider},
+    {"checkbox", GuiType::Checkbox},
+    {"choice", GuiType::Choice},
+    {"textbox", GuiType::Textbox},
+    {"textarea", GuiType::Textarea},
+    {"button", GuiType::Button},
+    {"label", GuiType::Label},
+    {"led", GuiType::Led},
+    {"largelabel", GuiType::LargeLabel},
+    {"knob", GuiType::Knob},
+    {"verticalslider", GuiType::VerticalSlider},
+    {"gateled", GuiType::GateLed},
+    {"switchbutton", GuiType::SwitchButton},
+    {"mediumlabel", GuiType::MediumLabel},
+    {"slidernotext", GuiType::SliderNoText},
+};
+
+int32_t guiKindOfWord(const std::string& word)
+{
+    for (const GuiWord& entry : kGuiWords)
+        if (word == entry.word)
+            return entry.kind;
+    return GuiType::NoGui;
+}
+
+uint16_t versionPart(const std::string& text)
+{
+    return static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+} // namespace
+
+bool XMLSerializer::hasAttribute(const xercesc::DOMElement* element, const ParserString& name) const
+{
+    return element->hasAttribute(name.c_str());
+}
+
+std::string XMLSerializer::attributeText(const xercesc::DOMElement* element, const ParserString& name) const
+{
+    return fromParserString(element->getAttribute(name.c_str()));
+}
+
+std::string XMLSerializer::translateId(const std::string& id) const
+{
+    const auto found = idMap.find(id);
+    return found == idMap.end() ? id : found->second;
+}
+
+std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, TrunelContext* context,
+                                                 std::vector<Trunel*>* editors)
+{
+    instance = context;
+    openEditors = editors;
+    logInfo("--Loading " + path);
+    idMap.clear();
+    loadedIds.clear();
+
+    std::unique_ptr<GroupHandle> result;
+    try
+    {
+        DocumentParser parser(kPatchSchemaName);
+        parser.parseFile(path);
+        logInfo("XMLSerializer::load Building DOC in");
+        result = build(parser.getDocumentElement());
+        logInfo("XMLSerializer::load Building DOC out");
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        result.reset();
+        showError(loadFailureReport(path, exception));
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        result.reset();
+        showError(loadFailureReport(path, exception));
+    }
+    catch (const xercesc::DOMException& exception)
+    {
+        result.reset();
+        const std::string text = "Unable to load " + path + "\n" + fromParserString(exception.getMessage());
+        logError("Unable to load file " + text);
+        showError(text);
+    }
+    logInfo("--Loading " + path + " done!");
+    return result;
+}
+
+std::unique_ptr<GroupHandle> XMLSerializer::build(const xercesc::DOMElement* root)
+{
+    logInfo("XMLSerializer::build in");
+    std::unique_ptr<GroupHandle> result;
+    if (named(root, readNames[ReadBoardLayout]))
+        result = buildBoardLayout(root);
+    else
+        logError("ERROR: no boardLayout??");
+    logInfo("XMLSerializer::build out");
+    return result;
+}
+
+std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOMElement* element)
+{
+    const bool offline = attributeText(element, ReadOffline) == "true";
+    if (hasAttribute(element, ReadScaleFactor))
+    {
+        double value = 0.0;
+        if (ZStringToDouble(attributeText(element, ReadScaleFactor), &value))
+            scaleFactor = value;
+    }
+    logInfoLine() << "read ScaleFactor " << scaleFactor;
+
+    std::unique_ptr<GroupHandle> result;
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+    {
+        const xercesc::DOMElement* child = asElement(node);
+        if (child == nullptr)
+            continue;
+        if (named(child, names[NameTrunelGroup]))
+        {
+            // A second root group would have no owner; only the first is read.
+            if (result)
+            {
+                logError(
+                    "XMLSerializer: more than one TrunelGroup in the document, only the first one is read");
+                continue;
+            }
+            if (TrunelGroup* group = buildTrunelGroup(child, nullptr))
+                result = std::make_unique<GroupHandle>(group);
+        }
+        else if (named(child, names[NameMediaPool]))
+            buildMediaPool(child);
+        else if (named(child, names[NameParameterLink]))
+            buildParameterLink(child);
+        else if (named(child, names[NameSyncLink]))
+            buildSyncLink(child);
+        else if (named(child, names[NameMIDIFeedback]))
+            buildMIDIFeedback(child);
+        else if (named(child, names[NameOSCServer]))
+            buildOSCServer(child);
+        else if (named(child, names[NameMPAssign]))
+            buildMPAssign(child);
+    }
+
+    PatchInstance* services = getPatchServices().instance;
+    if (instance != nullptr && wholeDocument && services != nullptr)
+        services->setOffline(*instance, offline);
+    return result;
+}
+
+DSPInfo* XMLSerializer::settingsFor(TrunelGroup* parent) const
+{
+    if (parent != nullptr && parent->getDSPInfo() != nullptr)
+        return parent->getDSPInfo();
+    return instance != nullptr ? instance->getDSPInfo() : nullptr;
+}
+
+TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
+{
+    if (!hasAttribute(element, NameId))
+    {
+        logError("buildTrunelGroup - a group without id is passed over");
+        return nullptr;
+    }
+    const std::string documentId = attributeText(element, NameId);
+
+    auto group = std::make_unique<TrunelGroup>(parent);
+    group->init(instance, settingsFor(parent));
+
+    std::string id = documentId;
+    const Trunel* holder = Trunel::findTrunelById(id);
+    if (holder != nullptr && holder != group.get())
+    {
+        Trunel::generateUniqueId(id);
+        idMap[documentId] = id;
+    }
+    group->setUID(id);
+    loadedIds.insert(id);
+
+    const std::string mode =
+        hasAttribute(element, NameProcessingMode) ? attributeText(element, NameProcessingMode) : "process";
+    group->setMode(readProcessingMode(mode), false);
+    if (hasAttribute(element, NameDisplayName))
+        group->setName(attributeText(element, NameDisplayName));
+    if (hasAttribute(element, ReadZoom))
+    {
+        double zoom = 0.0;
+        if (ZStringToDouble(attributeText(element, ReadZoom), &zoom))
+            group->setZoom(zoom);
+        else
+        {
+            logError("XML zoom decoding error");
+            group->setZoom(1.0);
+        }
+    }
+    if (hasAttribute(element, NameType))
+        group->setTypeId(attributeText(element, NameType));
+    if (hasAttribute(element, ReadAuthor))
+        group->setAuthor(attributeText(element, ReadAuthor));
+    if (hasAttribute(element, ReadDisplayPath))
+        group->setDisplayPath(attributeText(element, ReadDisplayPath));
+    if (hasAttribute(element, ReadVersion))
+    {
+        const std::string version = attributeText(element, ReadVersion);
+        const size_t point = version.find('.');
+        if (point != std::string::npos)
+            group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
+    }
+
+    buildGroupChannels(*group, element);
+    // The group's values for its exported parameters wait until those exist.
+    std::vector<const xercesc::DOMElement*> deferred;
+    applyParams(*group, element, &deferred);
+
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+    {
+        const xercesc::DOMElement* child = asElement(node);
+        if (child == nullptr)
+            continue;
+        if (named(child, names[NameTrunel]))
+        {
+            std::unique_ptr<Trunel> module(buildTrunel(child, group.get()));
+            if (module && group->addTrunel(module.get()))
+                module.release();
+        }
+        else if (named(child, names[NameTrunelGroup]))
+        {
+            std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
+            if (inner && group->addTrunel(inner.get()))
+                inner.release();
+        }
+        else if (named(child, names[NameDSPAdapter]))
+            buildDSPAdapter(child, *group);
+        else if (named(child, names[NamePolyphonyAdapter]))
+            buildPolyphonyAdapter(child, *group);
+        else if (named(child, names[NameLink]))
+            buildGroupLink(*group, child);
+        else if (named(child, names[NameVirtualParameter]))
+            buildVirtualParameter(*group, child);
+    }
+
+    for (const xercesc::DOMElement* parameter : deferred)
+        applyParameter(*group, parameter, nullptr);
+
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+        if (named(asElement(node), names[NamePresets]))
+        {
+            loadPresetsCompressed(node, *group);
+            if (Parameter* presetNumber = group->getParameter(BuiltinParameter::PresetNumber))
+                group->fireParameterUpdate(presetNumber, true);
+        }
+
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+        if (const xercesc::DOMElement* child = asElement(node); named(child, names[NameGui]))
+            buildGUIForTrunel(*group, child);
+
+    loadedIds.insert(group->getUID());
+    return group.release();
+}
+
+void XMLSerializer::buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element)
+{
+    // Counts by kind (samples, MIDI, frequencies, magnitudes), inputs then outputs.
+    int32_t counts[2][4] = {};
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+    {
+        const xercesc::DOMElement* channel = asElement(node);
+        if (!named(channel, names[NameChannel]))
+            continue;
+        if (!hasAttribute(channel, NameName) || !hasAttribute(channel, NameType) ||
+            !hasAttribute(channel, NameDirection))
+        {
+            logError("buildGroupChannels - a channel without name, type or direction is passed over");
+            continue;
+        }
+        const std::string type = attributeText(channel, NameType);
+        const int direction = attributeText(channel, NameDirection) == "input" ? 0 : 1;
+        const int kind = type == "samples" ? 0 : type == "midi" ? 1 : type == "frequencies" ? 2 : 3;
+        if (counts[direction][kind] >= static_cast<int32_t>(kMaxChannels))
+        {
+            logErrorLine() << "buildGroupChannels - more than " << kMaxChannels
+                           << " channels of one kind, the rest is passed over";
+            continue;
+        }
+        ++counts[direction][kind];
+        (direction == 0 ? inputNames : outputNames).push_back(attributeText(channel, NameName));
+    }
+
+    group.setChannels(counts[0][0], counts[1][0], counts[0][1], counts[1][1], counts[0][2], counts[1][2],
+                      counts[0][3], counts[1][3]);
+    const size_t inputs = group.getChannelList(ChannelDirectionInput).size();
+    for (size_t i = 0; i < inputs && i < inputNames.size(); ++i)
+        group.setChannelName(ChannelDirectionInput, static_cast<int32_t>(i), inputNames[i]);
+    const size_t outputs = group.getChannelList(ChannelDirectionOutput).size();
+    for (size_t i = 0; i < outputs && i < outputNames.size(); ++i)
+        group.setChannelName(ChannelDirectionOutput, static_cast<int32_t>(i), outputNames[i]);
+}
+
+void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)
+{
+    link.sourceId = attributeText(element, NameProducerId);
+    link.sourceChannel =
+        static_cast<uint32_t>(std::strtol(attributeText(element, NameProducerChannel).c_str(), nullptr, 10));
+    link.destinationId = attributeText(element, NameListenerId);
+    link.destinationChannel =
+        static_cast<uint32_t>(std::strtol(attributeText(element, NameListenerChannel).c_str(), nullptr, 10));
+    link.destinationId = translateId(link.destinationId);
+    link.sourceId = translateId(link.sourceId);
+}
+
+void XMLSerializer::buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element)
+{
+    TrunelLink link;
+    readLink(element, link);
+    const bool listenerFound = loadedIds.count(link.destinationId) != 0;
+    const bool producerFound = loadedIds.count(link.sourceId) != 0;
+    if (listenerFound && producerFound)
+    {
+        group.linkTrunels(link, true);
+        return;
+    }
+    if (!listenerFound)
+        logError("buildTrunelGroup - can't find link listener : " + link.destinationId);
+    if (!producerFound)
+        logError("buildTrunelGroup - can't find link producer : " + link.sourceId);
+}
+
+void XMLSerializer::buildVirtualParameter(TrunelGroup& group, const xercesc::DOMElement* element)
+{
+    if (!hasAttribute(element, ReadSource) || !hasAttribute(element, NameId) ||
+        !hasAttribute(element, ReadParam))
+        return;
+    const std::string source = translateId(attributeText(element, ReadSource));
+    const auto id = static_cast<int32_t>(std::strtol(attributeText(element, NameId).c_str(), nullptr, 10));
+    const auto param =
+        static_cast<int32_t>(std::strtol(attributeText(element, ReadParam).c_str(), nullptr, 10));
+
+    Trunel* module = Trunel::findTrunelById(source);
+    Parameter* target = module != nullptr ? module->getParameter(param) : nullptr;
+    if (target == nullptr)
+        return;
+
+    if (group.getParameter(id) != nullptr)
+    {
+        logErrorLine() << "buildTrunelGroup - exported parameter " << id << " exists already";
+        return;
+    }
+    const std::string name = attributeText(element, NameDisplayName);
+    const int32_t kind = hasAttribute(element, ReadGUI) ? guiKindOfWord(attributeText(element, ReadGUI))
+                                                        : target->getGuiType();
+    auto* exported = new VirtualParameter(&group, id, target, name.empty() ? target->getName() : name, kind);
+    ParameterPool::instance().addParameter(exported);
+    group.addExportedParameter(exported);
+}
+
+} // namespace zentor

@@ -1,0 +1,109 @@
+#pragma once
+// The patch reader under test: the real factory front over a built-in
+// factory that knows a few test types (everything else becomes a
+// placeholder), a maker of fake DSP adapters and polyphonic modules, and
+// helpers that write documents and apply the renames that a load queues.
+
+#include "PatchFixture.h"
+
+#include "factory/FactoryEnvironment.h"
+#include "model/LateParameters.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+
+// PatchModule with two file-path parameters: 4 "File" (asked for when
+// missing) and 5 "Sample" (a media-pool file, never asked for).
+class FileModule : public PatchModule
+{
+public:
+    FileModule();
+};
+
+// A module that applies its saved parameter state late.
+class LateModule : public PatchModule, public LateParameters
+{
+public:
+    LateModule();
+};
+
+// Cannot run while the instance processes offline.
+class OnlineModule : public PatchModule
+{
+public:
+    OnlineModule();
+};
+
+class ReaderEnvironment : public FactoryEnvironment
+{
+public:
+    bool isReWireMode() override { return false; }
+    bool isOfflineInstance(TrunelContext* context) override { return context == offlineInstance; }
+    std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
+    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
+    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
+    TrunelFactory* getGroupFactory() override { return nullptr; }
+    void destroyGroupFactory() override {}
+
+    TrunelContext* offlineInstance = nullptr;
+};
+
+class FakeAdapterMaker : public PatchAdapterMaker
+{
+public:
+    Trunel* makeDSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo& settings, bool resample,
+                           double multiplier) override;
+    Trunel* makePolyphonic(TrunelContext* context, TrunelGroup* group, uint32_t voices) override;
+
+    std::vector<FakeDSPAdapter*> adapters;
+    std::vector<FakePolyphonic*> polyphonics;
+};
+
+// Records what the reader asks of the running instance.
+class ReaderInstance : public FakeInstance
+{
+public:
+    void setOffline(TrunelContext&, bool on) override
+    {
+        offline = on;
+        offlineCalls.push_back(on);
+    }
+    bool isPlaying(TrunelContext&) override { return playing; }
+    std::vector<bool> offlineCalls;
+    bool playing = false;
+};
+
+class ReaderTest : public PatchTest
+{
+protected:
+    ReaderTest();
+    ~ReaderTest() override;
+
+    // A document that the parser reads without validation (it starts with a
+    // DOCTYPE): a BoardLayout element around the body.
+    std::string oldDocument(const std::string& body, const std::string& attributes = "") const;
+    // A root group element with id UID_R around the body.
+    std::string rootGroup(const std::string& body, const std::string& attributes = "") const;
+    std::string write(const std::string& name, const std::string& content);
+    // Loads the file with a fresh serializer; the root stays alive in `loaded`.
+    TrunelGroup* load(const std::string& path, bool whole = true, std::vector<Trunel*>* editors = nullptr,
+                      bool recordEditorStates = true);
+    // Loads a document body inside a root group (old-document form).
+    TrunelGroup* loadBody(const std::string& body, const std::string& groupAttributes = "");
+    // Renames queued to the context, applied as the instance does on idle.
+    void applyRenames();
+
+    ReaderEnvironment environment;
+    FakeAdapterMaker adapterMaker;
+    ReaderInstance readerInstance;
+    std::vector<std::unique_ptr<GroupHandle>> loaded;
+    // The reading state of the last load.
+    std::map<std::string, std::string> lastIdMap;
+    LogCapture log;
+};
+
+} // namespace zentor::test

@@ -410,6 +410,10 @@ public:
     CycleStamp getCurrentStamp() const { return currentStamp.load(std::memory_order_relaxed); }
     // Claimed by a pull in progress.
     bool isBusy() const { return busy.load(std::memory_order_acquire) != 0; }
+    // Some inputs came from modules a DSP worker runs, so a consumer asks
+    // for this module's outputs after those of modules it can run itself.
+    bool hasWorkerInputs() const { return deferred.load(std::memory_order_relaxed); }
+    void setWorkerInputs(bool on) { deferred.store(on, std::memory_order_relaxed); }
 
     // Value-rate gathering for modules that collect their inputs one frame
     // at a time (a group's output connector). pullInputValues asks every

@@ -1,6 +1,7 @@
 // The device list against the real PortAudio library, with a JACK server on
 // its dummy driver that the test starts and stops itself (no sound card).
 
+#include "DummyJackServer.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "support/LogCapture.h"
@@ -11,57 +12,20 @@
 #include <portaudio.h>
 
 #include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
 
-namespace zentor {
-namespace {
-
-// A JACK server of its own name for the test's length.
-class DummyJackServer
+namespace zentor
 {
-public:
-    DummyJackServer() : name("trunel_test_" + std::to_string(getpid()))
-    {
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        server = fork();
-        if (server == 0)
-        {
-            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", "44100", "-p", "256",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const std::string wait = "jack_wait -s " + name + " -w -t 30 > /dev/null 2>&1";
-        running = server > 0 && std::system(wait.c_str()) == 0;
-    }
-    ~DummyJackServer()
-    {
-        if (server > 0)
-        {
-            kill(server, SIGTERM);
-            int status = 0;
-            waitpid(server, &status, 0);
-        }
-        unsetenv("JACK_DEFAULT_SERVER");
-    }
-
-    const std::string name;
-    pid_t server = -1;
-    bool running = false;
-};
+namespace
+{
 
 class JackDevices : public ::testing::Test
 {
 protected:
     test::TempSettings settings;
-    DummyJackServer jack;
+    test::DummyJackServer jack;
 };
 
 TEST_F(JackDevices, InitListsTheJackDeviceAndLogsTheLibrary)
@@ -101,8 +65,8 @@ struct CallbackState
     std::atomic<int> priority{-1};
 };
 
-int firstCallbackMatchesPriority(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                                 PaStreamCallbackFlags, void* data)
+int firstCallbackMatchesPriority(const void*, void* output, unsigned long frames,
+                                 const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* data)
 {
     auto* state = static_cast<CallbackState*>(data);
     std::fill_n(static_cast<float*>(output), frames * 2, 0.0f);

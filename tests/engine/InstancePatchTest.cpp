@@ -126,15 +126,20 @@ TEST_F(Patch, APatchInMemoryRunsBlockByBlockFromTheTimer)
 
     ASSERT_TRUE(devices().requestPlayStop(&running, true));
     ASSERT_TRUE(waitUntil([&] { return sink.samples().size() >= 3; }));
-    // An edit while the timer runs takes the instance's graph lock.
+    // An edit while the timer runs takes the instance's graph lock. The
+    // counts are read under it: blocks after the unlink run the gain alone.
+    running.GraphLock();
+    const int constantRuns = constant->processCount();
+    const int gainRuns = gain->processCount();
     root.unlinkTrunels(TrunelLink{constant->getUID(), 0, gain->getUID(), 0}, true);
+    running.GraphUnlock();
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
     running.removePostClockListener(&sink);
 
     const auto heard = sink.samples();
     EXPECT_EQ(heard[0], 0.75f);
     EXPECT_EQ(heard[2], 0.75f);
-    EXPECT_EQ(constant->processCount(), gain->processCount());
+    EXPECT_EQ(constantRuns, gainRuns);
 }
 
 TEST_F(Patch, ANewDSPResetTellsEveryModuleBeforeAndAfter)

@@ -1,0 +1,343 @@
+// The audio device module driving a patch through the real PortAudio library
+// and its JACK host API, on a JACK server of the test's own on its dummy
+// driver at 48000 Hz in periods of 256 frames (no sound card). A JACK client
+// of the test records what the device plays; the device's output connected
+// back to its input makes a loop-back.
+
+#include "DummyJackServer.h"
+#include "devices/AudioDevice.h"
+#include "devices/DeviceModules.h"
+#include "engine/DSPInfo.h"
+#include "engine/InstanceFixture.h"
+#include "factory/AudioDeviceFactory.h"
+#include "factory/InstantiationException.h"
+#include "foundation/PeakMeterState.h"
+#include "foundation/Time.h"
+#include "support/TempSettings.h"
+#include "support/TestModules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace zentor::test
+{
+namespace
+{
+
+constexpr int kServerRate = 48000;
+
+// A test tone: sample k of the play is (k mod 4096 + 1) / 8192, exact in floats.
+class RampModule : public TestModule
+{
+public:
+    RampModule() : TestModule("Ramp") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+
+protected:
+    void render() override
+    {
+        float* out = getSampleOut(0);
+        for (uint32_t i = 0; i < getDSPInfo()->blockSize; ++i)
+            out[i] = float((next++ % 4096) + 1) / 8192.0f;
+    }
+
+private:
+    uint32_t next = 0;
+};
+
+class ThrowingModule : public TestModule
+{
+public:
+    ThrowingModule() : TestModule("Throwing")
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    }
+
+protected:
+    void render() override { throw std::runtime_error("boom"); }
+};
+
+class JackAudioDevice : public InstanceTest
+{
+protected:
+    JackAudioDevice() : jack(kServerRate, 256) {}
+    ~JackAudioDevice() override
+    {
+        instance.reset();
+        factory.reset();
+        setDeviceModuleMaker(nullptr);
+        devices().close();
+        Singleton<DeviceManager>::destroy();
+    }
+
+    // The device manager over the real library, the instance at the given
+    // rate with an empty root group, and the JACK device's factory entry.
+    void start(int engineRate)
+    {
+        ASSERT_TRUE(jack.running) << "jackd did not start: " << jack.startLog;
+        // A server that has only just come up may refuse the first client.
+        for (int attempt = 0; attempt < 5 && !hasJackDevice(); ++attempt)
+        {
+            if (attempt > 0)
+            {
+                devices().close();
+                sleepMs(1000);
+            }
+            devices().init();
+        }
+        installDeviceModules();
+        TrunelInstance& running = make(engineRate, 256);
+        auto group = std::make_unique<TrunelGroup>();
+        ASSERT_TRUE(group->init(&running, running.getDSPInfo()));
+        services.document->root = std::move(group);
+        factory = std::make_unique<AudioDeviceFactory>();
+        std::vector<TrunelDescription> entries;
+        factory->getDescriptions(entries);
+        for (const TrunelDescription& entry : entries)
+            if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
+                entry.identifier.rfind("AudioDuplex_", 0) == 0)
+                identifier = entry.identifier;
+        ASSERT_FALSE(identifier.empty()) << "no JACK duplex device";
+    }
+
+    static bool hasJackDevice()
+    {
+        for (int i = 0; i < devices().getNumAudioDevices(); ++i)
+            if (devices().getAudioDeviceInfo(i)->apiName == "JACK Audio Connection Kit")
+                return true;
+        return false;
+    }
+
+    AudioDevice* addDevice()
+    {
+        auto* device = dynamic_cast<AudioDevice*>(factory->createTrunel(instance.get(), identifier));
+        EXPECT_NE(device, nullptr);
+        if (!device)
+            return nullptr;
+        EXPECT_TRUE(device->init(instance.get(), instance->getDSPInfo()));
+        EXPECT_TRUE(root().addTrunel(device));
+        device->acquire();
+        return device;
+    }
+
+    template <class Module, class... Arguments> Module* add(Arguments&&... arguments)
+    {
+        auto* module = new Module(std::forward<Arguments>(arguments)...);
+        EXPECT_TRUE(module->init(instance.get(), instance->getDSPInfo()));
+        EXPECT_TRUE(root().addTrunel(module));
+        return module;
+    }
+
+    void link(Trunel& source, uint32_t output, Trunel& destination, uint32_t input)
+    {
+        ASSERT_TRUE(
+            root().linkTrunels(TrunelLink{source.getUID(), output, destination.getUID(), input}, true));
+    }
+
+    TrunelGroup& root() { return *instance->getRootGroup(); }
+    bool play() { return devices().requestPlayStop(instance.get(), true); }
+    bool stop() { return devices().requestPlayStop(instance.get(), false); }
+
+    // The first port of the stream's client in that direction.
+    std::string streamPort(JackRecorder& client, unsigned long flags)
+    {
+        const std::vector<std::string> ports = client.foreignPorts(flags);
+        return ports.empty() ? std::string() : ports.front();
+    }
+
+    // The number on a line of the log that ends with the suffix.
+    double numberBefore(const std::string& suffix)
+    {
+        for (const std::string& message : log.messages())
+        {
+            const size_t at = message.rfind(suffix);
+            if (at == std::string::npos || at + suffix.size() != message.size() ||
+                message.rfind(device().getLogName(), 0) != 0)
+                continue;
+            const std::string number =
+                message.substr(device().getLogName().size(), at - device().getLogName().size());
+            return std::atof(number.c_str());
+        }
+        return -1.0;
+    }
+    AudioDevice& device() { return *audioDevice; }
+
+    TempSettings settings;
+    DummyJackServer jack;
+    LogCapture log;
+    std::unique_ptr<AudioDeviceFactory> factory;
+    std::string identifier;
+    AudioDevice* audioDevice = nullptr;
+};
+
+TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    auto* tone = add<RampModule>();
+    link(*tone, 0, device(), 0);
+
+    JackRecorder recorder(jack.name, size_t(kServerRate) * 30);
+    ASSERT_TRUE(recorder.isActive());
+    ASSERT_TRUE(play());
+    const std::string output = streamPort(recorder, JackPortIsOutput);
+    ASSERT_FALSE(output.empty());
+    ASSERT_TRUE(recorder.connect(output, recorder.portName()));
+    ASSERT_TRUE(waitUntil([&] { return device().getSamplesProcessed() >= 2u * kServerRate; }));
+    ASSERT_TRUE(stop());
+    const std::vector<float> heard = recorder.take();
+
+    // Every sample heard is silence (before the connection) or the tone, and
+    // the tone comes sample after sample.
+    size_t toneSamples = 0;
+    size_t successors = 0;
+    float previous = 0.0f;
+    for (float sample : heard)
+    {
+        if (sample == 0.0f)
+        {
+            previous = 0.0f;
+            continue;
+        }
+        const float steps = sample * 8192.0f;
+        ASSERT_EQ(steps, std::floor(steps)) << sample;
+        ASSERT_TRUE(steps >= 1.0f && steps <= 4096.0f) << sample;
+        ++toneSamples;
+        if (previous != 0.0f && (steps == previous * 8192.0f + 1.0f || (steps == 1.0f && previous == 0.5f)))
+            ++successors;
+        previous = sample;
+    }
+    EXPECT_GE(toneSamples, size_t(kServerRate));
+    EXPECT_GE(successors * 10, toneSamples * 9);
+
+    const std::string name = device().getLogName();
+    EXPECT_TRUE(log.contains(name + " in its first callback"));
+    EXPECT_TRUE(log.contains(name + "::onPlay() stream started!"));
+    EXPECT_TRUE(log.contains(name + ", has started Playing"));
+    EXPECT_TRUE(log.contains(name + " has Stopped!"));
+    bool totals = false;
+    for (const std::string& message : log.messages())
+        if (message.rfind(name, 0) == 0 && message.find(" Samples, ") != std::string::npos)
+        {
+            const double counted = std::atof(message.substr(name.size()).c_str());
+            EXPECT_GE(counted, 2.0 * kServerRate - 256);
+            EXPECT_LT(counted, 4.0 * kServerRate);
+            totals = true;
+        }
+    EXPECT_TRUE(totals);
+    const double rate = numberBefore("Hz");
+    EXPECT_GT(rate, kServerRate * 0.75);
+    EXPECT_LT(rate, kServerRate * 1.25);
+}
+
+TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    auto* constant = add<ConstantModule>(0.5f);
+    link(*constant, 0, device(), 0);
+    device().setMonitoring(true);
+
+    JackRecorder patchbay(jack.name, 1);
+    ASSERT_TRUE(patchbay.isActive());
+    ASSERT_TRUE(play());
+    const std::string output = streamPort(patchbay, JackPortIsOutput);
+    const std::string input = streamPort(patchbay, JackPortIsInput);
+    ASSERT_FALSE(output.empty());
+    ASSERT_FALSE(input.empty());
+    ASSERT_TRUE(patchbay.connect(output, input));
+    PeakMeterState* recorded = device().getAudioMeter(ChannelDirectionOutput, 0);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return recorded->getHeldPeak() == 0.5f; }));
+    EXPECT_EQ(device().getAudioMeter(ChannelDirectionInput, 0)->getHeldPeak(), 0.5f);
+    ASSERT_TRUE(stop());
+}
+
+TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(start(44100));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    EXPECT_FALSE(play());
+    EXPECT_FALSE(device().isPlaying());
+    EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9997 message: Invalid sample rate"));
+    bool shown = false;
+    for (const std::string& error : services.errors)
+        shown = shown || error.find("Portaudio error (Pa_IsFormatSupported : -9997)") != std::string::npos;
+    EXPECT_TRUE(shown);
+    instance->stop();
+}
+
+TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    auto* constant = add<ConstantModule>(0.25f);
+    link(*constant, 0, device(), 0);
+    ASSERT_TRUE(play());
+
+    const std::string line =
+        device().getLogName() + " GraphTryLock() FAILED!! BIG graph operation taking place";
+    instance->GraphLock();
+    const bool skipped = waitUntil([&] { return log.contains(line); });
+    const int processedBefore = constant->processCount();
+    instance->GraphUnlock();
+    EXPECT_TRUE(skipped);
+    EXPECT_TRUE(waitUntil([&] { return constant->processCount() > processedBefore + 2; }));
+    EXPECT_FALSE(device().hasCrashed());
+    ASSERT_TRUE(stop());
+}
+
+TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    auto* failing = add<ThrowingModule>();
+    link(*failing, 0, device(), 0);
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitUntil([&] { return device().hasCrashed(); }));
+
+    instance->OnIdle(100.0);
+    EXPECT_EQ(services.crashMessages.size(), 1u);
+    EXPECT_FALSE(devices().isPlaying(instance.get(), true));
+    EXPECT_FALSE(device().isPlaying());
+    EXPECT_EQ(log.count(device().getLogName() + " std::exception(boom) in audio thread setting crashed flag"),
+              1u);
+    // The stream is closed; a callback that still came would abort at once.
+    EXPECT_EQ(device().processBlock(nullptr, nullptr, 256, nullptr), paAbort);
+}
+
+TEST_F(JackAudioDevice, ASecondAudioDeviceIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    audioDevice = addDevice();
+    ASSERT_NE(audioDevice, nullptr);
+    // The held device is not offered again; every other one is refused.
+    EXPECT_EQ(factory->createTrunel(instance.get(), identifier), nullptr);
+    std::vector<TrunelDescription> entries;
+    factory->getDescriptions(entries);
+    for (const TrunelDescription& entry : entries)
+    {
+        if (entry.identifier == identifier)
+            continue;
+        SCOPED_TRACE(entry.identifier);
+        try
+        {
+            delete factory->createTrunel(instance.get(), entry.identifier);
+            ADD_FAILURE() << "a second device was made";
+        }
+        catch (const InstantiationException& refusal)
+        {
+            EXPECT_STREQ(refusal.what(), "Only one audio device on the patchbay at the same time");
+        }
+    }
+}
+
+} // namespace
+} // namespace zentor::test

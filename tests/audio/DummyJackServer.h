@@ -1,0 +1,189 @@
+#pragma once
+// A JACK server on its dummy driver (no sound card), under a name of its own
+// so that test programs running at the same time never meet, and a small
+// JACK client that records one port of it.
+
+#include <jack/jack.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+
+// Started by the constructor at a fixed rate and period; stopped by the
+// destructor. Several servers starting at once on a busy machine sometimes
+// fail to come up, so a start is tried up to five times.
+class DummyJackServer
+{
+public:
+    explicit DummyJackServer(int sampleRate = 44100, int period = 256)
+        : name("trunel_test_" + std::to_string(getpid())),
+          logPath("/tmp/trunel_jackd_" + std::to_string(getpid()) + ".log")
+    {
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        for (int attempt = 0; attempt < 5 && !running; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                stop();
+                usleep(1000000);
+            }
+            running = start(std::to_string(sampleRate), std::to_string(period));
+        }
+        if (!running)
+        {
+            std::ifstream log(logPath);
+            startLog.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        }
+    }
+    ~DummyJackServer()
+    {
+        stop();
+        unlink(logPath.c_str());
+        unsetenv("JACK_DEFAULT_SERVER");
+    }
+    DummyJackServer(const DummyJackServer&) = delete;
+    DummyJackServer& operator=(const DummyJackServer&) = delete;
+
+    const std::string name;
+    const std::string logPath;
+    pid_t server = -1;
+    bool running = false;
+    // What the server wrote when it did not come up.
+    std::string startLog;
+
+private:
+    bool start(const std::string& rate, const std::string& frames)
+    {
+        server = fork();
+        if (server == 0)
+        {
+            // The server ends with the test program and never holds its
+            // output open; what it says goes to its own file.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0)
+            {
+                dup2(log, STDOUT_FILENO);
+                dup2(log, STDERR_FILENO);
+            }
+            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+                   frames.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string wait = "jack_wait -s " + name + " -w -t 30 > /dev/null 2>&1";
+        return server > 0 && std::system(wait.c_str()) == 0;
+    }
+
+    // A server that does not end within 10 s of being asked is killed.
+    void stop()
+    {
+        if (server <= 0)
+            return;
+        kill(server, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < 1000 && waitpid(server, &status, WNOHANG) == 0; ++waited)
+            usleep(10000);
+        if (waitpid(server, &status, WNOHANG) == 0)
+        {
+            kill(server, SIGKILL);
+            waitpid(server, &status, 0);
+        }
+        server = -1;
+    }
+};
+
+// A client of the server with one input port "in" whose samples it keeps,
+// up to a fixed number, in a buffer made before it starts.
+class JackRecorder
+{
+public:
+    JackRecorder(const std::string& serverName, size_t capacity) : samples(capacity, 0.0f)
+    {
+        jack_status_t status{};
+        client = jack_client_open("trunel_recorder", jack_options_t(JackNoStartServer | JackServerName),
+                                  &status, serverName.c_str());
+        if (!client)
+            return;
+        port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client, &JackRecorder::process, this);
+        active = port && jack_activate(client) == 0;
+    }
+    ~JackRecorder()
+    {
+        if (client)
+        {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+    JackRecorder(const JackRecorder&) = delete;
+    JackRecorder& operator=(const JackRecorder&) = delete;
+
+    bool isActive() const { return active; }
+    std::string portName() const { return port ? jack_port_name(port) : ""; }
+    bool connect(const std::string& source, const std::string& destination)
+    {
+        return client && jack_connect(client, source.c_str(), destination.c_str()) == 0;
+    }
+    // The output ports of other clients than "system" and this one.
+    std::vector<std::string> foreignPorts(unsigned long flags) const
+    {
+        std::vector<std::string> names;
+        const char** ports =
+            client ? jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags) : nullptr;
+        for (size_t i = 0; ports && ports[i]; ++i)
+        {
+            const std::string portName = ports[i];
+            if (portName.rfind("system:", 0) != 0 && portName.rfind("trunel_recorder:", 0) != 0)
+                names.push_back(portName);
+        }
+        if (ports)
+            jack_free(ports);
+        return names;
+    }
+    // Stops recording and hands out what was recorded.
+    std::vector<float> take()
+    {
+        stopped.store(true);
+        const size_t count = std::min(written.load(), samples.size());
+        return std::vector<float>(samples.begin(), samples.begin() + long(count));
+    }
+    size_t recorded() const { return written.load(); }
+
+private:
+    static int process(jack_nframes_t frames, void* data)
+    {
+        auto* self = static_cast<JackRecorder*>(data);
+        if (self->stopped.load())
+            return 0;
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
+        size_t at = self->written.load();
+        for (jack_nframes_t i = 0; i < frames && at < self->samples.size(); ++i)
+            self->samples[at++] = in[i];
+        self->written.store(at);
+        return 0;
+    }
+
+    std::vector<float> samples;
+    std::atomic<size_t> written{0};
+    std::atomic<bool> stopped{false};
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    bool active = false;
+};
+
+} // namespace zentor::test

@@ -235,12 +235,27 @@ void ToneGenerator::process()
     }
 
     const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    // Inputs without a cable read zeros: no reset, no offset.
+    const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
+    const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
+    if (resets || offsets)
+        tablePhase = renderTable<true>(points, frequency, amplitude, reset, offset, out, frames);
+    else
+        tablePhase = renderTable<false>(points, frequency, amplitude, reset, offset, out, frames);
+}
+
+template <bool WithPhaseInputs>
+double ToneGenerator::renderTable(const WaveTablePoint* points, const float* frequency,
+                                  const float* amplitude, const float* reset, const float* offset, float* out,
+                                  uint32_t frames) const
+{
+    const DSPInfo& dsp = *getDSPInfo();
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
     double p = tablePhase;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (isReset(reset[i]))
+        if (WithPhaseInputs && isReset(reset[i]))
             p = 0.0;
         if (frequency[i] > nyquist)
         {
@@ -248,10 +263,10 @@ void ToneGenerator::process()
             continue;
         }
         p = foldPhase(p + frequency[i] * step);
-        const double q = foldPhase(offset[i] * tableLength + p);
+        const double q = WithPhaseInputs ? foldPhase(offset[i] * tableLength + p) : p;
         out[i] = readTable(points, q) * amplitude[i];
     }
-    tablePhase = p;
+    return p;
 }
 
 void ToneGenerator::computeValues()

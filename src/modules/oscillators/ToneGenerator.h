@@ -58,6 +58,10 @@ private:
     float bandLimitedFrame(int table, bool triangle, float frequency, float amplitude, float reset,
                            float offset, bool valuePath);
     void resetPhases();
+    // The 512-point table path over a block; returns the new table phase.
+    template <bool WithPhaseInputs>
+    double renderTable(const WaveTablePoint* points, const float* frequency, const float* amplitude,
+                       const float* reset, const float* offset, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};
     std::atomic<int32_t> tableIndex{0};

@@ -1,0 +1,316 @@
+#include "modules/oscillators/ToneGenerator.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/Random.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+#include "modules/oscillators/Oscillators.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+constexpr double tableLength = interpolationTableLength;
+
+bool isReset(float r)
+{
+    return r == 1.0f || std::isnan(r);
+}
+
+// Audio path: a phase below 0 folds back to |P mod 512|, one of 512 or more
+// wraps to P mod 512. A phase that is no number any more restarts at 0.
+double foldPhaseFar(double p)
+{
+    // Within one table length of the range the remainder is one exact step.
+    if (p >= tableLength && p < 2.0 * tableLength)
+        return p - tableLength;
+    if (p < 0.0 && p > -tableLength)
+        return -p;
+    p = p < 0.0 ? std::fabs(std::fmod(p, tableLength)) : std::fmod(p, tableLength);
+    return std::isfinite(p) ? p : 0.0;
+}
+
+inline double foldPhase(double p)
+{
+    return p >= 0.0 && p < tableLength ? p : foldPhaseFar(p);
+}
+
+// Value path: any phase wraps into [0, 512), as adding or subtracting 512
+// until it is in range does.
+double wrapPhase(double p)
+{
+    if (p >= 0.0 && p < tableLength)
+        return p;
+    if (p >= tableLength && p < 2.0 * tableLength)
+        return p - tableLength;
+    if (p < 0.0 && p >= -tableLength)
+        p += tableLength;
+    else
+        p -= tableLength * std::floor(p / tableLength);
+    return std::isfinite(p) && p >= 0.0 && p < tableLength ? p : 0.0;
+}
+
+// The fraction of a phase in cycles: the integer part dropped (toward zero);
+// anything outside [0, 1) becomes 0.
+double fractionOfCycle(double x)
+{
+    x -= std::trunc(x);
+    return x >= 0.0 && x < 1.0 ? x : 0.0;
+}
+
+float readTable(const WaveTablePoint* table, double q)
+{
+    const int j = static_cast<int>(q);
+    return static_cast<float>(table[j].value + (q - j) * table[j].delta);
+}
+
+double readRow(const double* row, int k, int next, double u)
+{
+    return row[k] + u * (row[next] - row[k]);
+}
+
+} // namespace
+
+ToneGenerator::ToneGenerator()
+{
+    buildStartupTables();
+    setTypeId("com.zentor.Oscillator");
+    setTypeName("Oscillator");
+    setName("Oscillator");
+    setChannelCount(ChannelDirectionInput, ChannelKindAudio, 4);
+    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+
+    auto* wave = new Parameter(this, ParameterWaveType, translate("Wave Type"), 0.0, GuiType::Choice, true,
+                               "", 0, 0.0, 5.0, 1.0, DisplayCurve::Linear, "");
+    wave->addChoices({translate("Sine"), translate("Triangular"), translate("Saw"), translate("Square"),
+                      translate("Noise"), translate("Ramp")});
+    parameters[ParameterWaveType] = wave;
+    parameters[ParameterBandLimited] = new Parameter(this, ParameterBandLimited, translate("Band Limited"),
+                                                     true, GuiType::Checkbox, true, DisplayCurve::Linear);
+
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+}
+
+ToneGenerator::~ToneGenerator()
+{
+    for (WaveTableState*& state : readStates)
+    {
+        freeWaveTableState(state);
+        state = nullptr;
+    }
+}
+
+const WaveTableState* ToneGenerator::getReadState(int table) const
+{
+    return table >= 0 && table < BandLimitedWaveCount ? readStates[table] : nullptr;
+}
+
+void ToneGenerator::initialize()
+{
+    buildBandLimitedWaveTables();
+    for (int table = 0; table < BandLimitedWaveCount; ++table)
+        if (!readStates[table])
+            readStates[table] = createWaveTableState(table);
+}
+
+void ToneGenerator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    Parameter* bandLimitedParameter = getParameter(ParameterBandLimited);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterWaveType)
+    {
+        setParameterState(bandLimitedParameter, true);
+        int wave = 0;
+        if (Parameter* waveParameter = getParameter(ParameterWaveType))
+            waveParameter->getValue(wave);
+        int table = BandLimitedSquare;
+        if (wave == WaveTriangle)
+            table = BandLimitedTriangle;
+        else if (wave == WaveFallingSaw)
+            table = BandLimitedSaw;
+        else if (wave != WaveSquare)
+            setParameterState(bandLimitedParameter, false);
+        tableIndex.store(table, std::memory_order_relaxed);
+        waveType.store(wave, std::memory_order_relaxed);
+    }
+    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterBandLimited) && bandLimitedParameter)
+    {
+        bool on = false;
+        bandLimitedParameter->getValue(on);
+        bandLimited.store(on, std::memory_order_relaxed);
+    }
+}
+
+void ToneGenerator::nameChannels()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    setChannelName(ChannelDirectionInput, InputFrequency,
+                   withNyquistRange("Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
+    setChannelName(ChannelDirectionInput, InputAmplitude, translate("Amplitude Input [0, 1]"));
+    setChannelName(ChannelDirectionInput, InputPhaseReset, translate("Phase Reset"));
+    setChannelName(ChannelDirectionInput, InputPhaseOffset, translate("Phase Offset [0, 1["));
+}
+
+float ToneGenerator::bandLimitedFrame(int table, bool triangle, float frequency, float amplitude, float reset,
+                                      float offset, bool valuePath)
+{
+    WaveTableState* state = readStates[table];
+    const DSPInfo& dsp = *getDSPInfo();
+    const float f = valuePath ? frequency : std::fabs(frequency);
+    const bool tooHigh = valuePath ? f > dsp.nyquistFloat : f >= dsp.nyquistFloat;
+    if (!state || !state->table || tooHigh || f == 0.0f || std::isnan(f) || amplitude == 0.0f ||
+        std::isnan(amplitude))
+        return 0.0f;
+
+    const double increment = f * dsp.samplePeriod;
+    if (isReset(reset))
+        state->phase = triangle ? 0.75 : 0.0;
+    const double m = fractionOfCycle(offset + state->phase + state->phaseOffset);
+    state->phase = fractionOfCycle(state->phase + increment);
+
+    const double harmonics = 0.5 / increment;
+    if (!(harmonics >= 1.0))
+        return 0.0f;
+    const int rows = bandLimitedRowCount;
+    const int length = bandLimitedRowLength;
+    const double x = length * m;
+    const int k = static_cast<int>(x);
+    const int next = k + 1 == length ? 0 : k + 1;
+    const double u = x - k;
+    const double* rowsStart = state->table;
+    auto read = [&](int row) { return readRow(rowsStart + static_cast<size_t>(row) * length, k, next, u); };
+
+    const double c = harmonics - 1.0;
+    double value;
+    if (c >= 1.0 && rows != 1)
+    {
+        const int w = c < rows ? static_cast<int>(c) : rows;
+        if (w < rows - 1)
+        {
+            const double weight = c - w;
+            value = (read(w + 1) * weight + read(w) * (1.0 - weight)) * state->interpolatedScale;
+        }
+        else
+            value = read(rows - 1) * state->topRowScale;
+    }
+    else
+    {
+        const int w = c < rows - 1 ? static_cast<int>(c) : rows - 1;
+        value = read(w) * state->topRowScale;
+    }
+    return static_cast<float>(static_cast<double>(amplitude) * value);
+}
+
+void ToneGenerator::process()
+{
+    const DSPInfo& dsp = *getDSPInfo();
+    const uint32_t frames = dsp.blockSize;
+    const float* frequency = getSampleIn(InputFrequency);
+    const float* amplitude = getSampleIn(InputAmplitude);
+    const float* reset = getSampleIn(InputPhaseReset);
+    const float* offset = getSampleIn(InputPhaseOffset);
+    float* out = getSampleOut(0);
+
+    const int wave = waveType.load(std::memory_order_relaxed);
+    const int table = tableIndex.load(std::memory_order_relaxed);
+    const bool limited = bandLimited.load(std::memory_order_relaxed);
+
+    if (wave == WaveNoise)
+    {
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] = randomFloatSigned() * amplitude[i];
+        return;
+    }
+    if (limited && (wave == WaveTriangle || wave == WaveFallingSaw || wave == WaveSquare))
+    {
+        const bool triangle = wave == WaveTriangle;
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] =
+                bandLimitedFrame(table, triangle, frequency[i], amplitude[i], reset[i], offset[i], false);
+        return;
+    }
+
+    const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    // Inputs without a cable read zeros: no reset, no offset.
+    const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
+    const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
+    if (resets || offsets)
+        tablePhase = renderTable<true>(points, frequency, amplitude, reset, offset, out, frames);
+    else
+        tablePhase = renderTable<false>(points, frequency, amplitude, reset, offset, out, frames);
+}
+
+template <bool WithPhaseInputs>
+double ToneGenerator::renderTable(const WaveTablePoint* points, const float* frequency,
+                                  const float* amplitude, const float* reset, const float* offset, float* out,
+                                  uint32_t frames) const
+{
+    const DSPInfo& dsp = *getDSPInfo();
+    const double step = dsp.phaseStep512Double;
+    const float nyquist = dsp.nyquistFloat;
+    double p = tablePhase;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        if (WithPhaseInputs && isReset(reset[i]))
+            p = 0.0;
+        if (frequency[i] > nyquist)
+        {
+            out[i] = 0.0f;
+            continue;
+        }
+        p = foldPhase(p + frequency[i] * step);
+        const double q = WithPhaseInputs ? foldPhase(offset[i] * tableLength + p) : p;
+        out[i] = readTable(points, q) * amplitude[i];
+    }
+    return p;
+}
+
+void ToneGenerator::computeValues()
+{
+    const float frequency = getInputValue(InputFrequency);
+    const float amplitude = getInputValue(InputAmplitude);
+    const float reset = getInputValue(InputPhaseReset);
+    const float offset = getInputValue(InputPhaseOffset);
+    float& out = outputValue(0);
+
+    const int wave = waveType.load(std::memory_order_relaxed);
+    if (wave == WaveNoise)
+    {
+        out = randomFloatSigned() * amplitude;
+        return;
+    }
+    if (bandLimited.load(std::memory_order_relaxed) &&
+        (wave == WaveTriangle || wave == WaveFallingSaw || wave == WaveSquare))
+    {
+        out = bandLimitedFrame(tableIndex.load(std::memory_order_relaxed), wave == WaveTriangle, frequency,
+                               amplitude, reset, offset, true);
+        return;
+    }
+
+    const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    if (isReset(reset))
+        tablePhase = 0.0;
+    tablePhase = wrapPhase(tablePhase + static_cast<double>(frequency * getDSPInfo()->phaseStep512));
+    const double q = wrapPhase(offset * tableLength + tablePhase);
+    out = readTable(points, q) * amplitude;
+}
+
+void ToneGenerator::resetPhases()
+{
+    tablePhase = 0.0;
+    for (int table = 0; table < BandLimitedWaveCount; ++table)
+        if (readStates[table])
+            readStates[table]->phase = table == BandLimitedTriangle ? 0.75 : 0.0;
+}
+
+void ToneGenerator::stop()
+{
+    Trunel::stop();
+    resetPhases();
+}
+
+} // namespace zentor

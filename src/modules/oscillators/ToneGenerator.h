@@ -1,0 +1,73 @@
+#pragma once
+// The basic oscillator: one of six wave types read from the shared 512-point
+// tables, or, for triangle, saw and square with "Band Limited" on, from the
+// band-limited tables, blending the two rows whose harmonics reach half the
+// sample rate. Frequency, amplitude, phase reset and phase offset arrive on
+// audio inputs, sample by sample.
+//
+// Threads: parameterUpdate runs on the thread that set the parameter and
+// writes the wave type, table index and band-limited words; process and
+// computeValues run on the processing thread and read those words once per
+// block (or per value). Phases and read states belong to the processing
+// thread; initialize and stop run while the module is not processing.
+
+#include "foundation/LookupTables.h"
+#include "model/Trunel.h"
+
+#include <atomic>
+
+namespace zentor
+{
+
+class ToneGenerator : public Trunel
+{
+public:
+    enum Parameters
+    {
+        ParameterWaveType = 0,
+        ParameterBandLimited = 1
+    };
+    enum Inputs
+    {
+        InputFrequency = 0,
+        InputAmplitude = 1,
+        InputPhaseReset = 2,
+        InputPhaseOffset = 3
+    };
+
+    ToneGenerator();
+    ~ToneGenerator() override;
+
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void nameChannels() override;
+    // Processing thread.
+    void process() override;
+    void stop() override;
+    // Processing thread: one frame on the value inputs.
+    void computeValues() override;
+    // Builds the band-limited tables (once per program) and the read states.
+    void initialize() override;
+
+    // For tests: the 512-point table phase and a read state's phase.
+    double getTablePhase() const { return tablePhase; }
+    const WaveTableState* getReadState(int table) const;
+
+private:
+    // One frame on the band-limited path; valuePath selects the rules of
+    // computeValues.
+    float bandLimitedFrame(int table, bool triangle, float frequency, float amplitude, float reset,
+                           float offset, bool valuePath);
+    void resetPhases();
+    // The 512-point table path over a block; returns the new table phase.
+    template <bool WithPhaseInputs>
+    double renderTable(const WaveTablePoint* points, const float* frequency, const float* amplitude,
+                       const float* reset, const float* offset, float* out, uint32_t frames) const;
+
+    std::atomic<int32_t> waveType{0};
+    std::atomic<int32_t> tableIndex{0};
+    std::atomic<bool> bandLimited{false};
+    double tablePhase = 0.0;
+    WaveTableState* readStates[BandLimitedWaveCount] = {};
+};
+
+} // namespace zentor

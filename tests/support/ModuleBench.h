@@ -1,0 +1,191 @@
+#pragma once
+// A headless bench for one module: made by type identifier through the
+// built-in factory, initialised under its own DSP settings and a context
+// that keeps every listener the module registers, then driven block by block
+// through the pull path as a running instance drives it.
+//
+//   ModuleBench bench(48000, 256);
+//   Trunel& osc = bench.create("com.zentor.Oscillator");
+//   bench.setParameter(0, 3.0);          // "Wave Type": Square
+//   bench.setAudioInput(0, 1000.0f);     // frequency
+//   bench.setAudioInput(1, 1.0f);        // amplitude
+//   bench.runFrames(48000);
+//   const std::vector<float>& out = bench.output(0);
+//
+// Inputs are fed by a source module linked to just the inputs a test feeds
+// (an unfed input stays unconnected). Outputs of every kind are recorded
+// from the first block on; clearOutputs forgets them. The value path
+// (computeValues, one frame per pull) runs through runValues. Everything
+// here runs on the test's thread, which stands for the GUI thread and the
+// processing thread at once; holdLock takes a lock on a thread of its own,
+// so that the module's try-lock on the processing side fails.
+
+#include "engine/DSPInfo.h"
+#include "engine/TrunelContext.h"
+#include "model/MIDIEvent.h"
+#include "model/Trunel.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor
+{
+class BasicTrunelsFactory;
+class Lockable;
+} // namespace zentor
+
+namespace zentor::test
+{
+
+// Records what modules register and post; the bench calls the listeners.
+class BenchContext : public TrunelContext
+{
+public:
+    explicit BenchContext(DSPInfo* dspInfo) : dspInfo(dspInfo) {}
+
+    void addGuiIdleListener(GuiIdleListener* listener) override;
+    void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
+    void addFFTSyncListener(FFTSyncListener* listener) override;
+    void addPreClockListener(ClockListener* listener) override;
+    void addPostClockListener(ClockListener* listener) override;
+    bool removeGuiIdleListener(GuiIdleListener* listener) override;
+    bool removeNonGuiIdleListener(NonGuiIdleListener* listener) override;
+    bool removeFFTSyncListener(FFTSyncListener* listener) override;
+    bool removePreClockListener(ClockListener* listener) override;
+    bool removePostClockListener(ClockListener* listener) override;
+    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
+    DSPInfo* getDSPInfo() override { return dspInfo; }
+    // Any thread.
+    void pushEvent(int32_t kind, InstanceEvent* event) override;
+
+    // The kinds posted since the last call, in order.
+    std::vector<int32_t> takeEventKinds();
+
+    DSPInfo* dspInfo;
+    std::vector<GuiIdleListener*> guiIdleListeners;
+    std::vector<NonGuiIdleListener*> idleListeners;
+    std::vector<FFTSyncListener*> fftSyncListeners;
+    std::vector<ClockListener*> preClockListeners;
+    std::vector<ClockListener*> postClockListeners;
+
+private:
+    std::mutex lock;
+    std::vector<int32_t> eventKinds;
+};
+
+// Holds a lock on a thread of its own from construction to destruction.
+class HeldLock
+{
+public:
+    explicit HeldLock(Lockable& lockable);
+    ~HeldLock();
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    std::mutex state;
+    std::condition_variable changed;
+    bool taken = false;
+    bool release = false;
+    std::thread holder;
+};
+
+class ModuleBench
+{
+public:
+    // A per-sample input signal: frame counts from the bench's first frame.
+    using Signal = std::function<float(uint64_t frame)>;
+    // Fills one spectral frame of `bins` floats for a block and a frame of it.
+    using SpectralSignal = std::function<void(uint64_t block, uint32_t frame, float* bins, uint32_t count)>;
+
+    ModuleBench(int sampleRate = 44100, int blockSize = 256, int fftSize = 512, unsigned overlap = 2);
+    ~ModuleBench();
+    ModuleBench(const ModuleBench&) = delete;
+    ModuleBench& operator=(const ModuleBench&) = delete;
+
+    // Makes the module through the factory of the built-in types and
+    // initialises it. A test failure (and an exception) when the factory does
+    // not know the identifier or the module cannot be initialised.
+    Trunel& create(const std::string& typeIdentifier);
+    // Benches a module made elsewhere (a test module), initialising it.
+    Trunel& adopt(std::unique_ptr<Trunel> module);
+    Trunel& module() const { return *subject; }
+    DSPInfo& dsp() { return settings; }
+    BenchContext& context() { return benchContext; }
+
+    // Sets a parameter and fires its update as an editor does; a test
+    // failure when the module has no such parameter.
+    void setParameter(int32_t id, double value);
+    void setParameterText(int32_t id, const std::string& text);
+
+    // Feeds audio input `index` (counted among the audio inputs): a
+    // constant, a signal, or samples played once from the next frame on and
+    // zeros after them.
+    void setAudioInput(int index, float value);
+    void setAudioInput(int index, Signal signal);
+    void setAudioSamples(int index, std::vector<float> samples);
+    // An event on MIDI input `index` at an absolute frame (its frame field is
+    // set to the offset within that frame's block).
+    void addMIDIInput(int index, uint64_t frame, const MIDIEvent& event);
+    // kind ChannelKindMagnitude or ChannelKindFrequency.
+    void setSpectralInput(int32_t kind, int index, SpectralSignal signal);
+
+    // Runs whole blocks; runFrames runs as many as cover the frames.
+    void run(int blocks);
+    void runFrames(uint64_t frames);
+    // Runs the value path for that many frames, one pull of a stamp each.
+    void runValues(uint64_t frames);
+    // The frame the next block starts at (the cycle stamp of that block).
+    uint64_t samplePosition() const { return position; }
+
+    // Every sample of audio output `index` since the start or clearOutputs.
+    const std::vector<float>& output(int index) const;
+    // MIDI output events with their absolute frame in place of the offset.
+    const std::vector<MIDIEvent>& midiOutput(int index) const;
+    // The bins of spectral output `index` (kind magnitude or frequency),
+    // one frame after another.
+    const std::vector<float>& spectralOutput(int32_t kind, int index) const;
+    void clearOutputs();
+
+    // The module's listeners, as the clock and the GUI timer call them.
+    void tickClock(bool beforeBlock = false);
+    void guiIdle(double elapsedMs = 66.0);
+    void idle();
+    // Processing stops and starts again, as the device manager does it.
+    void stop();
+    void start();
+
+    // Seeds the process-wide random generator.
+    static void seedRandom(uint32_t seed);
+    // A 32-bit float WAV file; false when it cannot be written.
+    static bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate);
+    bool writeWav(const std::string& path, int output) const;
+
+private:
+    class Source;
+    struct Feed;
+    Source& source();
+    // Links source output `kind` number `index` to the same input of the module.
+    void connect(int32_t kind, int index);
+    void runBlock();
+    void collectBlock();
+
+    DSPInfo settings;
+    BenchContext benchContext;
+    std::unique_ptr<BasicTrunelsFactory> factory;
+    std::unique_ptr<Trunel> subject;
+    std::unique_ptr<Source> feeder;
+    uint64_t position = 0;
+    std::map<int, std::vector<float>> audioOut;
+    std::map<int, std::vector<MIDIEvent>> midiOut;
+    std::map<std::pair<int32_t, int>, std::vector<float>> spectralOut;
+};
+
+} // namespace zentor::test

@@ -52,7 +52,7 @@ SpeexResamplerState* makeResampler(uint32_t channels, uint32_t inRate, uint32_t 
 
 } // namespace
 
-DSPAdapter::DSPAdapter(TrunelContext* context, TrunelGroup* wrapped, DSPInfo* settings,
+DSPAdapter::DSPAdapter(TrunelContext* context, TrunelGroup* wrapped, const DSPInfo* settings,
                        int32_t resamplingFlag, double sampleRateFactor)
     : group(wrapped), resampling(resamplingFlag), factor(sampleRateFactor), lock("DSPA")
 {

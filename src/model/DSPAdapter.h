@@ -31,7 +31,7 @@ class DSPAdapter : public Trunel, public DSPAdapterModule
 {
 public:
     // `settings` are the DSP settings the group is to run with (copied).
-    DSPAdapter(TrunelContext* context, TrunelGroup* group, DSPInfo* settings, int32_t resampling,
+    DSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo* settings, int32_t resampling,
                double factor);
     ~DSPAdapter() override;
 

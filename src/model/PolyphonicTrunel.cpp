@@ -112,6 +112,11 @@ PolyphonicTrunel::PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, u
     group->setWrapped(true, getUID());
 }
 
+void PolyphonicTrunel::getVoices(std::vector<Trunel*>& out)
+{
+    out.assign(voices.begin(), voices.end());
+}
+
 PolyphonicTrunel::~PolyphonicTrunel()
 {
     while (!voices.empty())

@@ -36,7 +36,7 @@ public:
     // GUI thread: clones or deletes voices under the lock; every slot becomes free.
     void setVoiceCount(unsigned count);
     const std::vector<TrunelGroup*>& getVoices() const { return voices; }
-    void getVoices(std::vector<Trunel*>& out) override { out.assign(voices.begin(), voices.end()); }
+    void getVoices(std::vector<Trunel*>& out) override;
     // Undoes the polyphony: the template group, now owned by the caller.
     TrunelGroup* takeFirstVoice();
 
@@ -44,9 +44,10 @@ public:
     void setNoteProtection(int32_t value) { allocator.setNoteProtection(value); }
     int32_t getVoiceAllocationMode() const override { return allocator.getNoteProtection(); }
     int32_t getVoiceStealingMode() const override { return allocator.getVoiceStealingMode(); }
-    void setVoiceStealingMode(int32_t value) { allocator.setVoiceStealingMode(value); }
+    void setVoiceAllocationMode(int32_t mode) override { setNoteProtection(mode); }
+    void setVoiceStealingMode(int32_t value) override { allocator.setVoiceStealingMode(value); }
     bool getRetrigger() const override { return allocator.getRetrigger(); }
-    void setRetrigger(bool on) { allocator.setRetrigger(on); }
+    void setRetrigger(bool on) override { allocator.setRetrigger(on); }
     int32_t chooseVoiceToSteal(int32_t note, float detune);
 
     const VoiceAllocator& getAllocator() const { return allocator; }

@@ -30,6 +30,8 @@ public:
 
     const std::string& getOriginalTypeId() const override { return patchTypeId; }
     void setOriginalTypeName(const std::string& name) { setTypeName(name); }
+    // The editor kind the patch gave the module, so its editor state is saved again.
+    void setOriginalEditorKind(int32_t kind) { setEditorKind(kind); }
 
     // The eight counts in the order audio in, audio out, MIDI in, MIDI out,
     // frequency in, frequency out, magnitude in, magnitude out; builds the

@@ -72,6 +72,7 @@ constexpr const char* kReadNames[] = {
     "stealingPriority",
     "sampleRateMultiplier",
     "hidden",
+    "generic",
     "numSampleIn",
     "numSampleOut",
     "numMidiIn",

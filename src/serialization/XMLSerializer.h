@@ -320,6 +320,7 @@ protected:
         ReadStealingPriority,
         ReadSampleRateMultiplier,
         ReadHidden,
+        ReadGeneric,
         ReadNumSampleIn,
         ReadNumSampleOut,
         ReadNumMidiIn,

@@ -89,7 +89,7 @@ protected:
         auto* oversampled = new TrunelGroup();
         setIdentity(*oversampled, "UID_40", "Oversampled");
         add<GainModule>(*oversampled, "UID_41", "Saturator");
-        auto* adapter = new FakeDSPAdapter(oversampled, 88200, 64, 256, 4);
+        auto* adapter = new FakeDSPAdapter(oversampled, 88200, 512, 512, 2);
         adapter->factorOn = true;
         adapter->factor = 2.0;
         setIdentity(*adapter, "UID_4", "Oversampled");

@@ -1,0 +1,20 @@
+#include "serialization/WrapperModuleMaker.h"
+
+#include "model/DSPAdapter.h"
+#include "model/PolyphonicTrunel.h"
+
+namespace zentor
+{
+
+Trunel* WrapperModuleMaker::makeDSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo& settings,
+                                           bool resample, double multiplier)
+{
+    return new DSPAdapter(context, group, &settings, resample ? 1 : 0, multiplier);
+}
+
+Trunel* WrapperModuleMaker::makePolyphonic(TrunelContext* context, TrunelGroup* group, uint32_t voices)
+{
+    return new PolyphonicTrunel(context, group, voices);
+}
+
+} // namespace zentor

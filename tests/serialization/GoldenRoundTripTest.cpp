@@ -115,6 +115,17 @@ TEST_F(GoldenRoundTrip, EverySectionIsRestoredAndTheSavedDocumentIsAFixedPoint)
     const std::string golden = readFile(kGolden);
     const std::string first = loadAndSave(kGolden);
     EXPECT_EQ(patchWideLines(first), patchWideLines(golden));
+    // Inside the root group only UID_10 changes: its values are in no
+    // preset and "Preset Number" is 0, so the load recalls preset 0 (Steps 7,
+    // no custom data). Placeholders keep their editor state.
+    std::string expected = golden;
+    const std::string steps = "mutationFactor=\"0.1\">42</Parameter>";
+    const std::string note = "\t\t\t<CustomData name=\"Note\">&quot; &amp; &lt; &gt; 'as typed'</CustomData>\n";
+    ASSERT_NE(expected.find(steps), std::string::npos);
+    expected.replace(expected.find(steps), steps.size(), "mutationFactor=\"0.1\">7</Parameter>");
+    ASSERT_NE(expected.find(note), std::string::npos);
+    expected.erase(expected.find(note), note.size());
+    EXPECT_EQ(first, expected);
 
     // The OSC target on another machine came back, held without sending.
     ASSERT_EQ(oscClient.targets.size(), 1u);

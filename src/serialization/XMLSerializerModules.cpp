@@ -22,6 +22,7 @@
 #include "model/ReWireChannelsModule.h"
 #include "model/TrunelGroup.h"
 #include "model/UnknownTrunel.h"
+#include "serialization/DOMElements.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 
@@ -37,18 +38,6 @@ namespace zentor
 
 namespace
 {
-
-const xercesc::DOMElement* asElement(const xercesc::DOMNode* node)
-{
-    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-        return nullptr;
-    return static_cast<const xercesc::DOMElement*>(node);
-}
-
-bool named(const xercesc::DOMElement* element, const ParserString& name)
-{
-    return element != nullptr && name == element->getNodeName();
-}
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> markers)
 {

@@ -14,6 +14,7 @@
 #include "model/LateParameters.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "serialization/DOMElements.h"
 #include "serialization/LoadPrompt.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -27,18 +28,6 @@ namespace zentor
 
 namespace
 {
-
-const xercesc::DOMElement* asElement(const xercesc::DOMNode* node)
-{
-    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-        return nullptr;
-    return static_cast<const xercesc::DOMElement*>(node);
-}
-
-bool named(const xercesc::DOMElement* element, const ParserString& name)
-{
-    return element != nullptr && name == element->getNodeName();
-}
 
 // The text of the element's first child; empty when it has none.
 std::string contentText(const xercesc::DOMElement* element)

@@ -17,6 +17,7 @@
 #include "model/TrunelGroup.h"
 #include "model/TrunelLink.h"
 #include "model/VirtualParameter.h"
+#include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
@@ -34,18 +35,6 @@ namespace zentor
 
 namespace
 {
-
-const xercesc::DOMElement* asElement(const xercesc::DOMNode* node)
-{
-    if (node == nullptr || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-        return nullptr;
-    return static_cast<const xercesc::DOMElement*>(node);
-}
-
-bool named(const xercesc::DOMElement* element, const ParserString& name)
-{
-    return element != nullptr && name == element->getNodeName();
-}
 
 // The control kinds of an exported parameter by their words, exact case.
 struct GuiWord

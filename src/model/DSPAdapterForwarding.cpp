@@ -147,53 +147,17 @@ void DSPAdapter::fireParameterUpdate(Parameter* parameter, bool notifyOrigin)
 
 void DSPAdapter::collectExposedParameters(ParameterList& list)
 {
-    if (group != nullptr)
-    {
-        ParameterList inner;
-        group->collectExposedParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::Mutate, BuiltinParameter::Randomize,
-                                        BuiltinParameter::Mode});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    Trunel::collectExposedParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, group, ParameterListing::Exposed, list);
 }
 
 void DSPAdapter::collectVisibleParameters(ParameterList& list)
 {
-    if (group != nullptr)
-    {
-        ParameterList inner;
-        group->collectVisibleParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::Mutate, BuiltinParameter::Randomize,
-                                        BuiltinParameter::Mode});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    Trunel::collectVisibleParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, group, ParameterListing::Visible, list);
 }
 
 void DSPAdapter::collectParameters(ParameterList& list)
 {
-    if (group != nullptr)
-    {
-        ParameterList inner;
-        group->collectParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::Mutate, BuiltinParameter::Randomize,
-                                        BuiltinParameter::Mode, BuiltinParameter::UseFades});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    ParameterSource::collectParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, group, ParameterListing::All, list);
 }
 
 void DSPAdapter::getParameterLinks(ParameterLinkList& list) const

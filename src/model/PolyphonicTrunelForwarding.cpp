@@ -169,53 +169,17 @@ void PolyphonicTrunel::fireParameterUpdate(Parameter* parameter, bool notifyOrig
 
 void PolyphonicTrunel::collectExposedParameters(ParameterList& list)
 {
-    if (TrunelGroup* first = templateVoice())
-    {
-        ParameterList inner;
-        first->collectExposedParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::Mutate, BuiltinParameter::Randomize,
-                                        BuiltinParameter::Mode});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    Trunel::collectExposedParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, templateVoice(), ParameterListing::Exposed, list);
 }
 
 void PolyphonicTrunel::collectVisibleParameters(ParameterList& list)
 {
-    if (TrunelGroup* first = templateVoice())
-    {
-        ParameterList inner;
-        first->collectVisibleParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::Mutate, BuiltinParameter::Randomize,
-                                        BuiltinParameter::Mode});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    Trunel::collectVisibleParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, templateVoice(), ParameterListing::Visible, list);
 }
 
 void PolyphonicTrunel::collectParameters(ParameterList& list)
 {
-    if (TrunelGroup* first = templateVoice())
-    {
-        ParameterList inner;
-        first->collectParameters(inner);
-        removeParametersWithIds(inner, {GroupParameter::SetAsCurrent, BuiltinParameter::OpenUI,
-                                        BuiltinParameter::UseFades, BuiltinParameter::Mutate,
-                                        BuiltinParameter::Randomize, BuiltinParameter::Mode});
-        list.insert(list.end(), inner.begin(), inner.end());
-    }
-    ParameterList own;
-    ParameterSource::collectParameters(own);
-    removeParametersWithIds(own, {BuiltinParameter::PresetNumber});
-    list.insert(list.end(), own.begin(), own.end());
+    listWrappedParameters(*this, templateVoice(), ParameterListing::All, list);
 }
 
 void PolyphonicTrunel::getParameterLinks(ParameterLinkList& list) const

@@ -50,6 +50,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -161,6 +162,10 @@ public:
     void writeSyncLinks(std::ostream& stream, TrunelGroup& group, int level);
     void writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level);
     void writeOSCServers(std::ostream& stream, TrunelGroup& root, int level);
+    // The OSCServer elements of the targets, each listing the exported
+    // modules for which `written` holds; targets without one are left out.
+    void writeOSCServersWhere(std::ostream& stream, int level,
+                              const std::function<bool(const std::string&)>& written);
     void writeMediaPool(std::ostream& stream, int level);
     void writeWorkerAssignments(std::ostream& stream, int level);
     void writeAutomation(std::ostream& stream, int level);

@@ -314,42 +314,8 @@ void XMLSerializer::writeMIDIFeedbackOf(std::ostream& stream, Trunel& module, in
 
 void XMLSerializer::writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level)
 {
-    PatchOSCClient* client = getPatchServices().oscClient;
-    if (client == nullptr)
-        return;
-    std::vector<int32_t> targets;
-    client->getTargetIds(targets);
-    for (const int32_t target : targets)
-    {
-        std::vector<std::string> exported;
-        client->getModulesOfTarget(exported, target);
-        std::vector<std::string> selected;
-        for (const std::string& id : exported)
-            if (std::find(ids.begin(), ids.end(), id) != ids.end())
-                selected.push_back(id);
-        if (selected.empty())
-            continue;
-        std::string name;
-        std::string host;
-        uint32_t port = 0;
-        if (!client->getTarget(target, name, host, port))
-            continue;
-
-        writeIndent(stream, level);
-        stream << "<OSCServer";
-        writeAttribute(stream, "name", name);
-        writeAttribute(stream, "ipAddress", host);
-        stream << " portNumber=\"" << std::to_string(port) << "\">\n";
-        for (const std::string& id : selected)
-        {
-            writeIndent(stream, level + 1);
-            stream << "<OSCExport";
-            writeAttribute(stream, "trunelID", id);
-            stream << "/>\n";
-        }
-        writeIndent(stream, level);
-        stream << "</OSCServer>\n";
-    }
+    writeOSCServersWhere(stream, level,
+                         [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
 }
 
 } // namespace zentor

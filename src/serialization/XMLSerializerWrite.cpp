@@ -20,6 +20,7 @@
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 
+#include <functional>
 #include <locale>
 #include <map>
 #include <sstream>
@@ -641,6 +642,12 @@ void XMLSerializer::writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, 
 
 void XMLSerializer::writeOSCServers(std::ostream& stream, TrunelGroup& root, int level)
 {
+    writeOSCServersWhere(stream, level, [&](const std::string& id) { return root.containsTrunel(id, true); });
+}
+
+void XMLSerializer::writeOSCServersWhere(std::ostream& stream, int level,
+                                         const std::function<bool(const std::string&)>& written)
+{
     PatchOSCClient* client = getPatchServices().oscClient;
     if (client == nullptr)
         return;
@@ -652,7 +659,7 @@ void XMLSerializer::writeOSCServers(std::ostream& stream, TrunelGroup& root, int
         client->getModulesOfTarget(exported, target);
         std::vector<std::string> inside;
         for (const std::string& id : exported)
-            if (root.containsTrunel(id, true))
+            if (written(id))
                 inside.push_back(id);
         if (inside.empty())
             continue;

@@ -254,8 +254,16 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     if (const char* wavFolder = std::getenv("TRUNEL_TEST_WAV_DIR"))
         ModuleBench::writeWav(std::string(wavFolder) + "/tone-patch.wav", second, kRate);
     // A dropped block on a loaded machine shifts the phase, not the pitch,
-    // and takes a little of the power.
-    EXPECT_NEAR(measureFrequency(second, kRate), kFrequency, 1.0);
+    // and takes a little of the power: the pitch is the median of seven
+    // quarter-second windows, so one window with a dropout does not count.
+    std::vector<double> pitches;
+    for (int window = 0; window < 7; ++window)
+    {
+        const auto begin = first + kRate / 4 + window * (kRate / 4);
+        pitches.push_back(measureFrequency(std::vector<float>(begin, begin + kRate / 4), kRate));
+    }
+    std::nth_element(pitches.begin(), pitches.begin() + 3, pitches.end());
+    EXPECT_NEAR(pitches[3], kFrequency, 1.0);
     const Spectrum spectrum = analyse(second, 0, 32768, kRate);
     EXPECT_NEAR(spectrum.toneAmplitude(kFrequency), kLevel, 0.03 * kLevel);
     float peak = 0.0f;

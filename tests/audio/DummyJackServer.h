@@ -163,6 +163,9 @@ public:
         return std::vector<float>(samples.begin(), samples.begin() + long(count));
     }
     size_t recorded() const { return written.load(); }
+    // The index of the first sample that is not silent, or the capacity
+    // while only silence came in.
+    size_t firstSound() const { return soundFrom.load(); }
 
 private:
     static int process(jack_nframes_t frames, void* data)
@@ -173,13 +176,18 @@ private:
         const auto* in = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
         size_t at = self->written.load();
         for (jack_nframes_t i = 0; i < frames && at < self->samples.size(); ++i)
+        {
+            if (in[i] != 0.0f && self->soundFrom.load(std::memory_order_relaxed) == self->samples.size())
+                self->soundFrom.store(at);
             self->samples[at++] = in[i];
+        }
         self->written.store(at);
         return 0;
     }
 
     std::vector<float> samples;
     std::atomic<size_t> written{0};
+    std::atomic<size_t> soundFrom{samples.size()};
     std::atomic<bool> stopped{false};
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;

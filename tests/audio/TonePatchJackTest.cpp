@@ -127,6 +127,14 @@ std::string link(const std::string& from, const std::string& to, int input)
            "\" listenerChannel=\"" + std::to_string(input) + "\"/>\n";
 }
 
+std::string joined(const std::vector<double>& values)
+{
+    std::string text;
+    for (double value : values)
+        text += (text.empty() ? "" : " ") + std::to_string(value);
+    return text;
+}
+
 class TonePatchJack : public InstanceTest
 {
 protected:
@@ -243,29 +251,40 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     const std::vector<std::string> outputs = recorder.foreignPorts(JackPortIsOutput);
     ASSERT_FALSE(outputs.empty());
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
-    ASSERT_TRUE(waitUntil([&] { return recorder.recorded() >= size_t(3 * kRate); }));
+    // A stream that is slow to start on a loaded machine must not shorten
+    // what is measured: the wait is for two and a half seconds of the tone.
+    const size_t enough = size_t(kRate) * 5 / 2;
+    ASSERT_TRUE(waitUntil([&] {
+        const size_t from = recorder.firstSound();
+        const size_t count = recorder.recorded();
+        return from < count && count - from >= enough;
+    })) << "too little of the tone was heard";
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
     const std::vector<float> heard = recorder.take();
 
-    // From the first sound on: one second measured.
-    const auto first = std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; });
-    ASSERT_GE(std::distance(first, heard.end()), long(2 * kRate)) << "too little of the tone was heard";
+    // From a quarter second after the first sound on: one second for the
+    // file, and seven quarter-second windows for the measures. A dropped
+    // block on a loaded machine shifts the phase, not the pitch, and takes
+    // a little of the power: pitch and level are the medians of the
+    // windows, so one window with a dropout does not count.
+    const auto first = heard.begin() + long(recorder.firstSound());
     const std::vector<float> second(first + kRate / 4, first + kRate / 4 + kRate);
     if (const char* wavFolder = std::getenv("TRUNEL_TEST_WAV_DIR"))
         ModuleBench::writeWav(std::string(wavFolder) + "/tone-patch.wav", second, kRate);
-    // A dropped block on a loaded machine shifts the phase, not the pitch,
-    // and takes a little of the power: the pitch is the median of seven
-    // quarter-second windows, so one window with a dropout does not count.
     std::vector<double> pitches;
+    std::vector<double> levels;
     for (int window = 0; window < 7; ++window)
     {
-        const auto begin = first + kRate / 4 + window * (kRate / 4);
-        pitches.push_back(measureFrequency(std::vector<float>(begin, begin + kRate / 4), kRate));
+        const std::vector<float> part(first + kRate / 4 + window * (kRate / 4),
+                                      first + kRate / 2 + window * (kRate / 4));
+        pitches.push_back(measureFrequency(part, kRate));
+        levels.push_back(analyse(part, 0, 8192, kRate).toneAmplitude(kFrequency));
     }
+    const std::string measured = "pitches " + joined(pitches) + "; levels " + joined(levels);
     std::nth_element(pitches.begin(), pitches.begin() + 3, pitches.end());
-    EXPECT_NEAR(pitches[3], kFrequency, 1.0);
-    const Spectrum spectrum = analyse(second, 0, 32768, kRate);
-    EXPECT_NEAR(spectrum.toneAmplitude(kFrequency), kLevel, 0.03 * kLevel);
+    std::nth_element(levels.begin(), levels.begin() + 3, levels.end());
+    EXPECT_NEAR(pitches[3], kFrequency, 1.0) << measured;
+    EXPECT_NEAR(levels[3], kLevel, 0.03 * kLevel) << measured;
     float peak = 0.0f;
     for (float v : second)
         peak = std::max(peak, std::abs(v));

@@ -94,6 +94,27 @@ const char* boolText(bool value)
     return value ? "1" : "0";
 }
 
+// The document text of a value of the kind (numbers always with a point).
+void writeSerialized(ParameterKind kind, double number, const std::string& text, bool flag, int32_t integer,
+                     std::string& out)
+{
+    switch (kind)
+    {
+    case ParameterKind::Number:
+        out = doubleToString(number, true);
+        break;
+    case ParameterKind::Text:
+        out = text;
+        break;
+    case ParameterKind::Bool:
+        out = boolText(flag);
+        break;
+    case ParameterKind::Int:
+        out = std::to_string(integer);
+        break;
+    }
+}
+
 std::once_flag roundBehaviorLoaded;
 
 void loadRoundBehavior()
@@ -152,12 +173,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
 {
     doubleValue = defaultValue;
     this->decimals = decimals;
-    this->min = min;
-    this->max = max;
-    this->step = step;
-    userMin = defaultUserMin = min;
-    userMax = defaultUserMax = max;
-    mutationFactor = defaultMutationFactor = 0.1;
+    setInitialRange(min, max, step);
     this->defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
 }
 
@@ -167,12 +183,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     : Parameter(owner, id, name, ParameterKind::Int, guiType, flags, unit, displayCurve)
 {
     intValue = defaultValue;
-    this->min = min;
-    this->max = max;
-    step = 1.0;
-    userMin = defaultUserMin = min;
-    userMax = defaultUserMax = max;
-    mutationFactor = defaultMutationFactor = 0.1;
+    setInitialRange(min, max, 1.0);
     defaultText = std::to_string(defaultValue);
 }
 
@@ -181,11 +192,18 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     : Parameter(owner, id, name, ParameterKind::Bool, guiType, flags, std::string(), displayCurve)
 {
     boolValue = defaultValue;
-    max = 1.0;
-    step = 1.0;
-    userMax = defaultUserMax = 1.0;
-    mutationFactor = defaultMutationFactor = 0.1;
+    setInitialRange(0.0, 1.0, 1.0);
     defaultText = boolText(defaultValue);
+}
+
+void Parameter::setInitialRange(double minimum, double maximum, double stepSize)
+{
+    min = minimum;
+    max = maximum;
+    step = stepSize;
+    userMin = defaultUserMin = minimum;
+    userMax = defaultUserMax = maximum;
+    mutationFactor = defaultMutationFactor = 0.1;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -310,41 +328,13 @@ bool Parameter::getValue(int& out) const
 
 bool Parameter::getSerializedValue(std::string& out) const
 {
-    switch (kind)
-    {
-    case ParameterKind::Number:
-        out = doubleToString(doubleValue, true);
-        break;
-    case ParameterKind::Text:
-        out = textValue;
-        break;
-    case ParameterKind::Bool:
-        out = boolText(boolValue);
-        break;
-    case ParameterKind::Int:
-        out = std::to_string(intValue);
-        break;
-    }
+    writeSerialized(kind, doubleValue, textValue, boolValue, intValue, out);
     return true;
 }
 
 bool Parameter::getSerializedValue(const PresetValue& preset, std::string& out) const
 {
-    switch (kind)
-    {
-    case ParameterKind::Number:
-        out = doubleToString(preset.doubleValue, true);
-        break;
-    case ParameterKind::Text:
-        out = preset.textValue;
-        break;
-    case ParameterKind::Bool:
-        out = boolText(preset.boolValue);
-        break;
-    case ParameterKind::Int:
-        out = std::to_string(preset.intValue);
-        break;
-    }
+    writeSerialized(kind, preset.doubleValue, preset.textValue, preset.boolValue, preset.intValue, out);
     return true;
 }
 
@@ -643,14 +633,7 @@ bool Parameter::setUserMin(double value)
     if (!(min <= value && value < max && value <= userMax))
         return false;
     userMin = value;
-    if (kind != ParameterKind::Number && kind != ParameterKind::Int)
-        return false;
-    double current = 0.0;
-    getValue(current);
-    double moved = 0.0;
-    if (value > current && fromNormalized(t, moved))
-        setValue(moved);
-    return true;
+    return followUserBound(t, value, true);
 }
 
 bool Parameter::setUserMax(double value)
@@ -659,12 +642,17 @@ bool Parameter::setUserMax(double value)
     if (!(min < value && value <= max && value >= userMin))
         return false;
     userMax = value;
+    return followUserBound(t, value, false);
+}
+
+bool Parameter::followUserBound(double t, double bound, bool isMin)
+{
     if (kind != ParameterKind::Number && kind != ParameterKind::Int)
         return false;
     double current = 0.0;
     getValue(current);
     double moved = 0.0;
-    if (value < current && fromNormalized(t, moved))
+    if ((isMin ? bound > current : bound < current) && fromNormalized(t, moved))
         setValue(moved);
     return true;
 }
@@ -954,64 +942,40 @@ void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 
 bool Parameter::stepUp(int steps)
 {
-    switch (kind)
-    {
-    case ParameterKind::Number:
-        if (!(doubleValue < userMax))
-            return false;
-        doubleValue = std::min(doubleValue + steps * step, userMax);
-        return true;
-    case ParameterKind::Int:
-    {
-        const int64_t next = static_cast<int64_t>(intValue) + steps;
-        if (!(static_cast<double>(next) <= userMax) || next > std::numeric_limits<int32_t>::max() ||
-            next < std::numeric_limits<int32_t>::min())
-            return false;
-        intValue = static_cast<int32_t>(next);
-        return true;
-    }
-    case ParameterKind::Bool:
-        if (boolValue)
-            return false;
-        boolValue = true;
-        return true;
-    case ParameterKind::Text:
-    {
-        if (!choicesUsed || choices.empty())
-            return false;
-        const int64_t last = static_cast<int64_t>(choices.size()) - 1;
-        const int64_t index = std::max(findChoice(textValue), 0);
-        if (index == last)
-            return false;
-        textValue = choices[static_cast<size_t>(std::clamp<int64_t>(index + steps, 0, last))];
-        return true;
-    }
-    }
-    return false;
+    return stepBy(steps, true);
 }
 
 bool Parameter::stepDown(int steps)
 {
+    return stepBy(steps, false);
+}
+
+bool Parameter::stepBy(int steps, bool up)
+{
     switch (kind)
     {
     case ParameterKind::Number:
-        if (!(doubleValue > userMin))
+        if (up ? !(doubleValue < userMax) : !(doubleValue > userMin))
             return false;
-        doubleValue = std::max(doubleValue - steps * step, userMin);
+        doubleValue = up ? std::min(doubleValue + steps * step, userMax)
+                         : std::max(doubleValue - steps * step, userMin);
         return true;
     case ParameterKind::Int:
     {
-        const int64_t next = static_cast<int64_t>(intValue) - steps;
-        if (!(static_cast<double>(next) >= userMin) || next > std::numeric_limits<int32_t>::max() ||
+        const int64_t next =
+            up ? static_cast<int64_t>(intValue) + steps : static_cast<int64_t>(intValue) - steps;
+        const bool inUserRange =
+            up ? static_cast<double>(next) <= userMax : static_cast<double>(next) >= userMin;
+        if (!inUserRange || next > std::numeric_limits<int32_t>::max() ||
             next < std::numeric_limits<int32_t>::min())
             return false;
         intValue = static_cast<int32_t>(next);
         return true;
     }
     case ParameterKind::Bool:
-        if (!boolValue)
+        if (boolValue == up)
             return false;
-        boolValue = false;
+        boolValue = up;
         return true;
     case ParameterKind::Text:
     {
@@ -1019,9 +983,10 @@ bool Parameter::stepDown(int steps)
             return false;
         const int64_t last = static_cast<int64_t>(choices.size()) - 1;
         const int64_t index = std::max(findChoice(textValue), 0);
-        if (index == 0)
+        if (index == (up ? last : 0))
             return false;
-        textValue = choices[static_cast<size_t>(std::clamp<int64_t>(index - steps, 0, last))];
+        textValue =
+            choices[static_cast<size_t>(std::clamp<int64_t>(up ? index + steps : index - steps, 0, last))];
         return true;
     }
     }

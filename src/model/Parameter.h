@@ -234,6 +234,13 @@ private:
     Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
               int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve);
     void selectChoiceAt(double index);
+    // Range, user range and mutation factor of a new Number, Int or Bool.
+    void setInitialRange(double minimum, double maximum, double stepSize);
+    // After a user bound moved: a Number or Int value beyond the bound takes
+    // its old position t in the new range. False for the other kinds.
+    bool followUserBound(double t, double bound, bool isMin);
+    // stepUp (up) or stepDown.
+    bool stepBy(int steps, bool up);
     int findChoice(const std::string& text) const;
 
     int32_t id;

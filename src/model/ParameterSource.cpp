@@ -37,6 +37,15 @@ bool exportsParameter(Parameter* listener, Parameter* producer)
     return exported && exported->getTarget() == producer;
 }
 
+// The setters' common form: false for a null parameter, else sets it.
+template <typename Value> bool setValueOf(Parameter* parameter, const Value& value)
+{
+    if (!parameter)
+        return false;
+    parameter->setValue(value);
+    return true;
+}
+
 } // namespace
 
 void ReachedParameters::push_back(Parameter* parameter)
@@ -96,42 +105,27 @@ bool ParameterSource::setParameterFrom(Parameter* parameter, Parameter* source)
 
 bool ParameterSource::setParameterBool(Parameter* parameter, bool value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return setValueOf(parameter, value);
 }
 
 bool ParameterSource::setParameterText(Parameter* parameter, const std::string& value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return setValueOf(parameter, value);
 }
 
 bool ParameterSource::setParameterDouble(Parameter* parameter, double value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return setValueOf(parameter, value);
 }
 
 bool ParameterSource::setParameterInt(Parameter* parameter, int32_t value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(static_cast<int>(value));
-    return true;
+    return setValueOf(parameter, static_cast<int>(value));
 }
 
 bool ParameterSource::setParameterFloat(Parameter* parameter, float value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return setValueOf(parameter, value);
 }
 
 Parameter* ParameterSource::getParameterOrPlaceholder(int32_t id, const std::string& defaultText)
@@ -146,11 +140,7 @@ Parameter* ParameterSource::getParameterOrPlaceholder(int32_t id, const std::str
 
 bool ParameterSource::setParameter(int32_t id, const std::string& text)
 {
-    Parameter* parameter = getParameter(id);
-    if (!parameter)
-        return false;
-    parameter->setValue(text);
-    return true;
+    return setValueOf(getParameter(id), text);
 }
 
 bool ParameterSource::setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps)
@@ -232,22 +222,22 @@ void ParameterSource::removeChoiceListener(int32_t id, Parameter* parameter)
 
 void ParameterSource::fireParameterUpdate(Parameter* parameter, bool notifyOrigin)
 {
-    if (!parameter)
-        return;
-    ReachedParameters reached;
-    reached.push_back(parameter);
-    moveListeners(parameter, reached);
-    notifyReached(reached, parameter, notifyOrigin, true);
+    fireUpdate(parameter, notifyOrigin, true);
 }
 
 void ParameterSource::fireParameterUpdateNoEcho(Parameter* parameter)
+{
+    fireUpdate(parameter, true, false);
+}
+
+void ParameterSource::fireUpdate(Parameter* parameter, bool notifyOrigin, bool sendOrigin)
 {
     if (!parameter)
         return;
     ReachedParameters reached;
     reached.push_back(parameter);
     moveListeners(parameter, reached);
-    notifyReached(reached, parameter, true, false);
+    notifyReached(reached, parameter, notifyOrigin, sendOrigin);
 }
 
 void ParameterSource::fireParameterUpdateQueued(Parameter* parameter, ReachedParameters& reached)
@@ -316,42 +306,9 @@ void ParameterSource::stepLinked(Parameter* parameter, int32_t steps, bool up)
     if (!parameter)
         return;
     ReachedParameters reached;
-    auto range = links.equal_range(parameter->getId());
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        Parameter* listener = it->second;
-        ParameterSource* owner = listener ? listener->getSource() : nullptr;
-        if (!owner)
-            continue;
-        if (exportsParameter(listener, parameter))
-        {
-            owner->setParameterFrom(listener, parameter);
-            if (ParameterSource* producerOwner = parameter->getSource())
-                producerOwner->parameterUpdate(parameter->getId(), parameter);
-        }
-        else if (up ? listener->stepUp(steps) : listener->stepDown(steps))
-        {
-            double value = 0.0;
-            listener->getValue(value);
-            if (up)
-                owner->setParameterDoubleNotify(listener, value, steps);
-            else
-                owner->setParameterDoubleNotify2(listener, value, steps);
-        }
-        if (up)
-            owner->stepLinkedUpQueued(listener, steps, reached);
-        else
-            owner->stepLinkedDownQueued(listener, steps, reached);
-    }
-    OscParameterSink* osc = getOscParameterSink();
-    for (size_t i = 0; i < reached.size(); ++i)
-    {
-        Parameter* reachedParameter = reached[i];
-        if (ParameterSource* owner = reachedParameter->getSource())
-            owner->parameterUpdate(reachedParameter->getId(), reachedParameter);
-        if (osc)
-            osc->sendParameter(reachedParameter);
-    }
+    stepListeners(parameter, steps, up, true, reached);
+    // Every listener reached is told and sent; the stepped parameter was not pushed.
+    notifyReached(reached, parameter, true, true);
 }
 
 void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool up,
@@ -360,6 +317,12 @@ void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool
     if (!parameter)
         return;
     reached.push_back(parameter);
+    stepListeners(parameter, steps, up, false, reached);
+}
+
+void ParameterSource::stepListeners(Parameter* parameter, int32_t steps, bool up, bool stepSetters,
+                                    ReachedParameters& reached)
+{
     auto range = links.equal_range(parameter->getId());
     for (auto it = range.first; it != range.second; ++it)
     {
@@ -377,7 +340,12 @@ void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool
         {
             double value = 0.0;
             listener->getValue(value);
-            owner->setParameterDouble(listener, value);
+            if (!stepSetters)
+                owner->setParameterDouble(listener, value);
+            else if (up)
+                owner->setParameterDoubleNotify(listener, value, steps);
+            else
+                owner->setParameterDoubleNotify2(listener, value, steps);
         }
         if (up)
             owner->stepLinkedUpQueued(listener, steps, reached);

@@ -155,11 +155,18 @@ protected:
     ParameterMap parameters;
 
 private:
+    void fireUpdate(Parameter* parameter, bool notifyOrigin, bool sendOrigin);
     void moveListeners(Parameter* producer, ReachedParameters& reached);
     void notifyReached(const ReachedParameters& reached, Parameter* origin, bool notifyOrigin,
                        bool sendOrigin);
     void stepLinked(Parameter* parameter, int32_t steps, bool up);
     void stepLinkedQueued(Parameter* parameter, int32_t steps, bool up, ReachedParameters& reached);
+    // Moves the listeners of a stepped parameter and walks on from each. An
+    // exported parameter copies it (its owner is told); any other listener
+    // steps by the same count and takes its value through the step setters
+    // (stepSetters) or setParameterDouble.
+    void stepListeners(Parameter* parameter, int32_t steps, bool up, bool stepSetters,
+                       ReachedParameters& reached);
 
     ParameterMultimap links;
     ParameterMultimap stateListeners;

@@ -92,6 +92,16 @@ bool isRandomizable(const Parameter* parameter)
            parameter->getKind() != ParameterKind::Text && !parameter->isLockedForRandom();
 }
 
+// The parameters randomize and mutate change, by ascending id.
+ParameterList randomizableParameters(const ParameterSource::ParameterMap& parameters)
+{
+    ParameterList eligible;
+    for (const auto& entry : parameters)
+        if (isRandomizable(entry.second))
+            eligible.push_back(entry.second);
+    return eligible;
+}
+
 } // namespace
 
 // --- Identity and registry ---
@@ -274,52 +284,41 @@ void Trunel::tellEditor(Parameter* parameter)
         host->markParameterChanged(container, parameter->getId());
 }
 
-bool Trunel::setParameterFrom(Parameter* parameter, Parameter* source)
+bool Trunel::tellEditorWhen(bool taken, Parameter* parameter)
 {
-    bool taken = ParameterSource::setParameterFrom(parameter, source);
     if (taken)
         tellEditor(parameter);
     return taken;
+}
+
+bool Trunel::setParameterFrom(Parameter* parameter, Parameter* source)
+{
+    return tellEditorWhen(ParameterSource::setParameterFrom(parameter, source), parameter);
 }
 
 bool Trunel::setParameterBool(Parameter* parameter, bool value)
 {
-    bool taken = ParameterSource::setParameterBool(parameter, value);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterBool(parameter, value), parameter);
 }
 
 bool Trunel::setParameterText(Parameter* parameter, const std::string& value)
 {
-    bool taken = ParameterSource::setParameterText(parameter, value);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterText(parameter, value), parameter);
 }
 
 bool Trunel::setParameterDouble(Parameter* parameter, double value)
 {
-    bool taken = ParameterSource::setParameterDouble(parameter, value);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterDouble(parameter, value), parameter);
 }
 
 bool Trunel::setParameterInt(Parameter* parameter, int32_t value)
 {
-    bool taken = ParameterSource::setParameterInt(parameter, value);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterInt(parameter, value), parameter);
 }
 
 bool Trunel::setParameterFloat(Parameter* parameter, float value)
 {
-    bool taken = ParameterSource::setParameterFloat(parameter, value);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterFloat(parameter, value), parameter);
 }
 
 bool Trunel::setParameter(int32_t id, const std::string& text)
@@ -332,18 +331,12 @@ bool Trunel::setParameter(int32_t id, const std::string& text)
 
 bool Trunel::setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps)
 {
-    bool taken = ParameterSource::setParameterDoubleNotify(parameter, value, steps);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterDoubleNotify(parameter, value, steps), parameter);
 }
 
 bool Trunel::setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps)
 {
-    bool taken = ParameterSource::setParameterDoubleNotify2(parameter, value, steps);
-    if (taken)
-        tellEditor(parameter);
-    return taken;
+    return tellEditorWhen(ParameterSource::setParameterDoubleNotify2(parameter, value, steps), parameter);
 }
 
 void Trunel::setParameterState(Parameter* parameter, bool enabled)
@@ -720,11 +713,7 @@ void Trunel::loadCustomColour()
 
 void Trunel::randomizeParameters()
 {
-    ParameterList eligible;
-    for (auto& entry : parameters)
-        if (isRandomizable(entry.second))
-            eligible.push_back(entry.second);
-    for (Parameter* parameter : eligible)
+    for (Parameter* parameter : randomizableParameters(parameters))
     {
         double value = 0.0;
         if (!parameter->fromNormalized(randomDouble01(), value))
@@ -736,11 +725,7 @@ void Trunel::randomizeParameters()
 
 void Trunel::mutateParameters()
 {
-    ParameterList eligible;
-    for (auto& entry : parameters)
-        if (isRandomizable(entry.second))
-            eligible.push_back(entry.second);
-    for (Parameter* parameter : eligible)
+    for (Parameter* parameter : randomizableParameters(parameters))
     {
         double value = 0.0;
         parameter->getValue(value);
@@ -766,6 +751,13 @@ bool Trunel::isStoredParameter(int32_t id) const
     return id >= 0 || id == BuiltinParameter::Mode || id == BuiltinParameter::UseFades;
 }
 
+void Trunel::storeParameterValues(Preset& preset) const
+{
+    for (const auto& entry : parameters)
+        if (isStoredParameter(entry.first))
+            entry.second->storePresetValue(preset.values[entry.first], true);
+}
+
 Trunel::PresetList& Trunel::getPresets()
 {
     return presets;
@@ -784,9 +776,7 @@ void Trunel::storePreset()
     Preset* preset = presets[currentPreset];
     if (preset->readOnly)
         return;
-    for (auto& entry : parameters)
-        if (isStoredParameter(entry.first))
-            entry.second->storePresetValue(preset->values[entry.first], true);
+    storeParameterValues(*preset);
     for (const auto& entry : customData)
         preset->customData[entry.first] = entry.second;
 }
@@ -845,9 +835,7 @@ int32_t Trunel::addPreset(bool readOnly, bool withColour)
     auto* preset = new Preset;
     preset->name = name;
     preset->readOnly = readOnly;
-    for (auto& entry : parameters)
-        if (isStoredParameter(entry.first))
-            entry.second->storePresetValue(preset->values[entry.first], true);
+    storeParameterValues(*preset);
     presets.push_back(preset);
 
     Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
@@ -880,9 +868,7 @@ void Trunel::copyPreset(int32_t from, int32_t to)
     Preset* target = presets[to];
     if (source->readOnly)
     {
-        for (auto& entry : parameters)
-            if (isStoredParameter(entry.first))
-                entry.second->storePresetValue(target->values[entry.first], true);
+        storeParameterValues(*target);
         for (const auto& entry : customData)
             target->customData[entry.first] = entry.second;
     }

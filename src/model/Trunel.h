@@ -519,6 +519,15 @@ private:
     void gatherLinks(CycleStamp stamp);
     void gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource);
     void gatherLinkedValues(CycleStamp stamp);
+    // The input and the source output a link joins; false when the link has
+    // no source, a position is out of range or the kinds differ.
+    bool linkedChannels(const InputLink& link, ChannelEntry*& input, const ChannelEntry*& output);
+    // One link's value at the stamp. Audio: a sample input with one link
+    // takes the value into sample, one with more adds it (null sample: the
+    // link is passed over). MIDI: the events are appended to the input; with
+    // stampFrames set each takes the frame given.
+    void pullLinkedValue(Trunel& source, const ChannelEntry& input, const ChannelEntry& output,
+                         CycleStamp stamp, float* sample, bool stampFrames, int32_t frame);
     void runBlockForMode();
     void updateMeters(bool inputs, bool outputs);
     void handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,
@@ -545,7 +554,11 @@ private:
     void createBuiltinParameters();
     void pruneBuiltinParameters();
     void tellEditor(Parameter* parameter);
+    // Tells the editor of the parameter when the setter took the value; returns taken.
+    bool tellEditorWhen(bool taken, Parameter* parameter);
     bool isStoredParameter(int32_t id) const;
+    // The current values of the stored parameters into the preset.
+    void storeParameterValues(Preset& preset) const;
     void eraseRegistryEntry();
 
     // Identity and life.

@@ -655,10 +655,7 @@ void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, floa
 
 void Trunel::runForStamp(CycleStamp stamp)
 {
-    for (ChannelEntry& entry : inputEntries)
-        if (entry.links >= 2)
-            entry.hasData = 0;
-    clearMIDI(midiIn);
+    resetGatheredInputs();
     gatherLinks(stamp);
     clearMIDI(midiOut);
     sortMIDIInputs();
@@ -679,12 +676,7 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
         return;
     }
     if (reset)
-    {
-        for (ChannelEntry& entry : inputEntries)
-            if (entry.links >= 2)
-                entry.hasData = 0;
-        clearMIDI(midiIn);
-    }
+        resetGatheredInputs();
     gatherLinks(stamp);
     if (isMonitoring())
         updateMeters(true, false);
@@ -724,16 +716,26 @@ void Trunel::gatherLinks(CycleStamp stamp)
     }
 }
 
+bool Trunel::linkedChannels(const InputLink& link, ChannelEntry*& input, const ChannelEntry*& output)
+{
+    const Trunel* source = link.source;
+    if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
+        link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+        return false;
+    input = &inputEntries[link.inputPosition];
+    output = &source->outputEntries[link.sourceOutputPosition];
+    return input->kind == output->kind;
+}
+
 void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource)
 {
+    ChannelEntry* input = nullptr;
+    const ChannelEntry* output = nullptr;
+    if (!linkedChannels(link, input, output))
+        return;
     Trunel* source = link.source;
-    if (link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
-        link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= source->outputEntries.size())
-        return;
-    ChannelEntry& d = inputEntries[link.inputPosition];
-    const ChannelEntry& e = source->outputEntries[link.sourceOutputPosition];
-    if (d.kind != e.kind)
-        return;
+    ChannelEntry& d = *input;
+    const ChannelEntry& e = *output;
     auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency)
     {
         if (parallelSource)
@@ -1255,37 +1257,43 @@ void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
     for (const auto& link : inputLinks)
     {
-        Trunel* source = link->source;
-        if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
-            link->sourceOutputPosition < 0 ||
-            size_t(link->sourceOutputPosition) >= source->outputEntries.size())
+        ChannelEntry* input = nullptr;
+        const ChannelEntry* output = nullptr;
+        if (!linkedChannels(*link, input, output))
             continue;
-        const ChannelEntry& d = inputEntries[link->inputPosition];
-        const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
-        if (d.kind != e.kind)
-            continue;
-        if (d.kind == ChannelKindAudio)
-        {
-            if (d.links < 2)
-            {
-                source->pullValue(e, stamp, &inputValues[d.index], nullptr);
-            }
-            else
-            {
-                float delivered = 0.0f;
-                source->pullValue(e, stamp, &delivered, nullptr);
-                inputValues[d.index] += delivered;
-            }
-        }
-        else if (d.kind == ChannelKindMIDI)
-        {
-            source->pullValue(e, stamp, nullptr, &scratchMIDI);
-            appendEvents(midiIn[d.index], scratchMIDI);
-            scratchMIDI.clear();
-        }
+        float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
+        pullLinkedValue(*link->source, *input, *output, stamp, sample, false, 0);
     }
 }
 
+void Trunel::pullLinkedValue(Trunel& source, const ChannelEntry& input, const ChannelEntry& output,
+                             CycleStamp stamp, float* sample, bool stampFrames, int32_t frame)
+{
+    if (input.kind == ChannelKindAudio)
+    {
+        if (!sample)
+            return;
+        if (input.links < 2)
+        {
+            source.pullValue(output, stamp, sample, nullptr);
+        }
+        else
+        {
+            float delivered = 0.0f;
+            source.pullValue(output, stamp, &delivered, nullptr);
+            *sample += delivered;
+        }
+    }
+    else if (input.kind == ChannelKindMIDI)
+    {
+        source.pullValue(output, stamp, nullptr, &scratchMIDI);
+        if (stampFrames)
+            for (MIDIEvent& event : scratchMIDI)
+                event.frame = frame;
+        appendEvents(midiIn[input.index], scratchMIDI);
+        scratchMIDI.clear();
+    }
+}
 
 void Trunel::pullInputValues(CycleStamp stamp)
 {
@@ -1306,38 +1314,14 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
         const CycleStamp stamp = first + k;
         for (const auto& link : inputLinks)
         {
-            Trunel* source = link->source;
-            if (!source || link->inputPosition < 0 || size_t(link->inputPosition) >= inputEntries.size() ||
-                link->sourceOutputPosition < 0 ||
-                size_t(link->sourceOutputPosition) >= source->outputEntries.size())
+            ChannelEntry* input = nullptr;
+            const ChannelEntry* output = nullptr;
+            if (!linkedChannels(*link, input, output))
                 continue;
-            const ChannelEntry& d = inputEntries[link->inputPosition];
-            const ChannelEntry& e = source->outputEntries[link->sourceOutputPosition];
-            if (d.kind != e.kind)
-                continue;
-            if (d.kind == ChannelKindAudio)
-            {
-                if (!buffers || !buffers[d.index])
-                    continue;
-                if (d.links < 2)
-                {
-                    source->pullValue(e, stamp, &buffers[d.index][k], nullptr);
-                }
-                else
-                {
-                    float delivered = 0.0f;
-                    source->pullValue(e, stamp, &delivered, nullptr);
-                    buffers[d.index][k] += delivered;
-                }
-            }
-            else if (d.kind == ChannelKindMIDI)
-            {
-                source->pullValue(e, stamp, nullptr, &scratchMIDI);
-                for (MIDIEvent& event : scratchMIDI)
-                    event.frame = int32_t(k);
-                appendEvents(midiIn[d.index], scratchMIDI);
-                scratchMIDI.clear();
-            }
+            float* sample = input->kind == ChannelKindAudio && buffers && buffers[input->index]
+                                ? &buffers[input->index][k]
+                                : nullptr;
+            pullLinkedValue(*link->source, *input, *output, stamp, sample, true, int32_t(k));
         }
     }
     const CycleStamp last = first + (dspInfo ? dspInfo->blockSize : 1) - 1;

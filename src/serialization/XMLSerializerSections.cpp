@@ -28,12 +28,12 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "model/UnknownTrunel.h"
+#include "serialization/DOMElements.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
-#include <xercesc/util/XMLString.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,10 +72,21 @@ uint32_t toUnsigned(const std::string& text)
     return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
-bool isElementNamed(const xercesc::DOMNode* node, const ParserString& name)
+// Calls take with the attribute of every child element of that name, in
+// document order; a child without the attribute is logged and passed over.
+template <typename Take>
+void forEachChildAttribute(const xercesc::DOMElement* element, const char* childName, const char* attribute,
+                           Take take)
 {
-    return node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
-           xercesc::XMLString::equals(node->getNodeName(), name.c_str());
+    const ParserString name = toParserString(childName);
+    for (const xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
+         child = child->getNextSibling())
+    {
+        const xercesc::DOMElement* entry = asElement(child);
+        std::string value;
+        if (named(entry, name) && readAttribute(entry, attribute, value))
+            take(value);
+    }
 }
 
 // A host that names this machine: "localhost", ::1 or an IPv4 address in 127/8.
@@ -311,19 +322,13 @@ void XMLSerializer::buildOSCServer(const xercesc::DOMElement* element)
     if (!found)
         return;
 
-    const ParserString exportName = toParserString("OSCExport");
-    for (const xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
-         child = child->getNextSibling())
-    {
-        if (!isElementNamed(child, exportName))
-            continue;
-        std::string id;
-        if (!readAttribute(static_cast<const xercesc::DOMElement*>(child), "trunelID", id))
-            continue;
-        id = translateId(id);
-        if (pastingSelection || loadedIds.count(id) != 0)
-            client->addModuleTarget(id, number);
-    }
+    forEachChildAttribute(element, "OSCExport", "trunelID",
+                          [&](const std::string& documentId)
+                          {
+                              const std::string id = translateId(documentId);
+                              if (pastingSelection || loadedIds.count(id) != 0)
+                                  client->addModuleTarget(id, number);
+                          });
 }
 
 void XMLSerializer::buildMPAssign(const xercesc::DOMElement* element)
@@ -357,52 +362,47 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
             showError("Unable to load: " + path);
     };
 
-    const ParserString entryName = toParserString("MediaEntry");
-    for (const xercesc::DOMNode* child = element->getFirstChild(); child != nullptr;
-         child = child->getNextSibling())
-    {
-        if (!isElementNamed(child, entryName))
-            continue;
-        std::string path;
-        if (!readAttribute(static_cast<const xercesc::DOMElement*>(child), "filename", path))
-            continue;
-
-        const int32_t result = pool->load(path);
-        if (result != MediaFileMissing)
+    forEachChildAttribute(
+        element, "MediaEntry", "filename",
+        [&](const std::string& path)
         {
-            reportUnloadable(result, path);
-            continue;
-        }
-        if (!search)
-            continue;
-
-        const std::string fileName = fileNameOf(path);
-        std::string mediaFolder = readSetting(SettingsKeys::Application_mediaDir);
-        if (pool->load(mediaFolder + "/" + fileName) != MediaFileMissing)
-            continue;
-        if (pool->load(readSetting(SettingsKeys::Application_baseDir_x64) + "/" + path) != MediaFileMissing)
-            continue;
-
-        if (ask)
-        {
-            ask = false;
-            if (!getLoadPrompt().askYesNo(translate("Cannot find some Mediapool files. Browse for them?"),
-                                          translate("Zentor Trunel")))
+            const int32_t result = pool->load(path);
+            if (result != MediaFileMissing)
             {
-                search = false;
-                continue;
+                reportUnloadable(result, path);
+                return;
             }
-        }
-        std::error_code error;
-        if (!std::filesystem::is_directory(mediaFolder, error))
-            mediaFolder.clear();
-        std::string chosen;
-        if (!getLoadPrompt().chooseFile("Locate media file: " + fileName, mediaFolder, fileName, fileName,
-                                        chosen))
-            continue;
-        Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
-        reportUnloadable(pool->load(chosen), path);
-    }
+            if (!search)
+                return;
+
+            const std::string fileName = fileNameOf(path);
+            std::string mediaFolder = readSetting(SettingsKeys::Application_mediaDir);
+            if (pool->load(mediaFolder + "/" + fileName) != MediaFileMissing)
+                return;
+            if (pool->load(readSetting(SettingsKeys::Application_baseDir_x64) + "/" + path) !=
+                MediaFileMissing)
+                return;
+
+            if (ask)
+            {
+                ask = false;
+                if (!getLoadPrompt().askYesNo(translate("Cannot find some Mediapool files. Browse for them?"),
+                                              translate("Zentor Trunel")))
+                {
+                    search = false;
+                    return;
+                }
+            }
+            std::error_code error;
+            if (!std::filesystem::is_directory(mediaFolder, error))
+                mediaFolder.clear();
+            std::string chosen;
+            if (!getLoadPrompt().chooseFile("Locate media file: " + fileName, mediaFolder, fileName, fileName,
+                                            chosen))
+                return;
+            Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
+            reportUnloadable(pool->load(chosen), path);
+        });
 }
 
 } // namespace zentor

@@ -9,6 +9,7 @@
 #include "model/ParameterPool.h"
 #include "support/FakeEditorHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,53 @@ TEST_F(TrunelIdentity, EditorOpensOnceTellsChangesAndCloses)
     EXPECT_FALSE(open);
     // The module's own parameterUpdate is not called: no hide request.
     EXPECT_TRUE(context.takeKinds().empty());
+}
+
+// Every setter marks the parameter in the editor once it took a value, and
+// only then.
+TEST_F(TrunelIdentity, EverySetterThatTakesAValueMarksItInTheEditor)
+{
+    FakeEditorHost host;
+    auto module = make<ConstantModule>();
+    module->showGUI(nullptr);
+    auto* container = FakeEditorHost::of(module->getEditorContainer());
+    ASSERT_NE(container, nullptr);
+    Parameter* fades = module->getParameter(BuiltinParameter::UseFades);
+    const int fadesId = fades->getId();
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool(Parameter*)> set;
+    };
+    Parameter* mode = module->getParameter(BuiltinParameter::Mode);
+    const std::vector<Case> cases = {
+        {"from", [&](Parameter* p) { return module->setParameterFrom(p, mode); }},
+        {"bool", [&](Parameter* p) { return module->setParameterBool(p, false); }},
+        {"text", [&](Parameter* p) { return module->setParameterText(p, "1"); }},
+        {"double", [&](Parameter* p) { return module->setParameterDouble(p, 0.0); }},
+        {"int", [&](Parameter* p) { return module->setParameterInt(p, 1); }},
+        {"float", [&](Parameter* p) { return module->setParameterFloat(p, 0.0f); }},
+        {"step up", [&](Parameter* p) { return module->setParameterDoubleNotify(p, 1.0, 1); }},
+        {"step down", [&](Parameter* p) { return module->setParameterDoubleNotify2(p, 0.0, 1); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        container->changedParameters.clear();
+        EXPECT_TRUE(c.set(fades));
+        EXPECT_FALSE(c.set(nullptr));
+        EXPECT_EQ(container->changedParameters, std::vector<int>{fadesId});
+    }
+
+    container->changedParameters.clear();
+    EXPECT_TRUE(module->setParameter(fadesId, "0"));
+    EXPECT_FALSE(module->setParameter(12345, "0"));
+    EXPECT_EQ(container->changedParameters, std::vector<int>{fadesId});
+    bool on = true;
+    fades->getValue(on);
+    EXPECT_FALSE(on);
+    module->closeGUI();
 }
 
 TEST_F(TrunelIdentity, CloseWithoutEditorOnlyClearsOpenUI)

@@ -156,6 +156,39 @@ TEST_F(GroupProcessing, AFrameByFrameRunHandsOutTheBlockInOrder)
     EXPECT_EQ(group->getOutputConnector()->pullInputValueBlock(last, 7, outputs), 7u);
 }
 
+// A second cable from gain1 into out0: the output connector adds both in
+// value mode and frame by frame; an output without a buffer is passed over.
+//
+//   c0 ──> in0 ──> gain0 ──> out0
+//   c1 ──> in1 ──> gain1 ──┴──> out1
+TEST_F(GroupProcessing, TwoCablesIntoOneGroupOutputAddUpOnEveryPull)
+{
+    ASSERT_TRUE(group->linkTrunels(link(*gain1, 0, *group, 0), true));
+    const ChannelEntry& out0 = group->getChannelList(ChannelDirectionOutput)[0];
+    for (CycleStamp stamp = 10; stamp < 13; ++stamp)
+    {
+        c0->value = float(stamp);
+        float sum = 0.0f;
+        group->pullValue(out0, stamp, &sum, nullptr);
+        EXPECT_EQ(sum, 2.0f * float(stamp) - 4.5f) << stamp;
+    }
+
+    std::vector<float> ramp0(dsp.blockSize), ramp1(dsp.blockSize);
+    for (uint32_t j = 0; j < dsp.blockSize; ++j)
+    {
+        ramp0[j] = float(j);
+        ramp1[j] = 10.0f;
+    }
+    float* inputs[2] = {ramp0.data(), ramp1.data()};
+    std::vector<float> result0(dsp.blockSize, 0.0f);
+    float* outputs[2] = {result0.data(), nullptr};
+    group->preProcess();
+    group->getInputConnector()->feedBlock(inputs, nullptr, nullptr, nullptr);
+    group->getOutputConnector()->pullInputValueBlock(1000, dsp.blockSize, outputs);
+    for (uint32_t j = 0; j < dsp.blockSize; ++j)
+        ASSERT_EQ(result0[j], 2.0f * float(j) + 30.0f) << j;
+}
+
 TEST_F(GroupChannels, FrameByFrameMIDIKeepsEachEventsFrame)
 {
     auto group = makeGroup(0, 0, 1, 1);

@@ -301,6 +301,25 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
                              "needs the setting OSC.allowRemoteTargets"));
 }
 
+// Only OSCExport children name exported modules, in document order; one
+// without an id is logged and passed over.
+TEST_F(SectionReaders, OSCExportsAreTheNamedChildrenWithAnId)
+{
+    add<PatchModule>(*root, "UID_450", "A");
+    add<PatchModule>(*root, "UID_451", "B");
+    add<PatchModule>(*root, "UID_452", "C");
+    reader.markLoaded({"UID_450", "UID_451", "UID_452"});
+
+    LogCapture log;
+    reader.read("<OSCServer name=\"Desk\" ipAddress=\"127.0.0.1\" portNumber=\"9000\">\n"
+                "  <OSCExport trunelID=\"UID_452\"/>\n  <MediaEntry trunelID=\"UID_451\"/>\n"
+                "  <OSCExport id=\"UID_451\"/>\n  <OSCExport trunelID=\"UID_450\"/>\n</OSCServer>",
+                &XMLSerializer::buildOSCServer);
+    ASSERT_EQ(oscClient.targets.size(), 1u);
+    EXPECT_EQ(oscClient.targets.begin()->second.modules, (std::vector<std::string>{"UID_452", "UID_450"}));
+    EXPECT_TRUE(log.contains("OSCExport element without the attribute trunelID"));
+}
+
 TEST_F(SectionReaders, WorkerAssignments)
 {
     add<PatchModule>(*root, "UID_460", "A");

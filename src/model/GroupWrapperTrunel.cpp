@@ -480,7 +480,8 @@ void GroupWrapperTrunel::finishLoadPresets()
 int32_t GroupWrapperTrunel::addPreset(bool readOnly, bool withColour)
 {
     TrunelGroup* group = forwardedGroup();
-    return group != nullptr ? group->addPreset(readOnly, withColour) : Trunel::addPreset(readOnly, withColour);
+    return group != nullptr ? group->addPreset(readOnly, withColour)
+                            : Trunel::addPreset(readOnly, withColour);
 }
 
 void GroupWrapperTrunel::resetPreset(int32_t index)

@@ -182,17 +182,7 @@ bool DSPAdapter::init(TrunelContext* context, DSPInfo* settings)
     storeDSPInfo(settings);
     if (!createChannels())
         return false;
-    for (int32_t direction : {int32_t(ChannelDirectionInput), int32_t(ChannelDirectionOutput)})
-    {
-        const ChannelList& own = getChannelList(direction);
-        for (size_t i = 0; i < own.size(); ++i)
-        {
-            const int32_t at =
-                group->findChannelOfKind(own[i].kind, own[i].index, direction == ChannelDirectionInput, 0);
-            if (at >= 0)
-                setChannelName(direction, int32_t(i), group->getChannelList(direction)[size_t(at)].name);
-        }
-    }
+    nameChannelsAfter(*group);
     collectOutputPointers();
     if (!resampling)
         return true;

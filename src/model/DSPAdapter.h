@@ -14,8 +14,8 @@
 
 #include "foundation/Mutex.h"
 #include "model/DSPAdapterModule.h"
+#include "model/GroupWrapperTrunel.h"
 #include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
 
 #include <memory>
 #include <vector>
@@ -27,7 +27,7 @@ namespace zentor
 
 class TrunelGroup;
 
-class DSPAdapter : public Trunel, public DSPAdapterModule
+class DSPAdapter : public GroupWrapperTrunel, public DSPAdapterModule
 {
 public:
     // `settings` are the DSP settings the group is to run with (copied).
@@ -61,82 +61,10 @@ public:
     // change holds it the block is silent and carries no MIDI.
     void process() override;
 
-    // Forwarding: the adapter's own "Mode", "Randomize", "Mutate", "Open UI"
-    // (and, where noted, "Use fades") act on the adapter; every other id and
-    // the editor, geometry, custom data and presets reach the group.
-    void getDisplayValue(Parameter* parameter, std::string& out) override;
-    bool setParameterFrom(Parameter* parameter, Parameter* source) override;
-    bool setParameterBool(Parameter* parameter, bool value) override;
-    bool setParameterText(Parameter* parameter, const std::string& value) override;
-    bool setParameterDouble(Parameter* parameter, double value) override;
-    bool setParameterInt(Parameter* parameter, int32_t value) override;
-    bool setParameterFloat(Parameter* parameter, float value) override;
-    bool setParameter(int32_t id, const std::string& text) override;
-    bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;
-    bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override;
-    void setParameterState(Parameter* parameter, bool enabled) override;
-    void resetChoices(Parameter* parameter) override;
-    Parameter* getParameter(int32_t id) const override;
-    void addParameterLink(int32_t producerId, Parameter* listener) override;
-    void removeParameterLink(int32_t producerId, Parameter* listener) override;
-    void fireParameterUpdate(Parameter* parameter, bool notifyOrigin) override;
-    void collectExposedParameters(ParameterList& list) override;
-    void collectVisibleParameters(ParameterList& list) override;
-    void collectParameters(ParameterList& list) override;
-    void getParameterLinks(ParameterLinkList& list) const override;
-
-    void setParent(TrunelGroup* parent) override;
-    void applyName(const std::string& name) override;
-    void setUID(const std::string& uid) override;
-    Geometry& getGeometry(size_t index) override;
-    void setGeometry(const Geometry& geometry, size_t index) override;
-    void addGeometry(const Geometry& geometry) override;
-    GeometryList& getGeometries() override;
-    void setGeometries(const GeometryList& list) override;
-    int32_t getGUIType() const override;
-    void setWindowRect(const Geometry& rect) override;
-    Geometry& getWindowRect() override;
-    void saveCustomColour() override;
-    void loadCustomColour() override;
-    void start() override;
-    void stop() override;
-    void setMode(int32_t mode, bool notify) override;
-    void offlineChanged() override;
-    TrunelGUI* getGUI() override;
-    void showGUI(wxWindow* parent) override;
-    void hideGUI() override;
-    void closeGUI() override;
-    bool hasFlags(uint32_t mask) const override;
-    void setCustomData(const std::string& key, const std::string& value) override;
-    std::string& getCustomData(const std::string& key) override;
-    bool hasCustomData(const std::string& key) const override;
-    std::vector<std::string> getCustomDataKeys() const override;
-    void randomizeParameters() override;
-    void mutateParameters() override;
-    void getPresetNames(std::vector<std::string>& names) override;
-    void prepareSavePresets() override;
-    void finishLoadPresets() override;
-    int32_t addPreset(bool readOnly, bool withColour) override;
-    void resetPreset(int32_t index) override;
-    void copyPreset(int32_t from, int32_t to) override;
-    int32_t removePreset(int32_t index) override;
-    void renamePreset(int32_t index, const std::string& name) override;
-    void reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly) override;
-    PresetList& getPresets() override;
-    void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
-                        double userMin, double userMax, double mutationFactor, bool locked) override;
-    void setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
-                                bool locked) override;
-    void setPresetCustomData(int32_t index, const std::string& key, const std::string& value) override;
-    void clearPresets() override;
-
-    // The group's name; renaming renames the adapter, then the group.
-    const std::string& getName() const override;
-    void setName(const std::string& name) override;
+protected:
+    TrunelGroup* forwardedGroup() const override { return group; }
 
 private:
-    static bool isOwnFour(int32_t id);
-    static bool isOwnFive(int32_t id);
     DSPInfo* makeResampledSettings() const;
     void makeResamplingObjects();
     void destroyResamplingObjects();

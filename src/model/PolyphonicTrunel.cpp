@@ -274,20 +274,8 @@ bool PolyphonicTrunel::init(TrunelContext* context, DSPInfo* settings)
     rebuildVoiceStates();
     if (!createChannels())
         return false;
-    TrunelGroup* first = templateVoice();
-    if (first == nullptr)
-        return true;
-    for (int32_t direction : {int32_t(ChannelDirectionInput), int32_t(ChannelDirectionOutput)})
-    {
-        const ChannelList& own = getChannelList(direction);
-        for (size_t i = 0; i < own.size(); ++i)
-        {
-            const int32_t at =
-                first->findChannelOfKind(own[i].kind, own[i].index, direction == ChannelDirectionInput, 0);
-            if (at >= 0)
-                setChannelName(direction, int32_t(i), first->getChannelList(direction)[size_t(at)].name);
-        }
-    }
+    if (TrunelGroup* first = templateVoice())
+        nameChannelsAfter(*first);
     return true;
 }
 

@@ -13,8 +13,8 @@
 // silent block when it is busy.
 
 #include "foundation/Mutex.h"
+#include "model/GroupWrapperTrunel.h"
 #include "model/PolyphonicModule.h"
-#include "model/Trunel.h"
 #include "model/VoiceAllocator.h"
 
 #include <vector>
@@ -25,7 +25,7 @@ namespace zentor
 class ProgressWindow;
 class TrunelGroup;
 
-class PolyphonicTrunel : public Trunel, public PolyphonicModule, private VoiceSinkControl
+class PolyphonicTrunel : public GroupWrapperTrunel, public PolyphonicModule, private VoiceSinkControl
 {
 public:
     PolyphonicTrunel(TrunelContext* context, TrunelGroup* group, unsigned voices);
@@ -59,82 +59,23 @@ public:
     // Only tries the lock; while it is busy the audio outputs are silent.
     void process() override;
 
-    // Forwarding to the template voice: the module's own "Mode",
-    // "Randomize", "Mutate", "Open UI" (and, where noted, "Use fades") act on
-    // the module; every other id and the editor, geometry, custom data and
-    // presets are the template's.
-    void getDisplayValue(Parameter* parameter, std::string& out) override;
-    bool setParameterFrom(Parameter* parameter, Parameter* source) override;
-    bool setParameterBool(Parameter* parameter, bool value) override;
-    bool setParameterText(Parameter* parameter, const std::string& value) override;
-    bool setParameterDouble(Parameter* parameter, double value) override;
-    bool setParameterInt(Parameter* parameter, int32_t value) override;
-    bool setParameterFloat(Parameter* parameter, float value) override;
-    bool setParameter(int32_t id, const std::string& text) override;
-    bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;
-    bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override;
-    void setParameterState(Parameter* parameter, bool enabled) override;
-    void resetChoices(Parameter* parameter) override;
-    Parameter* getParameter(int32_t id) const override;
-    void addParameterLink(int32_t producerId, Parameter* listener) override;
-    void removeParameterLink(int32_t producerId, Parameter* listener) override;
-    void fireParameterUpdate(Parameter* parameter, bool notifyOrigin) override;
-    void collectExposedParameters(ParameterList& list) override;
-    void collectVisibleParameters(ParameterList& list) override;
-    void collectParameters(ParameterList& list) override;
+    // The forwarding of the base reaches the template voice; start, stop,
+    // parent and offline changes reach every voice.
+
     // Without the links that make the voices follow the template.
     void getParameterLinks(ParameterLinkList& list) const override;
-
-    void setParent(TrunelGroup* parent) override;
-    void applyName(const std::string& name) override;
+    // The module, then the template's voice owner and wrapper ids.
     void setUID(const std::string& uid) override;
-    Geometry& getGeometry(size_t index) override;
-    void setGeometry(const Geometry& geometry, size_t index) override;
-    void addGeometry(const Geometry& geometry) override;
-    GeometryList& getGeometries() override;
-    void setGeometries(const GeometryList& list) override;
-    int32_t getGUIType() const override;
-    void setWindowRect(const Geometry& rect) override;
-    Geometry& getWindowRect() override;
-    void saveCustomColour() override;
-    void loadCustomColour() override;
-    void start() override;
-    void stop() override;
-    void setMode(int32_t mode, bool notify) override;
-    void offlineChanged() override;
     // The module, then each voice while every result so far is true.
     bool resetDSPInfo(DSPInfo* dspInfo) override;
-    TrunelGUI* getGUI() override;
-    void showGUI(wxWindow* parent) override;
-    void hideGUI() override;
-    void closeGUI() override;
-    bool hasFlags(uint32_t mask) const override;
-    void setCustomData(const std::string& key, const std::string& value) override;
-    std::string& getCustomData(const std::string& key) override;
-    bool hasCustomData(const std::string& key) const override;
-    std::vector<std::string> getCustomDataKeys() const override;
-    void randomizeParameters() override;
-    void mutateParameters() override;
-    void getPresetNames(std::vector<std::string>& names) override;
-    void prepareSavePresets() override;
-    void finishLoadPresets() override;
-    int32_t addPreset(bool readOnly, bool withColour) override;
-    void resetPreset(int32_t index) override;
-    void copyPreset(int32_t from, int32_t to) override;
-    int32_t removePreset(int32_t index) override;
-    void renamePreset(int32_t index, const std::string& name) override;
-    void reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly) override;
-    PresetList& getPresets() override;
-    void setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
-                        double userMin, double userMax, double mutationFactor, bool locked) override;
-    void setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
-                                bool locked) override;
-    void setPresetCustomData(int32_t index, const std::string& key, const std::string& value) override;
-    void clearPresets() override;
 
-    // The template's name; renaming renames the module, then the template.
-    const std::string& getName() const override;
-    void setName(const std::string& name) override;
+protected:
+    TrunelGroup* forwardedGroup() const override { return templateVoice(); }
+    TrunelGroup* runningGroup(size_t index) const override;
+    // The own five and the group's SetAsCurrent.
+    bool isOwnUpdateId(int32_t id) const override;
+    // With no voice left the module has no editor to show.
+    bool hasEditorWithoutGroup() const override { return false; }
 
 private:
     void setVoiceSinksProcessing(int32_t slot) override;
@@ -145,9 +86,6 @@ private:
     void templateParameters(ParameterList& list);
     void rebuildVoiceStates();
     TrunelGroup* templateVoice() const { return voices.empty() ? nullptr : voices.front(); }
-    static bool isOwnFive(int32_t id);
-    static bool isOwnFour(int32_t id);
-    static bool isOwnSix(int32_t id);
 
     VoiceAllocator allocator;
     uint64_t voiceCount = 0;

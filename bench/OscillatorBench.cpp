@@ -4,10 +4,10 @@
 // "realtime_factor" is seconds of audio per second of processing.
 
 #include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,28 +22,6 @@ namespace
 {
 
 using namespace zentor;
-
-class QuietContext : public TrunelContext
-{
-public:
-    explicit QuietContext(DSPInfo* dsp) : dsp(dsp) {}
-    void addGuiIdleListener(GuiIdleListener*) override {}
-    void addNonGuiIdleListener(NonGuiIdleListener*) override {}
-    void addFFTSyncListener(FFTSyncListener*) override {}
-    void addPreClockListener(ClockListener*) override {}
-    void addPostClockListener(ClockListener*) override {}
-    bool removeGuiIdleListener(GuiIdleListener*) override { return false; }
-    bool removeNonGuiIdleListener(NonGuiIdleListener*) override { return false; }
-    bool removeFFTSyncListener(FFTSyncListener*) override { return false; }
-    bool removePreClockListener(ClockListener*) override { return false; }
-    bool removePostClockListener(ClockListener*) override { return false; }
-    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
-    DSPInfo* getDSPInfo() override { return dsp; }
-    void pushEvent(int32_t, InstanceEvent*) override {}
-
-private:
-    DSPInfo* dsp;
-};
 
 // Output 0 a frequency, output 1 an amplitude, the same every block.
 class ControlSource : public Trunel
@@ -77,7 +55,7 @@ void thousandSineOscillators(benchmark::State& state)
     std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
         DSPInfo dsp(sampleRate, blockSize, 512, 2, 0, false);
-        QuietContext context(&dsp);
+        test::NullContext context(&dsp);
         BasicTrunelsFactory factory;
         std::vector<TrunelDescription> descriptions;
         factory.getDescriptions(descriptions);

@@ -5,11 +5,8 @@
 // back to its input makes a loop-back.
 
 #include "DummyJackServer.h"
-#include "devices/AudioDevice.h"
-#include "devices/DeviceModules.h"
+#include "devices/AudioDeviceFixture.h"
 #include "engine/DSPInfo.h"
-#include "engine/InstanceFixture.h"
-#include "factory/AudioDeviceFactory.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Time.h"
@@ -20,7 +17,6 @@
 
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 
 namespace zentor::test
 {
@@ -47,33 +43,19 @@ private:
     uint32_t next = 0;
 };
 
-class ThrowingModule : public TestModule
-{
-public:
-    ThrowingModule() : TestModule("Throwing")
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-    }
-
-protected:
-    void render() override { throw std::runtime_error("boom"); }
-};
-
-class JackAudioDevice : public InstanceTest
+class JackAudioDevice : public AudioDeviceFixture
 {
 protected:
     JackAudioDevice() : jack(kServerRate, 256) {}
     ~JackAudioDevice() override
     {
-        instance.reset();
-        factory.reset();
-        setDeviceModuleMaker(nullptr);
-        devices().close();
+        closeDevices();
         Singleton<DeviceManager>::destroy();
     }
 
     // The device manager over the real library, the instance at the given
-    // rate with an empty root group, and the JACK device's factory entry.
+    // rate with an empty root group, and the module of the JACK duplex
+    // device's factory entry in it.
     void start(int engineRate)
     {
         ASSERT_TRUE(jack.running) << "jackd did not start: " << jack.startLog;
@@ -88,11 +70,7 @@ protected:
             devices().init();
         }
         installDeviceModules();
-        TrunelInstance& running = make(engineRate, 256);
-        auto group = std::make_unique<TrunelGroup>();
-        ASSERT_TRUE(group->init(&running, running.getDSPInfo()));
-        services.document->root = std::move(group);
-        factory = std::make_unique<AudioDeviceFactory>();
+        ASSERT_TRUE(makePatch(engineRate));
         std::vector<TrunelDescription> entries;
         factory->getDescriptions(entries);
         for (const TrunelDescription& entry : entries)
@@ -100,6 +78,8 @@ protected:
                 entry.identifier.rfind("AudioDuplex_", 0) == 0)
                 identifier = entry.identifier;
         ASSERT_FALSE(identifier.empty()) << "no JACK duplex device";
+        audioDevice = addDevice(identifier);
+        ASSERT_NE(audioDevice, nullptr);
     }
 
     static bool hasJackDevice()
@@ -109,36 +89,6 @@ protected:
                 return true;
         return false;
     }
-
-    AudioDevice* addDevice()
-    {
-        auto* device = dynamic_cast<AudioDevice*>(factory->createTrunel(instance.get(), identifier));
-        EXPECT_NE(device, nullptr);
-        if (!device)
-            return nullptr;
-        EXPECT_TRUE(device->init(instance.get(), instance->getDSPInfo()));
-        EXPECT_TRUE(root().addTrunel(device));
-        device->acquire();
-        return device;
-    }
-
-    template <class Module, class... Arguments> Module* add(Arguments&&... arguments)
-    {
-        auto* module = new Module(std::forward<Arguments>(arguments)...);
-        EXPECT_TRUE(module->init(instance.get(), instance->getDSPInfo()));
-        EXPECT_TRUE(root().addTrunel(module));
-        return module;
-    }
-
-    void link(Trunel& source, uint32_t output, Trunel& destination, uint32_t input)
-    {
-        ASSERT_TRUE(
-            root().linkTrunels(TrunelLink{source.getUID(), output, destination.getUID(), input}, true));
-    }
-
-    TrunelGroup& root() { return *instance->getRootGroup(); }
-    bool play() { return devices().requestPlayStop(instance.get(), true); }
-    bool stop() { return devices().requestPlayStop(instance.get(), false); }
 
     // The first port of the stream's client in that direction.
     std::string streamPort(JackRecorder& client, unsigned long flags)
@@ -167,7 +117,6 @@ protected:
     TempSettings settings;
     DummyJackServer jack;
     LogCapture log;
-    std::unique_ptr<AudioDeviceFactory> factory;
     std::string identifier;
     AudioDevice* audioDevice = nullptr;
 };
@@ -175,8 +124,6 @@ protected:
 TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(start(kServerRate));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     auto* tone = add<RampModule>();
     link(*tone, 0, device(), 0);
 
@@ -236,8 +183,6 @@ TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
 TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
 {
     ASSERT_NO_FATAL_FAILURE(start(kServerRate));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     auto* constant = add<ConstantModule>(0.5f);
     link(*constant, 0, device(), 0);
     device().setMonitoring(true);
@@ -260,23 +205,16 @@ TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
 TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(start(44100));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     EXPECT_FALSE(play());
     EXPECT_FALSE(device().isPlaying());
     EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9997 message: Invalid sample rate"));
-    bool shown = false;
-    for (const std::string& error : services.errors)
-        shown = shown || error.find("Portaudio error (Pa_IsFormatSupported : -9997)") != std::string::npos;
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(errorShown("Portaudio error (Pa_IsFormatSupported : -9997)"));
     instance->stop();
 }
 
 TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)
 {
     ASSERT_NO_FATAL_FAILURE(start(kServerRate));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     auto* constant = add<ConstantModule>(0.25f);
     link(*constant, 0, device(), 0);
     ASSERT_TRUE(play());
@@ -296,8 +234,6 @@ TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)
 TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
 {
     ASSERT_NO_FATAL_FAILURE(start(kServerRate));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     auto* failing = add<ThrowingModule>();
     link(*failing, 0, device(), 0);
     ASSERT_TRUE(play());
@@ -316,8 +252,6 @@ TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
 TEST_F(JackAudioDevice, ASecondAudioDeviceIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(start(kServerRate));
-    audioDevice = addDevice();
-    ASSERT_NE(audioDevice, nullptr);
     // The held device is not offered again; every other one is refused.
     EXPECT_EQ(factory->createTrunel(instance.get(), identifier), nullptr);
     std::vector<TrunelDescription> entries;

@@ -3,14 +3,11 @@
 // of each step, the ASIO channel selection and channel-count refresh, the
 // latency report and the stop report.
 
-#include "devices/AudioDevice.h"
+#include "AudioDeviceFixture.h"
 #include "FakeStreams.h"
-#include "devices/DeviceModules.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceFakes.h"
-#include "engine/InstanceFixture.h"
 #include "engine/Timer.h"
-#include "factory/AudioDeviceFactory.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"
@@ -19,7 +16,6 @@
 #include "support/TestModules.h"
 
 #include <atomic>
-#include <stdexcept>
 #include <thread>
 
 namespace zentor::test
@@ -27,31 +23,10 @@ namespace zentor::test
 namespace
 {
 
-// Throws from its processing: a runtime_error, or an int when `unknown`.
-class ThrowingModule : public TestModule
-{
-public:
-    explicit ThrowingModule(bool unknown) : TestModule("Throwing"), unknown(unknown)
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-    }
-
-protected:
-    void render() override
-    {
-        if (unknown)
-            throw 42;
-        throw std::runtime_error("boom");
-    }
-
-private:
-    bool unknown;
-};
-
 // Records 0 "Card(duplex)" (ALSA, 2 in, 4 out), 1 "Multi(duplex)" (ASIO,
 // 4 in, 4 out) and 2 "Speakers(out)" (ALSA, 2 out); an instance at 44100 Hz
 // in blocks of 256 with an empty root group.
-class AudioDeviceTest : public InstanceTest
+class AudioDeviceTest : public AudioDeviceFixture
 {
 protected:
     AudioDeviceTest()
@@ -65,66 +40,17 @@ protected:
         streams.addDevice(1, 4, 4);
         streams.addDevice(2, 0, 2);
         installDeviceModules();
-
-        TrunelInstance& running = make(44100, 256);
-        auto group = std::make_unique<TrunelGroup>();
-        EXPECT_TRUE(group->init(&running, running.getDSPInfo()));
-        services.document->root = std::move(group);
-        factory = std::make_unique<AudioDeviceFactory>();
+        EXPECT_TRUE(makePatch(44100));
     }
     ~AudioDeviceTest() override
     {
-        instance.reset();
-        factory.reset();
-        setDeviceModuleMaker(nullptr);
-        devices().close();
+        closeDevices();
         devices().setPortAudioLibrary(nullptr);
-    }
-
-    TrunelGroup& root() { return *instance->getRootGroup(); }
-
-    // The module of a factory entry, in the patch and holding its device.
-    AudioDevice* addDevice(const std::string& identifier)
-    {
-        auto* device = dynamic_cast<AudioDevice*>(factory->createTrunel(instance.get(), identifier));
-        EXPECT_NE(device, nullptr);
-        if (!device)
-            return nullptr;
-        EXPECT_TRUE(device->init(instance.get(), instance->getDSPInfo()));
-        EXPECT_TRUE(root().addTrunel(device));
-        device->acquire();
-        return device;
-    }
-
-    template <class Module, class... Arguments> Module* add(Arguments&&... arguments)
-    {
-        auto* module = new Module(std::forward<Arguments>(arguments)...);
-        EXPECT_TRUE(module->init(instance.get(), instance->getDSPInfo()));
-        EXPECT_TRUE(root().addTrunel(module));
-        return module;
-    }
-
-    void link(Trunel& source, uint32_t output, Trunel& destination, uint32_t input)
-    {
-        ASSERT_TRUE(
-            root().linkTrunels(TrunelLink{source.getUID(), output, destination.getUID(), input}, true));
-    }
-
-    bool play() { return devices().requestPlayStop(instance.get(), true); }
-    bool stop() { return devices().requestPlayStop(instance.get(), false); }
-
-    bool errorShown(const std::string& text) const
-    {
-        for (const std::string& error : services.errors)
-            if (error.find(text) != std::string::npos)
-                return true;
-        return false;
     }
 
     LogCapture log;
     FakePortAudio library;
     FakeStreams streams;
-    std::unique_ptr<AudioDeviceFactory> factory;
 };
 
 void expectAll(const std::vector<float>& samples, float value)

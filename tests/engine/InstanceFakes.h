@@ -10,15 +10,14 @@
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zentor::test {
@@ -26,20 +25,6 @@ namespace zentor::test {
 inline DeviceManager& devices()
 {
     return Singleton<DeviceManager>::instance();
-}
-
-// Polls until the condition holds; false after the (generous) limit.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 class FakeDocument : public InstanceDocument

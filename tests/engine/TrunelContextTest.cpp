@@ -1,5 +1,6 @@
 #include "engine/TrunelContext.h"
 #include "model/SyncSource.h"
+#include "support/NullContext.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,7 @@ namespace {
 
 static_assert(std::is_abstract<TrunelContext>::value, "TrunelContext is an interface");
 static_assert(std::has_virtual_destructor<TrunelContext>::value, "deleted through the interface");
-
-// Implementable with the listener and settings types only declared.
-class NullContext : public TrunelContext
-{
-public:
-    void addGuiIdleListener(GuiIdleListener*) override {}
-    void addNonGuiIdleListener(NonGuiIdleListener*) override {}
-    void addFFTSyncListener(FFTSyncListener*) override {}
-    void addPreClockListener(ClockListener*) override {}
-    void addPostClockListener(ClockListener*) override {}
-    bool removeGuiIdleListener(GuiIdleListener*) override { return false; }
-    bool removeNonGuiIdleListener(NonGuiIdleListener*) override { return false; }
-    bool removeFFTSyncListener(FFTSyncListener*) override { return false; }
-    bool removePreClockListener(ClockListener*) override { return false; }
-    bool removePostClockListener(ClockListener*) override { return false; }
-    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
-    DSPInfo* getDSPInfo() override { return nullptr; }
-    void pushEvent(int32_t, InstanceEvent*) override {}
-};
+// NullContext implements it with the listener and settings types only declared.
 
 // A module that follows a source and is one has a single context.
 class RelayingModule : public SyncListener, public SyncSource
@@ -42,7 +25,7 @@ public:
 TEST(Contextual, SourceAndListenerPartsShareOneContext)
 {
     RelayingModule module;
-    NullContext instance;
+    test::NullContext instance;
     TrunelContext* context = &instance;
     EXPECT_EQ(module.getContext(), nullptr);
     static_cast<SyncSource&>(module).setContext(context);

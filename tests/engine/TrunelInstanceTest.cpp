@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -278,20 +279,14 @@ class ResetDSP : public InstanceTest
 protected:
     ResetDSP()
     {
-        const char* previous = std::getenv("TMPDIR");
-        savedTemp = previous ? previous : "";
-        hadTemp = previous != nullptr;
-        setenv("TMPDIR", temp.path().c_str(), 1);
+        tempVariable.emplace("TMPDIR", temp.path());
         resetTempDirectoryForTesting();
     }
     ~ResetDSP() override
     {
         Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 1);
         Prefs::writeInt(SettingsKeys::DSP_alwaysUseDeviceSampleRate, 0);
-        if (hadTemp)
-            setenv("TMPDIR", savedTemp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
+        tempVariable.reset();
         resetTempDirectoryForTesting();
     }
 
@@ -310,8 +305,8 @@ protected:
     }
 
     TempFolder temp;
-    std::string savedTemp;
-    bool hadTemp = false;
+    // Restored in the destructor, before the temporary folder is looked up again.
+    std::optional<ScopedEnv> tempVariable;
 };
 
 TEST_F(ResetDSP, ASampleRateChangeWhileStoppedKeepsTheRestAndStartsNothing)

@@ -19,6 +19,7 @@ namespace zentor {
 namespace {
 
 using test::FakeModule;
+using test::listOf;
 using test::TableDeviceDirectory;
 
 struct Listed
@@ -28,13 +29,6 @@ struct Listed
     const char* menuPath;
     const char* alternateName;
 };
-
-std::vector<TrunelDescription> listOf(TrunelFactory& factory)
-{
-    std::vector<TrunelDescription> list;
-    factory.getDescriptions(list);
-    return list;
-}
 
 void expectListed(TrunelFactory& factory, const std::vector<Listed>& expected)
 {

@@ -22,13 +22,7 @@ namespace zentor {
 namespace {
 
 using test::FakePortAudio;
-
-std::vector<TrunelDescription> listOf(TrunelFactory& factory)
-{
-    std::vector<TrunelDescription> list;
-    factory.getDescriptions(list);
-    return list;
-}
+using test::listOf;
 
 class DeviceManagerDirectoryTest : public ::testing::Test
 {

@@ -20,6 +20,14 @@
 
 namespace zentor::test {
 
+// What the factory lists, in its order.
+inline std::vector<TrunelDescription> listOf(TrunelFactory& factory)
+{
+    std::vector<TrunelDescription> list;
+    factory.getDescriptions(list);
+    return list;
+}
+
 class FakeModule : public Trunel
 {
 public:

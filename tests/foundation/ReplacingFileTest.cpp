@@ -1,14 +1,12 @@
 // A file replaced only when its new text was written whole.
 
 #include "foundation/ReplacingFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,22 +121,14 @@ TEST(ReplacingFile, AFailedWriteKeepsTheOldFile)
 {
     test::TempFolder folder;
     const std::string path = folder.write("patch.trunel", "old text");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    const auto writeTooMuch = [&]
     {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
         ReplacingFile file(path);
         file.stream() << std::string(200000, 'x');
         const bool failedAsExpected = file.isOpen() && !file.stream().good() && !file.commit();
         ::_exit(failedAsExpected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(test::runInChildWithFileSizeLimit(4096, writeTooMuch));
     EXPECT_EQ(folder.read("patch.trunel"), "old text");
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"patch.trunel"});
 }

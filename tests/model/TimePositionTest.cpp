@@ -24,6 +24,20 @@ template <class T> T get(const unsigned char* image, size_t offset)
     return value;
 }
 
+// A field of the record, the offset of its bytes in the image, and a value.
+template <class T> struct Field
+{
+    T TimePosition::*member;
+    size_t offset;
+    T value;
+};
+
+template <class T, size_t N> void setFields(TimePosition& p, const Field<T> (&fields)[N])
+{
+    for (const Field<T>& f : fields)
+        p.*f.member = f.value;
+}
+
 // A playing 4/4 record at 120 bpm, as a source writes it before update.
 TimePosition playingRecord(double ppq, double barStart)
 {
@@ -53,62 +67,45 @@ TEST(TimePositionLayout, ResetImageIsZeroExceptTheDefaults)
 
 TEST(TimePositionLayout, ImageAtOffsetFourReadsBackEqual)
 {
+    // Each field, where the other deliverable expects its bytes, and a value.
+    const Field<double> doubles[] = {
+        {&TimePosition::samplePos, 0, 1234567.0}, {&TimePosition::sampleRate, 8, 44100.0},
+        {&TimePosition::nanoSeconds, 16, 9.5e12}, {&TimePosition::ppqPos, 24, 17.25},
+        {&TimePosition::tempo, 32, 133.5},        {&TimePosition::barStartPos, 40, 16.0},
+        {&TimePosition::cycleStartPos, 48, 8.0},  {&TimePosition::cycleEndPos, 56, 24.0},
+        {&TimePosition::barLength, 96, 3.5},      {&TimePosition::blockLength, 104, 0.0625},
+        {&TimePosition::lastLoggedPpq, 112, 2.0},
+    };
+    const Field<int32_t> words[] = {
+        {&TimePosition::timeSigNumerator, 64, 7},    {&TimePosition::timeSigDenominator, 68, 8},
+        {&TimePosition::samplesToNextClock, 72, 11}, {&TimePosition::smpteOffset, 76, -3},
+        {&TimePosition::smpteFrameRate, 80, 5},      {&TimePosition::samplesToNextBar, 92, 4321},
+    };
+    const Field<uint8_t> flags[] = {
+        {&TimePosition::playing, 84, 1},     {&TimePosition::looping, 86, 1},
+        {&TimePosition::changed, 87, 1},     {&TimePosition::barInBlock, 88, 1},
+        {&TimePosition::loopInBlock, 89, 1},
+    };
     TimePosition written;
-    written.samplePos = 1234567.0;
-    written.sampleRate = 44100.0;
-    written.nanoSeconds = 9.5e12;
-    written.ppqPos = 17.25;
-    written.tempo = 133.5;
-    written.barStartPos = 16.0;
-    written.cycleStartPos = 8.0;
-    written.cycleEndPos = 24.0;
-    written.timeSigNumerator = 7;
-    written.timeSigDenominator = 8;
-    written.samplesToNextClock = 11;
-    written.smpteOffset = -3;
-    written.smpteFrameRate = 5;
-    written.playing = 1;
-    written.looping = 1;
-    written.changed = 1;
-    written.barInBlock = 1;
-    written.loopInBlock = 1;
+    setFields(written, doubles);
+    setFields(written, words);
+    setFields(written, flags);
     written.blockFrames = 0xBEEF;
-    written.samplesToNextBar = 4321;
-    written.barLength = 3.5;
-    written.blockLength = 0.0625;
-    written.lastLoggedPpq = 2.0;
 
     // The shared block holds a 4-byte word first, so the image is not 8-aligned.
     std::vector<unsigned char> block(4 + 128 + 4, 0xAA);
     std::memcpy(block.data() + 4, &written, sizeof(written));
     const unsigned char* image = block.data() + 4;
 
-    // The bytes sit where the other deliverable expects them.
-    EXPECT_EQ(get<double>(image, 0), 1234567.0);
-    EXPECT_EQ(get<double>(image, 8), 44100.0);
-    EXPECT_EQ(get<double>(image, 16), 9.5e12);
-    EXPECT_EQ(get<double>(image, 24), 17.25);
-    EXPECT_EQ(get<double>(image, 32), 133.5);
-    EXPECT_EQ(get<double>(image, 40), 16.0);
-    EXPECT_EQ(get<double>(image, 48), 8.0);
-    EXPECT_EQ(get<double>(image, 56), 24.0);
-    EXPECT_EQ(get<int32_t>(image, 64), 7);
-    EXPECT_EQ(get<int32_t>(image, 68), 8);
-    EXPECT_EQ(get<int32_t>(image, 72), 11);
-    EXPECT_EQ(get<int32_t>(image, 76), -3);
-    EXPECT_EQ(get<int32_t>(image, 80), 5);
-    EXPECT_EQ(image[84], 1);
+    for (const Field<double>& f : doubles)
+        EXPECT_EQ(get<double>(image, f.offset), f.value) << f.offset;
+    for (const Field<int32_t>& f : words)
+        EXPECT_EQ(get<int32_t>(image, f.offset), f.value) << f.offset;
+    for (const Field<uint8_t>& f : flags)
+        EXPECT_EQ(image[f.offset], f.value) << f.offset;
     EXPECT_EQ(image[85], 0);
-    EXPECT_EQ(image[86], 1);
-    EXPECT_EQ(image[87], 1);
-    EXPECT_EQ(image[88], 1);
-    EXPECT_EQ(image[89], 1);
     EXPECT_EQ(image[90], 0xEF); // little-endian
     EXPECT_EQ(image[91], 0xBE);
-    EXPECT_EQ(get<int32_t>(image, 92), 4321);
-    EXPECT_EQ(get<double>(image, 96), 3.5);
-    EXPECT_EQ(get<double>(image, 104), 0.0625);
-    EXPECT_EQ(get<double>(image, 112), 2.0);
     for (size_t i = 120; i < 128; ++i)
         EXPECT_EQ(image[i], 0) << i;
     EXPECT_EQ(block[3], 0xAA);

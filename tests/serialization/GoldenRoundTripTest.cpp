@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace zentor::test
 {
@@ -54,14 +52,6 @@ public:
                                                      std::move(binder));
     }
 };
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // The lines outside the root group: the media pool and the patch-wide sections.
 std::vector<std::string> patchWideLines(const std::string& text)

@@ -186,13 +186,19 @@ TrunelGroup* PatchTest::makeGroup(const std::string& uid, const std::string& nam
 std::string PatchTest::savePatch(TrunelGroup& root, bool whole, bool withMediaPool)
 {
     const std::string path = folder.path() + (whole ? "/saved.trunel" : "/saved.tgrp");
+    EXPECT_TRUE(saveTo(root, path, &context, whole, withMediaPool));
+    return folder.read(whole ? "saved.trunel" : "saved.tgrp");
+}
+
+bool PatchTest::saveTo(TrunelGroup& root, const std::string& path, TrunelContext* saveContext, bool whole,
+                       bool withMediaPool)
+{
     XMLSerializer serializer;
     serializer.setWholeDocument(whole);
     GroupHandle handle(&root);
-    const bool saved = serializer.save(handle, path, &context, withMediaPool);
+    const bool saved = serializer.save(handle, path, saveContext, withMediaPool);
     handle.assign(nullptr, false);
-    EXPECT_TRUE(saved);
-    return folder.read(whole ? "saved.trunel" : "saved.tgrp");
+    return saved;
 }
 
 bool PatchTest::validates(const std::string& path, std::string* output)

@@ -241,6 +241,10 @@ protected:
 
     // Saves the group as a patch (whole document) or as a group file.
     std::string savePatch(TrunelGroup& root, bool whole = true, bool withMediaPool = true);
+    // Saves the group to the path through a serializer of its own, under the
+    // context given (none when null); what the save returned.
+    bool saveTo(TrunelGroup& root, const std::string& path, TrunelContext* saveContext, bool whole = true,
+                bool withMediaPool = true);
     // Validates a file against layouts/Trunel.xsd with xmllint.
     static bool validates(const std::string& path, std::string* output = nullptr);
 

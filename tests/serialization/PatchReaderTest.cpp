@@ -10,23 +10,13 @@
 #include "model/VirtualParameter.h"
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 namespace zentor::test
 {
 namespace
 {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // The log messages that contain the piece.
 size_t countWith(const LogCapture& log, const std::string& piece)

@@ -7,14 +7,12 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/VirtualParameter.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -184,11 +182,8 @@ TEST_F(PatchSections, AnUnwritablePathReturnsFalseWithTheMessage)
 {
     TrunelGroup* root = makeGroup("UID_1", "Root");
     const std::string path = folder.path() + "/no such folder/patch.trunel";
-    XMLSerializer serializer;
-    GroupHandle handle(root);
     LogCapture log;
-    const bool saved = serializer.save(handle, path, &context, true);
-    handle.assign(nullptr, false);
+    const bool saved = saveTo(*root, path, &context);
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log.contains("XMLSerializer::save failed, filestream is not good: " + path));
@@ -205,11 +200,8 @@ TEST_F(PatchSections, AModuleThatFailsKeepsTheOldFile)
     add<PatchModule>(*root, "UID_2", "Fine");
     add<ThrowingModule>(*root, "UID_3", "Broken");
     const std::string path = folder.write("patch.trunel", "the good old patch");
-    XMLSerializer serializer;
-    GroupHandle handle(root);
     LogCapture log;
-    const bool saved = serializer.save(handle, path, &context, true);
-    handle.assign(nullptr, false);
+    const bool saved = saveTo(*root, path, &context);
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(log.contains("Major error occurred while trying to save file " + path));
@@ -229,27 +221,16 @@ TEST_F(PatchSections, AWriteTheDiskRefusesKeepsTheOldFile)
         add<PatchModule>(*root, "UID_" + std::to_string(n), "Module");
     const std::string path = folder.write("patch.trunel", "the good old patch");
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    const auto saveTooMuch = [&]
     {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        XMLSerializer serializer;
-        GroupHandle handle(root);
         LogCapture log;
-        const bool saved = serializer.save(handle, path, &context, true);
-        handle.assign(nullptr, false);
+        const bool saved = saveTo(*root, path, &context);
         const bool reported =
             log.contains("XMLSerializer::save failed, filestream is not good (disk full?) " + path) &&
             prompt.messages.size() == 1 && prompt.messages[0].text == kSaveFailed;
         ::_exit(!saved && reported ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(runInChildWithFileSizeLimit(4096, saveTooMuch));
     EXPECT_EQ(folder.read("patch.trunel"), "the good old patch");
     EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
@@ -267,22 +248,13 @@ TEST_F(PatchSections, OfflineMarkNeedsAContextAndAWholeDocument)
     };
     for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}})
     {
-        XMLSerializer serializer;
-        serializer.setWholeDocument(c.whole);
-        GroupHandle handle(root);
-        ASSERT_TRUE(serializer.save(handle, path, c.withContext ? &context : nullptr, true));
-        handle.assign(nullptr, false);
+        ASSERT_TRUE(saveTo(*root, path, c.withContext ? &context : nullptr, c.whole));
         EXPECT_EQ(folder.read("patch.trunel").find(" offline=\"true\" ") != std::string::npos, c.marked)
             << c.withContext << c.whole;
     }
     instance.offline = false;
-    {
-        XMLSerializer serializer;
-        GroupHandle handle(root);
-        ASSERT_TRUE(serializer.save(handle, path, &context, true));
-        handle.assign(nullptr, false);
-        EXPECT_EQ(folder.read("patch.trunel").find("offline"), std::string::npos);
-    }
+    ASSERT_TRUE(saveTo(*root, path, &context));
+    EXPECT_EQ(folder.read("patch.trunel").find("offline"), std::string::npos);
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace zentor::test
 {
@@ -19,14 +17,6 @@ namespace
 {
 
 const std::string kGoldenFile = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/Golden.trunel";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class PatchWriter : public PatchTest
 {

@@ -321,16 +321,8 @@ TEST_F(PresetBlockTest, InnerDocumentOpensNothingElse)
     FileOpenWatch watch(secret);
     ASSERT_TRUE(watch.watching());
 
-    const std::string withEntities =
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-        "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" +
-        secret + "\"><!ENTITY u SYSTEM \"" + server.url("/u") +
-        "\">]>\n"
-        "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
-        "\t<Preset id=\"0\" name=\"P\"><CustomData name=\"c\">&s;&u;</CustomData>"
-        "</Preset>\n</TrunelPresets>\n";
-    std::string remoteSchema = presetsDocument("com.zentor.test.Presets", "");
-    remoteSchema.replace(remoteSchema.find("'TrunelPresets.xsd'"), 19, "'" + server.url("/s.xsd") + "'");
+    const std::string withEntities = presetsWithOutsideEntities("P", secret, server.url("/u"));
+    const std::string remoteSchema = presetsWithSchemaAt(server.url("/s.xsd"));
 
     auto reader = make();
     LogCapture log;

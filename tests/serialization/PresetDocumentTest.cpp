@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace zentor::test
 {
@@ -20,14 +19,6 @@ namespace
 const std::string kGoldenFile =
     std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/PresetTestModule.tprs";
 const std::string kSchemaFile = std::string(TRUNEL_SOURCE_DIR) + "/layouts/TrunelPresets.xsd";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool validatesWithXmllint(const std::string& path, std::string* output)
 {
@@ -323,17 +314,8 @@ TEST_F(PresetTest, PresetFilesOpenNothingElse)
     ASSERT_TRUE(watch.watching());
 
     auto module = make();
-    const std::string withEntities = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                     "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" +
-                                     secret + "\"><!ENTITY u SYSTEM \"" + server.url("/u") +
-                                     "\">]>\n"
-                                     "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
-                                     "\t<Preset id=\"0\" name=\"Old\">"
-                                     "<CustomData name=\"c\">&s;&u;</CustomData></Preset>\n"
-                                     "</TrunelPresets>\n";
-    std::string remoteSchema = presetsDocument("com.zentor.test.Presets", "");
-    remoteSchema.replace(remoteSchema.find("'TrunelPresets.xsd'"), 19,
-                         "'" + server.url("/TrunelPresets.xsd") + "'");
+    const std::string withEntities = presetsWithOutsideEntities("Old", secret, server.url("/u"));
+    const std::string remoteSchema = presetsWithSchemaAt(server.url("/TrunelPresets.xsd"));
 
     LogCapture log;
     loadDocument(*module, withEntities);

@@ -50,6 +50,25 @@ std::string PresetTest::presetsDocument(const std::string& type, const std::stri
            type + "\">\n" + presets + "</TrunelPresets>\n";
 }
 
+std::string PresetTest::presetsWithOutsideEntities(const std::string& name, const std::string& file,
+                                                   const std::string& url)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+           "<!DOCTYPE TrunelPresets [<!ENTITY s SYSTEM \"" +
+           file + "\"><!ENTITY u SYSTEM \"" + url +
+           "\">]>\n"
+           "<TrunelPresets type=\"com.zentor.test.Presets\">\n"
+           "\t<Preset id=\"0\" name=\"" +
+           name + "\"><CustomData name=\"c\">&s;&u;</CustomData></Preset>\n</TrunelPresets>\n";
+}
+
+std::string PresetTest::presetsWithSchemaAt(const std::string& url)
+{
+    std::string document = presetsDocument("com.zentor.test.Presets", "");
+    document.replace(document.find("'TrunelPresets.xsd'"), 19, "'" + url + "'");
+    return document;
+}
+
 bool PresetTest::loadDocument(Trunel& module, const std::string& text, const std::string& name)
 {
     const std::string path = folder.write(name, text);

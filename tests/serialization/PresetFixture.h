@@ -63,6 +63,12 @@ protected:
     static std::string documentOf(Trunel& module);
     // A preset document of the given type around the given Preset elements.
     static std::string presetsDocument(const std::string& type, const std::string& presets);
+    // A document of the test type whose one preset, with the name, has the
+    // custom data "c" made of two outside entities: the file and the URL.
+    static std::string presetsWithOutsideEntities(const std::string& name, const std::string& file,
+                                                  const std::string& url);
+    // A document of the test type without presets whose schema is at the URL.
+    static std::string presetsWithSchemaAt(const std::string& url);
     // Writes a document into the temporary folder and loads it into the module.
     bool loadDocument(Trunel& module, const std::string& text, const std::string& name = "load.tprs");
 

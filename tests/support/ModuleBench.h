@@ -21,9 +21,9 @@
 // so that the module's try-lock on the processing side fails.
 
 #include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
 #include "model/MIDIEvent.h"
 #include "model/Trunel.h"
+#include "support/NullContext.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -45,10 +45,10 @@ namespace zentor::test
 {
 
 // Records what modules register and post; the bench calls the listeners.
-class BenchContext : public TrunelContext
+class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : dspInfo(dspInfo) {}
+    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo) {}
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
     void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
@@ -60,15 +60,12 @@ public:
     bool removeFFTSyncListener(FFTSyncListener* listener) override;
     bool removePreClockListener(ClockListener* listener) override;
     bool removePostClockListener(ClockListener* listener) override;
-    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
-    DSPInfo* getDSPInfo() override { return dspInfo; }
     // Any thread.
     void pushEvent(int32_t kind, InstanceEvent* event) override;
 
     // The kinds posted since the last call, in order.
     std::vector<int32_t> takeEventKinds();
 
-    DSPInfo* dspInfo;
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
     std::vector<FFTSyncListener*> fftSyncListeners;

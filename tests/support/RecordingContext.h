@@ -3,7 +3,7 @@
 // of modules outside a running instance.
 
 #include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "support/NullContext.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,20 +13,16 @@
 namespace zentor::test
 {
 
-class RecordingContext : public TrunelContext
+class RecordingContext : public NullContext
 {
 public:
-    explicit RecordingContext(DSPInfo* dspInfo = nullptr) : dspInfo(dspInfo) {}
+    explicit RecordingContext(DSPInfo* dspInfo = nullptr) : NullContext(dspInfo) {}
 
     void addGuiIdleListener(GuiIdleListener* listener) override
     {
         if (listener)
             guiIdleListeners.push_back(listener);
     }
-    void addNonGuiIdleListener(NonGuiIdleListener*) override {}
-    void addFFTSyncListener(FFTSyncListener*) override {}
-    void addPreClockListener(ClockListener*) override {}
-    void addPostClockListener(ClockListener*) override {}
     bool removeGuiIdleListener(GuiIdleListener* listener) override
     {
         auto it = std::find(guiIdleListeners.begin(), guiIdleListeners.end(), listener);
@@ -35,12 +31,6 @@ public:
         guiIdleListeners.erase(it);
         return true;
     }
-    bool removeNonGuiIdleListener(NonGuiIdleListener*) override { return false; }
-    bool removeFFTSyncListener(FFTSyncListener*) override { return false; }
-    bool removePreClockListener(ClockListener*) override { return false; }
-    bool removePostClockListener(ClockListener*) override { return false; }
-    SyncSourceManager* getSyncSourceManager() override { return nullptr; }
-    DSPInfo* getDSPInfo() override { return dspInfo; }
 
     // Any thread.
     void pushEvent(int32_t kind, InstanceEvent* event) override
@@ -69,7 +59,6 @@ public:
         return kinds;
     }
 
-    DSPInfo* dspInfo;
     std::vector<GuiIdleListener*> guiIdleListeners;
 
 private:

@@ -34,7 +34,12 @@ std::string TempFolder::write(const std::string& relativePath, const std::string
 
 std::string TempFolder::read(const std::string& relativePath) const
 {
-    std::ifstream in(std::filesystem::path(folder) / relativePath, std::ios::binary);
+    return readFile((std::filesystem::path(folder) / relativePath).string());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

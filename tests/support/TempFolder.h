@@ -22,6 +22,9 @@ private:
     std::string folder;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // Sets an environment variable for a scope, restoring the old value after.
 class ScopedEnv
 {

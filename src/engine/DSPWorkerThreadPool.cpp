@@ -103,10 +103,64 @@ void WorkerPriority::applyOnCurrentThread()
     }
 }
 
+// --- Both workers ---
+
+PoolWorkerThread::PoolWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling,
+                                   const std::string& wakeName, const std::string& listLockName)
+    : wake(wakeName), priorityState(scheduling), listLock(listLockName), number(workerNumber)
+{
+}
+
+void PoolWorkerThread::requestPriority(const platform::ThreadScheduling& wanted)
+{
+    priorityState.request(wanted);
+    wake.signal();
+}
+
+void PoolWorkerThread::requestFinish()
+{
+    finishRequested.store(true, std::memory_order_release);
+    wake.signal();
+}
+
+void PoolWorkerThread::serveRequests()
+{
+    while (!finishRequested.load(std::memory_order_acquire))
+    {
+        wake.lock();
+        wake.wait();
+        wake.unlock();
+        if (finishRequested.load(std::memory_order_acquire))
+            break;
+        if (priorityState.requested.load(std::memory_order_acquire))
+        {
+            priorityState.applyOnCurrentThread();
+            priorityState.requested.store(false, std::memory_order_release);
+        }
+        if (processRequested.load(std::memory_order_acquire))
+            runPass();
+    }
+}
+
+bool PoolWorkerThread::startFlushingDenormals()
+{
+    if (!flushDenormals())
+        return false;
+    savedFloatControl = readFloatControl();
+    writeFloatControl(savedFloatControl | kFlushDenormalsBits);
+    return true;
+}
+
+void PoolWorkerThread::stopFlushingDenormals(bool started)
+{
+    if (started)
+        writeFloatControl(savedFloatControl);
+}
+
 // --- DSP worker ---
 
 DSPWorkerThread::DSPWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
-    : wake("DSPWT"), priorityState(scheduling), listLock("DSWTM"), number(workerNumber)
+    : PoolWorkerThread(workerNumber, scheduling, "DSPWT", "DSWTM")
 {
     scratchEvents.reserve(32);
     trunels.reserve(32);
@@ -270,37 +324,11 @@ void DSPWorkerThread::waitForPass()
     }
 }
 
-void DSPWorkerThread::requestPriority(const platform::ThreadScheduling& wanted)
-{
-    priorityState.request(wanted);
-    wake.signal();
-}
-
-void DSPWorkerThread::requestFinish()
-{
-    finishRequested.store(true, std::memory_order_release);
-    wake.signal();
-}
-
 uint32_t DSPWorkerThread::run()
 {
     logInfoLine() << number << " DSPWorkerThread in";
     runner.attachCurrentThread();
-    while (!finishRequested.load(std::memory_order_acquire))
-    {
-        wake.lock();
-        wake.wait();
-        wake.unlock();
-        if (finishRequested.load(std::memory_order_acquire))
-            break;
-        if (priorityState.requested.load(std::memory_order_acquire))
-        {
-            priorityState.applyOnCurrentThread();
-            priorityState.requested.store(false, std::memory_order_release);
-        }
-        if (processRequested.load(std::memory_order_acquire))
-            runPass();
-    }
+    serveRequests();
     return 0;
 }
 
@@ -309,12 +337,7 @@ void DSPWorkerThread::runPass()
     {
         ScopedLock hold(listLock);
         const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
-        const bool flush = flushDenormals();
-        if (flush)
-        {
-            savedFloatControl = readFloatControl();
-            writeFloatControl(savedFloatControl | kFlushDenormalsBits);
-        }
+        const bool flush = startFlushingDenormals();
         const int64_t start = platform::performanceCounter();
         for (Trunel* module : trunels)
         {
@@ -327,8 +350,7 @@ void DSPWorkerThread::runPass()
             module->fetchOutput(first, stamp, &audio, &scratchEvents, framesFit ? frameScratchA : nullptr,
                                 framesFit ? frameScratchB : nullptr);
         }
-        if (flush)
-            writeFloatControl(savedFloatControl);
+        stopFlushingDenormals(flush);
         const int64_t end = platform::performanceCounter();
         const uint32_t ticks = uint32_t(uint64_t(end)) - uint32_t(uint64_t(start));
         const double load = double(ticks) * loadFactor;
@@ -350,7 +372,7 @@ void DSPWorkerThread::runPass()
 // --- Main worker ---
 
 WorkerThread::WorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
-    : wake("WT"), priorityState(scheduling), listLock("WTM"), number(workerNumber)
+    : PoolWorkerThread(workerNumber, scheduling, "WT", "WTM")
 {
     units.reserve(32);
     running.reserve(32);
@@ -379,54 +401,26 @@ void WorkerThread::requestPass()
     wake.signal();
 }
 
-void WorkerThread::requestPriority(const platform::ThreadScheduling& wanted)
-{
-    priorityState.request(wanted);
-    wake.signal();
-}
-
-void WorkerThread::requestFinish()
-{
-    finishRequested.store(true, std::memory_order_release);
-    wake.signal();
-}
-
 uint32_t WorkerThread::run()
 {
     logInfoLine() << number << " WorkerThread in";
-    while (!finishRequested.load(std::memory_order_acquire))
-    {
-        wake.lock();
-        wake.wait();
-        wake.unlock();
-        if (finishRequested.load(std::memory_order_acquire))
-            break;
-        if (priorityState.requested.load(std::memory_order_acquire))
-        {
-            priorityState.applyOnCurrentThread();
-            priorityState.requested.store(false, std::memory_order_release);
-        }
-        if (!processRequested.load(std::memory_order_acquire))
-            continue;
-        const bool flush = flushDenormals();
-        if (flush)
-        {
-            savedFloatControl = readFloatControl();
-            writeFloatControl(savedFloatControl | kFlushDenormalsBits);
-        }
-        {
-            ScopedLock hold(listLock);
-            running.assign(units.begin(), units.end());
-            units.clear();
-        }
-        for (WorkUnit* unit : running)
-            unit->run();
-        running.clear();
-        if (flush)
-            writeFloatControl(savedFloatControl);
-        processRequested.store(false, std::memory_order_release);
-    }
+    serveRequests();
     return 0;
+}
+
+void WorkerThread::runPass()
+{
+    const bool flush = startFlushingDenormals();
+    {
+        ScopedLock hold(listLock);
+        running.assign(units.begin(), units.end());
+        units.clear();
+    }
+    for (WorkUnit* unit : running)
+        unit->run();
+    running.clear();
+    stopFlushingDenormals(flush);
+    processRequested.store(false, std::memory_order_release);
 }
 
 // --- Pool ---

@@ -59,9 +59,45 @@ private:
     void* mmcssHandle = nullptr;
 };
 
+// What both kinds of worker share: the event the thread sleeps on, the lock
+// of its list, its number, and the finish, pass and priority requests.
+class PoolWorkerThread : public ThreadDetached
+{
+public:
+    // Any thread: wakes the worker, which takes the scheduling before its
+    // next pass.
+    void requestPriority(const platform::ThreadScheduling& wanted);
+    void requestFinish();
+    bool isActive() const { return active.load(std::memory_order_acquire); }
+    int32_t getNumber() const { return number; }
+    bool isPriorityRequestPending() const { return priorityState.requested.load(std::memory_order_acquire); }
+
+protected:
+    PoolWorkerThread(int32_t number, platform::WorkerScheduling& scheduling, const std::string& wakeName,
+                     const std::string& listLockName);
+
+    // On the worker's thread until a finish is asked for: sleeps until woken,
+    // takes a requested priority, then runs a pass when one is asked for.
+    void serveRequests();
+    virtual void runPass() = 0;
+    // On the worker's thread: sets the flush bits where the processor wants
+    // them and says whether it did; the second puts the saved word back.
+    bool startFlushingDenormals();
+    void stopFlushingDenormals(bool started);
+
+    Condition wake;
+    std::atomic<bool> active{false};
+    std::atomic<bool> finishRequested{false};
+    std::atomic<bool> processRequested{false};
+    WorkerPriority priorityState;
+    Mutex listLock;
+    uint32_t savedFloatControl = 0;
+    int32_t number;
+};
+
 // Listens to the groups of its modules (for as long as it lives: the pool
 // outlives the patch).
-class DSPWorkerThread : public ThreadDetached, public TrunelGroupListener
+class DSPWorkerThread : public PoolWorkerThread, public TrunelGroupListener
 {
 public:
     DSPWorkerThread(int32_t number, platform::WorkerScheduling& scheduling);
@@ -88,17 +124,12 @@ public:
     void requestPass(uint64_t stamp);
     // Driving thread: returns once no asked-for pass is left.
     void waitForPass();
-    void requestPriority(const platform::ThreadScheduling& wanted);
-    void requestFinish();
 
-    bool isActive() const { return active.load(std::memory_order_acquire); }
-    int32_t getNumber() const { return number; }
     double getLastLoad() const { return lastLoad.load(std::memory_order_relaxed); }
     double getLoadAverage() const { return loadAverage.load(std::memory_order_relaxed); }
     double getWeight() const { return weight; }
     uint32_t getFrameScratchCount() const { return frameScratchCount; }
     bool isInProAudioClass() const { return priorityState.isInProAudioClass(); }
-    bool isPriorityRequestPending() const { return priorityState.requested.load(std::memory_order_acquire); }
     const void* getFrameScratch() const { return frameScratchA; }
     // Under the list lock: the unique ids of the listed modules.
     void collectUniqueIds(std::vector<std::string>& ids);
@@ -111,25 +142,17 @@ protected:
     uint32_t run() override;
 
 private:
-    void runPass();
+    void runPass() override;
     bool unlist(Trunel* module);
     void freeFrameScratch();
 
-    Condition wake;
-    std::atomic<bool> active{false};
-    std::atomic<bool> finishRequested{false};
-    std::atomic<bool> processRequested{false};
     std::atomic<uint64_t> samplePosition{0};
-    WorkerPriority priorityState;
     double loadFactor = 0.0;
     std::atomic<double> loadAverage{0.0};
     MIDIEventBuffer scratchEvents;
     std::atomic<double> lastLoad{0.0};
     double weight = 1.0;
     std::vector<Trunel*> trunels;
-    Mutex listLock;
-    uint32_t savedFloatControl = 0;
-    int32_t number;
     // Frame-pointer arrays lent to the pull of a spectral first output.
     float** frameScratchA = nullptr;
     float** frameScratchB = nullptr;
@@ -142,7 +165,7 @@ private:
     std::atomic<int32_t> passWaiters{0};
 };
 
-class WorkerThread : public ThreadDetached
+class WorkerThread : public PoolWorkerThread
 {
 public:
     WorkerThread(int32_t number, platform::WorkerScheduling& scheduling);
@@ -151,26 +174,16 @@ public:
     void addWorkUnit(WorkUnit* unit);
     void removeWorkUnit(WorkUnit* unit);
     void requestPass();
-    void requestPriority(const platform::ThreadScheduling& wanted);
-    void requestFinish();
-    bool isActive() const { return active.load(std::memory_order_acquire); }
-    int32_t getNumber() const { return number; }
-    bool isPriorityRequestPending() const { return priorityState.requested.load(std::memory_order_acquire); }
 
 protected:
     uint32_t run() override;
 
 private:
-    Condition wake;
-    std::atomic<bool> active{false};
-    std::atomic<bool> finishRequested{false};
-    std::atomic<bool> processRequested{false};
-    WorkerPriority priorityState;
+    // Runs the queued work units once, off the list lock.
+    void runPass() override;
+
     std::vector<WorkUnit*> units;
     std::vector<WorkUnit*> running;
-    Mutex listLock;
-    uint32_t savedFloatControl = 0;
-    int32_t number;
 };
 
 class DSPWorkerThreadPool

@@ -104,6 +104,26 @@ std::vector<std::string> splitPieces(const std::string& text)
     return pieces;
 }
 
+// An output port is of kind 1, an input port of kind 0; a port that is
+// neither keeps its kind.
+void setMIDIKind(MIDIDeviceRecord& record)
+{
+    if (record.isOutput)
+        record.kind = 1;
+    else if (record.isInput)
+        record.kind = 0;
+}
+
+// Hands the device number to the context's events, when there is a context.
+void postDeviceNumber(TrunelContext* context, int32_t kind, int number)
+{
+    if (!context)
+        return;
+    InstanceEvent event(kind);
+    event.setInt(0, number);
+    context->pushEvent(kind, &event);
+}
+
 } // namespace
 
 // --- init and close ---
@@ -454,10 +474,7 @@ void DeviceManager::enumerateMIDIDevices()
     for (auto& [number, record] : midiDevices)
     {
         char line[1024];
-        if (record->isOutput)
-            record->kind = 1;
-        else if (record->isInput)
-            record->kind = 0;
+        setMIDIKind(*record);
         if (record->isOutput || record->isInput)
             std::snprintf(line, sizeof(line), "MIDI_%d interf:*%s* %s %s", c, record->interfaceName.c_str(),
                           record->uniqueName.c_str(), record->isOutput ? "output" : "input");
@@ -517,22 +534,12 @@ TrunelContext* DeviceManager::firstInstanceContext()
 
 void DeviceManager::postMIDIDeviceAdded(int number)
 {
-    if (TrunelContext* context = firstInstanceContext())
-    {
-        InstanceEvent event(InstanceEventMidiDeviceAdded);
-        event.setInt(0, number);
-        context->pushEvent(InstanceEventMidiDeviceAdded, &event);
-    }
+    postDeviceNumber(firstInstanceContext(), InstanceEventMidiDeviceAdded, number);
 }
 
 void DeviceManager::postMIDIDeviceRemoved(int number)
 {
-    if (TrunelContext* context = firstInstanceContext())
-    {
-        InstanceEvent event(InstanceEventMidiDeviceRemoved);
-        event.setInt(0, number);
-        context->pushEvent(InstanceEventMidiDeviceRemoved, &event);
-    }
+    postDeviceNumber(firstInstanceContext(), InstanceEventMidiDeviceRemoved, number);
 }
 
 void DeviceManager::midiDeviceAdded(int number)
@@ -540,10 +547,7 @@ void DeviceManager::midiDeviceAdded(int number)
     MIDIDeviceRecord* record = makeMIDIRecord(number);
     if (!record)
         return;
-    if (record->isOutput)
-        record->kind = 1;
-    else if (record->isInput)
-        record->kind = 0;
+    setMIDIKind(*record);
     std::string identifier;
     if (midiFactory)
         midiFactory->addPort(number, identifier);

@@ -1,6 +1,7 @@
 #include "factory/BasicTrunelsFactory.h"
 
 #include "factory/BuiltinModuleFamilies.h"
+#include "factory/InstanceNaming.h"
 #include "foundation/Log.h"
 #include "model/Trunel.h"
 
@@ -8,8 +9,6 @@
 
 namespace zentor {
 namespace {
-
-constexpr std::size_t kInstanceNameLimit = 127;
 
 BuiltinModuleBinder builtInBindings()
 {
@@ -69,12 +68,7 @@ Trunel* BasicTrunelsFactory::createTrunel(TrunelContext* context, const std::str
     if (!module)
         return nullptr;
 
-    // The context comes first: the module renames itself through it.
-    module->setContext(context);
-    std::string name = module->getTypeName() + "_" + std::to_string(number);
-    if (name.size() > kInstanceNameLimit)
-        name.resize(kInstanceNameLimit);
-    module->setName(name);
+    nameNewInstance(*module, context, number);
     return module.release();
 }
 

@@ -19,6 +19,12 @@ int numberOf(uint32_t index)
     return static_cast<int>(index);
 }
 
+// The manager's count; a negative one is none.
+uint32_t countOf(int count)
+{
+    return count > 0 ? static_cast<uint32_t>(count) : 0;
+}
+
 MIDIDeviceEntry entryOf(const MIDIDeviceRecord& record)
 {
     MIDIDeviceEntry entry;
@@ -38,8 +44,7 @@ MIDIDeviceEntry entryOf(const MIDIDeviceRecord& record)
 
 uint32_t DeviceManagerDirectory::getNumAudioDevices()
 {
-    const int count = manager().getNumAudioDevices();
-    return count > 0 ? static_cast<uint32_t>(count) : 0;
+    return countOf(manager().getNumAudioDevices());
 }
 
 AudioDeviceEntry DeviceManagerDirectory::getAudioDeviceInfo(uint32_t index)
@@ -112,8 +117,7 @@ void DeviceManagerDirectory::stopFollowingMIDIPorts(MIDIPortFactory* factory)
 
 uint32_t DeviceManagerDirectory::getNumSlaveDevices()
 {
-    const int count = manager().getNumSlaveDevices();
-    return count > 0 ? static_cast<uint32_t>(count) : 0;
+    return countOf(manager().getNumSlaveDevices());
 }
 
 SlaveDeviceEntry DeviceManagerDirectory::getSlaveDeviceInfo(uint32_t index)

@@ -1,5 +1,6 @@
 #include "factory/PluginFactory.h"
 
+#include "factory/InstanceNaming.h"
 #include "factory/PluginModuleMaker.h"
 #include "factory/TrunelPluginInterface.h"
 #include "foundation/FileUtilities.h"
@@ -17,8 +18,6 @@
 
 namespace zentor {
 namespace {
-
-constexpr std::size_t kInstanceNameLimit = 127;
 
 bool isFolder(const std::string& path)
 {
@@ -144,11 +143,7 @@ Trunel* PluginFactory::createTrunel(TrunelContext* context, const std::string& i
     if (!module)
         return nullptr;
 
-    module->setContext(context);
-    std::string name = module->getTypeName() + "_" + std::to_string(number);
-    if (name.size() > kInstanceNameLimit)
-        name.resize(kInstanceNameLimit);
-    module->setName(name);
+    nameNewInstance(*module, context, number);
     return module.release();
 }
 

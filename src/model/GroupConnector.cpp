@@ -2,6 +2,7 @@
 
 #include "engine/DSPInfo.h"
 #include "foundation/Log.h"
+#include "model/ChannelCounts.h"
 #include "model/TrunelGroup.h"
 
 #include <cstring>
@@ -21,15 +22,8 @@ void GroupConnector::setChannels(int32_t sampleInputs, int32_t sampleOutputs, in
                                  int32_t midiOutputs, int32_t frequencyInputs, int32_t frequencyOutputs,
                                  int32_t magnitudeInputs, int32_t magnitudeOutputs)
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, sampleInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, sampleOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, midiOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindFrequency, frequencyInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, frequencyOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, magnitudeInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, magnitudeOutputs);
-    if (!createChannels())
+    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs, frequencyInputs,
+                                  frequencyOutputs, magnitudeInputs, magnitudeOutputs))
         logError("GroupConnector::setChannels createChannels error");
 }
 

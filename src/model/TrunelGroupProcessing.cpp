@@ -18,6 +18,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
+#include "model/ChannelCounts.h"
 #include "model/TrunelGroupGraphEdit.h"
 
 #include <cstring>
@@ -83,15 +84,8 @@ void TrunelGroup::setChannels(int32_t sampleInputs, int32_t sampleOutputs, int32
     channelsConfigured = true;
     tellListeners(TrunelGroupEventChannelsChanging, this);
     destroyChannels();
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, sampleInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, sampleOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, midiOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindFrequency, frequencyInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, frequencyOutputs);
-    setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, magnitudeInputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, magnitudeOutputs);
-    if (!createChannels())
+    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs, frequencyInputs,
+                                  frequencyOutputs, magnitudeInputs, magnitudeOutputs))
         logError("TrunelGroup::setChannels createChannels failure");
     tellListeners(TrunelGroupEventChannelsChanged, this);
 

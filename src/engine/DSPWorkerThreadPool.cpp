@@ -12,6 +12,7 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "platform/clock/PlatformClock.h"
+#include "platform/threads/CpuRelax.h"
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
@@ -40,15 +41,6 @@ const ChannelEntry kNoOutput = []
 bool flushDenormals()
 {
     return systemInfo().vectorFlags[2];
-}
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
 }
 
 } // namespace

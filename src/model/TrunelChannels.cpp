@@ -34,6 +34,7 @@
 #include "foundation/PeakMeterState.h"
 #include "foundation/Translation.h"
 #include "platform/clock/PlatformClock.h"
+#include "platform/threads/CpuRelax.h"
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
@@ -64,15 +65,6 @@ const PullThread kHolderNotYetKnown;
 // most before it looks again.
 constexpr int64_t kSpinNanoseconds = 20000;
 constexpr uint32_t kSleepSliceMicroseconds = 1000;
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
 
 size_t roundedCount(uint32_t count)
 {

@@ -3,8 +3,10 @@
 #include "engine/DeviceManager.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
+#include "model/ChannelCounts.h"
 
-namespace zentor {
+namespace zentor
+{
 
 UnknownTrunel::UnknownTrunel(const std::string& typeId) : patchTypeId(typeId)
 {
@@ -41,15 +43,8 @@ void UnknownTrunel::setChannels(int32_t audioIn, int32_t audioOut, int32_t midiI
                                 int32_t frequencyIn, int32_t frequencyOut, int32_t magnitudeIn,
                                 int32_t magnitudeOut)
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, audioIn);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, audioOut);
-    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiIn);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, midiOut);
-    setChannelCount(ChannelDirectionInput, ChannelKindFrequency, frequencyIn);
-    setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, frequencyOut);
-    setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, magnitudeIn);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, magnitudeOut);
-    if (!createChannels())
+    if (!createChannelsWithCounts(*this, audioIn, audioOut, midiIn, midiOut, frequencyIn, frequencyOut,
+                                  magnitudeIn, magnitudeOut))
         logError("UnknownTrunel::setChannels() create Channels failure");
 }
 

@@ -48,6 +48,21 @@ uint32_t nonNegative(int32_t count)
     return count > 0 ? uint32_t(count) : 0;
 }
 
+// Opens only the listed channels of one direction; false when the list is
+// empty and the direction keeps all its channels.
+bool useSelectors(std::vector<int>& list, std::unique_ptr<platform::AsioStreamInfo>& selectors,
+                  PaStreamParameters& parameters)
+{
+    if (list.empty())
+        return false;
+    selectors = std::make_unique<platform::AsioStreamInfo>();
+    selectors->flags = platform::kAsioUseChannelSelectors;
+    selectors->channelSelectors = list.data();
+    parameters.hostApiSpecificStreamInfo = selectors.get();
+    parameters.channelCount = int(list.size());
+    return true;
+}
+
 } // namespace
 
 AudioDevice::AudioDevice(const std::string& name, uint32_t deviceNumber, int32_t deviceInputCount,
@@ -365,24 +380,8 @@ bool AudioDevice::onPlay()
                     outputSelectorList.push_back(int(i));
                     logInfoLine() << "Enabling output: " << i;
                 }
-            if (!inputSelectorList.empty())
-            {
-                inputSelectors = std::make_unique<platform::AsioStreamInfo>();
-                inputSelectors->flags = platform::kAsioUseChannelSelectors;
-                inputSelectors->channelSelectors = inputSelectorList.data();
-                inputParameters.hostApiSpecificStreamInfo = inputSelectors.get();
-                inputParameters.channelCount = int(inputSelectorList.size());
-                inputSelectionActive = true;
-            }
-            if (!outputSelectorList.empty())
-            {
-                outputSelectors = std::make_unique<platform::AsioStreamInfo>();
-                outputSelectors->flags = platform::kAsioUseChannelSelectors;
-                outputSelectors->channelSelectors = outputSelectorList.data();
-                outputParameters.hostApiSpecificStreamInfo = outputSelectors.get();
-                outputParameters.channelCount = int(outputSelectorList.size());
-                outputSelectionActive = true;
-            }
+            inputSelectionActive = useSelectors(inputSelectorList, inputSelectors, inputParameters);
+            outputSelectionActive = useSelectors(outputSelectorList, outputSelectors, outputParameters);
         }
     }
     else

@@ -6,6 +6,7 @@
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 
@@ -52,12 +53,6 @@ std::string streamNumber(double value)
     return text.str();
 }
 
-std::string attribute(const xercesc::DOMElement* element, const char* name)
-{
-    const ParserString key = toParserString(name);
-    return fromParserString(element->getAttribute(key.c_str()));
-}
-
 bool hasAttribute(const xercesc::DOMElement* element, const char* name)
 {
     const ParserString key = toParserString(name);
@@ -69,11 +64,6 @@ std::string firstChildValue(const xercesc::DOMNode* node)
 {
     const xercesc::DOMNode* child = node->getFirstChild();
     return child != nullptr ? fromParserString(child->getNodeValue()) : std::string();
-}
-
-bool nameIs(const xercesc::DOMNode* node, const ParserString& name)
-{
-    return node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && name == node->getNodeName();
 }
 
 // Whether a preset entry of the parameter is written: a disabled parameter's
@@ -105,7 +95,7 @@ double readNumber(const xercesc::DOMElement* element, const char* name, const Pa
                   double (Parameter::*fallback)() const, const char* errorLine, const char* noParameterLine)
 {
     double value = 0.0;
-    if (ZStringToDouble(attribute(element, name), &value))
+    if (ZStringToDouble(attributeOf(element, name), &value))
         return value;
     logError(errorLine);
     if (parameter != nullptr)
@@ -209,7 +199,7 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         DocumentParser parser(kPresetsSchemaName);
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
-            belongs = presetTypeFits(module.getTypeId(), attribute(root, "type"));
+            belongs = presetTypeFits(module.getTypeId(), attributeOf(root, "type"));
     }
     catch (const xercesc::XMLException& exception)
     {
@@ -233,7 +223,7 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
         {
-            if (presetTypeFits(module.getTypeId(), attribute(root, "type")))
+            if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
             {
                 loadPresetsFromElement(root, module);
                 loaded = true;
@@ -265,14 +255,14 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
     for (const xercesc::DOMNode* presetNode = element->getFirstChild(); presetNode != nullptr;
          presetNode = presetNode->getNextSibling())
     {
-        if (!nameIs(presetNode, presetElementName))
+        if (!named(asElement(presetNode), presetElementName))
             continue;
         const auto* presetElement = static_cast<const xercesc::DOMElement*>(presetNode);
         const ParserString readonlyKey = toParserString("readonly");
         const bool readOnly = hasAttribute(presetElement, "readonly") &&
                               yesValue == presetElement->getAttribute(readonlyKey.c_str());
         const int32_t index = module.addPreset(readOnly, false) - 1;
-        module.renamePreset(index, attribute(presetElement, "name"));
+        module.renamePreset(index, attributeOf(presetElement, "name"));
 
         for (const xercesc::DOMNode* node = presetElement->getFirstChild(); node != nullptr;
              node = node->getNextSibling())
@@ -280,9 +270,9 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
             if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
                 continue;
             const auto* entry = static_cast<const xercesc::DOMElement*>(node);
-            if (nameIs(node, parameterElementName))
+            if (named(asElement(node), parameterElementName))
             {
-                const std::string idText = attribute(entry, "id");
+                const std::string idText = attributeOf(entry, "id");
                 const auto id = static_cast<int32_t>(std::strtol(idText.c_str(), nullptr, 10));
                 const std::string value = firstChildValue(entry);
                 Parameter* parameter = module.getParameter(id);
@@ -299,10 +289,10 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                     continue;
                 module.setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
             }
-            else if (nameIs(node, customDataElementName))
+            else if (named(asElement(node), customDataElementName))
             {
                 if (entry->getFirstChild() != nullptr)
-                    module.setPresetCustomData(index, attribute(entry, "name"), firstChildValue(entry));
+                    module.setPresetCustomData(index, attributeOf(entry, "name"), firstChildValue(entry));
             }
         }
     }
@@ -353,9 +343,9 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     const std::string& uid = module.getUID();
 
     // uSize is an unsigned 32-bit number; a larger text counts as its largest value.
-    const unsigned long long sizeRead = std::strtoull(attribute(element, "uSize").c_str(), nullptr, 10);
+    const unsigned long long sizeRead = std::strtoull(attributeOf(element, "uSize").c_str(), nullptr, 10);
     const uint64_t storedSize = std::min<unsigned long long>(sizeRead, std::numeric_limits<uint32_t>::max());
-    const int64_t storedSum = std::strtoll(attribute(element, "checkSum").c_str(), nullptr, 10);
+    const int64_t storedSum = std::strtoll(attributeOf(element, "checkSum").c_str(), nullptr, 10);
     const std::string text = firstChildValue(element);
 
     const size_t capacity = static_cast<size_t>(static_cast<double>(text.size()) * 0.75) + 10;
@@ -401,7 +391,7 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement);
         if (root == nullptr)
             return;
-        if (presetTypeFits(module.getTypeId(), attribute(root, "type")))
+        if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
             loadPresetsFromElement(root, module);
         else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
             showError(kNotForThisType);

@@ -303,6 +303,17 @@ protected:
     // The module a section reader binds to: a module this load built, or,
     // while a selection is pasted, any live module. Null when there is none.
     Trunel* findSectionModule(const std::string& id) const;
+    // The "source" and "destination" attributes of a section element and
+    // the modules they name (null where there is none); false, and logged,
+    // when an attribute is missing.
+    struct SectionEnds
+    {
+        std::string sourceId;
+        std::string destinationId;
+        Trunel* source = nullptr;
+        Trunel* destination = nullptr;
+    };
+    bool readSectionEnds(const xercesc::DOMElement* element, SectionEnds& ends) const;
 
     // Names only the readers compare with.
     enum ReadName

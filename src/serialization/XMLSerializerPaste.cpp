@@ -18,6 +18,7 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "model/TrunelLink.h"
+#include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 
@@ -36,23 +37,6 @@ namespace
 
 const char kUnparsable[] = "Unable to parse clipboard selection ";
 const char kMissingParameterLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
-
-std::string attributeOf(const xercesc::DOMElement* element, const char* name)
-{
-    return fromParserString(element->getAttribute(toParserString(name).c_str()));
-}
-
-bool hasAttributes(const xercesc::DOMElement* element, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        if (!element->hasAttribute(toParserString(name).c_str()))
-        {
-            logErrorLine() << fromParserString(element->getTagName()) << " element without the attribute "
-                           << name;
-            return false;
-        }
-    return true;
-}
 
 const std::string& ownerIdOf(const Parameter* parameter)
 {

@@ -47,20 +47,6 @@ namespace
 const char kMIDIFeedbackKey[] = "MIDIFeedback";
 const char kMissingParameterLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
 
-// An attribute's text; false when the element lacks it.
-bool readAttribute(const xercesc::DOMElement* element, const char* name, std::string& out)
-{
-    const ParserString key = toParserString(name);
-    if (!element->hasAttribute(key.c_str()))
-    {
-        logErrorLine() << fromParserString(element->getTagName()) << " element without the attribute "
-                       << name;
-        return false;
-    }
-    out = fromParserString(element->getAttribute(key.c_str()));
-    return true;
-}
-
 // Signed decimal: stops at the first character that is no digit; 0 without digits.
 int32_t toInt(const std::string& text)
 {
@@ -194,16 +180,27 @@ void XMLSerializer::buildParameterLink(const xercesc::DOMElement* element)
         ParameterPool::instance().linkParameters(from, to, nullptr, true);
 }
 
+bool XMLSerializer::readSectionEnds(const xercesc::DOMElement* element, SectionEnds& ends) const
+{
+    if (!readAttribute(element, "source", ends.sourceId) ||
+        !readAttribute(element, "destination", ends.destinationId))
+        return false;
+    ends.source = findSectionModule(translateId(ends.sourceId));
+    ends.destination = findSectionModule(translateId(ends.destinationId));
+    return true;
+}
+
 void XMLSerializer::buildSyncLink(const xercesc::DOMElement* element)
 {
-    std::string sourceId, destinationId;
-    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+    SectionEnds ends;
+    if (!readSectionEnds(element, ends))
         return;
-    Trunel* source = findSectionModule(translateId(sourceId));
-    Trunel* destination = findSectionModule(translateId(destinationId));
+    Trunel* source = ends.source;
+    Trunel* destination = ends.destination;
     if (source == nullptr || destination == nullptr)
     {
-        logErrorLine() << "buildSyncLink, cannot find " << (source == nullptr ? sourceId : destinationId);
+        logErrorLine() << "buildSyncLink, cannot find "
+                       << (source == nullptr ? ends.sourceId : ends.destinationId);
         return;
     }
 
@@ -243,14 +240,13 @@ void XMLSerializer::buildSyncLink(const xercesc::DOMElement* element)
 
 void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement* element)
 {
-    std::string sourceId, destinationId;
-    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+    SectionEnds ends;
+    if (!readSectionEnds(element, ends))
         return;
-    const bool sourceCopied = idMap.count(sourceId) != 0;
-    const bool destinationCopied = idMap.count(destinationId) != 0;
-    Trunel* source = findSectionModule(translateId(sourceId));
-    Trunel* destination = findSectionModule(translateId(destinationId));
-    auto* master = dynamic_cast<SyncSource*>(source);
+    const bool sourceCopied = idMap.count(ends.sourceId) != 0;
+    const bool destinationCopied = idMap.count(ends.destinationId) != 0;
+    Trunel* destination = ends.destination;
+    auto* master = dynamic_cast<SyncSource*>(ends.source);
 
     // A copied source does not take an outside listener from the source it follows.
     if (sourceCopied && !destinationCopied && destination != nullptr && destination->getSource() != nullptr)
@@ -264,13 +260,11 @@ void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement* element)
 
 void XMLSerializer::buildMIDIFeedback(const xercesc::DOMElement* element)
 {
-    std::string sourceId, destinationId;
-    if (!readAttribute(element, "source", sourceId) || !readAttribute(element, "destination", destinationId))
+    SectionEnds ends;
+    if (!readSectionEnds(element, ends) || ends.source == nullptr || ends.destination == nullptr)
         return;
-    Trunel* source = findSectionModule(translateId(sourceId));
-    Trunel* destination = findSectionModule(translateId(destinationId));
-    if (source == nullptr || destination == nullptr)
-        return;
+    Trunel* source = ends.source;
+    Trunel* destination = ends.destination;
 
     auto* sourceDevice = dynamic_cast<MIDIFeedbackModule*>(source);
     auto* destinationDevice = dynamic_cast<MIDIFeedbackModule*>(destination);

@@ -19,7 +19,8 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace zentor;
 
@@ -147,6 +148,13 @@ void cycleOfEightChains(benchmark::State& state)
     }
     std::cout.rdbuf(report);
 }
-BENCHMARK(cycleOfEightChains)->ArgName("workers")->Arg(0)->Arg(1)->Arg(3)->Arg(7)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(cycleOfEightChains)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

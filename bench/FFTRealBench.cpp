@@ -16,7 +16,8 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void fillRandom(float* block, int n)
 {

@@ -18,7 +18,8 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace zentor;
 

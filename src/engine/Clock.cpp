@@ -1,6 +1,7 @@
 #include "engine/Clock.h"
 
-namespace zentor {
+namespace zentor
+{
 
 Clock::Clock() : postClock("PostClock"), preClock("PreClock") {}
 

@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class Clock
 {

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class ClockListener
 {

@@ -1,6 +1,7 @@
 #include "engine/CommandHistory.h"
 
-namespace zentor {
+namespace zentor
+{
 
 CommandHistory::~CommandHistory()
 {

@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class CommandHistory : public UndoHistory
 {

@@ -12,9 +12,11 @@
 #include <cstring>
 #include <new>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 const int listedRates[] = {3000,  6000,  8000,  9600,   11025,  12000,  16000,  19200,  22050,  24000, 32000,
                            38400, 42336, 44056, 44100,  44144,  45937,  46080,  47952,  48000,  48048, 50000,

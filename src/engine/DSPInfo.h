@@ -19,7 +19,8 @@
 
 class FFTReal;
 
-namespace zentor {
+namespace zentor
+{
 
 class Clock;
 

@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // How long the driver spins on a pass before it sleeps, and one sleep at most.
 constexpr int64_t kPassSpinNanoseconds = 20000;

@@ -30,7 +30,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class Trunel;
 class WorkUnit;

@@ -7,7 +7,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 
-namespace zentor {
+namespace zentor
+{
 
 DeviceManager::DeviceManager()
 {

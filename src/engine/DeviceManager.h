@@ -47,9 +47,11 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace platform {
+namespace platform
+{
 class PortAudioLibrary;
 }
 

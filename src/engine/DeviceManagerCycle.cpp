@@ -15,9 +15,11 @@
 
 #include <algorithm>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 bool flushesDenormals()
 {

@@ -20,9 +20,11 @@
 #include <cstdio>
 #include <iostream>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 const std::string kDashes(79, '-');
 
@@ -34,7 +36,8 @@ void logDashes()
 // PortAudio's messages as information lines, without a line end of our own.
 void portAudioDebugPrint(const char* message)
 {
-    std::string line = formatLogPrefix('I', getCpuTag(), platform::currentThreadId(), platform::tickCountMs());
+    std::string line =
+        formatLogPrefix('I', getCpuTag(), platform::currentThreadId(), platform::tickCountMs());
     if (message)
         line += message;
     logRaw(line);

@@ -10,7 +10,8 @@
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 
-namespace zentor {
+namespace zentor
+{
 
 // --- Devices around play and stop (under the instance's play/stop lock) ---
 

@@ -4,7 +4,8 @@
 // and stops their streams around play and stop and deletes a module that
 // still holds its device at exit (hence the virtual destructors).
 
-namespace zentor {
+namespace zentor
+{
 
 class AudioDeviceModule
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class AudioDeviceModule;
 class SlaveDeviceModule;

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // The level passes. Level p (m = 2^p, q = m / 2) combines blocks of m into
 // blocks of 2m. Entries 1 to q - 1 of a half block are done four (or eight)
@@ -452,7 +453,8 @@ void FFTReal::forwardPasses(float* spectrum, const float* x, float* buffer) cons
     }
 }
 
-namespace {
+namespace
+{
 
 // The offsets, in sixteenths of N, of the samples that entry k of a block of
 // sixteen reads: the bit reversal of k in four bits.

@@ -59,6 +59,7 @@ private:
     int32_t bits = 0;
 };
 
-namespace zentor {
+namespace zentor
+{
 using ::FFTReal;
 }

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
 FFTSync::FFTSync(int fftSize, int overlap, int blockSize) : listeners("FFTS")
 {

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class FFTSyncListener
 {

@@ -11,7 +11,8 @@
 #include <xmmintrin.h>
 #endif
 
-namespace zentor {
+namespace zentor
+{
 
 #if defined(__SSE__) || defined(__x86_64__)
 // MXCSR flush-to-zero (bit 15) and denormals-are-zero (bit 6).

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Writes text into room bytes (cut to room - 1) and zeroes the rest of the room.
 void writeText(char* out, size_t room, std::string_view text)

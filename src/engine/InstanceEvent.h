@@ -9,7 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
-namespace zentor {
+namespace zentor
+{
 
 // Payloads are given after each kind. Any other value (10, 20 and above) has
 // no meaning and is reported as unhandled.

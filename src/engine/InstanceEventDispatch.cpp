@@ -17,9 +17,11 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Kinds with a handler of their own, run at once on the GUI thread.
 bool hasHandler(int32_t kind)

@@ -1,8 +1,10 @@
 #include "engine/InstanceEventQueue.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 size_t roundUpToPowerOfTwo(size_t value)
 {

@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace zentor {
+namespace zentor
+{
 
 class InstanceEventQueue
 {

@@ -26,7 +26,8 @@
 
 class wxWindow;
 
-namespace zentor {
+namespace zentor
+{
 
 class Trunel;
 class TrunelGroup;

@@ -15,7 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class Timer;
 class TrunelInstance;

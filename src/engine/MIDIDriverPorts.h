@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 struct MIDIPortInfo
 {

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class MIDIPortFactory
 {

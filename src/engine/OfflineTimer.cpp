@@ -12,7 +12,8 @@
 
 #include <exception>
 
-namespace zentor {
+namespace zentor
+{
 
 OfflineTimer::OfflineTimer()
 {

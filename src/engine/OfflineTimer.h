@@ -15,7 +15,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class Condition;
 

@@ -17,12 +17,14 @@
 #include <system_error>
 #include <time.h>
 
-namespace zentor {
+namespace zentor
+{
 
 std::atomic<float> SysTimer::timerRate{0.0f};
 std::atomic<bool> SysTimer::crashed{false};
 
-namespace {
+namespace
+{
 
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
 // The longest single sleep, so that a stop never waits for a long period.

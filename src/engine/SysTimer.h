@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <thread>
 
-namespace zentor {
+namespace zentor
+{
 
 class SysTimer : public Timer
 {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace zentor {
+namespace zentor
+{
 
 TickBroadcaster::TickBroadcaster(double rate, IntervalClock::TimeSource source) : clock(rate, source) {}
 

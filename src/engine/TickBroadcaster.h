@@ -9,7 +9,8 @@
 
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class TickBroadcaster
 {

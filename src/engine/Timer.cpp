@@ -2,7 +2,8 @@
 
 #include "engine/TrunelInstance.h"
 
-namespace zentor {
+namespace zentor
+{
 
 void Timer::setInstance(TrunelInstance* target)
 {

@@ -7,7 +7,8 @@
 
 #include "model/Contextual.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class TrunelInstance;
 

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 class ClockListener;
 class DSPInfo;

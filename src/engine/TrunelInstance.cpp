@@ -25,9 +25,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 InstanceServices* installedServices = nullptr;
 IdleScheduler* installedScheduler = nullptr;

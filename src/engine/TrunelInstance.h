@@ -35,7 +35,8 @@
 
 class FFTReal;
 
-namespace zentor {
+namespace zentor
+{
 
 class Clock;
 class FFTSync;

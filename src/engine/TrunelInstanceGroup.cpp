@@ -6,7 +6,8 @@
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
 
-namespace zentor {
+namespace zentor
+{
 
 TrunelGroup* TrunelInstance::getRootGroup() const
 {

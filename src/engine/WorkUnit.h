@@ -3,7 +3,8 @@
 // for every time it was queued (the MIDI output drivers send their messages
 // this way). Not owned by the worker.
 
-namespace zentor {
+namespace zentor
+{
 
 class WorkUnit
 {

@@ -8,8 +8,10 @@
 
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 const char* const kKindPrefixes[] = {"AudioInput_", "AudioOutput_", "AudioDuplex_"};
 const char* const kKindFolders[] = {"Input\t", "Output\t", "Duplex\t"};

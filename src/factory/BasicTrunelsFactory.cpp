@@ -7,8 +7,10 @@
 
 #include <utility>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 BuiltinModuleBinder builtInBindings()
 {

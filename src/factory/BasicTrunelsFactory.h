@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class BasicTrunelsFactory : public TrunelFactory
 {

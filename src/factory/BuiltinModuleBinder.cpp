@@ -3,7 +3,8 @@
 #include "factory/BuiltinModuleClasses.h"
 #include "foundation/Log.h"
 
-namespace zentor {
+namespace zentor
+{
 
 bool BuiltinModuleBinder::bind(std::string_view moduleClass, std::vector<GeneratorMaker> makers)
 {

@@ -32,7 +32,8 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 // Makes, for the rows of one generator class, a generator holding the row's
 // constant arguments. generatorMaker<M, A...>() gives the maker of a module
@@ -48,7 +49,8 @@ struct GeneratorMaker
     Make make = nullptr;
 };
 
-namespace detail {
+namespace detail
+{
 template <typename T> T argumentValue(const ConstantArgument& argument)
 {
     if constexpr (std::is_same_v<T, bool>)

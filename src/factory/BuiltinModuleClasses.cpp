@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 template <typename... S> constexpr BuiltinModuleClass::Generators generators(S... shapes)
 {

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 struct BuiltinModuleClass
 {

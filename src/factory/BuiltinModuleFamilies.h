@@ -2,7 +2,8 @@
 // The module families built into the program bind their classes to the
 // built-in registry here; the built-in factory's default binder is made by it.
 
-namespace zentor {
+namespace zentor
+{
 
 class BuiltinModuleBinder;
 

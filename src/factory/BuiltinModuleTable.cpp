@@ -1,7 +1,9 @@
 #include "factory/BuiltinModuleTable.h"
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Registration order. Texts are byte for byte what the palette shows and what
 // patches store; argument types are those of the row's generator class.

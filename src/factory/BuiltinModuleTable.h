@@ -11,7 +11,8 @@
 #include <string>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 struct BuiltinModuleRow
 {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class MIDIPortFactory;
 class Trunel;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 using DeviceEntries = std::map<TrunelDescription, uint32_t>;
 

@@ -6,8 +6,10 @@
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 DeviceManager& manager()
 {

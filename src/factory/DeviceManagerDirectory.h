@@ -14,7 +14,8 @@
 
 #include "factory/DeviceDirectory.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class DeviceManagerDirectory : public DeviceDirectory
 {

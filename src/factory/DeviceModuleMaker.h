@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class Trunel;
 

@@ -3,8 +3,10 @@
 #include "factory/DeviceModuleMaker.h"
 #include "factory/ReWireDirectory.h"
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 DeviceDirectory* installedDirectory = nullptr;
 ReWireDirectory* installedReWireDirectory = nullptr;

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <set>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 bool contains(const std::string& text, const char* part)
 {

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class FactoryEnvironment;
 class MIDIDeviceFactory;

@@ -4,8 +4,10 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 FactoryEnvironment* installedEnvironment = nullptr;
 

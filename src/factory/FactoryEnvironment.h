@@ -16,7 +16,8 @@
 #include <memory>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class TrunelContext;
 class TrunelFactory;

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class FactoryListener
 {

@@ -12,7 +12,8 @@
 
 #include "model/Trunel.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class Generator
 {
@@ -63,7 +64,8 @@ private:
     const A3 a3;
 };
 
-namespace detail {
+namespace detail
+{
 template <typename M, typename... A> struct GeneratorClass;
 template <typename M> struct GeneratorClass<M>
 {

@@ -1,6 +1,7 @@
 #include "factory/GeneratorShape.h"
 
-namespace zentor {
+namespace zentor
+{
 
 const char* argumentTypeName(ArgumentType type)
 {

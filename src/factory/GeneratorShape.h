@@ -11,7 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
-namespace zentor {
+namespace zentor
+{
 
 // The argument types that built-in generators use.
 enum class ArgumentType : std::uint8_t

@@ -4,8 +4,10 @@
 
 #include <string>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 constexpr std::size_t kInstanceNameLimit = 127;
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <utility>
 
-namespace zentor {
+namespace zentor
+{
 
 class InstantiationException : public std::exception
 {

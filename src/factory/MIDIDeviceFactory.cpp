@@ -8,8 +8,10 @@
 
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 std::string menuPathOf(int32_t direction, const std::string& name)
 {

@@ -19,7 +19,8 @@
 
 #include <map>
 
-namespace zentor {
+namespace zentor
+{
 
 class DeviceDirectory;
 struct MIDIDeviceEntry;

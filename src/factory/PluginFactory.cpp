@@ -16,8 +16,10 @@
 
 #include <sys/stat.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 bool isFolder(const std::string& path)
 {

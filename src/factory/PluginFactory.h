@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class PluginFactory : public TrunelFactory
 {

@@ -1,7 +1,9 @@
 #include "factory/PluginModuleMaker.h"
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 PluginModuleMaker* installedMaker = nullptr;
 

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace zentor {
+namespace zentor
+{
 
 ReWireDeviceFactory::ReWireDeviceFactory() : ReWireDeviceFactory(getReWireDirectory()) {}
 

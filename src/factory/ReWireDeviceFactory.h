@@ -7,7 +7,8 @@
 #include "factory/DeviceEntries.h"
 #include "factory/TrunelFactory.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class ReWireDirectory;
 

@@ -9,8 +9,10 @@
 
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 const char* const kKindPrefixes[] = {"SlaveInput_", "SlaveOutput_", "SlaveDuplex_"};
 const char* const kKindFolders[] = {"Slave Devices\tInput\t", "Slave Devices\tOutput\t", "ReWire Device\t"};

@@ -9,7 +9,8 @@
 #include "factory/DeviceEntries.h"
 #include "factory/TrunelFactory.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class DeviceDirectory;
 

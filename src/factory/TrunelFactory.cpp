@@ -1,6 +1,7 @@
 #include "factory/TrunelFactory.h"
 
-namespace zentor {
+namespace zentor
+{
 
 Trunel* TrunelFactory::createDeviceTrunel(TrunelContext*, const std::string&, const std::string&)
 {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class Trunel;
 class TrunelContext;

@@ -16,7 +16,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-namespace zentor {
+namespace zentor
+{
 #endif
 
 enum

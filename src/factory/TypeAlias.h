@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class TrunelFactory;
 

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // The values of a constructor's leading parameters, converted to the parameter
 // types (bools as 0 or 1).

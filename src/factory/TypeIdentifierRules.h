@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 // The type identifier that `moduleClass` gives itself when made with `arguments`,
 // the leading constructor arguments as one of its generators passes them; the

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <malloc.h>
 
-namespace zentor {
+namespace zentor
+{
 
 void* alignedAlloc(size_t bytes)
 {

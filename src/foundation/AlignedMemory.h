@@ -6,14 +6,18 @@
 
 #include <cstddef>
 
-namespace zentor {
+namespace zentor
+{
 
 void* alignedAlloc(size_t bytes);
 void* alignedRealloc(void* block, size_t bytes);
 void alignedFree(void* block);
 
 // Samples to allocate for count samples: count rounded up to a multiple of 4.
-inline size_t roundedFloatCount(size_t count) { return (count + 3) & ~static_cast<size_t>(3); }
+inline size_t roundedFloatCount(size_t count)
+{
+    return (count + 3) & ~static_cast<size_t>(3);
+}
 
 void fillFloats(float* buffer, float value, size_t count);
 void clearFloats(float* buffer, size_t count);

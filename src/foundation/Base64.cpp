@@ -7,9 +7,11 @@
 #include <new>
 #include <stdexcept>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 int signedByte(unsigned char byte)
 {
@@ -19,7 +21,8 @@ int signedByte(unsigned char byte)
 // Character to value; characters outside the alphabet give 0.
 const std::array<unsigned char, 256>& decodeTable()
 {
-    static const std::array<unsigned char, 256> table = [] {
+    static const std::array<unsigned char, 256> table = []
+    {
         std::array<unsigned char, 256> values{};
         for (unsigned char i = 0; i < 64; ++i)
             values[static_cast<unsigned char>(kBase64Alphabet[i])] = i;
@@ -86,7 +89,8 @@ void decodeBase64(std::string_view text, size_t* count, int64_t* sum, unsigned c
     size_t written = 0;
     int64_t total = 0;
     const auto& table = decodeTable();
-    auto put = [&](unsigned value) {
+    auto put = [&](unsigned value)
+    {
         if (written >= capacity)
             return false;
         const auto byte = static_cast<unsigned char>(value);

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 // Replaces output with the text of the bytes and returns their byte sum.
 // When memory runs out it writes the bare line "base64.encode running out of

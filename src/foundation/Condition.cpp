@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <ctime>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 void reportFailure(const char* what, int code, const std::string& name)
 {
     logErrorLine() << what << " failed with " << code << " for " << name;

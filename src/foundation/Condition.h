@@ -13,7 +13,8 @@
 #include <pthread.h>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class MutexOLD : public Lockable
 {

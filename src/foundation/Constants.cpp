@@ -4,9 +4,11 @@
 
 #include <atomic>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 struct UniqueIdCounter
 {

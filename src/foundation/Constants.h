@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // A module's string commands are this prefix followed by a command name:
 // "TRU_presets_save" is handled like the OSC method "presets_save".
 inline constexpr char kStringCommandPrefix[] = "TRU_";
 
 // Names of the commands and OSC methods of every module.
-namespace TrunelCommands {
+namespace TrunelCommands
+{
 inline constexpr char presets_save[] = "presets_save";
 inline constexpr char presets_load[] = "presets_load";
 inline constexpr char preset_add[] = "preset_add";
@@ -34,7 +36,8 @@ std::string stringCommand(const char* name);
 
 // OSC methods of particular module types; one constant per name, shared by
 // every type that registers it.
-namespace OscMethods {
+namespace OscMethods
+{
 inline constexpr char bank_save[] = "bank_save";
 inline constexpr char patch_save[] = "patch_save";
 inline constexpr char bank_load[] = "bank_load";
@@ -70,7 +73,8 @@ inline constexpr char MIDI[] = "MIDI";
 } // namespace OscMethods
 
 // Keys of the attributes that tell editors how to treat a parameter.
-namespace ParameterAttributes {
+namespace ParameterAttributes
+{
 inline constexpr char fileOperation[] = "fileOperation";
 inline constexpr char fileType[] = "fileType";
 inline constexpr char isFilename[] = "isFilename";
@@ -86,7 +90,8 @@ inline constexpr char isMutableSaveable[] = "isMutableSaveable";
 } // namespace ParameterAttributes
 
 // Values of those attributes.
-namespace ParameterAttributeValues {
+namespace ParameterAttributeValues
+{
 inline constexpr char load[] = "load"; // fileOperation
 inline constexpr char save[] = "save";
 inline constexpr char audio[] = "audio"; // fileType
@@ -97,7 +102,8 @@ inline constexpr char off[] = "0";
 } // namespace ParameterAttributeValues
 
 // Appended by the device manager to device names; the same in every language.
-namespace DeviceLabels {
+namespace DeviceLabels
+{
 inline constexpr char in[] = "(in)";
 inline constexpr char out[] = "(out)";
 inline constexpr char duplex[] = "(duplex)";

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <limits>
 
-namespace zentor {
+namespace zentor
+{
 
 DownloadBuffer::DownloadBuffer() : data(static_cast<char*>(std::calloc(1, 1))), size(0) {}
 

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // The received bytes, always followed by a zero byte, so a text download can
 // be used as a C string at once. Owns its data.

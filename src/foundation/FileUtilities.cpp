@@ -16,9 +16,11 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 std::mutex tempLock;
 std::string tempFolder;
 } // namespace

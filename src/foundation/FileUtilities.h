@@ -10,7 +10,8 @@
 #include <set>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // $TMPDIR, or /tmp when it is unset or empty, without a trailing separator.
 // Read on the first call and kept.

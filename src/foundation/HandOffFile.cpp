@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // The file holds at most three short lines; anything past this is ignored.
 constexpr size_t kMaximumRead = 4096;

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // The file's path; empty when no private folder is usable.
 std::string handOffFilePath();

@@ -5,9 +5,11 @@
 #include "foundation/SettingsKeys.h"
 #include "platform/dialogs/DialogHost.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 std::string readFolder(const char* valueName)
 {

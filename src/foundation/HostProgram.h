@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // Program files looked for in the host program's folder.
 inline constexpr char kHostProgram64[] = "ZentorTrunel_x64";

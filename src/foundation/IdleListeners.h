@@ -8,7 +8,8 @@
 #include <atomic>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 // Called on the GUI thread; elapsedMs is the time since the list's previous call.
 class GuiIdleListener

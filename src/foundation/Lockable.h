@@ -2,7 +2,8 @@
 // The common face of every lock class, so an owner can hold any of them
 // through one pointer and ScopedLock works with all of them.
 
-namespace zentor {
+namespace zentor
+{
 
 class Lockable
 {

@@ -14,14 +14,16 @@
 #include <iostream>
 #include <streambuf>
 
-namespace zentor {
+namespace zentor
+{
 
 uint16_t getCpuTag()
 {
     return platform::cpuidLeaf1Tag();
 }
 
-namespace {
+namespace
+{
 
 // Writes "I:0x" + tag + ":" + tid + ":" + tick + ":" into out; returns the length.
 size_t writePrefix(char* out, size_t size, char kind, uint16_t cpuTag, uint32_t threadId, uint32_t tick)

@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 // Bits 16..31 of CPUID leaf 1 EBX on the processor running the caller.
 uint16_t getCpuTag();
@@ -49,8 +50,14 @@ private:
     std::ostringstream text;
 };
 
-inline LogLine logInfoLine() { return LogLine('I'); }
-inline LogLine logErrorLine() { return LogLine('E'); }
+inline LogLine logInfoLine()
+{
+    return LogLine('I');
+}
+inline LogLine logErrorLine()
+{
+    return LogLine('E');
+}
 
 // Redirects std::cout and std::cerr into one file for its lifetime and writes
 // the opening and closing lines. Made and deleted on the GUI thread while no

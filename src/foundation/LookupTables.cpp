@@ -9,9 +9,11 @@
 #include <mutex>
 #include <new>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 char noteNames[midiNoteCount][8];
 float frequencies[midiNoteCount];

@@ -14,7 +14,8 @@
 
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 constexpr int midiNoteCount = 128;
 

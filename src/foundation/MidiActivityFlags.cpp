@@ -1,6 +1,7 @@
 #include "foundation/MidiActivityFlags.h"
 
-namespace zentor {
+namespace zentor
+{
 
 void markMidiChannelsUsed(MidiActivityFlags& flags, const MIDIEvent* events, size_t count)
 {

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 struct MidiActivityFlags
 {

@@ -3,7 +3,8 @@
 #include <climits>
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
 int joinMidi14Bit(int leastSignificant, int mostSignificant)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Small MIDI helpers: 14-bit values and the per-block message capacity of a cable.
 
-namespace zentor {
+namespace zentor
+{
 
 // (msb & 0xFF) << 7 | (lsb & 0xFF): pitch bend and paired controllers.
 int joinMidi14Bit(int leastSignificant, int mostSignificant);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Toward zero; saturates outside the int range, NaN gives 0.
 int truncateToInt(double value)

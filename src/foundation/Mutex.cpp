@@ -1,6 +1,7 @@
 #include "foundation/Mutex.h"
 
-namespace zentor {
+namespace zentor
+{
 
 Mutex::Mutex(const std::string& name) : name(name)
 {

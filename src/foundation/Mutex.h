@@ -8,7 +8,8 @@
 #include <pthread.h>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class Mutex : public Lockable
 {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace zentor {
+namespace zentor
+{
 
 void NameChangeBroadcaster::addListener(NameChangeListener* listener)
 {
@@ -17,7 +18,8 @@ void NameChangeBroadcaster::removeListener(NameChangeListener* listener)
         listeners.erase(it);
 }
 
-void NameChangeBroadcaster::notify(NamedObject* object, const std::string& oldName, const std::string& newName)
+void NameChangeBroadcaster::notify(NamedObject* object, const std::string& oldName,
+                                   const std::string& newName)
 {
     for (NameChangeListener* listener : listeners)
         listener->nameChanged(object, oldName, newName);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class NamedObject;
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 constexpr auto relaxed = std::memory_order_relaxed;
 }
 

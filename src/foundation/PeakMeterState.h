@@ -9,7 +9,8 @@
 
 #include <atomic>
 
-namespace zentor {
+namespace zentor
+{
 
 class PeakMeterState
 {

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <memory>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 SettingsLocation currentLocation;
 bool locationChosen = false;
@@ -176,9 +178,11 @@ void setParameterUsesRoundBehavior(bool on)
     roundBehavior.store(on, std::memory_order_relaxed);
 }
 
-namespace SettingsFile {
+namespace SettingsFile
+{
 
-namespace {
+namespace
+{
 
 // A store over one file, read as the file stands now.
 std::unique_ptr<wxFileConfig> openFile(const std::string& filePath)

@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-namespace zentor {
+namespace zentor
+{
 
 // The folders of the two settings files.
 struct SettingsLocation
@@ -64,7 +65,8 @@ void setParameterUsesRoundBehavior(bool on);
 
 } // namespace zentor
 
-namespace zentor::SettingsFile {
+namespace zentor::SettingsFile
+{
 
 // One settings file read or written on its own, without the store's
 // fall-back. For the registry helpers; nothing else needs them.

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <emmintrin.h>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 struct MersenneTwister
 {

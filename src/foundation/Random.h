@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 void seedRandom(uint32_t seed);
 uint32_t randomUInt32();

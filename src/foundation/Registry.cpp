@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 bool isSettingsKey(const char* keyPath)
 {

@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 inline constexpr char kRegistrySettingsKey[] = "Software\\ZentorTrunel";
 // Hive selectors.

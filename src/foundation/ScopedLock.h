@@ -3,7 +3,8 @@
 
 #include "foundation/Lockable.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class ScopedLock
 {

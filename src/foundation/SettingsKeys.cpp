@@ -1,8 +1,10 @@
 #include "foundation/SettingsKeys.h"
 
-namespace zentor {
+namespace zentor
+{
 
-namespace SettingsKeys {
+namespace SettingsKeys
+{
 
 std::string frameGeometryKey(const std::string& frameTitle, char coordinate)
 {

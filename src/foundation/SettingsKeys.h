@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace SettingsKeys {
+namespace SettingsKeys
+{
 
 inline constexpr char Application_baseDir_x64[] = "Application.baseDir_x64";
 inline constexpr char Application_audioDir[] = "Application.audioDir";
@@ -133,7 +135,8 @@ std::string reWireDeviceKey(const std::string& deviceName, const char* word);
 // The defaults that readers supply. Text settings without an entry default to
 // the empty text; "GL.antialiasedlines" defaults to whether "GL.accelerated" is
 // on; "Application.baseDir_x64" is written at every start.
-namespace SettingsDefaults {
+namespace SettingsDefaults
+{
 
 inline constexpr int ReWireDevice_ReWireMIDIPorts = 1;
 inline constexpr int ReWireDevice_ReWireChannels = 16;
@@ -238,7 +241,8 @@ struct SettingKeyInfo
 const std::vector<SettingKeyInfo>& settingsKeyTable();
 
 // Names of the entries of the start-up options file (not settings keys).
-namespace StartupOptionNames {
+namespace StartupOptionNames
+{
 inline constexpr char SampleRate[] = "SampleRate";
 inline constexpr char BufferSize[] = "BufferSize";
 inline constexpr char FFTSize[] = "FFTSize";

@@ -6,7 +6,8 @@
 // destroy() deletes the instance; a later call builds a fresh one.
 // No lock: first use and destruction happen on the GUI thread.
 
-namespace zentor {
+namespace zentor
+{
 
 template <class T> class Singleton
 {

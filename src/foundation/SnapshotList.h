@@ -23,7 +23,8 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 template <class T> class SnapshotList
 {

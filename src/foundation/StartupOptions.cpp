@@ -10,9 +10,11 @@
 #include <fstream>
 #include <map>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 std::map<std::string, std::string> options;
 

@@ -10,7 +10,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // Fills the store from "<Application.baseDir_x64>/<program file name>.ini".
 // False, store left empty, when the folder setting is empty, the program's

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 SystemInfo info;
 std::string probeRoot;
 bool probed = false;
@@ -90,7 +92,8 @@ std::string getOsDescription()
 
 bool roundingSelfTest()
 {
-    const float values[9] = {3.14159f, 4.5623f, -3.14159f, -4.5623f, 65536.5f, -65536.5f, -0.4f, -0.5f, -0.6f};
+    const float values[9] = {3.14159f,  4.5623f, -3.14159f, -4.5623f, 65536.5f,
+                             -65536.5f, -0.4f,   -0.5f,     -0.6f};
     const int floors[9] = {3, 4, -4, -5, 65536, -65537, -1, -1, -1};
     const int ceilings[9] = {4, 5, -3, -4, 65537, -65536, 0, 0, 0};
     bool passed = true;

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 // Process-wide results, written once by the probe.
 struct SystemInfo

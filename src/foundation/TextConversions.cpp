@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 bool isDigit(char c)
 {
@@ -153,7 +155,8 @@ std::string doubleToString(double value, bool commaToPoint)
     return result;
 }
 
-namespace {
+namespace
+{
 
 void split(const std::string& text, const std::string& separator, std::vector<std::string>& pieces,
            bool keepEmptyLast)

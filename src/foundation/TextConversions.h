@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 // Reads a number: leading blanks and control characters, a sign, digits,
 // a "." or "," and fraction digits, and an exponent ("e", "E", "d" or "D",

@@ -4,7 +4,8 @@
 
 #include <pthread.h>
 
-namespace zentor {
+namespace zentor
+{
 
 platform::ThreadPriority threadPriorityFromScale(uint32_t value)
 {

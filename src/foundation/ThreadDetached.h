@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 // Maps the 0..100 priority scale: 0-20 lowest, 21-40 below normal,
 // 41-60 normal, 61-80 above normal, 81-100 highest, above 100 normal.

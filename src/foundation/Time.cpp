@@ -5,9 +5,11 @@
 
 #include <ctime>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 int timerMethod = TimerMethodPerformanceCounter;
 double timeStampFactor = 0.0;
 } // namespace

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 enum TimerMethod
 {

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // z of (x, y) on the trackball of radius 0.8: the sphere near the centre, a
 // hyperbolic sheet beyond 0.8 / sqrt(2), where the two meet smoothly.

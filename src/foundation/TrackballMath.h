@@ -9,7 +9,8 @@
 // x = (2 * pixel x - width) / width, y = (height - 2 * pixel y) / height.
 // GUI thread only.
 
-namespace zentor {
+namespace zentor
+{
 
 constexpr float trackballSize = 0.8f;
 

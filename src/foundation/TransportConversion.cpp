@@ -4,9 +4,11 @@
 
 #include <climits>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Toward zero; saturates outside the int range, NaN gives 0.
 int32_t truncateToInt32(double value)

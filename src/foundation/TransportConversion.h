@@ -4,7 +4,8 @@
 #include "model/TimePosition.h"
 #include "platform/vst/VstTimeInfo.h"
 
-namespace zentor {
+namespace zentor
+{
 
 // Fills the record a hosted plug-in asks for. Every group but SMPTE and the
 // clock is marked valid.

@@ -3,7 +3,8 @@
 // needs it (modules, sync sources, drivers). Shared as a virtual base, so a
 // module that is also a sync source has one context.
 
-namespace zentor {
+namespace zentor
+{
 
 class TrunelContext;
 

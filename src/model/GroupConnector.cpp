@@ -22,8 +22,8 @@ void GroupConnector::setChannels(int32_t sampleInputs, int32_t sampleOutputs, in
                                  int32_t midiOutputs, int32_t frequencyInputs, int32_t frequencyOutputs,
                                  int32_t magnitudeInputs, int32_t magnitudeOutputs)
 {
-    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs, frequencyInputs,
-                                  frequencyOutputs, magnitudeInputs, magnitudeOutputs))
+    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs,
+                                  frequencyInputs, frequencyOutputs, magnitudeInputs, magnitudeOutputs))
         logError("GroupConnector::setChannels createChannels error");
 }
 

@@ -3,7 +3,8 @@
 #include "model/Parameter.h"
 #include "model/ParameterSource.h"
 
-namespace zentor {
+namespace zentor
+{
 
 LateParameters::~LateParameters()
 {

@@ -10,7 +10,8 @@
 #include <map>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class ParameterSource;
 

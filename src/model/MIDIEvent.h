@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 struct MIDIEvent
 {

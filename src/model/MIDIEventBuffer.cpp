@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 void appendRun(MIDISliceList& slices, int64_t frames)
 {

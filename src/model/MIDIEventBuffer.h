@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class MIDIEventBuffer : public std::vector<MIDIEvent>
 {

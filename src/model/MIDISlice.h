@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 struct MIDISlice
 {

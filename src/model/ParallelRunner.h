@@ -13,7 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace zentor {
+namespace zentor
+{
 
 // The number of a processing cycle.
 using CycleStamp = uint64_t;

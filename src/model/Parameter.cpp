@@ -15,9 +15,11 @@
 #include <limits>
 #include <mutex>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // The threshold of a strict Bool, as a single-precision constant.
 constexpr float strictBoolThreshold = 0.9999f;

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class ParameterSource;
 class Trunel;
@@ -55,7 +56,8 @@ enum class DisplayCurve : int32_t
 };
 
 // Control kinds, with the names that patch documents use for them.
-namespace GuiType {
+namespace GuiType
+{
 constexpr int32_t NoGui = 0;
 constexpr int32_t Slider = 1;
 constexpr int32_t Checkbox = 2;

@@ -2,9 +2,11 @@
 
 #include <atomic>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 std::atomic<ErrorReporter*> installedErrorReporter{nullptr};
 std::atomic<OscParameterSink*> installedOscSink{nullptr};
 } // namespace

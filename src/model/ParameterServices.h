@@ -12,7 +12,8 @@
 
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class Parameter;
 class ParameterSource;

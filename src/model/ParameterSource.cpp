@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdio>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Removes every entry of the key whose parameter has the same id and owner.
 void removeMatching(ParameterSource::ParameterMultimap& map, int32_t key, const Parameter* parameter)

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 struct PresetValue
 {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Sources are constructed on the GUI thread only.
 int nextSourceNumber = 0;

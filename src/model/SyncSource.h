@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class SyncListener;
 

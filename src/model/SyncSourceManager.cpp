@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 template <class T> bool holds(const std::vector<T*>& list, T* item)
 {

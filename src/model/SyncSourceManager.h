@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
 class SyncSource;
 

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <vector>
 
-namespace zentor {
+namespace zentor
+{
 
-namespace {
+namespace
+{
 
 // Beyond this many bars from the bar line the distance is first reduced by
 // remainder, so a far-off or huge position in an unchecked (stopped) record

@@ -12,7 +12,8 @@
 #include <string>
 #include <type_traits>
 
-namespace zentor {
+namespace zentor
+{
 
 struct TimePosition
 {

@@ -110,7 +110,6 @@ constexpr int32_t OpenUI = -8;
 constexpr int32_t NumColumns = -9;
 } // namespace BuiltinParameter
 
-
 class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 {
 public:
@@ -400,7 +399,10 @@ public:
     bool isParallelProcessing() const { return parallel.load(std::memory_order_acquire); }
     // The worker that runs the module while it is parallel (null: none).
     // Set by the worker before it marks the module parallel.
-    void setParallelRunner(ParallelRunner* runner) { parallelRunner.store(runner, std::memory_order_release); }
+    void setParallelRunner(ParallelRunner* runner)
+    {
+        parallelRunner.store(runner, std::memory_order_release);
+    }
     ParallelRunner* getParallelRunner() const { return parallelRunner.load(std::memory_order_acquire); }
     // Wakes the threads sleeping until this module's outputs are ready; the
     // worker calls it at the end of a pass for the modules it did not run.

@@ -8,9 +8,9 @@
 // outputs are being written) unless that wait would close a circle of
 // threads waiting on each other, which a cable loop spread over two threads
 // can build; then one thread of the circle takes the outputs as they stand,
-// as a loop on one thread does, and the others wait for it. Each pulling thread publishes the module it waits for, so the
-// circle test follows holder -> awaited module -> holder ... and at least one
-// of the threads that close a circle sees it.
+// as a loop on one thread does, and the others wait for it. Each pulling thread publishes the module it waits
+// for, so the circle test follows holder -> awaited module -> holder ... and at least one of the threads that
+// close a circle sees it.
 //
 // Modules on DSP workers. A consumer on another thread never runs a module
 // that a worker runs; it waits until the module has its outputs of the
@@ -38,8 +38,8 @@
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace zentor
 {

@@ -84,8 +84,8 @@ void TrunelGroup::setChannels(int32_t sampleInputs, int32_t sampleOutputs, int32
     channelsConfigured = true;
     tellListeners(TrunelGroupEventChannelsChanging, this);
     destroyChannels();
-    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs, frequencyInputs,
-                                  frequencyOutputs, magnitudeInputs, magnitudeOutputs))
+    if (!createChannelsWithCounts(*this, sampleInputs, sampleOutputs, midiInputs, midiOutputs,
+                                  frequencyInputs, frequencyOutputs, magnitudeInputs, magnitudeOutputs))
         logError("TrunelGroup::setChannels createChannels failure");
     tellListeners(TrunelGroupEventChannelsChanged, this);
 

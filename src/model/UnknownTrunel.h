@@ -17,7 +17,8 @@
 #include <map>
 #include <string>
 
-namespace zentor {
+namespace zentor
+{
 
 class UnknownTrunel : public Trunel, public PlaceholderModule
 {

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace zentor {
+namespace zentor
+{
 
 VirtualParameter::VirtualParameter(ParameterSource* owner, int32_t id, Parameter* target)
     : Parameter(owner, id, std::string(), false, GuiType::NoGui, true, DisplayCurve::Linear), target(target),

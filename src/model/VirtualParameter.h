@@ -13,7 +13,8 @@
 
 #include "model/Parameter.h"
 
-namespace zentor {
+namespace zentor
+{
 
 class VirtualParameter : public Parameter
 {

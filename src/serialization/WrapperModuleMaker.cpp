@@ -6,8 +6,8 @@
 namespace zentor
 {
 
-Trunel* WrapperModuleMaker::makeDSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo& settings,
-                                           bool resample, double multiplier)
+Trunel* WrapperModuleMaker::makeDSPAdapter(TrunelContext* context, TrunelGroup* group,
+                                           const DSPInfo& settings, bool resample, double multiplier)
 {
     return new DSPAdapter(context, group, &settings, resample ? 1 : 0, multiplier);
 }

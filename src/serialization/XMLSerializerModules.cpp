@@ -226,8 +226,8 @@ void XMLSerializer::buildGUIForTrunel(Trunel& module, const xercesc::DOMElement*
     const bool hidden = attributeText(element, ReadHidden) != "false";
     if (auto* placeholder = dynamic_cast<UnknownTrunel*>(&module);
         placeholder != nullptr && placeholder->getGUIType() == EditorKindNone)
-        placeholder->setOriginalEditorKind(attributeText(element, ReadGeneric) == "true" ? EditorKindContainer
-                                                                                           : EditorKindOwnWindow);
+        placeholder->setOriginalEditorKind(
+            attributeText(element, ReadGeneric) == "true" ? EditorKindContainer : EditorKindOwnWindow);
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
     {

@@ -315,7 +315,8 @@ void XMLSerializer::writeMIDIFeedbackOf(std::ostream& stream, Trunel& module, in
 void XMLSerializer::writeOSCServersOf(std::ostream& stream, const std::vector<std::string>& ids, int level)
 {
     writeOSCServersWhere(stream, level,
-                         [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+                         [&](const std::string& id)
+                         { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
 }
 
 } // namespace zentor

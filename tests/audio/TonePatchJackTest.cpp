@@ -254,11 +254,14 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     // A stream that is slow to start on a loaded machine must not shorten
     // what is measured: the wait is for two and a half seconds of the tone.
     const size_t enough = size_t(kRate) * 5 / 2;
-    ASSERT_TRUE(waitUntil([&] {
-        const size_t from = recorder.firstSound();
-        const size_t count = recorder.recorded();
-        return from < count && count - from >= enough;
-    })) << "too little of the tone was heard";
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            const size_t from = recorder.firstSound();
+            const size_t count = recorder.recorded();
+            return from < count && count - from >= enough;
+        }))
+        << "too little of the tone was heard";
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
     const std::vector<float> heard = recorder.take();
 

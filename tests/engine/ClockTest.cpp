@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Writes "<name>:<position>:<pre|post>" into a shared journal.
 class RecordingListener : public ClockListener

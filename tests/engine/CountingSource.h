@@ -13,12 +13,16 @@
 #include <chrono>
 #include <thread>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class CountingSource : public TestModule
 {
 public:
-    CountingSource() : TestModule("Counting") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+    CountingSource() : TestModule("Counting")
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    }
 
     std::atomic<uint32_t> lastThread{0};
     std::atomic<int> sleepMs{0};

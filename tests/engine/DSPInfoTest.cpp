@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 const std::string notNative = " NOT a native size";
 const std::string vectorLine = "DSPInfo buffersize is less than 4, turning off vector availability";

@@ -1,6 +1,6 @@
+#include "engine/DSPWorkerThreadPool.h"
 #include "CountingSource.h"
 #include "engine/DSPInfo.h"
-#include "engine/DSPWorkerThreadPool.h"
 #include "engine/WorkUnit.h"
 #include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using namespace std::chrono_literals;
 
@@ -151,11 +153,9 @@ TEST_F(WorkerPoolTest, AssignmentTakesTheNumberOrTheFirstIdleWorkerOrWorkerZero)
 
     std::map<std::string, int32_t> assignments;
     pool->getAssignments(assignments);
-    EXPECT_EQ(assignments, (std::map<std::string, int32_t>{{a->getUID(), 1},
-                                                           {b->getUID(), 0},
-                                                           {c->getUID(), 2},
-                                                           {d->getUID(), 0},
-                                                           {e->getUID(), 2}}));
+    EXPECT_EQ(assignments,
+              (std::map<std::string, int32_t>{
+                  {a->getUID(), 1}, {b->getUID(), 0}, {c->getUID(), 2}, {d->getUID(), 0}, {e->getUID(), 2}}));
 
     pool->removeFromWorker(1, a);
     EXPECT_FALSE(a->isParallelProcessing());
@@ -292,7 +292,8 @@ TEST_F(WorkerPoolTest, AConsumerWaitingLongSleepsInsteadOfSpinning)
     EXPECT_FLOAT_EQ(cycle(*sink, 1), 1.0f);
     const auto waited = std::chrono::steady_clock::now() - start;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-    const double cpuSeconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+    const double cpuSeconds =
+        double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
     EXPECT_GE(waited, 200ms);
     EXPECT_LT(cpuSeconds, 0.1);
 }
@@ -420,11 +421,11 @@ TEST_F(WorkerPoolTest, WorkersTakeTheCallersSchedulingOrLogTheFallback)
     DSPWorkerThread* worker = pool->getWorker(0);
     auto settle = [&]
     {
-        ASSERT_TRUE(test::waitUntil([&]
-                                    {
-                                        return !worker->isPriorityRequestPending() &&
-                                               !pool->getMainWorker()->isPriorityRequestPending();
-                                    }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return !worker->isPriorityRequestPending() &&
+                       !pool->getMainWorker()->isPriorityRequestPending();
+            }));
     };
 
     pool->matchCallerPriority();

@@ -12,8 +12,10 @@
 
 #include <atomic>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 using DeviceClaims = InstanceTest;
 using WorkersInTheCycle = InstanceTest;

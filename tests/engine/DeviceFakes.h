@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class FakePortAudio : public platform::PortAudioLibrary
 {

@@ -1,3 +1,4 @@
+#include "engine/DeviceFakes.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "foundation/Prefs.h"
@@ -6,15 +7,16 @@
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
-#include "engine/DeviceFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::FakePortAudio;
 
@@ -67,10 +69,10 @@ TEST_F(DeviceListTest, NamesDuplicatesPerKindAndPairsInputWithOutputOfTheSameNam
         bool valid, listed, available;
     };
     const Expected table[] = {
-        {0, DeviceKindOutput, 0, 0, true, true, true},  {1, DeviceKindOutput, 0, 1, true, true, true},
-        {2, DeviceKindInput, 2, 0, true, false, true},  {3, DeviceKindDuplex, 3, 3, true, true, true},
-        {4, DeviceKindInput, 0, 0, true, false, true},  {5, DeviceKindInput, 0, 0, false, false, false},
-        {6, DeviceKindInput, 6, 0, true, false, true},  {7, DeviceKindDuplex, 2, 0, true, true, true},
+        {0, DeviceKindOutput, 0, 0, true, true, true}, {1, DeviceKindOutput, 0, 1, true, true, true},
+        {2, DeviceKindInput, 2, 0, true, false, true}, {3, DeviceKindDuplex, 3, 3, true, true, true},
+        {4, DeviceKindInput, 0, 0, true, false, true}, {5, DeviceKindInput, 0, 0, false, false, false},
+        {6, DeviceKindInput, 6, 0, true, false, true}, {7, DeviceKindDuplex, 2, 0, true, true, true},
     };
     for (const Expected& row : table)
     {
@@ -122,9 +124,10 @@ TEST_F(DeviceListTest, UserDuplexesComeFromTheSettingInGroupsOfFour)
         FakePortAudio::device("Speakers", 0, 0, 6), // 1
         FakePortAudio::device("Mic", 1, 1, 0),      // 2
     };
-    Prefs::writeString(SettingsKeys::AudioDevices_userDuplexes,
-                       "ALSA;Mic;Speakers;Studio;ALSA;Mic;Nowhere;Lost;JACK Audio Connection Kit;Mic;Speakers;"
-                       "Wrong API;ALSA;Mic;");
+    Prefs::writeString(
+        SettingsKeys::AudioDevices_userDuplexes,
+        "ALSA;Mic;Speakers;Studio;ALSA;Mic;Nowhere;Lost;JACK Audio Connection Kit;Mic;Speakers;"
+        "Wrong API;ALSA;Mic;");
     manager.init();
 
     ASSERT_EQ(manager.getNumAudioDevices(), 4);
@@ -158,10 +161,20 @@ TEST_F(DeviceListTest, FailuresOfTheLibraryLeaveTheAudioListEmptyAndTheRestGoesO
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"init error", -10000, false, 1,
+        {"init error",
+         -10000,
+         false,
+         1,
          {"Pa_Initialize Error number: -10000 Error message: fake error -10000", "Passed Pa_Initialize()"}},
-        {"init throws", 0, true, 1, {"Unknown exception while calling Pa_Initialize()!", "Passed Pa_Initialize()"}},
-        {"count error", 0, false, -9999,
+        {"init throws",
+         0,
+         true,
+         1,
+         {"Unknown exception while calling Pa_Initialize()!", "Passed Pa_Initialize()"}},
+        {"count error",
+         0,
+         false,
+         -9999,
          {"ERROR: Pa_CountDevices returned -9999", "An error occurred while using the portaudio stream",
           "Error number: -9999 Error message: fake error -9999"}},
     };
@@ -262,8 +275,8 @@ TEST_F(DeviceListTest, MIDIPortsAreNamedUniquelyPerDirectionAndLoggedInNumberOrd
         int kind, isInput, isOutput;
     };
     const Expected table[] = {
-        {3, "Keys", "Keys(in)", 0, 1, 0},   {5, "Keys_1", "Keys_1(in)", 0, 1, 0},
-        {6, "Keys", "Keys(out)", 1, 0, 1},  {7, "Synth", "Synth(out)", 1, 0, 1},
+        {3, "Keys", "Keys(in)", 0, 1, 0},  {5, "Keys_1", "Keys_1(in)", 0, 1, 0},
+        {6, "Keys", "Keys(out)", 1, 0, 1}, {7, "Synth", "Synth(out)", 1, 0, 1},
         {9, "Odd", "", 0, 0, 0},
     };
     for (size_t i = 0; i < records.size(); ++i)

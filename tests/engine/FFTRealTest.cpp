@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Owns a work buffer of one transform object.
 struct Work

@@ -5,8 +5,10 @@
 
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class BoundaryRecorder : public FFTSyncListener
 {

@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 using Dispatch = InstanceTest;
 

@@ -5,8 +5,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 InstanceEvent numbered(int32_t kind, int32_t value)
 {

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 bool allZero(const char* bytes, size_t size)
 {

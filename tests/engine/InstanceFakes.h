@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 inline DeviceManager& devices()
 {

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class InstanceTest : public ::testing::Test
 {

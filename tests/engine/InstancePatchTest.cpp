@@ -15,8 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // Writes the pass-down calls it receives into a journal.
 class JournalModule : public GainModule

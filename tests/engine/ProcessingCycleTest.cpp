@@ -14,8 +14,10 @@
 #include <functional>
 #include <thread>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 using ProcessingCycle = InstanceTest;
 
@@ -427,8 +429,10 @@ TEST_F(ProcessingCycle, AnOfflineTimerStopsAlsoWhenNotRunningAndEndsOnDispose)
 } // namespace
 } // namespace zentor::test
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 // A device manager whose instance holds two audio devices of its own making.
 class HeldDevicesManager : public DeviceManager

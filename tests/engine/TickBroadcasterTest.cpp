@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 double fakeSeconds = 0.0;
 double fakeNow()

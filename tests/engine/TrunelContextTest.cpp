@@ -7,8 +7,10 @@
 #include <string>
 #include <type_traits>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 static_assert(std::is_abstract<TrunelContext>::value, "TrunelContext is an interface");
 static_assert(std::has_virtual_destructor<TrunelContext>::value, "deleted through the interface");

@@ -22,8 +22,10 @@
 #include <thread>
 #include <unistd.h>
 
-namespace zentor::test {
-namespace {
+namespace zentor::test
+{
+namespace
+{
 
 using Instance = InstanceTest;
 

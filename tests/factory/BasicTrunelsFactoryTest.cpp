@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class FakeModule : public Trunel
 {

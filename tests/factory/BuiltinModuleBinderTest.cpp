@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using Binder = BuiltinModuleBinder;
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // The registry as extracted from the registry tables by tools/extract-builtin-registry.
 const char* const registryCopyPath = TRUNEL_SOURCE_DIR "/tests/factory/data/builtin_registry.tsv";

@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::FakeModule;
 using test::listOf;

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::FakePortAudio;
 using test::listOf;

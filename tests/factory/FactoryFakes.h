@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // What the factory lists, in its order.
 inline std::vector<TrunelDescription> listOf(TrunelFactory& factory)

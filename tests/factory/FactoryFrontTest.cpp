@@ -24,8 +24,10 @@
 #include <memory>
 #include <typeinfo>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::describe;
 using test::FakeModule;

@@ -11,8 +11,10 @@
 #include <type_traits>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 static_assert(std::is_abstract_v<TrunelFactory> && std::is_abstract_v<FactoryListener>);
 

@@ -10,8 +10,10 @@
 #include <type_traits>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct Received
 {

@@ -24,8 +24,10 @@
 #include <filesystem>
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 namespace fs = std::filesystem;
 

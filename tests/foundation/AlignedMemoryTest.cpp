@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 bool aligned16(const void* p)
 {

@@ -9,8 +9,10 @@
 #include <random>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using Bytes = std::vector<unsigned char>;
 

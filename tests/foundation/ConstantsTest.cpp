@@ -6,8 +6,10 @@
 #include <cmath>
 #include <set>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(Constants, NumbersAreTheResultsOfTheirFormulas)
 {

@@ -17,8 +17,10 @@
 
 extern char** environ;
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // python3 -m http.server on 127.0.0.1 and a free port, serving a folder.
 class LocalHttpServer

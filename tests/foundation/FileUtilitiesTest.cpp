@@ -14,8 +14,10 @@
 #include <sstream>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 std::string makeScript(const test::TempFolder& folder, const std::string& name, const std::string& body)
 {

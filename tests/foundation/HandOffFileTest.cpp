@@ -9,8 +9,10 @@
 
 #include <ctime>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class HandOffFile : public ::testing::Test
 {

@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // Runs f on another thread and returns its result.
 template <class F> bool onOtherThread(F f)
@@ -28,12 +30,14 @@ TEST(Mutex, TryLockFailsElsewhereAndSucceedsForTheOwner)
     EXPECT_TRUE(mutex.tryLock()); // recursive
     mutex.unlock();
     mutex.unlock();
-    EXPECT_TRUE(onOtherThread([&] {
-        bool got = mutex.tryLock();
-        if (got)
-            mutex.unlock();
-        return got;
-    }));
+    EXPECT_TRUE(onOtherThread(
+        [&]
+        {
+            bool got = mutex.tryLock();
+            if (got)
+                mutex.unlock();
+            return got;
+        }));
 }
 
 TEST(Condition, ZeroWaitTimesOutSilentlyAndReleasesTheLock)
@@ -43,12 +47,14 @@ TEST(Condition, ZeroWaitTimesOutSilentlyAndReleasesTheLock)
     ASSERT_TRUE(condition.lock());
     EXPECT_FALSE(condition.waitFor(0));
     EXPECT_EQ(capture.text(), "");
-    EXPECT_TRUE(onOtherThread([&] {
-        bool got = condition.tryLock();
-        if (got)
-            condition.unlock();
-        return got;
-    }));
+    EXPECT_TRUE(onOtherThread(
+        [&]
+        {
+            bool got = condition.tryLock();
+            if (got)
+                condition.unlock();
+            return got;
+        }));
 }
 
 TEST(Condition, SignalBeforeTheWaitIsKept)
@@ -96,10 +102,12 @@ TEST(Semaphore, EveryReleaseWakesAWaiter)
     std::atomic<int> acquired{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 4; ++i)
-        waiters.emplace_back([&] {
-            if (semaphore.acquireFor(10000))
-                ++acquired;
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                if (semaphore.acquireFor(10000))
+                    ++acquired;
+            });
     for (int i = 0; i < 4; ++i)
         semaphore.release();
     for (auto& waiter : waiters)

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 std::vector<std::string> splitLines(const std::string& text)
 {
@@ -51,9 +53,11 @@ TEST(LogLine, NumbersInTheTextAreDecimal)
     logError("broken");
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:value 255 and 1\.5)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:value 255 and 1\.5)")))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(E:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:broken)"))) << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(E:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:broken)")))
+        << lines[1];
 }
 
 TEST(LogFile, RedirectsBothStreamsBetweenTheBanners)
@@ -74,8 +78,9 @@ TEST(LogFile, RedirectsBothStreamsBetweenTheBanners)
     }
     auto lines = splitLines(folder.read("trunel.log"));
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_TRUE(std::regex_match(test::messageOf(lines[0]),
-                                 std::regex(path + R"( opened on: \w{3} \w{3} [ 0-9]\d \d\d:\d\d:\d\d \d{4})")))
+    EXPECT_TRUE(
+        std::regex_match(test::messageOf(lines[0]),
+                         std::regex(path + R"( opened on: \w{3} \w{3} [ 0-9]\d \d\d:\d\d:\d\d \d{4})")))
         << lines[0];
     EXPECT_EQ(test::messageOf(lines[1]), std::string(79, '-'));
     EXPECT_EQ(test::messageOf(lines[2]), "inside");
@@ -93,16 +98,19 @@ TEST(LogFile, ConcurrentLinesStayWhole)
         LogFile log(path);
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
-            threads.emplace_back([t] {
-                for (int i = 0; i < 200; ++i)
-                    logInfoLine() << "thread " << t << " line " << i << " of a reasonably long text";
-            });
+            threads.emplace_back(
+                [t]
+                {
+                    for (int i = 0; i < 200; ++i)
+                        logInfoLine() << "thread " << t << " line " << i << " of a reasonably long text";
+                });
         for (auto& thread : threads)
             thread.join();
     }
     auto lines = splitLines(folder.read("trunel.log"));
     ASSERT_EQ(lines.size(), 8u * 200u + 4u);
-    const std::regex whole(R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:thread [0-7] line [0-9]+ of a reasonably long text)");
+    const std::regex whole(
+        R"(I:0x[ 0-9a-f]{4}:[ 0-9]{4,}:[0-9]+:thread [0-7] line [0-9]+ of a reasonably long text)");
     for (size_t i = 2; i < lines.size() - 2; ++i)
         ASSERT_TRUE(std::regex_match(lines[i], whole)) << lines[i];
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class LookupTables : public ::testing::Test
 {

@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(MusicalPosition, StartsAtTheFirstBeat)
 {

@@ -7,8 +7,10 @@
 #include <limits>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct Reading
 {

@@ -10,8 +10,10 @@
 #include <set>
 #include <sys/stat.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 bool exists(const std::string& path)
 {
@@ -56,7 +58,8 @@ TEST(Prefs, KeyTableHoldsTheReadersDefaults)
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_TRUE(folded.insert(key).second) << row.key;
     }
-    auto find = [&](const char* key) {
+    auto find = [&](const char* key)
+    {
         return *std::find_if(table.begin(), table.end(),
                              [&](const SettingKeyInfo& row) { return std::string(row.key) == key; });
     };

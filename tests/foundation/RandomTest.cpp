@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(Random, MatchesTheReferenceSequence)
 {
@@ -50,11 +52,13 @@ TEST(Random, ConcurrentDrawsShareOneSequence)
     std::vector<std::vector<uint32_t>> draws(threads);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            draws[t].reserve(perThread);
-            for (int i = 0; i < perThread; ++i)
-                draws[t].push_back(randomUInt32());
-        });
+        workers.emplace_back(
+            [&, t]
+            {
+                draws[t].reserve(perThread);
+                for (int i = 0; i < perThread; ++i)
+                    draws[t].push_back(randomUInt32());
+            });
     for (auto& worker : workers)
         worker.join();
 

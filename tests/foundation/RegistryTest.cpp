@@ -12,8 +12,10 @@
 
 #include <cstring>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(Registry, StringsReadTerminatedFromEitherHive)
 {

@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct Item
 {

@@ -8,8 +8,10 @@
 
 #include <climits>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 class StartupOptions : public ::testing::Test
 {

@@ -9,8 +9,10 @@
 #include <set>
 #include <string>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 std::string commandOutput(const char* command)
 {
@@ -28,7 +30,8 @@ std::string commandOutput(const char* command)
 // A machine of 2 cores with 2 threads each, at 2400 MHz.
 void writeFixtureMachine(const test::TempFolder& root)
 {
-    root.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Test\ncpu MHz\t\t: 2400.000\n\nprocessor\t: 1\n");
+    root.write("proc/cpuinfo",
+               "processor\t: 0\nmodel name\t: Test\ncpu MHz\t\t: 2400.000\n\nprocessor\t: 1\n");
     const int cores[4] = {0, 1, 0, 1};
     const char* siblings[4] = {"0,2", "1,3", "0,2", "1,3"};
     for (int cpu = 0; cpu < 4; ++cpu)

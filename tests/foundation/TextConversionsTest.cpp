@@ -9,8 +9,10 @@
 #include <cstring>
 #include <limits>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 struct ParseCase
 {

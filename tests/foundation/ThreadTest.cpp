@@ -8,16 +8,18 @@
 #include <atomic>
 #include <future>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(ThreadDetached, PriorityScale)
 {
     using P = platform::ThreadPriority;
-    const std::pair<uint32_t, P> cases[] = {{0, P::Lowest},       {20, P::Lowest},       {21, P::BelowNormal},
-                                            {40, P::BelowNormal}, {41, P::Normal},       {60, P::Normal},
-                                            {61, P::AboveNormal}, {80, P::AboveNormal},  {81, P::Highest},
-                                            {100, P::Highest},    {101, P::Normal},      {0xffffffffu, P::Normal}};
+    const std::pair<uint32_t, P> cases[] = {
+        {0, P::Lowest},   {20, P::Lowest},   {21, P::BelowNormal}, {40, P::BelowNormal},
+        {41, P::Normal},  {60, P::Normal},   {61, P::AboveNormal}, {80, P::AboveNormal},
+        {81, P::Highest}, {100, P::Highest}, {101, P::Normal},     {0xffffffffu, P::Normal}};
     for (auto [value, expected] : cases)
         EXPECT_EQ(threadPriorityFromScale(value), expected) << value;
 }

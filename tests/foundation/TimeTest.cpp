@@ -6,11 +6,16 @@
 #include <cmath>
 #include <ctime>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 double fakeNow = 0.0;
-double fakeClock() { return fakeNow; }
+double fakeClock()
+{
+    return fakeNow;
+}
 
 // Polls a clock every `interval` seconds and returns how each poll answered.
 std::vector<bool> poll(double rate, double interval, int polls)

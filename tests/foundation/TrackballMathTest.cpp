@@ -4,8 +4,10 @@
 
 #include <cmath>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 const float identity[4] = {0, 0, 0, 1};
 

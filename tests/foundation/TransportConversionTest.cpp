@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 VstTimeInfo hostRecord(double ppq, double barStart, int32_t flags)
 {

@@ -30,10 +30,10 @@ TEST_F(ChannelCounts, EachCountGoesToItsKindAndDirectionAndTheListsFollow)
         int32_t count;
     };
     const Row rows[] = {
-        {ChannelDirectionInput, ChannelKindAudio, 1},      {ChannelDirectionOutput, ChannelKindAudio, 2},
-        {ChannelDirectionInput, ChannelKindMIDI, 3},       {ChannelDirectionOutput, ChannelKindMIDI, 4},
-        {ChannelDirectionInput, ChannelKindFrequency, 5},  {ChannelDirectionOutput, ChannelKindFrequency, 6},
-        {ChannelDirectionInput, ChannelKindMagnitude, 7},  {ChannelDirectionOutput, ChannelKindMagnitude, 8},
+        {ChannelDirectionInput, ChannelKindAudio, 1},     {ChannelDirectionOutput, ChannelKindAudio, 2},
+        {ChannelDirectionInput, ChannelKindMIDI, 3},      {ChannelDirectionOutput, ChannelKindMIDI, 4},
+        {ChannelDirectionInput, ChannelKindFrequency, 5}, {ChannelDirectionOutput, ChannelKindFrequency, 6},
+        {ChannelDirectionInput, ChannelKindMagnitude, 7}, {ChannelDirectionOutput, ChannelKindMagnitude, 8},
     };
     std::vector<int32_t> expectedKinds[2];
     for (const Row& row : rows)

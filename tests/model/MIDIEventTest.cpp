@@ -6,8 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 TEST(MIDIEvent, IsA32ByteRecordThatStartsZeroed)
 {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // A slice written as a number: a run of n frames is n, an event at frame f is
 // -(f + 1000) so a case table reads as one line.

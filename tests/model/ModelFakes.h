@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 using EventLog = std::vector<std::string>;
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::EventLog;
 using test::FakeSource;

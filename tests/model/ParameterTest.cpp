@@ -12,8 +12,10 @@
 #include <limits>
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::LogCapture;
 

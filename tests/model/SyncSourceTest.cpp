@@ -9,8 +9,10 @@
 #include <thread>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 // A transport: advances its record one block per pass.
 class FakeTransport : public SyncSource

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 template <class T> void put(std::vector<unsigned char>& image, size_t offset, T value)
 {

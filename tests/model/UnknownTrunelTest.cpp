@@ -1,10 +1,10 @@
+#include "model/UnknownTrunel.h"
 #include "TrunelFixture.h"
 #include "engine/DeviceFakes.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
-#include "model/UnknownTrunel.h"
 #include "support/LogCapture.h"
 
 #include <memory>

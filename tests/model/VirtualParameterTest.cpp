@@ -8,8 +8,10 @@
 #include <cmath>
 #include <memory>
 
-namespace zentor {
-namespace {
+namespace zentor
+{
+namespace
+{
 
 using test::EventLog;
 using test::FakeSource;

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zentor::test
 {
 namespace
@@ -110,7 +109,8 @@ TEST_F(GoldenRoundTrip, EverySectionIsRestoredAndTheSavedDocumentIsAFixedPoint)
     // no custom data). Placeholders keep their editor state.
     std::string expected = golden;
     const std::string steps = "mutationFactor=\"0.1\">42</Parameter>";
-    const std::string note = "\t\t\t<CustomData name=\"Note\">&quot; &amp; &lt; &gt; 'as typed'</CustomData>\n";
+    const std::string note =
+        "\t\t\t<CustomData name=\"Note\">&quot; &amp; &lt; &gt; 'as typed'</CustomData>\n";
     ASSERT_NE(expected.find(steps), std::string::npos);
     expected.replace(expected.find(steps), steps.size(), "mutationFactor=\"0.1\">7</Parameter>");
     ASSERT_NE(expected.find(note), std::string::npos);

@@ -14,7 +14,8 @@
 #include <typeinfo>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 std::size_t expectBoundRowsCreateTheirTypes(const std::function<void(BuiltinModuleBinder&)>& bindFamily)
 {

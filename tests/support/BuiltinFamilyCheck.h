@@ -16,11 +16,13 @@
 #include <cstddef>
 #include <functional>
 
-namespace zentor {
+namespace zentor
+{
 class BuiltinModuleBinder;
 }
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // Returns the number of rows checked (the rows whose class the family binds).
 std::size_t expectBoundRowsCreateTheirTypes(const std::function<void(BuiltinModuleBinder&)>& bindFamily);

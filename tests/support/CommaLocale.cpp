@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* kName = "de_DE.UTF-8";
 

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class CommaLocale
 {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 std::string messageOf(const std::string& line)
 {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class LogCapture
 {

@@ -6,7 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 TempFolder::TempFolder()
 {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class TempFolder
 {

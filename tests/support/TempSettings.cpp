@@ -2,7 +2,8 @@
 
 #include "foundation/Prefs.h"
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 TempSettings::TempSettings()
 {

@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 class TempSettings
 {

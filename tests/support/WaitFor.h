@@ -7,7 +7,8 @@
 
 #include <sys/stat.h>
 
-namespace zentor::test {
+namespace zentor::test
+{
 
 // Polls until the file exists; false after the (generous) limit.
 inline bool waitForFile(const std::string& path, std::chrono::seconds limit = std::chrono::seconds(60))

@@ -5,9 +5,11 @@
 #include <time.h>
 #include <x86intrin.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 int64_t monotonicNanoseconds()
 {
     timespec ts{};

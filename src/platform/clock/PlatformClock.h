@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // Monotonic milliseconds as a wrapping 32-bit value.
 uint32_t tickCountMs();

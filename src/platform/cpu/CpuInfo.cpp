@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <locale>
-#include <sstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 uint16_t cpuidLeaf1Tag()
 {
@@ -37,7 +38,8 @@ unsigned activeProcessorCount()
     return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
-namespace {
+namespace
+{
 
 bool readLong(const std::string& path, long& value)
 {

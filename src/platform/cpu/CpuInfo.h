@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // Bits 16..31 of EBX of CPUID leaf 1 on the processor running the caller.
 uint16_t cpuidLeaf1Tag();
@@ -18,11 +19,11 @@ unsigned activeProcessorCount();
 
 struct CoreTopology
 {
-    unsigned cores = 0;             // distinct (package, core) pairs
+    unsigned cores = 0; // distinct (package, core) pairs
     unsigned hyperThreadedCores = 0;
     unsigned logicalProcessors = 0; // processors that have a topology entry
     unsigned threadsOfHyperThreadedCores = 0;
-    bool available = false;         // false when no topology could be read
+    bool available = false; // false when no topology could be read
 };
 
 // Reads <root>/sys/devices/system/cpu/cpuN/topology for every processor.

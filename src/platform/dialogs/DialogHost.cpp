@@ -1,8 +1,10 @@
 #include "platform/dialogs/DialogHost.h"
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 DialogHost* installed = nullptr;
 }
 

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 SingleInstanceLock::SingleInstanceLock(const std::string& folder, const std::string& name)
 {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 class SingleInstanceLock
 {

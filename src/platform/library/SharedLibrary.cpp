@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
-namespace zentor::platform {
-namespace {
+namespace zentor::platform
+{
+namespace
+{
 
 std::string takeLoaderError()
 {

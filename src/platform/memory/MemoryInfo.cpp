@@ -6,9 +6,11 @@
 #include <map>
 #include <sstream>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 
 // "Name:   1234 kB" lines, in bytes.
 std::map<std::string, uint64_t> readKilobyteFields(const std::string& path)

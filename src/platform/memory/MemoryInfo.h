@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 struct MemoryFigures
 {

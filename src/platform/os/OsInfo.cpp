@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 std::string prettyName(const std::string& root)
 {
     std::ifstream in(root + "/etc/os-release");
@@ -43,7 +45,8 @@ std::vector<std::string> loadedLibraryPaths()
 {
     std::vector<std::string> paths;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
+        [](dl_phdr_info* info, size_t, void* data)
+        {
             if (info->dlpi_name && info->dlpi_name[0] != '\0')
                 static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
             return 0;
@@ -75,8 +78,8 @@ std::string libraryVersionText(const std::string& path)
         if (*p == '.')
             ++p;
     }
-    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." + std::to_string(numbers[2]) + "." +
-           std::to_string(numbers[3]);
+    return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." + std::to_string(numbers[2]) +
+           "." + std::to_string(numbers[3]);
 }
 
 } // namespace zentor::platform

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // "<PRETTY_NAME of <root>/etc/os-release> <kernel name> (build <kernel release>)".
 std::string osDescription(const std::string& root);

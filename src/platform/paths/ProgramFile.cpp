@@ -4,7 +4,8 @@
 
 #include <climits>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 std::string programFilePath()
 {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // Full path of the running program's file (from /proc/self/exe); empty when unknown.
 std::string programFilePath();

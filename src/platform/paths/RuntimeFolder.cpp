@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 std::string privateRuntimeFolder(const std::string& tempFolder)
 {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // $XDG_RUNTIME_DIR when set; otherwise <temp folder>/trunel-<uid>, made with
 // mode 0700 and used only when it is a real folder (not a symlink) owned by

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 std::string absoluteEnv(const char* name)
 {
     const char* value = std::getenv(name);
@@ -55,7 +57,9 @@ bool makeFolders(const std::string& path)
 {
     if (path.empty())
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     size_t slash = path.find_last_of('/');

@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 std::string homeFolder();
 // $XDG_CONFIG_HOME or ~/.config

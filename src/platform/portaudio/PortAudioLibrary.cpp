@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <portaudio.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 
 class SystemPortAudio : public PortAudioLibrary
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // What PortAudio tells of one device.
 struct PortAudioDeviceInfo

@@ -10,7 +10,8 @@
 
 extern char** environ;
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
 {
@@ -49,12 +50,15 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
     if (result != 0)
         return false;
 
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    std::thread(
+        [pid]
         {
-        }
-    }).detach();
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // Starts program with the arguments (argv[0] is the program), the caller's
 // environment and folder, no descriptors beyond 0..2, default signal handling

@@ -2,7 +2,8 @@
 
 #include "platform/process/ProcessSpawn.h"
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 bool xdgOpen(const std::string& target)
 {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // Runs xdg-open with the target as its only argument (no shell involved);
 // true when xdg-open was started.

@@ -4,7 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 uint32_t currentThreadId()
 {
@@ -16,11 +17,21 @@ bool setCurrentThreadPriority(ThreadPriority priority)
     int niceValue = 0;
     switch (priority)
     {
-    case ThreadPriority::Lowest: niceValue = 10; break;
-    case ThreadPriority::BelowNormal: niceValue = 5; break;
-    case ThreadPriority::Normal: niceValue = 0; break;
-    case ThreadPriority::AboveNormal: niceValue = -5; break;
-    case ThreadPriority::Highest: niceValue = -10; break;
+    case ThreadPriority::Lowest:
+        niceValue = 10;
+        break;
+    case ThreadPriority::BelowNormal:
+        niceValue = 5;
+        break;
+    case ThreadPriority::Normal:
+        niceValue = 0;
+        break;
+    case ThreadPriority::AboveNormal:
+        niceValue = -5;
+        break;
+    case ThreadPriority::Highest:
+        niceValue = -10;
+        break;
     }
     // On Linux a nice value set on a thread id applies to that thread only.
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId()), niceValue) == 0;

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 // The kernel's identifier of the calling thread (gettid).
 uint32_t currentThreadId();

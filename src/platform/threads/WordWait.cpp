@@ -6,12 +6,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "a futex word is a plain 32-bit word");
 
-namespace {
+namespace
+{
 uint32_t* address(const std::atomic<uint32_t>& word)
 {
     return reinterpret_cast<uint32_t*>(const_cast<std::atomic<uint32_t>*>(&word));

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 void waitWhileWordEquals(const std::atomic<uint32_t>& word, uint32_t seen, uint32_t timeoutMicroseconds);
 void wakeWordWaiters(const std::atomic<uint32_t>& word);

@@ -7,9 +7,11 @@
 #include <sched.h>
 #include <sys/resource.h>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
-namespace {
+namespace
+{
 
 class PosixWorkerScheduling : public WorkerScheduling
 {

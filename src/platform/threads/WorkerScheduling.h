@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace zentor::platform {
+namespace zentor::platform
+{
 
 struct ThreadScheduling
 {

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace zentor {
+namespace zentor
+{
 
 struct VstTimeInfo
 {

@@ -6,7 +6,6 @@
 #include "factory/BuiltinModuleBinder.h"
 
 #include <cstring>
-#include <string>
 
 namespace zentor
 {
@@ -19,14 +18,6 @@ constexpr uint32_t kAudioDummyFlags =
     TrunelFlags::OneSampleBlock;
 constexpr uint32_t kMIDIDummyFlags =
     TrunelFlags::Default & ~(TrunelFlags::Presets | TrunelFlags::RandomizeMutate);
-
-std::string audioDummyIdentifier(unsigned int channels, bool terminal)
-{
-    std::string identifier = terminal ? "com.zentor.DummyTerminal" : "com.zentor.Dummy";
-    if (channels > 2)
-        identifier += "_" + std::to_string(channels);
-    return identifier;
-}
 
 } // namespace
 
@@ -108,10 +99,9 @@ AudioDummy::AudioDummy(int channels) : AudioDummy(channels > 0 ? unsigned(channe
 AudioDummy::AudioDummy(unsigned int channels, bool terminal)
     : DummyClockSubscriber(terminal), channels(channels)
 {
-    setTypeId(audioDummyIdentifier(channels, terminal));
     setTypeName("Audio Dummy");
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, int32_t(channels));
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, terminal ? 0 : int32_t(channels));
+    addAudioInputs(int32_t(channels));
+    addAudioOutputs(terminal ? 0 : int32_t(channels));
     setEditorKind(EditorKindNone);
     setCapabilityFlags(kAudioDummyFlags);
 }
@@ -152,10 +142,9 @@ MIDIDummy::MIDIDummy() : MIDIDummy(false) {}
 
 MIDIDummy::MIDIDummy(bool terminal) : DummyClockSubscriber(terminal)
 {
-    setTypeId(terminal ? "com.zentor.MIDIDummyTerminal" : "com.zentor.MIDIDummy");
     setTypeName("MIDI Dummy");
-    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, terminal ? 0 : 1);
+    addMIDIInputs(1);
+    addMIDIOutputs(terminal ? 0 : 1);
     setEditorKind(EditorKindNone);
     setCapabilityFlags(kMIDIDummyFlags);
 }

@@ -6,6 +6,34 @@
 namespace zentor
 {
 
+namespace
+{
+
+// A row's generator: the bound class's generator, and the row's identifier
+// given to every module it makes.
+class RowGenerator : public Generator
+{
+public:
+    RowGenerator(std::unique_ptr<Generator> classGenerator, std::string_view identifier)
+        : classGenerator(std::move(classGenerator)), identifier(identifier)
+    {
+    }
+
+    Trunel* create() override
+    {
+        std::unique_ptr<Trunel> module(classGenerator->create());
+        if (module)
+            module->setTypeId(identifier);
+        return module.release();
+    }
+
+private:
+    const std::unique_ptr<Generator> classGenerator;
+    const std::string identifier;
+};
+
+} // namespace
+
 bool BuiltinModuleBinder::bind(std::string_view moduleClass, std::vector<GeneratorMaker> makers)
 {
     auto refuse = [&](const char* reason)
@@ -73,7 +101,12 @@ std::unique_ptr<Generator> BuiltinModuleBinder::makeGenerator(const BuiltinModul
     const GeneratorShape shape = row.generatorShape();
     for (const GeneratorMaker& maker : found->second)
         if (maker.shape == shape)
-            return maker.make(row.arguments);
+        {
+            std::unique_ptr<Generator> classGenerator = maker.make(row.arguments);
+            if (!classGenerator)
+                return nullptr;
+            return std::make_unique<RowGenerator>(std::move(classGenerator), row.identifier);
+        }
     logErrorLine() << "BuiltinModuleBinder: " << row.moduleClass << " has no "
                    << generatorClassName(row.moduleClass, shape) << " for " << row.identifier;
     return nullptr;

@@ -15,7 +15,9 @@
 // type whose class is not built yet is not listed and a patch naming it gets
 // a placeholder that keeps its data. A bound row always gets a generator that
 // constructs its class: a binding cannot yield a generator that returns
-// nothing. GUI thread.
+// nothing. That generator gives every module it makes the row's identifier
+// as its type identifier, right after construction; module classes do not
+// set one. GUI thread.
 
 #include "factory/BuiltinModuleTable.h"
 #include "factory/Generator.h"
@@ -110,9 +112,10 @@ public:
     // How many bind calls were refused.
     std::size_t refusedCount() const { return refused; }
 
-    // A new generator holding the row's arguments; null when the row's class is
-    // not bound (or, for a row that disagrees with the class table, when the
-    // class has no generator of the row's shape, which is logged).
+    // A new generator holding the row's arguments and identifier; null when
+    // the row's class is not bound (or, for a row that disagrees with the
+    // class table, when the class has no generator of the row's shape, which
+    // is logged).
     std::unique_ptr<Generator> makeGenerator(const BuiltinModuleRow& row) const;
 
 private:

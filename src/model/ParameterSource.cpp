@@ -71,6 +71,14 @@ ParameterSource::~ParameterSource()
     parameters.clear();
 }
 
+Parameter& ParameterSource::adoptParameter(std::unique_ptr<Parameter> parameter)
+{
+    Parameter*& held = parameters[parameter->getId()];
+    delete held;
+    held = parameter.release();
+    return *held;
+}
+
 void ParameterSource::getDisplayValue(Parameter* parameter, std::string& out)
 {
     if (!parameter)

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace zentor
 {
 
 class Parameter;
+class ParameterDeclaration;
 class Trunel;
 
 // One parameter link: the listener follows the producer.
@@ -154,6 +156,11 @@ public:
 protected:
     // The owner inserts its parameters under their ids; owned from then on.
     ParameterMap parameters;
+
+    // Takes the parameter under its id; one held under that id before is
+    // deleted. Only while nothing links to that id (a constructor).
+    Parameter& adoptParameter(std::unique_ptr<Parameter> parameter);
+    friend class ParameterDeclaration;
 
 private:
     void fireUpdate(Parameter* parameter, bool notifyOrigin, bool sendOrigin);

@@ -33,6 +33,7 @@
 #include "model/ChannelEntry.h"
 #include "model/Geometry.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/ModuleDeclaration.h"
 #include "model/OSCCallback.h"
 #include "model/ParallelRunner.h"
 #include "model/ParameterSource.h"
@@ -501,6 +502,22 @@ protected:
     void postEvent(int32_t kind, InstanceEvent& event);
     // A module-command event (kind 12) for this module.
     void postCommand(std::string_view command, std::string_view argument);
+
+    // --- Declarations (ModuleDeclaration.h), in constructors ---
+
+    NumberDeclaration addNumber(int32_t id, const std::string& name);
+    NumberDeclaration addChoice(int32_t id, const std::string& name, const std::vector<std::string>& choices);
+    ToggleDeclaration addToggle(int32_t id, const std::string& name);
+    TextDeclaration addText(int32_t id, const std::string& name);
+    // Channels of a kind after those declared before.
+    void addAudioInputs(int32_t count);
+    void addAudioOutputs(int32_t count);
+    void addMIDIInputs(int32_t count);
+    void addMIDIOutputs(int32_t count);
+    // In nameChannels: the catalog's text as the name of the channel at that
+    // index of the direction's list.
+    void nameInput(int32_t index, const std::string& text);
+    void nameOutput(int32_t index, const std::string& text);
 
 private:
     struct ChannelCounts

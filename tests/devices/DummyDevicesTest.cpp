@@ -5,7 +5,9 @@
 #include "engine/Clock.h"
 #include "engine/DSPInfo.h"
 #include "engine/InstanceFixture.h"
+#include "factory/BasicTrunelsFactory.h"
 #include "support/BuiltinFamilyCheck.h"
+#include "support/RecordingContext.h"
 #include "support/TestModules.h"
 
 #include <algorithm>
@@ -18,31 +20,37 @@ namespace
 TEST(DummyDeviceModules, BoundRowsCreateTheirTypes)
 {
     EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindDummyDeviceModules), 14u);
+    expectBuiltIntoTheProgram(bindDummyDeviceModules);
 }
 
 TEST(DummyDeviceModules, ShapesIdentifiersAndFlags)
 {
     struct Case
     {
-        Trunel* module;
         const char* identifier;
+        const char* typeName;
         int audioInputs, audioOutputs, midiInputs, midiOutputs;
         uint32_t flags;
     };
     const Case cases[] = {
-        {new AudioDummy(), "com.zentor.Dummy", 2, 2, 0, 0, 204},
-        {new AudioDummy(8), "com.zentor.Dummy_8", 8, 8, 0, 0, 204},
-        {new AudioDummy(3), "com.zentor.Dummy_3", 3, 3, 0, 0, 204},
-        {new AudioDummy(2u, true), "com.zentor.DummyTerminal", 2, 0, 0, 0, 204},
-        {new AudioDummy(16u, true), "com.zentor.DummyTerminal_16", 16, 0, 0, 0, 204},
-        {new MIDIDummy(), "com.zentor.MIDIDummy", 0, 0, 1, 1, 76},
-        {new MIDIDummy(true), "com.zentor.MIDIDummyTerminal", 0, 0, 1, 0, 76},
+        {"com.zentor.Dummy", "Audio Dummy", 2, 2, 0, 0, 204},
+        {"com.zentor.Dummy_8", "Audio Dummy", 8, 8, 0, 0, 204},
+        {"com.zentor.DummyTerminal", "Audio Dummy", 2, 0, 0, 0, 204},
+        {"com.zentor.DummyTerminal_16", "Audio Dummy", 16, 0, 0, 0, 204},
+        {"com.zentor.MIDIDummy", "MIDI Dummy", 0, 0, 1, 1, 76},
+        {"com.zentor.MIDIDummyTerminal", "MIDI Dummy", 0, 0, 1, 0, 76},
     };
+    BasicTrunelsFactory factory;
+    std::vector<TrunelDescription> listed;
+    factory.getDescriptions(listed);
+    RecordingContext context;
     for (const Case& row : cases)
     {
-        std::unique_ptr<Trunel> module(row.module);
+        std::unique_ptr<Trunel> module(factory.createTrunel(&context, row.identifier));
         SCOPED_TRACE(row.identifier);
+        ASSERT_TRUE(module);
         EXPECT_EQ(module->getTypeId(), row.identifier);
+        EXPECT_EQ(module->getTypeName(), row.typeName);
         EXPECT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindAudio), row.audioInputs);
         EXPECT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), row.audioOutputs);
         EXPECT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindMIDI), row.midiInputs);
@@ -53,6 +61,11 @@ TEST(DummyDeviceModules, ShapesIdentifiersAndFlags)
         EXPECT_EQ(module->hasFlags(TrunelFlags::OneSampleBlock), row.flags == 204);
         EXPECT_EQ(module->getGUIType(), EditorKindNone);
     }
+
+    // A count no row names keeps the shape.
+    AudioDummy three(3);
+    EXPECT_EQ(three.getChannelCount(ChannelDirectionInput, ChannelKindAudio), 3);
+    EXPECT_EQ(three.getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 3);
 }
 
 class DummyDevices : public InstanceTest

@@ -10,11 +10,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <typeinfo>
-
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace zentor
@@ -214,32 +214,23 @@ TEST(BuiltinModuleBinder, ARowGetsTheGeneratorOfItsShapeAndAnUnboundRowNone)
                              "com.zentor.DelayLine3"));
 }
 
-// A small family for the family check: classes that form their identifiers
-// from their arguments the way the registry rows expect.
+// A small family for the family check. Its classes set no identifier: the
+// binder gives each made module its row's.
 class FamilyDelayLine : public Trunel
 {
 public:
-    explicit FamilyDelayLine(int version = 0)
-    {
-        setTypeId(version == 1 ? "com.zentor.DelayLine2" : "com.zentor.DelayLine");
-    }
+    explicit FamilyDelayLine(int = 0) {}
     void process() override {}
 };
 
 class FamilyAudioDummy : public Trunel
 {
 public:
-    explicit FamilyAudioDummy(unsigned int channels = 2, bool terminal = false)
-    {
-        std::string id = terminal ? "com.zentor.DummyTerminal" : "com.zentor.Dummy";
-        if (channels > 2)
-            id += "_" + std::to_string(channels);
-        setTypeId(id);
-    }
+    explicit FamilyAudioDummy(unsigned int = 2, bool = false) {}
     void process() override {}
 };
 
-// Forgets the count in its identifier.
+// Sets one identifier for every count.
 class SloppyAudioDummy : public Trunel
 {
 public:
@@ -247,16 +238,37 @@ public:
     void process() override {}
 };
 
+TEST(BuiltinModuleBinder, EveryModuleMadeHasItsRowsIdentifierWhateverItsClassSets)
+{
+    Binder binder;
+    ASSERT_TRUE((binder.bind<SloppyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
+                             Binder::Arguments<unsigned int, bool>>("AudioDummy")));
+    const BuiltinModuleRow rows[] = {
+        {"T\t", "com.zentor.Dummy_8", "8", "AudioDummy", arguments(intArgument(8))},
+        {"T\t", "com.zentor.DummyTerminal", "2", "AudioDummy",
+         arguments(unsignedArgument(2), boolArgument(true))},
+        {"T\t", "com.zentor.Dummy", "2", "AudioDummy", arguments()},
+    };
+    for (const BuiltinModuleRow& row : rows)
+    {
+        SCOPED_TRACE(row.identifier);
+        std::unique_ptr<Generator> generator = binder.makeGenerator(row);
+        ASSERT_NE(generator, nullptr);
+        std::unique_ptr<Trunel> first(generator->create());
+        std::unique_ptr<Trunel> second(generator->create());
+        ASSERT_TRUE(first && second);
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_EQ(first->getTypeId(), row.identifier);
+        EXPECT_EQ(second->getTypeId(), row.identifier);
+        const Trunel& made = *first;
+        EXPECT_TRUE(typeid(made) == typeid(SloppyAudioDummy));
+    }
+}
+
 void bindGoodFamily(Binder& binder)
 {
     binder.bind<FamilyDelayLine, Binder::Arguments<>, Binder::Arguments<int>>("DelayLine");
     binder.bind<FamilyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
-                Binder::Arguments<unsigned int, bool>>("AudioDummy");
-}
-
-void bindSloppyFamily(Binder& binder)
-{
-    binder.bind<SloppyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
                 Binder::Arguments<unsigned int, bool>>("AudioDummy");
 }
 
@@ -281,19 +293,29 @@ TEST(BuiltinFamilyCheck, PassesAFamilyWhoseRowsMakeTheirOwnTypes)
               rowsOfClasses({"DelayLine", "AudioDummy"}));
 }
 
-// The messages of the failures the family check reports for a family.
-std::vector<std::string> checkFailures(void (*bindFamily)(Binder&))
+// The messages of the failures a check reports.
+std::vector<std::string> failuresOf(const std::function<void()>& check)
 {
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter intercept(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        test::expectBoundRowsCreateTheirTypes(bindFamily);
+        check();
     }
     std::vector<std::string> messages;
     for (int i = 0; i < results.size(); ++i)
         messages.push_back(results.GetTestPartResult(i).message());
     return messages;
+}
+
+std::vector<std::string> checkFailures(void (*bindFamily)(Binder&))
+{
+    return failuresOf([&] { test::expectBoundRowsCreateTheirTypes(bindFamily); });
+}
+
+std::vector<std::string> programFailures(void (*bindFamily)(Binder&))
+{
+    return failuresOf([&] { test::expectBuiltIntoTheProgram(bindFamily); });
 }
 
 bool anyContains(const std::vector<std::string>& messages, const std::string& text)
@@ -304,17 +326,24 @@ bool anyContains(const std::vector<std::string>& messages, const std::string& te
     return false;
 }
 
-TEST(BuiltinFamilyCheck, FailsAFamilyThatFormsWrongIdentifiersIsRefusedOrBindsNothing)
+TEST(BuiltinFamilyCheck, FailsAFamilyThatIsRefusedOrBindsNothing)
 {
-    const std::vector<std::string> sloppy = checkFailures(bindSloppyFamily);
-    EXPECT_TRUE(anyContains(sloppy, "com.zentor.Dummy_8")) << ::testing::PrintToString(sloppy);
-    EXPECT_TRUE(anyContains(sloppy, "com.zentor.DummyTerminal"));
-    EXPECT_FALSE(anyContains(sloppy, "row com.zentor.Dummy ")) << "the one row it gets right passes";
-
     EXPECT_TRUE(anyContains(checkFailures(bindRefusedFamily), "was refused"));
     const std::vector<std::string> nothing = checkFailures(bindNothing);
     ASSERT_EQ(nothing.size(), 1u);
     EXPECT_NE(nothing[0].find("binds no class"), std::string::npos);
+}
+
+// A family the list of families leaves out, or one whose class the program
+// binds to another class, fails (the families' own tests are the passes).
+TEST(BuiltinFamilyCheck, FailsAFamilyThatTheProgramDoesNotBind)
+{
+    const std::vector<std::string> left = programFailures(bindGoodFamily);
+    EXPECT_TRUE(anyContains(left, "row com.zentor.DelayLine2 (DelayLine)")) << ::testing::PrintToString(left);
+    EXPECT_TRUE(anyContains(left, "not listed"));
+    EXPECT_TRUE(anyContains(left, "row com.zentor.Dummy_8 (AudioDummy)"));
+    EXPECT_TRUE(anyContains(left, "made a "));
+    EXPECT_TRUE(anyContains(programFailures(bindNothing), "binds no class"));
 }
 
 } // namespace

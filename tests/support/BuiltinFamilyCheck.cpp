@@ -16,15 +16,13 @@
 
 namespace zentor::test
 {
-
-std::size_t expectBoundRowsCreateTheirTypes(const std::function<void(BuiltinModuleBinder&)>& bindFamily)
+namespace
 {
-    BuiltinModuleBinder binder;
-    bindFamily(binder);
-    EXPECT_EQ(binder.refusedCount(), 0u) << "a bind call of the family was refused (see the error lines)";
-    EXPECT_FALSE(binder.boundClasses().empty()) << "the family binds no class";
 
-    BasicTrunelsFactory factory(builtinModuleRows(), binder);
+// Every row whose class `family` binds is listed by the factory, which makes
+// it as the class bound in `family` with the row's identifier.
+std::size_t expectRowsMadeAsBound(BasicTrunelsFactory& factory, const BuiltinModuleBinder& family)
+{
     std::vector<TrunelDescription> listed;
     factory.getDescriptions(listed);
     std::set<std::string> listedIdentifiers;
@@ -35,7 +33,7 @@ std::size_t expectBoundRowsCreateTheirTypes(const std::function<void(BuiltinModu
     std::size_t checked = 0;
     for (const BuiltinModuleRow& row : builtinModuleRows())
     {
-        const std::type_info* boundType = binder.boundType(row.moduleClass);
+        const std::type_info* boundType = family.boundType(row.moduleClass);
         if (!boundType)
             continue;
         ++checked;
@@ -55,6 +53,30 @@ std::size_t expectBoundRowsCreateTheirTypes(const std::function<void(BuiltinModu
             << "made a " << typeid(made).name() << ", bound " << boundType->name();
     }
     return checked;
+}
+
+} // namespace
+
+std::size_t expectBoundRowsCreateTheirTypes(const BindFamily& bindFamily)
+{
+    BuiltinModuleBinder binder;
+    bindFamily(binder);
+    EXPECT_EQ(binder.refusedCount(), 0u) << "a bind call of the family was refused (see the error lines)";
+    EXPECT_FALSE(binder.boundClasses().empty()) << "the family binds no class";
+
+    BasicTrunelsFactory factory(builtinModuleRows(), binder);
+    return expectRowsMadeAsBound(factory, binder);
+}
+
+void expectBuiltIntoTheProgram(const BindFamily& bindFamily)
+{
+    BuiltinModuleBinder family;
+    bindFamily(family);
+    EXPECT_FALSE(family.boundClasses().empty()) << "the family binds no class";
+
+    BasicTrunelsFactory program;
+    SCOPED_TRACE("the program's built-in factory");
+    expectRowsMadeAsBound(program, family);
 }
 
 } // namespace zentor::test

@@ -52,7 +52,7 @@ void TestModule::process()
 
 ConstantModule::ConstantModule(float constant, int outputs) : TestModule("Constant"), value(constant)
 {
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, outputs);
+    addAudioOutputs(outputs);
 }
 
 void ConstantModule::render()
@@ -70,8 +70,8 @@ void ConstantModule::computeValues()
 
 SumModule::SumModule(int inputs) : TestModule("Sum")
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, inputs);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    addAudioInputs(inputs);
+    addAudioOutputs(1);
 }
 
 void SumModule::render()
@@ -97,8 +97,8 @@ void SumModule::computeValues()
 
 DelayModule::DelayModule() : TestModule("Delay")
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    addAudioInputs(1);
+    addAudioOutputs(1);
 }
 
 void DelayModule::initialize()
@@ -121,7 +121,7 @@ void DelayModule::render()
 MIDISourceModule::MIDISourceModule(std::vector<MIDIEvent> list)
     : TestModule("MIDISource"), events(std::move(list))
 {
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    addMIDIOutputs(1);
 }
 
 void MIDISourceModule::render()
@@ -132,10 +132,10 @@ void MIDISourceModule::render()
 
 ThroughModule::ThroughModule(int audioChannels, int midiChannels) : TestModule("Through")
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, audioChannels);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, audioChannels);
-    setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiChannels);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, midiChannels);
+    addAudioInputs(audioChannels);
+    addAudioOutputs(audioChannels);
+    addMIDIInputs(midiChannels);
+    addMIDIOutputs(midiChannels);
 }
 
 void ThroughModule::render()
@@ -160,8 +160,8 @@ namespace zentor::test
 
 GainModule::GainModule(float factor) : TestModule("Gain"), gain(factor)
 {
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    addAudioInputs(1);
+    addAudioOutputs(1);
 }
 
 void GainModule::render()

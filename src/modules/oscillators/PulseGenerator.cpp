@@ -2,7 +2,6 @@
 
 #include "engine/DSPInfo.h"
 #include "foundation/LookupTables.h"
-#include "foundation/Translation.h"
 #include "modules/oscillators/Oscillators.h"
 
 #include <cmath>
@@ -52,11 +51,10 @@ float sine(const WaveTablePoint* table, double q)
 PulseGenerator::PulseGenerator()
 {
     buildStartupTables();
-    setTypeId("com.zentor.Pulse");
     setTypeName("Pulse");
     setName("Pulse");
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, 3);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    addAudioInputs(3);
+    addAudioOutputs(1);
     setEditorKind(EditorKindNone);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
@@ -66,8 +64,8 @@ void PulseGenerator::nameChannels()
     const DSPInfo* dsp = getDSPInfo();
     setChannelName(ChannelDirectionInput, InputFrequency,
                    withNyquistRange("Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
-    setChannelName(ChannelDirectionInput, InputAmplitude, translate("Amplitude Input [0, 1]"));
-    setChannelName(ChannelDirectionInput, InputHarmonics, translate("Number of harmonics"));
+    nameInput(InputAmplitude, "Amplitude Input [0, 1]");
+    nameInput(InputHarmonics, "Number of harmonics");
 }
 
 namespace

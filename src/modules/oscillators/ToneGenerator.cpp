@@ -2,7 +2,6 @@
 
 #include "engine/DSPInfo.h"
 #include "foundation/Random.h"
-#include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "modules/oscillators/Oscillators.h"
 
@@ -78,20 +77,12 @@ double readRow(const double* row, int k, int next, double u)
 ToneGenerator::ToneGenerator()
 {
     buildStartupTables();
-    setTypeId("com.zentor.Oscillator");
     setTypeName("Oscillator");
     setName("Oscillator");
-    setChannelCount(ChannelDirectionInput, ChannelKindAudio, 4);
-    setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-
-    auto* wave = new Parameter(this, ParameterWaveType, translate("Wave Type"), 0.0, GuiType::Choice, true,
-                               "", 0, 0.0, 5.0, 1.0, DisplayCurve::Linear, "");
-    wave->addChoices({translate("Sine"), translate("Triangular"), translate("Saw"), translate("Square"),
-                      translate("Noise"), translate("Ramp")});
-    parameters[ParameterWaveType] = wave;
-    parameters[ParameterBandLimited] = new Parameter(this, ParameterBandLimited, translate("Band Limited"),
-                                                     true, GuiType::Checkbox, true, DisplayCurve::Linear);
-
+    addAudioInputs(4);
+    addAudioOutputs(1);
+    addChoice(ParameterWaveType, "Wave Type", {"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"});
+    addToggle(ParameterBandLimited, "Band Limited").defaultValue(true);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
@@ -150,9 +141,9 @@ void ToneGenerator::nameChannels()
     const DSPInfo* dsp = getDSPInfo();
     setChannelName(ChannelDirectionInput, InputFrequency,
                    withNyquistRange("Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
-    setChannelName(ChannelDirectionInput, InputAmplitude, translate("Amplitude Input [0, 1]"));
-    setChannelName(ChannelDirectionInput, InputPhaseReset, translate("Phase Reset"));
-    setChannelName(ChannelDirectionInput, InputPhaseOffset, translate("Phase Offset [0, 1["));
+    nameInput(InputAmplitude, "Amplitude Input [0, 1]");
+    nameInput(InputPhaseReset, "Phase Reset");
+    nameInput(InputPhaseOffset, "Phase Offset [0, 1[");
 }
 
 float ToneGenerator::bandLimitedFrame(int table, bool triangle, float frequency, float amplitude, float reset,

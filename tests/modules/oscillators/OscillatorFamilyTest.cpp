@@ -31,6 +31,7 @@ namespace
 TEST(Oscillators, BoundRowsCreateTheirTypes)
 {
     EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindOscillators), 2u);
+    expectBuiltIntoTheProgram(bindOscillators);
 }
 
 std::vector<std::string> inputNames(const Trunel& module)

@@ -1,14 +1,14 @@
-#include "factory/BuiltinModuleFamilies.h"
+// The module families built into the program, in binding order. A new family
+// adds the call of its bind function here, and its test calls
+// expectBuiltIntoTheProgram with the same function.
 
 #include "devices/DummyDevices.h"
-#include "factory/BuiltinModuleBinder.h"
+#include "factory/BuiltinModuleFamilies.h"
 #include "modules/oscillators/Oscillators.h"
 
 namespace zentor
 {
 
-// A module family adds one call of its own bind function here (declared in
-// its own header).
 void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
 {
     bindDummyDeviceModules(binder);

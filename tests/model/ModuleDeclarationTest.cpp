@@ -1,0 +1,235 @@
+// The declaration vocabulary of module constructors: each declaration makes
+// the parameter the positional constructor of its kind makes, texts pass
+// through the catalog exactly once, ids are declared once, and channels add
+// up per kind.
+
+#include "TrunelFixture.h"
+
+#include "foundation/Translation.h"
+#include "model/ModuleDeclaration.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+namespace
+{
+
+class DeclaringModule : public Trunel
+{
+public:
+    void process() override {}
+    using Trunel::addAudioInputs;
+    using Trunel::addAudioOutputs;
+    using Trunel::addChoice;
+    using Trunel::addMIDIInputs;
+    using Trunel::addMIDIOutputs;
+    using Trunel::addNumber;
+    using Trunel::addText;
+    using Trunel::addToggle;
+    using Trunel::nameInput;
+    using Trunel::nameOutput;
+};
+
+void expectSameParameter(const Parameter& declared, const Parameter& expected)
+{
+    EXPECT_EQ(declared.getId(), expected.getId());
+    EXPECT_EQ(declared.getName(), expected.getName());
+    EXPECT_EQ(declared.getKind(), expected.getKind());
+    EXPECT_EQ(declared.getGuiType(), expected.getGuiType());
+    EXPECT_EQ(declared.isExposed(), expected.isExposed());
+    EXPECT_EQ(declared.isVisible(), expected.isVisible());
+    EXPECT_EQ(declared.isEnabled(), expected.isEnabled());
+    EXPECT_EQ(declared.isSaved(), expected.isSaved());
+    EXPECT_EQ(declared.getUnit(), expected.getUnit());
+    EXPECT_EQ(declared.getDecimals(), expected.getDecimals());
+    EXPECT_EQ(declared.getMin(), expected.getMin());
+    EXPECT_EQ(declared.getMax(), expected.getMax());
+    EXPECT_EQ(declared.getStep(), expected.getStep());
+    EXPECT_EQ(declared.getUserMin(), expected.getUserMin());
+    EXPECT_EQ(declared.getUserMax(), expected.getUserMax());
+    EXPECT_EQ(declared.getDefaultUserMin(), expected.getDefaultUserMin());
+    EXPECT_EQ(declared.getDefaultUserMax(), expected.getDefaultUserMax());
+    EXPECT_EQ(declared.getMutationFactor(), expected.getMutationFactor());
+    EXPECT_EQ(declared.isLockedForRandom(), expected.isLockedForRandom());
+    EXPECT_EQ(declared.getDisplayCurve(), expected.getDisplayCurve());
+    EXPECT_EQ(declared.getChoices(), expected.getChoices());
+    EXPECT_EQ(declared.hasChoices(), expected.hasChoices());
+    EXPECT_EQ(declared.getDefaultText(), expected.getDefaultText());
+    EXPECT_TRUE(declared.equals(expected)) << "the values differ";
+    std::string declaredText, expectedText;
+    declared.getSerializedValue(declaredText);
+    expected.getSerializedValue(expectedText);
+    EXPECT_EQ(declaredText, expectedText);
+}
+
+TEST(ModuleDeclaration, EachDeclarationMakesWhatThePositionalConstructorMakes)
+{
+    using Choices = std::vector<std::string>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(DeclaringModule&)> declare;
+        std::function<Parameter*(ParameterSource*)> expected;
+    };
+    const Case cases[] = {
+        {"number, every setting",
+         [](DeclaringModule& m)
+         {
+             m.addNumber(3, "Frequency")
+                 .defaultValue(440.0)
+                 .range(20.0, 20000.0)
+                 .step(0.5)
+                 .decimals(1)
+                 .unit("Hz")
+                 .curve(DisplayCurve::Frequency)
+                 .control(GuiType::Knob);
+         },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 3, "Frequency", 440.0, GuiType::Knob, true, "Hz", 1, 20.0, 20000.0, 0.5,
+                                  DisplayCurve::Frequency, "");
+         }},
+        {"number, the defaults", [](DeclaringModule& m) { m.addNumber(0, "Level"); },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 0, "Level", 0.0, GuiType::Slider, true, "", 2, 0.0, 1.0, 0.01,
+                                  DisplayCurve::Linear, "");
+         }},
+        {"number, hidden", [](DeclaringModule& m) { m.addNumber(7, "State").range(-1.0, 1.0).hidden(); },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 7, "State", 0.0, GuiType::Slider, false, "", 2, -1.0, 1.0, 0.01,
+                                  DisplayCurve::Linear, "");
+         }},
+        {"choice",
+         [](DeclaringModule& m) {
+             m.addChoice(0, "Wave Type", {"Sine", "Saw", "Ramp"}).defaultValue(2.0);
+         },
+         [](ParameterSource* o)
+         {
+             auto* p = new Parameter(o, 0, "Wave Type", 2.0, GuiType::Choice, true, "", 0, 0.0, 2.0, 1.0,
+                                     DisplayCurve::Linear, "");
+             p->addChoices({"Sine", "Saw", "Ramp"});
+             return p;
+         }},
+        {"toggle, off", [](DeclaringModule& m) { m.addToggle(1, "Band Limited"); },
+         [](ParameterSource* o) {
+             return new Parameter(o, 1, "Band Limited", false, GuiType::Checkbox, true, DisplayCurve::Linear);
+         }},
+        {"toggle, a hidden button that is on",
+         [](DeclaringModule& m)
+         { m.addToggle(2, "Reset").control(GuiType::Button).defaultValue(true).hidden(); },
+         [](ParameterSource* o)
+         { return new Parameter(o, 2, "Reset", true, GuiType::Button, false, DisplayCurve::Linear); }},
+        {"text, empty", [](DeclaringModule& m) { m.addText(4, "Label"); },
+         [](ParameterSource* o) {
+             return new Parameter(o, 4, "Label", std::string(), GuiType::Textbox, true, "",
+                                  DisplayCurve::Linear);
+         }},
+        {"text area with a default",
+         [](DeclaringModule& m) { m.addText(5, "Script").defaultValue("x = 1").control(GuiType::Textarea); },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 5, "Script", std::string("x = 1"), GuiType::Textarea, true, "",
+                                  DisplayCurve::Linear);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeclaringModule module;
+        ParameterList before;
+        module.collectParameters(before);
+        c.declare(module);
+        ParameterList after;
+        module.collectParameters(after);
+        ASSERT_EQ(after.size(), before.size() + 1) << "one parameter, whatever the number of settings";
+
+        DeclaringModule reference;
+        const std::unique_ptr<Parameter> expected(c.expected(&reference));
+        const Parameter* declared = module.getParameter(expected->getId());
+        ASSERT_NE(declared, nullptr);
+        EXPECT_EQ(declared->getTrunel(), &module);
+        expectSameParameter(*declared, *expected);
+    }
+}
+
+// Maps each text to a translation that itself would translate again, so a
+// second lookup shows.
+std::string catalog(const std::string& text)
+{
+    if (text == "Wave" || text == "Sine" || text == "Saw" || text == "On" || text == "Input")
+        return "<" + text + ">";
+    if (!text.empty() && text[0] == '<')
+        return "translated twice";
+    return text;
+}
+
+class CatalogInstalled : public test::TrunelTest
+{
+protected:
+    CatalogInstalled() { setTranslationHook(catalog); }
+    ~CatalogInstalled() override { setTranslationHook(nullptr); }
+};
+
+TEST_F(CatalogInstalled, NamesAndChoicesAreTranslatedOnceUnitsNever)
+{
+    DeclaringModule module;
+    module.addChoice(0, "Wave", {"Sine", "Saw"}).unit("Sine").decimals(0);
+    module.addToggle(1, "On").defaultValue(true);
+    Parameter* wave = module.getParameter(0);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->getName(), "<Wave>");
+    EXPECT_EQ(wave->getChoices(), (std::vector<std::string>{"<Sine>", "<Saw>"}));
+    EXPECT_EQ(wave->getUnit(), "Sine");
+    EXPECT_EQ(module.getParameter(1)->getName(), "<On>");
+
+    module.addAudioInputs(2);
+    ASSERT_TRUE(module.init(&context, &dsp));
+    module.nameInput(1, "Input");
+    EXPECT_EQ(module.getChannelList(ChannelDirectionInput)[1].name, "<Input>");
+}
+
+TEST(ModuleDeclaration, AnIdIsDeclaredOnce)
+{
+    for (int32_t id : {0, BuiltinParameter::Mode})
+    {
+        SCOPED_TRACE(id);
+        DeclaringModule module;
+        if (id >= 0)
+            module.addNumber(id, "First").range(0.0, 5.0);
+        Parameter* first = module.getParameter(id);
+        ASSERT_NE(first, nullptr);
+        const std::string firstName = first->getName();
+        EXPECT_THROW(module.addToggle(id, "Second"), std::logic_error);
+        EXPECT_EQ(module.getParameter(id), first);
+        EXPECT_EQ(first->getName(), firstName);
+    }
+}
+
+TEST(ModuleDeclaration, ChannelsAddUpPerKindAndDirection)
+{
+    DeclaringModule module;
+    module.addAudioInputs(2);
+    module.addAudioInputs(3);
+    module.addAudioOutputs(1);
+    module.addMIDIInputs(1);
+    module.addMIDIOutputs(0);
+    module.addMIDIOutputs(2);
+    EXPECT_EQ(module.getChannelCount(ChannelDirectionInput, ChannelKindAudio), 5);
+    EXPECT_EQ(module.getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 1);
+    EXPECT_EQ(module.getChannelCount(ChannelDirectionInput, ChannelKindMIDI), 1);
+    EXPECT_EQ(module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI), 2);
+}
+
+} // namespace
+} // namespace zentor

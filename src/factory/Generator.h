@@ -5,9 +5,10 @@
 // differ only in their arguments (a mixer with 4, 8 or 16 inputs), which is
 // why the arguments live in the generator and not in the class.
 //
-// The module class sets its own type identifier (from its arguments where it
-// serves several rows); the generator only constructs. The new module has no
-// context, no channels, no name and no parent yet. GUI thread; a generator
+// A generator only constructs; the binder wraps it in the generator of its
+// registry row, which gives the module the row's identifier as its type
+// identifier (BuiltinModuleBinder.h). The new module has no context, no
+// channels, no name and no parent yet. GUI thread; a generator
 // never changes after construction and holds no pointer to anything it made.
 
 #include "model/Trunel.h"

@@ -9,6 +9,7 @@
 // names and words of the format.
 
 #include "engine/DSPInfo.h"
+#include "engine/GraphLockOwner.h"
 #include "engine/TrunelContext.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
@@ -25,16 +26,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 
 namespace
 {
 
-// A context that keeps nothing: renames and other requests are dropped.
-class SilentContext : public zentor::TrunelContext
+// A context that keeps nothing: renames and other requests are dropped. Its
+// graph lock is free, so cables are made as in a running instance.
+class SilentContext : public zentor::TrunelContext, public zentor::GraphLockOwner
 {
 public:
+    bool GraphLock() override { return true; }
+    void GraphUnlock() override {}
     explicit SilentContext(zentor::DSPInfo* dsp) : dsp(dsp) {}
     void addGuiIdleListener(zentor::GuiIdleListener*) override {}
     void addNonGuiIdleListener(zentor::NonGuiIdleListener*) override {}
@@ -81,6 +86,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);
     inputPath = std::string(folder) + "/input.trunel";
+    // The program's log lines would drown the fuzzer's own output.
+    std::cout.rdbuf(nullptr);
+    std::cerr.rdbuf(nullptr);
     zentor::initializeParserLibrary();
 
     const std::string program = buildFolder();

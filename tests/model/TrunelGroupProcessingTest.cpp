@@ -352,8 +352,9 @@ TEST_F(GroupChannels, ChannelsChangeWithoutWaitingWhenNothingIsInside)
         const auto start = std::chrono::steady_clock::now();
         for (int32_t call = 0; call < 200; ++call)
             group.setChannels(call % 3, call % 2, 0, 0, 0, 0, 0, 0);
-        const auto spent = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(spent, std::chrono::seconds(1));
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LT(spent.count(), 1000);
         EXPECT_EQ(group.getChannelList(ChannelDirectionInput).size(), 199u % 3);
     }
 }

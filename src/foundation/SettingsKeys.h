@@ -107,6 +107,10 @@ inline constexpr char OSC_allowAnyPresetPath[] = "OSC.allowAnyPresetPath";
 // otherwise such a target is kept but sends nothing. Not offered by the
 // preferences.
 inline constexpr char OSC_allowRemoteTargets[] = "OSC.allowRemoteTargets";
+// The largest document, in MiB, that the patch, selection and preset readers
+// accept: a file, a clipboard selection or an inflated preset block. Not
+// offered by the preferences.
+inline constexpr char Serializer_maxDocumentSize[] = "Serializer.maxDocumentSize";
 // Older keys that a reader copies from when its own key is unset.
 inline constexpr char old_useAlternateBridge[] = "/useAlternateBridge";
 inline constexpr char old_VST_Path[] = "/VST/Path";
@@ -206,6 +210,7 @@ inline constexpr int UI_preventIdleSleep = 0;
 inline constexpr int UI_showProgressDialogs = 1;
 inline constexpr int OSC_allowAnyPresetPath = 0;
 inline constexpr int OSC_allowRemoteTargets = 0;
+inline constexpr int Serializer_maxDocumentSize = 64;
 inline constexpr int frameGeometry = -1;
 inline constexpr int midiSourceDefaultCCType = 0;
 inline constexpr int reWireDeviceMIDIChannels = 2;

@@ -9,9 +9,10 @@
 // A presets file named in an OSC message comes from the network. Unless the
 // user allows it ("OSC.allowAnyPresetPath" = 1), such a path must be relative
 // and free of ".." and is taken inside the presets folders: the per-user one
-// for saving, the per-user one and then the program's one for loading. The
-// command is posted with the resolved path, so the GUI thread never sees the
-// peer's own text.
+// for saving, the per-user one and then the program's one for loading. Links
+// are resolved before the check, so none inside a folder leads out of it,
+// and a final link is refused. The command is posted with the resolved path,
+// so the GUI thread never sees the peer's own text.
 
 #include "model/Trunel.h"
 
@@ -30,6 +31,12 @@
 #include "model/TrunelGroup.h"
 #include "platform/paths/XdgPaths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace zentor
@@ -84,6 +91,68 @@ bool isConfinablePath(const std::string& path)
     return true;
 }
 
+// The real path of an existing file or folder; empty when there is none.
+std::string realPathOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool liesIn(const std::string& realPath, const std::string& realFolder)
+{
+    if (realFolder.empty())
+        return false;
+    if (realPath == realFolder || realFolder == "/")
+        return true;
+    return realPath.size() > realFolder.size() && realPath.compare(0, realFolder.size(), realFolder) == 0 &&
+           realPath[realFolder.size()] == '/';
+}
+
+// Whether the deepest folder of the path that exists lies in the folder, its
+// links followed: folders made below it then lie there too.
+bool existingPartLiesIn(const std::string& path, const std::string& realFolder)
+{
+    std::string part = path;
+    while (true)
+    {
+        const std::string real = realPathOf(part);
+        if (!real.empty())
+            return liesIn(real, realFolder);
+        const size_t slash = part.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return false;
+        part.erase(slash);
+    }
+}
+
+// The path below a folder with every link resolved, or empty when it leads
+// outside the folder: its own folder's real path must lie in the folder's,
+// and its last piece, when it exists, must be a regular file and no link
+// (opened without following one, so the check and the later open see the
+// same thing unless the folder changes in between).
+std::string resolveInFolder(const std::string& folder, const std::string& relative)
+{
+    const std::string realFolder = realPathOf(folder);
+    const std::string joined = folder + "/" + relative;
+    const size_t slash = joined.rfind('/');
+    const std::string name = joined.substr(slash + 1);
+    const std::string realParent = realPathOf(joined.substr(0, slash));
+    if (name.empty() || name == "." || realParent.empty() || !liesIn(realParent, realFolder))
+        return std::string();
+    const std::string resolved = realParent + "/" + name;
+    const int descriptor = ::open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? resolved : std::string();
+    struct stat status = {};
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    return regular ? resolved : std::string();
+}
+
 // The path a presets command may use for a path taken from a message, or
 // an empty text when it is refused.
 std::string confinePresetPath(const std::string& path, bool saving)
@@ -95,17 +164,35 @@ std::string confinePresetPath(const std::string& path, bool saving)
         logErrorLine() << "OSC presets path refused (it must lie inside the presets folders): " << path;
         return std::string();
     }
-    std::string resolved = userPresetsFolder() + "/" + path;
+    const std::string userFolder = userPresetsFolder();
+    std::string resolved;
     if (saving)
     {
-        const size_t slash = resolved.rfind('/');
-        platform::makeFolders(resolved.substr(0, slash));
+        platform::makeFolders(userFolder);
+        const std::string target = userFolder + "/" + path;
+        const std::string targetFolder = target.substr(0, target.rfind('/'));
+        if (existingPartLiesIn(targetFolder, realPathOf(userFolder)))
+        {
+            platform::makeFolders(targetFolder);
+            resolved = resolveInFolder(userFolder, path);
+        }
     }
-    else if (!fileExists(resolved))
+    else
     {
+        resolved = resolveInFolder(userFolder, path);
         const std::string programFolder = programPresetsFolder();
-        if (!programFolder.empty() && fileExists(programFolder + "/" + path))
-            resolved = programFolder + "/" + path;
+        if ((resolved.empty() || !fileExists(resolved)) && !programFolder.empty())
+        {
+            const std::string inProgram = resolveInFolder(programFolder, path);
+            if (!inProgram.empty() && fileExists(inProgram))
+                resolved = inProgram;
+        }
+    }
+    if (resolved.empty())
+    {
+        logErrorLine()
+            << "OSC presets path refused (it leads to no regular file inside the presets folders): " << path;
+        return std::string();
     }
     // A cut path could name a file elsewhere.
     if (resolved.size() >= InstanceEvent::secondTextOffset)

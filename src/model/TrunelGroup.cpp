@@ -69,6 +69,44 @@ void reattachToTarget(VirtualParameter* exported)
         owner->addChoiceListener(target->getId(), exported);
 }
 
+std::vector<TrunelGroup*> childGroupsOf(const TrunelGroup& group)
+{
+    std::vector<TrunelGroup*> inner;
+    for (const auto& entry : group.getChildren())
+        if (auto* child = dynamic_cast<TrunelGroup*>(entry.second))
+            inner.push_back(child);
+    return inner;
+}
+
+// Deletes the groups nested in top, deepest first, each removed from its
+// parent as the destructor removes children: no group's destructor then runs
+// inside another's, so a patch nested thousands of levels deep closes with
+// the stack of a flat one.
+void deleteNestedGroups(TrunelGroup& top)
+{
+    struct Level
+    {
+        TrunelGroup* group;
+        std::vector<TrunelGroup*> inner;
+        size_t next;
+    };
+    std::vector<Level> path;
+    path.push_back({&top, childGroupsOf(top), 0});
+    while (path.size() > 1 || path.back().next < path.back().inner.size())
+    {
+        Level& level = path.back();
+        if (level.next < level.inner.size())
+        {
+            TrunelGroup* inner = level.inner[level.next++];
+            path.push_back({inner, childGroupsOf(*inner), 0});
+            continue;
+        }
+        TrunelGroup* done = level.group;
+        path.pop_back();
+        delete path.back().group->removeTrunel(done->getUID(), true, true);
+    }
+}
+
 } // namespace
 
 bool sameInnermostTarget(Parameter* a, Parameter* b)
@@ -110,8 +148,9 @@ TrunelGroup::~TrunelGroup()
         delete entry.second.parameter;
     displaced.clear();
 
-    // Sinks and sub-groups first, under the graph lock: once they are gone
+    // Sub-groups first, then sinks, under the graph lock: once they are gone
     // nothing pulls the rest.
+    deleteNestedGroups(*this);
     std::vector<Trunel*> removed;
     std::vector<std::string> first;
     for (const auto& entry : children)

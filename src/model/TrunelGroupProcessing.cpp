@@ -29,9 +29,10 @@ namespace zentor
 namespace
 {
 
-// How long setChannels waits for a busy flag before it judges the flag stale.
-constexpr int kBusyPolls = 100;
-constexpr uint32_t kBusyPollMs = 10;
+// How long setChannels waits for the processing thread to leave the group
+// before it judges the busy flag stale: a cycle lasts a block at most.
+constexpr int kBusyPolls = 1000;
+constexpr uint32_t kBusyPollMs = 1;
 
 } // namespace
 
@@ -61,22 +62,20 @@ void TrunelGroup::setChannels(int32_t sampleInputs, int32_t sampleOutputs, int32
 
     GraphEdit edit(findInstance(), true);
     const bool locked = edit.asked() && !edit.failed();
-    sleepMs(kBusyPollMs);
-    int polls = 0;
-    while (isBusy() || isGroupBusy())
+    if (locked && (isBusy() || isGroupBusy()))
     {
-        if (polls++ == kBusyPolls)
+        // Under the graph lock no cycle runs: the flag was left behind.
+        logErrorLine() << "TrunelGroup::setChannels: " << getName()
+                       << " is marked busy with no cycle running, going on";
+    }
+    // Without the lock, wait only while a processing thread is inside.
+    for (int polls = 0; !locked && (isBusy() || isGroupBusy()); ++polls)
+    {
+        if (polls == kBusyPolls)
         {
-            if (!locked)
-            {
-                logErrorLine() << "TrunelGroup::setChannels: " << getName()
-                               << " stays busy, its channels are left as they are";
-                return;
-            }
-            // Under the graph lock no cycle runs: the flag was left behind.
             logErrorLine() << "TrunelGroup::setChannels: " << getName()
-                           << " is marked busy with no cycle running, going on";
-            break;
+                           << " stays busy, its channels are left as they are";
+            return;
         }
         sleepMs(kBusyPollMs);
     }

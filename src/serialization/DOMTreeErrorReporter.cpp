@@ -4,6 +4,7 @@
 #include "serialization/SerializerBase.h"
 
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
 namespace zentor
 {
@@ -21,6 +22,15 @@ std::string narrowPiece(const XMLCh* text)
     return piece;
 }
 
+// A copy made with the library's own memory: the parser's memory, which the
+// original may use, is gone by the time the reader catches it.
+[[noreturn]] void rethrow(const xercesc::SAXParseException& exception)
+{
+    throw xercesc::SAXParseException(exception.getMessage(), exception.getPublicId(), exception.getSystemId(),
+                                     exception.getLineNumber(), exception.getColumnNumber(),
+                                     xercesc::XMLPlatformUtils::fgMemoryManager);
+}
+
 } // namespace
 
 std::string DOMTreeErrorReporter::describe(const xercesc::SAXParseException& exception)
@@ -35,13 +45,13 @@ void DOMTreeErrorReporter::warning(const xercesc::SAXParseException&) {}
 void DOMTreeErrorReporter::error(const xercesc::SAXParseException& exception)
 {
     logError(describe(exception));
-    throw xercesc::SAXParseException(exception);
+    rethrow(exception);
 }
 
 void DOMTreeErrorReporter::fatalError(const xercesc::SAXParseException& exception)
 {
     logError(describe(exception));
-    throw xercesc::SAXParseException(exception);
+    rethrow(exception);
 }
 
 void DOMTreeErrorReporter::resetErrors() {}

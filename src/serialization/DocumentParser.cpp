@@ -1,6 +1,8 @@
 #include "serialization/DocumentParser.h"
 
 #include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "serialization/DOMTreeErrorReporter.h"
 #include "serialization/DTDFinder.h"
 #include "serialization/FileInputSource.h"
@@ -8,12 +10,21 @@
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <new>
 
 namespace zentor
 {
@@ -21,6 +32,7 @@ namespace zentor
 namespace
 {
 
+const char kHeapExhausted[] = "The document needs more memory than there is.";
 constexpr size_t kStartLength = 63;
 constexpr size_t kSmallestTestedFile = 65;
 
@@ -31,7 +43,76 @@ bool holdsDoctype(const char* start, size_t length)
     return std::strstr(text, "!DOCTYPE") != nullptr;
 }
 
+std::string mebibytes(size_t bytes)
+{
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
 } // namespace
+
+// Counts the parser's memory against a limit. Past the limit, and when the
+// heap itself is exhausted, the library gets its own out-of-memory exception,
+// which it is built to unwind from. Exceptions are made with the library's
+// manager: they outlive the parser.
+class DocumentParser::MemoryBudget : public xercesc::MemoryManager
+{
+public:
+    xercesc::MemoryManager* getExceptionMemoryManager() override
+    {
+        return xercesc::XMLPlatformUtils::fgMemoryManager;
+    }
+
+    void* allocate(XMLSize_t size) override
+    {
+        if (size > limit || used > limit - size)
+            throw xercesc::OutOfMemoryException();
+        void* block = std::malloc(size + kHeader);
+        if (block == nullptr)
+        {
+            heapExhausted = true;
+            throw xercesc::OutOfMemoryException();
+        }
+        std::memcpy(block, &size, sizeof size);
+        used += size;
+        return static_cast<char*>(block) + kHeader;
+    }
+
+    void deallocate(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        char* block = static_cast<char*>(pointer) - kHeader;
+        size_t size = 0;
+        std::memcpy(&size, block, sizeof size);
+        used -= size;
+        std::free(block);
+    }
+
+    // From now on at most `budget` bytes more than are in use now.
+    void allowMore(size_t budget)
+    {
+        heapExhausted = false;
+        limit = used > std::numeric_limits<size_t>::max() - budget ? std::numeric_limits<size_t>::max()
+                                                                   : used + budget;
+    }
+
+    // Whether an allocation failed for want of heap rather than of budget.
+    bool heapExhausted = false;
+
+private:
+    static constexpr size_t kHeader = alignof(std::max_align_t);
+    size_t used = 0;
+    size_t limit = std::numeric_limits<size_t>::max();
+};
+
+size_t maxDocumentSize()
+{
+    int32_t mebibytesAllowed = SettingsDefaults::Serializer_maxDocumentSize;
+    Prefs::readInt(SettingsKeys::Serializer_maxDocumentSize, &mebibytesAllowed);
+    if (mebibytesAllowed < 1)
+        mebibytesAllowed = SettingsDefaults::Serializer_maxDocumentSize;
+    return static_cast<size_t>(mebibytesAllowed) << 20;
+}
 
 bool startsAsOldFile(const char* data, size_t size)
 {
@@ -54,7 +135,8 @@ bool fileStartsAsOldFile(const std::string& path)
 }
 
 DocumentParser::DocumentParser(const std::string& schemaFileName)
-    : parser(std::make_unique<xercesc::XercesDOMParser>()),
+    : memory(std::make_unique<MemoryBudget>()),
+      parser(std::make_unique<xercesc::XercesDOMParser>(nullptr, memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(schemaFileName)),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(true)
@@ -71,7 +153,8 @@ DocumentParser::DocumentParser(const std::string& schemaFileName)
 }
 
 DocumentParser::DocumentParser(WithoutValidation)
-    : parser(std::make_unique<xercesc::XercesDOMParser>()),
+    : memory(std::make_unique<MemoryBudget>()),
+      parser(std::make_unique<xercesc::XercesDOMParser>(nullptr, memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(std::string())),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(false)
@@ -102,21 +185,98 @@ void DocumentParser::applyOldFileRule()
     parser->setLoadExternalDTD(false);
 }
 
+void DocumentParser::checkSize(size_t size)
+{
+    const size_t largest = maxDocumentSize();
+    if (size > largest)
+        throw DocumentRefused("The document is larger than " + mebibytes(largest) +
+                              ", the most the reader accepts (setting " +
+                              SettingsKeys::Serializer_maxDocumentSize + ").");
+}
+
+void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
+{
+    const size_t perByte =
+        size > (std::numeric_limits<size_t>::max() - kParseMemoryBase) / kParseMemoryPerByte
+            ? std::numeric_limits<size_t>::max() - kParseMemoryBase
+            : size * kParseMemoryPerByte;
+    const size_t budget = kParseMemoryBase + perByte;
+    memory->allowMore(budget);
+    try
+    {
+        parser->parse(source);
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        if (memory->heapExhausted)
+            throw DocumentRefused(kHeapExhausted);
+        throw DocumentRefused("The document needs more memory than its read may use (" + mebibytes(budget) +
+                              ").");
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw DocumentRefused(kHeapExhausted);
+    }
+    checkDepth();
+}
+
+void DocumentParser::checkDepth() const
+{
+    const xercesc::DOMNode* root = getDocumentElement();
+    if (root == nullptr)
+        return;
+    // Depth first without recursion: down to the first child, else on to the
+    // next sibling of the nearest ancestor that has one.
+    size_t depth = 1;
+    const xercesc::DOMNode* node = root;
+    while (true)
+    {
+        if (depth > kMaxElementDepth && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
+            throw DocumentRefused("The document nests elements deeper than " +
+                                  std::to_string(kMaxElementDepth) + " levels.");
+        if (const xercesc::DOMNode* child = node->getFirstChild())
+        {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != root && node->getNextSibling() == nullptr)
+        {
+            node = node->getParentNode();
+            --depth;
+        }
+        if (node == root)
+            return;
+        node = node->getNextSibling();
+    }
+}
+
 void DocumentParser::parseFile(const std::string& path)
 {
+    // A path that cannot be examined goes to the parser, which reports it.
+    size_t size = 0;
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0)
+    {
+        if (!S_ISREG(status.st_mode))
+            throw DocumentRefused("It is not a regular file.");
+        size = static_cast<size_t>(status.st_size);
+        checkSize(size);
+    }
     if (validating && fileStartsAsOldFile(path))
         applyOldFileRule();
     FileInputSource source(path);
-    parser->parse(source);
+    parseWithin(source, size);
 }
 
 void DocumentParser::parseBuffer(const char* data, size_t size, const std::string& bufferId)
 {
+    checkSize(size);
     if (validating && startsAsOldFile(data, size))
         applyOldFileRule();
     const ParserString id = toParserString(bufferId);
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(data), size, id.c_str(), false);
-    parser->parse(source);
+    parseWithin(source, size);
 }
 
 xercesc::DOMElement* DocumentParser::getDocumentElement() const
@@ -150,6 +310,13 @@ std::string loadFailureReport(const std::string& path, const xercesc::SAXParseEx
                   static_cast<int>(exception.getColumnNumber()));
     const std::string text =
         "Unable to load " + path + "\n" + fromParserString(exception.getMessage()) + "\n" + line;
+    logError("Unable to load file " + text);
+    return text;
+}
+
+std::string loadFailureReport(const std::string& path, const std::string& reason)
+{
+    const std::string text = "Unable to load " + path + "\n" + reason;
     logError("Unable to load file " + text);
     return text;
 }

@@ -12,6 +12,14 @@
 // and limits entity expansion; a document can name external entities but they
 // resolve to nothing.
 //
+// Every read is bounded: a document larger than maxDocumentSize is refused
+// before it is parsed, the parser's memory is counted against a budget of
+// kParseMemoryBase plus kParseMemoryPerByte for each byte of the document
+// (which also bounds what entities expand to), and a document nested deeper
+// than kMaxElementDepth is refused after the parse, so the recursive readers
+// never see one. Each refusal throws DocumentRefused; out of memory inside
+// the library is turned into one too.
+//
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the
 // parse with a SAXParseException (after the handler's log line); an input
@@ -23,9 +31,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 XERCES_CPP_NAMESPACE_BEGIN
+class InputSource;
 class XercesDOMParser;
 class SecurityManager;
 XERCES_CPP_NAMESPACE_END
@@ -38,6 +48,26 @@ class DOMTreeErrorReporter;
 
 // The most entity references one document may expand.
 inline constexpr size_t kEntityExpansionLimit = 1000;
+// The deepest nesting of elements a document may have: a real patch nests
+// groups a few levels deep, and the readers walk groups recursively.
+inline constexpr size_t kMaxElementDepth = 256;
+// The parser's memory budget for a document of n bytes: base + perByte * n.
+// Real patches need about 20 bytes per byte of the file.
+inline constexpr size_t kParseMemoryBase = size_t(64) << 20;
+inline constexpr size_t kParseMemoryPerByte = 32;
+
+// A document that a read refuses: too large, nested too deep, no regular
+// file, or needing more memory than the read may use. what() is the reason
+// as one sentence for the user.
+class DocumentRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest document, in bytes, that a read accepts: the setting
+// "Serializer.maxDocumentSize" in MiB (64 when unset or below 1).
+size_t maxDocumentSize();
 
 // The old-file rule on the start of a document: the first 63 bytes (fewer when
 // the data is shorter), read as a zero-terminated text, contain "!DOCTYPE".
@@ -61,7 +91,8 @@ public:
     DocumentParser& operator=(const DocumentParser&) = delete;
 
     // Parses a file by its path (its bytes used as they are), after the
-    // old-file test on the file when validating.
+    // old-file test on the file when validating. A path that names no
+    // regular file (a device, a FIFO, a folder) is refused.
     void parseFile(const std::string& path);
     // Parses a buffer that stays the caller's; bufferId names the source in
     // error lines. Validating reads test the buffer's start for an old file.
@@ -74,9 +105,19 @@ public:
     // The document element when it is an element of exactly that name, else null.
     xercesc::DOMElement* getDocumentElement(const std::string& name) const;
 
+    class MemoryBudget;
+
 private:
     void applyOldFileRule();
+    // Refuses a document above the size bound.
+    static void checkSize(size_t size);
+    // Parses under the memory budget of a document of that size, then
+    // checks its depth.
+    void parseWithin(xercesc::InputSource& source, size_t size);
+    void checkDepth() const;
 
+    // Declared first: the parser gives its memory back on destruction.
+    std::unique_ptr<MemoryBudget> memory;
     std::unique_ptr<xercesc::XercesDOMParser> parser;
     std::unique_ptr<DOMTreeErrorReporter> errorReporter;
     std::unique_ptr<DTDFinder> finder;
@@ -91,5 +132,7 @@ private:
 // Readers that serve a user's request also show the text (showError).
 std::string loadFailureReport(const std::string& path, const xercesc::XMLException& exception);
 std::string loadFailureReport(const std::string& path, const xercesc::SAXParseException& exception);
+// The same for a refusal: "Unable to load <path>\n<reason>".
+std::string loadFailureReport(const std::string& path, const std::string& reason);
 
 } // namespace zentor

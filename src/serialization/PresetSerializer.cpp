@@ -9,9 +9,11 @@
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
+#include "serialization/LoadedValues.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
 #include <zlib.h>
 
@@ -21,7 +23,6 @@
 #include <fstream>
 #include <limits>
 #include <locale>
-#include <memory>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -36,12 +37,60 @@ const char kRootElement[] = "TrunelPresets";
 const char kPresetsElement[] = "Presets";
 const char kUnknownTrunelType[] = "com.zentor.UnknownTrunel";
 const char kNotForThisType[] = "Presets are not for this type of trunel";
+const char kOutOfMemory[] = "There is not enough memory to read the presets.";
 
 // Deflate never packs more than 1032 raw bytes into one compressed byte, so a
 // larger stored size cannot be genuine.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
 PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
+
+// Inflates a zlib stream in pieces, keeping the bytes before the first zero
+// byte (the end of the document); more than `limit` bytes in all is an
+// error. zlib's result: Z_STREAM_END when the whole stream fits.
+int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, std::string& document)
+{
+    z_stream stream = {};
+    int result = inflateInit(&stream);
+    if (result != Z_OK)
+        return result;
+    stream.next_in = const_cast<Bytef*>(data);
+    size_t unread = length;
+    uint64_t total = 0;
+    bool ended = false;
+    unsigned char piece[1 << 16];
+    do
+    {
+        if (stream.avail_in == 0 && unread > 0)
+        {
+            stream.avail_in = static_cast<uInt>(std::min<size_t>(unread, std::numeric_limits<uInt>::max()));
+            unread -= stream.avail_in;
+        }
+        stream.next_out = piece;
+        stream.avail_out = sizeof piece;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            break;
+        const size_t produced = sizeof piece - stream.avail_out;
+        total += produced;
+        if (total > limit)
+        {
+            result = Z_BUF_ERROR;
+            break;
+        }
+        if (!ended)
+        {
+            const void* zero = std::memchr(piece, 0, produced);
+            const size_t kept = zero != nullptr
+                                    ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - piece)
+                                    : produced;
+            document.append(reinterpret_cast<const char*>(piece), kept);
+            ended = zero != nullptr;
+        }
+    } while (result != Z_STREAM_END);
+    inflateEnd(&stream);
+    return result;
+}
 
 // A number in a C++ stream's default notation (six significant digits),
 // whatever locale the program runs under.
@@ -209,6 +258,18 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
     {
         loadFailureReport(path, exception);
     }
+    catch (const DocumentRefused& refusal)
+    {
+        loadFailureReport(path, refusal.what());
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        loadFailureReport(path, kOutOfMemory);
+    }
+    catch (const std::bad_alloc&)
+    {
+        loadFailureReport(path, kOutOfMemory);
+    }
     logInfo("PresetSerializer::presetsBelongsToTrunel " + path + " done!");
     return belongs;
 }
@@ -242,6 +303,18 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
     {
         showError(loadFailureReport(path, exception));
     }
+    catch (const DocumentRefused& refusal)
+    {
+        showError(loadFailureReport(path, refusal.what()));
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        showError(loadFailureReport(path, kOutOfMemory));
+    }
+    catch (const std::bad_alloc&)
+    {
+        showError(loadFailureReport(path, kOutOfMemory));
+    }
     logInfo("PresetSerializer::loadPresetsFromFile " + path + " done!");
     return loaded;
 }
@@ -274,12 +347,12 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
             {
                 const std::string idText = attributeOf(entry, "id");
                 const auto id = static_cast<int32_t>(std::strtol(idText.c_str(), nullptr, 10));
-                const std::string value = firstChildValue(entry);
+                std::string value = firstChildValue(entry);
                 Parameter* parameter = module.getParameter(id);
-                const double userMin = readNumber(entry, "userMin", parameter, &Parameter::getUserMin,
-                                                  "PresetSerializer uMin can't read data", "and not param!");
-                const double userMax = readNumber(entry, "userMax", parameter, &Parameter::getUserMax,
-                                                  "PresetSerializer uMax can't read data", "and no param!");
+                double userMin = readNumber(entry, "userMin", parameter, &Parameter::getUserMin,
+                                            "PresetSerializer uMin can't read data", "and not param!");
+                double userMax = readNumber(entry, "userMax", parameter, &Parameter::getUserMax,
+                                            "PresetSerializer uMax can't read data", "and no param!");
                 const double mutationFactor =
                     readNumber(entry, "mutationFactor", parameter, &Parameter::getMutationFactor,
                                "PresetSerializer mutationFactor can't read data", "and no param!");
@@ -287,6 +360,16 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                 const bool locked = trueValue == entry->getAttribute(lockedKey.c_str());
                 if (!entryIsRead(parameter))
                     continue;
+                if (parameter != nullptr && !keepLoadedValueInRange(*parameter, value))
+                    continue;
+                if (parameter != nullptr && parameter->getMin() < parameter->getMax())
+                {
+                    // Recalled as they are: bounds outside the range would move the value out too.
+                    const auto inRange = [&](double bound)
+                    { return std::clamp(bound, parameter->getMin(), parameter->getMax()); };
+                    userMin = inRange(userMin);
+                    userMax = inRange(userMax);
+                }
                 module.setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
             }
             else if (named(asElement(node), customDataElementName))
@@ -365,29 +448,27 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
                  " does not fit the data of " + uid);
         return;
     }
-    std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[storedSize]);
-    if (!raw)
+    const size_t largest = maxDocumentSize();
+    if (storedSize > largest)
     {
-        logError("PresetSerializer::loadPresetsCompressed out of memory for " + uid);
+        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
+                 " is above the " + std::to_string(largest >> 20) +
+                 " MiB a document may have, the presets of " + uid + " are not read");
         return;
     }
-    uLongf rawLength = static_cast<uLongf>(storedSize);
-    const int result =
-        uncompress(raw.get(), &rawLength, compressed.data(), static_cast<uLong>(compressedLength));
-    if (result != Z_OK)
+    std::string document;
+    const int result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
+    if (result != Z_STREAM_END)
     {
         logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) +
                  " for " + uid);
         return;
     }
-    // The zero bytes after the document end it.
-    const auto* end = static_cast<const unsigned char*>(std::memchr(raw.get(), 0, rawLength));
-    const size_t documentLength = end != nullptr ? static_cast<size_t>(end - raw.get()) : rawLength;
 
     try
     {
         DocumentParser parser(kPresetsSchemaName);
-        parser.parseBuffer(reinterpret_cast<const char*>(raw.get()), documentLength, "presets");
+        parser.parseBuffer(document.data(), document.size(), "presets");
         const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement);
         if (root == nullptr)
             return;
@@ -403,6 +484,18 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     catch (const xercesc::SAXParseException& exception)
     {
         loadFailureReport("presets of " + uid, exception);
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        loadFailureReport("presets of " + uid, refusal.what());
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        loadFailureReport("presets of " + uid, kOutOfMemory);
+    }
+    catch (const std::bad_alloc&)
+    {
+        loadFailureReport("presets of " + uid, kOutOfMemory);
     }
 }
 

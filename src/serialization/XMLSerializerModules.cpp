@@ -24,6 +24,7 @@
 #include "model/UnknownTrunel.h"
 #include "serialization/DOMElements.h"
 #include "serialization/LoadPrompt.h"
+#include "serialization/LoadedValues.h"
 #include "serialization/PatchServices.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -241,7 +242,7 @@ void XMLSerializer::buildGUIForTrunel(Trunel& module, const xercesc::DOMElement*
         {
             double value = 0.0;
             if (ZStringToDouble(attributeText(child, keys[i]), &value))
-                fields[i] = static_cast<float>(value);
+                fields[i] = boundedCoordinate(value);
             else
                 logError(std::string("XML buildGUIForTrunel ") + letters[i] + " ZStringToDouble");
         }

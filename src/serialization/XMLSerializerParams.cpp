@@ -16,6 +16,7 @@
 #include "model/Trunel.h"
 #include "serialization/DOMElements.h"
 #include "serialization/LoadPrompt.h"
+#include "serialization/LoadedValues.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
@@ -67,6 +68,17 @@ double numberOf(const std::string& text, const char* errorLine)
     return value;
 }
 
+// A number attribute that is finite, or nothing with the error line: the
+// caller then leaves the setting alone.
+bool finiteNumberOf(const std::string& text, const char* errorLine, double& out)
+{
+    const double value = numberOf(text, errorLine);
+    if (!std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 void XMLSerializer::setParams(Trunel& module, const xercesc::DOMElement* element)
@@ -109,6 +121,8 @@ void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* el
         deferred->push_back(element);
         return;
     }
+    if (parameter != nullptr && !keepLoadedValueInRange(*parameter, text))
+        return;
     if (parameter != nullptr && asksForMissingFile(*parameter, text))
     {
         std::string chosen;
@@ -125,18 +139,20 @@ void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* el
     parameter = module.getParameter(id);
 
     double userMin = 0.0;
-    const bool hasUserMin = hasAttribute(element, NameUserMin);
+    const bool hasUserMin =
+        hasAttribute(element, NameUserMin) &&
+        finiteNumberOf(attributeText(element, NameUserMin), "XML ZStringToDouble uMin", userMin);
     if (hasUserMin)
     {
-        userMin = numberOf(attributeText(element, NameUserMin), "XML ZStringToDouble uMin");
         if (parameter != nullptr)
             parameter->setUserMin(userMin);
         if (late != nullptr)
             late->setMutationMin(id, userMin);
     }
-    if (hasAttribute(element, NameUserMax))
+    double userMax = 0.0;
+    if (hasAttribute(element, NameUserMax) &&
+        finiteNumberOf(attributeText(element, NameUserMax), "XML ZStringToDouble uMax", userMax))
     {
-        const double userMax = numberOf(attributeText(element, NameUserMax), "XML ZStringToDouble uMax");
         if (parameter != nullptr)
             parameter->setUserMax(userMax);
         if (late != nullptr)
@@ -153,9 +169,10 @@ void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* el
         if (late != nullptr)
             late->setMutationFlag(id, locked);
     }
-    if (hasAttribute(element, NameMutationFactor))
+    double factor = 0.0;
+    if (hasAttribute(element, NameMutationFactor) &&
+        finiteNumberOf(attributeText(element, NameMutationFactor), "XML mutationFactor", factor))
     {
-        const double factor = numberOf(attributeText(element, NameMutationFactor), "XML mutationFactor");
         if (parameter != nullptr)
             parameter->setMutationFactor(factor);
         if (late != nullptr)
@@ -172,7 +189,7 @@ void XMLSerializer::applyGeometry(Trunel& module, const xercesc::DOMElement* ele
     {
         double value = 0.0;
         if (ZStringToDouble(attributeText(element, keys[i]), &value))
-            fields[i] = static_cast<float>(value);
+            fields[i] = boundedCoordinate(value);
         else
             logError(std::string("XML setparams ") + letters[i] + " ZStringToDouble");
     }

@@ -24,10 +24,12 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace zentor
 {
@@ -36,6 +38,7 @@ namespace
 {
 
 const char kUnparsable[] = "Unable to parse clipboard selection ";
+const char kOutOfMemory[] = "There is not enough memory to read the selection.";
 const char kMissingParameterLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
 
 const std::string& ownerIdOf(const Parameter* parameter)
@@ -71,6 +74,21 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         char line[32];
         std::snprintf(line, sizeof line, "Line: %u", static_cast<unsigned>(exception.getSrcLine()));
         showError(std::string(kUnparsable) + "\n" + fromParserString(exception.getMessage()) + "\n" + line);
+        return false;
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        showError(std::string(kUnparsable) + "\n" + refusal.what());
+        return false;
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        showError(std::string(kUnparsable) + "\n" + kOutOfMemory);
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        showError(std::string(kUnparsable) + "\n" + kOutOfMemory);
         return false;
     }
     const xercesc::DOMElement* root = parser.getDocumentElement();

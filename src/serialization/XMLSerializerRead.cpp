@@ -26,15 +26,22 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace zentor
 {
 
 namespace
 {
+
+const char kOutOfMemory[] = "There is not enough memory to build the document.";
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 100.0;
 
 // The control kinds of an exported parameter by their words, exact case.
 struct GuiWord
@@ -124,9 +131,22 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     catch (const xercesc::DOMException& exception)
     {
         result.reset();
-        const std::string text = "Unable to load " + path + "\n" + fromParserString(exception.getMessage());
-        logError("Unable to load file " + text);
-        showError(text);
+        showError(loadFailureReport(path, fromParserString(exception.getMessage())));
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        result.reset();
+        showError(loadFailureReport(path, refusal.what()));
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+        result.reset();
+        showError(loadFailureReport(path, kOutOfMemory));
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.reset();
+        showError(loadFailureReport(path, kOutOfMemory));
     }
     logInfo("--Loading " + path + " done!");
     return result;
@@ -232,7 +252,14 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     {
         double zoom = 0.0;
         if (ZStringToDouble(attributeText(element, ReadZoom), &zoom))
-            group->setZoom(zoom);
+        {
+            // Zooming out stops at the smallest zoom; a larger zoom than any
+            // view can use is damage.
+            const double bounded = std::clamp(zoom, kMinZoom, kMaxZoom);
+            if (bounded != zoom)
+                logErrorLine() << "XML zoom " << zoom << " is out of range, using " << bounded;
+            group->setZoom(bounded);
+        }
         else
         {
             logError("XML zoom decoding error");
@@ -387,7 +414,9 @@ void XMLSerializer::buildVirtualParameter(TrunelGroup& group, const xercesc::DOM
     const auto param =
         static_cast<int32_t>(std::strtol(attributeText(element, ReadParam).c_str(), nullptr, 10));
 
-    Trunel* module = Trunel::findTrunelById(source);
+    // Only a module this load built: a live module of another patch or group
+    // that happens to hold the id is never bound.
+    Trunel* module = loadedIds.count(source) != 0 ? Trunel::findTrunelById(source) : nullptr;
     Parameter* target = module != nullptr ? module->getParameter(param) : nullptr;
     if (target == nullptr)
         return;

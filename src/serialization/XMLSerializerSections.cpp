@@ -9,6 +9,9 @@
 // sync or export). A pasted selection may also reach live modules outside
 // it, as the copy next to the originals keeps the links of the originals.
 //
+// Media-pool paths stay texts; before the pool opens one, it must be a
+// regular file (or nothing, which the pool reports as missing).
+//
 // An OSC target from a document that names a host other than this machine
 // is kept (listed and saved again) but does not send until the setting
 // "OSC.allowRemoteTargets" reads 1, so that opening a file never sends
@@ -34,6 +37,8 @@
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,6 +115,19 @@ bool remoteTargetsAllowed()
 }
 
 // The file name of a path written on either system: after the last slash or backslash.
+// Whether a media path may be handed to the pool: no URL, and, when
+// something is there, a regular file (links followed), never a device, a
+// FIFO or a folder. A path that names nothing passes; the pool answers it as
+// missing.
+bool isOpenableMediaPath(const std::string& path)
+{
+    const size_t colon = path.find("://");
+    if (colon != std::string::npos && colon > 0 && path.find('/') > colon)
+        return false;
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 std::string fileNameOf(const std::string& path)
 {
     const size_t cut = path.find_last_of("/\\");
@@ -356,11 +374,19 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
             showError("Unable to load: " + path);
     };
 
+    const auto load = [pool](const std::string& path)
+    {
+        if (isOpenableMediaPath(path))
+            return pool->load(path);
+        logError("Media file refused, it is no regular file: " + path);
+        return int32_t(MediaFileMissing);
+    };
+
     forEachChildAttribute(
         element, "MediaEntry", "filename",
         [&](const std::string& path)
         {
-            const int32_t result = pool->load(path);
+            const int32_t result = load(path);
             if (result != MediaFileMissing)
             {
                 reportUnloadable(result, path);
@@ -371,10 +397,9 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
 
             const std::string fileName = fileNameOf(path);
             std::string mediaFolder = readSetting(SettingsKeys::Application_mediaDir);
-            if (pool->load(mediaFolder + "/" + fileName) != MediaFileMissing)
+            if (load(mediaFolder + "/" + fileName) != MediaFileMissing)
                 return;
-            if (pool->load(readSetting(SettingsKeys::Application_baseDir_x64) + "/" + path) !=
-                MediaFileMissing)
+            if (load(readSetting(SettingsKeys::Application_baseDir_x64) + "/" + path) != MediaFileMissing)
                 return;
 
             if (ask)
@@ -395,7 +420,7 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
                                             chosen))
                 return;
             Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
-            reportUnloadable(pool->load(chosen), path);
+            reportUnloadable(load(chosen), path);
         });
 }
 

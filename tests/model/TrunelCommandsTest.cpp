@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -309,6 +310,58 @@ TEST_F(ModuleCommands, OSCPresetPathsStayInThePresetsFolders)
 
     ASSERT_TRUE(Prefs::writeInt(SettingsKeys::OSC_allowAnyPresetPath, 1));
     EXPECT_EQ(save("/tmp/anywhere.tprs"), (std::vector<std::string>{"TRU_presets_save|/tmp/anywhere.tprs"}));
+}
+
+// A link inside the presets folder cannot lead a path from the network out
+// of it: links are resolved before the check, a final link is refused, and
+// nothing is made or written outside.
+TEST_F(ModuleCommands, LinksInThePresetsFolderLeadNowhereOutside)
+{
+    TempFolder home;
+    TempFolder outside;
+    ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+    const std::string userPresets = home.path() + "/Zentor/Trunel/presets";
+    home.write("Zentor/Trunel/presets/real/kept.tprs", "x");
+    const std::string victim = outside.write("victim.tprs", "precious");
+    ASSERT_EQ(symlink(victim.c_str(), (userPresets + "/evil.tprs").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (userPresets + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((userPresets + "/real").c_str(), (userPresets + "/alias").c_str()), 0);
+    auto module = make<LevelModule>();
+    context.takeEvents();
+    const auto send = [&](const char* method, const std::string& path)
+    {
+        module->oscCallback(std::string("/patch/gain/") + method, {OSCArgument::fromString(path)});
+        return postedCommands();
+    };
+
+    LogCapture log;
+    const struct
+    {
+        const char* method;
+        const char* path;
+    } refused[] = {
+        {"presets_save", "evil.tprs"},       {"presets_save", "out/victim.tprs"},
+        {"presets_save", "out/new/x.tprs"},  {"presets_load", "evil.tprs"},
+        {"presets_load", "out/victim.tprs"},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(std::string(r.method) + " " + r.path);
+        EXPECT_TRUE(send(r.method, r.path).empty());
+    }
+    EXPECT_TRUE(log.contains(
+        "OSC presets path refused (it leads to no regular file inside the presets folders): evil.tprs"));
+    EXPECT_EQ(outside.read("victim.tprs"), "precious");
+    struct stat info
+    {
+    };
+    EXPECT_NE(stat((outside.path() + "/new").c_str(), &info), 0);
+
+    // A link that stays inside is followed, and the command gets the real path.
+    EXPECT_EQ(send("presets_save", "alias/new.tprs"),
+              (std::vector<std::string>{"TRU_presets_save|" + userPresets + "/real/new.tprs"}));
+    EXPECT_EQ(send("presets_load", "alias/kept.tprs"),
+              (std::vector<std::string>{"TRU_presets_load|" + userPresets + "/real/kept.tprs"}));
 }
 
 TEST_F(ModuleCommands, MonitorOpensForAudioModulesOnly)

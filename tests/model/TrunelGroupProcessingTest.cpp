@@ -339,5 +339,25 @@ TEST_F(GroupChannels, ABusyFlagLeftBehindDoesNotHoldChannelChangesForever)
     group->init(&context, &dsp);
 }
 
+// A reader sets the channels of every group and cloned voice it builds:
+// with no processing inside the group there is nothing to wait for, with or
+// without the graph lock (each call used to sleep 10 ms).
+TEST_F(GroupChannels, ChannelsChangeWithoutWaitingWhenNothingIsInside)
+{
+    RecordingContext plain(&dsp);
+    for (TrunelContext* under : {static_cast<TrunelContext*>(&context), static_cast<TrunelContext*>(&plain)})
+    {
+        TrunelGroup group;
+        group.init(under, &dsp);
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t call = 0; call < 200; ++call)
+            group.setChannels(call % 3, call % 2, 0, 0, 0, 0, 0, 0);
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LT(spent.count(), 1000);
+        EXPECT_EQ(group.getChannelList(ChannelDirectionInput).size(), 199u % 3);
+    }
+}
+
 } // namespace
 } // namespace zentor::test

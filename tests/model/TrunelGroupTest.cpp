@@ -509,6 +509,28 @@ TEST_F(GroupOperations, DestructionRemovesSinksFirstUnderTheLock)
               (std::vector<std::string>{"+0:0 locked", "+1:0 locked", "-1:0 locked", "-0:0 unlocked"}));
 }
 
+// Whatever was built can be closed: a chain of groups far deeper than any
+// reader accepts, each holding a module, is destroyed without running out
+// of stack, and every module leaves the registry.
+TEST_F(GroupOperations, AGroupNestedNineThousandDeepCloses)
+{
+    const size_t before = Trunel::getTrunelRegistry().size();
+    auto top = makeGroup();
+    TrunelGroup* level = top.get();
+    for (int depth = 0; depth < 9000; ++depth)
+    {
+        addChild<GainModule>(*level, "gain");
+        auto* inner = new TrunelGroup(level);
+        inner->init(&context, &dsp);
+        ASSERT_TRUE(level->addTrunel(inner));
+        level = inner;
+    }
+    EXPECT_EQ(Trunel::getTrunelRegistry().size(), before + 18001);
+    top.reset();
+    EXPECT_EQ(Trunel::getTrunelRegistry().size(), before);
+    EXPECT_FALSE(context.isHeld());
+}
+
 TEST_F(GroupOperations, DestructionIsLogged)
 {
     auto group = makeGroup();

@@ -17,6 +17,8 @@
 #include <xercesc/util/RuntimeException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace zentor
@@ -351,6 +353,101 @@ TEST_F(DocumentParserTest, EntityExpansionIsLimited)
     const std::string few = std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY a \"b\">]><Old>&a;&a;</Old>";
     DocumentParser small("Test.xsd");
     EXPECT_TRUE(parses(few, small));
+}
+
+// Every read is bounded: by the size of the document (a setting), by the
+// memory the parser may use, which bounds what entities expand to, and by
+// the depth of its elements. Each bound ends the read with its own reason,
+// under both set-ups.
+TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
+{
+    const auto repeated = [](const std::string& piece, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string entity =
+        std::string(kDeclaration) + "<!DOCTYPE Old [<!ENTITY e \"" + std::string(1 << 20, 'x') + "\">]>";
+    const auto nested = [&](int depth)
+    {
+        return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 1) +
+               repeated("</g>", depth - 1) + "</Old>";
+    };
+    const struct
+    {
+        const char* label;
+        std::string text;
+        int32_t maxMebibytes;
+        const char* reason; // null: the document is read
+    } documents[] = {
+        {"one MiB entity 900 times", entity + "<Old>" + repeated("&e;", 900) + "</Old>", 0,
+         "needs more memory"},
+        {"the same in an attribute", entity + "<Old a=\"" + repeated("&e;", 900) + "\"/>", 0,
+         "needs more memory"},
+        {"the entity a few times", entity + "<Old>&e;&e;</Old>", 0, nullptr},
+        {"256 levels", nested(256), 0, nullptr},
+        {"257 levels", nested(257), 0, "nests elements deeper than 256 levels"},
+        {"30000 levels", nested(30000), 0, "nests elements deeper than 256 levels"},
+        {"above the size setting", rootDocument("Test.xsd", std::string((1 << 20) + 1, 'x')), 1,
+         "larger than 1 MiB, the most the reader accepts (setting Serializer.maxDocumentSize)"},
+        {"within the size setting", rootDocument("Test.xsd", std::string(1 << 19, 'x')), 1, nullptr},
+    };
+    LogCapture log;
+    for (const auto& d : documents)
+    {
+        Prefs::writeInt("Serializer.maxDocumentSize", d.maxMebibytes);
+        for (int setUp = 0; setUp < 2; ++setUp)
+        {
+            SCOPED_TRACE(std::string(d.label) + (setUp == 0 ? ", validating" : ", selection"));
+            std::unique_ptr<DocumentParser> parser =
+                setUp == 0 ? std::make_unique<DocumentParser>("Test.xsd")
+                           : std::make_unique<DocumentParser>(DocumentParser::WithoutValidation{});
+            std::string refusal;
+            try
+            {
+                parser->parseBuffer(d.text.data(), d.text.size(), "fake");
+            }
+            catch (const DocumentRefused& refused)
+            {
+                refusal = refused.what();
+            }
+            if (d.reason == nullptr)
+            {
+                EXPECT_EQ(refusal, "");
+                EXPECT_NE(parser->getDocumentElement(), nullptr);
+            }
+            else
+            {
+                EXPECT_NE(refusal.find(d.reason), std::string::npos) << refusal;
+            }
+        }
+    }
+}
+
+// A path from a document or a user may name a device or a FIFO, which would
+// block the read or never end it: only regular files are read.
+TEST_F(DocumentParserTest, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = folder.path() + "/fifo.trunel";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string regular = folder.write("plain.trunel", rootDocument("Test.xsd"));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path(), regular})
+    {
+        SCOPED_TRACE(path);
+        DocumentParser parser("Test.xsd");
+        std::string refusal;
+        try
+        {
+            parser.parseFile(path);
+        }
+        catch (const DocumentRefused& refused)
+        {
+            refusal = refused.what();
+        }
+        EXPECT_EQ(refusal, path == regular ? "" : "It is not a regular file.");
+    }
 }
 
 } // namespace

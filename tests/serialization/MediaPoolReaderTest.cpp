@@ -8,7 +8,13 @@
 
 #include "foundation/Prefs.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +131,34 @@ TEST_F(MediaPoolReader, YesBrowsesOnlyForFilesStillMissingAfterTheFolderSearches
     EXPECT_EQ(prompt.fileRequests[1].folder, elsewhere);
     EXPECT_EQ(mediaDir(), elsewhere);
     EXPECT_TRUE(prompt.messages.empty());
+}
+
+// The pool only ever opens regular files: a device, a FIFO, a folder or a
+// URL from a document, or one chosen when browsing, never reaches it, and
+// each is logged.
+TEST_F(MediaPoolReader, OnlyRegularFilesReachThePool)
+{
+    const std::string fifo = mediaFolder + "/pipe.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string url = "http://example.invalid/a.wav";
+    prompt.answerYesNo(true);
+    prompt.answerFile("/dev/zero");
+    LogCapture log;
+
+    readPool({"/dev/zero", fifo, elsewhere, url});
+
+    for (const std::string& refused : {std::string("/dev/zero"), fifo, elsewhere, url})
+    {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(std::count(pool.requests.begin(), pool.requests.end(), refused), 0);
+        EXPECT_TRUE(log.contains("Media file refused, it is no regular file: " + refused)) << log.text();
+    }
+    EXPECT_TRUE(pool.loaded.empty());
+    // Paths that name nothing still go to the pool, which reports them
+    // missing: the URL's file name is looked for in the media folder.
+    EXPECT_TRUE(std::any_of(pool.requests.begin(), pool.requests.end(),
+                            [](const std::string& path)
+                            { return path.size() > 6 && path.compare(path.size() - 6, 6, "/a.wav") == 0; }));
 }
 
 TEST_F(MediaPoolReader, NoLoadsNoneAndSearchesNoFurther)

@@ -330,16 +330,78 @@ TEST_F(ReaderCaseTest, Cables)
     });
 }
 
-TEST_F(ReaderCaseTest, OutsideModuleIsNoCableEnd)
+TEST_F(ReaderCaseTest, OutsideModuleIsNoCableEndNorExportSource)
 {
-    GainModule outside;
+    PatchModule outside;
     outside.setUID("UID_outside");
     run({{"a live module of that id", module("UID_B") + link("UID_outside", "UID_B"), "",
           [](ReaderTest&, TrunelGroup& root, LogCapture& log)
           {
               EXPECT_EQ(countWith(log, "can't find link producer"), 1u);
               EXPECT_TRUE(root.getLinks().empty());
+          }},
+         {"an exported parameter naming it",
+          "<TrunelGroup id=\"UID_G\">\n<VirtualParameter id=\"0\" source=\"UID_outside\" param=\"0\"/>\n"
+          "</TrunelGroup>\n",
+          "",
+          [](ReaderTest&, TrunelGroup& root, LogCapture&)
+          {
+              auto* group = dynamic_cast<TrunelGroup*>(root.findTrunel("UID_G"));
+              ASSERT_NE(group, nullptr);
+              EXPECT_EQ(group->getParameter(0), nullptr);
           }}});
+}
+
+// Numbers beyond what a value, a zoom or a position can be come back inside
+// their ranges; a text that is no number leaves the value as it was.
+TEST_F(ReaderCaseTest, ExtremeNumbersAreKeptInRange)
+{
+    const auto valueOf = [](TrunelGroup& root, int32_t id)
+    {
+        double value = -1.0;
+        parameterOf(root, "UID_M", id)->getValue(value);
+        return value;
+    };
+    const struct
+    {
+        const char* name;
+        const char* parameter;
+        int32_t id;
+        double expected;
+    } values[] = {
+        {"1e308 for a range of 0 to 10", "<Parameter id=\"0\">1e308</Parameter>", 0, 10.0},
+        {"-1e308", "<Parameter id=\"0\">-1e308</Parameter>", 0, 0.0},
+        {"NaN", "<Parameter id=\"0\">NaN</Parameter>", 0, 5.0},
+        {"an integer beyond 100", "<Parameter id=\"3\">99999999999999999999</Parameter>", 3, 100.0},
+        {"an integer below 0", "<Parameter id=\"3\">-4</Parameter>", 3, 0.0},
+        {"a value inside", "<Parameter id=\"0\">2.5</Parameter>", 0, 2.5},
+        {"user bounds beyond the range",
+         "<Parameter id=\"0\" userMin=\"-1e308\" userMax=\"1e308\" mutationFactor=\"0.2\">7</Parameter>", 0,
+         7.0},
+    };
+    std::vector<ReaderCase> cases;
+    for (const auto& v : values)
+        cases.push_back({v.name, module("UID_M", std::string(v.parameter) + "\n"), "",
+                         [&v, valueOf](ReaderTest&, TrunelGroup& root, LogCapture&)
+                         {
+                             EXPECT_EQ(valueOf(root, v.id), v.expected);
+                             Parameter* parameter = parameterOf(root, "UID_M", v.id);
+                             EXPECT_GE(parameter->getUserMin(), parameter->getMin());
+                             EXPECT_LE(parameter->getUserMax(), parameter->getMax());
+                         }});
+    cases.push_back({"zoom and positions",
+                     module("UID_M", "<Geometry x=\"1e308\" y=\"-1e308\" w=\"20\" h=\"20\"/>\n"),
+                     " zoom=\"1e308\"",
+                     [](ReaderTest&, TrunelGroup& root, LogCapture&)
+                     {
+                         EXPECT_EQ(root.getZoom(), 100.0);
+                         const auto& boxes = root.findTrunel("UID_M")->getGeometries();
+                         ASSERT_EQ(boxes.size(), 1u);
+                         EXPECT_EQ(boxes[0], (Geometry{1.0e7f, -1.0e7f, 20.0f, 20.0f}));
+                     }});
+    cases.push_back({"a zoom below the smallest", "", " zoom=\"0\"",
+                     [](ReaderTest&, TrunelGroup& root, LogCapture&) { EXPECT_EQ(root.getZoom(), 0.25); }});
+    run(cases);
 }
 
 TEST_F(ReaderCaseTest, Adapters)

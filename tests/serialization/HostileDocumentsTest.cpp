@@ -1,0 +1,543 @@
+// Hostile documents through the real patch, selection and preset readers.
+// Each read runs in a child process with a time limit and a memory bound: a
+// refused document ends in the reader's error line with nothing built, an
+// extreme but acceptable one loads as it should, and the next load works.
+//
+// The memory bound: without AddressSanitizer the child's address space is
+// limited (RLIMIT_AS, 1 GiB more than the test program had when it forked),
+// so an allocation beyond it fails inside the read, and its peak resident
+// size must stay below 1 GiB. AddressSanitizer needs terabytes of address
+// space and keeps freed memory in quarantine, so there a thread of the child
+// samples the sanitizer's count of live heap bytes, whose peak must stay
+// below 1 GiB. The large documents are made by the test; none is kept in the
+// repository.
+
+#include "ReaderFixture.h"
+
+#include "foundation/Base64.h"
+#include "foundation/Prefs.h"
+#include "model/PolyphonicTrunel.h"
+#include "serialization/VoiceDocumentCloner.h"
+#include "serialization/WrapperModuleMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TRUNEL_HOSTILE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRUNEL_HOSTILE_ASAN 1
+#endif
+#endif
+
+#ifdef TRUNEL_HOSTILE_ASAN
+#include <atomic>
+#include <thread>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace zentor::test
+{
+namespace
+{
+
+constexpr long kMemoryBound = 1L << 30;
+constexpr double kTimeLimitSeconds = 30.0;
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The document's declaration and a DOCTYPE with one entity of 1 MiB.
+std::string withLargeEntity(const std::string& root)
+{
+    return std::string(kDeclaration) + "<!DOCTYPE " + root + " [<!ENTITY e \"" + std::string(1 << 20, 'x') +
+           "\">]>\n";
+}
+
+size_t addressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+void limitAddressSpace(size_t bytes)
+{
+#ifndef TRUNEL_HOSTILE_ASAN
+    rlimit limit = {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = bytes;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes)
+        limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+#else
+    (void)bytes;
+#endif
+}
+
+// What a check in the child found wrong, one line each.
+class Problems
+{
+public:
+    void expect(bool condition, const std::string& what)
+    {
+        if (!condition)
+            text += what + "\n";
+    }
+    std::string text;
+};
+
+struct Outcome
+{
+    bool finished = false;
+    double seconds = 0.0;
+    // Peak resident size, or under AddressSanitizer peak live heap.
+    uint64_t peakBytes = 0;
+    std::string problems;
+};
+
+// Runs the read and measures its peak live heap where the sanitizer counts it.
+std::string readMeasured(const std::function<std::string()>& read, uint64_t& peak)
+{
+#ifdef TRUNEL_HOSTILE_ASAN
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> highest{0};
+    std::thread sampler(
+        [&]
+        {
+            while (!done.load())
+            {
+                const uint64_t now = __sanitizer_get_current_allocated_bytes();
+                if (now > highest.load())
+                    highest.store(now);
+                usleep(1000);
+            }
+        });
+    std::string problems;
+    try
+    {
+        problems = read();
+    }
+    catch (...)
+    {
+        done.store(true);
+        sampler.join();
+        throw;
+    }
+    done.store(true);
+    sampler.join();
+    peak = highest.load();
+    return problems;
+#else
+    peak = 0;
+    return read();
+#endif
+}
+
+// Runs the read in a child process; its problems come back through a pipe.
+Outcome runLimited(const std::function<std::string()>& read)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(channel[0]);
+        limitAddressSpace(addressSpaceInUse() + kMemoryBound);
+        std::string problems;
+        uint64_t peak = 0;
+        try
+        {
+            problems = readMeasured(read, peak);
+        }
+        catch (const std::exception& exception)
+        {
+            problems = std::string("exception: ") + exception.what();
+        }
+        catch (...)
+        {
+            problems = "an exception";
+        }
+        if (problems.size() > 4000)
+            problems.resize(4000);
+        problems = std::to_string(peak) + "\n" + problems;
+        const ssize_t written = ::write(channel[1], problems.data(), problems.size());
+        _exit(written == ssize_t(problems.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    Outcome outcome;
+    int status = 0;
+    rusage usage = {};
+    while (true)
+    {
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (done == child)
+            break;
+        if (outcome.seconds > kTimeLimitSeconds)
+        {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            close(channel[0]);
+            outcome.problems = "killed after the time limit";
+            return outcome;
+        }
+        usleep(10000);
+    }
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        outcome.problems.append(buffer, static_cast<size_t>(count));
+    close(channel[0]);
+    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.peakBytes = uint64_t(usage.ru_maxrss) * 1024;
+    const size_t line = outcome.problems.find('\n');
+    if (outcome.finished && line != std::string::npos)
+    {
+        const uint64_t heap = std::strtoull(outcome.problems.c_str(), nullptr, 10);
+        if (heap != 0)
+            outcome.peakBytes = heap;
+        outcome.problems.erase(0, line + 1);
+    }
+    if (!outcome.finished)
+        outcome.problems += "the child ended with status " + std::to_string(status);
+    return outcome;
+}
+
+// A zlib stream of the document followed by `zeros` zero bytes, made in
+// pieces, and the base64 block text with its check sum.
+struct PresetBlock
+{
+    std::string text;
+    int64_t checkSum = 0;
+};
+
+PresetBlock compressedWithZeros(const std::string& document, uint64_t zeros)
+{
+    z_stream stream = {};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    std::string compressed;
+    std::vector<unsigned char> out(1 << 16);
+    const std::vector<unsigned char> empty(1 << 20, 0);
+    const auto pump = [&](const unsigned char* data, size_t length, int flush)
+    {
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = static_cast<uInt>(length);
+        do
+        {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in != 0));
+    };
+    pump(reinterpret_cast<const unsigned char*>(document.data()), document.size(), Z_NO_FLUSH);
+    for (uint64_t left = zeros; left > 0;)
+    {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, empty.size()));
+        pump(empty.data(), piece, Z_NO_FLUSH);
+        left -= piece;
+    }
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
+    PresetBlock block;
+    block.checkSum = encodeBase64(reinterpret_cast<const unsigned char*>(compressed.data()),
+                                  compressed.size(), block.text);
+    return block;
+}
+
+class HostileDocuments : public ReaderTest
+{
+protected:
+    HostileDocuments()
+    {
+        PatchServices services = getPatchServices();
+        services.adapters = &maker;
+        setPatchServices(services);
+        VoiceCloner::install(&cloner);
+        good = write("good.trunel",
+                     oldDocument(rootGroup("<Trunel id=\"UID_ok\" type=\"com.zentor.test.Patch\"/>\n")));
+    }
+    ~HostileDocuments() override { VoiceCloner::install(nullptr); }
+
+    std::string patchWith(const std::string& body, const std::string& groupAttributes = "") const
+    {
+        return oldDocument(rootGroup(body, groupAttributes));
+    }
+
+    // The checks after a read: the error shown names the reason, and a good
+    // patch loads next.
+    void expectRefused(Problems& problems, const std::string& reason)
+    {
+        bool shown = false;
+        for (const std::string& text : prompt.errorTexts())
+            shown = shown || text.find(reason) != std::string::npos;
+        problems.expect(shown, "no error shown with \"" + reason + "\"");
+        problems.expect(log.text().find(reason) != std::string::npos, "no log line with \"" + reason + "\"");
+    }
+    void expectNextLoadWorks(Problems& problems)
+    {
+        loaded.clear();
+        TrunelGroup* root = load(good);
+        problems.expect(root != nullptr && root->findTrunel("UID_ok") != nullptr, "the next load failed");
+    }
+
+    std::string refusedPatch(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        const size_t before = Trunel::getTrunelRegistry().size();
+        problems.expect(load(path) == nullptr, "the patch was built");
+        problems.expect(Trunel::getTrunelRegistry().size() == before, "modules were left alive");
+        expectRefused(problems, reason);
+        expectNextLoadWorks(problems);
+        return problems.text;
+    }
+
+    std::string refusedSelection(const std::string& text, const std::string& reason)
+    {
+        Problems problems;
+        TrunelGroup target;
+        target.init(&context, &dsp);
+        XMLSerializer reader;
+        Trunel* last = nullptr;
+        problems.expect(!reader.build(text, target, &context, nullptr, false, &last, false),
+                        "the selection was read");
+        problems.expect(target.getChildren().empty(), "the selection built modules");
+        expectRefused(problems, reason);
+        expectNextLoadWorks(problems);
+        return problems.text;
+    }
+
+    std::string refusedPresets(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        PatchModule module;
+        module.init(&context, &dsp);
+        const size_t presets = module.getPresets().size();
+        PresetSerializer reader;
+        problems.expect(!reader.loadPresetsFromFile(module, path), "the presets file was read");
+        problems.expect(module.getPresets().size() == presets, "the module's presets changed");
+        expectRefused(problems, reason);
+        expectNextLoadWorks(problems);
+        return problems.text;
+    }
+
+    // A patch whose module carries the block: the patch loads, the block is
+    // refused with the line, and the module keeps its own presets.
+    std::string refusedBlock(const std::string& path, const std::string& line)
+    {
+        Problems problems;
+        TrunelGroup* root = load(path);
+        problems.expect(root != nullptr && root->findTrunel("UID_M") != nullptr, "the patch did not load");
+        if (root != nullptr && root->findTrunel("UID_M") != nullptr)
+            for (const auto& preset : root->findTrunel("UID_M")->getPresets())
+                problems.expect(preset->name != "Hostile", "the block's preset was read");
+        problems.expect(log.text().find(line) != std::string::npos, "no log line with \"" + line + "\"");
+        expectNextLoadWorks(problems);
+        return problems.text;
+    }
+
+    WrapperModuleMaker maker;
+    VoiceDocumentCloner cloner;
+    std::string good;
+};
+
+TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
+{
+    const std::string tooDeep = "nests elements deeper than 256 levels";
+    const std::string tooLarge = "larger than 64 MiB, the most the reader accepts";
+    const std::string tooMuchMemory = "needs more memory than";
+    const std::string overBudget = "needs more memory than its read may use";
+
+    const std::string entityPatch =
+        write("entity.trunel", withLargeEntity("BoardLayout") +
+                                   "<BoardLayout>\n<TrunelGroup id=\"UID_R\" displayName=\"" +
+                                   repeated("&e;", 900) + "\"/>\n</BoardLayout>\n");
+    const std::string entityPresets =
+        write("entity.tprs", withLargeEntity("TrunelPresets") +
+                                 "<TrunelPresets type=\"com.zentor.test.Patch\"><Preset id=\"0\" name=\"" +
+                                 repeated("&e;", 900) + "\"/></TrunelPresets>\n");
+    std::string nestedGroups;
+    for (int level = 0; level < 30000; ++level)
+        nestedGroups += "<TrunelGroup id=\"UID_N" + std::to_string(level) + "\">";
+    nestedGroups += repeated("</TrunelGroup>", 30000);
+    const std::string deepPatch = write("deep.trunel", patchWith(nestedGroups));
+
+    // A 100 MB attribute, written in pieces.
+    const std::string hugeAttribute = folder.path() + "/attribute.trunel";
+    {
+        std::ofstream out(hugeAttribute, std::ios::binary);
+        out << kDeclaration
+            << "<!DOCTYPE BoardLayout>\n<BoardLayout><TrunelGroup id=\"UID_R\" displayName=\"";
+        const std::string piece(1 << 20, 'a');
+        for (int i = 0; i < 100; ++i)
+            out << piece;
+        out << "\"/></BoardLayout>\n";
+    }
+    const std::string hugePresets = folder.path() + "/attribute.tprs";
+    {
+        std::ofstream out(hugePresets, std::ios::binary);
+        out << kDeclaration << "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"";
+        const std::string piece(1 << 20, 'a');
+        for (int i = 0; i < 100; ++i)
+            out << piece;
+        out << "\"/>\n";
+    }
+
+    // Presets that inflate to 1 GiB: declared as such, and declared as 32 MiB.
+    const std::string presetsDocument =
+        std::string(kDeclaration) + "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">"
+                                    "<Preset id=\"0\" name=\"Hostile\"/></TrunelPresets>\n";
+    const uint64_t inflated = uint64_t(1) << 30;
+    const PresetBlock bomb = compressedWithZeros(presetsDocument, inflated - presetsDocument.size());
+    const auto blockPatch = [&](const char* name, uint64_t declared)
+    {
+        return write(name,
+                     patchWith("<Trunel id=\"UID_M\" type=\"com.zentor.test.Patch\">\n<Presets uSize=\"" +
+                               std::to_string(declared) + "\" checkSum=\"" + std::to_string(bomb.checkSum) +
+                               "\">" + bomb.text + "</Presets>\n</Trunel>\n"));
+    };
+    const std::string honestBomb = blockPatch("honest.trunel", inflated);
+    const std::string lyingBomb = blockPatch("lying.trunel", uint64_t(32) << 20);
+
+    // 256 voices of a voice 12 groups deep: one setChannels per group and
+    // voice, 3328 in all. (A voice 20 groups deep costs the polyphonic module
+    // itself seconds and hundreds of MiB even with one voice.)
+    std::string voice = "<Trunel id=\"UID_VM\" type=\"com.zentor.test.Patch\"/>\n";
+    for (int level = 11; level >= 0; --level)
+        voice = "<TrunelGroup id=\"UID_V" + std::to_string(level) + "\">\n" + voice + "</TrunelGroup>\n";
+    const std::string voices =
+        write("voices.trunel", patchWith("<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n" + voice +
+                                         "</PolyphonyAdapter>\n"));
+
+    const std::string extremes = write(
+        "extremes.trunel",
+        patchWith(
+            "<Trunel id=\"UID_M\" type=\"com.zentor.test.Patch\">\n<Parameter id=\"0\">1e308</Parameter>\n"
+            "</Trunel>\n<Trunel id=\"UID_N\" type=\"com.zentor.test.Patch\">\n"
+            "<Parameter id=\"0\">NaN</Parameter>\n</Trunel>\n",
+            " zoom=\"1e308\""));
+
+    // About 200 MiB of parser memory for 4 MB of tiny elements.
+    const std::string tinyElements = write("tiny.trunel", patchWith(repeated("<a/>", 1000000)));
+
+    const struct
+    {
+        const char* label;
+        std::function<std::string()> read;
+    } rows[] = {
+        {"entity expansion, patch", [&] { return refusedPatch(entityPatch, overBudget); }},
+        {"entity expansion, selection",
+         [&]
+         {
+             return refusedSelection(
+                 withLargeEntity("TrunelSelection") +
+                     "<TrunelSelection><Trunel id=\"UID_S\" type=\"com.zentor.test.Patch\" "
+                     "displayName=\"" +
+                     repeated("&e;", 900) + "\"/></TrunelSelection>\n",
+                 overBudget);
+         }},
+        {"entity expansion, presets file", [&] { return refusedPresets(entityPresets, overBudget); }},
+        {"preset block declaring 1 GiB",
+         [&] { return refusedBlock(honestBomb, "is above the 64 MiB a document may have"); }},
+        {"preset block inflating past its size", [&]
+         { return refusedBlock(lyingBomb, "PresetSerializer::loadPresetsCompressed uncompress error: "); }},
+        {"30000 nested groups", [&] { return refusedPatch(deepPatch, tooDeep); }},
+        {"a selection 30000 deep", [&]
+         { return refusedSelection("<TrunelSelection>" + nestedGroups + "</TrunelSelection>", tooDeep); }},
+        {"100 MB attribute, patch", [&] { return refusedPatch(hugeAttribute, tooLarge); }},
+        {"100 MB attribute, selection",
+         [&]
+         {
+             return refusedSelection("<TrunelSelection><Trunel id=\"UID_S\" displayName=\"" +
+                                         std::string(100u << 20, 'a') + "\"/></TrunelSelection>",
+                                     tooLarge);
+         }},
+        {"100 MB attribute, presets file", [&] { return refusedPresets(hugePresets, tooLarge); }},
+        {"out of memory inside the parser",
+         [&]
+         {
+             // Without AddressSanitizer the heap itself runs out; with it, the
+             // parser's budget does.
+             limitAddressSpace(addressSpaceInUse() + (size_t(48) << 20));
+             const size_t before = Trunel::getTrunelRegistry().size();
+             const bool built = load(tinyElements) != nullptr;
+             limitAddressSpace(addressSpaceInUse() + kMemoryBound);
+             Problems problems;
+             problems.expect(!built, "the patch was built");
+             problems.expect(Trunel::getTrunelRegistry().size() == before, "modules were left alive");
+             expectRefused(problems, tooMuchMemory);
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"256 voices in 12 nested groups",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(voices);
+             auto* polyphonic =
+                 root != nullptr ? dynamic_cast<PolyphonicTrunel*>(root->findTrunel("UID_P")) : nullptr;
+             problems.expect(polyphonic != nullptr && polyphonic->getVoiceCount() == 256,
+                             "the polyphonic module has not 256 voices");
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"1e308 and NaN values",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(extremes);
+             Trunel* large = root != nullptr ? root->findTrunel("UID_M") : nullptr;
+             Trunel* notANumber = root != nullptr ? root->findTrunel("UID_N") : nullptr;
+             problems.expect(large != nullptr && notANumber != nullptr, "the patch did not load");
+             if (large == nullptr || notANumber == nullptr)
+                 return problems.text;
+             double level = 0.0;
+             large->getParameter(0)->getValue(level);
+             double kept = 0.0;
+             notANumber->getParameter(0)->getValue(kept);
+             problems.expect(level == 10.0, "1e308 for a range of 0 to 10 gave " + std::to_string(level));
+             problems.expect(kept == 5.0, "NaN gave " + std::to_string(kept));
+             problems.expect(root->getZoom() == 100.0, "zoom 1e308 gave " + std::to_string(root->getZoom()));
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        const Outcome outcome = runLimited(row.read);
+        std::printf("%s: %.2f s, %llu MiB\n", row.label, outcome.seconds,
+                    static_cast<unsigned long long>(outcome.peakBytes >> 20));
+        EXPECT_TRUE(outcome.finished) << outcome.problems;
+        EXPECT_EQ(outcome.problems, "");
+        EXPECT_LT(outcome.seconds, kTimeLimitSeconds);
+        EXPECT_LT(outcome.peakBytes, uint64_t(kMemoryBound)) << (outcome.peakBytes >> 20) << " MiB";
+    }
+}
+
+} // namespace
+} // namespace zentor::test

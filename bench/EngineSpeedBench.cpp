@@ -178,6 +178,8 @@ void sinesIntoOneTerminal(benchmark::State& state)
     DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
     test::NullContext context(&dsp);
     BasicTrunelsFactory factory;
+    std::vector<TrunelDescription> descriptions;
+    factory.getDescriptions(descriptions);
 
     ControlSource controls;
     controls.init(&context, &dsp);

@@ -2,7 +2,8 @@
 // beside a plain loop doing the same arithmetic on flat arrays in the same
 // run, and the counter "ratio" is the engine's time over the plain loop's:
 //   - N sine oscillators (table path) cabled into one terminal; the plain
-//     loop renders N table-lookup sines and sums them in cable order;
+//     loop renders N table-lookup sines, one block each, and sums them in
+//     cable order (the same sum to the bit: counter "same_sum");
 //   - a chain of N pass-throughs; the plain loop makes N block copies;
 //   - loading a patch file of N oscillators with 2 N cables and closing it
 //     (the counter "per_module" makes the load sizes comparable);
@@ -115,33 +116,31 @@ double referencePhase(double p)
 }
 
 void referenceSines(const WaveTablePoint* table, double step, float nyquist, const float* frequency,
-                    const float* amplitude, std::vector<double>& phases, std::vector<float>& voices,
-                    float* sum, uint32_t frames)
+                    const float* amplitude, std::vector<double>& phases, float* voice, float* sum,
+                    uint32_t frames)
 {
     const size_t count = phases.size();
     for (size_t v = 0; v < count; ++v)
     {
-        float* out = voices.data() + v * frames;
         double p = phases[v];
         for (uint32_t i = 0; i < frames; ++i)
         {
             if (frequency[i] > nyquist)
             {
-                out[i] = 0.0f;
+                voice[i] = 0.0f;
                 continue;
             }
             p = referencePhase(p + frequency[i] * step);
             const int j = static_cast<int>(p);
-            out[i] = static_cast<float>(table[j].value + (p - j) * table[j].delta) * amplitude[i];
+            voice[i] = static_cast<float>(table[j].value + (p - j) * table[j].delta) * amplitude[i];
         }
         phases[v] = p;
-    }
-    std::copy_n(voices.data(), frames, sum);
-    for (size_t v = 1; v < count; ++v)
-    {
-        const float* voice = voices.data() + v * frames;
-        for (uint32_t i = 0; i < frames; ++i)
-            sum[i] += voice[i];
+        // The terminal's sum: the first cable's block, then each next one added.
+        if (v == 0)
+            std::copy_n(voice, frames, sum);
+        else
+            for (uint32_t i = 0; i < frames; ++i)
+                sum[i] += voice[i];
     }
 }
 
@@ -202,7 +201,7 @@ void sinesIntoOneTerminal(benchmark::State& state)
     std::vector<float> frequency(blockSize, 440.0f);
     std::vector<float> amplitude(blockSize, 0.001f);
     std::vector<double> phases(size_t(oscillators), 0.0);
-    std::vector<float> voices(size_t(oscillators) * blockSize);
+    std::vector<float> voice(blockSize);
     std::vector<float> sum(blockSize);
     const WaveTablePoint* sine = interpolationWaveTable(WaveSine);
 
@@ -219,7 +218,7 @@ void sinesIntoOneTerminal(benchmark::State& state)
             for (int b = 0; b < count; ++b)
             {
                 referenceSines(sine, dsp.phaseStep512Double, dsp.nyquistFloat, frequency.data(),
-                               amplitude.data(), phases, voices, sum.data(), blockSize);
+                               amplitude.data(), phases, voice.data(), sum.data(), blockSize);
                 benchmark::DoNotOptimize(sum.data());
             }
         });

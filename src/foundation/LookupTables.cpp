@@ -325,20 +325,25 @@ const BandLimitedWaveDescription& bandLimitedWaveDescription(int wave)
     return descriptions[wave >= 0 && wave < BandLimitedWaveCount ? wave : 0];
 }
 
+void buildBandLimitedWaveTable(int wave)
+{
+    if (wave < 0 || wave >= BandLimitedWaveCount)
+        return;
+    std::lock_guard<std::mutex> hold(bandLimitedLock);
+    if (bandLimitedTables[wave])
+        return;
+    const size_t count = static_cast<size_t>(bandLimitedRowCount) * bandLimitedRowLength;
+    auto* table = static_cast<double*>(alignedAlloc(count * sizeof(double)));
+    if (!table)
+        throw std::bad_alloc();
+    fillBandLimited(descriptions[wave], table);
+    bandLimitedTables[wave] = table;
+}
+
 void buildBandLimitedWaveTables()
 {
-    std::lock_guard<std::mutex> hold(bandLimitedLock);
-    const size_t count = static_cast<size_t>(bandLimitedRowCount) * bandLimitedRowLength;
     for (int wave = 0; wave < BandLimitedWaveCount; ++wave)
-    {
-        if (bandLimitedTables[wave])
-            continue;
-        auto* table = static_cast<double*>(alignedAlloc(count * sizeof(double)));
-        if (!table)
-            throw std::bad_alloc();
-        fillBandLimited(descriptions[wave], table);
-        bandLimitedTables[wave] = table;
-    }
+        buildBandLimitedWaveTable(wave);
 }
 
 void freeBandLimitedWaveTables()
@@ -361,12 +366,26 @@ const double* bandLimitedWaveTable(int wave)
 
 WaveTableState* createWaveTableState(int wave)
 {
+    WaveTableState* state = createUnbuiltWaveTableState(wave);
+    attachBandLimitedWaveTable(state, wave);
+    return state;
+}
+
+WaveTableState* createUnbuiltWaveTableState(int wave)
+{
     if (wave < 0 || wave >= BandLimitedWaveCount)
         return nullptr;
-    buildBandLimitedWaveTables();
     const ReadingDefaults& defaults = readingDefaults[wave];
     return new WaveTableState{bandLimitedWaveTable(wave), defaults.phase, 0.0, defaults.interpolatedScale,
                               defaults.topRowScale};
+}
+
+void attachBandLimitedWaveTable(WaveTableState* state, int wave)
+{
+    if (!state || wave < 0 || wave >= BandLimitedWaveCount || state->table)
+        return;
+    buildBandLimitedWaveTable(wave);
+    state->table = bandLimitedWaveTable(wave);
 }
 
 void freeWaveTableState(WaveTableState* state)

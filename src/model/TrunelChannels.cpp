@@ -1,9 +1,9 @@
 // The channels of a module and the pull path that runs it once per cycle.
 //
 // Claiming a stamp. A thread that asks a module for an output first claims
-// it for the cycle stamp: one compare-and-swap of the busy word from 0 to 1,
-// then a second look at the last stamp (another thread may have finished the
-// module for this stamp in between). Only the winner runs the module. A
+// it for the cycle stamp: one compare-and-swap of the holder word from null
+// to the thread, then a second look at the last stamp (another thread may
+// have finished the module for this stamp in between). Only the winner runs the module. A
 // thread that finds the module busy on another thread waits for it (the
 // outputs are being written) unless that wait would close a circle of
 // threads waiting on each other, which a cable loop spread over two threads
@@ -19,6 +19,20 @@
 // by its worker's thread, so a cable loop between two workers is seen as a
 // circle like any other. A waiter spins briefly, then sleeps on the module's
 // output sequence, which every end of a run bumps.
+//
+// No recursion. A module that is brought up to date visits its links in
+// order; a source that needs to run first is claimed, remembers the module
+// waiting for it and is visited in turn, and once its run ends the waiting
+// module gathers that link and goes on with the next. So the modules run in
+// the order a recursive pull would run them, and a loop back to a module
+// whose gathering is under way on this thread finds it claimed by this
+// thread, as a recursive pull would. Only the modules whose process pulls
+// others (groups, connectors) nest a pull of their own.
+//
+// The end of a run bumps the output sequence only when somebody sleeps on
+// it, and the end of a block writes the fade state only when it changed,
+// so a module that runs alone costs two locked operations per block: the
+// claim and its release.
 //
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
@@ -84,6 +98,13 @@ float* allocateFloats(size_t count, const char* failureLine, bool& ok)
     }
     std::memset(block, 0, count * sizeof(float));
     return block;
+}
+
+// The fan-in sum, in cable order: each input adds its block in turn.
+void addSamples(float* __restrict own, const float* __restrict delivered, uint32_t count)
+{
+    for (uint32_t j = 0; j < count; ++j)
+        own[j] += delivered[j];
 }
 
 // Stable by frame, in place (no allocation): equal frames keep their order.
@@ -338,7 +359,7 @@ bool Trunel::createChannels()
     temporaryMagnitude.assign(frames, nullptr);
     temporaryFrequency.assign(frames, nullptr);
     // Room to defer every link without allocating during a cycle.
-    deferredLinks.reserve(std::max<size_t>(32, inputLinks.size()));
+    deferredLinks.reserve(std::max<size_t>(32, pullLinks.size()));
     nameChannels();
     return ok;
 }
@@ -467,9 +488,21 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
     record->sourceOutputPosition = static_cast<int32_t>(link.sourceChannel);
     record->sourceId = link.sourceId;
     inputLinks.push_back(std::move(record));
-    if (deferredLinks.capacity() < inputLinks.size())
-        deferredLinks.reserve(inputLinks.size());
+    rebuildPullLinks();
     postEvent(InstanceEventPatchModified);
+}
+
+void Trunel::rebuildPullLinks()
+{
+    // Swapped in whole: a reader never sees a half-built array.
+    std::vector<PullLink> built;
+    built.reserve(inputLinks.size());
+    for (const auto& record : inputLinks)
+        built.push_back(PullLink{record->source, record->inputPosition, record->sourceOutputPosition});
+    pullLinks.swap(built);
+    deferredLinks.clear();
+    if (deferredLinks.capacity() < pullLinks.size())
+        deferredLinks.reserve(pullLinks.size());
 }
 
 void Trunel::removeInputLink(const TrunelLink& link)
@@ -483,6 +516,7 @@ void Trunel::removeInputLink(const TrunelLink& link)
             record.sourceOutputPosition == static_cast<int32_t>(link.sourceChannel))
         {
             inputLinks.erase(it);
+            rebuildPullLinks();
             break;
         }
     }
@@ -505,24 +539,28 @@ bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
-    int32_t idle = 0;
-    if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+    const void* idle = nullptr;
+    if (!holder.compare_exchange_strong(idle, &currentPullThread, std::memory_order_seq_cst))
         return false;
     if (lastStamp.load(std::memory_order_acquire) == stamp)
     {
-        busy.store(0, std::memory_order_release);
+        holder.store(nullptr, std::memory_order_seq_cst);
         return false;
     }
-    processingThread.store(&currentPullThread, std::memory_order_seq_cst);
     currentStamp.store(stamp, std::memory_order_relaxed);
     return true;
 }
 
 void Trunel::releaseClaim()
 {
-    processingThread.store(nullptr, std::memory_order_seq_cst);
-    busy.store(0, std::memory_order_seq_cst);
-    notifyOutputWaiters();
+    // A waiter counts itself before it looks at the holder, so either it
+    // sees the module free or this sees the waiter and wakes it.
+    holder.store(nullptr, std::memory_order_seq_cst);
+    if (outputWaiters.load(std::memory_order_seq_cst) > 0)
+    {
+        outputSequence.fetch_add(1, std::memory_order_seq_cst);
+        platform::wakeWordWaiters(outputSequence);
+    }
 }
 
 void Trunel::notifyOutputWaiters()
@@ -534,11 +572,8 @@ void Trunel::notifyOutputWaiters()
 
 const void* Trunel::pendingHolder(CycleStamp stamp) const
 {
-    if (busy.load(std::memory_order_seq_cst) != 0)
-    {
-        const void* holder = processingThread.load(std::memory_order_seq_cst);
-        return holder ? holder : &kHolderNotYetKnown;
-    }
+    if (const void* claimedBy = holder.load(std::memory_order_seq_cst))
+        return claimedBy;
     if (!parallel.load(std::memory_order_acquire) || lastStamp.load(std::memory_order_acquire) == stamp)
         return nullptr;
     const ParallelRunner* runner = parallelRunner.load(std::memory_order_acquire);
@@ -556,16 +591,16 @@ bool Trunel::findWaitCircle(const void* self, CycleStamp stamp, const void*& bre
     const void* lowest = self;
     for (int step = 0; step < kLongestWaitChain && module; ++step)
     {
-        const void* holder = module->pendingHolder(stamp);
-        if (!holder || holder == &kHolderNotYetKnown)
+        const void* pending = module->pendingHolder(stamp);
+        if (!pending || pending == &kHolderNotYetKnown)
             return false;
-        if (holder == self)
+        if (pending == self)
         {
             breaker = lowest;
             return true;
         }
-        lowest = std::min(lowest, holder, std::less<const void*>());
-        module = static_cast<const PullThread*>(holder)->waitingFor.load(std::memory_order_seq_cst);
+        lowest = std::min(lowest, pending, std::less<const void*>());
+        module = static_cast<const PullThread*>(pending)->waitingFor.load(std::memory_order_seq_cst);
     }
     return false;
 }
@@ -573,8 +608,8 @@ bool Trunel::findWaitCircle(const void* self, CycleStamp stamp, const void*& bre
 void Trunel::waitForOutputs(CycleStamp stamp)
 {
     PullThread* self = &currentPullThread;
-    const void* holder = pendingHolder(stamp);
-    if (!holder || holder == self)
+    const void* pending = pendingHolder(stamp);
+    if (!pending || pending == self)
         return; // ready, or a loop back to a module this thread is running
     self->waitingFor.store(this, std::memory_order_seq_cst);
     // In a circle exactly one thread goes on with the outputs as they stand,
@@ -649,6 +684,11 @@ void Trunel::runForStamp(CycleStamp stamp)
 {
     resetGatheredInputs();
     gatherLinks(stamp);
+    finishRun(stamp);
+}
+
+void Trunel::finishRun(CycleStamp stamp)
+{
     clearMIDI(midiOut);
     sortMIDIInputs();
     runBlockForMode();
@@ -680,35 +720,112 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 
 void Trunel::gatherLinks(CycleStamp stamp)
 {
-    deferredLinks.clear();
-    bool anyDeferred = false;
-    for (const auto& link : inputLinks)
+    // The modules whose gathering is under way form a list through
+    // pullWaiter, this module at its end; the head is the one that goes on.
+    beginGathering();
+    pullWaiter = nullptr;
+    Trunel* current = this;
+    while (true)
     {
-        Trunel* source = link->source;
-        if (!source)
+        if (Trunel* source = current->continueGathering(stamp))
+        {
+            source->pullWaiter = current;
+            source->resetGatheredInputs();
+            source->beginGathering();
+            current = source;
             continue;
-        if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
-        {
-            anyDeferred = true;
-            deferredLinks.push_back(link.get());
         }
-        else
-        {
-            gatherLink(*link, stamp, false);
-        }
-    }
-    deferred.store(anyDeferred, std::memory_order_relaxed);
-    for (const InputLink* link : deferredLinks)
-    {
-        // A worker runs a module of its own list that it needs before its turn.
-        const Trunel* source = link->source;
-        const ParallelRunner* runner = source->getParallelRunner();
-        const bool ownWorker = runner && runner->getThread() == &currentPullThread;
-        gatherLink(*link, stamp, source->isParallelProcessing() && !ownWorker);
+        if (current == this)
+            return;
+        Trunel* waiting = current->pullWaiter;
+        current->pullWaiter = nullptr;
+        current->finishRun(stamp);
+        current = waiting;
     }
 }
 
-bool Trunel::linkedChannels(const InputLink& link, ChannelEntry*& input, const ChannelEntry*& output)
+void Trunel::beginGathering()
+{
+    deferredLinks.clear();
+    pullCursor = 0;
+    pullDeferredPhase = false;
+    pullResume = false;
+    pullAnyDeferred = false;
+}
+
+bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
+{
+    Trunel* source = link.source;
+    if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
+        return false;
+    ChannelEntry* input = nullptr;
+    const ChannelEntry* output = nullptr;
+    // fetchOutput hands over without running an inactive module, and a
+    // link that joins no channels fetches nothing.
+    if (!linkedChannels(link, input, output) || !source->isActive())
+        return false;
+    return source->claim(stamp);
+}
+
+Trunel* Trunel::continueGathering(CycleStamp stamp)
+{
+    if (!pullDeferredPhase)
+    {
+        const size_t count = pullLinks.size();
+        for (; pullCursor < count; ++pullCursor)
+        {
+            const PullLink& link = pullLinks[pullCursor];
+            Trunel* source = link.source;
+            if (!source)
+                continue;
+            if (pullResume)
+            {
+                pullResume = false;
+                gatherLink(link, stamp, false);
+                continue;
+            }
+            if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
+            {
+                pullAnyDeferred = true;
+                deferredLinks.push_back(&link);
+                continue;
+            }
+            if (claimSourceToRun(link, stamp))
+            {
+                pullResume = true;
+                return source;
+            }
+            gatherLink(link, stamp, false);
+        }
+        deferred.store(pullAnyDeferred, std::memory_order_relaxed);
+        pullDeferredPhase = true;
+        pullCursor = 0;
+    }
+    for (; pullCursor < deferredLinks.size(); ++pullCursor)
+    {
+        // A worker runs a module of its own list that it needs before its turn.
+        const PullLink& link = *deferredLinks[pullCursor];
+        const Trunel* source = link.source;
+        const ParallelRunner* runner = source->getParallelRunner();
+        const bool ownWorker = runner && runner->getThread() == &currentPullThread;
+        const bool parallelSource = source->isParallelProcessing() && !ownWorker;
+        if (pullResume)
+        {
+            pullResume = false;
+            gatherLink(link, stamp, parallelSource);
+            continue;
+        }
+        if (!parallelSource && claimSourceToRun(link, stamp))
+        {
+            pullResume = true;
+            return link.source;
+        }
+        gatherLink(link, stamp, parallelSource);
+    }
+    return nullptr;
+}
+
+bool Trunel::linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output)
 {
     const Trunel* source = link.source;
     if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
@@ -719,7 +836,7 @@ bool Trunel::linkedChannels(const InputLink& link, ChannelEntry*& input, const C
     return input->kind == output->kind;
 }
 
-void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource)
+void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource)
 {
     ChannelEntry* input = nullptr;
     const ChannelEntry* output = nullptr;
@@ -758,8 +875,7 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
         }
         else
         {
-            for (uint32_t j = 0; j < count; ++j)
-                own[j] += delivered[j];
+            addSamples(own, delivered, count);
         }
         return;
     }
@@ -986,11 +1102,18 @@ void Trunel::runBlockForMode()
                 muteClearPending = true;
         }
     }
-    // A setMode that came in meanwhile wins over this block's bookkeeping.
-    int32_t expectedFrom = fromAtStart;
-    fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
-    uint32_t expectedPosition = positionAtStart;
-    fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+    // A setMode that came in meanwhile wins over this block's bookkeeping;
+    // nothing to write when the block changed nothing.
+    if (from != fromAtStart)
+    {
+        int32_t expectedFrom = fromAtStart;
+        fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
+    }
+    if (position != positionAtStart)
+    {
+        uint32_t expectedPosition = positionAtStart;
+        fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+    }
 }
 
 // --- Buffer operations ---
@@ -1247,14 +1370,14 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
 // two or more links add up, MIDI events are appended.
 void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
-    for (const auto& link : inputLinks)
+    for (const PullLink& link : pullLinks)
     {
         ChannelEntry* input = nullptr;
         const ChannelEntry* output = nullptr;
-        if (!linkedChannels(*link, input, output))
+        if (!linkedChannels(link, input, output))
             continue;
         float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
-        pullLinkedValue(*link->source, *input, *output, stamp, sample, false, 0);
+        pullLinkedValue(*link.source, *input, *output, stamp, sample, false, 0);
     }
 }
 
@@ -1304,16 +1427,16 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
     for (uint32_t k = 0; k < frameCount; ++k)
     {
         const CycleStamp stamp = first + k;
-        for (const auto& link : inputLinks)
+        for (const PullLink& link : pullLinks)
         {
             ChannelEntry* input = nullptr;
             const ChannelEntry* output = nullptr;
-            if (!linkedChannels(*link, input, output))
+            if (!linkedChannels(link, input, output))
                 continue;
             float* sample = input->kind == ChannelKindAudio && buffers && buffers[input->index]
                                 ? &buffers[input->index][k]
                                 : nullptr;
-            pullLinkedValue(*link->source, *input, *output, stamp, sample, true, int32_t(k));
+            pullLinkedValue(*link.source, *input, *output, stamp, sample, true, int32_t(k));
         }
     }
     const CycleStamp last = first + (dspInfo ? dspInfo->blockSize : 1) - 1;

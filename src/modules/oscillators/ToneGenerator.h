@@ -45,7 +45,8 @@ public:
     void stop() override;
     // Processing thread: one frame on the value inputs.
     void computeValues() override;
-    // Builds the band-limited tables (once per program) and the read states.
+    // Makes the read states; a band-limited table is built (once per program)
+    // when a band-limited wave first reads it.
     void initialize() override;
 
     // For tests: the 512-point table phase and a read state's phase.

@@ -524,11 +524,17 @@ private:
 
     // An input link as the pull reads it every block: kept in a flat array,
     // rebuilt whenever the links change (GUI thread, under the graph lock).
+    // What the positions name is resolved when the channels of any module
+    // change, before the next gathering.
     struct PullLink
     {
         Trunel* source = nullptr;
+        // The source's audio buffer of an audio link, else null.
+        float* sourceBuffer = nullptr;
         int32_t inputPosition = 0;
         int32_t sourceOutputPosition = 0;
+        // The kind both ends share; -1 when the link joins no channels.
+        int32_t kind = -1;
     };
 
     // Pull path pieces (TrunelChannels.cpp).
@@ -549,7 +555,16 @@ private:
     // Claims the source of a link for the stamp when fetchOutput would run
     // it; false when fetchOutput only hands over.
     bool claimSourceToRun(const PullLink& link, CycleStamp stamp);
+    // Ran for the stamp and nobody holds it: fetchOutput would only hand
+    // over. Processing thread.
+    bool isDoneFor(CycleStamp stamp) const
+    {
+        return !ownFetch && lastStamp.load(std::memory_order_acquire) == stamp &&
+               holder.load(std::memory_order_acquire) == nullptr && !parallel.load(std::memory_order_acquire);
+    }
     void rebuildPullLinks();
+    // Resolves the links again when channels changed since they were.
+    void resolvePullLinks();
     void gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource);
     void gatherLinkedValues(CycleStamp stamp);
     // The input and the source output a link joins; false when the link has
@@ -601,14 +616,14 @@ private:
     uint32_t capabilityFlags = TrunelFlags::Default;
     TrunelGroup* parentGroup = nullptr;
     DSPInfo* dspInfo = nullptr;
-    std::atomic<bool> active{true};
     int32_t workerNumber = -1;
 
-    // --- Cycle state: written by the pulling threads every block, on cache
-    // lines of its own, away from what the GUI thread reads and writes ---
+    // --- Cycle state: written by the pulling threads every block, on a
+    // cache line of its own, away from what the GUI thread reads and writes;
+    // the line after it holds what the pull reads every block ---
 
     // The pulling thread that claimed the module; null while idle.
-    alignas(64) std::atomic<const void*> holder{nullptr};
+    alignas(128) std::atomic<const void*> holder{nullptr};
     std::atomic<CycleStamp> lastStamp{kNeverRan};
     std::atomic<CycleStamp> currentStamp{kNeverRan};
     // Bumped when a run ends while somebody sleeps on it, and at the end of
@@ -629,18 +644,22 @@ private:
 
     // --- Read by the pull every block, changed with the graph ---
 
-    alignas(64) std::atomic<bool> parallel{false};
+    alignas(64) std::atomic<bool> active{true};
+    std::atomic<bool> parallel{false};
     bool ownFetch = false;
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
-    std::vector<PullLink> pullLinks;
-    std::vector<const PullLink*> deferredLinks;
     std::atomic<bool> monitoring{false};
-
+    std::atomic<bool> useFades{true};
+    // Inputs with two or more links, as the links were last resolved.
+    int32_t summedInputs = 0;
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
     std::atomic<uint32_t> fadePosition{0};
-    std::atomic<bool> useFades{true};
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
+    std::vector<PullLink> pullLinks;
+    std::vector<const PullLink*> deferredLinks;
 
     // Editor.
     GeometryList geometries;

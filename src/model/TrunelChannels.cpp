@@ -75,6 +75,21 @@ constexpr int kLongestWaitChain = 64;
 // A module claimed by a thread that has not yet written itself as holder.
 const PullThread kHolderNotYetKnown;
 
+// Changes whenever the channels or link counts of any module change (GUI
+// thread, under the graph lock); a module whose links were resolved against
+// another value resolves them again before it gathers.
+std::atomic<uint32_t> channelLayout{1};
+
+void channelLayoutChanged()
+{
+    channelLayout.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t currentChannelLayout()
+{
+    return channelLayout.load(std::memory_order_relaxed);
+}
+
 // How long a waiter spins before it sleeps, and how long one sleep lasts at
 // most before it looks again.
 constexpr int64_t kSpinNanoseconds = 20000;
@@ -256,6 +271,7 @@ void Trunel::freeChannelStorage()
     temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
         c = ChannelCounts();
+    channelLayoutChanged();
 }
 
 void Trunel::destroyChannels()
@@ -423,6 +439,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
         return;
     }
     ChannelEntry& entry = list[index];
+    channelLayoutChanged();
     if (op == 0)
     {
         const int32_t before = entry.links++;
@@ -494,15 +511,50 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 
 void Trunel::rebuildPullLinks()
 {
-    // Swapped in whole: a reader never sees a half-built array.
     std::vector<PullLink> built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
-        built.push_back(PullLink{record->source, record->inputPosition, record->sourceOutputPosition});
+    {
+        PullLink link;
+        link.source = record->source;
+        link.inputPosition = record->inputPosition;
+        link.sourceOutputPosition = record->sourceOutputPosition;
+        built.push_back(link);
+    }
     pullLinks.swap(built);
     deferredLinks.clear();
     if (deferredLinks.capacity() < pullLinks.size())
         deferredLinks.reserve(pullLinks.size());
+    pullLinksLayout = 0;
+}
+
+void Trunel::resolvePullLinks()
+{
+    // In place, without allocating: it may run on a processing thread.
+    const uint32_t layout = currentChannelLayout();
+    for (PullLink& link : pullLinks)
+    {
+        link.kind = -1;
+        link.sourceBuffer = nullptr;
+        const Trunel* source = link.source;
+        if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
+            link.sourceOutputPosition < 0 ||
+            size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+            continue;
+        const ChannelEntry& input = inputEntries[link.inputPosition];
+        const ChannelEntry& output = source->outputEntries[link.sourceOutputPosition];
+        if (input.kind != output.kind)
+            continue;
+        link.kind = input.kind;
+        if (output.kind == ChannelKindAudio && output.index >= 0 &&
+            output.index < source->builtCounts[ChannelKindAudio].outputs)
+            link.sourceBuffer = source->getSampleOut(output.index);
+    }
+    summedInputs = 0;
+    for (const ChannelEntry& entry : inputEntries)
+        if (entry.links > 1)
+            ++summedInputs;
+    pullLinksLayout = layout;
 }
 
 void Trunel::removeInputLink(const TrunelLink& link)
@@ -746,6 +798,8 @@ void Trunel::gatherLinks(CycleStamp stamp)
 
 void Trunel::beginGathering()
 {
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
     deferredLinks.clear();
     pullCursor = 0;
     pullDeferredPhase = false;
@@ -758,11 +812,9 @@ bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
     Trunel* source = link.source;
     if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
-    ChannelEntry* input = nullptr;
-    const ChannelEntry* output = nullptr;
     // fetchOutput hands over without running an inactive module, and a
     // link that joins no channels fetches nothing.
-    if (!linkedChannels(link, input, output) || !source->isActive())
+    if (link.kind < 0 || !source->isActive())
         return false;
     return source->claim(stamp);
 }
@@ -827,13 +879,12 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
 
 bool Trunel::linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output)
 {
-    const Trunel* source = link.source;
-    if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
-        link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+    // The positions were checked when the links were resolved.
+    if (link.kind < 0)
         return false;
     input = &inputEntries[link.inputPosition];
-    output = &source->outputEntries[link.sourceOutputPosition];
-    return input->kind == output->kind;
+    output = &link.source->outputEntries[link.sourceOutputPosition];
+    return true;
 }
 
 void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource)
@@ -852,6 +903,15 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         else
             source->fetchOutput(e, stamp, audio, midi, magnitude, frequency);
     };
+    // A source that ran for the stamp and is free: what fetchOutput would
+    // hand over, without asking it.
+    auto fetchAudio = [&](float** audio)
+    {
+        if (!parallelSource && link.sourceBuffer && source->isDoneFor(stamp))
+            *audio = link.sourceBuffer;
+        else
+            fetch(audio, nullptr, nullptr, nullptr);
+    };
     const DSPInfo& dsp = *dspInfo;
 
     switch (d.kind)
@@ -860,13 +920,13 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
     {
         if (d.links < 2)
         {
-            fetch(&sampleInPointers[d.index], nullptr, nullptr, nullptr);
+            fetchAudio(&sampleInPointers[d.index]);
             return;
         }
         float* own = sampleInBuffers.get() + size_t(d.index) * audioStride;
         sampleInPointers[d.index] = own;
         float* delivered = dsp.silentBlock;
-        fetch(&delivered, nullptr, nullptr, nullptr);
+        fetchAudio(&delivered);
         const uint32_t count = dsp.blockSize;
         if (!d.hasData)
         {
@@ -1370,6 +1430,8 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
 // two or more links add up, MIDI events are appended.
 void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
     for (const PullLink& link : pullLinks)
     {
         ChannelEntry* input = nullptr;
@@ -1424,6 +1486,8 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
 {
     if (!isActive() || !claim(first))
         return frameCount;
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
     for (uint32_t k = 0; k < frameCount; ++k)
     {
         const CycleStamp stamp = first + k;
@@ -1447,9 +1511,10 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
 
 void Trunel::resetGatheredInputs()
 {
-    for (ChannelEntry& entry : inputEntries)
-        if (entry.links > 1)
-            entry.hasData = 0;
+    if (summedInputs != 0 || pullLinksLayout != currentChannelLayout())
+        for (ChannelEntry& entry : inputEntries)
+            if (entry.links > 1)
+                entry.hasData = 0;
     clearMIDI(midiIn);
 }
 

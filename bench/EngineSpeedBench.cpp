@@ -9,9 +9,13 @@
 //     (the counter "per_module" makes the load sizes comparable);
 //   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
 //     mallinfo2, the whole process) and the peak resident size
-//     ("peak_rss_MiB", from getrusage; meaningful when run alone).
+//     ("peak_rss_MiB", from getrusage; meaningful when run alone);
+//   - starting and stopping the offline timer of an empty instance
+//     ("start_stop_ms").
 
 #include "engine/DSPInfo.h"
+#include "engine/OfflineTimer.h"
+#include "engine/TrunelInstance.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/Factory.h"
 #include "foundation/LookupTables.h"
@@ -375,5 +379,24 @@ void memoryOfThousandSines(benchmark::State& state)
     state.counters["peak_rss_MiB"] = mebibytes(double(usage.ru_maxrss) * 1024.0);
 }
 BENCHMARK(memoryOfThousandSines)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void offlineTimerStartAndStop(benchmark::State& state)
+{
+    QuietOutput quiet;
+    TrunelInstance instance;
+    instance.init(kSampleRate, 256, "", false);
+    auto* timer = new OfflineTimer();
+    double startStop = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = Clock::now();
+        timer->startTimer(&instance);
+        timer->stopTimer();
+        startStop += secondsSince(begin);
+    }
+    timer->dispose();
+    state.counters["start_stop_ms"] = startStop * 1e3 / double(state.iterations());
+}
+BENCHMARK(offlineTimerStartAndStop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace

@@ -20,6 +20,7 @@ float frequencies[midiNoteCount];
 float colours[midiNoteCount][3];
 std::vector<MIDIEvent> silencing;
 WaveTablePoint interpolationTables[WaveShapeCount * interpolationTableLength];
+WaveTablePointWide wideInterpolationTables[WaveShapeCount * interpolationTableLength];
 float plainTables[WaveShapeCount * plainTableLength];
 
 std::once_flag startupOnce;
@@ -138,6 +139,8 @@ void buildWaveTables()
             table[i].delta = shape == WaveNoise ? 0.0f : next - table[i].value;
         }
     }
+    for (int i = 0; i < WaveShapeCount * interpolationTableLength; ++i)
+        wideInterpolationTables[i] = {interpolationTables[i].value, interpolationTables[i].delta};
     for (int shape = 0; shape < WaveShapeCount; ++shape)
     {
         float* table = plainTables + shape * plainTableLength;
@@ -307,6 +310,12 @@ const WaveTablePoint* interpolationWaveTables()
 const WaveTablePoint* interpolationWaveTable(int shape)
 {
     return shape >= 0 && shape < WaveShapeCount ? interpolationTables + shape * interpolationTableLength
+                                                : nullptr;
+}
+
+const WaveTablePointWide* wideInterpolationWaveTable(int shape)
+{
+    return shape >= 0 && shape < WaveShapeCount ? wideInterpolationTables + shape * interpolationTableLength
                                                 : nullptr;
 }
 

@@ -71,6 +71,14 @@ struct WaveTablePoint
 // The six 512-entry shapes one after the other (shape * 512 + entry).
 const WaveTablePoint* interpolationWaveTables();
 const WaveTablePoint* interpolationWaveTable(int shape);
+// The same entries widened to double (exactly), for readers that
+// interpolate in double without converting two floats per read.
+struct WaveTablePointWide
+{
+    double value;
+    double delta;
+};
+const WaveTablePointWide* wideInterpolationWaveTable(int shape);
 // The six 65536-entry shapes one after the other, values only.
 const float* plainWaveTables();
 const float* plainWaveTable(int shape);

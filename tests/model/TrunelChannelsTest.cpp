@@ -5,6 +5,7 @@
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "support/LogCapture.h"
+#include "support/NullContext.h"
 
 #include <atomic>
 #include <chrono>
@@ -295,10 +296,12 @@ TEST_F(TrunelChannels, SourcesRunInCableOrderOnceEachWithALoopReadingThePrevious
 
 TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
 {
-    // Short blocks keep the chain small; its length is what counts.
+    // Short blocks and a context that keeps nothing keep the chain small;
+    // its length is what counts.
     DSPInfo shortBlocks(44100, 16, 512, 2, 0, false);
+    NullContext quiet(&shortBlocks);
     ConstantModule head(3.0f);
-    ASSERT_TRUE(head.init(&context, &shortBlocks));
+    ASSERT_TRUE(head.init(&quiet, &shortBlocks));
     constexpr int kLength = 100000;
     std::vector<std::unique_ptr<GainModule>> chain;
     chain.reserve(kLength);
@@ -306,7 +309,7 @@ TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
     for (int i = 0; i < kLength; ++i)
     {
         chain.push_back(std::make_unique<GainModule>(i % 2 == 0 ? 2.0f : 0.5f));
-        ASSERT_TRUE(chain.back()->init(&context, &shortBlocks));
+        ASSERT_TRUE(chain.back()->init(&quiet, &shortBlocks));
         linkModules(*previous, 0, *chain.back(), 0);
         previous = chain.back().get();
     }

@@ -68,6 +68,13 @@ float readTable(const WaveTablePoint* table, double q)
     return static_cast<float>(table[j].value + (q - j) * table[j].delta);
 }
 
+// The same read from the widened table: the same value to the bit.
+float readTable(const WaveTablePointWide* table, double q)
+{
+    const int j = static_cast<int>(q);
+    return static_cast<float>(table[j].value + (q - j) * table[j].delta);
+}
+
 // The band-limited table a wave reads, -1 for the waves that have none.
 int bandLimitedTableOf(int wave)
 {
@@ -264,7 +271,8 @@ void ToneGenerator::process()
         return;
     }
 
-    const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    const WaveTablePointWide* points =
+        wideInterpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
     // Inputs without a cable read zeros: no reset, no offset.
     const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
     const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
@@ -275,7 +283,7 @@ void ToneGenerator::process()
 }
 
 template <bool WithPhaseInputs>
-double ToneGenerator::renderTable(const WaveTablePoint* points, const float* frequency,
+double ToneGenerator::renderTable(const WaveTablePointWide* points, const float* frequency,
                                   const float* amplitude, const float* reset, const float* offset, float* out,
                                   uint32_t frames) const
 {

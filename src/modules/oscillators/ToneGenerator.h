@@ -61,7 +61,7 @@ private:
     void resetPhases();
     // The 512-point table path over a block; returns the new table phase.
     template <bool WithPhaseInputs>
-    double renderTable(const WaveTablePoint* points, const float* frequency, const float* amplitude,
+    double renderTable(const WaveTablePointWide* points, const float* frequency, const float* amplitude,
                        const float* reset, const float* offset, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};

@@ -1,6 +1,7 @@
 // The cost of the engine around what the modules compute. Each patch runs
 // beside a plain loop doing the same arithmetic on flat arrays in the same
-// run, and the counter "ratio" is the engine's time over the plain loop's:
+// run, and the counter "ratio" is the engine's processing time over the
+// plain loop's (thread time, in alternating rounds):
 //   - N sine oscillators (table path) cabled into one terminal; the plain
 //     loop renders N table-lookup sines, one block each, and sums them in
 //     cable order (the same sum to the bit: counter "same_sum");
@@ -30,6 +31,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,23 +150,37 @@ void referenceSines(const WaveTablePoint* table, double step, float nyquist, con
     }
 }
 
-// Times `blocks` blocks of the engine and of the plain loop, alternating
-// rounds so that both see the same load of the machine.
+// The processing time of the calling thread: a loaded machine that takes
+// the core away for a while does not count.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Times `blocks` blocks of the engine and of the plain loop in thread time,
+// alternating short rounds so that both see the same state of the machine.
 template <class Engine, class Plain>
 void timeAgainstPlainLoop(benchmark::State& state, int blocks, int modules, Engine&& engine, Plain&& plain)
 {
+    constexpr int kRounds = 10;
+    const int perRound = std::max(1, blocks / kRounds);
     double engineSeconds = 0.0;
     double plainSeconds = 0.0;
     for (auto _ : state)
     {
-        auto begin = Clock::now();
-        engine(blocks);
-        engineSeconds += secondsSince(begin);
-        begin = Clock::now();
-        plain(blocks);
-        plainSeconds += secondsSince(begin);
+        for (int round = 0; round < kRounds; ++round)
+        {
+            double begin = threadSeconds();
+            engine(perRound);
+            engineSeconds += threadSeconds() - begin;
+            begin = threadSeconds();
+            plain(perRound);
+            plainSeconds += threadSeconds() - begin;
+        }
     }
-    const double rounds = double(state.iterations()) * blocks;
+    const double rounds = double(state.iterations()) * kRounds * perRound;
     state.counters["ratio"] = engineSeconds / plainSeconds;
     state.counters["engine_ns_per_module_block"] = engineSeconds * 1e9 / (rounds * modules);
     state.counters["plain_ns_per_module_block"] = plainSeconds * 1e9 / (rounds * modules);

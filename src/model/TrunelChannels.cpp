@@ -75,6 +75,9 @@ constexpr int kLongestWaitChain = 64;
 // A module claimed by a thread that has not yet written itself as holder.
 const PullThread kHolderNotYetKnown;
 
+// How many links ahead a gathering asks for the memory of the next sources.
+constexpr uint32_t kPrefetchAhead = 4;
+
 // Changes whenever the channels or link counts of any module change (GUI
 // thread, under the graph lock); a module whose links were resolved against
 // another value resolves them again before it gathers.
@@ -821,12 +824,25 @@ bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
 
 Trunel* Trunel::continueGathering(CycleStamp stamp)
 {
+    // The lines a pull reads first of a source: the virtual table pointer,
+    // the settings pointer, the claim and what the pull reads every block.
+    auto prefetchForPull = [](const Trunel* module)
+    {
+        if (!module)
+            return;
+        __builtin_prefetch(module);
+        __builtin_prefetch(&module->dspInfo);
+        __builtin_prefetch(&module->holder);
+        __builtin_prefetch(&module->active);
+    };
     if (!pullDeferredPhase)
     {
         const size_t count = pullLinks.size();
         for (; pullCursor < count; ++pullCursor)
         {
             const PullLink& link = pullLinks[pullCursor];
+            if (pullCursor + kPrefetchAhead < count)
+                prefetchForPull(pullLinks[pullCursor + kPrefetchAhead].source);
             Trunel* source = link.source;
             if (!source)
                 continue;

@@ -336,7 +336,7 @@ private:
     test::NullContext context;
 };
 
-// Argument: modules. Counters: load and close times per run.
+// Argument: modules. Counters: load and close times per run, in thread time.
 void loadAndClosePatch(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -348,13 +348,13 @@ void loadAndClosePatch(benchmark::State& state)
     size_t modules = 0;
     for (auto _ : state)
     {
-        auto begin = Clock::now();
+        double begin = threadSeconds();
         std::unique_ptr<GroupHandle> patch = loader.load(path);
-        loadSeconds += secondsSince(begin);
+        loadSeconds += threadSeconds() - begin;
         modules = patch && patch->get() ? patch->get()->getChildren().size() : 0;
-        begin = Clock::now();
+        begin = threadSeconds();
         patch.reset();
-        closeSeconds += secondsSince(begin);
+        closeSeconds += threadSeconds() - begin;
     }
     std::remove(path.c_str());
     const double runs = double(state.iterations());

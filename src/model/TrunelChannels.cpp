@@ -824,9 +824,11 @@ bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
 
 Trunel* Trunel::continueGathering(CycleStamp stamp)
 {
-    // The lines a pull reads first of a source: the virtual table pointer,
-    // the settings pointer, the claim and what the pull reads every block.
-    auto prefetchForPull = [](const Trunel* module)
+    // The memory a source's run reads, asked for ahead in two steps: first
+    // the lines of the module (the virtual table pointer, the settings, the
+    // claim, the channels and the first fields of its class), then, once
+    // those are in, the arrays they point to.
+    auto prefetchModule = [](const Trunel* module)
     {
         if (!module)
             return;
@@ -834,6 +836,19 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         __builtin_prefetch(&module->dspInfo);
         __builtin_prefetch(&module->holder);
         __builtin_prefetch(&module->active);
+        __builtin_prefetch(&module->builtCounts);
+        __builtin_prefetch(&module->sampleInPointers);
+        __builtin_prefetch(&module->midiOut);
+        __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+    };
+    auto prefetchArrays = [](const Trunel* module)
+    {
+        if (!module)
+            return;
+        __builtin_prefetch(module->pullLinks.data());
+        __builtin_prefetch(module->inputEntries.data());
+        __builtin_prefetch(module->sampleInPointers.data());
+        __builtin_prefetch(module->sampleOutBuffers.get());
     };
     if (!pullDeferredPhase)
     {
@@ -841,8 +856,10 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         for (; pullCursor < count; ++pullCursor)
         {
             const PullLink& link = pullLinks[pullCursor];
+            if (pullCursor + 2 * kPrefetchAhead < count)
+                prefetchModule(pullLinks[pullCursor + 2 * kPrefetchAhead].source);
             if (pullCursor + kPrefetchAhead < count)
-                prefetchForPull(pullLinks[pullCursor + kPrefetchAhead].source);
+                prefetchArrays(pullLinks[pullCursor + kPrefetchAhead].source);
             Trunel* source = link.source;
             if (!source)
                 continue;

@@ -71,6 +71,7 @@ AudioDevice::AudioDevice(const std::string& name, uint32_t deviceNumber, int32_t
       deviceOutputCount(nonNegative(deviceOutputCount))
 {
     setTypeId(name);
+    setOwnFetch(true);
     builtInputCount = this->deviceInputCount;
     builtOutputCount = this->deviceOutputCount;
     setChannelCount(ChannelDirectionOutput, ChannelKindAudio, int32_t(builtInputCount));

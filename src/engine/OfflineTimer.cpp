@@ -6,14 +6,24 @@
 #include "foundation/Condition.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
-#include "foundation/SystemProbe.h"
-#include "foundation/Time.h"
 #include "platform/clock/PlatformClock.h"
+#include "platform/threads/WordWait.h"
 
 #include <exception>
+#include <thread>
 
 namespace zentor
 {
+
+namespace
+{
+
+// How long startTimer waits for the first cycle at most, and one sleep of a
+// caller waiting on the thread.
+constexpr int64_t kStartWaitNanoseconds = 250000000;
+constexpr uint32_t kSleepSliceMicroseconds = 1000;
+
+} // namespace
 
 OfflineTimer::OfflineTimer()
 {
@@ -29,10 +39,17 @@ bool OfflineTimer::startTimer(TrunelInstance* target)
     // Without its thread nothing would run.
     if (!isStarted())
         return false;
+    const uint32_t seen = passesEnded.load();
     running.store(true);
     if (Condition* wake = condition.load())
         wake->signal();
-    sleepMs(250);
+    // Back once the first cycle ran, so the instance has moved on.
+    sleepers.fetch_add(1);
+    const int64_t deadline = platform::performanceCounter() + kStartWaitNanoseconds;
+    while (passesEnded.load() == seen && running.load() && !quit.load() &&
+           platform::performanceCounter() < deadline)
+        platform::waitWhileWordEquals(passesEnded, seen, kSleepSliceMicroseconds);
+    sleepers.fetch_sub(1);
     return true;
 }
 
@@ -40,9 +57,10 @@ bool OfflineTimer::stopTimer()
 {
     running.store(false);
     // The pass under way still uses the instance; wait for its end.
-    while (inPass.load())
-        platform::sleepMilliseconds(1);
-    sleepMs(250);
+    sleepers.fetch_add(1);
+    while (inPass.load() != 0)
+        platform::waitWhileWordEquals(inPass, 1, kSleepSliceMicroseconds);
+    sleepers.fetch_sub(1);
     return true;
 }
 
@@ -61,22 +79,24 @@ uint32_t OfflineTimer::run()
 {
     auto* wake = new Condition("Offline");
     condition.store(wake);
-    const uint32_t pause = systemInfo().physicalCores == 1 ? 1 : 0;
+    // The system's own count, whether or not the probe ran.
+    const bool oneCore = std::thread::hardware_concurrency() == 1;
     while (!quit.load())
     {
         for (;;)
         {
             // Announce the pass before testing running; stopTimer clears
             // running before it looks at inPass, so one of the two sees the other.
-            inPass.store(true);
+            inPass.store(1);
             if (!running.load() || quit.load())
             {
-                inPass.store(false);
+                endPass(false);
                 break;
             }
             runPass();
-            inPass.store(false);
-            platform::sleepMilliseconds(pause);
+            endPass(true);
+            if (oneCore)
+                platform::sleepMilliseconds(1);
         }
         if (quit.load())
             break;
@@ -87,6 +107,20 @@ uint32_t OfflineTimer::run()
     condition.store(nullptr);
     delete wake;
     return 0;
+}
+
+void OfflineTimer::endPass(bool ran)
+{
+    // A sleeper counts itself before it looks at the words, so either it
+    // sees them changed or this sees the sleeper.
+    inPass.store(0);
+    if (ran)
+        passesEnded.fetch_add(1);
+    if (sleepers.load() > 0)
+    {
+        platform::wakeWordWaiters(inPass);
+        platform::wakeWordWaiters(passesEnded);
+    }
 }
 
 void OfflineTimer::runPass()

@@ -1,9 +1,9 @@
 #pragma once
 // The offline fallback driver: a thread of its own that, while running, runs
 // the instance's processing cycles back to back, as fast as the graph
-// allows (it only yields between cycles, or pauses 1 ms on a one-core
-// machine). While stopped it waits in steps of at most 1 ms; startTimer
-// wakes it at once.
+// allows (it pauses 1 ms between cycles only on a machine with one core, as
+// the system reports it). While stopped it waits in steps of at most 1 ms;
+// startTimer wakes it at once.
 //
 // The thread lives from construction to dispose, after which it ends on its
 // own and deletes the object. stopTimer returns only after the cycle in
@@ -26,8 +26,9 @@ public:
     // Starts the thread at priority 60 (normal).
     OfflineTimer();
 
-    // GUI thread. Sleep 250 ms before they return true; startTimer returns
-    // false (at once) when the thread could not be started.
+    // GUI thread. startTimer returns once the thread has ended a cycle (or
+    // after 250 ms at most), false at once when the thread could not be
+    // started; stopTimer returns once no cycle is under way.
     bool startTimer(TrunelInstance* instance) override;
     bool stopTimer() override;
     bool isRunning() const override { return running.load(); }
@@ -42,11 +43,18 @@ private:
     ~OfflineTimer() override;
     // One cycle of the instance.
     void runPass();
+    // Leaves the pass (counted when a cycle ran) and wakes the callers
+    // sleeping on it.
+    void endPass(bool ran);
 
     std::atomic<bool> running{false};
     std::atomic<bool> quit{false};
-    // Set by the thread while it is inside a pass.
-    std::atomic<bool> inPass{false};
+    // 1 while the thread is inside a pass; stopTimer sleeps on it.
+    std::atomic<uint32_t> inPass{0};
+    // Counts the passes ended; startTimer sleeps on it.
+    std::atomic<uint32_t> passesEnded{0};
+    // Callers sleeping on either word, so the thread wakes only when needed.
+    std::atomic<int32_t> sleepers{0};
     // Made by the thread when it starts, deleted when it ends.
     std::atomic<Condition*> condition{nullptr};
 };

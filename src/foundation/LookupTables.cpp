@@ -20,6 +20,7 @@ float frequencies[midiNoteCount];
 float colours[midiNoteCount][3];
 std::vector<MIDIEvent> silencing;
 WaveTablePoint interpolationTables[WaveShapeCount * interpolationTableLength];
+WaveTablePointWide wideInterpolationTables[WaveShapeCount * interpolationTableLength];
 float plainTables[WaveShapeCount * plainTableLength];
 
 std::once_flag startupOnce;
@@ -138,6 +139,8 @@ void buildWaveTables()
             table[i].delta = shape == WaveNoise ? 0.0f : next - table[i].value;
         }
     }
+    for (int i = 0; i < WaveShapeCount * interpolationTableLength; ++i)
+        wideInterpolationTables[i] = {interpolationTables[i].value, interpolationTables[i].delta};
     for (int shape = 0; shape < WaveShapeCount; ++shape)
     {
         float* table = plainTables + shape * plainTableLength;
@@ -310,6 +313,12 @@ const WaveTablePoint* interpolationWaveTable(int shape)
                                                 : nullptr;
 }
 
+const WaveTablePointWide* wideInterpolationWaveTable(int shape)
+{
+    return shape >= 0 && shape < WaveShapeCount ? wideInterpolationTables + shape * interpolationTableLength
+                                                : nullptr;
+}
+
 const float* plainWaveTables()
 {
     return plainTables;
@@ -325,20 +334,25 @@ const BandLimitedWaveDescription& bandLimitedWaveDescription(int wave)
     return descriptions[wave >= 0 && wave < BandLimitedWaveCount ? wave : 0];
 }
 
+void buildBandLimitedWaveTable(int wave)
+{
+    if (wave < 0 || wave >= BandLimitedWaveCount)
+        return;
+    std::lock_guard<std::mutex> hold(bandLimitedLock);
+    if (bandLimitedTables[wave])
+        return;
+    const size_t count = static_cast<size_t>(bandLimitedRowCount) * bandLimitedRowLength;
+    auto* table = static_cast<double*>(alignedAlloc(count * sizeof(double)));
+    if (!table)
+        throw std::bad_alloc();
+    fillBandLimited(descriptions[wave], table);
+    bandLimitedTables[wave] = table;
+}
+
 void buildBandLimitedWaveTables()
 {
-    std::lock_guard<std::mutex> hold(bandLimitedLock);
-    const size_t count = static_cast<size_t>(bandLimitedRowCount) * bandLimitedRowLength;
     for (int wave = 0; wave < BandLimitedWaveCount; ++wave)
-    {
-        if (bandLimitedTables[wave])
-            continue;
-        auto* table = static_cast<double*>(alignedAlloc(count * sizeof(double)));
-        if (!table)
-            throw std::bad_alloc();
-        fillBandLimited(descriptions[wave], table);
-        bandLimitedTables[wave] = table;
-    }
+        buildBandLimitedWaveTable(wave);
 }
 
 void freeBandLimitedWaveTables()
@@ -361,12 +375,26 @@ const double* bandLimitedWaveTable(int wave)
 
 WaveTableState* createWaveTableState(int wave)
 {
+    WaveTableState* state = createUnbuiltWaveTableState(wave);
+    attachBandLimitedWaveTable(state, wave);
+    return state;
+}
+
+WaveTableState* createUnbuiltWaveTableState(int wave)
+{
     if (wave < 0 || wave >= BandLimitedWaveCount)
         return nullptr;
-    buildBandLimitedWaveTables();
     const ReadingDefaults& defaults = readingDefaults[wave];
     return new WaveTableState{bandLimitedWaveTable(wave), defaults.phase, 0.0, defaults.interpolatedScale,
                               defaults.topRowScale};
+}
+
+void attachBandLimitedWaveTable(WaveTableState* state, int wave)
+{
+    if (!state || wave < 0 || wave >= BandLimitedWaveCount || state->table)
+        return;
+    buildBandLimitedWaveTable(wave);
+    state->table = bandLimitedWaveTable(wave);
 }
 
 void freeWaveTableState(WaveTableState* state)

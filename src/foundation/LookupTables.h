@@ -6,9 +6,10 @@
 // wave tables for the tone generator.
 //
 // buildStartupTables makes all but the band-limited tables; start-up calls
-// it once, right after the system probe. The band-limited tables (about
-// 39 MB) are built when the first tone generator needs them and freed at
-// exit. Readers on any thread only read the tables once they are built.
+// it once, right after the system probe. Each band-limited table (about
+// 13 MB) is built when the first tone generator reads that wave band-limited
+// and freed at exit. Readers on any thread only read the tables once they
+// are built.
 
 #include "model/MIDIEvent.h"
 
@@ -70,6 +71,14 @@ struct WaveTablePoint
 // The six 512-entry shapes one after the other (shape * 512 + entry).
 const WaveTablePoint* interpolationWaveTables();
 const WaveTablePoint* interpolationWaveTable(int shape);
+// The same entries widened to double (exactly), for readers that
+// interpolate in double without converting two floats per read.
+struct WaveTablePointWide
+{
+    double value;
+    double delta;
+};
+const WaveTablePointWide* wideInterpolationWaveTable(int shape);
 // The six 65536-entry shapes one after the other, values only.
 const float* plainWaveTables();
 const float* plainWaveTable(int shape);
@@ -103,7 +112,9 @@ struct BandLimitedWaveDescription
 };
 const BandLimitedWaveDescription& bandLimitedWaveDescription(int wave);
 
-// Builds the three tables unless they exist. GUI thread (module set-up).
+// Builds the table of one wave (0 to 2) unless it exists, or all three.
+// GUI thread (module set-up); concurrent callers build a table once.
+void buildBandLimitedWaveTable(int wave);
 void buildBandLimitedWaveTables();
 // Frees them (at exit, when no reading state is in use).
 void freeBandLimitedWaveTables();
@@ -122,9 +133,14 @@ struct WaveTableState
     double topRowScale;
 };
 
-// A new state for wave 0 to 2 (building the tables when needed), or null for
+// A new state for wave 0 to 2 (building its table when needed), or null for
 // any other index. Freed with freeWaveTableState.
 WaveTableState* createWaveTableState(int wave);
+// The same without building: the table is null until it exists and is
+// attached.
+WaveTableState* createUnbuiltWaveTableState(int wave);
+// Builds the wave's table when needed and points a state without one at it.
+void attachBandLimitedWaveTable(WaveTableState* state, int wave);
 void freeWaveTableState(WaveTableState* state);
 
 } // namespace zentor

@@ -205,6 +205,7 @@ Trunel::~Trunel()
 {
     Trunel::closeGUI();
     inputLinks.clear();
+    pullLinks.clear();
     deferredLinks.clear();
     if (isActive())
         destroyChannels();

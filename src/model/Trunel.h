@@ -11,10 +11,13 @@
 // Processing is pulled: asking a module for an output (fetchOutput) brings
 // it up to date for the cycle stamp first, at most once per stamp, which
 // asks its sources for their outputs in turn. The claim of a stamp is one
-// compare-and-swap on the busy word, so two threads asking at once never run
-// a module twice; the thread that did not win waits for the outputs unless
-// the module is busy on its own thread (a cable loop), where it takes the
-// previous block's outputs instead. So a loop costs one block of delay.
+// compare-and-swap of the holder word (the claiming thread), so two threads
+// asking at once never run a module twice; the thread that did not win waits
+// for the outputs unless the module is busy on its own thread (a cable loop),
+// where it takes the previous block's outputs instead. So a loop costs one
+// block of delay. The sources are visited without recursion: each module
+// being brought up to date keeps its place in its cable list and the module
+// that waits for it, so a chain of any length needs no stack.
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph
@@ -412,7 +415,7 @@ public:
     // The stamp the module was last claimed for (the cycle it runs in).
     CycleStamp getCurrentStamp() const { return currentStamp.load(std::memory_order_relaxed); }
     // Claimed by a pull in progress.
-    bool isBusy() const { return busy.load(std::memory_order_acquire) != 0; }
+    bool isBusy() const { return holder.load(std::memory_order_acquire) != nullptr; }
     // Some inputs came from modules a DSP worker runs, so a consumer asks
     // for this module's outputs after those of modules it can run itself.
     bool hasWorkerInputs() const { return deferred.load(std::memory_order_relaxed); }
@@ -502,6 +505,9 @@ protected:
     void postEvent(int32_t kind, InstanceEvent& event);
     // A module-command event (kind 12) for this module.
     void postCommand(std::string_view command, std::string_view argument);
+    // For a class whose fetchOutput override hands over its outputs without
+    // the pull of the base: its consumers call the override.
+    void setOwnFetch(bool own) { ownFetch = own; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -533,14 +539,54 @@ private:
     };
     using FloatBlock = std::unique_ptr<float[], AlignedDeleter>;
 
+    // An input link as the pull reads it every block: kept in a flat array,
+    // rebuilt whenever the links change (GUI thread, under the graph lock).
+    // What the positions name is resolved when the channels of any module
+    // change, before the next gathering.
+    struct PullLink
+    {
+        Trunel* source = nullptr;
+        // The source's audio buffer of an audio link, else null.
+        float* sourceBuffer = nullptr;
+        int32_t inputPosition = 0;
+        int32_t sourceOutputPosition = 0;
+        // The kind both ends share; -1 when the link joins no channels.
+        int32_t kind = -1;
+    };
+
     // Pull path pieces (TrunelChannels.cpp).
     void runForStamp(CycleStamp stamp);
+    // Gathers every input of this claimed module for the stamp, bringing
+    // the sources up to date first, one module after the other without
+    // recursion.
     void gatherLinks(CycleStamp stamp);
-    void gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource);
+    // Starts the gathering of this claimed module: the link cursor to the
+    // first link.
+    void beginGathering();
+    // Goes on with the gathering: returns a source that it claimed and that
+    // must run before this module can go on, or null once every input is
+    // gathered.
+    Trunel* continueGathering(CycleStamp stamp);
+    // The rest of a run once the inputs are there; releases the claim.
+    void finishRun(CycleStamp stamp);
+    // Claims the source of a link for the stamp when fetchOutput would run
+    // it; false when fetchOutput only hands over.
+    bool claimSourceToRun(const PullLink& link, CycleStamp stamp);
+    // Ran for the stamp and nobody holds it: fetchOutput would only hand
+    // over. Processing thread.
+    bool isDoneFor(CycleStamp stamp) const
+    {
+        return !ownFetch && lastStamp.load(std::memory_order_acquire) == stamp &&
+               holder.load(std::memory_order_acquire) == nullptr && !parallel.load(std::memory_order_acquire);
+    }
+    void rebuildPullLinks();
+    // Resolves the links again when channels changed since they were.
+    void resolvePullLinks();
+    void gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource);
     void gatherLinkedValues(CycleStamp stamp);
     // The input and the source output a link joins; false when the link has
     // no source, a position is out of range or the kinds differ.
-    bool linkedChannels(const InputLink& link, ChannelEntry*& input, const ChannelEntry*& output);
+    bool linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output);
     // One link's value at the stamp. Audio: a sample input with one link
     // takes the value into sample, one with more adds it (null sample: the
     // link is passed over). MIDI: the events are appended to the input; with
@@ -587,29 +633,50 @@ private:
     uint32_t capabilityFlags = TrunelFlags::Default;
     TrunelGroup* parentGroup = nullptr;
     DSPInfo* dspInfo = nullptr;
-    std::atomic<bool> active{true};
     int32_t workerNumber = -1;
 
-    // Cycle state.
-    std::atomic<int32_t> busy{0};
+    // --- Cycle state: written by the pulling threads every block, on a
+    // cache line of its own, away from what the GUI thread reads and writes;
+    // the line after it holds what the pull reads every block ---
+
+    // The pulling thread that claimed the module; null while idle.
+    alignas(128) std::atomic<const void*> holder{nullptr};
     std::atomic<CycleStamp> lastStamp{kNeverRan};
     std::atomic<CycleStamp> currentStamp{kNeverRan};
-    std::atomic<const void*> processingThread{nullptr};
-    std::atomic<bool> parallel{false};
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
-    // Bumped whenever a run of the module ends; sleepers wait on it.
+    // Bumped when a run ends while somebody sleeps on it, and at the end of
+    // a worker's pass; sleepers wait on it.
     std::atomic<uint32_t> outputSequence{0};
     std::atomic<int32_t> outputWaiters{0};
+    std::atomic<int32_t> appliedMode{ProcessingModeProcess};
     std::atomic<bool> deferred{false};
-    std::atomic<bool> monitoring{false};
+    bool muteClearPending = false;
+    // The gathering in progress: the module whose gathering waits for this
+    // one, the next link (or deferred link) and whether the link under the
+    // cursor had its source run and is still to be gathered.
+    Trunel* pullWaiter = nullptr;
+    uint32_t pullCursor = 0;
+    bool pullDeferredPhase = false;
+    bool pullResume = false;
+    bool pullAnyDeferred = false;
 
+    // --- Read by the pull every block, changed with the graph ---
+
+    alignas(64) std::atomic<bool> active{true};
+    std::atomic<bool> parallel{false};
+    bool ownFetch = false;
+    std::atomic<bool> monitoring{false};
+    std::atomic<bool> useFades{true};
+    // Inputs with two or more links, as the links were last resolved.
+    int32_t summedInputs = 0;
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
-    std::atomic<int32_t> appliedMode{ProcessingModeProcess};
     std::atomic<uint32_t> fadePosition{0};
-    std::atomic<bool> useFades{true};
-    bool muteClearPending = false;
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
+    std::vector<PullLink> pullLinks;
+    std::vector<const PullLink*> deferredLinks;
 
     // Editor.
     GeometryList geometries;
@@ -656,7 +723,6 @@ private:
     std::vector<float*> temporaryMagnitude;
     std::vector<float*> temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
-    std::vector<const InputLink*> deferredLinks;
 };
 
 } // namespace zentor

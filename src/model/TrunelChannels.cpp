@@ -1,9 +1,9 @@
 // The channels of a module and the pull path that runs it once per cycle.
 //
 // Claiming a stamp. A thread that asks a module for an output first claims
-// it for the cycle stamp: one compare-and-swap of the busy word from 0 to 1,
-// then a second look at the last stamp (another thread may have finished the
-// module for this stamp in between). Only the winner runs the module. A
+// it for the cycle stamp: one compare-and-swap of the holder word from null
+// to the thread, then a second look at the last stamp (another thread may
+// have finished the module for this stamp in between). Only the winner runs the module. A
 // thread that finds the module busy on another thread waits for it (the
 // outputs are being written) unless that wait would close a circle of
 // threads waiting on each other, which a cable loop spread over two threads
@@ -19,6 +19,20 @@
 // by its worker's thread, so a cable loop between two workers is seen as a
 // circle like any other. A waiter spins briefly, then sleeps on the module's
 // output sequence, which every end of a run bumps.
+//
+// No recursion. A module that is brought up to date visits its links in
+// order; a source that needs to run first is claimed, remembers the module
+// waiting for it and is visited in turn, and once its run ends the waiting
+// module gathers that link and goes on with the next. So the modules run in
+// the order a recursive pull would run them, and a loop back to a module
+// whose gathering is under way on this thread finds it claimed by this
+// thread, as a recursive pull would. Only the modules whose process pulls
+// others (groups, connectors) nest a pull of their own.
+//
+// The end of a run bumps the output sequence only when somebody sleeps on
+// it, and the end of a block writes the fade state only when it changed,
+// so a module that runs alone costs two locked operations per block: the
+// claim and its release.
 //
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
@@ -61,6 +75,24 @@ constexpr int kLongestWaitChain = 64;
 // A module claimed by a thread that has not yet written itself as holder.
 const PullThread kHolderNotYetKnown;
 
+// How many links ahead a gathering asks for the memory of the next sources.
+constexpr uint32_t kPrefetchAhead = 4;
+
+// Changes whenever the channels or link counts of any module change (GUI
+// thread, under the graph lock); a module whose links were resolved against
+// another value resolves them again before it gathers.
+std::atomic<uint32_t> channelLayout{1};
+
+void channelLayoutChanged()
+{
+    channelLayout.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t currentChannelLayout()
+{
+    return channelLayout.load(std::memory_order_relaxed);
+}
+
 // How long a waiter spins before it sleeps, and how long one sleep lasts at
 // most before it looks again.
 constexpr int64_t kSpinNanoseconds = 20000;
@@ -84,6 +116,13 @@ float* allocateFloats(size_t count, const char* failureLine, bool& ok)
     }
     std::memset(block, 0, count * sizeof(float));
     return block;
+}
+
+// The fan-in sum, in cable order: each input adds its block in turn.
+void addSamples(float* __restrict own, const float* __restrict delivered, uint32_t count)
+{
+    for (uint32_t j = 0; j < count; ++j)
+        own[j] += delivered[j];
 }
 
 // Stable by frame, in place (no allocation): equal frames keep their order.
@@ -235,6 +274,7 @@ void Trunel::freeChannelStorage()
     temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
         c = ChannelCounts();
+    channelLayoutChanged();
 }
 
 void Trunel::destroyChannels()
@@ -338,7 +378,7 @@ bool Trunel::createChannels()
     temporaryMagnitude.assign(frames, nullptr);
     temporaryFrequency.assign(frames, nullptr);
     // Room to defer every link without allocating during a cycle.
-    deferredLinks.reserve(std::max<size_t>(32, inputLinks.size()));
+    deferredLinks.reserve(std::max<size_t>(32, pullLinks.size()));
     nameChannels();
     return ok;
 }
@@ -402,6 +442,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
         return;
     }
     ChannelEntry& entry = list[index];
+    channelLayoutChanged();
     if (op == 0)
     {
         const int32_t before = entry.links++;
@@ -467,9 +508,56 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
     record->sourceOutputPosition = static_cast<int32_t>(link.sourceChannel);
     record->sourceId = link.sourceId;
     inputLinks.push_back(std::move(record));
-    if (deferredLinks.capacity() < inputLinks.size())
-        deferredLinks.reserve(inputLinks.size());
+    rebuildPullLinks();
     postEvent(InstanceEventPatchModified);
+}
+
+void Trunel::rebuildPullLinks()
+{
+    std::vector<PullLink> built;
+    built.reserve(inputLinks.size());
+    for (const auto& record : inputLinks)
+    {
+        PullLink link;
+        link.source = record->source;
+        link.inputPosition = record->inputPosition;
+        link.sourceOutputPosition = record->sourceOutputPosition;
+        built.push_back(link);
+    }
+    pullLinks.swap(built);
+    deferredLinks.clear();
+    if (deferredLinks.capacity() < pullLinks.size())
+        deferredLinks.reserve(pullLinks.size());
+    pullLinksLayout = 0;
+}
+
+void Trunel::resolvePullLinks()
+{
+    // In place, without allocating: it may run on a processing thread.
+    const uint32_t layout = currentChannelLayout();
+    for (PullLink& link : pullLinks)
+    {
+        link.kind = -1;
+        link.sourceBuffer = nullptr;
+        const Trunel* source = link.source;
+        if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
+            link.sourceOutputPosition < 0 ||
+            size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+            continue;
+        const ChannelEntry& input = inputEntries[link.inputPosition];
+        const ChannelEntry& output = source->outputEntries[link.sourceOutputPosition];
+        if (input.kind != output.kind)
+            continue;
+        link.kind = input.kind;
+        if (output.kind == ChannelKindAudio && output.index >= 0 &&
+            output.index < source->builtCounts[ChannelKindAudio].outputs)
+            link.sourceBuffer = source->getSampleOut(output.index);
+    }
+    summedInputs = 0;
+    for (const ChannelEntry& entry : inputEntries)
+        if (entry.links > 1)
+            ++summedInputs;
+    pullLinksLayout = layout;
 }
 
 void Trunel::removeInputLink(const TrunelLink& link)
@@ -483,6 +571,7 @@ void Trunel::removeInputLink(const TrunelLink& link)
             record.sourceOutputPosition == static_cast<int32_t>(link.sourceChannel))
         {
             inputLinks.erase(it);
+            rebuildPullLinks();
             break;
         }
     }
@@ -505,24 +594,28 @@ bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
-    int32_t idle = 0;
-    if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+    const void* idle = nullptr;
+    if (!holder.compare_exchange_strong(idle, &currentPullThread, std::memory_order_seq_cst))
         return false;
     if (lastStamp.load(std::memory_order_acquire) == stamp)
     {
-        busy.store(0, std::memory_order_release);
+        holder.store(nullptr, std::memory_order_seq_cst);
         return false;
     }
-    processingThread.store(&currentPullThread, std::memory_order_seq_cst);
     currentStamp.store(stamp, std::memory_order_relaxed);
     return true;
 }
 
 void Trunel::releaseClaim()
 {
-    processingThread.store(nullptr, std::memory_order_seq_cst);
-    busy.store(0, std::memory_order_seq_cst);
-    notifyOutputWaiters();
+    // A waiter counts itself before it looks at the holder, so either it
+    // sees the module free or this sees the waiter and wakes it.
+    holder.store(nullptr, std::memory_order_seq_cst);
+    if (outputWaiters.load(std::memory_order_seq_cst) > 0)
+    {
+        outputSequence.fetch_add(1, std::memory_order_seq_cst);
+        platform::wakeWordWaiters(outputSequence);
+    }
 }
 
 void Trunel::notifyOutputWaiters()
@@ -534,11 +627,8 @@ void Trunel::notifyOutputWaiters()
 
 const void* Trunel::pendingHolder(CycleStamp stamp) const
 {
-    if (busy.load(std::memory_order_seq_cst) != 0)
-    {
-        const void* holder = processingThread.load(std::memory_order_seq_cst);
-        return holder ? holder : &kHolderNotYetKnown;
-    }
+    if (const void* claimedBy = holder.load(std::memory_order_seq_cst))
+        return claimedBy;
     if (!parallel.load(std::memory_order_acquire) || lastStamp.load(std::memory_order_acquire) == stamp)
         return nullptr;
     const ParallelRunner* runner = parallelRunner.load(std::memory_order_acquire);
@@ -556,16 +646,16 @@ bool Trunel::findWaitCircle(const void* self, CycleStamp stamp, const void*& bre
     const void* lowest = self;
     for (int step = 0; step < kLongestWaitChain && module; ++step)
     {
-        const void* holder = module->pendingHolder(stamp);
-        if (!holder || holder == &kHolderNotYetKnown)
+        const void* pending = module->pendingHolder(stamp);
+        if (!pending || pending == &kHolderNotYetKnown)
             return false;
-        if (holder == self)
+        if (pending == self)
         {
             breaker = lowest;
             return true;
         }
-        lowest = std::min(lowest, holder, std::less<const void*>());
-        module = static_cast<const PullThread*>(holder)->waitingFor.load(std::memory_order_seq_cst);
+        lowest = std::min(lowest, pending, std::less<const void*>());
+        module = static_cast<const PullThread*>(pending)->waitingFor.load(std::memory_order_seq_cst);
     }
     return false;
 }
@@ -573,8 +663,8 @@ bool Trunel::findWaitCircle(const void* self, CycleStamp stamp, const void*& bre
 void Trunel::waitForOutputs(CycleStamp stamp)
 {
     PullThread* self = &currentPullThread;
-    const void* holder = pendingHolder(stamp);
-    if (!holder || holder == self)
+    const void* pending = pendingHolder(stamp);
+    if (!pending || pending == self)
         return; // ready, or a loop back to a module this thread is running
     self->waitingFor.store(this, std::memory_order_seq_cst);
     // In a circle exactly one thread goes on with the outputs as they stand,
@@ -649,6 +739,11 @@ void Trunel::runForStamp(CycleStamp stamp)
 {
     resetGatheredInputs();
     gatherLinks(stamp);
+    finishRun(stamp);
+}
+
+void Trunel::finishRun(CycleStamp stamp)
+{
     clearMIDI(midiOut);
     sortMIDIInputs();
     runBlockForMode();
@@ -680,46 +775,152 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 
 void Trunel::gatherLinks(CycleStamp stamp)
 {
-    deferredLinks.clear();
-    bool anyDeferred = false;
-    for (const auto& link : inputLinks)
+    // The modules whose gathering is under way form a list through
+    // pullWaiter, this module at its end; the head is the one that goes on.
+    beginGathering();
+    pullWaiter = nullptr;
+    Trunel* current = this;
+    while (true)
     {
-        Trunel* source = link->source;
-        if (!source)
+        if (Trunel* source = current->continueGathering(stamp))
+        {
+            source->pullWaiter = current;
+            source->resetGatheredInputs();
+            source->beginGathering();
+            current = source;
             continue;
-        if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
-        {
-            anyDeferred = true;
-            deferredLinks.push_back(link.get());
         }
-        else
-        {
-            gatherLink(*link, stamp, false);
-        }
+        if (current == this)
+            return;
+        Trunel* waiting = current->pullWaiter;
+        current->pullWaiter = nullptr;
+        current->finishRun(stamp);
+        current = waiting;
     }
-    deferred.store(anyDeferred, std::memory_order_relaxed);
-    for (const InputLink* link : deferredLinks)
+}
+
+void Trunel::beginGathering()
+{
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
+    deferredLinks.clear();
+    pullCursor = 0;
+    pullDeferredPhase = false;
+    pullResume = false;
+    pullAnyDeferred = false;
+}
+
+bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
+{
+    Trunel* source = link.source;
+    if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
+        return false;
+    // fetchOutput hands over without running an inactive module, and a
+    // link that joins no channels fetches nothing.
+    if (link.kind < 0 || !source->isActive())
+        return false;
+    return source->claim(stamp);
+}
+
+Trunel* Trunel::continueGathering(CycleStamp stamp)
+{
+    // The memory a source's run reads, asked for ahead in two steps: first
+    // the lines of the module (the virtual table pointer, the settings, the
+    // claim, the channels and the first fields of its class), then, once
+    // those are in, the arrays they point to.
+    auto prefetchModule = [](const Trunel* module)
+    {
+        if (!module)
+            return;
+        __builtin_prefetch(module);
+        __builtin_prefetch(&module->dspInfo);
+        __builtin_prefetch(&module->holder);
+        __builtin_prefetch(&module->active);
+        __builtin_prefetch(&module->builtCounts);
+        __builtin_prefetch(&module->sampleInPointers);
+        __builtin_prefetch(&module->midiOut);
+        __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+    };
+    auto prefetchArrays = [](const Trunel* module)
+    {
+        if (!module)
+            return;
+        __builtin_prefetch(module->pullLinks.data());
+        __builtin_prefetch(module->inputEntries.data());
+        __builtin_prefetch(module->sampleInPointers.data());
+        __builtin_prefetch(module->sampleOutBuffers.get());
+    };
+    if (!pullDeferredPhase)
+    {
+        const size_t count = pullLinks.size();
+        for (; pullCursor < count; ++pullCursor)
+        {
+            const PullLink& link = pullLinks[pullCursor];
+            if (pullCursor + 2 * kPrefetchAhead < count)
+                prefetchModule(pullLinks[pullCursor + 2 * kPrefetchAhead].source);
+            if (pullCursor + kPrefetchAhead < count)
+                prefetchArrays(pullLinks[pullCursor + kPrefetchAhead].source);
+            Trunel* source = link.source;
+            if (!source)
+                continue;
+            if (pullResume)
+            {
+                pullResume = false;
+                gatherLink(link, stamp, false);
+                continue;
+            }
+            if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
+            {
+                pullAnyDeferred = true;
+                deferredLinks.push_back(&link);
+                continue;
+            }
+            if (claimSourceToRun(link, stamp))
+            {
+                pullResume = true;
+                return source;
+            }
+            gatherLink(link, stamp, false);
+        }
+        deferred.store(pullAnyDeferred, std::memory_order_relaxed);
+        pullDeferredPhase = true;
+        pullCursor = 0;
+    }
+    for (; pullCursor < deferredLinks.size(); ++pullCursor)
     {
         // A worker runs a module of its own list that it needs before its turn.
-        const Trunel* source = link->source;
+        const PullLink& link = *deferredLinks[pullCursor];
+        const Trunel* source = link.source;
         const ParallelRunner* runner = source->getParallelRunner();
         const bool ownWorker = runner && runner->getThread() == &currentPullThread;
-        gatherLink(*link, stamp, source->isParallelProcessing() && !ownWorker);
+        const bool parallelSource = source->isParallelProcessing() && !ownWorker;
+        if (pullResume)
+        {
+            pullResume = false;
+            gatherLink(link, stamp, parallelSource);
+            continue;
+        }
+        if (!parallelSource && claimSourceToRun(link, stamp))
+        {
+            pullResume = true;
+            return link.source;
+        }
+        gatherLink(link, stamp, parallelSource);
     }
+    return nullptr;
 }
 
-bool Trunel::linkedChannels(const InputLink& link, ChannelEntry*& input, const ChannelEntry*& output)
+bool Trunel::linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output)
 {
-    const Trunel* source = link.source;
-    if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
-        link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= source->outputEntries.size())
+    // The positions were checked when the links were resolved.
+    if (link.kind < 0)
         return false;
     input = &inputEntries[link.inputPosition];
-    output = &source->outputEntries[link.sourceOutputPosition];
-    return input->kind == output->kind;
+    output = &link.source->outputEntries[link.sourceOutputPosition];
+    return true;
 }
 
-void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSource)
+void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource)
 {
     ChannelEntry* input = nullptr;
     const ChannelEntry* output = nullptr;
@@ -735,6 +936,15 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
         else
             source->fetchOutput(e, stamp, audio, midi, magnitude, frequency);
     };
+    // A source that ran for the stamp and is free: what fetchOutput would
+    // hand over, without asking it.
+    auto fetchAudio = [&](float** audio)
+    {
+        if (!parallelSource && link.sourceBuffer && source->isDoneFor(stamp))
+            *audio = link.sourceBuffer;
+        else
+            fetch(audio, nullptr, nullptr, nullptr);
+    };
     const DSPInfo& dsp = *dspInfo;
 
     switch (d.kind)
@@ -743,13 +953,13 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
     {
         if (d.links < 2)
         {
-            fetch(&sampleInPointers[d.index], nullptr, nullptr, nullptr);
+            fetchAudio(&sampleInPointers[d.index]);
             return;
         }
         float* own = sampleInBuffers.get() + size_t(d.index) * audioStride;
         sampleInPointers[d.index] = own;
         float* delivered = dsp.silentBlock;
-        fetch(&delivered, nullptr, nullptr, nullptr);
+        fetchAudio(&delivered);
         const uint32_t count = dsp.blockSize;
         if (!d.hasData)
         {
@@ -758,8 +968,7 @@ void Trunel::gatherLink(const InputLink& link, CycleStamp stamp, bool parallelSo
         }
         else
         {
-            for (uint32_t j = 0; j < count; ++j)
-                own[j] += delivered[j];
+            addSamples(own, delivered, count);
         }
         return;
     }
@@ -986,11 +1195,18 @@ void Trunel::runBlockForMode()
                 muteClearPending = true;
         }
     }
-    // A setMode that came in meanwhile wins over this block's bookkeeping.
-    int32_t expectedFrom = fromAtStart;
-    fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
-    uint32_t expectedPosition = positionAtStart;
-    fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+    // A setMode that came in meanwhile wins over this block's bookkeeping;
+    // nothing to write when the block changed nothing.
+    if (from != fromAtStart)
+    {
+        int32_t expectedFrom = fromAtStart;
+        fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
+    }
+    if (position != positionAtStart)
+    {
+        uint32_t expectedPosition = positionAtStart;
+        fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+    }
 }
 
 // --- Buffer operations ---
@@ -1247,14 +1463,16 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
 // two or more links add up, MIDI events are appended.
 void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
-    for (const auto& link : inputLinks)
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
+    for (const PullLink& link : pullLinks)
     {
         ChannelEntry* input = nullptr;
         const ChannelEntry* output = nullptr;
-        if (!linkedChannels(*link, input, output))
+        if (!linkedChannels(link, input, output))
             continue;
         float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
-        pullLinkedValue(*link->source, *input, *output, stamp, sample, false, 0);
+        pullLinkedValue(*link.source, *input, *output, stamp, sample, false, 0);
     }
 }
 
@@ -1301,19 +1519,21 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
 {
     if (!isActive() || !claim(first))
         return frameCount;
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
     for (uint32_t k = 0; k < frameCount; ++k)
     {
         const CycleStamp stamp = first + k;
-        for (const auto& link : inputLinks)
+        for (const PullLink& link : pullLinks)
         {
             ChannelEntry* input = nullptr;
             const ChannelEntry* output = nullptr;
-            if (!linkedChannels(*link, input, output))
+            if (!linkedChannels(link, input, output))
                 continue;
             float* sample = input->kind == ChannelKindAudio && buffers && buffers[input->index]
                                 ? &buffers[input->index][k]
                                 : nullptr;
-            pullLinkedValue(*link->source, *input, *output, stamp, sample, true, int32_t(k));
+            pullLinkedValue(*link.source, *input, *output, stamp, sample, true, int32_t(k));
         }
     }
     const CycleStamp last = first + (dspInfo ? dspInfo->blockSize : 1) - 1;
@@ -1324,9 +1544,10 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
 
 void Trunel::resetGatheredInputs()
 {
-    for (ChannelEntry& entry : inputEntries)
-        if (entry.links > 1)
-            entry.hasData = 0;
+    if (summedInputs != 0 || pullLinksLayout != currentChannelLayout())
+        for (ChannelEntry& entry : inputEntries)
+            if (entry.links > 1)
+                entry.hasData = 0;
     clearMIDI(midiIn);
 }
 

@@ -30,8 +30,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zentor
@@ -53,7 +55,8 @@ class TrunelGroup : public Trunel, public SyncSource
 {
 public:
     using ChildMap = std::map<std::string, Trunel*>;
-    using LinkList = std::vector<TrunelLink>;
+    // In the order the links were made.
+    using LinkList = std::list<TrunelLink>;
     using PresetValues = std::map<int32_t, PresetValue>;
 
     // A parameter pushed out of the parameter map by a replacement, with
@@ -303,12 +306,21 @@ private:
     void feedInputConnector();
     void deleteConnectors();
 
+    // The link index: each link by its ends, and the links at each id in
+    // link order, so that making, finding and removing a link does not
+    // look through all of them.
+    static std::string linkKey(const TrunelLink& link);
+    void indexLink(LinkList::iterator link);
+    void forgetLink(LinkList::iterator link);
+
     GroupConnector* inputConnector = nullptr;
     GroupConnector* outputConnector = nullptr;
     std::atomic<bool> groupBusy{false};
     Geometry defaultGeometry;
     ChildMap children;
     LinkList links;
+    std::unordered_map<std::string, LinkList::iterator> linkIndex;
+    std::unordered_map<std::string, std::vector<LinkList::iterator>> linksAtId;
     std::vector<TrunelGroupListener*> groupListeners;
     double zoom = 1.0;
     uint16_t versionMajor = 1;

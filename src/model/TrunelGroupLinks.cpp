@@ -6,7 +6,9 @@
 // ends are the group: 1 both, 2 the destination only, 3 the source only,
 // 4 neither. The destination keeps an InputLink to the source module and
 // both channels count the link; those change under the graph lock, which
-// the processing threads only try.
+// the processing threads only try. The group indexes its links by their
+// ends and by module id, so a patch loads and closes in time linear in its
+// links.
 
 #include "model/TrunelGroup.h"
 
@@ -34,16 +36,58 @@ bool hasNoOutputs(const Trunel* module)
 
 } // namespace
 
+std::string TrunelGroup::linkKey(const TrunelLink& link)
+{
+    std::string key;
+    key.reserve(link.sourceId.size() + link.destinationId.size() + 24);
+    key.append(link.sourceId).push_back('\0');
+    key.append(std::to_string(link.sourceChannel)).push_back('\0');
+    key.append(link.destinationId).push_back('\0');
+    key.append(std::to_string(link.destinationChannel));
+    return key;
+}
+
+void TrunelGroup::indexLink(LinkList::iterator link)
+{
+    linkIndex.emplace(linkKey(*link), link);
+    linksAtId[link->sourceId].push_back(link);
+    if (link->destinationId != link->sourceId)
+        linksAtId[link->destinationId].push_back(link);
+}
+
+void TrunelGroup::forgetLink(LinkList::iterator link)
+{
+    linkIndex.erase(linkKey(*link));
+    auto unlist = [&](const std::string& id)
+    {
+        auto at = linksAtId.find(id);
+        if (at == linksAtId.end())
+            return;
+        std::vector<LinkList::iterator>& list = at->second;
+        const auto entry = std::find(list.begin(), list.end(), link);
+        if (entry != list.end())
+            list.erase(entry);
+        if (list.empty())
+            linksAtId.erase(at);
+    };
+    unlist(link->sourceId);
+    if (link->destinationId != link->sourceId)
+        unlist(link->destinationId);
+    links.erase(link);
+}
+
 bool TrunelGroup::hasLink(const TrunelLink& link) const
 {
-    return std::find(links.begin(), links.end(), link) != links.end();
+    return linkIndex.count(linkKey(link)) != 0;
 }
 
 void TrunelGroup::getLinksOf(const std::string& id, LinkList& out) const
 {
-    for (const TrunelLink& link : links)
-        if (link.sourceId == id || link.destinationId == id)
-            out.push_back(link);
+    const auto at = linksAtId.find(id);
+    if (at == linksAtId.end())
+        return;
+    for (LinkList::iterator link : at->second)
+        out.push_back(*link);
 }
 
 bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
@@ -131,7 +175,7 @@ bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
         if (edit.failed())
             logErrorLine() << "linkTrunels mutex lock failed " << linkCase;
     }
-    links.push_back(link);
+    indexLink(links.insert(links.end(), link));
     return true;
 }
 
@@ -197,9 +241,9 @@ void TrunelGroup::unlinkTrunels(const TrunelLink& link, bool lock)
             logErrorLine() << "unlinkTrunels mutex lock failed " << linkCase;
     }
 
-    auto it = std::find(links.begin(), links.end(), link);
-    if (it != links.end())
-        links.erase(it);
+    const auto found = linkIndex.find(linkKey(link));
+    if (found != linkIndex.end())
+        forgetLink(found->second);
 }
 
 void TrunelGroup::unlinkAllOf(const std::string& id, bool lock)

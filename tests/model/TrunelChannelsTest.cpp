@@ -5,6 +5,7 @@
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "support/LogCapture.h"
+#include "support/NullContext.h"
 
 #include <atomic>
 #include <chrono>
@@ -241,6 +242,84 @@ TEST_F(TrunelChannels, LoopRunsEachModuleOncePerStampWithOneBlockOfDelay)
         EXPECT_EQ(b->processCount(), int(stamp));
     }
     EXPECT_EQ(bOutputs, (std::vector<float>{1, 2, 3, 4, 5}));
+}
+
+// A sum that writes its name into a shared list each time it runs.
+class NamedSum : public SumModule
+{
+public:
+    NamedSum(const char* name, int inputs, std::vector<std::string>& runs)
+        : SumModule(inputs), label(name), runs(runs)
+    {
+    }
+
+protected:
+    void render() override
+    {
+        runs.push_back(label);
+        SumModule::render();
+    }
+
+private:
+    const char* label;
+    std::vector<std::string>& runs;
+};
+
+TEST_F(TrunelChannels, SourcesRunInCableOrderOnceEachWithALoopReadingThePreviousBlock)
+{
+    //   s1 -> a(0)   s2 -> a(1)   c -> a(2)  (loop)
+    //   a -> c(0)    b -> c(1)    s1 -> b(0)
+    // Pulling c: a asks s1, s2 and c (busy: its previous block), then b
+    // finds s1 done.
+    std::vector<std::string> runs;
+    auto s1 = make<ConstantModule>(1.0f);
+    auto s2 = make<ConstantModule>(2.0f);
+    auto a = make<NamedSum>("a", 3, runs);
+    auto b = make<NamedSum>("b", 1, runs);
+    auto c = make<NamedSum>("c", 2, runs);
+    linkModules(*s1, 0, *a, 0);
+    linkModules(*s2, 0, *a, 1);
+    linkModules(*c, 0, *a, 2);
+    linkModules(*a, 0, *c, 0);
+    linkModules(*b, 0, *c, 1);
+    linkModules(*s1, 0, *b, 0);
+    const float expected[] = {4.0f, 8.0f, 12.0f};
+    for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+    {
+        runs.clear();
+        EXPECT_EQ(pullAudio(*c, 0, stamp)[0], expected[stamp - 1]) << stamp;
+        EXPECT_EQ(runs, (std::vector<std::string>{"a", "b", "c"})) << stamp;
+        EXPECT_EQ(s1->processCount(), int(stamp));
+        EXPECT_EQ(s2->processCount(), int(stamp));
+    }
+}
+
+TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
+{
+    // Short blocks and a context that keeps nothing keep the chain small;
+    // its length is what counts.
+    DSPInfo shortBlocks(44100, 16, 512, 2, 0, false);
+    NullContext quiet(&shortBlocks);
+    ConstantModule head(3.0f);
+    ASSERT_TRUE(head.init(&quiet, &shortBlocks));
+    constexpr int kLength = 100000;
+    std::vector<std::unique_ptr<GainModule>> chain;
+    chain.reserve(kLength);
+    Trunel* previous = &head;
+    for (int i = 0; i < kLength; ++i)
+    {
+        chain.push_back(std::make_unique<GainModule>(i % 2 == 0 ? 2.0f : 0.5f));
+        ASSERT_TRUE(chain.back()->init(&quiet, &shortBlocks));
+        linkModules(*previous, 0, *chain.back(), 0);
+        previous = chain.back().get();
+    }
+    for (CycleStamp stamp = 1; stamp <= 2; ++stamp)
+    {
+        head.value = float(stamp);
+        EXPECT_EQ(pullAudio(*chain.back(), 0, stamp)[15], float(stamp));
+    }
+    for (size_t i : {size_t(0), size_t(kLength / 2), size_t(kLength - 1)})
+        EXPECT_EQ(chain[i]->processCount(), 2) << i;
 }
 
 TEST_F(TrunelChannels, OneBlockDelayModuleDelaysByOneBlock)

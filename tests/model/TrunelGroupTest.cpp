@@ -221,6 +221,45 @@ TEST_F(GroupLinks, LinkAndUnlinkCountAndRecordUnderTheGraphLock)
     EXPECT_EQ(context.held, 0);
 }
 
+TEST_F(GroupLinks, TheLinkListKeepsItsOrderThroughRemovalsAndAModuleLinkedToItself)
+{
+    // a -> b (0 and 1), b -> a, a -> a: removed from the middle, made again
+    // (at the end), and every link of a dropped at once.
+    auto group = makeGroup(0, 0);
+    auto* a = addChild<SumModule>(*group, "a", 2);
+    auto* b = addChild<SumModule>(*group, "b", 2);
+    const TrunelLink ab0 = link(*a, 0, *b, 0);
+    const TrunelLink ab1 = link(*a, 0, *b, 1);
+    const TrunelLink ba = link(*b, 0, *a, 0);
+    const TrunelLink aa = link(*a, 0, *a, 1);
+    for (const TrunelLink& l : {ab0, ab1, ba, aa})
+        ASSERT_TRUE(group->linkTrunels(l, true));
+    EXPECT_FALSE(group->linkTrunels(ab1, true));
+
+    group->unlinkTrunels(ab1, true);
+    EXPECT_FALSE(group->hasLink(ab1));
+    EXPECT_EQ(group->getLinks(), (TrunelGroup::LinkList{ab0, ba, aa}));
+    ASSERT_TRUE(group->linkTrunels(ab1, true));
+    EXPECT_EQ(group->getLinks(), (TrunelGroup::LinkList{ab0, ba, aa, ab1}));
+    TrunelGroup::LinkList ofB;
+    group->getLinksOf(b->getUID(), ofB);
+    EXPECT_EQ(ofB, (TrunelGroup::LinkList{ab0, ba, ab1}));
+
+    group->unlinkTrunels(aa, true);
+    TrunelGroup::LinkList ofA;
+    group->getLinksOf(a->getUID(), ofA);
+    EXPECT_EQ(ofA, (TrunelGroup::LinkList{ab0, ba, ab1}));
+    group->unlinkAllOf(b->getUID(), true);
+    EXPECT_TRUE(group->getLinks().empty());
+    for (const TrunelLink& l : {ab0, ab1, ba, aa})
+        EXPECT_FALSE(group->hasLink(l));
+    ofA.clear();
+    group->getLinksOf(a->getUID(), ofA);
+    EXPECT_TRUE(ofA.empty());
+    EXPECT_TRUE(a->getInputLinks().empty());
+    EXPECT_TRUE(b->getInputLinks().empty());
+}
+
 TEST_F(GroupLinks, AFailedLockIsLoggedAndTheChangeStillMade)
 {
     auto group = makeGroup(1, 1);

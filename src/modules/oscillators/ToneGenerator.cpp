@@ -67,6 +67,29 @@ float readTable(const WaveTablePoint* table, double q)
     return static_cast<float>(table[j].value + (q - j) * table[j].delta);
 }
 
+// The same read from the widened table: the same value to the bit.
+float readTable(const WaveTablePointWide* table, double q)
+{
+    const int j = static_cast<int>(q);
+    return static_cast<float>(table[j].value + (q - j) * table[j].delta);
+}
+
+// The band-limited table a wave reads, -1 for the waves that have none.
+int bandLimitedTableOf(int wave)
+{
+    switch (wave)
+    {
+    case WaveTriangle:
+        return BandLimitedTriangle;
+    case WaveFallingSaw:
+        return BandLimitedSaw;
+    case WaveSquare:
+        return BandLimitedSquare;
+    default:
+        return -1;
+    }
+}
+
 double readRow(const double* row, int k, int next, double u)
 {
     return row[k] + u * (row[next] - row[k]);
@@ -102,16 +125,30 @@ const WaveTableState* ToneGenerator::getReadState(int table) const
 
 void ToneGenerator::initialize()
 {
-    buildBandLimitedWaveTables();
+    // Without their tables: parameterUpdate attaches the one a band-limited
+    // wave reads.
     for (int table = 0; table < BandLimitedWaveCount; ++table)
         if (!readStates[table])
-            readStates[table] = createWaveTableState(table);
+            readStates[table] = createUnbuiltWaveTableState(table);
 }
 
 void ToneGenerator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     Parameter* bandLimitedParameter = getParameter(ParameterBandLimited);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterWaveType || id == ParameterBandLimited)
+    {
+        // The table is there before process can see the wave that reads it.
+        int wave = 0;
+        bool on = false;
+        if (Parameter* waveParameter = getParameter(ParameterWaveType))
+            waveParameter->getValue(wave);
+        if (bandLimitedParameter)
+            bandLimitedParameter->getValue(on);
+        const int table = bandLimitedTableOf(wave);
+        if (on && table >= 0)
+            attachBandLimitedWaveTable(readStates[table], table);
+    }
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterWaveType)
     {
         setParameterState(bandLimitedParameter, true);
@@ -125,14 +162,14 @@ void ToneGenerator::parameterUpdate(int32_t id, Parameter* parameter)
             table = BandLimitedSaw;
         else if (wave != WaveSquare)
             setParameterState(bandLimitedParameter, false);
-        tableIndex.store(table, std::memory_order_relaxed);
-        waveType.store(wave, std::memory_order_relaxed);
+        tableIndex.store(table, std::memory_order_release);
+        waveType.store(wave, std::memory_order_release);
     }
     if ((id == BuiltinParameter::ChannelsCreated || id == ParameterBandLimited) && bandLimitedParameter)
     {
         bool on = false;
         bandLimitedParameter->getValue(on);
-        bandLimited.store(on, std::memory_order_relaxed);
+        bandLimited.store(on, std::memory_order_release);
     }
 }
 
@@ -206,9 +243,9 @@ void ToneGenerator::process()
     const float* offset = getSampleIn(InputPhaseOffset);
     float* out = getSampleOut(0);
 
-    const int wave = waveType.load(std::memory_order_relaxed);
-    const int table = tableIndex.load(std::memory_order_relaxed);
-    const bool limited = bandLimited.load(std::memory_order_relaxed);
+    const int wave = waveType.load(std::memory_order_acquire);
+    const int table = tableIndex.load(std::memory_order_acquire);
+    const bool limited = bandLimited.load(std::memory_order_acquire);
 
     if (wave == WaveNoise)
     {
@@ -225,7 +262,8 @@ void ToneGenerator::process()
         return;
     }
 
-    const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    const WaveTablePointWide* points =
+        wideInterpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
     // Inputs without a cable read zeros: no reset, no offset.
     const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
     const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
@@ -236,7 +274,7 @@ void ToneGenerator::process()
 }
 
 template <bool WithPhaseInputs>
-double ToneGenerator::renderTable(const WaveTablePoint* points, const float* frequency,
+double ToneGenerator::renderTable(const WaveTablePointWide* points, const float* frequency,
                                   const float* amplitude, const float* reset, const float* offset, float* out,
                                   uint32_t frames) const
 {
@@ -244,20 +282,50 @@ double ToneGenerator::renderTable(const WaveTablePoint* points, const float* fre
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
     double p = tablePhase;
-    for (uint32_t i = 0; i < frames; ++i)
+    uint32_t i = 0;
+    // The inner loop folds a phase that is in range or one table length
+    // past it, without a call; any other sample leaves it for the full folds
+    // and the loop resumes after it. The results are those of foldPhase.
+    while (true)
     {
-        if (WithPhaseInputs && isReset(reset[i]))
-            p = 0.0;
-        if (frequency[i] > nyquist)
+        for (; i < frames; ++i)
         {
-            out[i] = 0.0f;
-            continue;
+            if (WithPhaseInputs && isReset(reset[i]))
+                p = 0.0;
+            if (frequency[i] > nyquist)
+            {
+                out[i] = 0.0f;
+                continue;
+            }
+            double next = p + frequency[i] * step;
+            if (!(next >= 0.0 && next < tableLength))
+            {
+                if (!(next >= tableLength && next < 2.0 * tableLength))
+                    break;
+                next -= tableLength;
+            }
+            double q = next;
+            if (WithPhaseInputs)
+            {
+                q = offset[i] * tableLength + next;
+                if (!(q >= 0.0 && q < tableLength))
+                {
+                    if (!(q >= tableLength && q < 2.0 * tableLength))
+                        break;
+                    q -= tableLength;
+                }
+            }
+            p = next;
+            out[i] = readTable(points, q) * amplitude[i];
         }
+        if (i >= frames)
+            return p;
+        // The reset, when there is one, is applied already.
         p = foldPhase(p + frequency[i] * step);
         const double q = WithPhaseInputs ? foldPhase(offset[i] * tableLength + p) : p;
         out[i] = readTable(points, q) * amplitude[i];
+        ++i;
     }
-    return p;
 }
 
 void ToneGenerator::computeValues()
@@ -268,16 +336,16 @@ void ToneGenerator::computeValues()
     const float offset = getInputValue(InputPhaseOffset);
     float& out = outputValue(0);
 
-    const int wave = waveType.load(std::memory_order_relaxed);
+    const int wave = waveType.load(std::memory_order_acquire);
     if (wave == WaveNoise)
     {
         out = randomFloatSigned() * amplitude;
         return;
     }
-    if (bandLimited.load(std::memory_order_relaxed) &&
+    if (bandLimited.load(std::memory_order_acquire) &&
         (wave == WaveTriangle || wave == WaveFallingSaw || wave == WaveSquare))
     {
-        out = bandLimitedFrame(tableIndex.load(std::memory_order_relaxed), wave == WaveTriangle, frequency,
+        out = bandLimitedFrame(tableIndex.load(std::memory_order_acquire), wave == WaveTriangle, frequency,
                                amplitude, reset, offset, true);
         return;
     }

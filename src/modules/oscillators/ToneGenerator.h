@@ -45,7 +45,8 @@ public:
     void stop() override;
     // Processing thread: one frame on the value inputs.
     void computeValues() override;
-    // Builds the band-limited tables (once per program) and the read states.
+    // Makes the read states; a band-limited table is built (once per program)
+    // when a band-limited wave first reads it.
     void initialize() override;
 
     // For tests: the 512-point table phase and a read state's phase.
@@ -60,7 +61,7 @@ private:
     void resetPhases();
     // The 512-point table path over a block; returns the new table phase.
     template <bool WithPhaseInputs>
-    double renderTable(const WaveTablePoint* points, const float* frequency, const float* amplitude,
+    double renderTable(const WaveTablePointWide* points, const float* frequency, const float* amplitude,
                        const float* reset, const float* offset, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};

@@ -147,9 +147,16 @@ TEST(Oscillators, BandLimitedTablesAreBuiltOnceForOscillatorsStartingOnManyThrea
     DSPInfo dsp(48000, 64, 512, 2, 0, false);
     RecordingContext context(&dsp);
     constexpr int threads = 8, perThread = 4;
+    // Each of the three band-limited waves, on every thread.
+    const int waves[BandLimitedWaveCount] = {WaveSquare, WaveFallingSaw, WaveTriangle};
+    auto tableOf = [](size_t module) { return int(module % BandLimitedWaveCount); };
     std::vector<std::unique_ptr<ToneGenerator>> modules;
     for (int i = 0; i < threads * perThread; ++i)
+    {
         modules.push_back(std::make_unique<ToneGenerator>());
+        modules.back()->setParameterInt(modules.back()->getParameter(ToneGenerator::ParameterWaveType),
+                                        waves[tableOf(size_t(i))]);
+    }
 
     std::atomic<int> ready{0};
     std::atomic<int> failures{0};
@@ -173,16 +180,51 @@ TEST(Oscillators, BandLimitedTablesAreBuiltOnceForOscillatorsStartingOnManyThrea
     {
         const double* shared = bandLimitedWaveTable(table);
         ASSERT_NE(shared, nullptr);
-        for (const auto& module : modules)
+        for (size_t i = 0; i < modules.size(); ++i)
         {
-            ASSERT_NE(module->getReadState(table), nullptr);
-            EXPECT_EQ(module->getReadState(table)->table, shared) << "table " << table;
+            if (tableOf(i) != table)
+                continue;
+            ASSERT_NE(modules[i]->getReadState(table), nullptr);
+            EXPECT_EQ(modules[i]->getReadState(table)->table, shared) << "table " << table;
         }
     }
     // Row 0 of the square is one period of the fundamental.
     const double* square = bandLimitedWaveTable(BandLimitedSquare);
     for (int j = 0; j < bandLimitedRowLength; j += 512)
         EXPECT_NEAR(square[j], std::sin(2.0 * M_PI * j / bandLimitedRowLength), 1e-9);
+}
+
+TEST(Oscillators, ABandLimitedTableIsBuiltWhenAWaveFirstReadsIt)
+{
+    freeBandLimitedWaveTables();
+    DSPInfo dsp(48000, 64, 512, 2, 0, false);
+    RecordingContext context(&dsp);
+    // A sine, and a square with "Band Limited" off: no table.
+    ToneGenerator tone;
+    ASSERT_TRUE(tone.init(&context, &dsp));
+    Parameter* wave = tone.getParameter(ToneGenerator::ParameterWaveType);
+    Parameter* limited = tone.getParameter(ToneGenerator::ParameterBandLimited);
+    tone.setParameterBool(limited, false);
+    tone.fireParameterUpdate(limited, true);
+    tone.setParameterInt(wave, WaveSquare);
+    tone.fireParameterUpdate(wave, true);
+    for (int table = 0; table < BandLimitedWaveCount; ++table)
+        EXPECT_EQ(bandLimitedWaveTable(table), nullptr) << table;
+
+    // Turning "Band Limited" on builds the square's table only.
+    tone.setParameterBool(limited, true);
+    tone.fireParameterUpdate(limited, true);
+    ASSERT_NE(bandLimitedWaveTable(BandLimitedSquare), nullptr);
+    EXPECT_EQ(tone.getReadState(BandLimitedSquare)->table, bandLimitedWaveTable(BandLimitedSquare));
+    EXPECT_EQ(bandLimitedWaveTable(BandLimitedSaw), nullptr);
+    EXPECT_EQ(tone.getReadState(BandLimitedSaw)->table, nullptr);
+
+    // Choosing the saw builds its table.
+    tone.setParameterInt(wave, WaveFallingSaw);
+    tone.fireParameterUpdate(wave, true);
+    EXPECT_EQ(tone.getReadState(BandLimitedSaw)->table, bandLimitedWaveTable(BandLimitedSaw));
+    EXPECT_NE(bandLimitedWaveTable(BandLimitedSaw), nullptr);
+    EXPECT_EQ(bandLimitedWaveTable(BandLimitedTriangle), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,418 @@
+// The cost of the engine around what the modules compute. Each patch runs
+// beside a plain loop doing the same arithmetic on flat arrays in the same
+// run, and the counter "ratio" is the engine's processing time over the
+// plain loop's (thread time, in alternating rounds):
+//   - N sine oscillators (table path) cabled into one terminal; the plain
+//     loop renders N table-lookup sines, one block each, and sums them in
+//     cable order (the same sum to the bit: counter "same_sum");
+//   - a chain of N pass-throughs; the plain loop makes N block copies;
+//   - loading a patch file of N oscillators with 2 N cables and closing it
+//     (the counter "per_module" makes the load sizes comparable);
+//   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
+//     mallinfo2, the whole process) and the peak resident size
+//     ("peak_rss_MiB", from getrusage; meaningful when run alone);
+//   - starting and stopping the offline timer of an empty instance
+//     ("start_stop_ms").
+
+#include "engine/DSPInfo.h"
+#include "engine/OfflineTimer.h"
+#include "engine/TrunelInstance.h"
+#include "factory/BasicTrunelsFactory.h"
+#include "factory/Factory.h"
+#include "foundation/LookupTables.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "serialization/ParserLibrary.h"
+#include "serialization/XMLSerializer.h"
+#include "support/NullContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSampleRate = 48000;
+
+// The modules and the instance log their life; keep it out of the report.
+class QuietOutput
+{
+public:
+    QuietOutput() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+    ~QuietOutput() { std::cout.rdbuf(saved); }
+
+private:
+    std::ostringstream sink;
+    std::streambuf* saved;
+};
+
+double secondsSince(Clock::time_point begin)
+{
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+// Output 0 a frequency, output 1 an amplitude, the same every block.
+class ControlSource : public Trunel
+{
+public:
+    ControlSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
+    void process() override
+    {
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 440.0f);
+        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.001f);
+    }
+};
+
+// One audio input copied to one audio output.
+class CopyModule : public Trunel
+{
+public:
+    CopyModule()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    }
+    void process() override { std::copy_n(getSampleIn(0), getDSPInfo()->blockSize, getSampleOut(0)); }
+};
+
+void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
+{
+    source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
+    destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
+    destination.addInputLink(
+        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
+}
+
+const float* pull(Trunel& module, CycleStamp stamp)
+{
+    float* samples = nullptr;
+    module.fetchOutput(module.getChannelList(ChannelDirectionOutput)[0], stamp, &samples, nullptr, nullptr,
+                       nullptr);
+    return samples;
+}
+
+// The oscillator's table path written out on flat arrays.
+double referencePhase(double p)
+{
+    constexpr double length = interpolationTableLength;
+    if (p >= 0.0 && p < length)
+        return p;
+    if (p >= length && p < 2.0 * length)
+        return p - length;
+    return std::fmod(std::fabs(p), length);
+}
+
+void referenceSines(const WaveTablePoint* table, double step, float nyquist, const float* frequency,
+                    const float* amplitude, std::vector<double>& phases, float* voice, float* sum,
+                    uint32_t frames)
+{
+    const size_t count = phases.size();
+    for (size_t v = 0; v < count; ++v)
+    {
+        double p = phases[v];
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            if (frequency[i] > nyquist)
+            {
+                voice[i] = 0.0f;
+                continue;
+            }
+            p = referencePhase(p + frequency[i] * step);
+            const int j = static_cast<int>(p);
+            voice[i] = static_cast<float>(table[j].value + (p - j) * table[j].delta) * amplitude[i];
+        }
+        phases[v] = p;
+        // The terminal's sum: the first cable's block, then each next one added.
+        if (v == 0)
+            std::copy_n(voice, frames, sum);
+        else
+            for (uint32_t i = 0; i < frames; ++i)
+                sum[i] += voice[i];
+    }
+}
+
+// The processing time of the calling thread: a loaded machine that takes
+// the core away for a while does not count.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Times `blocks` blocks of the engine and of the plain loop in thread time,
+// alternating short rounds so that both see the same state of the machine.
+template <class Engine, class Plain>
+void timeAgainstPlainLoop(benchmark::State& state, int blocks, int modules, Engine&& engine, Plain&& plain)
+{
+    constexpr int kRounds = 10;
+    const int perRound = std::max(1, blocks / kRounds);
+    double engineSeconds = 0.0;
+    double plainSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            double begin = threadSeconds();
+            engine(perRound);
+            engineSeconds += threadSeconds() - begin;
+            begin = threadSeconds();
+            plain(perRound);
+            plainSeconds += threadSeconds() - begin;
+        }
+    }
+    const double rounds = double(state.iterations()) * kRounds * perRound;
+    state.counters["ratio"] = engineSeconds / plainSeconds;
+    state.counters["engine_ns_per_module_block"] = engineSeconds * 1e9 / (rounds * modules);
+    state.counters["plain_ns_per_module_block"] = plainSeconds * 1e9 / (rounds * modules);
+}
+
+// Arguments: oscillators, block size.
+void sinesIntoOneTerminal(benchmark::State& state)
+{
+    const int oscillators = int(state.range(0));
+    const uint32_t blockSize = uint32_t(state.range(1));
+    const int blocks = int(48000 / blockSize);
+    QuietOutput quiet;
+    buildStartupTables();
+    DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
+    test::NullContext context(&dsp);
+    BasicTrunelsFactory factory;
+    std::vector<TrunelDescription> descriptions;
+    factory.getDescriptions(descriptions);
+
+    ControlSource controls;
+    controls.init(&context, &dsp);
+    CopyModule terminal;
+    terminal.init(&context, &dsp);
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (int i = 0; i < oscillators; ++i)
+    {
+        modules.emplace_back(factory.createTrunel(&context, "com.zentor.Oscillator"));
+        Trunel& osc = *modules.back();
+        osc.init(&context, &dsp);
+        Parameter* wave = osc.getParameter(0);
+        osc.setParameterDouble(wave, 0.0);
+        osc.fireParameterUpdate(wave, true);
+        link(controls, 0, osc, 0);
+        link(controls, 1, osc, 1);
+        link(osc, 0, terminal, 0);
+    }
+
+    std::vector<float> frequency(blockSize, 440.0f);
+    std::vector<float> amplitude(blockSize, 0.001f);
+    std::vector<double> phases(size_t(oscillators), 0.0);
+    std::vector<float> voice(blockSize);
+    std::vector<float> sum(blockSize);
+    const WaveTablePoint* sine = interpolationWaveTable(WaveSine);
+
+    CycleStamp stamp = 0;
+    timeAgainstPlainLoop(
+        state, blocks, oscillators,
+        [&](int count)
+        {
+            for (int b = 0; b < count; ++b, stamp += blockSize)
+                benchmark::DoNotOptimize(pull(terminal, stamp));
+        },
+        [&](int count)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                referenceSines(sine, dsp.phaseStep512Double, dsp.nyquistFloat, frequency.data(),
+                               amplitude.data(), phases, voice.data(), sum.data(), blockSize);
+                benchmark::DoNotOptimize(sum.data());
+            }
+        });
+    // The engine's last block against the plain loop's: the same sum.
+    state.counters["same_sum"] =
+        double(std::equal(sum.begin(), sum.end(), pull(terminal, stamp - blockSize)));
+}
+BENCHMARK(sinesIntoOneTerminal)
+    ->Args({1000, 64})
+    ->Args({1000, 256})
+    ->Args({5000, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// Arguments: modules, block size.
+void chainOfPassThroughs(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const uint32_t blockSize = uint32_t(state.range(1));
+    const int blocks = 200;
+    QuietOutput quiet;
+    DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
+    test::NullContext context(&dsp);
+    ControlSource head;
+    head.init(&context, &dsp);
+    std::vector<std::unique_ptr<CopyModule>> chain;
+    for (int i = 0; i < count; ++i)
+    {
+        chain.push_back(std::make_unique<CopyModule>());
+        chain.back()->init(&context, &dsp);
+        if (i == 0)
+            link(head, 0, *chain.back(), 0);
+        else
+            link(*chain[size_t(i) - 1], 0, *chain.back(), 0);
+    }
+
+    std::vector<float> buffers(size_t(count + 1) * blockSize, 440.0f);
+    CycleStamp stamp = 0;
+    timeAgainstPlainLoop(
+        state, blocks, count,
+        [&](int rounds)
+        {
+            for (int b = 0; b < rounds; ++b, stamp += blockSize)
+                benchmark::DoNotOptimize(pull(*chain.back(), stamp));
+        },
+        [&](int rounds)
+        {
+            for (int b = 0; b < rounds; ++b)
+            {
+                for (int i = 0; i < count; ++i)
+                    std::copy_n(buffers.data() + size_t(i) * blockSize, blockSize,
+                                buffers.data() + size_t(i + 1) * blockSize);
+                benchmark::DoNotOptimize(buffers.data());
+            }
+        });
+}
+BENCHMARK(chainOfPassThroughs)->Args({10000, 64})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A patch document of `count` sine oscillators, each fed on both its
+// frequency and amplitude inputs by the one before it (2 count - 2 cables
+// plus two from a first oscillator): the file is written once per size.
+std::string writePatch(int count)
+{
+    const std::string path =
+        "/tmp/trunel-bench-patch-" + std::to_string(getpid()) + "-" + std::to_string(count) + ".trunel";
+    std::ofstream file(path);
+    file << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout>\n<BoardLayout>\n"
+         << "<TrunelGroup id=\"UID_R\" displayName=\"Bench\">\n";
+    for (int i = 0; i <= count; ++i)
+        file << "<Trunel id=\"M" << i << "\" type=\"com.zentor.Oscillator\" displayName=\"O" << i << "\"/>\n";
+    for (int i = 1; i <= count; ++i)
+        for (int input = 0; input < 2; ++input)
+            file << "<Link producerId=\"M" << i - 1 << "\" producerChannel=\"0\" listenerId=\"M" << i
+                 << "\" listenerChannel=\"" << input << "\"/>\n";
+    file << "</TrunelGroup>\n</BoardLayout>\n";
+    return path;
+}
+
+class PatchLoader
+{
+public:
+    PatchLoader() : dsp(kSampleRate, 256, 512, 2, 0, false), context(&dsp) { Factory::instance(); }
+    ~PatchLoader() { Factory::destroy(); }
+
+    std::unique_ptr<GroupHandle> load(const std::string& path)
+    {
+        XMLSerializer serializer;
+        return serializer.load(path, &context, nullptr);
+    }
+
+private:
+    ParserLibrary library;
+    DSPInfo dsp;
+    test::NullContext context;
+};
+
+// Argument: modules. Counters: load and close times per run, in thread time.
+void loadAndClosePatch(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QuietOutput quiet;
+    const std::string path = writePatch(count);
+    PatchLoader loader;
+    double loadSeconds = 0.0;
+    double closeSeconds = 0.0;
+    size_t modules = 0;
+    for (auto _ : state)
+    {
+        double begin = threadSeconds();
+        std::unique_ptr<GroupHandle> patch = loader.load(path);
+        loadSeconds += threadSeconds() - begin;
+        modules = patch && patch->get() ? patch->get()->getChildren().size() : 0;
+        begin = threadSeconds();
+        patch.reset();
+        closeSeconds += threadSeconds() - begin;
+    }
+    std::remove(path.c_str());
+    const double runs = double(state.iterations());
+    state.counters["load_s"] = loadSeconds / runs;
+    state.counters["close_s"] = closeSeconds / runs;
+    state.counters["load_us_per_module"] = loadSeconds * 1e6 / (runs * double(count));
+    state.counters["modules"] = double(modules);
+}
+BENCHMARK(loadAndClosePatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+double mebibytes(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
+
+void memoryOfThousandSines(benchmark::State& state)
+{
+    QuietOutput quiet;
+    const std::string path = writePatch(999);
+    PatchLoader loader;
+    double heap = 0.0;
+    for (auto _ : state)
+    {
+        std::unique_ptr<GroupHandle> patch = loader.load(path);
+        const struct mallinfo2 info = mallinfo2();
+        heap = double(info.uordblks + info.hblkhd);
+        benchmark::DoNotOptimize(patch.get());
+    }
+    std::remove(path.c_str());
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["heap_MiB"] = mebibytes(heap);
+    state.counters["peak_rss_MiB"] = mebibytes(double(usage.ru_maxrss) * 1024.0);
+}
+BENCHMARK(memoryOfThousandSines)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void offlineTimerStartAndStop(benchmark::State& state)
+{
+    QuietOutput quiet;
+    TrunelInstance instance;
+    instance.init(kSampleRate, 256, "", false);
+    auto* timer = new OfflineTimer();
+    double startStop = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = Clock::now();
+        timer->startTimer(&instance);
+        timer->stopTimer();
+        startStop += secondsSince(begin);
+    }
+    timer->dispose();
+    state.counters["start_stop_ms"] = startStop * 1e3 / double(state.iterations());
+}
+BENCHMARK(offlineTimerStartAndStop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

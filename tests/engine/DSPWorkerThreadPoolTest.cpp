@@ -707,6 +707,9 @@ TEST(WorkerPoolTeardown, BusyWorkersToldToFinishOutliveTheRequest)
     test::LogCapture log;
     // The threads read it until they are gone.
     static SlowScheduling scheduling;
+    // A thread started and ended first, so that threads a sanitizer starts
+    // with the first one are counted too.
+    std::thread([] {}).join();
     const size_t before = threadsOfThisProcess();
     for (int round = 1; round <= 40; ++round)
     {

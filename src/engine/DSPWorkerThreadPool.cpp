@@ -28,8 +28,10 @@ namespace
 // How long the driver spins on a pass before it sleeps, and one sleep at most.
 constexpr int64_t kPassSpinNanoseconds = 20000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
-// The same for a worker between requests.
-constexpr int64_t kIdleSpinNanoseconds = 0;
+// The same for a worker between requests. A worker spins only when its
+// last request came within the spin time (cycles back to back, as offline),
+// never when the cycles are a device's block period apart.
+constexpr int64_t kIdleSpinNanoseconds = 50000;
 constexpr uint32_t kIdleSleepMicroseconds = 100000;
 constexpr int32_t kMaximumWorkers = 11;
 // The middle of the 0..100 priority scale.
@@ -170,9 +172,13 @@ void PoolWorkerThread::serveRequests()
                priorityState.requested.load(std::memory_order_seq_cst) ||
                processRequested.load(std::memory_order_seq_cst);
     };
+    int64_t lastIdle = kIdleSpinNanoseconds;
     while (true)
     {
-        waitOnWakeWord(requested, kIdleSpinNanoseconds, kIdleSleepMicroseconds);
+        const int64_t idleStart = platform::performanceCounter();
+        waitOnWakeWord(requested, lastIdle < kIdleSpinNanoseconds ? kIdleSpinNanoseconds : 0,
+                       kIdleSleepMicroseconds);
+        lastIdle = platform::performanceCounter() - idleStart;
         if (finishRequested.load(std::memory_order_acquire))
             return;
         if (priorityState.requested.load(std::memory_order_acquire))

@@ -1,7 +1,12 @@
 #include "engine/DSPWorkerThreadPool.h"
 #include "CountingSource.h"
+#include "InstanceFixture.h"
 #include "engine/DSPInfo.h"
+#include "engine/TrunelInstance.h"
 #include "engine/WorkUnit.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
 #include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
@@ -425,6 +430,35 @@ TEST_F(WorkerPoolTest, TheCallbacksTimingNeitherWaitsForAPassNorLogsNorResizes)
     pool->waitForWorkers();
     // The load of that pass is measured against the new block period.
     EXPECT_GT(worker->getLastLoad(), 0.3 * 48000.0 / 64.0 * 0.9);
+}
+
+// New DSP settings reach the workers on the GUI thread: the instance sizes
+// their frame scratch when it is made and when its settings change.
+class WorkerTimingTest : public test::InstanceTest
+{
+protected:
+    ~WorkerTimingTest() override
+    {
+        instance.reset();
+        Singleton<DSPWorkerThreadPool>::destroy();
+        Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 1);
+    }
+    test::LogCapture log;
+};
+
+TEST_F(WorkerTimingTest, NewSettingsSizeTheWorkersFrameScratch)
+{
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 0);
+    auto& pool = Singleton<DSPWorkerThreadPool>::instance();
+    ASSERT_TRUE(pool.setNumWorkers(1));
+    DSPWorkerThread* worker = pool.getWorker(0);
+    TrunelInstance& running = make(44100, 256);
+    EXPECT_EQ(log.count("0 DSPWorkerThread"), 1u);
+    running.resetStaticDSP(44100, 512, 512, 8, -1, true);
+    ASSERT_EQ(running.getDSPInfo()->framesPerBlock, 8u);
+    EXPECT_EQ(worker->getFrameScratchCount(), 8u);
+    EXPECT_NE(worker->getFrameScratch(), nullptr);
+    EXPECT_EQ(log.count("0 DSPWorkerThread"), 2u);
 }
 
 // Many cycles while another thread keeps asking for priorities: every

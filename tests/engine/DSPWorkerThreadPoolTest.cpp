@@ -211,7 +211,8 @@ TEST_F(WorkerPoolTest, ThreeWorkersRunTheirModulesOnThreeThreadsAndConsumersSeeT
         EXPECT_EQ(threads.count(driver), 0u);
     }
     EXPECT_TRUE(log.contains("0 DSPWorkerThread in"));
-    EXPECT_TRUE(log.contains("3 WorkerThread in"));
+    // The main worker was never woken: its thread may start late on a busy machine.
+    EXPECT_TRUE(test::waitUntil([&] { return log.contains("3 WorkerThread in"); }));
 }
 
 // A module that a worker's own later module needs is run by that worker

@@ -504,6 +504,15 @@ TEST_F(WorkerPoolTest, NoPassIsLostWhileOtherRequestsWakeTheWorkers)
     requests.join();
     ASSERT_TRUE(finished) << "a wake was lost";
     EXPECT_EQ(run.get(), 0);
+    // The workers read the scheduling until their last request is taken.
+    EXPECT_TRUE(test::waitUntil(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                if (pool->getWorker(i)->isPriorityRequestPending())
+                    return false;
+            return !pool->getMainWorker()->isPriorityRequestPending();
+        }));
 }
 
 // A timer driver hands the workers its own scheduling.

@@ -98,10 +98,11 @@ protected:
     // On the worker's thread after run(): waits until requestFinish has let
     // go of the object, which is deleted next.
     void finish() override;
-    // The pass counter is odd while a pass is under way. The GUI thread
-    // calls the second after it published a list: it returns once no pass
-    // that may have read the old one is still running (at once on the
-    // worker's own thread).
+    // enterPass and leavePass bracket every pass (the counter is odd in
+    // between). A thread that replaced what passes read calls
+    // waitForPassesBegunEarlier before it frees the old: it returns once no
+    // pass begun before the call still runs (at once on the worker's own
+    // thread).
     void enterPass() { passCounter.fetch_add(1, std::memory_order_seq_cst); }
     void leavePass() { passCounter.fetch_add(1, std::memory_order_seq_cst); }
     void waitForPassesBegunEarlier();

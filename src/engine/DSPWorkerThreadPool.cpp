@@ -29,9 +29,9 @@ namespace
 constexpr int64_t kPassSpinNanoseconds = 20000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
 // The same for a worker between requests. A worker spins only when its
-// last request came within the spin time (cycles back to back, as offline),
-// never when the cycles are a device's block period apart.
-constexpr int64_t kIdleSpinNanoseconds = 50000;
+// last request came within the spin time (cycles back to back, as offline,
+// or very short blocks), not when cycles come further apart.
+constexpr int64_t kIdleSpinNanoseconds = 200000;
 constexpr uint32_t kIdleSleepMicroseconds = 100000;
 constexpr int32_t kMaximumWorkers = 11;
 // The middle of the 0..100 priority scale.

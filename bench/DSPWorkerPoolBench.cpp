@@ -1,28 +1,350 @@
-// One cycle of 8 independent chains of 100 modules, each module doing a
-// fixed amount of arithmetic per sample, summed into one output, run by the
-// driving thread alone or spread over 1, 3 or 7 DSP workers. Chain c runs on
-// thread c mod (workers + 1), where the last thread is the driver itself.
-// Compare the real time per cycle against the 0-worker case for the speed-up.
+// The DSP worker pool in a cycle.
+//
+// wakeWorkers/N: N workers, each holding one module that does nothing; a
+// cycle wakes them (signalWorkers) and waits for their passes. The counter
+// wake_us_per_worker is the driver's time in signalWorkers per worker,
+// cycle_us_per_worker the whole cycle per worker. conditionWake/N is the
+// reference of the same shape: each thread sleeps on a Condition (a mutex
+// and a condition variable) and is woken by signal(), and the driver waits
+// for the passes on a futex word as the pool does.
+//
+// fourSubMixes: 4 equal sub-mixes of 250 sine oscillators (each sub-mix
+// with its own frequency and amplitude source) summed into one terminal.
+// Every iteration renders the same cycles with the driver alone and with 3
+// workers holding one sub-mix each (the driver pulls the fourth); the
+// counter speedup is the ratio of the two times, measured in the same run.
+//
+// cycleOfEightChains: 8 independent chains of 100 arithmetic modules, each
+// chain on thread c mod (workers + 1), the last thread being the driver.
+//
+// Processing runs at real-time priority where the system allows it, and
+// the workers take the driver's scheduling as in a device's first callback.
 
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
+#include "factory/BasicTrunelsFactory.h"
+#include "foundation/Condition.h"
+#include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "platform/clock/PlatformClock.h"
+#include "platform/threads/CpuRelax.h"
+#include "platform/threads/WordWait.h"
 #include "platform/threads/WorkerScheduling.h"
+#include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace
 {
 
 using namespace zentor;
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
+{
+    source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
+    destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
+    destination.addInputLink(
+        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
+}
+
+float* pull(Trunel& module, CycleStamp stamp)
+{
+    float* samples = nullptr;
+    module.fetchOutput(module.getChannelList(ChannelDirectionOutput)[0], stamp, &samples, nullptr, nullptr,
+                       nullptr);
+    return samples;
+}
+
+// The settings, the pool and the modules log their life; keeps it out of
+// the report, and the driver at real-time priority, while it lives.
+class BenchSetting
+{
+public:
+    BenchSetting()
+        : report(std::cout.rdbuf(quiet.rdbuf())), before(platform::systemWorkerScheduling().current())
+    {
+        platform::systemWorkerScheduling().apply(realTime());
+    }
+    ~BenchSetting()
+    {
+        platform::systemWorkerScheduling().apply(before);
+        std::cout.rdbuf(report);
+    }
+    static platform::ThreadScheduling realTime() { return platform::ThreadScheduling{SCHED_FIFO, 10, 0}; }
+
+private:
+    std::ostringstream quiet;
+    std::streambuf* report;
+    platform::ThreadScheduling before;
+};
+
+// One output, nothing computed.
+class IdleModule : public Trunel
+{
+public:
+    IdleModule() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+    void process() override {}
+};
+
+void wakeWorkers(benchmark::State& state)
+{
+    const int workers = int(state.range(0));
+    BenchSetting setting;
+    {
+        DSPInfo dsp(44100, 256, 512, 2, 0, false);
+        DSPWorkerThreadPool pool;
+        pool.setNumWorkers(workers);
+        pool.matchCallerPriority();
+        std::vector<std::unique_ptr<IdleModule>> modules;
+        for (int i = 0; i < workers; ++i)
+        {
+            modules.push_back(std::make_unique<IdleModule>());
+            modules.back()->init(nullptr, &dsp);
+            pool.assignWorker(modules.back().get(), i);
+        }
+        CycleStamp stamp = 0;
+        double wake = 0;
+        for (auto _ : state)
+        {
+            const auto t0 = Clock::now();
+            pool.signalWorkers(stamp);
+            const auto t1 = Clock::now();
+            pool.waitForWorkers();
+            wake += microseconds(t1 - t0);
+            stamp += 256;
+        }
+        const double cycles = double(state.iterations());
+        state.counters["wake_us_per_worker"] = wake / cycles / workers;
+        state.counters["cycle_us_per_worker"] =
+            benchmark::Counter(cycles * workers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        for (auto& module : modules)
+            pool.removeFromWorker(module->getWorkerNumber(), module.get());
+    }
+}
+BENCHMARK(wakeWorkers)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A thread woken through a Condition for an empty pass; the driver waits
+// for the pass on a futex word.
+class ConditionWorker
+{
+public:
+    ConditionWorker() : wake("reference"), thread([this] { run(); }) {}
+    ~ConditionWorker()
+    {
+        finish.store(true);
+        wake.signal();
+        thread.join();
+    }
+    void requestPass()
+    {
+        outstanding.store(true, std::memory_order_seq_cst);
+        wake.signal();
+    }
+    void waitForPass()
+    {
+        const int64_t spinEnd = platform::performanceCounter() + 20000;
+        while (outstanding.load(std::memory_order_seq_cst) && platform::performanceCounter() < spinEnd)
+            cpuRelax();
+        while (true)
+        {
+            waiters.fetch_add(1, std::memory_order_seq_cst);
+            const uint32_t seen = sequence.load(std::memory_order_seq_cst);
+            const bool pending = outstanding.load(std::memory_order_seq_cst);
+            if (pending)
+                platform::waitWhileWordEquals(sequence, seen, 1000);
+            waiters.fetch_sub(1, std::memory_order_seq_cst);
+            if (!pending)
+                return;
+        }
+    }
+
+private:
+    void run()
+    {
+        platform::systemWorkerScheduling().apply(BenchSetting::realTime());
+        while (true)
+        {
+            wake.lock();
+            wake.wait();
+            wake.unlock();
+            if (finish.load())
+                return;
+            outstanding.store(false, std::memory_order_seq_cst);
+            sequence.fetch_add(1, std::memory_order_seq_cst);
+            if (waiters.load(std::memory_order_seq_cst) > 0)
+                platform::wakeWordWaiters(sequence);
+        }
+    }
+
+    Condition wake;
+    std::atomic<bool> finish{false};
+    std::atomic<bool> outstanding{false};
+    std::atomic<uint32_t> sequence{0};
+    std::atomic<int32_t> waiters{0};
+    std::thread thread;
+};
+
+void conditionWake(benchmark::State& state)
+{
+    const int workers = int(state.range(0));
+    BenchSetting setting;
+    {
+        std::vector<std::unique_ptr<ConditionWorker>> threads;
+        for (int i = 0; i < workers; ++i)
+            threads.push_back(std::make_unique<ConditionWorker>());
+        double wake = 0;
+        for (auto _ : state)
+        {
+            const auto t0 = Clock::now();
+            for (auto& thread : threads)
+            {
+                thread->waitForPass();
+                thread->requestPass();
+            }
+            const auto t1 = Clock::now();
+            for (auto& thread : threads)
+                thread->waitForPass();
+            wake += microseconds(t1 - t0);
+        }
+        const double cycles = double(state.iterations());
+        state.counters["wake_us_per_worker"] = wake / cycles / workers;
+        state.counters["cycle_us_per_worker"] =
+            benchmark::Counter(cycles * workers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+BENCHMARK(conditionWake)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Output 0 a frequency, output 1 an amplitude, the same every block.
+class ControlSource : public Trunel
+{
+public:
+    ControlSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
+    void process() override
+    {
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 440.0f);
+        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.001f);
+    }
+};
+
+// One input (the pull sums its cables) copied to one output.
+class MixModule : public Trunel
+{
+public:
+    MixModule()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+    }
+    void process() override { std::copy_n(getSampleIn(0), getDSPInfo()->blockSize, getSampleOut(0)); }
+};
+
+void fourSubMixes(benchmark::State& state)
+{
+    constexpr int kSubMixes = 4;
+    constexpr int kOscillatorsPerMix = 250;
+    constexpr int kCyclesPerRun = 200;
+    const int blockSize = int(state.range(0));
+    const int workers = kSubMixes - 1;
+    BenchSetting setting;
+    {
+        DSPInfo dsp(48000, blockSize, 512, 2, 0, false);
+        test::NullContext context(&dsp);
+        BasicTrunelsFactory factory;
+        std::vector<TrunelDescription> descriptions;
+        factory.getDescriptions(descriptions);
+        DSPWorkerThreadPool pool;
+        pool.setNumWorkers(workers);
+        pool.matchCallerPriority();
+
+        std::vector<std::unique_ptr<Trunel>> modules;
+        auto add = [&](Trunel* module)
+        {
+            module->init(&context, &dsp);
+            modules.emplace_back(module);
+            return module;
+        };
+        Trunel* terminal = add(new MixModule);
+        Trunel* subMixes[kSubMixes];
+        for (int m = 0; m < kSubMixes; ++m)
+        {
+            Trunel* controls = add(new ControlSource);
+            subMixes[m] = add(new MixModule);
+            for (int i = 0; i < kOscillatorsPerMix; ++i)
+            {
+                Trunel* osc = add(factory.createTrunel(&context, "com.zentor.Oscillator"));
+                // "Wave Type" 0 is the sine; set it as an editor would.
+                Parameter* wave = osc->getParameter(0);
+                osc->setParameterDouble(wave, 0.0);
+                osc->fireParameterUpdate(wave, true);
+                link(*controls, 0, *osc, 0);
+                link(*controls, 1, *osc, 1);
+                link(*osc, 0, *subMixes[m], 0);
+            }
+            link(*subMixes[m], 0, *terminal, 0);
+        }
+
+        CycleStamp stamp = 0;
+        auto render = [&]
+        {
+            const auto begin = Clock::now();
+            for (int c = 0; c < kCyclesPerRun; ++c, stamp += CycleStamp(blockSize))
+            {
+                pool.signalWorkers(stamp);
+                benchmark::DoNotOptimize(pull(*terminal, stamp));
+                pool.waitForWorkers();
+            }
+            return Clock::now() - begin;
+        };
+        double alone = 0, parallel = 0;
+        for (auto _ : state)
+        {
+            alone += microseconds(render());
+            state.PauseTiming();
+            for (int w = 0; w < workers; ++w)
+                pool.assignWorker(subMixes[w], w);
+            state.ResumeTiming();
+            parallel += microseconds(render());
+            state.PauseTiming();
+            for (int w = 0; w < workers; ++w)
+                pool.removeFromWorker(w, subMixes[w]);
+            state.ResumeTiming();
+        }
+        const double cycles = double(state.iterations()) * kCyclesPerRun;
+        state.counters["alone_us_per_cycle"] = alone / cycles;
+        state.counters["workers_us_per_cycle"] = parallel / cycles;
+        state.counters["speedup"] = alone / parallel;
+    }
+}
+BENCHMARK(fourSubMixes)->ArgName("block")->Arg(64)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 constexpr int kChains = 8;
 constexpr int kChainLength = 100;
@@ -51,10 +373,10 @@ public:
     }
 };
 
-class MixModule : public Trunel
+class ChainMixModule : public Trunel
 {
 public:
-    MixModule()
+    ChainMixModule()
     {
         setChannelCount(ChannelDirectionInput, ChannelKindAudio, kChains);
         setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
@@ -71,30 +393,16 @@ public:
     }
 };
 
-void link(Trunel& source, Trunel& destination, uint32_t input)
-{
-    source.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
-    destination.channelConnectionOperation(ChannelDirectionInput, int32_t(input), 0);
-    destination.addInputLink(&source, TrunelLink{source.getUID(), 0, destination.getUID(), input});
-}
-
 void cycleOfEightChains(benchmark::State& state)
 {
     const int workers = int(state.range(0));
-    // The settings, the pool and the modules log their life; keep it out of the report.
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
+    BenchSetting setting;
     {
         DSPInfo dsp(44100, 256, 512, 2, 0, false);
         DSPWorkerThreadPool pool;
         pool.setNumWorkers(workers);
-        // Processing runs at real-time priority where the system allows it,
-        // and the workers take the driver's scheduling as in a device's
-        // first callback.
-        const platform::ThreadScheduling before = platform::systemWorkerScheduling().current();
-        platform::systemWorkerScheduling().apply(platform::ThreadScheduling{SCHED_FIFO, 10, 0});
         pool.matchCallerPriority();
-        MixModule mix;
+        ChainMixModule mix;
         mix.init(nullptr, &dsp);
         std::vector<std::unique_ptr<ArithmeticModule>> modules;
         for (int c = 0; c < kChains; ++c)
@@ -107,46 +415,41 @@ void cycleOfEightChains(benchmark::State& state)
                 ArithmeticModule* module = modules.back().get();
                 module->init(nullptr, &dsp);
                 if (previous)
-                    link(*previous, *module, 0);
+                    link(*previous, 0, *module, 0);
                 if (thread < workers)
                     pool.assignWorker(module, thread);
                 previous = module;
             }
-            link(*previous, mix, uint32_t(c));
+            link(*previous, 0, mix, c);
         }
 
-        const ChannelEntry& out = mix.getChannelList(ChannelDirectionOutput)[0];
         CycleStamp stamp = 0;
         // Microseconds per cycle spent waking the workers, pulling the mix
         // (the driver's own chains and its waits) and waiting for the passes.
-        double wake = 0, pull = 0, finish = 0;
+        double wake = 0, pulling = 0, finish = 0;
         for (auto _ : state)
         {
-            auto t0 = std::chrono::steady_clock::now();
+            const auto t0 = Clock::now();
             pool.signalWorkers(stamp);
-            auto t1 = std::chrono::steady_clock::now();
-            float* samples = nullptr;
-            mix.fetchOutput(out, stamp, &samples, nullptr, nullptr, nullptr);
-            benchmark::DoNotOptimize(samples);
-            auto t2 = std::chrono::steady_clock::now();
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(pull(mix, stamp));
+            const auto t2 = Clock::now();
             pool.waitForWorkers();
-            auto t3 = std::chrono::steady_clock::now();
-            wake += std::chrono::duration<double, std::micro>(t1 - t0).count();
-            pull += std::chrono::duration<double, std::micro>(t2 - t1).count();
-            finish += std::chrono::duration<double, std::micro>(t3 - t2).count();
+            const auto t3 = Clock::now();
+            wake += microseconds(t1 - t0);
+            pulling += microseconds(t2 - t1);
+            finish += microseconds(t3 - t2);
             stamp += 256;
         }
         state.counters["wake_us"] = wake / double(state.iterations());
-        state.counters["pull_us"] = pull / double(state.iterations());
+        state.counters["pull_us"] = pulling / double(state.iterations());
         state.counters["finish_us"] = finish / double(state.iterations());
         state.counters["per_module"] =
             benchmark::Counter(double(state.iterations()) * kChains * kChainLength,
                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         for (auto& module : modules)
             pool.removeFromWorker(module->getWorkerNumber(), module.get());
-        platform::systemWorkerScheduling().apply(before);
     }
-    std::cout.rdbuf(report);
 }
 BENCHMARK(cycleOfEightChains)
     ->ArgName("workers")

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace zentor
 {
@@ -27,6 +28,11 @@ namespace
 // How long the driver spins on a pass before it sleeps, and one sleep at most.
 constexpr int64_t kPassSpinNanoseconds = 20000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
+// The same for a worker between requests. A worker spins only when its
+// last request came within the spin time (cycles back to back, as offline,
+// or very short blocks), not when cycles come further apart.
+constexpr int64_t kIdleSpinNanoseconds = 200000;
+constexpr uint32_t kIdleSleepMicroseconds = 100000;
 constexpr int32_t kMaximumWorkers = 11;
 // The middle of the 0..100 priority scale.
 constexpr uint32_t kNormalThreadPriority = 50;
@@ -99,33 +105,82 @@ void WorkerPriority::applyOnCurrentThread()
 
 // --- Both workers ---
 
-PoolWorkerThread::PoolWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling,
-                                   const std::string& wakeName, const std::string& listLockName)
-    : wake(wakeName), priorityState(scheduling), listLock(listLockName), number(workerNumber)
+PoolWorkerThread::PoolWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
+    : priorityState(scheduling), number(workerNumber)
 {
+}
+
+void PoolWorkerThread::bumpWakeWord()
+{
+    wakeWord.fetch_add(1, std::memory_order_seq_cst);
+    if (wordSleepers.load(std::memory_order_seq_cst) > 0)
+        platform::wakeWordWaiters(wakeWord);
+}
+
+template <class Done>
+void PoolWorkerThread::waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32_t sliceMicroseconds)
+{
+    if (done())
+        return;
+    const int64_t spinEnd = platform::performanceCounter() + spinNanoseconds;
+    while (platform::performanceCounter() < spinEnd)
+    {
+        if (done())
+            return;
+        cpuRelax();
+    }
+    // A waker bumps the word after it changed what done() reads, and looks
+    // for sleepers after the bump: either done() below sees the change or
+    // the sleep ends at once.
+    while (true)
+    {
+        wordSleepers.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t seen = wakeWord.load(std::memory_order_seq_cst);
+        const bool finished = done();
+        if (!finished)
+            platform::waitWhileWordEquals(wakeWord, seen, sliceMicroseconds);
+        wordSleepers.fetch_sub(1, std::memory_order_seq_cst);
+        if (finished)
+            return;
+    }
 }
 
 void PoolWorkerThread::requestPriority(const platform::ThreadScheduling& wanted)
 {
     priorityState.request(wanted);
-    wake.signal();
+    bumpWakeWord();
 }
 
 void PoolWorkerThread::requestFinish()
 {
-    finishRequested.store(true, std::memory_order_release);
-    wake.signal();
+    finishRequested.store(true, std::memory_order_seq_cst);
+    bumpWakeWord();
+    finishReleased.store(true, std::memory_order_release);
+}
+
+void PoolWorkerThread::finish()
+{
+    while (!finishReleased.load(std::memory_order_acquire))
+        std::this_thread::yield();
 }
 
 void PoolWorkerThread::serveRequests()
 {
-    while (!finishRequested.load(std::memory_order_acquire))
+    auto requested = [this]
     {
-        wake.lock();
-        wake.wait();
-        wake.unlock();
+        return finishRequested.load(std::memory_order_seq_cst) ||
+               priorityState.requested.load(std::memory_order_seq_cst) ||
+               processRequested.load(std::memory_order_seq_cst);
+    };
+    int64_t lastIdle = kIdleSpinNanoseconds;
+    while (true)
+    {
+        const int64_t idleStart = platform::performanceCounter();
+        waitOnWakeWord(requested, lastIdle < kIdleSpinNanoseconds ? kIdleSpinNanoseconds : 0,
+                       kIdleSleepMicroseconds);
+        lastIdle = platform::performanceCounter() - idleStart;
         if (finishRequested.load(std::memory_order_acquire))
-            break;
+            return;
         if (priorityState.requested.load(std::memory_order_acquire))
         {
             priorityState.applyOnCurrentThread();
@@ -134,6 +189,18 @@ void PoolWorkerThread::serveRequests()
         if (processRequested.load(std::memory_order_acquire))
             runPass();
     }
+}
+
+void PoolWorkerThread::waitForPassesBegunEarlier()
+{
+    if (getThreadId() == platform::currentThreadId())
+        return;
+    const uint32_t seen = passCounter.load(std::memory_order_seq_cst);
+    if ((seen & 1u) == 0)
+        return;
+    // The end of a pass bumps the wake word.
+    waitOnWakeWord([&] { return passCounter.load(std::memory_order_seq_cst) != seen; }, kPassSpinNanoseconds,
+                   kPassSleepMicroseconds);
 }
 
 bool PoolWorkerThread::startFlushingDenormals()
@@ -153,32 +220,42 @@ void PoolWorkerThread::stopFlushingDenormals(bool started)
 
 // --- DSP worker ---
 
-DSPWorkerThread::DSPWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
-    : PoolWorkerThread(workerNumber, scheduling, "DSPWT", "DSWTM")
+DSPWorkerThread::FrameScratch::FrameScratch(uint32_t frames) : count(frames)
 {
-    scratchEvents.reserve(32);
+    if (count == 0)
+        return;
+    a = static_cast<float**>(alignedAlloc(sizeof(float*) * count));
+    b = static_cast<float**>(alignedAlloc(sizeof(float*) * count));
+    if (a)
+        std::memset(a, 0, sizeof(float*) * count);
+    if (b)
+        std::memset(b, 0, sizeof(float*) * count);
+}
+
+DSPWorkerThread::FrameScratch::~FrameScratch()
+{
+    alignedFree(a);
+    alignedFree(b);
+}
+
+DSPWorkerThread::DSPWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
+    : PoolWorkerThread(workerNumber, scheduling), listLock("DSWTM"), passList(new ModuleList),
+      frameScratch(new FrameScratch)
+{
     trunels.reserve(32);
 }
 
 DSPWorkerThread::~DSPWorkerThread()
 {
-    freeFrameScratch();
+    delete passList.load();
+    delete frameScratch.load();
 }
 
-void DSPWorkerThread::freeFrameScratch()
+void DSPWorkerThread::publishList()
 {
-    if (frameScratchA)
-    {
-        std::memset(frameScratchA, 0, sizeof(float*) * frameScratchCount);
-        alignedFree(frameScratchA);
-    }
-    if (frameScratchB)
-    {
-        std::memset(frameScratchB, 0, sizeof(float*) * frameScratchCount);
-        alignedFree(frameScratchB);
-    }
-    frameScratchA = nullptr;
-    frameScratchB = nullptr;
+    const ModuleList* previous = passList.exchange(new ModuleList(trunels), std::memory_order_seq_cst);
+    waitForPassesBegunEarlier();
+    delete previous;
 }
 
 void DSPWorkerThread::addTrunel(Trunel* module)
@@ -193,7 +270,10 @@ void DSPWorkerThread::addTrunel(Trunel* module)
     module->setWorkerNumber(number);
     ScopedLock hold(listLock);
     if (std::find(trunels.begin(), trunels.end(), module) == trunels.end())
+    {
         trunels.push_back(module);
+        publishList();
+    }
     active.store(true, std::memory_order_release);
 }
 
@@ -203,37 +283,43 @@ bool DSPWorkerThread::unlist(Trunel* module)
     if (it == trunels.end())
         return false;
     trunels.erase(it);
+    publishList();
     return true;
 }
 
 void DSPWorkerThread::removeTrunel(Trunel* module)
 {
-    ScopedLock hold(listLock);
-    if (module && std::find(trunels.begin(), trunels.end(), module) != trunels.end())
+    bool removed = false;
     {
-        module->setParallelProcessing(false);
-        module->setParallelRunner(nullptr);
+        ScopedLock hold(listLock);
+        if (module && unlist(module))
+        {
+            removed = true;
+            module->setParallelProcessing(false);
+            module->setParallelRunner(nullptr);
+            module->setWorkerNumber(-1);
+        }
+        if (trunels.empty())
+        {
+            lastLoad.store(0.0, std::memory_order_relaxed);
+            loadAverage.store(0.0, std::memory_order_relaxed);
+            active.store(false, std::memory_order_release);
+        }
+    }
+    if (removed)
         logInfoLine() << "Removing " << module->getName() << " from worker thread " << number;
-        module->setWorkerNumber(-1);
-        unlist(module);
-    }
-    if (trunels.empty())
-    {
-        lastLoad.store(0.0, std::memory_order_relaxed);
-        loadAverage.store(0.0, std::memory_order_relaxed);
-        active.store(false, std::memory_order_release);
-    }
 }
 
 void DSPWorkerThread::trunelRemovedFromGroup(Trunel* module)
 {
-    ScopedLock hold(listLock);
-    if (!module || std::find(trunels.begin(), trunels.end(), module) == trunels.end())
-        return;
+    {
+        ScopedLock hold(listLock);
+        if (!module || !unlist(module))
+            return;
+        module->setParallelProcessing(false);
+        module->setParallelRunner(nullptr);
+    }
     logInfoLine() << "trunel deleted: Removing " << module->getName() << " from worker thread " << number;
-    unlist(module);
-    module->setParallelProcessing(false);
-    module->setParallelRunner(nullptr);
 }
 
 void DSPWorkerThread::trunelAddedToGroup(Trunel* module)
@@ -264,25 +350,35 @@ void DSPWorkerThread::collectUniqueIds(std::vector<std::string>& ids)
         ids.push_back(module->getUID());
 }
 
-void DSPWorkerThread::setTiming(double sampleRate, double blockSize, uint32_t framesPerBlock)
+uint32_t DSPWorkerThread::getFrameScratchCount() const
+{
+    return frameScratch.load(std::memory_order_acquire)->count;
+}
+
+const void* DSPWorkerThread::getFrameScratch() const
+{
+    return frameScratch.load(std::memory_order_acquire)->a;
+}
+
+void DSPWorkerThread::prepareTiming(double sampleRate, double blockSize, uint32_t framesPerBlock)
 {
     logInfoLine() << number << " DSPWorkerThread";
+    setTiming(sampleRate, blockSize);
+    ScopedLock hold(listLock);
+    if (framesPerBlock == frameScratch.load(std::memory_order_acquire)->count)
+        return;
+    FrameScratch* previous =
+        frameScratch.exchange(new FrameScratch(framesPerBlock), std::memory_order_seq_cst);
+    waitForPassesBegunEarlier();
+    delete previous;
+}
+
+void DSPWorkerThread::setTiming(double sampleRate, double blockSize)
+{
     lastLoad.store(0.0, std::memory_order_relaxed);
     loadAverage.store(0.0, std::memory_order_relaxed);
-    loadFactor = sampleRate / (double(platform::performanceFrequency()) * blockSize);
-    if (framesPerBlock == frameScratchCount)
-        return;
-    ScopedLock hold(listLock);
-    freeFrameScratch();
-    frameScratchCount = framesPerBlock;
-    if (framesPerBlock == 0)
-        return;
-    frameScratchA = static_cast<float**>(alignedAlloc(sizeof(float*) * framesPerBlock));
-    frameScratchB = static_cast<float**>(alignedAlloc(sizeof(float*) * framesPerBlock));
-    if (frameScratchA)
-        std::memset(frameScratchA, 0, sizeof(float*) * framesPerBlock);
-    if (frameScratchB)
-        std::memset(frameScratchB, 0, sizeof(float*) * framesPerBlock);
+    loadFactor.store(sampleRate / (double(platform::performanceFrequency()) * blockSize),
+                     std::memory_order_relaxed);
 }
 
 void DSPWorkerThread::requestPass(uint64_t stamp)
@@ -290,32 +386,14 @@ void DSPWorkerThread::requestPass(uint64_t stamp)
     samplePosition.store(stamp, std::memory_order_relaxed);
     runner.passScheduled(stamp);
     passOutstanding.store(true, std::memory_order_seq_cst);
-    processRequested.store(true, std::memory_order_release);
-    wake.signal();
+    processRequested.store(true, std::memory_order_seq_cst);
+    bumpWakeWord();
 }
 
 void DSPWorkerThread::waitForPass()
 {
-    if (!passOutstanding.load(std::memory_order_seq_cst))
-        return;
-    const int64_t spinEnd = platform::performanceCounter() + kPassSpinNanoseconds;
-    while (passOutstanding.load(std::memory_order_seq_cst))
-    {
-        if (platform::performanceCounter() > spinEnd)
-            break;
-        cpuRelax();
-    }
-    while (true)
-    {
-        passWaiters.fetch_add(1, std::memory_order_seq_cst);
-        const uint32_t seen = passSequence.load(std::memory_order_seq_cst);
-        const bool outstanding = passOutstanding.load(std::memory_order_seq_cst);
-        if (outstanding)
-            platform::waitWhileWordEquals(passSequence, seen, kPassSleepMicroseconds);
-        passWaiters.fetch_sub(1, std::memory_order_seq_cst);
-        if (!outstanding)
-            return;
-    }
+    waitOnWakeWord([this] { return !passOutstanding.load(std::memory_order_seq_cst); }, kPassSpinNanoseconds,
+                   kPassSleepMicroseconds);
 }
 
 uint32_t DSPWorkerThread::run()
@@ -328,71 +406,116 @@ uint32_t DSPWorkerThread::run()
 
 void DSPWorkerThread::runPass()
 {
+    enterPass();
+    const ModuleList& modules = *passList.load(std::memory_order_seq_cst);
+    const FrameScratch& scratch = *frameScratch.load(std::memory_order_seq_cst);
+    const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
+
+    // The pass proper, from here to its end: real-time, so no lock, no
+    // allocation, no log. The worker has no use for the outputs it is
+    // handed: MIDI is not collected and the frame pointers land in the
+    // scratch when it fits.
+    const bool flush = startFlushingDenormals();
+    const int64_t start = platform::performanceCounter();
+    for (Trunel* module : modules)
     {
-        ScopedLock hold(listLock);
-        const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
-        const bool flush = startFlushingDenormals();
-        const int64_t start = platform::performanceCounter();
-        for (Trunel* module : trunels)
-        {
-            scratchEvents.clear();
-            const Trunel::ChannelList& outputs = module->getChannelList(ChannelDirectionOutput);
-            const ChannelEntry& first = outputs.empty() ? kNoOutput : outputs.front();
-            const DSPInfo* dsp = module->getDSPInfo();
-            const bool framesFit = frameScratchA && dsp && dsp->framesPerBlock <= frameScratchCount;
-            float* audio = nullptr;
-            module->fetchOutput(first, stamp, &audio, &scratchEvents, framesFit ? frameScratchA : nullptr,
-                                framesFit ? frameScratchB : nullptr);
-        }
-        stopFlushingDenormals(flush);
-        const int64_t end = platform::performanceCounter();
-        const uint32_t ticks = uint32_t(uint64_t(end)) - uint32_t(uint64_t(start));
-        const double load = double(ticks) * loadFactor;
-        lastLoad.store(load, std::memory_order_relaxed);
-        loadAverage.store(loadAverage.load(std::memory_order_relaxed) * 0.95 + load * (0.99999 - 0.95),
-                          std::memory_order_relaxed);
-        processRequested.store(false, std::memory_order_release);
-        // Consumers still sleeping on a module this pass did not run go on.
-        runner.passFinished(stamp);
-        for (Trunel* module : trunels)
-            module->notifyOutputWaiters();
+        const Trunel::ChannelList& outputs = module->getChannelList(ChannelDirectionOutput);
+        const ChannelEntry& first = outputs.empty() ? kNoOutput : outputs.front();
+        const DSPInfo* dsp = module->getDSPInfo();
+        const bool framesFit = scratch.a && scratch.b && dsp && dsp->framesPerBlock <= scratch.count;
+        float* audio = nullptr;
+        module->fetchOutput(first, stamp, &audio, nullptr, framesFit ? scratch.a : nullptr,
+                            framesFit ? scratch.b : nullptr);
     }
+    stopFlushingDenormals(flush);
+    const int64_t end = platform::performanceCounter();
+    const uint32_t ticks = uint32_t(uint64_t(end)) - uint32_t(uint64_t(start));
+    const double load = double(ticks) * loadFactor.load(std::memory_order_relaxed);
+    lastLoad.store(load, std::memory_order_relaxed);
+    loadAverage.store(loadAverage.load(std::memory_order_relaxed) * 0.95 + load * (0.99999 - 0.95),
+                      std::memory_order_relaxed);
+    processRequested.store(false, std::memory_order_seq_cst);
+    // Consumers still sleeping on a module this pass did not run go on.
+    runner.passFinished(stamp);
+    for (Trunel* module : modules)
+        module->notifyOutputWaiters();
+    // End of the pass proper.
+
+    leavePass();
     passOutstanding.store(false, std::memory_order_seq_cst);
-    passSequence.fetch_add(1, std::memory_order_seq_cst);
-    if (passWaiters.load(std::memory_order_seq_cst) > 0)
-        platform::wakeWordWaiters(passSequence);
+    bumpWakeWord();
 }
 
 // --- Main worker ---
 
 WorkerThread::WorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
-    : PoolWorkerThread(workerNumber, scheduling, "WT", "WTM")
+    : PoolWorkerThread(workerNumber, scheduling)
 {
-    units.reserve(32);
-    running.reserve(32);
+    for (uint32_t i = 0; i < kQueueCapacity; ++i)
+        cells[i].sequence.store(i, std::memory_order_relaxed);
 }
 
 void WorkerThread::addWorkUnit(WorkUnit* unit)
 {
-    ScopedLock hold(listLock);
-    units.push_back(unit);
+    uint32_t position = tail.load(std::memory_order_relaxed);
+    while (true)
+    {
+        Cell& cell = cells[position % kQueueCapacity];
+        const int32_t turn = int32_t(cell.sequence.load(std::memory_order_acquire) - position);
+        if (turn == 0)
+        {
+            if (tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+            {
+                cell.unit.store(unit, std::memory_order_relaxed);
+                queued.fetch_add(1, std::memory_order_relaxed);
+                cell.sequence.store(position + 1, std::memory_order_release);
+                break;
+            }
+        }
+        else if (turn < 0)
+        {
+            droppedUnits.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        else
+        {
+            position = tail.load(std::memory_order_relaxed);
+        }
+    }
     active.store(true, std::memory_order_release);
 }
 
 void WorkerThread::removeWorkUnit(WorkUnit* unit)
 {
-    ScopedLock hold(listLock);
-    auto it = std::find(units.begin(), units.end(), unit);
-    if (it != units.end())
-        units.erase(it);
-    if (units.empty())
-        active.store(false, std::memory_order_release);
+    // The head first: it never passes the tail read after it.
+    const uint32_t begin = head.load(std::memory_order_acquire);
+    const uint32_t end = tail.load(std::memory_order_acquire);
+    for (uint32_t position = begin; int32_t(end - position) > 0; ++position)
+    {
+        Cell& cell = cells[position % kQueueCapacity];
+        if (cell.sequence.load(std::memory_order_acquire) != position + 1)
+            continue;
+        WorkUnit* expected = unit;
+        if (cell.unit.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        {
+            queued.fetch_sub(1, std::memory_order_relaxed);
+            break;
+        }
+    }
+    if (queued.load(std::memory_order_seq_cst) == 0)
+    {
+        active.store(false, std::memory_order_seq_cst);
+        // A unit queued meanwhile keeps the worker active.
+        if (queued.load(std::memory_order_seq_cst) > 0)
+            active.store(true, std::memory_order_seq_cst);
+    }
+    waitForPassesBegunEarlier();
 }
 
 void WorkerThread::requestPass()
 {
-    processRequested.store(true, std::memory_order_release);
-    wake.signal();
+    processRequested.store(true, std::memory_order_seq_cst);
+    bumpWakeWord();
 }
 
 uint32_t WorkerThread::run()
@@ -404,17 +527,30 @@ uint32_t WorkerThread::run()
 
 void WorkerThread::runPass()
 {
+    enterPass();
+    // A request that comes during the pass asks for another one.
+    processRequested.store(false, std::memory_order_seq_cst);
     const bool flush = startFlushingDenormals();
+    const uint32_t end = tail.load(std::memory_order_acquire);
+    uint32_t position = head.load(std::memory_order_relaxed);
+    while (position != end)
     {
-        ScopedLock hold(listLock);
-        running.assign(units.begin(), units.end());
-        units.clear();
+        Cell& cell = cells[position % kQueueCapacity];
+        // A producer that took the position has not stored its unit yet.
+        if (cell.sequence.load(std::memory_order_acquire) != position + 1)
+            break;
+        WorkUnit* unit = cell.unit.exchange(nullptr, std::memory_order_acq_rel);
+        cell.sequence.store(position + kQueueCapacity, std::memory_order_release);
+        head.store(++position, std::memory_order_release);
+        if (unit)
+        {
+            queued.fetch_sub(1, std::memory_order_relaxed);
+            unit->run();
+        }
     }
-    for (WorkUnit* unit : running)
-        unit->run();
-    running.clear();
     stopFlushingDenormals(flush);
-    processRequested.store(false, std::memory_order_release);
+    leavePass();
+    bumpWakeWord();
 }
 
 // --- Pool ---
@@ -503,17 +639,27 @@ void DSPWorkerThreadPool::runMainWorker(uint64_t)
 
 void DSPWorkerThreadPool::matchCallerPriority()
 {
-    const platform::ThreadScheduling caller = scheduling->current();
-    for (auto& [n, worker] : workers)
-        worker->requestPriority(caller);
-    if (mainWorker)
-        mainWorker->requestPriority(caller);
+    matchPriority(scheduling->current());
 }
 
-void DSPWorkerThreadPool::setTiming(double sampleRate, double blockSize, uint32_t framesPerBlock)
+void DSPWorkerThreadPool::matchPriority(const platform::ThreadScheduling& wanted)
 {
     for (auto& [n, worker] : workers)
-        worker->setTiming(sampleRate, blockSize, framesPerBlock);
+        worker->requestPriority(wanted);
+    if (mainWorker)
+        mainWorker->requestPriority(wanted);
+}
+
+void DSPWorkerThreadPool::prepareTiming(double sampleRate, double blockSize, uint32_t framesPerBlock)
+{
+    for (auto& [n, worker] : workers)
+        worker->prepareTiming(sampleRate, blockSize, framesPerBlock);
+}
+
+void DSPWorkerThreadPool::setTiming(double sampleRate, double blockSize, uint32_t)
+{
+    for (auto& [n, worker] : workers)
+        worker->setTiming(sampleRate, blockSize);
 }
 
 bool DSPWorkerThreadPool::isAnyWorkerOverloaded() const

@@ -3,6 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/CommandHistory.h"
 #include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/FFTReal.h"
 #include "engine/FFTSync.h"
@@ -43,6 +44,15 @@ std::string lockName(const char* prefix, const void* address)
 }
 
 const std::string noName;
+
+// New settings: the workers size what their passes are lent here, on the
+// GUI thread, and not in the device's first callback.
+void prepareWorkers(const DSPInfo& settings)
+{
+    if (Singleton<DSPWorkerThreadPool>::exists())
+        Singleton<DSPWorkerThreadPool>::instance().prepareTiming(settings.sampleRate, settings.blockSize,
+                                                                 settings.framesPerBlock);
+}
 
 } // namespace
 
@@ -113,6 +123,7 @@ void TrunelInstance::init(int sampleRate, int blockSize, const std::string& file
     auto* settings = new DSPInfo(rate, block, fftSize, unsigned(overlap), higherPrecision, false);
     settings->offline.store(isOffline() ? 1 : 0);
     dspInfo.store(settings, std::memory_order_release);
+    prepareWorkers(*settings);
     fftSync = new FFTSync(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
     fftReal = new FFTReal(int(settings->fftSize));
     if (InstanceServices* services = getInstanceServices())
@@ -334,6 +345,7 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
         new DSPInfo(sampleRate, blockSize, fftSize, unsigned(overlap), higherPrecisionFFT, false);
     settings->offline.store(isOffline() ? 1 : 0);
     dspInfo.store(settings, std::memory_order_release);
+    prepareWorkers(*settings);
 
     clock->removePostClockListener(fftSync);
     delete fftSync;

@@ -25,9 +25,8 @@ platform::ThreadPriority threadPriorityFromScale(uint32_t value)
 
 bool ThreadDetached::start()
 {
-    if (started)
+    if (started.exchange(true, std::memory_order_acq_rel))
         return false;
-    started = true;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -36,7 +35,7 @@ bool ThreadDetached::start()
     pthread_attr_destroy(&attr);
     if (rc != 0)
     {
-        started = false;
+        started.store(false, std::memory_order_release);
         logError("CreateThread failed");
         return false;
     }
@@ -46,7 +45,7 @@ bool ThreadDetached::start()
 void* ThreadDetached::entry(void* object)
 {
     auto* self = static_cast<ThreadDetached*>(object);
-    self->threadId = platform::currentThreadId();
+    self->threadId.store(platform::currentThreadId(), std::memory_order_release);
     if (!platform::setCurrentThreadPriority(threadPriorityFromScale(self->priority)))
         logError("SetThreadPriority failed");
     self->run();

@@ -5,6 +5,7 @@
 
 #include "platform/threads/PlatformThread.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zentor
@@ -28,8 +29,9 @@ public:
 
     // Starts the thread once; false (and "CreateThread failed" logged) on failure.
     bool start();
-    bool isStarted() const { return started; }
-    uint32_t getThreadId() const { return threadId; }
+    bool isStarted() const { return started.load(std::memory_order_acquire); }
+    // Any thread: the kernel's id of the thread, 0 until it has begun.
+    uint32_t getThreadId() const { return threadId.load(std::memory_order_acquire); }
 
 protected:
     // Called on the thread after run() returns, before the object is deleted.
@@ -40,8 +42,8 @@ private:
     static void* entry(void* object);
 
     uint32_t priority = 0;
-    bool started = false;
-    uint32_t threadId = 0;
+    std::atomic<bool> started{false};
+    std::atomic<uint32_t> threadId{0};
 };
 
 } // namespace zentor

@@ -1,7 +1,12 @@
 #include "engine/DSPWorkerThreadPool.h"
 #include "CountingSource.h"
+#include "InstanceFixture.h"
 #include "engine/DSPInfo.h"
+#include "engine/TrunelInstance.h"
 #include "engine/WorkUnit.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
 #include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
@@ -19,8 +24,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -204,7 +211,8 @@ TEST_F(WorkerPoolTest, ThreeWorkersRunTheirModulesOnThreeThreadsAndConsumersSeeT
         EXPECT_EQ(threads.count(driver), 0u);
     }
     EXPECT_TRUE(log.contains("0 DSPWorkerThread in"));
-    EXPECT_TRUE(log.contains("3 WorkerThread in"));
+    // The main worker was never woken: its thread may start late on a busy machine.
+    EXPECT_TRUE(test::waitUntil([&] { return log.contains("3 WorkerThread in"); }));
 }
 
 // A module that a worker's own later module needs is run by that worker
@@ -367,7 +375,7 @@ TEST_F(WorkerPoolTest, LoadsAreMeasuredPerPassAndOverloadIsAtTheWarningLevel)
     startPool(2);
     auto* slow = make<CountingSource>();
     pool->assignWorker(slow, 0);
-    pool->setTiming(44100.0, 256.0, 1);
+    pool->prepareTiming(44100.0, 256.0, 1);
     EXPECT_TRUE(log.contains("0 DSPWorkerThread"));
     EXPECT_FALSE(pool->isAnyWorkerOverloaded());
     slow->sleepMs = 12; // about twice the 5.8 ms block period
@@ -386,14 +394,141 @@ TEST_F(WorkerPoolTest, LoadsAreMeasuredPerPassAndOverloadIsAtTheWarningLevel)
 
     // The same frame count again keeps the scratch and still resets the loads.
     const void* scratch = worker->getFrameScratch();
-    pool->setTiming(44100.0, 256.0, 1);
+    pool->prepareTiming(44100.0, 256.0, 1);
     EXPECT_EQ(worker->getFrameScratch(), scratch);
     EXPECT_EQ(worker->getLastLoad(), 0.0);
-    pool->setTiming(44100.0, 256.0, 4);
+    pool->prepareTiming(44100.0, 256.0, 4);
     EXPECT_EQ(worker->getFrameScratchCount(), 4u);
     EXPECT_NE(worker->getFrameScratch(), nullptr);
     pool->removeFromWorker(0, slow);
     EXPECT_EQ(worker->getLoadAverage(), 0.0);
+}
+
+// The device's first callback hands over the timing while a pass may be
+// under way: no waiting for the pass, no log line, the scratch as the GUI
+// side sized it.
+TEST_F(WorkerPoolTest, TheCallbacksTimingNeitherWaitsForAPassNorLogsNorResizes)
+{
+    startPool(1);
+    auto* slow = make<CountingSource>();
+    pool->assignWorker(slow, 0);
+    pool->prepareTiming(44100.0, 256.0, 2);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    const void* scratch = worker->getFrameScratch();
+    slow->sleepMs = 300;
+    pool->signalWorkers(1);
+    ASSERT_TRUE(test::waitUntil([&] { return slow->inside.load(); }));
+
+    log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    pool->setTiming(48000.0, 64.0, 4);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(slow->inside.load());
+    EXPECT_LT(took, 100ms);
+    EXPECT_FALSE(log.contains("0 DSPWorkerThread"));
+    EXPECT_EQ(worker->getFrameScratchCount(), 2u);
+    EXPECT_EQ(worker->getFrameScratch(), scratch);
+    pool->waitForWorkers();
+    // The load of that pass is measured against the new block period.
+    EXPECT_GT(worker->getLastLoad(), 0.3 * 48000.0 / 64.0 * 0.9);
+}
+
+// New DSP settings reach the workers on the GUI thread: the instance sizes
+// their frame scratch when it is made and when its settings change.
+class WorkerTimingTest : public test::InstanceTest
+{
+protected:
+    ~WorkerTimingTest() override
+    {
+        instance.reset();
+        Singleton<DSPWorkerThreadPool>::destroy();
+        Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 1);
+    }
+    test::LogCapture log;
+};
+
+TEST_F(WorkerTimingTest, NewSettingsSizeTheWorkersFrameScratch)
+{
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 0);
+    auto& pool = Singleton<DSPWorkerThreadPool>::instance();
+    ASSERT_TRUE(pool.setNumWorkers(1));
+    DSPWorkerThread* worker = pool.getWorker(0);
+    TrunelInstance& running = make(44100, 256);
+    EXPECT_EQ(log.count("0 DSPWorkerThread"), 1u);
+    running.resetStaticDSP(44100, 512, 512, 8, -1, true);
+    ASSERT_EQ(running.getDSPInfo()->framesPerBlock, 8u);
+    EXPECT_EQ(worker->getFrameScratchCount(), 8u);
+    EXPECT_NE(worker->getFrameScratch(), nullptr);
+    EXPECT_EQ(log.count("0 DSPWorkerThread"), 2u);
+}
+
+// Many cycles while another thread keeps asking for priorities: every
+// cycle wakes each worker for exactly one pass, and none is lost.
+TEST_F(WorkerPoolTest, NoPassIsLostWhileOtherRequestsWakeTheWorkers)
+{
+    FakeScheduling scheduling;
+    startPool(3, &scheduling);
+    CountingSource* sources[3];
+    auto* sum = make<test::SumModule>(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        sources[i] = make<CountingSource>();
+        test::linkModules(*sources[i], 0, *sum, uint32_t(i));
+        pool->assignWorker(sources[i], i);
+    }
+    std::atomic<bool> stop{false};
+    std::thread requests(
+        [&]
+        {
+            for (int n = 0; !stop.load(); ++n)
+            {
+                pool->matchPriority(platform::ThreadScheduling{0, n % 7, 0});
+                std::this_thread::yield();
+            }
+        });
+    auto run = std::async(std::launch::async,
+                          [&]
+                          {
+                              for (int n = 1; n <= 3000; ++n)
+                              {
+                                  if (cycle(*sum, CycleStamp(n)) != 3.0f * float(n))
+                                      return n;
+                                  for (CountingSource* source : sources)
+                                      if (source->processCount() != n)
+                                          return n;
+                              }
+                              return 0;
+                          });
+    const bool finished = run.wait_for(120s) == std::future_status::ready;
+    stop = true;
+    requests.join();
+    ASSERT_TRUE(finished) << "a wake was lost";
+    EXPECT_EQ(run.get(), 0);
+    // The workers read the scheduling until their last request is taken.
+    EXPECT_TRUE(test::waitUntil(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                if (pool->getWorker(i)->isPriorityRequestPending())
+                    return false;
+            return !pool->getMainWorker()->isPriorityRequestPending();
+        }));
+}
+
+// A timer driver hands the workers its own scheduling.
+TEST_F(WorkerPoolTest, WorkersTakeAGivenScheduling)
+{
+    FakeScheduling scheduling;
+    startPool(2, &scheduling);
+    pool->matchPriority(platform::ThreadScheduling{1, 33, 0});
+    ASSERT_TRUE(test::waitUntil(
+        [&]
+        {
+            return !pool->getWorker(0)->isPriorityRequestPending() &&
+                   !pool->getWorker(1)->isPriorityRequestPending() &&
+                   !pool->getMainWorker()->isPriorityRequestPending();
+        }));
+    EXPECT_EQ(scheduling.lastApplied.load(), 33);
 }
 
 TEST_F(WorkerPoolTest, AWorkUnitQueuedTwiceRunsTwiceInOnePass)
@@ -412,6 +547,114 @@ TEST_F(WorkerPoolTest, AWorkUnitQueuedTwiceRunsTwiceInOnePass)
     EXPECT_EQ(unit.runs.load(), 2); // the queue was emptied by the pass
     pool->removeMIDIDriver(&unit);
     EXPECT_FALSE(main->isActive());
+}
+
+// The queue is a fixed ring: past its room a unit is dropped and counted,
+// the rest run once each, in the order they were queued.
+TEST_F(WorkerPoolTest, TheWorkUnitQueueHoldsAFixedNumberAndCountsTheRest)
+{
+    startPool(0);
+    WorkerThread* main = pool->getMainWorker();
+    constexpr uint32_t capacity = WorkerThread::kQueueCapacity;
+    std::vector<int> order;
+    std::mutex orderLock;
+    class OrderedUnit : public WorkUnit
+    {
+    public:
+        OrderedUnit(int index, std::vector<int>& order, std::mutex& lock)
+            : index(index), order(order), lock(lock)
+        {
+        }
+        void run() override
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            order.push_back(index);
+        }
+
+    private:
+        int index;
+        std::vector<int>& order;
+        std::mutex& lock;
+    };
+    std::vector<std::unique_ptr<OrderedUnit>> units;
+    for (uint32_t i = 0; i < capacity + 5; ++i)
+        units.push_back(std::make_unique<OrderedUnit>(int(i), order, orderLock));
+    for (auto& unit : units)
+        pool->addMIDIDriver(unit.get());
+    EXPECT_EQ(main->getDroppedWorkUnits(), 5u);
+
+    // One removed from the middle leaves a gap the pass steps over.
+    pool->removeMIDIDriver(units[10].get());
+    EXPECT_TRUE(main->isActive());
+    pool->runMainWorker(0);
+    ASSERT_TRUE(test::waitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> hold(orderLock);
+            return order.size() == capacity - 1;
+        }));
+    std::vector<int> expected;
+    for (int i = 0; i < int(capacity); ++i)
+        if (i != 10)
+            expected.push_back(i);
+    {
+        std::lock_guard<std::mutex> hold(orderLock);
+        EXPECT_EQ(order, expected);
+    }
+
+    // The ring is free again once a pass took its units.
+    for (uint32_t round = 2; round <= 4; ++round)
+    {
+        for (uint32_t i = 0; i < capacity; ++i)
+            pool->addMIDIDriver(units[i].get());
+        pool->runMainWorker(0);
+        ASSERT_TRUE(test::waitUntil(
+            [&]
+            {
+                std::lock_guard<std::mutex> hold(orderLock);
+                return order.size() == round * capacity - 1;
+            }));
+    }
+    EXPECT_EQ(main->getDroppedWorkUnits(), 5u);
+    pool->removeMIDIDriver(units[0].get());
+    EXPECT_FALSE(main->isActive());
+}
+
+// Units queued from several threads at once while passes run: each run
+// once per time it was queued, unless counted as dropped.
+TEST_F(WorkerPoolTest, UnitsQueuedFromManyThreadsRunOnceEachOrAreCounted)
+{
+    startPool(0);
+    WorkerThread* main = pool->getMainWorker();
+    constexpr int producers = 4;
+    constexpr int perProducer = 5000;
+    CountingUnit unit;
+    std::atomic<bool> stop{false};
+    std::thread passes(
+        [&]
+        {
+            while (!stop.load())
+            {
+                pool->runMainWorker(0);
+                std::this_thread::yield();
+            }
+        });
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < perProducer; ++i)
+                    pool->addMIDIDriver(&unit);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const int64_t expected = int64_t(producers) * perProducer - int64_t(main->getDroppedWorkUnits());
+    const bool drained = test::waitUntil([&] { return unit.runs.load() == expected; });
+    stop = true;
+    passes.join();
+    ASSERT_TRUE(drained) << unit.runs.load() << " of " << expected;
+    EXPECT_LT(main->getDroppedWorkUnits(), uint64_t(producers) * perProducer);
 }
 
 TEST_F(WorkerPoolTest, WorkersTakeTheCallersSchedulingOrLogTheFallback)
@@ -475,6 +718,58 @@ TEST_F(WorkerPoolTest, OnLinuxARefusedPriorityLogsTheFailedClassJoin)
     EXPECT_EQ(log.count("Attempting to use MMCSS"), 2u);
     EXPECT_EQ(log.count("AvSetMmThreadCharacteristics failed with: 95"), 2u);
     EXPECT_FALSE(pool->getWorker(0)->isInProAudioClass());
+}
+
+size_t threadsOfThisProcess()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return size_t(std::stoul(line.substr(8)));
+    return 0;
+}
+
+// Takes a while to apply a scheduling, so that the workers are busy when
+// they are told to finish.
+class SlowScheduling : public FakeScheduling
+{
+public:
+    int apply(const platform::ThreadScheduling& scheduling) override
+    {
+        std::this_thread::sleep_for(200us);
+        return FakeScheduling::apply(scheduling);
+    }
+};
+
+// A worker that is busy when the pool goes ends on its own and deletes
+// itself only after the request to finish has let go of it (a sanitizer
+// sees the object freed under the requester otherwise).
+TEST(WorkerPoolTeardown, BusyWorkersToldToFinishOutliveTheRequest)
+{
+    test::TempSettings settings;
+    test::LogCapture log;
+    // The threads read it until they are gone.
+    static SlowScheduling scheduling;
+    // A thread started and ended first, so that threads a sanitizer starts
+    // with the first one are counted too.
+    std::thread([] {}).join();
+    const size_t before = threadsOfThisProcess();
+    for (int round = 1; round <= 40; ++round)
+    {
+        auto pool = std::make_unique<DSPWorkerThreadPool>(scheduling);
+        ASSERT_TRUE(pool->setNumWorkers(2));
+        ASSERT_TRUE(test::waitUntil(
+            [&]
+            {
+                return log.count("0 DSPWorkerThread in") == size_t(round) &&
+                       log.count("1 DSPWorkerThread in") == size_t(round) &&
+                       log.count("2 WorkerThread in") == size_t(round);
+            }));
+        pool->matchCallerPriority();
+        pool.reset();
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return threadsOfThisProcess() <= before; }));
 }
 
 TEST(WorkerScheduling, TheCallersOwnSchedulingCanBeTaken)

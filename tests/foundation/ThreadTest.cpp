@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 namespace zentor
 {
@@ -82,6 +83,40 @@ TEST(ThreadDetached, SecondStartIsRefused)
     auto done = thread->done.get_future();
     ASSERT_TRUE(thread->start());
     EXPECT_FALSE(thread->start());
+    thread->release.set_value();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// The id is written on the new thread and read on the starting one.
+class IdentifiedThread : public ThreadDetached
+{
+public:
+    std::atomic<uint32_t> ownId{0};
+    std::promise<void> release;
+    std::promise<void> done;
+
+protected:
+    uint32_t run() override
+    {
+        ownId = platform::currentThreadId();
+        release.get_future().wait();
+        return 0;
+    }
+    void finish() override { done.set_value(); }
+};
+
+TEST(ThreadDetached, TheIdOfTheRunningThreadCanBeReadFromTheStartingOne)
+{
+    auto* thread = new IdentifiedThread;
+    auto done = thread->done.get_future();
+    ASSERT_TRUE(thread->start());
+    uint32_t seen = 0;
+    while ((seen = thread->getThreadId()) == 0)
+        std::this_thread::yield();
+    while (thread->ownId.load() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(seen, thread->ownId.load());
+    EXPECT_NE(seen, platform::currentThreadId());
     thread->release.set_value();
     EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/threads/PlatformThread.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zentor
@@ -29,7 +30,8 @@ public:
     // Starts the thread once; false (and "CreateThread failed" logged) on failure.
     bool start();
     bool isStarted() const { return started; }
-    uint32_t getThreadId() const { return threadId; }
+    // Any thread; 0 until the thread has begun.
+    uint32_t getThreadId() const { return threadId.load(std::memory_order_acquire); }
 
 protected:
     // Called on the thread after run() returns, before the object is deleted.
@@ -41,7 +43,7 @@ private:
 
     uint32_t priority = 0;
     bool started = false;
-    uint32_t threadId = 0;
+    std::atomic<uint32_t> threadId{0};
 };
 
 } // namespace zentor

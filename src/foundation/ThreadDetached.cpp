@@ -46,7 +46,7 @@ bool ThreadDetached::start()
 void* ThreadDetached::entry(void* object)
 {
     auto* self = static_cast<ThreadDetached*>(object);
-    self->threadId.store(platform::currentThreadId(), std::memory_order_release);
+    self->threadId = platform::currentThreadId();
     if (!platform::setCurrentThreadPriority(threadPriorityFromScale(self->priority)))
         logError("SetThreadPriority failed");
     self->run();

@@ -5,7 +5,6 @@
 
 #include "platform/threads/PlatformThread.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace zentor
@@ -30,8 +29,7 @@ public:
     // Starts the thread once; false (and "CreateThread failed" logged) on failure.
     bool start();
     bool isStarted() const { return started; }
-    // Any thread; 0 until the thread has begun.
-    uint32_t getThreadId() const { return threadId.load(std::memory_order_acquire); }
+    uint32_t getThreadId() const { return threadId; }
 
 protected:
     // Called on the thread after run() returns, before the object is deleted.
@@ -43,7 +41,7 @@ private:
 
     uint32_t priority = 0;
     bool started = false;
-    std::atomic<uint32_t> threadId{0};
+    uint32_t threadId = 0;
 };
 
 } // namespace zentor

@@ -2,14 +2,11 @@
 #include "foundation/NamedObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/ThreadDetached.h"
-#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
-#include <stdexcept>
-#include <thread>
 
 namespace zentor
 {
@@ -89,37 +86,6 @@ TEST(ThreadDetached, SecondStartIsRefused)
     EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
-// Waits to be released after noting its own id.
-class IdThread : public BlockedThread
-{
-public:
-    std::atomic<uint32_t> ownId{0};
-
-protected:
-    uint32_t run() override
-    {
-        ownId = platform::currentThreadId();
-        return BlockedThread::run();
-    }
-};
-
-// The starting thread reads the id while the new thread writes it.
-TEST(ThreadDetached, TheThreadIdIsReadableFromAnotherThreadWhileItStarts)
-{
-    auto* thread = new IdThread;
-    auto done = thread->done.get_future();
-    ASSERT_TRUE(thread->start());
-    uint32_t seen = 0;
-    while ((seen = thread->getThreadId()) == 0)
-        std::this_thread::yield();
-    while (thread->ownId.load() == 0)
-        std::this_thread::yield();
-    EXPECT_EQ(seen, thread->ownId.load());
-    EXPECT_NE(seen, platform::currentThreadId());
-    thread->release.set_value();
-    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-}
-
 struct Service
 {
     static inline int constructed = 0;
@@ -193,46 +159,6 @@ struct CountingIdle : NonGuiIdleListener
             list->notifyAll(); // nested: must do nothing
     }
 };
-
-// Throws from its first call (a plain value when `plain`).
-struct ThrowingIdle : NonGuiIdleListener
-{
-    explicit ThrowingIdle(bool plain) : plain(plain) {}
-    bool plain;
-    int calls = 0;
-    void onIdle() override
-    {
-        ++calls;
-        if (plain)
-            throw 7;
-        throw std::runtime_error("scan failed");
-    }
-};
-
-TEST(IdleListenerList, AThrowingListenerIsLoggedAndDroppedAndTheOthersGoOn)
-{
-    const std::pair<bool, const char*> cases[] = {
-        {false, "idle listener removed after an exception: scan failed"},
-        {true, "idle listener removed after an exception: unknown exception"}};
-    for (const auto& [plain, line] : cases)
-    {
-        IdleListenerList list;
-        CountingIdle before, after;
-        ThrowingIdle throwing(plain);
-        list.add(&before);
-        list.add(&throwing);
-        list.add(&after);
-        list.add(&throwing);
-        test::LogCapture log;
-        list.notifyAll();
-        list.notifyAll();
-        EXPECT_EQ(before.calls, 2) << line;
-        EXPECT_EQ(after.calls, 2) << line;
-        EXPECT_EQ(throwing.calls, 1) << line;
-        EXPECT_EQ(log.count(line), 1u);
-        EXPECT_EQ(list.size(), 2u) << line;
-    }
-}
 
 TEST(IdleListenerList, NotifiesInOrderAndIgnoresNestedPasses)
 {

@@ -401,6 +401,8 @@ bool AudioDevice::onPlay()
     firstCallback = true;
     crashed.store(false, std::memory_order_release);
     reportRefresh = true;
+    // Before the start: the callback reads it.
+    blockRate = 1.0 / (double(dsp->blockSize) * dsp->samplePeriod);
     // A post left over from an earlier start must not pass for this one.
     while (startSemaphore->tryAcquire())
     {
@@ -431,7 +433,6 @@ bool AudioDevice::onPlay()
     {
         logErrorLine() << logName << ", has refused to start Playing";
     }
-    blockRate = 1.0 / (double(dsp->blockSize) * dsp->samplePeriod);
     return playing;
 }
 
@@ -531,9 +532,9 @@ bool AudioDevice::onStop()
     }
     else
     {
-        PaStream* closing = stream;
+        // Closed before it is forgotten: the callback reads it until then.
+        const int error = platform::portAudioStreams().closeStream(stream);
         stream = nullptr;
-        const int error = platform::portAudioStreams().closeStream(closing);
         if (error != paNoError)
             reportPaError("Pa_CloseStream", error);
         logInfoLine() << logName << " has Stopped!";

@@ -35,7 +35,8 @@ bool hasHandler(int32_t kind)
 
 void TrunelInstance::queueEvent(const InstanceEvent& event)
 {
-    // A full queue counts the record as dropped; OnIdle reports it.
+    // A full ring drops only kinds that may be lost, and counts them; OnIdle
+    // reports the count. The others overflow.
     postedEvents.push(event);
 }
 

@@ -21,7 +21,6 @@ namespace zentor
 {
 
 std::atomic<float> SysTimer::timerRate{0.0f};
-std::atomic<bool> SysTimer::crashed{false};
 
 namespace
 {

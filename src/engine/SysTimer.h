@@ -9,9 +9,9 @@
 // stall of more than two periods the schedule starts again from the present
 // instead of running the missed cycles in a burst.
 //
-// An exception thrown by a cycle sets the process-wide crash flag and posts
-// the crash event to the instance; every later tick does nothing until the
-// next startTimer clears the flag.
+// An exception thrown by a cycle sets this timer's crash flag and posts the
+// crash event to the instance; every later tick of this timer does nothing
+// until its next startTimer clears the flag. Other timers keep running.
 
 #include "engine/Timer.h"
 
@@ -45,7 +45,8 @@ public:
 
     // Blocks per second of the last started timer.
     static float getTimerRate() { return timerRate.load(std::memory_order_relaxed); }
-    static bool hasCrashed() { return crashed.load(std::memory_order_acquire); }
+    // Whether a cycle of this timer threw since its last start.
+    bool hasCrashed() const { return crashed.load(std::memory_order_acquire); }
 
     // The body of one period: one cycle of the instance and its load report.
     // Timer thread.
@@ -62,10 +63,10 @@ private:
     uint64_t periodDenominator = 1;
     std::atomic<bool> running{false};
     std::atomic<bool> quit{false};
+    std::atomic<bool> crashed{false};
     std::thread thread;
 
     static std::atomic<float> timerRate;
-    static std::atomic<bool> crashed;
 };
 
 } // namespace zentor

@@ -34,12 +34,14 @@ void TickBroadcaster::tick()
         return;
     const double elapsedMs = elapsedSeconds * 1000.0;
     // By index, so a listener that removes itself (or another one) during its
-    // call neither breaks the walk nor makes the next one miss its turn.
+    // call neither breaks the walk nor makes the next one miss its turn. One
+    // that throws is dropped.
     for (size_t i = 0; i < listeners.size();)
     {
         GuiIdleListener* listener = listeners[i];
-        listener->onGuiIdle(elapsedMs);
-        if (i < listeners.size() && listeners[i] == listener)
+        if (!callIdleListener([&] { listener->onGuiIdle(elapsedMs); }))
+            eraseIdleListener(listeners, listener);
+        else if (i < listeners.size() && listeners[i] == listener)
             ++i;
     }
 }

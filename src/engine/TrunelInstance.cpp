@@ -76,7 +76,7 @@ IdleScheduler* getIdleScheduler()
     return installedScheduler;
 }
 
-TrunelInstance::TrunelInstance() : postedEvents(kPostedEventCapacity) {}
+TrunelInstance::TrunelInstance() : postedEvents(kPostedEventCapacity, kPostedEventKeptRoom) {}
 
 void TrunelInstance::init(int sampleRate, int blockSize, const std::string& filePath, bool openDefault)
 {

@@ -55,9 +55,12 @@ class TrunelInstance : public TrunelContext,
                        public GraphLockOwner
 {
 public:
-    // Records posted from other threads that the queue holds at most; more
-    // are dropped (and reported on the next idle pass).
+    // Records posted from other threads that the ring holds; beyond it, the
+    // kinds that may be lost are dropped (and reported on the next idle
+    // pass) and the others overflow (see InstanceEventQueue).
     static constexpr size_t kPostedEventCapacity = 4096;
+    // The ring's slots that only records which must not be lost may fill.
+    static constexpr size_t kPostedEventKeptRoom = kPostedEventCapacity / 8;
 
     // Everything empty; init makes the rest.
     TrunelInstance();

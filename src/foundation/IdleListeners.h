@@ -1,11 +1,13 @@
 #pragma once
 // Idle listeners and the locked list that calls them.
 
+#include "foundation/Log.h"
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <vector>
 
 namespace zentor
@@ -27,9 +29,36 @@ public:
     virtual void onIdle() = 0;
 };
 
+// Calls one listener; an exception it throws is logged and stops there.
+// False when it threw: the caller drops that listener and goes on.
+template <class Call> bool callIdleListener(Call call)
+{
+    try
+    {
+        call();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        logErrorLine() << "idle listener removed after an exception: " << error.what();
+    }
+    catch (...)
+    {
+        logError("idle listener removed after an exception: unknown exception");
+    }
+    return false;
+}
+
+// Removes every registration of listener from list.
+template <class Listener> void eraseIdleListener(std::vector<Listener*>& list, Listener* listener)
+{
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
 // A list of idle listeners under the lock "NGIG". add and remove may come from
 // any thread; a notifyAll already under way makes another one return at once.
-// A listener must not change the list that is calling it.
+// A listener must not change the list that is calling it. A listener that
+// throws is logged and removed; the others are still called.
 template <class Listener> class BasicIdleListenerList
 {
 public:
@@ -65,12 +94,20 @@ public:
     {
         if (notifying.exchange(true))
             return;
+        struct ClearNotifying
         {
-            ScopedLock hold(mutex);
-            for (Listener* listener : listeners)
-                call(listener, elapsedMs);
+            std::atomic<bool>& flag;
+            ~ClearNotifying() { flag = false; }
+        } clearNotifying{notifying};
+        ScopedLock hold(mutex);
+        for (size_t i = 0; i < listeners.size();)
+        {
+            Listener* listener = listeners[i];
+            if (callIdleListener([&] { call(listener, elapsedMs); }))
+                ++i;
+            else
+                eraseIdleListener(listeners, listener);
         }
-        notifying = false;
     }
 
     size_t size()

@@ -306,21 +306,38 @@ TEST_F(Dispatch, ANestedIdlePassDuringTheCrashBoxLeavesNewEventsWaiting)
     EXPECT_EQ(module.commands().size(), 1u);
 }
 
-TEST_F(Dispatch, AFullQueueDropsAndReportsTheOverflow)
+TEST_F(Dispatch, AFullQueueDropsAndReportsOnlyKindsThatMayBeLost)
 {
     TrunelInstance& running = make();
     CommandModule module;
     InstanceEvent command = commandFor(module, "c", "");
+    // More replacements than the room kept for them, so some overflow.
+    const size_t replacements = TrunelInstance::kPostedEventKeptRoom + 5;
     onOtherThread(
         [&]
         {
             for (size_t i = 0; i < TrunelInstance::kPostedEventCapacity + 3; ++i)
                 running.pushEvent(InstanceEventTrunelCommand, &command);
+            for (size_t i = 0; i < replacements; ++i)
+            {
+                InstanceEvent replace(InstanceEventReplaceTrunel);
+                replace.setTrunelId(module.getUID());
+                replace.setText("type" + std::to_string(i));
+                running.pushEvent(InstanceEventReplaceTrunel, &replace);
+            }
+            running.pushEvent(InstanceEventProcessingCrashed, nullptr);
         });
     LogCapture log;
     running.OnIdle(0.0);
-    EXPECT_EQ(module.commands().size(), TrunelInstance::kPostedEventCapacity);
-    EXPECT_TRUE(log.contains("TrunelInstance::OnIdle: event queue full, 3 events dropped"));
+    const size_t commandRoom = TrunelInstance::kPostedEventCapacity - TrunelInstance::kPostedEventKeptRoom;
+    EXPECT_EQ(module.commands().size(), commandRoom);
+    EXPECT_TRUE(log.contains("TrunelInstance::OnIdle: event queue full, " +
+                             std::to_string(TrunelInstance::kPostedEventCapacity + 3 - commandRoom) +
+                             " events dropped"));
+    ASSERT_EQ(services.commands.size(), replacements);
+    for (size_t i = 0; i < replacements; ++i)
+        EXPECT_EQ(services.commands[i], "replace " + module.getUID() + " type" + std::to_string(i));
+    EXPECT_EQ(services.crashMessages.size(), 1u);
 }
 
 } // namespace

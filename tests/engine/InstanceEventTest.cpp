@@ -18,21 +18,18 @@ bool allZero(const char* bytes, size_t size)
     return true;
 }
 
-TEST(InstanceEvent, KindNumbers)
-{
-    const int32_t kinds[] = {
-        InstanceEventRedrawCanvas,     InstanceEventPatchModified,    InstanceEventProcessingCrashed,
-        InstanceEventStopProcessing,   InstanceEventApplyDSPSettings, InstanceEventShowError,
-        InstanceEventLoadMediaFile,    InstanceEventShowEditor,       InstanceEventHideEditor,
-        InstanceEventRenameTrunel,     InstanceEventReplaceTrunel,    InstanceEventTrunelCommand,
-        InstanceEventChannelsChanged,  InstanceEventShowGroup,        InstanceEventShowTopGroup,
-        InstanceEventSettingChanged,   InstanceEventStartProcessing,  InstanceEventMidiDeviceAdded,
-        InstanceEventMidiDeviceRemoved};
-    const int32_t expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-    ASSERT_EQ(sizeof(kinds), sizeof(expected));
-    for (size_t i = 0; i < sizeof(kinds) / sizeof(kinds[0]); ++i)
-        EXPECT_EQ(kinds[i], expected[i]);
-}
+// Posters and peers keep these numbers.
+static_assert(InstanceEventRedrawCanvas == 0 && InstanceEventPatchModified == 1 &&
+                  InstanceEventProcessingCrashed == 2 && InstanceEventStopProcessing == 3 &&
+                  InstanceEventApplyDSPSettings == 4 && InstanceEventShowError == 5 &&
+                  InstanceEventLoadMediaFile == 6 && InstanceEventShowEditor == 7 &&
+                  InstanceEventHideEditor == 8 && InstanceEventRenameTrunel == 9 &&
+                  InstanceEventReplaceTrunel == 11 && InstanceEventTrunelCommand == 12 &&
+                  InstanceEventChannelsChanged == 13 && InstanceEventShowGroup == 14 &&
+                  InstanceEventShowTopGroup == 15 && InstanceEventSettingChanged == 16 &&
+                  InstanceEventStartProcessing == 17 && InstanceEventMidiDeviceAdded == 18 &&
+                  InstanceEventMidiDeviceRemoved == 19,
+              "instance event kind numbers");
 
 TEST(InstanceEvent, StartsZeroedAndCopiesByValue)
 {

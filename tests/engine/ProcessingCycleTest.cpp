@@ -10,9 +10,11 @@
 #include "foundation/SettingsKeys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace zentor::test
 {
@@ -166,7 +168,9 @@ TEST_F(ProcessingCycle, AThrowingPostBlockListenerStopsTheTimerDriverUntilTheNex
     running.addPostClockListener(&thrower);
     LogCapture log;
     ASSERT_TRUE(devices().requestPlayStop(&running, true));
-    ASSERT_TRUE(waitUntil([] { return SysTimer::hasCrashed(); }));
+    auto* timer = dynamic_cast<SysTimer*>(devices().getTimer(&running));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return timer->hasCrashed(); }));
 
     // Later ticks do nothing: no listener call, no advance.
     const int calls = thrower.calls.load();
@@ -192,8 +196,38 @@ TEST_F(ProcessingCycle, AThrowingPostBlockListenerStopsTheTimerDriverUntilTheNex
 
     // The next start clears the crash flag.
     ASSERT_TRUE(devices().requestPlayStop(&running, true));
-    EXPECT_FALSE(SysTimer::hasCrashed());
+    EXPECT_FALSE(timer->hasCrashed());
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
+}
+
+TEST_F(ProcessingCycle, ACrashStopsOnlyTheTimerOfItsOwnInstance)
+{
+    TrunelInstance& crashing = make();
+    TrunelInstance healthy;
+    healthy.init(44100, 256, "", false);
+    ThrowingListener thrower(2);
+    crashing.addPostClockListener(&thrower);
+    PositionRecorder recorder;
+    healthy.addPostClockListener(&recorder);
+
+    ASSERT_TRUE(devices().requestPlayStop(&healthy, true));
+    ASSERT_TRUE(devices().requestPlayStop(&crashing, true));
+    auto* crashed = dynamic_cast<SysTimer*>(devices().getTimer(&crashing));
+    auto* other = dynamic_cast<SysTimer*>(devices().getTimer(&healthy));
+    ASSERT_NE(crashed, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(crashed, other);
+    ASSERT_TRUE(waitUntil([&] { return crashed->hasCrashed(); }));
+
+    // The other instance's timer goes on running cycles.
+    EXPECT_FALSE(other->hasCrashed());
+    EXPECT_TRUE(waitForCycles(recorder, 5));
+    EXPECT_EQ(thrower.calls.load(), 2);
+
+    ASSERT_TRUE(devices().requestPlayStop(&crashing, false));
+    ASSERT_TRUE(devices().requestPlayStop(&healthy, false));
+    crashing.removePostClockListener(&thrower);
+    healthy.removePostClockListener(&recorder);
 }
 
 // Reads the control word inside the cycle and multiplies two small numbers.
@@ -369,6 +403,38 @@ class SysTimerPeriod : public InstanceTest, public ::testing::WithParamInterface
 {
 };
 
+// Stamps the steady clock at each post-block call, into room reserved ahead.
+class TickStamps : public ClockListener
+{
+public:
+    explicit TickStamps(size_t room) : stamps(room) {}
+    void tick(uint64_t, bool beforeBlock) override
+    {
+        const size_t at = count.load(std::memory_order_relaxed);
+        if (beforeBlock || at == stamps.size())
+            return;
+        stamps[at] = std::chrono::steady_clock::now();
+        count.store(at + 1, std::memory_order_release);
+    }
+    bool full() const { return count.load(std::memory_order_acquire) == stamps.size(); }
+
+    // Blocks per second over windows of `span` periods; the median window, so
+    // that a stall of the test machine in one window does not count.
+    double medianRate(size_t span) const
+    {
+        std::vector<double> rates;
+        for (size_t i = 0; i + span < stamps.size(); ++i)
+            rates.push_back(double(span) /
+                            std::chrono::duration<double>(stamps[i + span] - stamps[i]).count());
+        std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+        return rates[rates.size() / 2];
+    }
+
+private:
+    std::vector<std::chrono::steady_clock::time_point> stamps;
+    std::atomic<size_t> count{0};
+};
+
 TEST_P(SysTimerPeriod, KeepsTheExactBlockRate)
 {
     const PeriodCase& c = GetParam();
@@ -383,6 +449,17 @@ TEST_P(SysTimerPeriod, KeepsTheExactBlockRate)
     EXPECT_EQ(log.contains("sub 1ms, defaulting to 1ms"), c.subMillisecond);
     EXPECT_FLOAT_EQ(SysTimer::getTimerRate(), c.rate);
     EXPECT_TRUE(log.contains("SysTimer::startTimer out"));
+
+    // Measured: the timer runs blocks at the rate, not at a period cut to
+    // whole milliseconds (200 instead of 172.3 blocks a second for 256 frames
+    // at 44100 Hz).
+    const size_t span = size_t(c.rate * 0.25);
+    TickStamps stamps(3 * span);
+    running.addPostClockListener(&stamps);
+    ASSERT_TRUE(waitUntil([&] { return stamps.full(); }));
+    running.removePostClockListener(&stamps);
+    EXPECT_NEAR(stamps.medianRate(span), c.rate, c.rate * 0.02);
+
     EXPECT_TRUE(timer.stopTimer());
     EXPECT_EQ(log.count("SysTimer stopped!"), 1u);
 

@@ -1,7 +1,9 @@
 #include "engine/TickBroadcaster.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,38 @@ TEST_F(TickBroadcasterTest, ListenerMayLeaveDuringItsCall)
     EXPECT_EQ(leaving.count, 1);
     EXPECT_EQ(broadcaster.size(), 1u);
     EXPECT_EQ(calls, (std::vector<std::string>{"after", "after"}));
+}
+
+TEST_F(TickBroadcasterTest, AThrowingListenerIsLoggedAndDroppedAndTheOthersGoOn)
+{
+    class Throwing : public GuiIdleListener
+    {
+    public:
+        void onGuiIdle(double) override
+        {
+            ++count;
+            throw std::runtime_error("editor gone");
+        }
+        int count = 0;
+    };
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    RecordingListener before(calls, "before");
+    Throwing throwing;
+    RecordingListener after(calls, "after");
+    broadcaster.addListener(&before);
+    broadcaster.addListener(&throwing);
+    broadcaster.addListener(&after);
+    test::LogCapture log;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        fakeSeconds += 1.0;
+        broadcaster.tick();
+    }
+    EXPECT_EQ(throwing.count, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"before", "after", "before", "after"}));
+    EXPECT_EQ(log.count("idle listener removed after an exception: editor gone"), 1u);
+    EXPECT_FALSE(broadcaster.removeListener(&throwing));
+    EXPECT_EQ(broadcaster.size(), 2u);
 }
 
 } // namespace

@@ -11,10 +11,11 @@ namespace zentor
 namespace
 {
 
+// The header fixes the size and the field offsets.
+static_assert(std::is_trivially_copyable<MIDIEvent>::value, "MIDIEvent is copied as bytes");
+
 TEST(MIDIEvent, IsA32ByteRecordThatStartsZeroed)
 {
-    EXPECT_EQ(sizeof(MIDIEvent), 32u);
-    EXPECT_TRUE(std::is_trivially_copyable<MIDIEvent>::value);
     MIDIEvent event;
     unsigned char zero[sizeof(MIDIEvent)] = {};
     EXPECT_EQ(std::memcmp(&event, zero, sizeof(MIDIEvent)), 0);

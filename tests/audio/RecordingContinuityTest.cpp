@@ -115,9 +115,11 @@ TEST(RecordingContinuity, TheRampCountsWholeLostBlocksAndFaultsTheRest)
         damage.apply(heard);
         const Continuity result = rampContinuity(heard, kBlock);
         EXPECT_EQ(result.fault.empty(), !damage.fault) << result.fault;
-        if (!damage.fault)
-            EXPECT_EQ(result.lostBlocks, damage.lost);
         EXPECT_EQ(result.firstSound, 3 * kBlock);
+        if (!damage.fault)
+        {
+            EXPECT_EQ(result.lostBlocks, damage.lost);
+        }
     }
 }
 

@@ -264,11 +264,11 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     // tone at one frequency, level and running phase, but for whole blocks
     // of cycles that the server reported as late.
     const size_t from = recorder.firstSound() + kRate / 4;
-    const Continuity tone = toneContinuity(heard, from, kPeriod, kFrequency, kLevel, kRate);
-    EXPECT_EQ(tone.fault, "");
-    EXPECT_LE(tone.lostBlocks, xruns) << "blocks lost without an xrun";
-    EXPECT_NEAR(tone.frequency, kFrequency, 0.5);
-    EXPECT_NEAR(tone.level, kLevel, 0.02 * kLevel);
+    const Continuity played = toneContinuity(heard, from, kPeriod, kFrequency, kLevel, kRate);
+    EXPECT_EQ(played.fault, "");
+    EXPECT_LE(played.lostBlocks, xruns) << "blocks lost without an xrun";
+    EXPECT_NEAR(played.frequency, kFrequency, 0.5);
+    EXPECT_NEAR(played.level, kLevel, 0.02 * kLevel);
 
     const std::vector<float> second(heard.begin() + long(from), heard.begin() + long(from) + kRate);
     if (const char* wavFolder = std::getenv("TRUNEL_TEST_WAV_DIR"))

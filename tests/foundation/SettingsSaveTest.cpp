@@ -84,7 +84,9 @@ TEST_F(SettingsSave, AReadOnlyFolderKeepsTheOldFile)
     ::chmod(std::filesystem::path(user).parent_path().c_str(), 0755);
     ::chmod(file.c_str(), 0644);
     if (superuser)
+    {
         ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    }
     ::chmod(user.c_str(), 0555);
 
     const pid_t child = ::fork();

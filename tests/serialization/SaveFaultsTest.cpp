@@ -132,7 +132,9 @@ TEST_F(PresetFileSave, AReadOnlyFolderKeepsTheOldFile)
     ::chmod(folder.path().c_str(), 0755);
     ::chmod(path.c_str(), 0644);
     if (superuser)
+    {
         ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    }
     ::chmod(presets.c_str(), 0555);
 
     const pid_t child = ::fork();

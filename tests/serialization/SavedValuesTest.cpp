@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
-#include <regex>
 
 namespace zentor::test
 {
@@ -57,8 +58,10 @@ TEST_F(SavedValues, EveryByteOfEveryTextComesBack)
 
     mediaPool.paths.clear();
     oscClient.targets.clear();
+    roots.clear();
     TrunelGroup* back = load(folder.path() + "/saved.trunel");
     ASSERT_NE(back, nullptr) << log.text();
+    applyRenames();
     EXPECT_EQ(back->getName(), "Root " + bytes);
     EXPECT_EQ(back->getAuthor(), bytes);
     EXPECT_EQ(back->getDisplayPath(), bytes);
@@ -78,7 +81,6 @@ TEST_F(SavedValues, EveryByteOfEveryTextComesBack)
     EXPECT_EQ(oscClient.targets.begin()->second.name, bytes);
 
     // Saved again, the document is the same.
-    applyRenames();
     EXPECT_EQ(savePatch(*back), saved);
 }
 
@@ -91,8 +93,10 @@ TEST_F(SavedValues, NoNumberIsWrittenThatTheReaderRefuses)
     TrunelGroup* root = makeGroup("UID_1", "Root");
     root->setZoom(infinity);
     auto* module = add<PatchModule>(*root, "UID_2", "Gain");
-    module->addGeometry({1e308f * 10.0f, -infinity, float(nan), 60.0f});
-    module->setWindowRect({float(infinity), 0.0f, 10.0f, 10.0f});
+    // A geometry of 1e308 is an infinite float.
+    constexpr float huge = std::numeric_limits<float>::infinity();
+    module->addGeometry({huge, -huge, std::numeric_limits<float>::quiet_NaN(), 60.0f});
+    module->setWindowRect({huge, 0.0f, 10.0f, 10.0f});
     module->parameter(0)->setValue(infinity);
     module->parameter(0)->setUserMin(-infinity);
     module->parameter(0)->setUserMax(nan);
@@ -104,10 +108,15 @@ TEST_F(SavedValues, NoNumberIsWrittenThatTheReaderRefuses)
     other->parameter(0)->setValue(nan);
 
     const std::string saved = savePatch(*root);
-    const std::regex nonFinite("[\">]-?(inf|nan)[\"<]", std::regex::icase);
-    EXPECT_FALSE(std::regex_search(saved, nonFinite)) << saved;
+    std::string lower = saved;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"inf", "-inf", "nan", "-nan"})
+        for (const std::string& value : {"\"" + std::string(word) + "\"", ">" + std::string(word) + "<"})
+            EXPECT_EQ(lower.find(value), std::string::npos) << value << " in\n" << saved;
 
     log.clear();
+    roots.clear();
     TrunelGroup* back = load(folder.path() + "/saved.trunel");
     ASSERT_NE(back, nullptr) << log.text();
     for (const char* complaint :

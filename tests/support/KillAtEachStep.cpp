@@ -2,16 +2,74 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 namespace zentor::test
 {
 
 namespace
 {
+
+// The number of the system call a traced child stopped at.
+long systemCallOf(pid_t child)
+{
+#if defined(__x86_64__)
+    user_regs_struct registers{};
+    iovec area{&registers, sizeof registers};
+    if (::ptrace(PTRACE_GETREGSET, child, reinterpret_cast<void*>(NT_PRSTATUS), &area) != 0)
+        return -1;
+    return long(registers.orig_rax);
+#elif defined(__aarch64__)
+    user_regs_struct registers{};
+    iovec area{&registers, sizeof registers};
+    if (::ptrace(PTRACE_GETREGSET, child, reinterpret_cast<void*>(NT_PRSTATUS), &area) != 0)
+        return -1;
+    return long(registers.regs[8]);
+#else
+#error "no system call numbers for this architecture"
+#endif
+}
+
+// The system calls that create, change, sync, rename or remove files: the
+// steps of a save. Others (memory, time, signals) change nothing on disk.
+bool changesFiles(long call)
+{
+    for (const long fileCall : {
+#ifdef SYS_open
+             long(SYS_open),
+#endif
+#ifdef SYS_creat
+             long(SYS_creat),
+#endif
+#ifdef SYS_rename
+             long(SYS_rename),
+#endif
+#ifdef SYS_unlink
+             long(SYS_unlink),
+#endif
+#ifdef SYS_chmod
+             long(SYS_chmod),
+#endif
+#ifdef SYS_mkdir
+             long(SYS_mkdir),
+#endif
+             long(SYS_openat),    long(SYS_write),     long(SYS_pwrite64), long(SYS_writev),
+             long(SYS_fsync),     long(SYS_fdatasync), long(SYS_close),    long(SYS_renameat),
+             long(SYS_renameat2), long(SYS_unlinkat),  long(SYS_fchmod),   long(SYS_fchmodat),
+             long(SYS_ftruncate), long(SYS_mkdirat)})
+        if (call == fileCall)
+            return true;
+    return false;
+}
 
 enum class Outcome
 {
@@ -20,7 +78,8 @@ enum class Outcome
     Failed
 };
 
-// One traced child, killed on entering system call number `step`.
+// One traced child, killed on entering its `step`-th system call that
+// changes files.
 Outcome runKilledAt(int step, const std::function<void()>& save)
 {
     const pid_t child = ::fork();
@@ -67,7 +126,7 @@ Outcome runKilledAt(int step, const std::function<void()>& save)
             continue;
         }
         inside = !inside;
-        if (inside && ++entries == step)
+        if (inside && changesFiles(systemCallOf(child)) && ++entries == step)
         {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);

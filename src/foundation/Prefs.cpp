@@ -1,9 +1,11 @@
 #include "foundation/Prefs.h"
 
+#include "foundation/ReplacingFile.h"
 #include "platform/paths/XdgPaths.h"
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include <atomic>
 #include <memory>
@@ -14,9 +16,86 @@ namespace zentor
 namespace
 {
 
+// The toolkit's file store, in the toolkit's format, but saved through a
+// replacing file: its own save removes the old file before the new one is
+// renamed into place and never syncs, so a kill at that moment would leave
+// no settings at all.
+class SettingsStore : public wxFileConfig
+{
+public:
+    SettingsStore(const std::string& localPath, const wxString& local, const wxString& global, long style)
+        : wxFileConfig(wxString("ZentorTrunel"), wxString(), local, global, style), localPath(localPath)
+    {
+        DisableAutoSave();
+        // Stored texts come back exactly as written ("$HOME" stays "$HOME").
+        SetExpandEnvVars(false);
+    }
+    // What the toolkit's store saves on destruction, saved the same safe way.
+    ~SettingsStore() override { Flush(); }
+
+    bool Flush(bool = false) override
+    {
+        if (!changed || localPath.empty())
+            return true;
+        wxMemoryOutputStream text;
+        if (!Save(text))
+            return false;
+        ReplacingFile file(localPath);
+        if (!file.isOpen())
+            return false;
+        const wxStreamBuffer& written = *text.GetOutputStreamBuffer();
+        file.stream().write(static_cast<const char*>(written.GetBufferStart()),
+                            static_cast<std::streamsize>(text.GetLength()));
+        if (!file.commit())
+            return false;
+        changed = false;
+        return true;
+    }
+
+    bool RenameEntry(const wxString& oldName, const wxString& newName) override
+    {
+        return noteChange(wxFileConfig::RenameEntry(oldName, newName));
+    }
+    bool RenameGroup(const wxString& oldName, const wxString& newName) override
+    {
+        return noteChange(wxFileConfig::RenameGroup(oldName, newName));
+    }
+    bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override
+    {
+        return noteChange(wxFileConfig::DeleteEntry(key, groupIfEmptyAlso));
+    }
+    bool DeleteGroup(const wxString& key) override { return noteChange(wxFileConfig::DeleteGroup(key)); }
+
+protected:
+    bool DoWriteString(const wxString& key, const wxString& value) override
+    {
+        return noteChange(wxFileConfig::DoWriteString(key, value));
+    }
+    bool DoWriteLong(const wxString& key, long value) override
+    {
+        return noteChange(wxFileConfig::DoWriteLong(key, value));
+    }
+#if wxUSE_BASE64
+    bool DoWriteBinary(const wxString& key, const wxMemoryBuffer& value) override
+    {
+        return noteChange(wxFileConfig::DoWriteBinary(key, value));
+    }
+#endif
+
+private:
+    bool noteChange(bool done)
+    {
+        changed = changed || done;
+        return done;
+    }
+
+    std::string localPath;
+    bool changed = false;
+};
+
 SettingsLocation currentLocation;
 bool locationChosen = false;
-wxFileConfig* ourStore = nullptr;
+SettingsStore* ourStore = nullptr;
 std::atomic<bool> roundBehavior{true};
 
 std::string filePath(const std::string& folder)
@@ -84,10 +163,8 @@ void Prefs::open(const SettingsLocation& location)
     if (!location.systemFolder.empty())
         style |= wxCONFIG_USE_GLOBAL_FILE;
     wxLogNull quiet;
-    auto* config = new wxFileConfig(wxString("ZentorTrunel"), wxString(), toWx(filePath(location.userFolder)),
-                                    toWx(filePath(location.systemFolder)), style);
-    // Stored texts come back exactly as written ("$HOME" stays "$HOME").
-    config->SetExpandEnvVars(false);
+    const std::string userFile = filePath(location.userFolder);
+    auto* config = new SettingsStore(userFile, toWx(userFile), toWx(filePath(location.systemFolder)), style);
     config->SetRecordDefaults(false);
     ourStore = config;
     delete wxConfigBase::Set(config);
@@ -185,14 +262,11 @@ namespace
 {
 
 // A store over one file, read as the file stands now.
-std::unique_ptr<wxFileConfig> openFile(const std::string& filePath)
+std::unique_ptr<SettingsStore> openFile(const std::string& filePath)
 {
     wxLogNull quiet;
-    auto config =
-        std::make_unique<wxFileConfig>(wxString("ZentorTrunel"), wxString(), toWx(filePath), wxString(),
-                                       wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
-    config->SetExpandEnvVars(false);
-    return config;
+    return std::make_unique<SettingsStore>(filePath, toWx(filePath), wxString(),
+                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
 }
 
 } // namespace
@@ -215,7 +289,7 @@ bool writeString(const std::string& filePath, std::string_view key, const std::s
     const size_t slash = filePath.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         platform::makeFolders(filePath.substr(0, slash));
-    wxLogNull quiet; // outlives the store, whose destructor writes again after a failure
+    wxLogNull quiet; // outlives the store, whose destructor tries again after a failure
     auto config = openFile(filePath);
     return config->Write(toWx(key), toWx(value)) && config->Flush();
 }

@@ -1,6 +1,8 @@
 #include "foundation/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <streambuf>
 #include <vector>
 
@@ -33,6 +37,83 @@ std::string resolvedTarget(const std::string& path)
     if (::realpath(path.c_str(), resolved) != nullptr)
         return resolved;
     return path;
+}
+
+// The temporaries that ReplacingFile objects of this process hold now.
+std::mutex liveMutex;
+std::set<std::string> liveTemporaries;
+
+void holdTemporary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveTemporaries.insert(path);
+}
+
+void releaseTemporary(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    liveTemporaries.erase(path);
+}
+
+bool isHeld(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(liveMutex);
+    return liveTemporaries.count(path) != 0;
+}
+
+// The process id in a temporary's name ".<name>.<pid>-<n>.tmp", or 0 when
+// the entry is not a temporary of that destination name.
+pid_t temporaryOwner(const std::string& entry, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    const std::string suffix = ".tmp";
+    if (entry.size() <= prefix.size() + suffix.size() || entry.compare(0, prefix.size(), prefix) != 0 ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    const size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() || dash > 9)
+        return 0;
+    for (size_t i = 0; i < middle.size(); ++i)
+        if (i != dash && (middle[i] < '0' || middle[i] > '9'))
+            return 0;
+    return static_cast<pid_t>(std::atol(middle.substr(0, dash).c_str()));
+}
+
+bool processExists(pid_t process)
+{
+    return ::kill(process, 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporaries of the destination that no save will finish.
+void removeStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const pid_t owner = temporaryOwner(entry->d_name, name);
+        if (owner <= 0)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        if (owner == ::getpid() ? !isHeld(path) : !processExists(owner))
+            stale.push_back(path);
+    }
+    ::closedir(directory);
+    for (const std::string& path : stale)
+        ::unlink(path.c_str());
+}
+
+// Makes a rename in the folder durable.
+void syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    (void)::fsync(descriptor);
+    ::close(descriptor);
 }
 
 void splitPath(const std::string& path, std::string& folder, std::string& name)
@@ -126,14 +207,22 @@ ReplacingFile::ReplacingFile(const std::string& destination) : target(resolvedTa
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%d-%u", static_cast<int>(::getpid()), nameCounter++);
         std::string candidate = folder + "/." + name + "." + suffix + ".tmp";
+        // Held before it exists, so that no other save here takes it for stale.
+        holdTemporary(candidate);
         descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int openError = errno;
         if (descriptor >= 0)
+        {
             temporary = std::move(candidate);
-        else if (errno != EEXIST)
+            break;
+        }
+        releaseTemporary(candidate);
+        if (openError != EEXIST)
             break;
     }
     if (descriptor < 0)
         return;
+    removeStaleTemporaries(folder, name);
     // The replacement keeps the permissions of the file it replaces.
     if (exists)
         (void)::fchmod(descriptor, existing.st_mode & 07777);
@@ -155,13 +244,17 @@ bool ReplacingFile::commit()
     const bool synced = written && ::fsync(descriptor) == 0;
     const bool closed = ::close(descriptor) == 0;
     descriptor = -1;
-    if (!written || !synced || !closed || ::rename(temporary.c_str(), target.c_str()) != 0)
-    {
+    const bool renamed = written && synced && closed && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!renamed)
         ::unlink(temporary.c_str());
-        temporary.clear();
-        return false;
-    }
+    releaseTemporary(temporary);
     temporary.clear();
+    if (!renamed)
+        return false;
+    std::string folder;
+    std::string name;
+    splitPath(target, folder, name);
+    syncFolder(folder);
     return true;
 }
 
@@ -175,6 +268,7 @@ void ReplacingFile::discard()
     if (!temporary.empty())
     {
         ::unlink(temporary.c_str());
+        releaseTemporary(temporary);
         temporary.clear();
     }
 }

@@ -7,12 +7,16 @@
 // destination's folder (the folder of the file a symlink names, when the
 // destination is a symlink), created exclusively with the usual permissions,
 // or with those of the file it replaces. commit() flushes, syncs, closes and
-// renames it over the destination; anything that fails before, and a
-// destructor without commit, removes it and leaves the destination as it
-// was. An existing destination that the user may not write is refused, as
-// opening it for writing would be.
+// renames it over the destination and syncs the folder; anything that fails
+// before, and a destructor without commit, removes it and leaves the
+// destination as it was. An existing destination that the user may not
+// write is refused, as opening it for writing would be.
 //
-// One thread at a time; the object owns the stream it hands out.
+// A save that was killed leaves its temporary behind. Each new one removes
+// the temporaries of the same destination whose process is gone, and those
+// of this process that no ReplacingFile holds any more.
+//
+// One thread at a time per object; the object owns the stream it hands out.
 
 #include <memory>
 #include <ostream>

@@ -22,12 +22,17 @@ std::map<std::string, std::string> options;
 
 std::string startupOptionsFilePath()
 {
+    const std::string program = platform::programFilePath();
+    const size_t slash = program.find_last_of('/');
+    if (program.empty() || slash == std::string::npos)
+        return {};
+    // The program folder: the setting when something wrote it, else the
+    // folder the running program lies in.
     std::string folder;
     Prefs::readString(SettingsKeys::Application_baseDir_x64, &folder);
-    const std::string program = platform::programFilePath();
-    if (folder.empty() || program.empty())
-        return {};
-    return folder + "/" + program.substr(program.find_last_of('/') + 1) + ".ini";
+    if (folder.empty())
+        folder = program.substr(0, slash);
+    return folder + "/" + program.substr(slash + 1) + ".ini";
 }
 
 bool loadStartupOptions()

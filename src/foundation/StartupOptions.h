@@ -13,9 +13,10 @@
 namespace zentor
 {
 
-// Fills the store from "<Application.baseDir_x64>/<program file name>.ini".
-// False, store left empty, when the folder setting is empty, the program's
-// path is unknown or the file cannot be read.
+// Fills the store from "<program folder>/<program file name>.ini", where the
+// program folder is "Application.baseDir_x64" when set and otherwise the
+// folder of the running program (/proc/self/exe). False, store left empty,
+// when the program's path is unknown or the file cannot be read.
 bool loadStartupOptions();
 // The same reading of a given file.
 bool loadStartupOptionsFile(const std::string& path);

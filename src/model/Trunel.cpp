@@ -1068,6 +1068,17 @@ void Trunel::setPresetCustomData(int32_t index, const std::string& key, const st
     presets[index]->customData[key] = value;
 }
 
+void Trunel::selectLoadedPreset()
+{
+    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
+    if (!presetNumber)
+        return;
+    int index = -1;
+    presetNumber->getValue(index);
+    currentPreset = index >= 0 && index < static_cast<int32_t>(presets.size()) ? index : -1;
+    fireParameterUpdate(presetNumber, false);
+}
+
 void Trunel::clearPresets()
 {
     for (Preset* preset : presets)

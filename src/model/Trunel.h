@@ -355,6 +355,11 @@ public:
     // --- Presets, custom data and colour (GUI thread) ---
 
     int32_t getCurrentPreset() const { return currentPreset; }
+    // After its presets were loaded with a patch: the preset that "Preset
+    // Number" holds becomes current without being recalled, so the values
+    // and custom data the module was saved with stay its state. What is
+    // bound to the number is told.
+    void selectLoadedPreset();
     const CustomDataMap& getCustomDataMap() const { return customData; }
     bool hasCustomColour() const { return customColourSet; }
     const Colour& getCustomColour() const { return customColour; }

@@ -3,6 +3,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
@@ -20,11 +21,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <locale>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace zentor
@@ -200,15 +201,17 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
             const Parameter* parameter = module.getParameter(id);
             if (parameter == nullptr || !entryIsWritten(*parameter, entry))
                 continue;
+            PresetValue written = entry;
+            written.doubleValue = writableNumber(entry.doubleValue);
             std::string value;
-            if (!parameter->getSerializedValue(entry, value))
+            if (!parameter->getSerializedValue(written, value))
                 value.clear();
-            const double userMin = entry.hasUserMin ? entry.userMin : parameter->getUserMin();
-            const double userMax = entry.hasUserMax ? entry.userMax : parameter->getUserMax();
+            const double userMin = writableNumber(entry.hasUserMin ? entry.userMin : parameter->getUserMin());
+            const double userMax = writableNumber(entry.hasUserMax ? entry.userMax : parameter->getUserMax());
             stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << streamNumber(userMin)
                    << "\" userMax=\"" << streamNumber(userMax) << "\" lockedForRandom=\""
                    << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""
-                   << streamNumber(entry.mutationFactor) << "\">";
+                   << streamNumber(writableNumber(entry.mutationFactor)) << "\">";
             writeEscaped(stream, value);
             stream << "</Parameter>\n";
         }
@@ -231,12 +234,13 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
 
 bool PresetSerializer::savePresetsToFile(Trunel& module, const std::string& path)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
+    ReplacingFile file(path);
+    if (!file.isOpen())
         return false;
-    savePresetsToStream(file, module);
-    file.close();
-    return !file.fail();
+    std::ostream& stream = file.stream();
+    stream.imbue(std::locale::classic());
+    savePresetsToStream(stream, module);
+    return file.commit();
 }
 
 bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string& path)
@@ -401,8 +405,12 @@ void PresetSerializer::savePresetsToStreamCompressed(std::ostream& stream, Trune
                                 reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
     if (result != Z_OK)
     {
-        logError("PresetSerializer::savePresetsToStreamCompressed compress error: " + std::to_string(result));
-        return;
+        // Writing the element without its presets would lose them: the
+        // document's writer fails the save instead.
+        const std::string line =
+            "PresetSerializer::savePresetsToStreamCompressed compress error: " + std::to_string(result);
+        logError(line);
+        throw std::runtime_error(line + " for " + module.getUID());
     }
 
     std::string text;

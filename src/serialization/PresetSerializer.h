@@ -52,8 +52,9 @@ public:
 
     // Writes the module's preset document and flushes the stream.
     void savePresetsToStream(std::ostream& stream, Trunel& module);
-    // Writes the document into the file (created or emptied). False when the
-    // file could not be written; nothing is reported.
+    // Writes the document into the file through a replacing file, so that
+    // the previous file stays whole until the new one is. False, the old
+    // file untouched, when it could not be written; nothing is reported.
     bool savePresetsToFile(Trunel& module, const std::string& path);
     // Whether the file is a preset document whose type fits the module. A
     // file that fails to parse answers false and is only logged.
@@ -65,7 +66,8 @@ public:
     void loadPresetsFromElement(const xercesc::DOMElement* element, Trunel& module);
 
     // The Presets element of the module at depth tabs; nothing when the
-    // module has no presets.
+    // module has no presets. Throws std::runtime_error, nothing written,
+    // when the presets cannot be compressed.
     void savePresetsToStreamCompressed(std::ostream& stream, Trunel& module, int depth);
     // Loads a Presets element into the module; other nodes are passed over.
     // A block that does not check, inflate or parse is logged and costs only

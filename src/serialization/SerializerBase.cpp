@@ -13,12 +13,46 @@ size_t escapedCapacity(size_t length)
     return length + length / 20;
 }
 
+// First of the private-use characters that stand for the control bytes.
+constexpr unsigned kControlStandIn = 0xE000;
+
+// The control bytes that XML 1.0 cannot carry, not even as a reference.
+bool isForbiddenControl(unsigned byte)
+{
+    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+void appendStandIn(std::string& out, unsigned byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const unsigned code = kControlStandIn + byte;
+    out += "&#x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(code >> shift) & 0xF];
+    out += ';';
+}
+
 void appendEscaped(std::string& out, const std::string& text)
 {
     for (const char byte : text)
     {
+        const auto code = static_cast<unsigned char>(byte);
+        if (isForbiddenControl(code))
+        {
+            appendStandIn(out, code);
+            continue;
+        }
         switch (byte)
         {
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
         case '"':
             out += "&quot;";
             break;
@@ -57,6 +91,11 @@ void SerializerBase::transcodeToString(const XMLCh* text, std::string& out)
         if (*c < 0x100)
         {
             out += static_cast<char>(static_cast<unsigned char>(*c));
+            continue;
+        }
+        if (*c >= kControlStandIn && *c < kControlStandIn + 0x20 && isForbiddenControl(*c - kControlStandIn))
+        {
+            out += static_cast<char>(*c - kControlStandIn);
             continue;
         }
         out += '?';

@@ -200,8 +200,7 @@ Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGro
         if (named(asElement(node), names[NamePresets]) && module->hasFlags(TrunelFlags::Presets))
         {
             loadPresetsCompressed(node, *module);
-            if (Parameter* presetNumber = module->getParameter(BuiltinParameter::PresetNumber))
-                module->fireParameterUpdate(presetNumber, true);
+            module->selectLoadedPreset();
         }
 
     auto* placeholder = dynamic_cast<UnknownTrunel*>(module.get());

@@ -321,8 +321,7 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
         if (named(asElement(node), names[NamePresets]))
         {
             loadPresetsCompressed(node, *group);
-            if (Parameter* presetNumber = group->getParameter(BuiltinParameter::PresetNumber))
-                group->fireParameterUpdate(presetNumber, true);
+            group->selectLoadedPreset();
         }
 
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;

@@ -20,6 +20,7 @@
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 
+#include <cmath>
 #include <functional>
 #include <locale>
 #include <map>
@@ -93,6 +94,18 @@ const char* stealingPriorityWord(int32_t mode)
 {
     static const char* const words[] = {"arbitrary", "quietest", "closest", "oldest", "newest"};
     return mode >= 0 && mode < 5 ? words[mode] : "";
+}
+
+// The value text of a number parameter whose value is not finite, in the
+// parameter's own form of the writable number; false for any other.
+bool numberText(const Parameter& parameter, std::string& out)
+{
+    double number = 0.0;
+    if (parameter.getKind() != ParameterKind::Number || !parameter.getValue(number) || std::isfinite(number))
+        return false;
+    PresetValue finite;
+    finite.doubleValue = writableNumber(number);
+    return parameter.getSerializedValue(finite, out);
 }
 
 bool isMIDIDevice(const Trunel* module)
@@ -211,10 +224,10 @@ void XMLSerializer::writeGeometry(std::ostream& stream, float x, float y, float 
 {
     writeIndent(stream, level);
     stream << "<Geometry";
-    writeReal(stream, "x", x);
-    writeReal(stream, "y", y);
-    writeReal(stream, "w", w);
-    writeReal(stream, "h", h);
+    writeReal(stream, "x", writableNumber(x));
+    writeReal(stream, "y", writableNumber(y));
+    writeReal(stream, "w", writableNumber(w));
+    writeReal(stream, "h", writableNumber(h));
     stream << "/>\n";
 }
 
@@ -224,7 +237,7 @@ void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int lev
     stream << "<TrunelGroup";
     writeText(stream, "id", group.getUID());
     writeText(stream, "displayName", group.getName());
-    writeReal(stream, "zoom", group.getZoom());
+    writeReal(stream, "zoom", writableNumber(group.getZoom()));
     if (!group.getTypeId().empty())
         writeText(stream, "type", group.getTypeId());
     writeWord(stream, "processingMode", processingModeWord(group.getProcessingMode()));
@@ -391,7 +404,7 @@ void XMLSerializer::writeDSPAdapter(std::ostream& stream, Trunel& adapter, int l
     writeNumber(stream, "bufferSize", inner.blockSize);
     writeNumber(stream, "sampleRate", inner.sampleRateInt);
     if (wrapper->usesSampleRateFactor())
-        writeReal(stream, "sampleRateMultiplier", wrapper->getSampleRateFactor());
+        writeReal(stream, "sampleRateMultiplier", writableNumber(wrapper->getSampleRateFactor()));
     writeNumber(stream, "fftWindowSize", inner.fftSize);
     writeNumber(stream, "fftOverlap", inner.overlap);
     writeWord(stream, "resamplingAlgorithm", "default");
@@ -463,15 +476,15 @@ void XMLSerializer::writeParameters(std::ostream& stream, Trunel& module, int le
         if (parameter == nullptr || !parameter->isSaved())
             continue;
         std::string value;
-        if (!parameter->getSerializedValue(value))
+        if (!numberText(*parameter, value) && !parameter->getSerializedValue(value))
             value.clear();
         writeIndent(stream, level);
         stream << "<Parameter";
         writeNumber(stream, "id", parameter->getId());
-        writeReal(stream, "userMin", parameter->getUserMin());
-        writeReal(stream, "userMax", parameter->getUserMax());
+        writeReal(stream, "userMin", writableNumber(parameter->getUserMin()));
+        writeReal(stream, "userMax", writableNumber(parameter->getUserMax()));
         writeWord(stream, "lockedForRandom", boolWord(parameter->isLockedForRandom()));
-        writeReal(stream, "mutationFactor", parameter->getMutationFactor());
+        writeReal(stream, "mutationFactor", writableNumber(parameter->getMutationFactor()));
         stream << '>';
         writeEscaped(stream, value);
         stream << "</Parameter>\n";

@@ -5,6 +5,7 @@
 // back to its input makes a loop-back.
 
 #include "DummyJackServer.h"
+#include "RecordingContinuity.h"
 #include "devices/AudioDeviceFixture.h"
 #include "engine/DSPInfo.h"
 #include "factory/InstantiationException.h"
@@ -24,6 +25,7 @@ namespace
 {
 
 constexpr int kServerRate = 48000;
+constexpr size_t kPeriod = 256;
 
 // A test tone: sample k of the play is (k mod 4096 + 1) / 8192, exact in floats.
 class RampModule : public TestModule
@@ -46,7 +48,7 @@ private:
 class JackAudioDevice : public AudioDeviceFixture
 {
 protected:
-    JackAudioDevice() : jack(kServerRate, 256) {}
+    JackAudioDevice() : jack(kServerRate, int(kPeriod)) {}
     ~JackAudioDevice() override
     {
         closeDevices();
@@ -136,29 +138,15 @@ TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
     ASSERT_TRUE(waitUntil([&] { return device().getSamplesProcessed() >= 2u * kServerRate; }));
     ASSERT_TRUE(stop());
     const std::vector<float> heard = recorder.take();
+    const size_t xruns = recorder.xruns();
 
-    // Every sample heard is silence (before the connection) or the tone, and
-    // the tone comes sample after sample.
-    size_t toneSamples = 0;
-    size_t successors = 0;
-    float previous = 0.0f;
-    for (float sample : heard)
-    {
-        if (sample == 0.0f)
-        {
-            previous = 0.0f;
-            continue;
-        }
-        const float steps = sample * 8192.0f;
-        ASSERT_EQ(steps, std::floor(steps)) << sample;
-        ASSERT_TRUE(steps >= 1.0f && steps <= 4096.0f) << sample;
-        ++toneSamples;
-        if (previous != 0.0f && (steps == previous * 8192.0f + 1.0f || (steps == 1.0f && previous == 0.5f)))
-            ++successors;
-        previous = sample;
-    }
-    EXPECT_GE(toneSamples, size_t(kServerRate));
-    EXPECT_GE(successors * 10, toneSamples * 9);
+    // Silence before the connection and after the stop; in between the
+    // ramp, sample for sample, but for whole blocks of cycles that the
+    // server reported as late.
+    const Continuity ramp = rampContinuity(heard, kPeriod);
+    EXPECT_EQ(ramp.fault, "");
+    EXPECT_LE(ramp.lostBlocks, xruns) << "blocks lost without an xrun";
+    EXPECT_GE(ramp.lastSound + 1 - ramp.firstSound, size_t(kServerRate));
 
     const std::string name = device().getLogName();
     EXPECT_TRUE(log.contains(name + " in its first callback"));

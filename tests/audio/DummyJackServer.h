@@ -120,6 +120,7 @@ public:
             return;
         port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client, &JackRecorder::process, this);
+        jack_set_xrun_callback(client, &JackRecorder::xrun, this);
         active = port && jack_activate(client) == 0;
     }
     ~JackRecorder()
@@ -163,6 +164,9 @@ public:
         return std::vector<float>(samples.begin(), samples.begin() + long(count));
     }
     size_t recorded() const { return written.load(); }
+    // How many times the server reported that a cycle ran late (an xrun),
+    // from activation on.
+    size_t xruns() const { return xrunCount.load(); }
     // The index of the first sample that is not silent, or the capacity
     // while only silence came in.
     size_t firstSound() const { return soundFrom.load(); }
@@ -185,8 +189,15 @@ private:
         return 0;
     }
 
+    static int xrun(void* data)
+    {
+        static_cast<JackRecorder*>(data)->xrunCount.fetch_add(1);
+        return 0;
+    }
+
     std::vector<float> samples;
     std::atomic<size_t> written{0};
+    std::atomic<size_t> xrunCount{0};
     std::atomic<size_t> soundFrom{samples.size()};
     std::atomic<bool> stopped{false};
     jack_client_t* client = nullptr;

@@ -8,6 +8,7 @@
 //   [Constant 0.25] --amp--/
 
 #include "DummyJackServer.h"
+#include "RecordingContinuity.h"
 #include "devices/AudioDevice.h"
 #include "devices/DeviceModules.h"
 #include "engine/DSPInfo.h"
@@ -44,6 +45,7 @@ namespace
 {
 
 constexpr int kRate = 48000;
+constexpr size_t kPeriod = 256;
 constexpr double kFrequency = 997.0;
 constexpr double kLevel = 0.25;
 
@@ -127,18 +129,10 @@ std::string link(const std::string& from, const std::string& to, int input)
            "\" listenerChannel=\"" + std::to_string(input) + "\"/>\n";
 }
 
-std::string joined(const std::vector<double>& values)
-{
-    std::string text;
-    for (double value : values)
-        text += (text.empty() ? "" : " ") + std::to_string(value);
-    return text;
-}
-
 class TonePatchJack : public InstanceTest
 {
 protected:
-    TonePatchJack() : jack(kRate, 256) {}
+    TonePatchJack() : jack(kRate, int(kPeriod)) {}
     ~TonePatchJack() override
     {
         if (services.document)
@@ -264,30 +258,22 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
         << "too little of the tone was heard";
     ASSERT_TRUE(devices().requestPlayStop(&running, false));
     const std::vector<float> heard = recorder.take();
+    const size_t xruns = recorder.xruns();
 
-    // From a quarter second after the first sound on: one second for the
-    // file, and seven quarter-second windows for the measures. A dropped
-    // block on a loaded machine shifts the phase, not the pitch, and takes
-    // a little of the power: pitch and level are the medians of the
-    // windows, so one window with a dropout does not count.
-    const auto first = heard.begin() + long(recorder.firstSound());
-    const std::vector<float> second(first + kRate / 4, first + kRate / 4 + kRate);
+    // From a quarter second after the first sound on, every block is the
+    // tone at one frequency, level and running phase, but for whole blocks
+    // of cycles that the server reported as late.
+    const size_t from = recorder.firstSound() + kRate / 4;
+    const Continuity played = toneContinuity(heard, from, kPeriod, kFrequency, kLevel, kRate);
+    EXPECT_EQ(played.fault, "");
+    EXPECT_LE(played.lostBlocks, xruns) << "blocks lost without an xrun";
+    EXPECT_NEAR(played.frequency, kFrequency, 0.5);
+    EXPECT_NEAR(played.level, kLevel, 0.02 * kLevel);
+
+    const std::vector<float> second(heard.begin() + long(from), heard.begin() + long(from) + kRate);
     if (const char* wavFolder = std::getenv("TRUNEL_TEST_WAV_DIR"))
         ModuleBench::writeWav(std::string(wavFolder) + "/tone-patch.wav", second, kRate);
-    std::vector<double> pitches;
-    std::vector<double> levels;
-    for (int window = 0; window < 7; ++window)
-    {
-        const std::vector<float> part(first + kRate / 4 + window * (kRate / 4),
-                                      first + kRate / 2 + window * (kRate / 4));
-        pitches.push_back(measureFrequency(part, kRate));
-        levels.push_back(analyse(part, 0, 8192, kRate).toneAmplitude(kFrequency));
-    }
-    const std::string measured = "pitches " + joined(pitches) + "; levels " + joined(levels);
-    std::nth_element(pitches.begin(), pitches.begin() + 3, pitches.end());
-    std::nth_element(levels.begin(), levels.begin() + 3, levels.end());
-    EXPECT_NEAR(pitches[3], kFrequency, 1.0) << measured;
-    EXPECT_NEAR(levels[3], kLevel, 0.03 * kLevel) << measured;
+    EXPECT_NEAR(measureFrequency(second, kRate), kFrequency, 1.0);
     float peak = 0.0f;
     for (float v : second)
         peak = std::max(peak, std::abs(v));

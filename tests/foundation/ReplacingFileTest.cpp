@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -131,6 +132,59 @@ TEST(ReplacingFile, AFailedWriteKeepsTheOldFile)
     ASSERT_NO_FATAL_FAILURE(test::runInChildWithFileSizeLimit(4096, writeTooMuch));
     EXPECT_EQ(folder.read("patch.trunel"), "old text");
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"patch.trunel"});
+}
+
+// A process id that no process has now.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A killed save leaves its temporary; the next save of the same file removes
+// those no save will finish, and nothing else.
+TEST(ReplacingFile, TheNextSaveRemovesStaleTemporaries)
+{
+    test::TempFolder folder;
+    const std::string path = folder.write("patch.trunel", "old");
+    ReplacingFile running(path);
+    ASSERT_TRUE(running.isOpen());
+    const std::string held = std::filesystem::path(running.temporaryPath()).filename().string();
+
+    const std::string ended = std::to_string(endedProcess());
+    const std::string own = std::to_string(::getpid());
+    const std::string alive = std::to_string(::getppid());
+    struct Entry
+    {
+        std::string name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".patch.trunel." + ended + "-3.tmp", true},
+        {".patch.trunel." + own + "-999999.tmp", true},
+        {held, false},
+        {".patch.trunel." + alive + "-1.tmp", false},
+        {".other.trunel." + ended + "-1.tmp", false},
+        {".patch.trunel." + ended + "-x.tmp", false},
+        {".patch.trunel." + ended + ".tmp", false},
+        {"patch.trunel." + ended + "-1.tmp", false},
+        {".patch.trunel." + ended + "-1.tmp.keep", false},
+    };
+    for (const Entry& entry : entries)
+        if (entry.name != held)
+            folder.write(entry.name, "left over");
+
+    ReplacingFile next(path);
+    next.stream() << "new";
+    ASSERT_TRUE(next.commit());
+    EXPECT_EQ(folder.read("patch.trunel"), "new");
+    for (const Entry& entry : entries)
+        EXPECT_EQ(std::filesystem::exists(folder.path() + "/" + entry.name), !entry.removed) << entry.name;
+    running.discard();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/" + held));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 namespace zentor
 {
@@ -96,13 +98,27 @@ TEST_F(StartupOptions, OptionOverridesTheSettingForThisRunOnly)
     EXPECT_EQ(stored, 256);
 }
 
-TEST_F(StartupOptions, NoFolderSettingMeansNoOptions)
+// Nothing sets the folder setting on this system: the options file is the
+// one beside the running program.
+TEST_F(StartupOptions, WithoutTheFolderSettingTheFileBesideTheProgramIsRead)
 {
-    folder.write("x.ini", "BufferSize=512\n");
-    EXPECT_EQ(startupOptionsFilePath(), "");
+    const std::string program = platform::programFilePath();
+    ASSERT_FALSE(program.empty());
+    const std::string beside = program + ".ini";
+    EXPECT_EQ(startupOptionsFilePath(), beside);
+    ASSERT_FALSE(std::filesystem::exists(beside)) << beside;
+
     EXPECT_FALSE(loadStartupOptions());
     int size = 256;
     EXPECT_FALSE(getStartupOptionInt(StartupOptionNames::BufferSize, &size));
+    {
+        std::ofstream(beside) << "BufferSize=512\n";
+    }
+    const bool loaded = loadStartupOptions();
+    std::filesystem::remove(beside);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(getStartupOptionInt(StartupOptionNames::BufferSize, &size));
+    EXPECT_EQ(size, 512);
     EXPECT_FALSE(loadStartupOptionsFile(folder.path() + "/missing.ini"));
 }
 

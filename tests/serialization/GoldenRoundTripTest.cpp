@@ -104,18 +104,18 @@ TEST_F(GoldenRoundTrip, EverySectionIsRestoredAndTheSavedDocumentIsAFixedPoint)
     const std::string golden = readFile(kGolden);
     const std::string first = loadAndSave(kGolden);
     EXPECT_EQ(patchWideLines(first), patchWideLines(golden));
-    // Inside the root group only UID_10 changes: its values are in no
-    // preset and "Preset Number" is 0, so the load recalls preset 0 (Steps 7,
-    // no custom data). Placeholders keep their editor state.
-    std::string expected = golden;
-    const std::string steps = "mutationFactor=\"0.1\">42</Parameter>";
-    const std::string note =
-        "\t\t\t<CustomData name=\"Note\">&quot; &amp; &lt; &gt; 'as typed'</CustomData>\n";
-    ASSERT_NE(expected.find(steps), std::string::npos);
-    expected.replace(expected.find(steps), steps.size(), "mutationFactor=\"0.1\">7</Parameter>");
-    ASSERT_NE(expected.find(note), std::string::npos);
-    expected.erase(expected.find(note), note.size());
-    EXPECT_EQ(first, expected);
+    // UID_10's values are in no preset (Steps 42 and its note, where preset 0
+    // holds Steps 7 and no custom data): as saved, they win over the preset
+    // that "Preset Number" selects. Placeholders keep their editor state.
+    EXPECT_EQ(first, golden);
+    // Preset 0 is current, as "Preset Number" says, and holds what it held.
+    ASSERT_FALSE(loaded.empty());
+    Trunel* gain = loaded.back()->get()->findTrunel("UID_10");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->getCurrentPreset(), 0);
+    ASSERT_EQ(gain->getPresets().size(), 2u);
+    EXPECT_EQ(gain->getPresets()[0]->values.at(3).intValue, 7);
+    EXPECT_TRUE(gain->getPresets()[0]->customData.empty());
 
     // The OSC target on another machine came back, held without sending.
     ASSERT_EQ(oscClient.targets.size(), 1u);

@@ -27,11 +27,16 @@ const EscapeCase kEscapeCases[] = {
     {"a\"b&c<d>e'f", "a&quot;b&amp;c&lt;d&gt;e'f"},
     {"&&", "&amp;&amp;"},
     {"caf\xE9", "caf\xE9"},
-    {"tab\tline\nend\x01", "tab\tline\nend\x01"},
+    // Blanks that a parser would normalise, as references.
+    {"tab\tline\nreturn\r", "tab&#9;line&#10;return&#13;"},
+    // Bytes that XML cannot carry: private-use stand-ins U+E000 + byte.
+    {std::string("\x01\x08\x0B\x0C\x0E\x1F", 6), "&#xE001;&#xE008;&#xE00B;&#xE00C;&#xE00E;&#xE01F;"},
+    {std::string("a\0b", 3), "a&#xE000;b"},
+    {"\x7F\x80\x9F", "\x7F\x80\x9F"},
     {"&amp;", "&amp;amp;"},
 };
 
-TEST(SerializerBaseTest, EscapesOnlyTheFourSpecialCharacters)
+TEST(SerializerBaseTest, EscapesTheSpecialCharactersAndControlBytes)
 {
     for (const EscapeCase& c : kEscapeCases)
     {
@@ -60,19 +65,20 @@ TEST(SerializerBaseTest, TranscodesParserCharactersAsIso88591)
     SerializerBase::transcodeToString(latin, out);
     EXPECT_EQ(out, "a\xE9\xFF\x80");
 
-    // Outside ISO-8859-1: one '?' per character, a surrogate pair included.
-    const XMLCh wide[] = {'x', 0x263A, 0xD83D, 0xDE00, 'y', 0};
+    // Outside ISO-8859-1: one '?' per character, a surrogate pair included;
+    // only the stand-ins of the bytes XML cannot carry come back as bytes.
+    const XMLCh wide[] = {'x', 0x263A, 0xD83D, 0xDE00, 'y', 0xE001, 0xE01F, 0xE009, 0xE020, 0xDFFF, 0};
     SerializerBase::transcodeToString(wide, out);
-    EXPECT_EQ(out, "x??y");
+    EXPECT_EQ(out, "x??y\x01\x1F???");
 }
 
-// Every byte that may stand in an attribute survives writing and parsing,
-// whatever the C locale says.
+// Every byte but zero survives writing and parsing, in an attribute value
+// and in content, whatever the C locale says.
 TEST(SerializerBaseTest, EveryByteSurvivesARoundTripUnderAnyLocale)
 {
     ParserLibrary library;
     std::string bytes;
-    for (int b = 0x20; b <= 0xFF; ++b)
+    for (int b = 0x01; b <= 0xFF; ++b)
         bytes += static_cast<char>(b);
 
     std::ostringstream document;

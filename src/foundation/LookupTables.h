@@ -10,7 +10,7 @@
 // 39 MB) are built when the first tone generator needs them and freed at
 // exit. Readers on any thread only read the tables once they are built.
 
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 
 #include <vector>
 

@@ -6,6 +6,8 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
+#include "model/MissingMIDIPorts.h"
 
 namespace zentor
 {
@@ -85,5 +87,38 @@ Timer* DeviceManager::getTimer(TrunelInstance* instance)
     InstanceState* state = findState(instance);
     return state ? state->timer : nullptr;
 }
+
+namespace
+{
+
+// The placeholders of absent MIDI ports reach the device manager, made on first
+// use, through the model's list. Installed during static start-up, so it is in
+// place whenever the engine is part of the program.
+class DeviceManagerMIDIPorts final : public MissingMIDIPorts
+{
+public:
+    DeviceManagerMIDIPorts() { MissingMIDIPorts::install(this); }
+
+    void registerMIDIInputName(const std::string& uniqueId, const std::string& portName) override
+    {
+        Singleton<DeviceManager>::instance().registerMIDIInputName(uniqueId, portName);
+    }
+    void registerMIDIOutputName(const std::string& uniqueId, const std::string& portName) override
+    {
+        Singleton<DeviceManager>::instance().registerMIDIOutputName(uniqueId, portName);
+    }
+    void unregisterMIDIInputName(const std::string& uniqueId) override
+    {
+        Singleton<DeviceManager>::instance().unregisterMIDIInputName(uniqueId);
+    }
+    void unregisterMIDIOutputName(const std::string& uniqueId) override
+    {
+        Singleton<DeviceManager>::instance().unregisterMIDIOutputName(uniqueId);
+    }
+};
+
+DeviceManagerMIDIPorts deviceManagerMIDIPorts;
+
+} // namespace
 
 } // namespace zentor

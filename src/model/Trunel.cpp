@@ -76,16 +76,6 @@ bool isMode(int32_t mode)
     return mode >= ProcessingModeProcess && mode <= ProcessingModeBypass;
 }
 
-// "%g" with a point whatever the locale.
-std::string formatColourComponent(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    std::string result(text);
-    std::replace(result.begin(), result.end(), ',', '.');
-    return result;
-}
-
 bool isRandomizable(const Parameter* parameter)
 {
     return parameter->getId() >= 0 && parameter->getGuiType() != kGuiTypeNotRandomized &&
@@ -679,9 +669,9 @@ void Trunel::saveCustomColour()
 {
     if (customColourSet)
     {
-        customData[kCustomBodyColourKey] =
-            formatColourComponent(customColour.r) + ";" + formatColourComponent(customColour.g) + ";" +
-            formatColourComponent(customColour.b) + ";" + formatColourComponent(customColour.a);
+        customData[kCustomBodyColourKey] = numberToText(customColour.r) + ";" + numberToText(customColour.g) +
+                                           ";" + numberToText(customColour.b) + ";" +
+                                           numberToText(customColour.a);
     }
     preSave();
     prepareSavePresets();

@@ -20,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <locale>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -42,16 +41,6 @@ const char kNotForThisType[] = "Presets are not for this type of trunel";
 constexpr uint64_t kMaxInflateRatio = 1032;
 
 PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
-
-// A number in a C++ stream's default notation (six significant digits),
-// whatever locale the program runs under.
-std::string streamNumber(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << value;
-    return text.str();
-}
 
 bool hasAttribute(const xercesc::DOMElement* element, const char* name)
 {
@@ -156,10 +145,10 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
                 value.clear();
             const double userMin = entry.hasUserMin ? entry.userMin : parameter->getUserMin();
             const double userMax = entry.hasUserMax ? entry.userMax : parameter->getUserMax();
-            stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << streamNumber(userMin)
-                   << "\" userMax=\"" << streamNumber(userMax) << "\" lockedForRandom=\""
+            stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << numberToText(userMin)
+                   << "\" userMax=\"" << numberToText(userMax) << "\" lockedForRandom=\""
                    << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""
-                   << streamNumber(entry.mutationFactor) << "\">";
+                   << numberToText(entry.mutationFactor) << "\">";
             writeEscaped(stream, value);
             stream << "</Parameter>\n";
         }

@@ -10,3 +10,43 @@ function(trunel_collect_sources out_var)
   list(SORT result)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
+
+# Declares one layer of the core: the static library trunel_<name> of every
+# .cpp below src/<name>, or, with IN <folder> FILES <names>, of those files of
+# src/<folder> (a header and its source share a name; the folder's own layer
+# then leaves them out, so declare the part first). The library links the
+# layers it USES and, for the external libraries, trunel_core_libraries;
+# nothing else. trunel_<name>_links links the library whole against those
+# alone, so a call into any other layer fails to link; tools/check-layers reads
+# these calls to check the includes.
+function(trunel_add_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "IN" "FILES;USES")
+  set(target trunel_${name})
+  if(layer_IN)
+    set(sources)
+    foreach(stem ${layer_FILES})
+      if(EXISTS ${CMAKE_SOURCE_DIR}/src/${layer_IN}/${stem}.cpp)
+        list(APPEND sources ${CMAKE_SOURCE_DIR}/src/${layer_IN}/${stem}.cpp)
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYER_PARTS_${layer_IN} ${sources})
+  else()
+    trunel_collect_sources(sources ${name})
+    get_property(parts GLOBAL PROPERTY TRUNEL_LAYER_PARTS_${name})
+    if(parts)
+      list(REMOVE_ITEM sources ${parts})
+    endif()
+  endif()
+  set(used)
+  foreach(layer ${layer_USES})
+    if(NOT TARGET trunel_${layer})
+      message(FATAL_ERROR "Layer ${name} uses ${layer}, which is not declared before it")
+    endif()
+    list(APPEND used trunel_${layer})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC ${used} trunel_core_libraries)
+  add_executable(${target}_links ${CMAKE_SOURCE_DIR}/cmake/LayerLinks.cpp)
+  target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYERS ${target})
+endfunction()

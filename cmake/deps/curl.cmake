@@ -1,3 +1,3 @@
 # HTTP downloads (version notice, group catalog).
 pkg_check_modules(TRUNEL_CURL REQUIRED IMPORTED_TARGET libcurl)
-target_link_libraries(trunel_core PUBLIC PkgConfig::TRUNEL_CURL)
+target_link_libraries(trunel_core_libraries INTERFACE PkgConfig::TRUNEL_CURL)

@@ -1,3 +1,3 @@
 # The resampler of the DSP adapter.
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
-target_link_libraries(trunel_core PUBLIC PkgConfig::SPEEXDSP)
+target_link_libraries(trunel_core_libraries INTERFACE PkgConfig::SPEEXDSP)

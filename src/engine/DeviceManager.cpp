@@ -6,6 +6,8 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
+#include "model/MissingMIDIPorts.h"
 
 namespace zentor
 {
@@ -25,7 +27,7 @@ DeviceManager::~DeviceManager()
     for (auto& entry : instances)
     {
         disposeTimer(*entry.second);
-        delete entry.second;
+        entry.second.reset();
     }
     instances.clear();
 }
@@ -33,17 +35,19 @@ DeviceManager::~DeviceManager()
 InstanceState* DeviceManager::findState(TrunelInstance* instance)
 {
     auto found = instances.find(instance);
-    return found == instances.end() ? nullptr : found->second;
+    return found == instances.end() ? nullptr : found->second.get();
+}
+
+void TimerDisposer::operator()(Timer* timer) const
+{
+    if (timer->isRunning())
+        timer->stopTimer();
+    timer->dispose();
 }
 
 void DeviceManager::disposeTimer(InstanceState& state)
 {
-    if (!state.timer)
-        return;
-    if (state.timer->isRunning())
-        state.timer->stopTimer();
-    state.timer->dispose();
-    state.timer = nullptr;
+    state.timer.reset();
 }
 
 void DeviceManager::registerInstance(TrunelInstance* instance)
@@ -57,12 +61,11 @@ void DeviceManager::registerInstance(TrunelInstance* instance)
     {
         disposeTimer(*previous);
         instances.erase(instance);
-        delete previous;
     }
-    auto* state = new InstanceState();
+    auto state = std::make_unique<InstanceState>();
     state->instance = instance;
-    state->timer = new SysTimer();
-    instances[instance] = state;
+    state->timer.reset(new SysTimer());
+    instances[instance] = std::move(state);
 }
 
 void DeviceManager::unregisterInstance(TrunelInstance* instance)
@@ -77,13 +80,45 @@ void DeviceManager::unregisterInstance(TrunelInstance* instance)
         return;
     disposeTimer(*state);
     instances.erase(instance);
-    delete state;
 }
 
 Timer* DeviceManager::getTimer(TrunelInstance* instance)
 {
     InstanceState* state = findState(instance);
-    return state ? state->timer : nullptr;
+    return state ? state->timer.get() : nullptr;
 }
+
+namespace
+{
+
+// The placeholders of absent MIDI ports reach the device manager, made on first
+// use, through the model's list. Installed during static start-up, so it is in
+// place whenever the engine is part of the program.
+class DeviceManagerMIDIPorts final : public MissingMIDIPorts
+{
+public:
+    DeviceManagerMIDIPorts() { MissingMIDIPorts::install(this); }
+
+    void registerMIDIInputName(const std::string& uniqueId, const std::string& portName) override
+    {
+        Singleton<DeviceManager>::instance().registerMIDIInputName(uniqueId, portName);
+    }
+    void registerMIDIOutputName(const std::string& uniqueId, const std::string& portName) override
+    {
+        Singleton<DeviceManager>::instance().registerMIDIOutputName(uniqueId, portName);
+    }
+    void unregisterMIDIInputName(const std::string& uniqueId) override
+    {
+        Singleton<DeviceManager>::instance().unregisterMIDIInputName(uniqueId);
+    }
+    void unregisterMIDIOutputName(const std::string& uniqueId) override
+    {
+        Singleton<DeviceManager>::instance().unregisterMIDIOutputName(uniqueId);
+    }
+};
+
+DeviceManagerMIDIPorts deviceManagerMIDIPorts;
+
+} // namespace
 
 } // namespace zentor

@@ -250,7 +250,7 @@ private:
     bool slaveMode = false;
     bool portAudioInitialised = false;
 
-    std::map<TrunelInstance*, InstanceState*> instances;
+    std::map<TrunelInstance*, std::unique_ptr<InstanceState>> instances;
     std::map<int, std::unique_ptr<MIDIDeviceRecord>> midiDevices;
     std::set<std::string> midiInputNames;
     std::set<std::string> midiOutputNames;

@@ -182,7 +182,7 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
     if (offline)
     {
         disposeTimer(*state);
-        state->timer = new OfflineTimer();
+        state->timer.reset(new OfflineTimer());
         if (playing)
         {
             if (state->hasDevice)
@@ -196,7 +196,7 @@ void DeviceManager::setOffline(TrunelInstance* instance, bool offline)
     else if (state->timer)
     {
         disposeTimer(*state);
-        state->timer = new SysTimer();
+        state->timer.reset(new SysTimer());
         if (playing)
         {
             // Playing stays true only when something runs again.

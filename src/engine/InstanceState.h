@@ -14,12 +14,21 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace zentor
 {
 
 class Timer;
 class TrunelInstance;
+
+// Ends a timer the way timers ask: stopped, then dispose(), which deletes it
+// at once or, while its thread still runs, when that thread ends.
+struct TimerDisposer
+{
+    void operator()(Timer* timer) const;
+};
+using TimerHandle = std::unique_ptr<Timer, TimerDisposer>;
 
 struct InstanceState
 {
@@ -35,8 +44,8 @@ struct InstanceState
 
     // Not owned.
     TrunelInstance* instance = nullptr;
-    // Owned: a SysTimer in real time, an OfflineTimer offline.
-    Timer* timer = nullptr;
+    // A SysTimer in real time, an OfflineTimer offline.
+    TimerHandle timer;
     // An audio or slave device has been claimed for the instance.
     bool hasDevice = false;
     // Frames processed; advanced by one block at the end of each completed cycle.

@@ -124,12 +124,13 @@ void TrunelInstance::init(int sampleRate, int blockSize, const std::string& file
     settings->offline.store(isOffline() ? 1 : 0);
     dspInfo.store(settings, std::memory_order_release);
     prepareWorkers(*settings);
-    fftSync = new FFTSync(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
-    fftReal = new FFTReal(int(settings->fftSize));
+    fftSync =
+        std::make_unique<FFTSync>(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
+    fftReal = std::make_unique<FFTReal>(int(settings->fftSize));
     if (InstanceServices* services = getInstanceServices())
         services->setReWireAudioInfo(int(settings->sampleRateInt), int(settings->blockSize));
 
-    graphLock = new Mutex(lockName("Graph", this));
+    graphLock = std::make_unique<Mutex>(lockName("Graph", this));
     loading.store(0);
 
     Singleton<DeviceManager>::instance().registerInstance(this);
@@ -141,11 +142,11 @@ void TrunelInstance::init(int sampleRate, int blockSize, const std::string& file
     }
 
     commandProcessor = std::make_unique<CommandHistory>();
-    syncSourceManager = new SyncSourceManager();
-    guiIdleListeners = new TickBroadcaster(60.0);
-    nonGuiIdleListeners = new IdleListenerList();
-    clock = new Clock();
-    clock->addPostClockListener(fftSync);
+    syncSourceManager = std::make_unique<SyncSourceManager>();
+    guiIdleListeners = std::make_unique<TickBroadcaster>(60.0);
+    nonGuiIdleListeners = std::make_unique<IdleListenerList>();
+    clock = std::make_unique<Clock>();
+    clock->addPostClockListener(fftSync.get());
 
     if (InstanceServices* services = getInstanceServices())
         document = services->createDocument(*this);
@@ -189,25 +190,18 @@ TrunelInstance::~TrunelInstance()
     document.reset();
 
     if (clock && fftSync)
-        clock->removePostClockListener(fftSync);
-    delete fftSync;
-    fftSync = nullptr;
-    delete fftReal;
-    fftReal = nullptr;
+        clock->removePostClockListener(fftSync.get());
+    fftSync.reset();
+    fftReal.reset();
     delete dspInfo.exchange(nullptr);
-    delete syncSourceManager;
-    syncSourceManager = nullptr;
-    delete guiIdleListeners;
-    guiIdleListeners = nullptr;
-    delete nonGuiIdleListeners;
-    nonGuiIdleListeners = nullptr;
-    delete clock;
-    clock = nullptr;
+    syncSourceManager.reset();
+    guiIdleListeners.reset();
+    nonGuiIdleListeners.reset();
+    clock.reset();
 
     if (registered)
         Singleton<DeviceManager>::instance().unregisterInstance(this);
-    delete graphLock;
-    graphLock = nullptr;
+    graphLock.reset();
     commandProcessor.reset();
     logInfoLine() << "TrunelInstance::dtor() 0x" << std::hex << uintptr_t(this) << " out";
 }
@@ -347,14 +341,15 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     dspInfo.store(settings, std::memory_order_release);
     prepareWorkers(*settings);
 
-    clock->removePostClockListener(fftSync);
-    delete fftSync;
+    clock->removePostClockListener(fftSync.get());
+    fftSync.reset();
     devices.resetSamplePosition(this);
-    fftSync = new FFTSync(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
-    clock->addPostClockListener(fftSync);
+    fftSync =
+        std::make_unique<FFTSync>(int(settings->fftSize), int(settings->overlap), int(settings->blockSize));
+    clock->addPostClockListener(fftSync.get());
 
-    delete fftReal;
-    fftReal = new FFTReal(int(settings->fftSize));
+    fftReal.reset();
+    fftReal = std::make_unique<FFTReal>(int(settings->fftSize));
     if (InstanceServices* services = getInstanceServices())
         services->setReWireAudioInfo(int(settings->sampleRateInt), int(settings->blockSize));
 

@@ -101,7 +101,7 @@ public:
     // Clearing it posts a redraw (event 0).
     void setLoading(bool loading);
 
-    FFTReal* getFFTReal() const { return fftReal; }
+    FFTReal* getFFTReal() const { return fftReal.get(); }
     // Sets each module's "Open UI" and fires its update, which opens its editor.
     void openTrunelUIs(const std::vector<Trunel*>& modules);
     // Modules set aside by replace commands, kept (and owned) for undo.
@@ -129,7 +129,7 @@ public:
     bool removeFFTSyncListener(FFTSyncListener* listener) override;
     bool removePreClockListener(ClockListener* listener) override;
     bool removePostClockListener(ClockListener* listener) override;
-    SyncSourceManager* getSyncSourceManager() override { return syncSourceManager; }
+    SyncSourceManager* getSyncSourceManager() override { return syncSourceManager.get(); }
     DSPInfo* getDSPInfo() override { return dspInfo.load(std::memory_order_acquire); }
     // Any thread. Kinds 0 and 1 set their flags at once. On the GUI thread
     // the other kinds with a handler run at once; from other threads they
@@ -158,8 +158,8 @@ public:
     InstanceDocument* getDocument() const { return document.get(); }
     // The document's root group, or null.
     TrunelGroup* getRootGroup() const;
-    Clock* getClock() const { return clock; }
-    FFTSync* getFFTSync() const { return fftSync; }
+    Clock* getClock() const { return clock.get(); }
+    FFTSync* getFFTSync() const { return fftSync.get(); }
 
     // Set by event 0; the canvas clears it after a full repaint.
     bool isRedrawRequested() const { return redrawRequested.load(std::memory_order_relaxed) != 0; }
@@ -202,18 +202,18 @@ private:
     std::atomic<int32_t> redrawRequested{0};
     std::atomic<int32_t> modified{0};
     std::atomic<bool> inTimerCycle{false};
-    FFTSync* fftSync = nullptr;
-    FFTReal* fftReal = nullptr;
-    TickBroadcaster* guiIdleListeners = nullptr;
-    IdleListenerList* nonGuiIdleListeners = nullptr;
-    SyncSourceManager* syncSourceManager = nullptr;
-    Clock* clock = nullptr;
+    std::unique_ptr<FFTSync> fftSync;
+    std::unique_ptr<FFTReal> fftReal;
+    std::unique_ptr<TickBroadcaster> guiIdleListeners;
+    std::unique_ptr<IdleListenerList> nonGuiIdleListeners;
+    std::unique_ptr<SyncSourceManager> syncSourceManager;
+    std::unique_ptr<Clock> clock;
     std::atomic<DSPInfo*> dspInfo{nullptr};
     std::atomic<bool> offline{false};
     bool inOnIdle = false;
     std::deque<InstanceEvent> pendingEvents;
     InstanceEventQueue postedEvents;
-    Mutex* graphLock = nullptr;
+    std::unique_ptr<Mutex> graphLock;
     std::atomic<int32_t> loading{0};
     std::atomic<uint32_t> guiThreadId{0};
     std::vector<Trunel*> busyTrunels;

@@ -1,6 +1,5 @@
 #include "factory/DeviceDirectory.h"
 #include "factory/DeviceManagerDirectory.h"
-#include "factory/DeviceModuleMaker.h"
 #include "factory/ReWireDirectory.h"
 
 namespace zentor
@@ -10,7 +9,6 @@ namespace
 
 DeviceDirectory* installedDirectory = nullptr;
 ReWireDirectory* installedReWireDirectory = nullptr;
-DeviceModuleMaker* installedDeviceModuleMaker = nullptr;
 
 } // namespace
 
@@ -33,16 +31,6 @@ ReWireDirectory* getReWireDirectory()
 void setReWireDirectory(ReWireDirectory* directory)
 {
     installedReWireDirectory = directory;
-}
-
-void setDeviceModuleMaker(DeviceModuleMaker* maker)
-{
-    installedDeviceModuleMaker = maker;
-}
-
-DeviceModuleMaker* getDeviceModuleMaker()
-{
-    return installedDeviceModuleMaker;
 }
 
 } // namespace zentor

@@ -11,7 +11,7 @@
 // and freed at exit. Readers on any thread only read the tables once they
 // are built.
 
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 
 #include <vector>
 

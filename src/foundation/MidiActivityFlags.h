@@ -4,7 +4,7 @@
 // the GUI thread takes readings; each byte is read and written whole, so no
 // lock is needed (a reading may mix two consecutive blocks).
 
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 
 #include <atomic>
 #include <cstddef>

@@ -136,23 +136,24 @@ int32_t truncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
-std::string doubleToString(double value, bool commaToPoint)
+std::string numberToText(double value, NumberFormat format, int digits)
 {
-    char text[128];
+    const std::chars_format form = format == NumberFormat::Fixed        ? std::chars_format::fixed
+                                   : format == NumberFormat::Scientific ? std::chars_format::scientific
+                                                                        : std::chars_format::general;
+    char text[500];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, form, digits);
+    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string();
+}
+
+std::string doubleToString(double value, bool)
+{
     const bool inIntRange = value > -2147483649.0 && value < 2147483648.0;
-    std::to_chars_result written;
     if (inIntRange && std::fabs(value - truncateToInt32(value)) <= 2.220446049250313e-16)
-        written = std::to_chars(text, text + 127, value, std::chars_format::fixed, 1);
-    else if (std::fabs(value) >= 1e12 || std::fabs(value) <= 1e-6)
-        written = std::to_chars(text, text + 127, value, std::chars_format::scientific, 16);
-    else
-        written = std::to_chars(text, text + 127, value, std::chars_format::fixed, 6);
-    std::string result(text, written.ec == std::errc() ? written.ptr : text);
-    if (commaToPoint)
-        for (char& c : result)
-            if (c == ',')
-                c = '.';
-    return result;
+        return numberToText(value, NumberFormat::Fixed, 1);
+    if (std::fabs(value) >= 1e12 || std::fabs(value) <= 1e-6)
+        return numberToText(value, NumberFormat::Scientific, 16);
+    return numberToText(value, NumberFormat::Fixed, 6);
 }
 
 namespace

@@ -27,6 +27,21 @@ inline bool ZStringToDouble(const std::string& text, double* value)
     return ZStringToDouble(std::string_view(text), value);
 }
 
+// How numberToText writes: as printf's "%.<digits>g", "%.<digits>f" and
+// "%.<digits>e" do in the "C" locale.
+enum class NumberFormat
+{
+    General,
+    Fixed,
+    Scientific
+};
+
+// The writer of every number that becomes text: the digits printf gives in the
+// "C" locale, whatever locale the program runs under ("inf", "-inf", "nan" and
+// "-nan" for the special values). General with six digits is also what a C++
+// stream writes by default. Empty when the text would pass 500 characters.
+std::string numberToText(double value, NumberFormat format = NumberFormat::General, int digits = 6);
+
 // "%.1f" for an integral value within the 32-bit integer range, otherwise
 // "%.16e" when the magnitude is at least 1e12 or at most 1e-6, else "%f";
 // always with a point. commaToPoint is kept for callers that ask for it.

@@ -1,7 +1,7 @@
 #pragma once
 // Conversion between the transport record and the VST 2 time information.
 
-#include "model/TimePosition.h"
+#include "foundation/TimePosition.h"
 #include "platform/vst/VstTimeInfo.h"
 
 namespace zentor

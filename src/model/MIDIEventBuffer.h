@@ -2,7 +2,7 @@
 // A MIDI port's events for one block: a growable sequence of MIDIEvent
 // records, kept sorted by frame before a module processes them.
 
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 #include "model/MIDISlice.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // ends. Modules that react at the exact frame of an event walk a list of
 // these (see MIDIEventBuffer::splitIntoSegments).
 
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 
 #include <cstdint>
 #include <vector>

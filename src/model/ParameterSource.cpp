@@ -1,6 +1,7 @@
 #include "model/ParameterSource.h"
 
 #include "foundation/Log.h"
+#include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -8,7 +9,6 @@
 #include "model/VirtualParameter.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace zentor
 {
@@ -89,10 +89,8 @@ void ParameterSource::getDisplayValue(Parameter* parameter, std::string& out)
         parameter->getValue(value);
         if (value > 0.0f)
         {
-            char text[64];
             const double decibels = 20.0 * std::log10(static_cast<double>(value));
-            std::snprintf(text, sizeof text, value > 1.0001f ? "+%.3f dB" : "%.3f dB", decibels);
-            out = text;
+            out = (value > 1.0001f ? "+" : "") + numberToText(decibels, NumberFormat::Fixed, 3) + " dB";
         }
         else
         {

@@ -16,8 +16,8 @@
 
 #include "foundation/Mutex.h"
 #include "foundation/NamedObject.h"
+#include "foundation/TimePosition.h"
 #include "model/Contextual.h"
-#include "model/TimePosition.h"
 
 #include <atomic>
 #include <string>

@@ -76,16 +76,6 @@ bool isMode(int32_t mode)
     return mode >= ProcessingModeProcess && mode <= ProcessingModeBypass;
 }
 
-// "%g" with a point whatever the locale.
-std::string formatColourComponent(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    std::string result(text);
-    std::replace(result.begin(), result.end(), ',', '.');
-    return result;
-}
-
 bool isRandomizable(const Parameter* parameter)
 {
     return parameter->getId() >= 0 && parameter->getGuiType() != kGuiTypeNotRandomized &&
@@ -680,9 +670,9 @@ void Trunel::saveCustomColour()
 {
     if (customColourSet)
     {
-        customData[kCustomBodyColourKey] =
-            formatColourComponent(customColour.r) + ";" + formatColourComponent(customColour.g) + ";" +
-            formatColourComponent(customColour.b) + ";" + formatColourComponent(customColour.a);
+        customData[kCustomBodyColourKey] = numberToText(customColour.r) + ";" + numberToText(customColour.g) +
+                                           ";" + numberToText(customColour.b) + ";" +
+                                           numberToText(customColour.a);
     }
     preSave();
     prepareSavePresets();
@@ -766,7 +756,7 @@ Trunel::PresetList& Trunel::getPresets()
 
 void Trunel::getPresetNames(std::vector<std::string>& names)
 {
-    for (const Preset* preset : presets)
+    for (const auto& preset : presets)
         names.push_back(preset->name);
 }
 
@@ -774,7 +764,7 @@ void Trunel::storePreset()
 {
     if (currentPreset < 0 || currentPreset >= static_cast<int32_t>(presets.size()))
         return;
-    Preset* preset = presets[currentPreset];
+    Preset* preset = presets[currentPreset].get();
     if (preset->readOnly)
         return;
     storeParameterValues(*preset);
@@ -788,7 +778,7 @@ void Trunel::setPreset(int32_t index)
         return;
     if (!suspendPresetStore)
         storePreset();
-    Preset* preset = presets[index];
+    Preset* preset = presets[index].get();
     for (const auto& entry : preset->values)
     {
         if (!isStoredParameter(entry.first))
@@ -833,11 +823,12 @@ int32_t Trunel::addPreset(bool readOnly, bool withColour)
     if (name.size() > kPresetNameLimit)
         name.resize(kPresetNameLimit);
 
-    auto* preset = new Preset;
+    auto added = std::make_unique<Preset>();
+    Preset* preset = added.get();
     preset->name = name;
     preset->readOnly = readOnly;
     storeParameterValues(*preset);
-    presets.push_back(preset);
+    presets.push_back(std::move(added));
 
     Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
     if (presetNumber)
@@ -865,8 +856,8 @@ void Trunel::copyPreset(int32_t from, int32_t to)
         return;
     if (from == currentPreset)
         storePreset();
-    Preset* source = presets[from];
-    Preset* target = presets[to];
+    Preset* source = presets[from].get();
+    Preset* target = presets[to].get();
     if (source->readOnly)
     {
         storeParameterValues(*target);
@@ -900,7 +891,6 @@ int32_t Trunel::removePreset(int32_t index)
         shifted = true;
     }
 
-    delete presets[index];
     presets.erase(presets.begin() + index);
     Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
     if (presetNumber)
@@ -968,11 +958,11 @@ void Trunel::reorderPresets(const std::vector<int32_t>& order, const std::map<in
     reordered.reserve(count);
     for (int32_t old : order)
     {
-        Preset* preset = presets[old];
+        std::unique_ptr<Preset>& preset = presets[old];
         auto flag = readOnly.find(old);
         if (flag != readOnly.end())
             preset->readOnly = flag->second;
-        reordered.push_back(preset);
+        reordered.push_back(std::move(preset));
     }
     presets.swap(reordered);
 
@@ -1001,7 +991,7 @@ void Trunel::resetPreset(int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(presets.size()))
         return;
-    Preset* preset = presets[index];
+    Preset* preset = presets[index].get();
     for (auto& entry : preset->values)
     {
         if (!isStoredParameter(entry.first))
@@ -1044,7 +1034,7 @@ void Trunel::setPresetEntrySettings(int32_t id, double userMin, double userMax, 
                                     bool locked)
 {
     const Parameter* parameter = getParameter(id);
-    for (Preset* preset : presets)
+    for (const auto& preset : presets)
     {
         auto it = preset->values.find(id);
         if (it == preset->values.end())
@@ -1081,8 +1071,6 @@ void Trunel::selectLoadedPreset()
 
 void Trunel::clearPresets()
 {
-    for (Preset* preset : presets)
-        delete preset;
     presets.clear();
     if (Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber))
         presetNumber->clearChoices();

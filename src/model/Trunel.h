@@ -119,7 +119,7 @@ class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 public:
     using Registry = std::map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
-    using PresetList = std::vector<Preset*>;
+    using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
     using ChannelList = std::vector<ChannelEntry>;
 

@@ -682,7 +682,7 @@ void TrunelGroup::sendParametersOSC()
 
 void TrunelGroup::eraseFromPresets(int32_t id)
 {
-    for (Preset* preset : getPresets())
+    for (const auto& preset : getPresets())
         preset->values.erase(id);
 }
 
@@ -709,7 +709,7 @@ void TrunelGroup::addExportedParameter(Parameter* parameter)
         return;
     const int32_t id = parameter->getId();
     parameters[id] = parameter;
-    for (Preset* preset : getPresets())
+    for (const auto& preset : getPresets())
         parameter->storePresetValue(preset->values[id], true);
 }
 

@@ -1,9 +1,8 @@
 #include "model/UnknownTrunel.h"
 
-#include "engine/DeviceManager.h"
 #include "foundation/Log.h"
-#include "foundation/Singleton.h"
 #include "model/ChannelCounts.h"
+#include "model/MissingMIDIPorts.h"
 
 namespace zentor
 {
@@ -23,10 +22,13 @@ UnknownTrunel::UnknownTrunel(const std::string& typeId) : patchTypeId(typeId)
 UnknownTrunel::~UnknownTrunel()
 {
     setActive(true);
+    MissingMIDIPorts* ports = MissingMIDIPorts::installed();
+    if (!ports)
+        return;
     if (isMIDIInputType())
-        Singleton<DeviceManager>::instance().unregisterMIDIInputName(getUID());
+        ports->unregisterMIDIInputName(getUID());
     else if (isMIDIOutputType())
-        Singleton<DeviceManager>::instance().unregisterMIDIOutputName(getUID());
+        ports->unregisterMIDIOutputName(getUID());
 }
 
 bool UnknownTrunel::isMIDIInputType() const
@@ -66,10 +68,13 @@ bool UnknownTrunel::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
     storeDSPInfo(settings);
+    MissingMIDIPorts* ports = MissingMIDIPorts::installed();
+    if (!ports)
+        return true;
     if (isMIDIInputType())
-        Singleton<DeviceManager>::instance().registerMIDIInputName(getUID(), getTypeName());
+        ports->registerMIDIInputName(getUID(), getTypeName());
     else if (isMIDIOutputType())
-        Singleton<DeviceManager>::instance().registerMIDIOutputName(getUID(), getTypeName());
+        ports->registerMIDIOutputName(getUID(), getTypeName());
     return true;
 }
 

@@ -7,8 +7,9 @@
 // links of its neighbours survive. It stays inactive: it never gathers
 // inputs or processes, and every pull hands out its first, silent outputs.
 //
-// A placeholder of a missing MIDI port registers the port's name with the
-// device manager, so the port is reconnected when it comes back.
+// A placeholder of a missing MIDI port files the port's name with the
+// installed MissingMIDIPorts (the device manager), so the port is reconnected
+// when it comes back.
 // GUI thread, like the patch reader that makes it.
 
 #include "model/PlaceholderModule.h"

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -91,16 +92,6 @@ int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, st
     } while (result != Z_STREAM_END);
     inflateEnd(&stream);
     return result;
-}
-
-// A number in a C++ stream's default notation (six significant digits),
-// whatever locale the program runs under.
-std::string streamNumber(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << value;
-    return text.str();
 }
 
 bool hasAttribute(const xercesc::DOMElement* element, const char* name)
@@ -208,10 +199,10 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
                 value.clear();
             const double userMin = writableNumber(entry.hasUserMin ? entry.userMin : parameter->getUserMin());
             const double userMax = writableNumber(entry.hasUserMax ? entry.userMax : parameter->getUserMax());
-            stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << streamNumber(userMin)
-                   << "\" userMax=\"" << streamNumber(userMax) << "\" lockedForRandom=\""
+            stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << numberToText(userMin)
+                   << "\" userMax=\"" << numberToText(userMax) << "\" lockedForRandom=\""
                    << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""
-                   << streamNumber(writableNumber(entry.mutationFactor)) << "\">";
+                   << numberToText(writableNumber(entry.mutationFactor)) << "\">";
             writeEscaped(stream, value);
             stream << "</Parameter>\n";
         }

@@ -138,10 +138,7 @@ const char* XMLSerializer::processingModeWord(int32_t mode)
 
 std::string XMLSerializer::realText(double value)
 {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << value;
-    return text.str();
+    return numberToText(value);
 }
 
 bool XMLSerializer::save(GroupHandle& root, const std::string& path, TrunelContext* context,

@@ -93,11 +93,54 @@ void checkFormatting()
     }
 }
 
+struct NumberTextCase
+{
+    double value;
+    NumberFormat format;
+    int digits;
+    const char* text;
+};
+
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+// What printf writes in the "C" locale.
+const NumberTextCase kNumberTextCases[] = {
+    {0.1, NumberFormat::General, 6, "0.1"},
+    {static_cast<double>(0.1f), NumberFormat::General, 6, "0.1"},
+    {123456.0, NumberFormat::General, 6, "123456"},
+    {1e6, NumberFormat::General, 6, "1e+06"},
+    {123456789.0, NumberFormat::General, 6, "1.23457e+08"},
+    {0.0001, NumberFormat::General, 6, "0.0001"},
+    {0.00001234, NumberFormat::General, 6, "1.234e-05"},
+    {-0.0, NumberFormat::General, 6, "-0"},
+    {1.0 / 3.0, NumberFormat::General, 17, "0.33333333333333331"},
+    {-6.0205999, NumberFormat::Fixed, 3, "-6.021"},
+    {2.5, NumberFormat::Fixed, 0, "2"},
+    {0.5, NumberFormat::Fixed, 6, "0.500000"},
+    {12345.678, NumberFormat::Scientific, 2, "1.23e+04"},
+    {kInfinity, NumberFormat::General, 6, "inf"},
+    {-kInfinity, NumberFormat::Fixed, 3, "-inf"},
+    {std::nan(""), NumberFormat::General, 6, "nan"},
+    // Longer than the writer's room.
+    {1e308, NumberFormat::Fixed, 200, ""},
+};
+
+void checkNumberTexts()
+{
+    for (const NumberTextCase& c : kNumberTextCases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(numberToText(c.value, c.format, c.digits), c.text);
+    }
+    EXPECT_EQ(numberToText(0.25), "0.25");
+}
+
 TEST(TextConversions, NumbersUnderTheCLocale)
 {
     std::setlocale(LC_ALL, "C");
     checkParsing();
     checkFormatting();
+    checkNumberTexts();
 }
 
 TEST(TextConversions, NumbersUnderACommaLocale)
@@ -110,6 +153,7 @@ TEST(TextConversions, NumbersUnderACommaLocale)
     ASSERT_STREQ(cLibrary, "0,500000");
     checkParsing();
     checkFormatting();
+    checkNumberTexts();
 }
 
 TEST(TextConversions, OverflowIsRefused)

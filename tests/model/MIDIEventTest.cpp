@@ -1,4 +1,4 @@
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
 
 #include <gtest/gtest.h>

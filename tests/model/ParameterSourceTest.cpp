@@ -1,5 +1,6 @@
 #include "ModelFakes.h"
 
+#include "support/CommaLocale.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -229,21 +230,27 @@ TEST_F(ParameterSourceTest, StateAndChoiceResetsReachTheirMirrors)
     EXPECT_FALSE(mirror->isEnabled());
 }
 
-TEST_F(ParameterSourceTest, DisplayValues)
+const std::pair<double, std::string> kGainTexts[] = {
+    {1.0, "0.000 dB"}, {2.0, "+6.021 dB"}, {0.5, "-6.021 dB"},
+    {0.0, "-oo dB"},   {-1.0, "-oo dB"},   {1.0001, "0.001 dB"},
+};
+
+void checkGainTexts(FakeSource& s, Parameter* gain)
 {
-    FakeSource s("UID_1", "s");
-    Parameter* gain = s.number(0, "G", 1.0, 0.0, 4.0, 0.1, DisplayCurve::Gain);
-    const std::pair<double, std::string> gains[] = {
-        {1.0, "0.000 dB"}, {2.0, "+6.021 dB"}, {0.5, "-6.021 dB"},
-        {0.0, "-oo dB"},   {-1.0, "-oo dB"},   {1.0001, "0.001 dB"},
-    };
-    for (const auto& [value, expected] : gains)
+    for (const auto& [value, expected] : kGainTexts)
     {
         gain->setValue(value);
         std::string out = "x";
         s.getDisplayValue(gain, out);
         EXPECT_EQ(out, expected) << value;
     }
+}
+
+TEST_F(ParameterSourceTest, DisplayValues)
+{
+    FakeSource s("UID_1", "s");
+    Parameter* gain = s.number(0, "G", 1.0, 0.0, 4.0, 0.1, DisplayCurve::Gain);
+    checkGainTexts(s, gain);
     Parameter* hz = s.add(1, "F", 440.0, GuiType::Slider, true, "Hz", uint16_t(0), 0.0, 20000.0, 1.0,
                           DisplayCurve::Linear, std::string());
     Parameter* bare = s.add(2, "N", 440.0, GuiType::Slider, true, "", uint16_t(0), 0.0, 20000.0, 1.0,
@@ -256,6 +263,16 @@ TEST_F(ParameterSourceTest, DisplayValues)
     out = "kept";
     s.getDisplayValue(nullptr, out);
     EXPECT_EQ(out, "kept");
+}
+
+// The editors show the same texts whatever the locale.
+TEST_F(ParameterSourceTest, GainTextsKeepAPointUnderACommaLocale)
+{
+    test::CommaLocale locale;
+    if (!locale.available())
+        GTEST_SKIP() << "no locale with a decimal comma";
+    FakeSource s("UID_1", "s");
+    checkGainTexts(s, s.number(0, "G", 1.0, 0.0, 4.0, 0.1, DisplayCurve::Gain));
 }
 
 TEST_F(ParameterSourceTest, CollectionsGoByAscendingId)

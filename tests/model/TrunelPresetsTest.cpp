@@ -244,7 +244,7 @@ TEST_F(TrunelPresets, CopyResetAndReaderEntries)
     module->setPresetEntry(2, 99, level, "3", 0, 10, 0.1, false); // no entry for 99: nothing
 
     module->setPresetEntrySettings(0, 0.0, 9.0, 0.2, false);
-    for (const Preset* preset : module->getPresets())
+    for (const auto& preset : module->getPresets())
     {
         EXPECT_EQ(preset->values.at(0).userMax, 9.0);
         EXPECT_TRUE(preset->values.at(0).hasUserMax);

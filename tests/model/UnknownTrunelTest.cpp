@@ -4,10 +4,13 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "foundation/Singleton.h"
+#include "model/MissingMIDIPorts.h"
 #include "model/Parameter.h"
 #include "support/LogCapture.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zentor::test
 {
@@ -132,6 +135,44 @@ TEST_F(UnknownTrunelTest, AMissingMIDIPortIsRememberedWhileThePlaceholderLives)
         EXPECT_EQ(devices().getRememberedMIDIInputNames().count(uid), 0u);
         EXPECT_EQ(devices().getRememberedMIDIOutputNames().count(uid), 0u);
     }
+}
+
+// The engine installs the device manager as the list of missing ports; the
+// placeholder files with whatever list is installed and works without one.
+TEST_F(UnknownTrunelTest, AMissingPortGoesToTheInstalledListOrNowhere)
+{
+    struct RecordingPorts final : MissingMIDIPorts
+    {
+        std::vector<std::string> calls;
+        void registerMIDIInputName(const std::string& id, const std::string& name) override
+        {
+            calls.push_back("in " + id + " " + name);
+        }
+        void registerMIDIOutputName(const std::string& id, const std::string& name) override
+        {
+            calls.push_back("out " + id + " " + name);
+        }
+        void unregisterMIDIInputName(const std::string& id) override { calls.push_back("in gone " + id); }
+        void unregisterMIDIOutputName(const std::string& id) override { calls.push_back("out gone " + id); }
+    };
+    MissingMIDIPorts* const engine = MissingMIDIPorts::installed();
+    ASSERT_NE(engine, nullptr);
+    RecordingPorts recording;
+    std::vector<std::string> uids;
+    for (MissingMIDIPorts* ports :
+         {static_cast<MissingMIDIPorts*>(&recording), static_cast<MissingMIDIPorts*>(nullptr)})
+    {
+        MissingMIDIPorts::install(ports);
+        auto placeholder = std::make_unique<UnknownTrunel>("MidiOutput_2");
+        placeholder->setOriginalTypeName("Synth");
+        EXPECT_TRUE(placeholder->init(&context, &dsp));
+        uids.push_back(placeholder->getUID());
+        placeholder.reset();
+    }
+    MissingMIDIPorts::install(engine);
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"out " + uids[0] + " Synth", "out gone " + uids[0]}));
+    EXPECT_EQ(devices().getRememberedMIDIOutputNames().count(uids[0]), 0u);
 }
 
 // The port comes back: the instance is asked to replace the placeholder by

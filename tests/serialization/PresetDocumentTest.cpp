@@ -322,7 +322,7 @@ TEST_F(PresetTest, PresetFilesOpenNothingElse)
     loadDocument(*module, remoteSchema);
     EXPECT_FALSE(watch.touched());
     EXPECT_EQ(server.connections(), 0);
-    for (const Preset* preset : module->getPresets())
+    for (const auto& preset : module->getPresets())
         for (const auto& [name, text] : preset->customData)
             EXPECT_EQ(text.find("SECRET"), std::string::npos);
 }

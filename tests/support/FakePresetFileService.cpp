@@ -10,7 +10,7 @@ bool FakePresetFileService::savePresetsToFile(Trunel& module, const std::string&
 {
     File file;
     file.typeId = module.getTypeId();
-    for (const Preset* preset : module.getPresets())
+    for (const auto& preset : module.getPresets())
     {
         StoredPreset stored;
         stored.name = preset->name;

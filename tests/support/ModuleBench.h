@@ -21,7 +21,7 @@
 // so that the module's try-lock on the processing side fails.
 
 #include "engine/DSPInfo.h"
-#include "model/MIDIEvent.h"
+#include "foundation/MIDIEvent.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
 

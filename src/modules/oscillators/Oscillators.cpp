@@ -1,12 +1,10 @@
 #include "modules/oscillators/Oscillators.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "modules/oscillators/PulseGenerator.h"
 #include "modules/oscillators/ToneGenerator.h"
-
-#include <locale>
-#include <sstream>
 
 namespace zentor
 {
@@ -19,10 +17,7 @@ void bindOscillators(BuiltinModuleBinder& binder)
 
 std::string withNyquistRange(const std::string& text, double nyquist)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << translate(text) << " [0, " << nyquist << "]";
-    return out.str();
+    return translate(text) + " [0, " + numberToText(nyquist) + "]";
 }
 
 } // namespace zentor

@@ -1,4 +1,4 @@
-#include "model/TimePosition.h"
+#include "foundation/TimePosition.h"
 
 #include "foundation/Log.h"
 

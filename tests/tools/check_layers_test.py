@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""tools/check-layers over small trees: the includes it accepts and refuses."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "check-layers")
+
+LAYERS = """
+trunel_add_layer(platform)
+trunel_add_layer(foundation USES platform)
+# A part of engine that model may use.
+trunel_add_layer(engine_records IN engine FILES DSPInfo
+  USES foundation)
+trunel_add_layer(model USES engine_records)
+trunel_add_layer(engine USES model)
+"""
+
+
+def run(files, cmake=LAYERS):
+    with tempfile.TemporaryDirectory() as root:
+        with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
+            f.write(cmake)
+        for path, text in files.items():
+            full = os.path.join(root, "src", path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_includes_down_the_layers_pass(self):
+        code, out = run({
+            "platform/os/Os.h": "",
+            "foundation/Log.h": '#include "platform/os/Os.h"\n',
+            "engine/DSPInfo.h": '#include "foundation/Log.h"\n',
+            "model/Trunel.h": '#include "engine/DSPInfo.h"\n#include "platform/os/Os.h"\n#include "Local.h"\n',
+            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include "engine/DSPInfo.h"\n',
+            "app/main.cpp": '#include "engine/Clock.h"\n',
+        })
+        self.assertEqual((code, out), (0, ""))
+
+    def test_includes_against_the_layers_fail_with_their_line(self):
+        cases = [
+            ("foundation/Log.h", '#include <string>\n\n#include "model/Trunel.h"\n',
+             "src/foundation/Log.h:3: foundation may not include model/Trunel.h (layer model)"),
+            # Only the named part of engine is below model.
+            ("model/Trunel.cpp", '#include "engine/Clock.h"\n',
+             "src/model/Trunel.cpp:1: model may not include engine/Clock.h (layer engine)"),
+            # The part itself stays below model.
+            ("engine/DSPInfo.cpp", '  #  include "model/Trunel.h"\n',
+             "src/engine/DSPInfo.cpp:1: engine_records may not include model/Trunel.h (layer model)"),
+            ("platform/os/Os.cpp", '#include "foundation/Log.h"\n',
+             "src/platform/os/Os.cpp:1: platform may not include foundation/Log.h (layer foundation)"),
+            ("media/Pool.cpp", "",
+             "src/media: a core folder without a layer (add a trunel_add_layer line)"),
+        ]
+        for path, text, message in cases:
+            with self.subTest(path=path):
+                code, out = run({"model/Trunel.h": "", "foundation/Log.h": "", path: text})
+                self.assertEqual(code, 1)
+                self.assertEqual(out.strip(), message)
+
+    def test_a_circle_of_layers_is_refused(self):
+        code, out = run({"model/Trunel.h": ""},
+                        "trunel_add_layer(model USES engine)\ntrunel_add_layer(engine USES model)\n")
+        self.assertNotEqual(code, 0)
+        self.assertIn("circle", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

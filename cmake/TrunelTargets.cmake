@@ -14,7 +14,7 @@ endfunction()
 # Declares one layer of the core: the static library trunel_<name> of every
 # .cpp below src/<name>, or, with IN <folder> FILES <names>, of those files of
 # src/<folder> (a header and its source share a name; the folder's own layer
-# then leaves them out, so declare the part first). The library links the
+# leaves them out, declared before or after the part). The library links the
 # layers it USES and, for the external libraries, trunel_core_libraries;
 # nothing else. trunel_<name>_links links the library whole against those
 # alone, so a call into any other layer fails to link; tools/check-layers reads
@@ -30,6 +30,12 @@ function(trunel_add_layer name)
       endif()
     endforeach()
     set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYER_PARTS_${layer_IN} ${sources})
+    # A part declared after its folder's layer (it uses that layer) leaves it.
+    if(TARGET trunel_${layer_IN} AND sources)
+      get_target_property(folder_sources trunel_${layer_IN} SOURCES)
+      list(REMOVE_ITEM folder_sources ${sources})
+      set_property(TARGET trunel_${layer_IN} PROPERTY SOURCES ${folder_sources})
+    endif()
   else()
     trunel_collect_sources(sources ${name})
     get_property(parts GLOBAL PROPERTY TRUNEL_LAYER_PARTS_${name})

@@ -10,6 +10,7 @@
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Time.h"
+#include "support/RealtimeGuard.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
 
@@ -119,6 +120,8 @@ protected:
     LogCapture log;
     std::string identifier;
     AudioDevice* audioDevice = nullptr;
+    // Over every callback of the server's thread.
+    RealtimeGuard guard;
 };
 
 TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
@@ -238,6 +241,9 @@ TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
     link(*failing, 0, device(), 0);
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitUntil([&] { return device().hasCrashed(); }));
+    // The module's exception is allocated when thrown: the crash path is not
+    // held to the real-time rules.
+    guard.takeCounts();
 
     instance->OnIdle(100.0);
     EXPECT_EQ(services.crashMessages.size(), 1u);

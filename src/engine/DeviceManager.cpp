@@ -36,6 +36,11 @@ InstanceState* DeviceManager::findState(TrunelInstance* instance)
     return found == instances.end() ? nullptr : found->second;
 }
 
+InstanceState* DeviceManager::getCycleState(TrunelInstance* instance)
+{
+    return findState(instance);
+}
+
 void DeviceManager::disposeTimer(InstanceState& state)
 {
     if (!state.timer)

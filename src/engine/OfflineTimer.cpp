@@ -5,6 +5,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Condition.h"
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "foundation/SystemProbe.h"
 #include "foundation/Time.h"
@@ -29,6 +30,7 @@ bool OfflineTimer::startTimer(TrunelInstance* target)
     // Without its thread nothing would run.
     if (!isStarted())
         return false;
+    cycleState.store(Singleton<DeviceManager>::instance().getCycleState(target));
     running.store(true);
     if (Condition* wake = condition.load())
         wake->signal();
@@ -91,23 +93,28 @@ uint32_t OfflineTimer::run()
 
 void OfflineTimer::runPass()
 {
+    RealtimeSection section;
     TrunelInstance* instance = getInstance();
     DeviceManager& devices = Singleton<DeviceManager>::instance();
+    InstanceState* state = cycleState.load();
+    // An instance without a record has no cycle to run.
+    if (!state)
+        return;
     // The thread's own control word comes back also when the graph lock was
     // busy and the cycle ended after its first half.
     ScopedFlushDenormals keepControlWord;
     try
     {
-        devices.beginCycle(instance);
+        devices.beginCycle(*state);
     }
     catch (const std::exception& error)
     {
-        logError(error.what());
+        postLogLine('E', {error.what()});
         return;
     }
     catch (...)
     {
-        logError("unknown exception");
+        postLogLine('E', {"unknown exception"});
         return;
     }
     if (!instance->GraphTryLock())
@@ -115,16 +122,16 @@ void OfflineTimer::runPass()
     instance->setInTimerCycle(true);
     try
     {
-        devices.signalWorkers(devices.getSamplePosition(instance));
-        devices.runCycle(instance);
+        devices.signalWorkers(devices.getSamplePosition(*state));
+        devices.runCycle(*state);
     }
     catch (const std::exception& error)
     {
-        logError(error.what());
+        postLogLine('E', {error.what()});
     }
     catch (...)
     {
-        logError("unknown exception");
+        postLogLine('E', {"unknown exception"});
     }
     instance->GraphUnlock();
     instance->setInTimerCycle(false);

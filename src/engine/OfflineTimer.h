@@ -19,6 +19,7 @@ namespace zentor
 {
 
 class Condition;
+struct InstanceState;
 
 class OfflineTimer : public Timer, public ThreadDetached
 {
@@ -49,6 +50,8 @@ private:
     std::atomic<bool> inPass{false};
     // Made by the thread when it starts, deleted when it ends.
     std::atomic<Condition*> condition{nullptr};
+    // The instance's record in the device manager, taken by startTimer.
+    std::atomic<InstanceState*> cycleState{nullptr};
 };
 
 } // namespace zentor

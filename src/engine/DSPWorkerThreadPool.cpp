@@ -6,6 +6,7 @@
 #include "engine/WorkUnit.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "foundation/SystemProbe.h"
@@ -328,8 +329,16 @@ uint32_t DSPWorkerThread::run()
 
 void DSPWorkerThread::runPass()
 {
+    RealtimeSection section;
+    // Only tried: while the GUI thread changes the list this pass runs
+    // nothing, and the consumers take the modules' outputs as they stand.
+    if (ScopedLock hold(listLock, ScopedLock::Try); !hold.isTaken())
     {
-        ScopedLock hold(listLock);
+        processRequested.store(false, std::memory_order_release);
+        runner.passFinished(samplePosition.load(std::memory_order_relaxed));
+    }
+    else
+    {
         const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
         const bool flush = startFlushingDenormals();
         const int64_t start = platform::performanceCounter();

@@ -241,14 +241,14 @@ TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
     link(*failing, 0, device(), 0);
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitUntil([&] { return device().hasCrashed(); }));
-    // The module's exception is allocated when thrown: the crash path is not
-    // held to the real-time rules.
-    guard.takeCounts();
 
     instance->OnIdle(100.0);
     EXPECT_EQ(services.crashMessages.size(), 1u);
     EXPECT_FALSE(devices().isPlaying(instance.get(), true));
     EXPECT_FALSE(device().isPlaying());
+    // The module's exception is allocated when thrown and freed when caught:
+    // the crash path is not held to the real-time rules.
+    guard.takeCounts();
     EXPECT_EQ(log.count(device().getLogName() + " std::exception(boom) in audio thread setting crashed flag"),
               1u);
     // The stream is closed; a callback that still came would abort at once.

@@ -22,7 +22,21 @@ namespace zentor::test
 namespace
 {
 
-std::atomic<RealtimeGuard*> activeGuard{nullptr};
+constexpr int kGuardSlots = 4;
+std::atomic<RealtimeGuard*> activeGuards[kGuardSlots] = {};
+
+// The one watcher the locks report to: it hands each report to every guard.
+class GuardList : public RealtimeWatcher
+{
+public:
+    void blockingLock(const char* kind, const std::string& name) override
+    {
+        for (auto& slot : activeGuards)
+            if (RealtimeGuard* guard = slot.load(std::memory_order_acquire))
+                guard->blockingLock(kind, name);
+    }
+};
+GuardList guardList;
 
 void printStack()
 {
@@ -51,17 +65,32 @@ RealtimeGuard::RealtimeGuard()
 #if TRUNEL_GUARD_SANITIZER_HOOKS
     EXPECT_TRUE(hooksInstalled) << "the sanitizer refused the allocator hooks";
 #endif
-    RealtimeGuard* expected = nullptr;
-    if (!activeGuard.compare_exchange_strong(expected, this))
-        ADD_FAILURE() << "a second real-time guard while one is active";
-    setRealtimeWatcher(this);
+    bool placed = false;
+    for (auto& slot : activeGuards)
+    {
+        RealtimeGuard* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, this))
+        {
+            placed = true;
+            break;
+        }
+    }
+    if (!placed)
+        ADD_FAILURE() << "more than " << kGuardSlots << " real-time guards at a time";
+    setRealtimeWatcher(&guardList);
 }
 
 RealtimeGuard::~RealtimeGuard()
 {
-    setRealtimeWatcher(nullptr);
-    RealtimeGuard* expected = this;
-    activeGuard.compare_exchange_strong(expected, nullptr);
+    bool anyLeft = false;
+    for (auto& slot : activeGuards)
+    {
+        RealtimeGuard* expected = this;
+        slot.compare_exchange_strong(expected, nullptr);
+        anyLeft = anyLeft || slot.load() != nullptr;
+    }
+    if (!anyLeft)
+        setRealtimeWatcher(nullptr);
     if (!counts().clean())
         ADD_FAILURE() << "real-time section faults: " << describe();
 }
@@ -106,10 +135,16 @@ void RealtimeGuard::blockingLock(const char* kind, const std::string& name)
 
 void RealtimeGuard::heapOperation(bool allocation)
 {
-    RealtimeGuard* guard = activeGuard.load(std::memory_order_acquire);
-    if (!guard || !isInsideRealtimeSection())
+    if (!isInsideRealtimeSection())
         return;
-    std::atomic<uint32_t>& counter = allocation ? guard->allocations : guard->releases;
+    for (auto& slot : activeGuards)
+        if (RealtimeGuard* guard = slot.load(std::memory_order_acquire))
+            guard->countHeap(allocation);
+}
+
+void RealtimeGuard::countHeap(bool allocation)
+{
+    std::atomic<uint32_t>& counter = allocation ? allocations : releases;
     if (counter.fetch_add(1) != 0)
         return;
     std::fprintf(stderr, "real-time guard: heap %s inside a real-time section\n",

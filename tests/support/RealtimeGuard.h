@@ -4,7 +4,8 @@
 // counts every heap allocation, every heap release and every blocking lock
 // of the project's Mutex and Condition taken inside one, on any thread.
 //
-// One guard at a time. While it lives the counts grow; when it is destroyed
+// Up to four guards at a time (a test and the module benches it makes), each
+// counting everything. While one lives its counts grow; when it is destroyed
 // a test failure names what was counted since the last takeCounts(). The
 // first fault of each kind prints the thread's stack under AddressSanitizer.
 //
@@ -49,6 +50,8 @@ public:
     static void heapOperation(bool allocation);
 
 private:
+    void countHeap(bool allocation);
+
     std::atomic<uint32_t> allocations{0};
     std::atomic<uint32_t> releases{0};
     std::atomic<uint32_t> blockingLocks{0};

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <complex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -40,6 +41,25 @@ MIDIEventBuffer pullMIDIInCycle(Trunel& module, uint32_t output, CycleStamp stam
     module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, nullptr, &events,
                        nullptr, nullptr);
     return events;
+}
+
+// The bin of the largest magnitude of a plain DFT over the first n samples, and that magnitude.
+std::pair<size_t, double> dftPeak(const std::vector<float>& samples, size_t n)
+{
+    size_t peak = 0;
+    double peakMagnitude = 0.0;
+    for (size_t bin = 1; bin < n / 2; ++bin)
+    {
+        std::complex<double> sum;
+        for (size_t i = 0; i < n; ++i)
+            sum += double(samples[i]) * std::polar(1.0, -2.0 * M_PI * double(bin * i % n) / double(n));
+        if (std::abs(sum) > peakMagnitude)
+        {
+            peakMagnitude = std::abs(sum);
+            peak = bin;
+        }
+    }
+    return {peak, peakMagnitude};
 }
 
 // One MIDI input and output: passes the events on and keeps their frames
@@ -199,22 +219,38 @@ TEST_F(DSPAdapterTest, ASineKeepsItsFrequencyThroughTheResampler)
 
         const size_t n = 4096;
         ASSERT_GE(heard.size(), n);
-        size_t peak = 0;
-        double peakMagnitude = 0.0;
-        for (size_t bin = 1; bin < n / 2; ++bin)
-        {
-            std::complex<double> sum;
-            for (size_t i = 0; i < n; ++i)
-                sum += double(heard[i]) * std::polar(1.0, -2.0 * M_PI * double(bin * i % n) / double(n));
-            if (std::abs(sum) > peakMagnitude)
-            {
-                peakMagnitude = std::abs(sum);
-                peak = bin;
-            }
-        }
+        const auto [peak, peakMagnitude] = dftPeak(heard, n);
         const double hertz = double(peak) * dsp.sampleRate / double(n);
         EXPECT_NEAR(hertz, 1000.0, dsp.sampleRate / double(n));
         // Not attenuated away: a unit sine gives about n / 2.
+        EXPECT_GT(peakMagnitude, 0.3 * double(n));
+    }
+}
+
+// A 1 kHz sine made inside the group, at the inner rate, comes out at 1 kHz
+// for factors the settings accept and for those they refuse: a group never
+// runs blocks its outer block does not match.
+TEST_F(DSPAdapterTest, ASineMadeInsideKeepsItsFrequencyAtEveryFactor)
+{
+    for (double factor : {2.0, 0.5, 3.0, 1.5})
+    {
+        SCOPED_TRACE(factor);
+        auto group = makeGroup(0, 1);
+        auto* sine = addChild<SineModule>(*group, "sine", 1000.0);
+        ASSERT_TRUE(group->linkTrunels(link(*sine, 0, *group, 0), true));
+        auto adapter = wrap(std::move(group), factor);
+
+        std::vector<float> heard;
+        for (CycleStamp stamp = 1; stamp <= 20; ++stamp)
+        {
+            const float* out = pullInCycle(*adapter, 0, stamp);
+            if (stamp > 4)
+                heard.insert(heard.end(), out, out + dsp.blockSize);
+        }
+        const size_t n = 4096;
+        ASSERT_GE(heard.size(), n);
+        const auto [peak, peakMagnitude] = dftPeak(heard, n);
+        EXPECT_NEAR(double(peak) * dsp.sampleRate / double(n), 1000.0, dsp.sampleRate / double(n));
         EXPECT_GT(peakMagnitude, 0.3 * double(n));
     }
 }

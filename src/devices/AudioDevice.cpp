@@ -6,12 +6,12 @@
 #include "devices/AudioDevice.h"
 
 #include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/AlignedMemory.h"
-#include "foundation/Condition.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
@@ -19,8 +19,10 @@
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "platform/portaudio/PortAudioStreams.h"
+#include "platform/threads/WordWait.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -60,6 +62,21 @@ bool useSelectors(std::vector<int>& list, std::unique_ptr<platform::AsioStreamIn
     selectors->channelSelectors = list.data();
     parameters.hostApiSpecificStreamInfo = selectors.get();
     parameters.channelCount = int(list.size());
+    return true;
+}
+
+// Sleeps until the count moves past seen or the time-out ends.
+bool waitForChange(const std::atomic<uint32_t>& count, uint32_t seen, uint32_t timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (count.load(std::memory_order_acquire) == seen)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        platform::waitWhileWordEquals(count, seen, uint32_t(std::min<int64_t>(left.count() + 1, 100000)));
+    }
     return true;
 }
 
@@ -137,7 +154,6 @@ void AudioDevice::initialize()
     logInfoLine() << logName << "::initialize in";
     makeMatrices();
     setIOParams();
-    startSemaphore = std::make_unique<Semaphore>("AudioDevice", 0, 1);
     logInfoLine() << logName << "::initialize out";
 }
 
@@ -345,7 +361,7 @@ bool AudioDevice::onPlay()
     setIOParams();
 
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp || !startSemaphore)
+    if (!dsp)
     {
         logErrorLine() << logName << ", has refused to start Playing";
         return false;
@@ -398,15 +414,18 @@ bool AudioDevice::onPlay()
         }
     }
 
+    // The workers' load measurement and spectral scratch for these settings,
+    // here rather than in the first callback, which must not allocate or log.
+    if (Singleton<DSPWorkerThreadPool>::exists())
+        Singleton<DSPWorkerThreadPool>::instance().setTiming(dsp->sampleRate, dsp->blockSize,
+                                                             dsp->framesPerBlock);
+
+    cycleState = Singleton<DeviceManager>::instance().getCycleState(instance);
     firstCallback = true;
     crashed.store(false, std::memory_order_release);
     reportRefresh = true;
     // Before the start: the callback reads it.
     blockRate = 1.0 / (double(dsp->blockSize) * dsp->samplePeriod);
-    // A post left over from an earlier start must not pass for this one.
-    while (startSemaphore->tryAcquire())
-    {
-    }
 
     try
     {
@@ -443,6 +462,7 @@ bool AudioDevice::openAndStart(platform::PortAudioStreams& streams, double sampl
             ? PaStreamFlags(0)
             : PaStreamFlags(paDitherOff);
     const bool duplex = deviceKind == DeviceKindDuplex;
+    const uint32_t startsBefore = startCount.load(std::memory_order_acquire);
 
     int retries = 0;
     for (;;)
@@ -502,7 +522,7 @@ bool AudioDevice::openAndStart(platform::PortAudioStreams& streams, double sampl
     }
 
     logInfoLine() << logName << "::onPlay() Pa_StartStream then waiting on stream start";
-    if (startSemaphore->acquireFor(kStartTimeoutMs))
+    if (waitForChange(startCount, startsBefore, kStartTimeoutMs))
     {
         logInfoLine() << logName << " in its first callback";
         logInfoLine() << logName << "::onPlay() stream started!";

@@ -13,10 +13,11 @@
 // first callback). processBlock, pullDeviceOutput, measureLoads and
 // fetchOutput run on PortAudio's callback thread: they neither allocate
 // (the load and deferred-link lists have room reserved), lock (the graph
-// lock is only tried; the first callback of a start posts the semaphore
-// onPlay waits on) nor do I/O except the error lines of a skipped or
-// crashed block. The first-callback line and the latency report of a start
-// are made by onPlay once the first callback has come. The first-callback,
+// lock is only tried; the first callback of a start bumps the word onPlay
+// sleeps on) nor do I/O: the error lines of a skipped or crashed block are
+// posted for the GUI thread to write. onPlay gives the DSP workers the block
+// timing before the stream starts; the first-callback line and the latency
+// report of a start are made by onPlay once the first callback has come. The first-callback,
 // crash and report-refresh flags are written by onPlay before the stream
 // starts and by the callback thread afterwards.
 
@@ -34,8 +35,8 @@
 namespace zentor
 {
 
-class Semaphore;
 class TrunelInstance;
+struct InstanceState;
 
 namespace platform
 {
@@ -160,11 +161,14 @@ private:
     bool firstCallback = true;
     std::atomic<bool> crashed{false};
     bool reportRefresh = true;
+    // The instance's record in the device manager, taken by onPlay.
+    InstanceState* cycleState = nullptr;
     std::string logName;
     std::string deviceName;
     std::vector<float> streamLoads;
     std::vector<const InputLink*> deferredLinks;
-    std::unique_ptr<Semaphore> startSemaphore;
+    // Counts first callbacks; onPlay sleeps on it until it changes.
+    std::atomic<uint32_t> startCount{0};
     int32_t acquireCount = 0;
     std::atomic<uint64_t> samplesProcessed{0};
     std::atomic<double> secondsProcessed{0.0};

@@ -6,7 +6,8 @@
 //
 // Callback thread throughout: no allocation (the load and deferred-link
 // lists have room reserved), no blocking lock (the graph lock is only
-// tried), and log lines only when a block is skipped or crashes.
+// tried), and the lines of a skipped or crashed block are posted for the
+// GUI thread to write.
 
 #include "devices/AudioDevice.h"
 
@@ -15,13 +16,14 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
-#include "foundation/Condition.h"
 #include "foundation/Log.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Random.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 #include "platform/portaudio/PortAudioStreams.h"
+#include "platform/threads/WordWait.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,7 @@ int AudioDevice::streamCallback(const void* input, void* output, unsigned long f
 int AudioDevice::processBlock(const float* const* inputs, float* const* outputs, unsigned long frameCount,
                               const PaStreamCallbackTimeInfo* timeInfo)
 {
+    RealtimeSection section;
     const double outputTime = timeInfo ? timeInfo->outputBufferDacTime : 0.0;
     const DSPInfo* dsp = getDSPInfo();
     const uint32_t frames = uint32_t(std::min<unsigned long>(frameCount, matrixFrames));
@@ -76,17 +79,13 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
         getTimeSeconds(&now);
         std::srand(unsigned(now));
         seedRandom(uint32_t(now));
+        // The block timing went to the workers in onPlay.
         if (Singleton<DSPWorkerThreadPool>::exists())
-        {
-            DSPWorkerThreadPool& pool = Singleton<DSPWorkerThreadPool>::instance();
-            pool.matchCallerPriority();
-            if (dsp)
-                pool.setTiming(dsp->sampleRate, dsp->blockSize, dsp->framesPerBlock);
-        }
+            Singleton<DSPWorkerThreadPool>::instance().matchCallerPriority();
         firstCallback = false;
         previousOutputTime = outputTime;
-        if (startSemaphore)
-            startSemaphore->release();
+        startCount.fetch_add(1, std::memory_order_release);
+        platform::wakeWordWaiters(startCount);
     }
     else
     {
@@ -110,9 +109,9 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
             if (outputs[j])
                 std::memset(outputs[j], 0, frameCount * sizeof(float));
     };
-    if (!instance || !dsp || !instance->GraphTryLock())
+    if (!instance || !dsp || !cycleState || !instance->GraphTryLock())
     {
-        logErrorLine() << logName << " GraphTryLock() FAILED!! BIG graph operation taking place";
+        postLogLine('E', {logName, " GraphTryLock() FAILED!! BIG graph operation taking place"});
         silenceOutputs();
         return paContinue;
     }
@@ -135,8 +134,8 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
     };
     try
     {
-        devices.beginCycle(instance);
-        devices.setCycleTime(instance, outputTime);
+        devices.beginCycle(*cycleState);
+        devices.setCycleTime(*cycleState, outputTime);
 
         if (inputMatrix.rows)
         {
@@ -166,7 +165,7 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
                                       dsp->blockSeconds);
         }
 
-        const CycleStamp stamp = CycleStamp(devices.getSamplePosition(instance));
+        const CycleStamp stamp = CycleStamp(devices.getSamplePosition(*cycleState));
         workersSignalled = true;
         devices.signalWorkers(stamp);
 
@@ -204,12 +203,12 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
         }
 
         workersSignalled = false;
-        devices.runCycle(instance);
+        devices.runCycle(*cycleState);
 
         double end = 0.0;
         getTimeSeconds(&end);
         if ((end - start) * blockRate >= cpuWarningLevel)
-            devices.raiseOverloadFlag(instance);
+            devices.raiseOverloadFlag(*cycleState);
         measureLoads();
     }
     catch (const std::exception& error)
@@ -218,8 +217,8 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
         if (!crashed.exchange(true, std::memory_order_acq_rel))
         {
             instance->pushEvent(InstanceEventProcessingCrashed, nullptr);
-            logErrorLine() << logName << " std::exception(" << error.what()
-                           << ") in audio thread setting crashed flag";
+            postLogLine(
+                'E', {logName, " std::exception(", error.what(), ") in audio thread setting crashed flag"});
         }
         return paAbort;
     }
@@ -229,9 +228,9 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
         if (!crashed.exchange(true, std::memory_order_acq_rel))
         {
             instance->pushEvent(InstanceEventProcessingCrashed, nullptr);
-            logErrorLine() << logName << " std::exception in audio thread setting crashed flag";
+            postLogLine('E', {logName, " std::exception in audio thread setting crashed flag"});
         }
-        logErrorLine() << logName << " Unknown exception in audio thread!!!";
+        postLogLine('E', {logName, " Unknown exception in audio thread!!!"});
         return paAbort;
     }
 
@@ -314,9 +313,9 @@ void AudioDevice::measureLoads()
         DSPWorkerThreadPool& pool = Singleton<DSPWorkerThreadPool>::instance();
         pool.getWorkerLoads(streamLoads);
         if (pool.isAnyWorkerOverloaded())
-            devices.raiseOverloadFlag(instance);
+            devices.raiseOverloadFlag(*cycleState);
     }
-    devices.setCPULoads(instance, streamLoads.data(), streamLoads.size());
+    devices.setCPULoads(*cycleState, streamLoads.data(), streamLoads.size());
 }
 
 void AudioDevice::fetchOutput(const ChannelEntry& out, CycleStamp, float** audio, MIDIEventBuffer*, float**,

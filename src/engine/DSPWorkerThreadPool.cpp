@@ -6,6 +6,7 @@
 #include "engine/WorkUnit.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "foundation/SystemProbe.h"
@@ -406,6 +407,7 @@ uint32_t DSPWorkerThread::run()
 
 void DSPWorkerThread::runPass()
 {
+    RealtimeSection section;
     enterPass();
     const ModuleList& modules = *passList.load(std::memory_order_seq_cst);
     const FrameScratch& scratch = *frameScratch.load(std::memory_order_seq_cst);

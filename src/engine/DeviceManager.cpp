@@ -45,6 +45,11 @@ void TimerDisposer::operator()(Timer* timer) const
     timer->dispose();
 }
 
+InstanceState* DeviceManager::getCycleState(TrunelInstance* instance)
+{
+    return findState(instance);
+}
+
 void DeviceManager::disposeTimer(InstanceState& state)
 {
     state.timer.reset();

@@ -162,7 +162,27 @@ public:
     // progress (GUI thread only: never from a processing thread).
     bool isPlaying(TrunelInstance* instance, bool takeLock);
 
+    // GUI thread, when a driver starts: the instance's record, which the
+    // driver hands to the cycle calls below on its own thread instead of
+    // having the record looked up (in a map the GUI thread changes) every
+    // cycle. Valid until unregisterInstance; null for an unknown instance.
+    InstanceState* getCycleState(TrunelInstance* instance);
+
     // --- The cycle (driving thread: no lock, no allocation) ---
+
+    // The state forms are the drivers'; the instance forms look the record up.
+    void beginCycle(InstanceState& state);
+    void runCycle(InstanceState& state);
+    uint64_t getSamplePosition(const InstanceState& state) const
+    {
+        return state.samplePosition.load(std::memory_order_relaxed);
+    }
+    void setCycleTime(InstanceState& state, double seconds)
+    {
+        state.cycleTime.store(seconds, std::memory_order_relaxed);
+    }
+    void setCPULoads(InstanceState& state, const float* values, size_t count);
+    void raiseOverloadFlag(InstanceState& state) { state.overload.store(true, std::memory_order_relaxed); }
 
     void beginCycle(TrunelInstance* instance);
     void runCycle(TrunelInstance* instance);

@@ -218,10 +218,14 @@ void DeviceManager::beginCycle(TrunelInstance* instance)
         logError("DeviceManager ASSERT failed 533");
         return;
     }
-    InstanceState* state = findState(instance);
-    if (!state)
-        return;
+    if (InstanceState* state = findState(instance))
+        beginCycle(*state);
+}
 
+void DeviceManager::beginCycle(InstanceState& record)
+{
+    InstanceState* state = &record;
+    TrunelInstance* instance = record.instance;
     const bool flush = flushesDenormals();
     if (flush)
     {
@@ -255,10 +259,14 @@ void DeviceManager::runCycle(TrunelInstance* instance)
         logError("DeviceManager ASSERT failed 580");
         return;
     }
-    InstanceState* state = findState(instance);
-    if (!state)
-        return;
+    if (InstanceState* state = findState(instance))
+        runCycle(*state);
+}
 
+void DeviceManager::runCycle(InstanceState& record)
+{
+    InstanceState* state = &record;
+    TrunelInstance* instance = record.instance;
     // Restores the control word also when a post-block listener throws.
     struct RestoreFloatControl
     {
@@ -351,12 +359,17 @@ void DeviceManager::setCPULoads(TrunelInstance* instance, const float* values, s
         logError("DeviceManager ASSERT failed 1848");
         return;
     }
-    InstanceState* state = findState(instance);
-    if (!state || !values)
+    if (InstanceState* state = findState(instance))
+        setCPULoads(*state, values, count);
+}
+
+void DeviceManager::setCPULoads(InstanceState& state, const float* values, size_t count)
+{
+    if (!values)
         return;
     count = std::min(count, InstanceState::kMaxLoads);
     for (size_t i = 0; i < count; ++i)
-        state->loads[i].store(values[i], std::memory_order_relaxed);
+        state.loads[i].store(values[i], std::memory_order_relaxed);
 }
 
 void DeviceManager::getCPULoads(TrunelInstance* instance, std::vector<float>& out, size_t count)

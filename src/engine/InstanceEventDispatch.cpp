@@ -111,6 +111,7 @@ void TrunelInstance::OnIdle(double)
         ~ClearFlag() { flag = false; }
     } clearFlag{inOnIdle};
 
+    writePostedLogLines();
     InstanceEvent record;
     while (postedEvents.pop(record))
         pendingEvents.push_back(record);

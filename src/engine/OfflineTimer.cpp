@@ -5,6 +5,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Condition.h"
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/WordWait.h"
@@ -40,6 +41,7 @@ bool OfflineTimer::startTimer(TrunelInstance* target)
     if (!isStarted())
         return false;
     const uint32_t seen = passesEnded.load();
+    cycleState.store(Singleton<DeviceManager>::instance().getCycleState(target));
     running.store(true);
     if (Condition* wake = condition.load())
         wake->signal();
@@ -125,23 +127,28 @@ void OfflineTimer::endPass(bool ran)
 
 void OfflineTimer::runPass()
 {
+    RealtimeSection section;
     TrunelInstance* instance = getInstance();
     DeviceManager& devices = Singleton<DeviceManager>::instance();
+    InstanceState* state = cycleState.load();
+    // An instance without a record has no cycle to run.
+    if (!state)
+        return;
     // The thread's own control word comes back also when the graph lock was
     // busy and the cycle ended after its first half.
     ScopedFlushDenormals keepControlWord;
     try
     {
-        devices.beginCycle(instance);
+        devices.beginCycle(*state);
     }
     catch (const std::exception& error)
     {
-        logError(error.what());
+        postLogLine('E', {error.what()});
         return;
     }
     catch (...)
     {
-        logError("unknown exception");
+        postLogLine('E', {"unknown exception"});
         return;
     }
     if (!instance->GraphTryLock())
@@ -149,16 +156,16 @@ void OfflineTimer::runPass()
     instance->setInTimerCycle(true);
     try
     {
-        devices.signalWorkers(devices.getSamplePosition(instance));
-        devices.runCycle(instance);
+        devices.signalWorkers(devices.getSamplePosition(*state));
+        devices.runCycle(*state);
     }
     catch (const std::exception& error)
     {
-        logError(error.what());
+        postLogLine('E', {error.what()});
     }
     catch (...)
     {
-        logError("unknown exception");
+        postLogLine('E', {"unknown exception"});
     }
     instance->GraphUnlock();
     instance->setInTimerCycle(false);

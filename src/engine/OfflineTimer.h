@@ -19,6 +19,7 @@ namespace zentor
 {
 
 class Condition;
+struct InstanceState;
 
 class OfflineTimer : public Timer, public ThreadDetached
 {
@@ -57,6 +58,8 @@ private:
     std::atomic<int32_t> sleepers{0};
     // Made by the thread when it starts, deleted when it ends.
     std::atomic<Condition*> condition{nullptr};
+    // The instance's record in the device manager, taken by startTimer.
+    std::atomic<InstanceState*> cycleState{nullptr};
 };
 
 } // namespace zentor

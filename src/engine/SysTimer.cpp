@@ -1,10 +1,12 @@
 #include "engine/SysTimer.h"
 
 #include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 
@@ -112,6 +114,7 @@ bool SysTimer::startTimer(TrunelInstance* target)
     resolutionMs = std::min(std::max(minimum, uint32_t(period)), maximum);
     logInfoLine() << "timeGetDevCaps:" << minimum << ":" << period << ":" << maximum << ":" << resolutionMs;
 
+    cycleState = Singleton<DeviceManager>::instance().getCycleState(getInstance());
     periodMs = period;
     periodNumerator = numerator;
     periodDenominator = denominator;
@@ -153,6 +156,9 @@ void SysTimer::stopThread()
 void SysTimer::threadLoop()
 {
     raiseToRealTimePriority();
+    // The workers this timer waits for run at its priority.
+    if (Singleton<DSPWorkerThreadPool>::exists())
+        Singleton<DSPWorkerThreadPool>::instance().matchCallerPriority();
     const int64_t wholePeriod = int64_t(periodNumerator / periodDenominator);
     const uint64_t periodRemainder = periodNumerator % periodDenominator;
     int64_t deadline = monotonicNs() + wholePeriod;
@@ -185,10 +191,15 @@ void SysTimer::threadLoop()
 
 void SysTimer::tick()
 {
+    RealtimeSection section;
     if (crashed.load(std::memory_order_acquire))
         return;
     TrunelInstance* instance = getInstance();
     DeviceManager& devices = Singleton<DeviceManager>::instance();
+    // An instance without a record has no cycle to run.
+    if (!cycleState)
+        return;
+    InstanceState& state = *cycleState;
 
     double start = 0.0;
     getTimeSeconds(&start);
@@ -197,22 +208,22 @@ void SysTimer::tick()
         instance->setInTimerCycle(true);
         try
         {
-            devices.beginCycle(instance);
+            devices.beginCycle(state);
             // Modules on DSP workers run under the timer too.
-            devices.signalWorkers(devices.getSamplePosition(instance));
-            devices.runCycle(instance);
+            devices.signalWorkers(devices.getSamplePosition(state));
+            devices.runCycle(state);
         }
         catch (const std::exception& error)
         {
             if (!crashed.exchange(true))
                 instance->pushEvent(InstanceEventProcessingCrashed, nullptr);
-            logErrorLine() << "std::exception in timer traversal: " << error.what();
+            postLogLine('E', {"std::exception in timer traversal: ", error.what()});
         }
         catch (...)
         {
             if (!crashed.exchange(true))
                 instance->pushEvent(InstanceEventProcessingCrashed, nullptr);
-            logErrorLine() << "std::exception in timer traversal: unknown exception";
+            postLogLine('E', {"std::exception in timer traversal: unknown exception"});
         }
         instance->GraphUnlock();
         instance->setInTimerCycle(false);
@@ -221,8 +232,8 @@ void SysTimer::tick()
     getTimeSeconds(&end);
     const float load = float((end - start) * timerRate.load(std::memory_order_relaxed));
     if (load >= devices.getCPUWarningLevel())
-        devices.raiseOverloadFlag(instance);
-    devices.setCPULoads(instance, &load, 1);
+        devices.raiseOverloadFlag(state);
+    devices.setCPULoads(state, &load, 1);
 }
 
 } // namespace zentor

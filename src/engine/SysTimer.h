@@ -3,7 +3,8 @@
 // block period and runs one processing cycle of its instance.
 //
 // The thread sleeps to absolute deadlines on the monotonic clock, at
-// real-time priority when the system allows it. Deadlines are spaced by the
+// real-time priority when the system allows it, and gives the DSP workers
+// the priority it got, as an audio device's first callback does. Deadlines are spaced by the
 // exact block duration, so the average block rate equals the sample rate
 // divided by the block size; a period below 1 ms is run at 1 ms. After a
 // stall of more than two periods the schedule starts again from the present
@@ -21,6 +22,8 @@
 
 namespace zentor
 {
+
+struct InstanceState;
 
 class SysTimer : public Timer
 {
@@ -65,6 +68,8 @@ private:
     std::atomic<bool> quit{false};
     std::atomic<bool> crashed{false};
     std::thread thread;
+    // The instance's record in the device manager, taken by startTimer.
+    InstanceState* cycleState = nullptr;
 
     static std::atomic<float> timerRate;
 };

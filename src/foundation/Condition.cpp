@@ -1,6 +1,7 @@
 #include "foundation/Condition.h"
 
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 
 #include <cerrno>
 #include <ctime>
@@ -37,6 +38,7 @@ MutexOLD::~MutexOLD()
 
 bool MutexOLD::lock()
 {
+    noteBlockingLock("MutexOLD::lock", name);
     int rc = pthread_mutex_lock(&mutex);
     if (rc != 0)
     {
@@ -88,6 +90,7 @@ Condition::~Condition()
 
 bool Condition::wait()
 {
+    noteBlockingLock("Condition::wait", name);
     while (!eventSet)
     {
         int rc = pthread_cond_wait(&event, &mutex);
@@ -104,6 +107,7 @@ bool Condition::wait()
 
 bool Condition::waitFor(uint32_t milliseconds)
 {
+    noteBlockingLock("Condition::waitFor", name);
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += milliseconds / 1000;
@@ -137,6 +141,7 @@ bool Condition::waitFor(uint32_t milliseconds)
 
 bool Condition::signal()
 {
+    noteBlockingLock("Condition::signal", name);
     pthread_mutex_lock(&mutex);
     eventSet = true;
     pthread_cond_signal(&event);
@@ -146,6 +151,7 @@ bool Condition::signal()
 
 bool Condition::broadcast()
 {
+    noteBlockingLock("Condition::broadcast", name);
     pthread_mutex_lock(&mutex);
     eventSet = true;
     pthread_cond_broadcast(&event);

@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <streambuf>
 
 namespace zentor
@@ -33,12 +36,8 @@ size_t writePrefix(char* out, size_t size, char kind, uint16_t cpuTag, uint32_t 
     return n < 0 ? 0 : static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
 }
 
-void writeLine(char kind, std::string_view text)
+void writeLineAs(char kind, uint16_t tag, uint32_t tid, uint32_t tick, std::string_view text)
 {
-    const uint16_t tag = getCpuTag();
-    const uint32_t tick = platform::tickCountMs();
-    const uint32_t tid = platform::currentThreadId();
-
     char small[512];
     size_t prefix = writePrefix(small, sizeof(small), kind, tag, tid, tick);
     if (prefix + text.size() + 1 <= sizeof(small))
@@ -56,6 +55,97 @@ void writeLine(char kind, std::string_view text)
     }
     std::cout.flush();
 }
+
+void writeLine(char kind, std::string_view text)
+{
+    writeLineAs(kind, getCpuTag(), platform::currentThreadId(), platform::tickCountMs(), text);
+}
+
+// A bounded queue of fixed records for many posting threads and one writer
+// at a time: each slot's sequence number says whose turn it is.
+struct PostedLine
+{
+    std::atomic<size_t> sequence{0};
+    char kind = 'I';
+    uint16_t tag = 0;
+    uint32_t tid = 0;
+    uint32_t tick = 0;
+    uint32_t length = 0;
+    char text[kPostedLogTextSize];
+};
+
+class PostedLineQueue
+{
+public:
+    PostedLineQueue()
+    {
+        for (size_t i = 0; i < kPostedLogLines; ++i)
+            slots[i].sequence.store(i, std::memory_order_relaxed);
+    }
+
+    // Null when full; otherwise the slot to fill and hand back with publish.
+    PostedLine* claim(size_t& position)
+    {
+        position = tail.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            PostedLine& slot = slots[position % kPostedLogLines];
+            const size_t sequence = slot.sequence.load(std::memory_order_acquire);
+            const intptr_t difference = intptr_t(sequence) - intptr_t(position);
+            if (difference == 0)
+            {
+                if (tail.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                    return &slot;
+            }
+            else if (difference < 0)
+            {
+                return nullptr;
+            }
+            else
+            {
+                position = tail.load(std::memory_order_relaxed);
+            }
+        }
+    }
+    static void publish(PostedLine& slot, size_t position)
+    {
+        slot.sequence.store(position + 1, std::memory_order_release);
+    }
+
+    // The writer's side, under writerLock.
+    bool pop(PostedLine& out)
+    {
+        PostedLine& slot = slots[head % kPostedLogLines];
+        if (slot.sequence.load(std::memory_order_acquire) != head + 1)
+            return false;
+        out.kind = slot.kind;
+        out.tag = slot.tag;
+        out.tid = slot.tid;
+        out.tick = slot.tick;
+        out.length = slot.length;
+        std::memcpy(out.text, slot.text, slot.length);
+        slot.sequence.store(head + kPostedLogLines, std::memory_order_release);
+        ++head;
+        return true;
+    }
+
+    std::atomic<size_t> dropped{0};
+
+private:
+    PostedLine slots[kPostedLogLines];
+    std::atomic<size_t> tail{0};
+    size_t head = 0;
+};
+
+PostedLineQueue& postedLines()
+{
+    static PostedLineQueue queue;
+    return queue;
+}
+// Built before main, so that no poster is the first to use it.
+PostedLineQueue& postedLinesAtStart = postedLines();
+
+std::mutex writerLock;
 
 std::string asctimeNow()
 {
@@ -90,6 +180,48 @@ void logRaw(std::string_view text)
 {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::cout.flush();
+}
+
+void postLogLine(char kind, std::initializer_list<std::string_view> parts)
+{
+    PostedLineQueue& queue = postedLines();
+    size_t position = 0;
+    PostedLine* slot = queue.claim(position);
+    if (!slot)
+    {
+        queue.dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    slot->kind = kind;
+    slot->tag = getCpuTag();
+    slot->tid = platform::currentThreadId();
+    slot->tick = platform::tickCountMs();
+    size_t length = 0;
+    for (std::string_view part : parts)
+    {
+        const size_t room = kPostedLogTextSize - 1 - length;
+        const size_t taken = std::min(room, part.size());
+        std::memcpy(slot->text + length, part.data(), taken);
+        length += taken;
+    }
+    slot->length = uint32_t(length);
+    PostedLineQueue::publish(*slot, position);
+}
+
+size_t writePostedLogLines()
+{
+    PostedLineQueue& queue = postedLines();
+    std::lock_guard<std::mutex> hold(writerLock);
+    size_t written = 0;
+    PostedLine line;
+    while (queue.pop(line))
+    {
+        writeLineAs(line.kind, line.tag, line.tid, line.tick, std::string_view(line.text, line.length));
+        ++written;
+    }
+    if (const size_t dropped = queue.dropped.exchange(0, std::memory_order_relaxed))
+        writeLine('E', std::to_string(dropped) + " log lines of processing threads dropped: queue full");
+    return written;
 }
 
 LogLine::~LogLine()
@@ -160,6 +292,7 @@ LogFile::LogFile(const std::string& path) : path(path)
 
 LogFile::~LogFile()
 {
+    writePostedLogLines();
     logInfo(std::string(78, '-'));
     logInfo(path + " closed on: " + asctimeNow());
     std::cout.flush();

@@ -7,8 +7,15 @@
 // the millisecond tick, ":", then the text. While a LogFile exists the
 // standard output and error streams write into its file. Any thread may log;
 // a line is written with one system call, so lines never interleave.
+//
+// A real-time thread does not write: it posts a fixed record into a
+// lock-free queue (postLogLine), and a thread that may block writes the
+// posted lines (writePostedLogLines, on GUI idle) with the poster's thread
+// id and tick.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -28,6 +35,17 @@ void logInfo(std::string_view text);
 void logError(std::string_view text);
 // Writes text as it stands (no prefix, no line feed added).
 void logRaw(std::string_view text);
+
+// Any thread, real-time ones included: queues one line made of the parts,
+// cut to kPostedLogTextSize - 1 bytes. Never allocates, locks or waits; a
+// line that finds the queue full is dropped and counted.
+constexpr size_t kPostedLogTextSize = 256;
+constexpr size_t kPostedLogLines = 64;
+void postLogLine(char kind, std::initializer_list<std::string_view> parts);
+// A thread that may block: writes the queued lines in order, then one error
+// line with the number dropped since the last call, if any. Returns the
+// number of lines written from the queue.
+size_t writePostedLogLines();
 
 // Builds a line with stream insertions and writes it when destroyed:
 //   LogLine('I') << "Using SampleRate: " << rate;

@@ -1,5 +1,7 @@
 #include "foundation/Mutex.h"
 
+#include "foundation/RealtimeSection.h"
+
 namespace zentor
 {
 
@@ -20,6 +22,7 @@ Mutex::~Mutex()
 
 bool Mutex::lock()
 {
+    noteBlockingLock("Mutex::lock", name);
     pthread_mutex_lock(&mutex);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <speex/speex_resampler.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zentor
@@ -22,7 +23,28 @@ namespace zentor
 namespace
 {
 
-constexpr uint32_t kScaledMIDIRoom = 32;
+// Appends within the room reserved; false when there is none.
+bool appendWithinRoom(MIDIEventBuffer& list, const MIDIEvent& event)
+{
+    if (list.size() >= list.capacity())
+        return false;
+    list.push_back(event);
+    return true;
+}
+
+bool acceptedRate(double rate)
+{
+    std::vector<int> rates;
+    DSPInfo::listedSampleRates(rates);
+    return rate == std::floor(rate) && std::find(rates.begin(), rates.end(), int(rate)) != rates.end();
+}
+
+bool acceptedBlock(double frames)
+{
+    std::vector<int> sizes;
+    DSPInfo::nativeBlockSizes(sizes);
+    return frames == std::floor(frames) && std::find(sizes.begin(), sizes.end(), int(frames)) != sizes.end();
+}
 
 // Runs the resampler over one channel; what it does not deliver is silence.
 void resampleChannel(SpeexResamplerState* state, uint32_t channel, const float* in, uint32_t inLength,
@@ -54,7 +76,8 @@ SpeexResamplerState* makeResampler(uint32_t channels, uint32_t inRate, uint32_t 
 
 DSPAdapter::DSPAdapter(TrunelContext* context, TrunelGroup* wrapped, const DSPInfo* settings,
                        int32_t resamplingFlag, double sampleRateFactor)
-    : group(wrapped), resampling(resamplingFlag), factor(sampleRateFactor), lock("DSPA")
+    : group(wrapped), resampling(resamplingFlag), factor(sampleRateFactor), runningFactor(sampleRateFactor),
+      lock("DSPA")
 {
     setContext(context);
     innerSettings =
@@ -114,11 +137,30 @@ DSPAdapter::~DSPAdapter()
     delete innerSettings;
 }
 
-DSPInfo* DSPAdapter::makeResampledSettings() const
+DSPInfo* DSPAdapter::makeResampledSettings()
 {
     const DSPInfo* outer = getDSPInfo();
-    return new DSPInfo(int(double(outer->sampleRateInt) * factor), int(double(outer->blockSize) * factor),
-                       int(outer->fftSize), outer->overlap, outer->higherPrecisionFFT, true);
+    const double rate = double(outer->sampleRateInt) * factor;
+    const double frames = double(outer->blockSize) * factor;
+    runningFactor = factor;
+    if (!acceptedRate(rate) || !acceptedBlock(frames))
+    {
+        logErrorLine() << "DSPAdapter " << getName() << ": a sample rate factor of " << factor << " asks for "
+                       << rate << " Hz and " << frames
+                       << " frames, which the DSP settings do not accept; the group runs at a factor of 1";
+        runningFactor = 1.0;
+    }
+    return new DSPInfo(int(double(outer->sampleRateInt) * runningFactor),
+                       int(double(outer->blockSize) * runningFactor), int(outer->fftSize), outer->overlap,
+                       outer->higherPrecisionFFT, true);
+}
+
+void DSPAdapter::reserveMIDILists()
+{
+    for (MIDIEventBuffer& list : scaledMIDI)
+        list.reserve(kMIDIEventsPerBlock);
+    for (int32_t i = 0; i < getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++i)
+        getMIDIOut(i).reserve(kMIDIEventsPerBlock);
 }
 
 void DSPAdapter::makeResamplingObjects()
@@ -184,11 +226,26 @@ bool DSPAdapter::init(TrunelContext* context, DSPInfo* settings)
         return false;
     nameChannelsAfter(*group);
     collectOutputPointers();
+    if (resampling)
+        scaledMIDI.assign(size_t(getChannelCount(ChannelDirectionInput, ChannelKindMIDI)), MIDIEventBuffer());
+    reserveMIDILists();
     if (!resampling)
         return true;
-    scaledMIDI.assign(size_t(getChannelCount(ChannelDirectionInput, ChannelKindMIDI)), MIDIEventBuffer());
-    for (MIDIEventBuffer& list : scaledMIDI)
-        list.reserve(kScaledMIDIRoom);
+    // The settings given at construction may not be those the outer ones
+    // and the factor make.
+    DSPInfo* chosen = makeResampledSettings();
+    if (innerSettings == nullptr || chosen->sampleRateInt != innerSettings->sampleRateInt ||
+        chosen->blockSize != innerSettings->blockSize)
+    {
+        DSPInfo* previous = innerSettings;
+        innerSettings = chosen;
+        resetGroupTo(innerSettings);
+        delete previous;
+    }
+    else
+    {
+        delete chosen;
+    }
     makeResamplingObjects();
     return true;
 }
@@ -205,6 +262,7 @@ void DSPAdapter::postDSPInfoChanged()
     const DSPInfo* outer = getDSPInfo();
     DSPInfo* previous = innerSettings;
     collectOutputPointers();
+    reserveMIDILists();
     if (resampling)
     {
         destroyResamplingObjects();
@@ -276,7 +334,10 @@ void DSPAdapter::processOneSample()
         for (int32_t i = 0; i < midiOutputs; ++i)
         {
             const MIDIEventBuffer& from = output->getMIDIIn(i);
-            getMIDIOut(i).assign(from.begin(), from.end());
+            MIDIEventBuffer& to = getMIDIOut(i);
+            const size_t taken = std::min(from.size(), to.capacity());
+            to.assign(from.begin(), from.begin() + std::ptrdiff_t(taken));
+            droppedMIDIEvents.fetch_add(from.size() - taken, std::memory_order_relaxed);
         }
     }
     group->postProcess();
@@ -309,8 +370,9 @@ void DSPAdapter::processResampling()
                 for (const MIDIEvent& event : getMIDIIn(i))
                 {
                     MIDIEvent copy = event;
-                    copy.frame = int32_t(double(event.frame) * factor);
-                    scaled.push_back(copy);
+                    copy.frame = int32_t(double(event.frame) * runningFactor);
+                    if (!appendWithinRoom(scaled, copy))
+                        droppedMIDIEvents.fetch_add(1, std::memory_order_relaxed);
                 }
             }
             const int32_t audioInputs = getChannelCount(ChannelDirectionInput, ChannelKindAudio);
@@ -347,8 +409,9 @@ void DSPAdapter::processResampling()
                 for (const MIDIEvent& event : output->getMIDIIn(i))
                 {
                     MIDIEvent copy = event;
-                    copy.frame = int32_t(double(event.frame) / factor);
-                    getMIDIOut(i).push_back(copy);
+                    copy.frame = int32_t(double(event.frame) / runningFactor);
+                    if (!appendWithinRoom(getMIDIOut(i), copy))
+                        droppedMIDIEvents.fetch_add(1, std::memory_order_relaxed);
                 }
         }
         lock.unlock();

@@ -5,7 +5,11 @@
 // through each outer block, so a cable loop inside it delays by one sample.
 // Resampling mode: the group runs at the outer sample rate and block size
 // times a factor; audio is converted with the speexdsp resampler and MIDI
-// frame offsets are scaled. Both run the group through its output
+// frame offsets are scaled. A factor whose rate or block the DSP settings do
+// not accept (3 or 1.5 times 44100 Hz and 256 frames) is refused with a log
+// line and the group runs at a factor of 1; the factor asked for is kept.
+// Each MIDI list of a block holds at most kMIDIEventsPerBlock events; the
+// rest are dropped and counted. Both run the group through its output
 // connector, so a group without output channels is not run.
 //
 // To the patch the adapter shows the group's channels, name, type name,
@@ -17,6 +21,7 @@
 #include "model/GroupWrapperTrunel.h"
 #include "model/MIDIEventBuffer.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,6 +35,8 @@ class TrunelGroup;
 class DSPAdapter : public GroupWrapperTrunel, public DSPAdapterModule
 {
 public:
+    static constexpr size_t kMIDIEventsPerBlock = 256;
+
     // `settings` are the DSP settings the group is to run with (copied).
     DSPAdapter(TrunelContext* context, TrunelGroup* group, const DSPInfo* settings, int32_t resampling,
                double factor);
@@ -41,7 +48,12 @@ public:
     const DSPInfo& getInnerDSPInfo() override { return *innerSettings; }
     int32_t isResampling() const { return resampling; }
     bool usesSampleRateFactor() const override { return resampling != 0; }
+    // The factor asked for, as saved.
     double getSampleRateFactor() const override { return factor; }
+    // The factor the group runs at: the one asked for, or 1 when refused.
+    double getRunningFactor() const { return runningFactor; }
+    // Any thread: MIDI events dropped since the last call for want of room.
+    uint64_t takeDroppedMIDIEvents() { return droppedMIDIEvents.exchange(0, std::memory_order_relaxed); }
     int32_t getResampleQuality() const { return resampleQuality; }
 
     // Resampling mode only: new inner settings and resamplers. GUI thread;
@@ -65,7 +77,11 @@ protected:
     TrunelGroup* forwardedGroup() const override { return group; }
 
 private:
-    DSPInfo* makeResampledSettings() const;
+    // Settings for the outer ones times the factor, or times 1 (logged) when
+    // those are not accepted; sets runningFactor.
+    DSPInfo* makeResampledSettings();
+    // Room for kMIDIEventsPerBlock events in each list the adapter fills.
+    void reserveMIDILists();
     void makeResamplingObjects();
     void destroyResamplingObjects();
     void resetGroupTo(DSPInfo* settings);
@@ -82,6 +98,8 @@ private:
     uint64_t innerPosition = 0;
     int32_t resampling;
     double factor;
+    double runningFactor;
+    std::atomic<uint64_t> droppedMIDIEvents{0};
     float* resampledBlock = nullptr;
     float** resampledInputs = nullptr;
     std::vector<MIDIEventBuffer> scaledMIDI;

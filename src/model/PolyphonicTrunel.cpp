@@ -213,7 +213,7 @@ void PolyphonicTrunel::rebuildVoiceStates()
     voiceMIDI.assign(size_t(slotCount), std::vector<MIDIEventBuffer>(size_t(groupMIDIInputs)));
     for (auto& lists : voiceMIDI)
         for (MIDIEventBuffer& list : lists)
-            list.reserve(32);
+            list.reserve(VoiceAllocator::kEventsPerSlot);
 }
 
 void PolyphonicTrunel::setVoiceCount(unsigned count)
@@ -274,9 +274,16 @@ bool PolyphonicTrunel::init(TrunelContext* context, DSPInfo* settings)
     rebuildVoiceStates();
     if (!createChannels())
         return false;
+    reserveMIDIOutputs();
     if (TrunelGroup* first = templateVoice())
         nameChannelsAfter(*first);
     return true;
+}
+
+void PolyphonicTrunel::reserveMIDIOutputs()
+{
+    for (int32_t i = 0; i < getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++i)
+        getMIDIOut(i).reserve(VoiceAllocator::kEventsPerSlot);
 }
 
 void PolyphonicTrunel::process()
@@ -327,7 +334,12 @@ void PolyphonicTrunel::process()
         for (int32_t i = 0; i < voiceMIDIOut; ++i)
         {
             const MIDIEventBuffer& from = output->getMIDIIn(i);
-            getMIDIOut(i).insert(getMIDIOut(i).end(), from.begin(), from.end());
+            MIDIEventBuffer& to = getMIDIOut(i);
+            // The room reserved by init, never more.
+            const size_t room = to.capacity() - to.size();
+            const size_t taken = std::min(room, from.size());
+            to.insert(to.end(), from.begin(), from.begin() + std::ptrdiff_t(taken));
+            droppedOutputEvents.fetch_add(from.size() - taken, std::memory_order_relaxed);
         }
         // The activity output is read only when the voice has one.
         if (state.status == VoiceReleased && voiceAudio > audioOutputs && frames > 0)

@@ -17,6 +17,7 @@
 #include "model/PolyphonicModule.h"
 #include "model/VoiceAllocator.h"
 
+#include <atomic>
 #include <vector>
 
 namespace zentor
@@ -51,6 +52,13 @@ public:
     int32_t chooseVoiceToSteal(int32_t note, float detune);
 
     const VoiceAllocator& getAllocator() const { return allocator; }
+    // Any thread: MIDI events dropped since the last call because a block
+    // carried more than a voice's input or the module's output holds
+    // (VoiceAllocator::kEventsPerSlot each).
+    uint64_t takeDroppedMIDIEvents()
+    {
+        return allocator.takeDroppedEvents() + droppedOutputEvents.exchange(0, std::memory_order_relaxed);
+    }
     Mutex& getLock() { return lock; }
 
     // Rebuilds the voice states and the channels, named after the template's.
@@ -85,6 +93,9 @@ private:
     void removeLastVoice();
     void templateParameters(ParameterList& list);
     void rebuildVoiceStates();
+    // Room for VoiceAllocator::kEventsPerSlot events in each MIDI output, made
+    // whenever the channels are.
+    void reserveMIDIOutputs();
     TrunelGroup* templateVoice() const { return voices.empty() ? nullptr : voices.front(); }
 
     VoiceAllocator allocator;
@@ -95,6 +106,7 @@ private:
     // go to the first, the others stay empty.
     std::vector<std::vector<MIDIEventBuffer>> voiceMIDI;
     int32_t groupMIDIInputs = 0;
+    std::atomic<uint64_t> droppedOutputEvents{0};
     Mutex lock;
 };
 

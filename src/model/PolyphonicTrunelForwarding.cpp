@@ -66,6 +66,7 @@ void PolyphonicTrunel::setUID(const std::string& uid)
 bool PolyphonicTrunel::resetDSPInfo(DSPInfo* settings)
 {
     bool ok = Trunel::resetDSPInfo(settings);
+    reserveMIDIOutputs();
     for (size_t i = 0; ok && i < voices.size(); ++i)
         ok = voices[i]->resetDSPInfo(settings);
     return ok;

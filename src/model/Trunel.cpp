@@ -12,6 +12,7 @@
 #include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"
 #include "foundation/Random.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
@@ -528,9 +529,16 @@ void Trunel::setMode(int32_t mode, bool notify)
     requestedMode.store(mode, std::memory_order_relaxed);
     if (Parameter* parameter = builtin(BuiltinParameter::Mode))
     {
-        setParameterInt(parameter, mode);
-        if (notify)
-            fireParameterUpdate(parameter, true);
+        // A processing thread leaves the parameter, which the GUI reads, to
+        // the GUI thread (handleCommand).
+        if (isInsideRealtimeSection())
+            postCommand("TRU_mode_sync", notify ? "1" : "0");
+        else
+        {
+            setParameterInt(parameter, mode);
+            if (notify)
+                fireParameterUpdate(parameter, true);
+        }
     }
     if (mode != previous)
         postEvent(InstanceEventRedrawCanvas);

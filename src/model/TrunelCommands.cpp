@@ -287,6 +287,17 @@ bool Trunel::handleCommand(const std::string& command, const std::string& argume
     {
         sendParametersOSC();
     }
+    else if (name == "mode_sync")
+    {
+        // Posted by setMode on a processing thread: the parameter takes the
+        // mode requested last.
+        if (Parameter* mode = builtin(BuiltinParameter::Mode))
+        {
+            setParameterInt(mode, getProcessingMode());
+            if (argument == "1")
+                fireParameterUpdate(mode, true);
+        }
+    }
     return false;
 }
 

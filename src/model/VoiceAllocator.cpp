@@ -22,6 +22,8 @@ void VoiceAllocator::rebuild(uint64_t count)
     freeStates();
     voiceCount = count;
     states.resize(size_t(count + 1));
+    for (VoiceState& slot : states)
+        slot.events.reserve(kEventsPerSlot);
     freeVoices.reserve(states.size());
     candidates.reserve(states.size());
     for (size_t i = 0; i < states.size(); ++i)
@@ -47,11 +49,19 @@ void VoiceAllocator::startSinks(int32_t slot)
         sinks->setVoiceSinksProcessing(slot);
 }
 
+void VoiceAllocator::deliver(VoiceState& slot, const MIDIEvent& event)
+{
+    if (slot.events.size() < kEventsPerSlot)
+        slot.events.push_back(event);
+    else
+        droppedEvents.fetch_add(1, std::memory_order_relaxed);
+}
+
 void VoiceAllocator::sendToSounding(const MIDIEvent& event)
 {
     for (VoiceState& slot : states)
         if (slot.status != VoiceFree)
-            slot.events.push_back(event);
+            deliver(slot, event);
 }
 
 void VoiceAllocator::dispatch(const std::vector<MIDIEvent>& input, int64_t stamp, float nyquist)
@@ -71,7 +81,7 @@ void VoiceAllocator::dispatch(const std::vector<MIDIEvent>& input, int64_t stamp
         case 0xA0:
             for (VoiceState& slot : states)
                 if (slot.status != VoiceFree && slot.note == note)
-                    slot.events.push_back(event);
+                    deliver(slot, event);
             break;
         case 0xB0:
             if (event.data1 == 123 || event.data1 == 120)
@@ -114,15 +124,15 @@ void VoiceAllocator::deliverNoteOn(VoiceState& slot, const MIDIEvent& event)
     {
         MIDIEvent bend = lastPitchBend;
         bend.frame = event.frame;
-        slot.events.push_back(bend);
+        deliver(slot, bend);
     }
     if (lastProgramChangeValid)
     {
         MIDIEvent program = lastProgramChange;
         program.frame = event.frame;
-        slot.events.push_back(program);
+        deliver(slot, program);
     }
-    slot.events.push_back(event);
+    deliver(slot, event);
 }
 
 void VoiceAllocator::setUp(int32_t index, const MIDIEvent& event, int64_t stamp)
@@ -179,7 +189,7 @@ void VoiceAllocator::noteOn(const MIDIEvent& event, int64_t stamp, float nyquist
         off.status = uint8_t(0x80 | event.channel());
         off.data1 = uint8_t(stolen.note);
         off.detune = stolen.detune;
-        stolen.events.push_back(off);
+        deliver(stolen, off);
         stolen.status = VoiceReleased;
         setUp(spare, event, stamp);
         deliverNoteOn(states[size_t(spare)], event);
@@ -191,7 +201,7 @@ void VoiceAllocator::noteOff(const MIDIEvent& event)
     const int32_t note = event.data1 & 0x7F;
     if (isMono())
     {
-        states[0].events.push_back(event);
+        deliver(states[0], event);
         return;
     }
     for (VoiceState& slot : states)
@@ -201,7 +211,7 @@ void VoiceAllocator::noteOff(const MIDIEvent& event)
             if (slot.status != VoiceFree)
             {
                 slot.status = VoiceReleased;
-                slot.events.push_back(event);
+                deliver(slot, event);
             }
             return;
         }

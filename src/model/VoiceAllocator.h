@@ -6,8 +6,9 @@
 //
 // Processing thread (under the polyphonic module's lock), except the mode
 // setters (GUI thread, no lock; a change takes effect at the next note) and
-// rebuild. No allocation while dispatching unless a slot's events or the
-// candidate list outgrow their reserved room.
+// rebuild. No allocation while dispatching: rebuild gives every slot room
+// for kEventsPerSlot events of a block, and an event beyond that room is
+// dropped and counted.
 
 #include "model/MIDIEventBuffer.h"
 
@@ -44,8 +45,6 @@ enum VoiceStatus : int32_t
 
 struct VoiceState
 {
-    VoiceState() { events.reserve(32); }
-
     int32_t note = -1;
     float detune = 0.0f;
     float frequency = 0.0f;
@@ -70,6 +69,8 @@ public:
 class VoiceAllocator
 {
 public:
+    static constexpr size_t kEventsPerSlot = 256;
+
     explicit VoiceAllocator(VoiceSinkControl* sinks = nullptr) : sinks(sinks) {}
 
     int32_t getNoteProtection() const { return noteProtection.load(std::memory_order_relaxed); }
@@ -102,6 +103,8 @@ public:
     VoiceState& state(size_t slot) { return states[slot]; }
     const VoiceState& state(size_t slot) const { return states[slot]; }
     const std::vector<int32_t>& getFreeVoices() const { return freeVoices; }
+    // Any thread: the events dropped for want of room since the last call.
+    uint64_t takeDroppedEvents() { return droppedEvents.exchange(0, std::memory_order_relaxed); }
 
 private:
     void noteOn(const MIDIEvent& event, int64_t stamp, float nyquist);
@@ -110,6 +113,7 @@ private:
     void setUp(int32_t index, const MIDIEvent& event, int64_t stamp);
     void sendToSounding(const MIDIEvent& event);
     void startSinks(int32_t slot);
+    void deliver(VoiceState& slot, const MIDIEvent& event);
     bool isMono() const { return voiceCount == 1 && getRetrigger(); }
 
     VoiceSinkControl* sinks;
@@ -120,6 +124,7 @@ private:
     std::atomic<int32_t> noteProtection{NoteProtectionLowest};
     std::atomic<int32_t> stealingPriority{StealingQuietest};
     std::atomic<bool> retrigger{false};
+    std::atomic<uint64_t> droppedEvents{0};
     uint64_t voiceCount = 0;
     MIDIEvent lastPitchBend;
     bool lastPitchBendValid = false;

@@ -11,6 +11,7 @@
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Time.h"
+#include "support/RealtimeGuard.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
 
@@ -121,6 +122,8 @@ protected:
     LogCapture log;
     std::string identifier;
     AudioDevice* audioDevice = nullptr;
+    // Over every callback of the server's thread.
+    RealtimeGuard guard;
 };
 
 TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
@@ -231,6 +234,9 @@ TEST_F(JackAudioDevice, AModuleThatThrowsCrashesProcessingOnce)
     EXPECT_EQ(services.crashMessages.size(), 1u);
     EXPECT_FALSE(devices().isPlaying(instance.get(), true));
     EXPECT_FALSE(device().isPlaying());
+    // The module's exception is allocated when thrown and freed when caught:
+    // the crash path is not held to the real-time rules.
+    guard.takeCounts();
     EXPECT_EQ(log.count(device().getLogName() + " std::exception(boom) in audio thread setting crashed flag"),
               1u);
     // The stream is closed; a callback that still came would abort at once.

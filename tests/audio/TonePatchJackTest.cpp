@@ -25,6 +25,7 @@
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 #include "support/ModuleBench.h"
+#include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -192,6 +193,8 @@ protected:
     TempFolder folder;
     DummyJackServer jack;
     ToneEnvironment environment;
+    // Over every callback of the server's thread.
+    RealtimeGuard guard;
 };
 
 TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)

@@ -6,6 +6,7 @@
 #include "AudioDeviceFixture.h"
 #include "FakeStreams.h"
 #include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceFakes.h"
 #include "engine/Timer.h"
 #include "factory/InstantiationException.h"
@@ -13,6 +14,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "model/Parameter.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
 #include <atomic>
@@ -25,7 +27,8 @@ namespace
 
 // Records 0 "Card(duplex)" (ALSA, 2 in, 4 out), 1 "Multi(duplex)" (ASIO,
 // 4 in, 4 out) and 2 "Speakers(out)" (ALSA, 2 out); an instance at 44100 Hz
-// in blocks of 256 with an empty root group.
+// in blocks of 256 with an empty root group. Every callback runs under the
+// real-time guard.
 class AudioDeviceTest : public AudioDeviceFixture
 {
 protected:
@@ -51,6 +54,7 @@ protected:
     LogCapture log;
     FakePortAudio library;
     FakeStreams streams;
+    RealtimeGuard guard;
 };
 
 void expectAll(const std::vector<float>& samples, float value)
@@ -190,6 +194,9 @@ TEST_F(AudioDeviceTest, AModuleThatThrowsCrashesTheStreamOnceAndEveryLaterCallba
         EXPECT_TRUE(device->hasCrashed());
         EXPECT_EQ(streams.runBlock(), paAbort);
         EXPECT_EQ(streams.runBlock(), paAbort);
+        // The module's exception is allocated when thrown: the crash path
+        // is not held to the real-time rules.
+        guard.takeCounts();
         for (const std::string& line : row.lines)
             EXPECT_EQ(log.count(line), 1u) << line;
 
@@ -448,6 +455,23 @@ TEST_F(AudioDeviceTest, TheAsioControlPanelOpensOnlyWhileStopped)
     EXPECT_TRUE(errorShown("ASIO Control Panel is unavailable, please stop processing"));
     EXPECT_EQ(streams.controlPanels.size(), 1u);
     ASSERT_TRUE(stop());
+}
+
+// The workers get the block timing (a log line and their scratch) from
+// onPlay: the first callback does not allocate for it.
+TEST_F(AudioDeviceTest, TheWorkersGetTheBlockTimingBeforeTheFirstCallback)
+{
+    auto& pool = Singleton<DSPWorkerThreadPool>::instance();
+    ASSERT_TRUE(pool.setNumWorkers(1));
+    addDevice("AudioDuplex_0");
+    ASSERT_TRUE(play());
+    EXPECT_TRUE(log.contains("0 DSPWorkerThread"));
+    EXPECT_TRUE(log.contains("AudioDuplex_0(Card(duplex)) in its first callback"));
+    const RealtimeCounts counts = guard.takeCounts();
+    EXPECT_EQ(counts.allocations, 0u);
+    EXPECT_EQ(counts.releases, 0u);
+    ASSERT_TRUE(stop());
+    Singleton<DSPWorkerThreadPool>::destroy();
 }
 
 TEST_F(AudioDeviceTest, TheFactoryRefusesASecondAudioDevice)

@@ -10,6 +10,7 @@
 #include "model/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
@@ -129,6 +130,8 @@ protected:
     test::RecordingContext context;
     std::vector<std::unique_ptr<Trunel>> modules;
     std::unique_ptr<DSPWorkerThreadPool> pool;
+    // Over every worker pass.
+    test::RealtimeGuard guard;
 };
 
 TEST(WorkerCount, OnePerPhysicalCoreBeyondTheFirstAtMostEleven)

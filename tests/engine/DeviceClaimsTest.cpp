@@ -11,6 +11,7 @@
 #include "foundation/Singleton.h"
 
 #include <atomic>
+#include <sched.h>
 
 namespace zentor::test
 {
@@ -220,6 +221,50 @@ TEST_F(WorkersInTheCycle, TheTimerWakesTheWorkersAndNoPassOutlivesTheGraphLock)
     pool.removeFromWorker(0, &first);
     pool.removeFromWorker(1, &second);
     Singleton<DSPWorkerThreadPool>::destroy();
+}
+
+// The timer thread waits for the workers every cycle: they run at its
+// priority, as they do at an audio device's callback's.
+TEST_F(WorkersInTheCycle, UnderTheTimerTheWorkersRunAtTheTimersPriority)
+{
+    class PolicyRecorder : public CountingSource
+    {
+    public:
+        std::atomic<int> policy{-1};
+
+    protected:
+        void render() override
+        {
+            policy = sched_getscheduler(0);
+            CountingSource::render();
+        }
+    };
+    class TimerPolicy : public ClockListener
+    {
+    public:
+        void tick(uint64_t, bool) override { policy = sched_getscheduler(0); }
+        std::atomic<int> policy{-1};
+    };
+
+    TrunelInstance& running = make();
+    auto& pool = Singleton<DSPWorkerThreadPool>::instance();
+    ASSERT_TRUE(pool.setNumWorkers(1));
+    PolicyRecorder onWorker;
+    ASSERT_TRUE(onWorker.init(&running, running.getDSPInfo()));
+    pool.assignWorker(&onWorker, 0);
+    TimerPolicy timer;
+    running.addPostClockListener(&timer);
+
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    ASSERT_TRUE(waitUntil([&] { return onWorker.processCount() >= 3 && timer.policy.load() >= 0; }));
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    running.removePostClockListener(&timer);
+    pool.removeFromWorker(0, &onWorker);
+    Singleton<DSPWorkerThreadPool>::destroy();
+
+    if (timer.policy.load() == SCHED_OTHER)
+        GTEST_SKIP() << "the system gives the timer thread no real-time policy";
+    EXPECT_EQ(onWorker.policy.load(), timer.policy.load());
 }
 
 } // namespace

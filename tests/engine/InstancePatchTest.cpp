@@ -8,6 +8,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "model/Parameter.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
 #include <mutex>
@@ -51,18 +52,20 @@ public:
     std::vector<std::string> journal;
 };
 
-// An output module: pulls its source after every block and keeps the first sample.
+// An output module: pulls its source after every block and keeps the first
+// sample (of the first 4096 blocks).
 class PullingSink : public ClockListener
 {
 public:
-    explicit PullingSink(Trunel& source) : source(source) {}
+    explicit PullingSink(Trunel& source) : source(source) { heard.reserve(4096); }
     void tick(uint64_t samplePosition, bool) override
     {
         float* samples = nullptr;
         source.fetchOutput(source.getChannelList(ChannelDirectionOutput).at(0), samplePosition, &samples,
                            nullptr, nullptr, nullptr);
         std::lock_guard<std::mutex> hold(lock);
-        heard.push_back(samples ? samples[0] : -1.0f);
+        if (heard.size() < heard.capacity())
+            heard.push_back(samples ? samples[0] : -1.0f);
     }
     std::vector<float> samples()
     {
@@ -76,9 +79,12 @@ private:
     std::vector<float> heard;
 };
 
+// Every cycle of the patch runs under the real-time guard.
 class Patch : public InstanceTest
 {
 protected:
+    RealtimeGuard guard;
+
     // The instance with an empty root group in its document.
     TrunelGroup& makeWithRoot(int sampleRate = 44100, int blockSize = 256)
     {

@@ -59,6 +59,37 @@ TEST_F(ProcessingCycle, TimerDriverAdvancesByOneBlockAndBothListsSeeTheSamePosit
     running.removePostClockListener(&recorder);
 }
 
+// A driver holds its instance's record: while the offline timer runs cycles
+// back to back the GUI thread adds and drops other instances' records, and
+// no cycle reads the register they change.
+TEST_F(ProcessingCycle, TheDriverKeepsItsRecordWhileOtherInstancesComeAndGo)
+{
+    TrunelInstance& running = make(44100, 256);
+    PositionRecorder recorder;
+    running.addPostClockListener(&recorder);
+    running.setOffline(true);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    ASSERT_TRUE(waitForCycles(recorder, 2));
+    // Keys only: the register never follows them.
+    std::vector<TrunelInstance*> others;
+    for (uintptr_t i = 1; i <= 64; ++i)
+        others.push_back(reinterpret_cast<TrunelInstance*>(i * 64));
+    for (int round = 0; round < 30; ++round)
+    {
+        for (TrunelInstance* other : others)
+            devices().registerInstance(other);
+        for (TrunelInstance* other : others)
+            devices().unregisterInstance(other);
+    }
+    ASSERT_TRUE(waitForCycles(recorder, 2));
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    running.setOffline(false);
+    running.removePostClockListener(&recorder);
+    const auto after = recorder.postBlock();
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], i * 256) << i;
+}
+
 TEST_F(ProcessingCycle, PlayWhilePlayingAndStopWhileStoppedAreRefused)
 {
     TrunelInstance& running = make();

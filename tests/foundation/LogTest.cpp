@@ -1,6 +1,9 @@
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "platform/instance/SingleInstanceLock.h"
+#include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +140,56 @@ TEST(LogFile, SecondInstanceWritesTheUnderscoreZeroFile)
     EXPECT_TRUE(second.isAnotherRunning());
     EXPECT_EQ(logFileName(first.isAnotherRunning()), "trunel.log");
     EXPECT_EQ(logFileName(second.isAnotherRunning()), "trunel_0.log");
+}
+
+TEST(PostedLogLines, AreWrittenLaterInOrderWithThePostersThreadAndNothingIsTakenOnTheRealTimeThread)
+{
+    test::LogCapture log;
+    uint32_t poster = 0;
+    const std::string tooLong(300, 'x');
+    {
+        test::RealtimeGuard guard;
+        std::thread(
+            [&]
+            {
+                RealtimeSection section;
+                poster = platform::currentThreadId();
+                const std::string name = "AudioOut_0";
+                postLogLine('E', {name, " GraphTryLock() FAILED!! BIG graph operation taking place"});
+                postLogLine('I', {"second"});
+                postLogLine('E', {tooLong});
+            })
+            .join();
+    }
+    // Queued, not written, by the poster.
+    EXPECT_EQ(writePostedLogLines(), 3u);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 2), "E:");
+    EXPECT_EQ(test::messageOf(lines[0]),
+              "AudioOut_0 GraphTryLock() FAILED!! BIG graph operation taking place");
+    const size_t threadField = lines[0].find(':', 4) + 1;
+    EXPECT_EQ(std::stoul(lines[0].substr(threadField, lines[0].find(':', threadField) - threadField)),
+              poster);
+    EXPECT_EQ(lines[1].substr(0, 2), "I:");
+    EXPECT_EQ(test::messageOf(lines[1]), "second");
+    EXPECT_EQ(test::messageOf(lines[2]), std::string(kPostedLogTextSize - 1, 'x'));
+}
+
+TEST(PostedLogLines, AFullQueueDropsAndCountsTheRest)
+{
+    test::LogCapture log;
+    for (size_t i = 0; i < kPostedLogLines + 5; ++i)
+        postLogLine('E', {"line ", std::to_string(i)});
+    EXPECT_EQ(writePostedLogLines(), kPostedLogLines);
+    const std::vector<std::string> messages = log.messages();
+    ASSERT_EQ(messages.size(), kPostedLogLines + 1);
+    EXPECT_EQ(messages.front(), "line 0");
+    EXPECT_EQ(messages[kPostedLogLines - 1], "line " + std::to_string(kPostedLogLines - 1));
+    EXPECT_EQ(messages.back(), "5 log lines of processing threads dropped: queue full");
+    // The queue takes lines again once written.
+    postLogLine('I', {"after"});
+    EXPECT_TRUE(log.contains("after"));
 }
 
 } // namespace

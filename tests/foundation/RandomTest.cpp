@@ -1,9 +1,13 @@
 #include "foundation/Random.h"
+#include "foundation/RealtimeSection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,13 +69,47 @@ TEST(Random, ConcurrentDrawsShareOneSequence)
     std::vector<uint32_t> all;
     for (auto& d : draws)
         all.insert(all.end(), d.begin(), d.end());
+    // Each thread takes the sequence in runs of up to 256 words: what it has
+    // not drawn yet when the test ends is skipped.
     std::mt19937 reference(77);
-    std::vector<uint32_t> expected(all.size());
+    std::vector<uint32_t> expected(all.size() + threads * 256);
     for (auto& e : expected)
         e = reference();
     std::sort(all.begin(), all.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(all, expected); // no word drawn twice, none skipped
+    // No word drawn twice, none from outside the sequence.
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), all.begin(), all.end()));
+}
+
+TEST(Random, ARealTimeThreadDrawsWhileAnotherThreadHoldsTheSequence)
+{
+    seedRandom(99);
+    std::promise<std::vector<uint32_t>> drawn;
+    std::future<std::vector<uint32_t>> result = drawn.get_future();
+    std::vector<uint32_t> draws;
+    draws.reserve(2000);
+    std::thread drawer;
+    {
+        RandomSequenceHold preemptedHolder;
+        drawer = std::thread(
+            [&]
+            {
+                RealtimeSection section;
+                for (int i = 0; i < 2000; ++i)
+                    draws.push_back(randomUInt32());
+                drawn.set_value(draws);
+            });
+        const bool finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(finished) << "the real-time thread waited for the holder";
+    }
+    drawer.join();
+    const std::vector<uint32_t> words = result.get();
+    EXPECT_GT(std::set<uint32_t>(words.begin(), words.end()).size(), 1990u);
+    // Once the sequence is free again a thread draws from it: the reference words.
+    seedRandom(99);
+    std::mt19937 reference(99);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(randomUInt32(), reference()) << "draw " << i;
 }
 
 } // namespace

@@ -1,18 +1,23 @@
-// The DSP adapter: inner settings, MIDI frame scaling, resampled audio,
-// one-sample runs, the resampler quality setting and the busy lock.
+// The DSP adapter: inner settings, refused factors, MIDI frame scaling and
+// its bound, resampled audio, one-sample runs, the resampler quality setting
+// and the busy lock. Every pull runs as a driver's would, under the
+// real-time guard.
 
 #include "GroupFixture.h"
 
 #include "foundation/Prefs.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/SettingsKeys.h"
 #include "model/DSPAdapter.h"
 #include "model/Parameter.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 
 #include <atomic>
 #include <cmath>
 #include <complex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -20,7 +25,45 @@ namespace zentor::test
 namespace
 {
 
-// One MIDI input and output: passes the events on and keeps their frames.
+// A pull as the driving thread makes it, inside a real-time section; the
+// MIDI copy goes into room made before.
+const float* pullInCycle(Trunel& module, uint32_t output, CycleStamp stamp)
+{
+    RealtimeSection section;
+    return pullAudio(module, output, stamp);
+}
+
+MIDIEventBuffer pullMIDIInCycle(Trunel& module, uint32_t output, CycleStamp stamp)
+{
+    MIDIEventBuffer events;
+    events.reserve(1024);
+    RealtimeSection section;
+    module.fetchOutput(module.getChannelList(ChannelDirectionOutput).at(output), stamp, nullptr, &events,
+                       nullptr, nullptr);
+    return events;
+}
+
+// The bin of the largest magnitude of a plain DFT over the first n samples, and that magnitude.
+std::pair<size_t, double> dftPeak(const std::vector<float>& samples, size_t n)
+{
+    size_t peak = 0;
+    double peakMagnitude = 0.0;
+    for (size_t bin = 1; bin < n / 2; ++bin)
+    {
+        std::complex<double> sum;
+        for (size_t i = 0; i < n; ++i)
+            sum += double(samples[i]) * std::polar(1.0, -2.0 * M_PI * double(bin * i % n) / double(n));
+        if (std::abs(sum) > peakMagnitude)
+        {
+            peakMagnitude = std::abs(sum);
+            peak = bin;
+        }
+    }
+    return {peak, peakMagnitude};
+}
+
+// One MIDI input and output: passes the events on and keeps their frames
+// (the first 64) and how many it had in all.
 class MIDIRecorder : public TestModule
 {
 public:
@@ -28,15 +71,42 @@ public:
     {
         setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+        frames.reserve(64);
     }
     std::vector<int32_t> frames;
+    size_t received = 0;
 
 protected:
     void render() override
     {
+        received += getMIDIIn(0).size();
         for (const MIDIEvent& event : getMIDIIn(0))
-            frames.push_back(event.frame);
+            if (frames.size() < frames.capacity())
+                frames.push_back(event.frame);
         getMIDIOut(0) = getMIDIIn(0);
+    }
+};
+
+// Sends `count` note-ons spread in order over each block, from an output
+// list with room for 1024.
+class BurstSource : public TestModule
+{
+public:
+    BurstSource() : TestModule("Burst") { setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1); }
+    bool init(TrunelContext* context, DSPInfo* settings) override
+    {
+        const bool made = TestModule::init(context, settings);
+        getMIDIOut(0).reserve(1024);
+        return made;
+    }
+    size_t count = 0;
+
+protected:
+    void render() override
+    {
+        for (size_t i = 0; i < count; ++i)
+            getMIDIOut(0).push_back(
+                makeMIDIEvent(0x90, 60, 100, int32_t(i * getDSPInfo()->blockSize / count)));
     }
 };
 
@@ -80,6 +150,9 @@ protected:
         EXPECT_TRUE(adapter->init(&context, &dsp));
         return adapter;
     }
+
+    LogCapture log;
+    RealtimeGuard guard;
 };
 
 TEST_F(DSPAdapterTest, FactorTwoRunsTheGroupAtTwiceTheRateAndScalesMIDIFrames)
@@ -106,8 +179,8 @@ TEST_F(DSPAdapterTest, FactorTwoRunsTheGroupAtTwiceTheRateAndScalesMIDIFrames)
     MIDISourceModule outside({makeMIDIEvent(0x90, 60, 100, 100)});
     ASSERT_TRUE(outside.init(&context, &dsp));
     linkModules(outside, 0, *adapter, 0);
-    const MIDIEventBuffer through = pullMIDI(*adapter, 0, 1);
-    const MIDIEventBuffer fromInside = pullMIDI(*adapter, 1, 1);
+    const MIDIEventBuffer through = pullMIDIInCycle(*adapter, 0, 1);
+    const MIDIEventBuffer fromInside = pullMIDIInCycle(*adapter, 1, 1);
     unlinkModules(outside, 0, *adapter, 0);
 
     ASSERT_EQ(recorder->frames, std::vector<int32_t>{200});
@@ -119,10 +192,11 @@ TEST_F(DSPAdapterTest, FactorTwoRunsTheGroupAtTwiceTheRateAndScalesMIDIFrames)
 }
 
 // A 1 kHz sine through a resampling adapter comes out at 1 kHz; the peak of
-// a plain DFT over 4096 outer samples is within one bin (10.8 Hz).
+// a plain DFT over 4096 outer samples is within one bin (10.8 Hz). Factors
+// the settings refuse (3 and 1.5) run the group at 1, never at a wrong rate.
 TEST_F(DSPAdapterTest, ASineKeepsItsFrequencyThroughTheResampler)
 {
-    for (double factor : {2.0, 0.5})
+    for (double factor : {2.0, 0.5, 3.0, 1.5})
     {
         SCOPED_TRACE(factor);
         auto group = makeGroup(1, 1);
@@ -137,7 +211,7 @@ TEST_F(DSPAdapterTest, ASineKeepsItsFrequencyThroughTheResampler)
         std::vector<float> heard;
         for (CycleStamp stamp = 1; stamp <= 20; ++stamp)
         {
-            const float* out = pullAudio(*adapter, 0, stamp);
+            const float* out = pullInCycle(*adapter, 0, stamp);
             if (stamp > 4)
                 heard.insert(heard.end(), out, out + dsp.blockSize);
         }
@@ -145,23 +219,126 @@ TEST_F(DSPAdapterTest, ASineKeepsItsFrequencyThroughTheResampler)
 
         const size_t n = 4096;
         ASSERT_GE(heard.size(), n);
-        size_t peak = 0;
-        double peakMagnitude = 0.0;
-        for (size_t bin = 1; bin < n / 2; ++bin)
-        {
-            std::complex<double> sum;
-            for (size_t i = 0; i < n; ++i)
-                sum += double(heard[i]) * std::polar(1.0, -2.0 * M_PI * double(bin * i % n) / double(n));
-            if (std::abs(sum) > peakMagnitude)
-            {
-                peakMagnitude = std::abs(sum);
-                peak = bin;
-            }
-        }
+        const auto [peak, peakMagnitude] = dftPeak(heard, n);
         const double hertz = double(peak) * dsp.sampleRate / double(n);
         EXPECT_NEAR(hertz, 1000.0, dsp.sampleRate / double(n));
         // Not attenuated away: a unit sine gives about n / 2.
         EXPECT_GT(peakMagnitude, 0.3 * double(n));
+    }
+}
+
+// A 1 kHz sine made inside the group, at the inner rate, comes out at 1 kHz
+// for factors the settings accept and for those they refuse: a group never
+// runs blocks its outer block does not match.
+TEST_F(DSPAdapterTest, ASineMadeInsideKeepsItsFrequencyAtEveryFactor)
+{
+    for (double factor : {2.0, 0.5, 3.0, 1.5})
+    {
+        SCOPED_TRACE(factor);
+        auto group = makeGroup(0, 1);
+        auto* sine = addChild<SineModule>(*group, "sine", 1000.0);
+        ASSERT_TRUE(group->linkTrunels(link(*sine, 0, *group, 0), true));
+        auto adapter = wrap(std::move(group), factor);
+
+        std::vector<float> heard;
+        for (CycleStamp stamp = 1; stamp <= 20; ++stamp)
+        {
+            const float* out = pullInCycle(*adapter, 0, stamp);
+            if (stamp > 4)
+                heard.insert(heard.end(), out, out + dsp.blockSize);
+        }
+        const size_t n = 4096;
+        ASSERT_GE(heard.size(), n);
+        const auto [peak, peakMagnitude] = dftPeak(heard, n);
+        EXPECT_NEAR(double(peak) * dsp.sampleRate / double(n), 1000.0, dsp.sampleRate / double(n));
+        EXPECT_GT(peakMagnitude, 0.3 * double(n));
+    }
+}
+
+// A factor whose inner rate or block the settings do not accept is refused
+// with a line and the group runs at the outer settings; the factor asked for
+// is kept (it is what the patch saves). A change to an accepted factor runs.
+TEST_F(DSPAdapterTest, AFactorTheSettingsDoNotAcceptRunsTheGroupAtOne)
+{
+    struct Case
+    {
+        double factor;
+        const char* line;
+    };
+    const Case cases[] = {
+        {3.0, "DSPAdapter Group: a sample rate factor of 3 asks for 132300 Hz and 768 frames, which the DSP "
+              "settings do not accept; the group runs at a factor of 1"},
+        {1.5, "DSPAdapter Group: a sample rate factor of 1.5 asks for 66150 Hz and 384 frames, which the DSP "
+              "settings do not accept; the group runs at a factor of 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.factor);
+        log.clear();
+        auto group = makeGroup(1, 1);
+        group->applyName("Group");
+        TrunelGroup* wrapped = group.get();
+        auto adapter = wrap(std::move(group), c.factor);
+        EXPECT_EQ(log.count(c.line), 1u);
+        EXPECT_EQ(adapter->getSampleRateFactor(), c.factor);
+        EXPECT_EQ(adapter->getRunningFactor(), 1.0);
+        EXPECT_EQ(adapter->getInnerDSPInfo().sampleRateInt, 44100u);
+        EXPECT_EQ(adapter->getInnerDSPInfo().blockSize, 256u);
+        EXPECT_EQ(wrapped->getDSPInfo(), &adapter->getInnerDSPInfo());
+
+        adapter->setSampleRateFactor(2.0);
+        EXPECT_EQ(adapter->getRunningFactor(), 2.0);
+        EXPECT_EQ(adapter->getInnerDSPInfo().sampleRateInt, 88200u);
+        adapter->setSampleRateFactor(c.factor);
+        EXPECT_EQ(adapter->getRunningFactor(), 1.0);
+        EXPECT_EQ(log.count(c.line), 2u);
+    }
+}
+
+// Each MIDI list the adapter fills has room for kMIDIEventsPerBlock events,
+// made when the settings are: a block with more passes on the first ones
+// and counts the rest. The first block lets the lists of the modules around
+// the adapter grow; the second allocates nothing.
+TEST_F(DSPAdapterTest, MIDIBeyondTheBoundIsDroppedAndCountedWithoutAllocating)
+{
+    // Resampling through a recorder inside, and one-sample mode straight
+    // through the group.
+    for (double factor : {2.0, 1.0})
+    {
+        SCOPED_TRACE(factor);
+        auto group = makeGroup(0, 0, 1, 1);
+        MIDIRecorder* recorder = nullptr;
+        if (factor != 1.0)
+        {
+            recorder = addChild<MIDIRecorder>(*group, "recorder");
+            ASSERT_TRUE(group->linkTrunels(link(*group, 0, *recorder, 0), true));
+            ASSERT_TRUE(group->linkTrunels(link(*recorder, 0, *group, 0), true));
+        }
+        else
+        {
+            ASSERT_TRUE(group->linkTrunels(link(*group, 0, *group, 0), true));
+        }
+        auto adapter = wrap(std::move(group), factor);
+        BurstSource burst;
+        ASSERT_TRUE(burst.init(&context, &dsp));
+        linkModules(burst, 0, *adapter, 0);
+
+        burst.count = DSPAdapter::kMIDIEventsPerBlock + 44;
+        for (CycleStamp stamp = 1; stamp <= 2; ++stamp)
+        {
+            SCOPED_TRACE(stamp);
+            const size_t before = recorder ? recorder->received : 0;
+            const MIDIEventBuffer out = pullMIDIInCycle(*adapter, 0, stamp);
+            if (stamp == 1)
+                guard.takeCounts();
+            EXPECT_TRUE(guard.counts().clean()) << guard.describe();
+            if (recorder)
+                EXPECT_EQ(recorder->received - before, DSPAdapter::kMIDIEventsPerBlock);
+            ASSERT_EQ(out.size(), DSPAdapter::kMIDIEventsPerBlock);
+            EXPECT_EQ(out.back().frame, int32_t((DSPAdapter::kMIDIEventsPerBlock - 1) * 256 / burst.count));
+            EXPECT_EQ(adapter->takeDroppedMIDIEvents(), 44u);
+        }
+        unlinkModules(burst, 0, *adapter, 0);
     }
 }
 
@@ -183,9 +360,9 @@ TEST_F(DSPAdapterTest, OneSampleModeDelaysAFeedbackCableByOneSample)
     ConstantModule one(1.0f);
     ASSERT_TRUE(one.init(&context, &dsp));
     linkModules(one, 0, *adapter, 0);
-    const float* out = pullAudio(*adapter, 0, 1000);
+    const float* out = pullInCycle(*adapter, 0, 1000);
     std::vector<float> first(out, out + dsp.blockSize);
-    out = pullAudio(*adapter, 0, 2000);
+    out = pullInCycle(*adapter, 0, 2000);
     std::vector<float> second(out, out + dsp.blockSize);
     unlinkModules(one, 0, *adapter, 0);
 
@@ -206,7 +383,7 @@ TEST_F(DSPAdapterTest, OneSampleModeKeepsTheFramesOfMIDIEvents)
     MIDISourceModule outside({makeMIDIEvent(0x90, 60, 100, 37), makeMIDIEvent(0x80, 60, 0, 200)});
     ASSERT_TRUE(outside.init(&context, &dsp));
     linkModules(outside, 0, *adapter, 0);
-    const MIDIEventBuffer out = pullMIDI(*adapter, 0, 1000);
+    const MIDIEventBuffer out = pullMIDIInCycle(*adapter, 0, 1000);
     unlinkModules(outside, 0, *adapter, 0);
 
     ASSERT_EQ(out.size(), 2u);
@@ -350,7 +527,7 @@ protected:
 
     std::vector<float> block(CycleStamp stamp)
     {
-        const float* out = pullAudio(*adapter, 0, stamp);
+        const float* out = pullInCycle(*adapter, 0, stamp);
         return std::vector<float>(out, out + dsp.blockSize);
     }
 

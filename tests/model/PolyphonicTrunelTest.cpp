@@ -1,15 +1,18 @@
 // The polyphonic module: voices made through the installed cloner, voice
 // count changes, block processing with the activity output, the busy lock
-// and forwarding to the template voice.
+// and forwarding to the template voice. Blocks run as a driver's would,
+// under the real-time guard.
 
 #include "GroupFixture.h"
 
+#include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/PolyphonicTrunel.h"
 #include "model/ProgressWindowService.h"
 #include "model/VoiceCloner.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 
 #include <atomic>
 #include <cmath>
@@ -102,7 +105,11 @@ protected:
         MIDISourceModule source(events);
         EXPECT_TRUE(source.init(&context, &dsp));
         linkModules(source, 0, module, 0);
-        const float* out = pullAudio(module, 0, ++stamp);
+        const float* out = nullptr;
+        {
+            RealtimeSection section;
+            out = pullAudio(module, 0, ++stamp);
+        }
         std::vector<float> block(out, out + dsp.blockSize);
         unlinkModules(source, 0, module, 0);
         return block;
@@ -110,6 +117,17 @@ protected:
 
     RecipeCloner cloner;
     CycleStamp stamp = 100;
+    RealtimeGuard guard;
+};
+
+// One MIDI input and nothing else: a sink, which a voice's mode switches.
+class NoteSink : public TestModule
+{
+public:
+    NoteSink() : TestModule("NoteSink") { setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1); }
+
+protected:
+    void render() override {}
 };
 
 TEST_F(PolyphonicTest, ConstructionTakesTheGroupsChannelsLessTheActivityOutput)
@@ -474,6 +492,86 @@ TEST_F(PolyphonicTest, RenamingTheModuleRenamesTheTemplateAndTheUIDFollows)
     module->setUID("UID_77");
     EXPECT_EQ(module->getVoices()[0]->getVoiceOwnerId(), "UID_77");
     EXPECT_EQ(module->getVoices()[0]->getWrapperId(), "UID_77");
+}
+
+// A note switches its voice's sinks to processing on the processing thread
+// through the mode fields alone; the "Mode" parameter the GUI reads follows
+// when the GUI thread applies the posted update.
+TEST_F(PolyphonicTest, ANoteStartsTheSinksOfItsVoiceAndTheGUIThreadWritesTheirModeParameter)
+{
+    auto voiceWithSink = [this]
+    {
+        auto group = makeVoice();
+        auto* sink = addChild<NoteSink>(*group, "sink");
+        EXPECT_TRUE(group->linkTrunels(link(*group, 0, *sink, 0), true));
+        return group;
+    };
+    cloner.recipe = [&](TrunelContext*) { return voiceWithSink().release(); };
+    auto module = polyphonize(voiceWithSink(), 2);
+    context.takeEvents();
+    auto modeParameterOf = [](Trunel& owner)
+    {
+        double value = -1.0;
+        owner.ParameterSource::getParameter(BuiltinParameter::Mode)->getValue(value);
+        return int32_t(value);
+    };
+    auto sinkOf = [](TrunelGroup* voice) -> Trunel&
+    {
+        for (const auto& entry : voice->getChildren())
+            if (entry.second->getTypeName() == "NoteSink")
+                return *entry.second;
+        throw std::logic_error("no sink");
+    };
+
+    run(*module, {makeMIDIEvent(0x90, 60, 100, 0)});
+    int32_t started = -1;
+    for (size_t slot = 1; slot < module->getVoices().size(); ++slot)
+        if (module->getAllocator().state(slot).status == VoiceHeld)
+            started = int32_t(slot);
+    ASSERT_GT(started, 0);
+    Trunel& sink = sinkOf(module->getVoices()[size_t(started)]);
+    EXPECT_EQ(sink.getProcessingMode(), ProcessingModeProcess);
+    EXPECT_EQ(modeParameterOf(sink), ProcessingModeBypass);
+
+    // GUI idle: the posted updates are applied.
+    for (const InstanceEvent& event : context.takeEvents())
+        if (event.kind == InstanceEventTrunelCommand)
+            if (Trunel* target = Trunel::findTrunelById(std::string(event.getTrunelId())))
+                target->handleCommand(std::string(event.getFirstText()), std::string(event.getSecondText()));
+    EXPECT_EQ(modeParameterOf(sink), ProcessingModeProcess);
+}
+
+// A block with more events than a voice or the output holds passes the
+// first ones on, counts the rest and allocates nothing.
+TEST_F(PolyphonicTest, MIDIBeyondTheBoundIsDroppedAndCounted)
+{
+    auto module = polyphonize(makeVoice(), 2);
+    std::vector<MIDIEvent> controllers;
+    for (int i = 0; i < 300; ++i)
+        controllers.push_back(makeMIDIEvent(0xB0, 1, uint8_t(i % 128), i * 256 / 300));
+    std::vector<MIDIEvent> noteAndControllers{makeMIDIEvent(0x90, 60, 100, 0)};
+    noteAndControllers.insert(noteAndControllers.end(), controllers.begin(), controllers.end());
+    MIDISourceModule source;
+    ASSERT_TRUE(source.init(&context, &dsp));
+    source.getMIDIOut(0).reserve(1024);
+    linkModules(source, 0, *module, 0);
+    // The first block (the note and 300 controllers for its voice) lets the
+    // lists of the voice's modules grow; the second has the 300 alone.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        source.setEvents(pass == 0 ? noteAndControllers : controllers);
+        {
+            RealtimeSection section;
+            pullAudio(*module, 0, ++stamp);
+        }
+        if (pass == 0)
+            guard.takeCounts();
+        EXPECT_TRUE(guard.counts().clean()) << guard.describe();
+        EXPECT_EQ(module->takeDroppedMIDIEvents(),
+                  (pass == 0 ? 301u : 300u) - VoiceAllocator::kEventsPerSlot);
+    }
+    unlinkModules(source, 0, *module, 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "model/VoiceAllocator.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/RealtimeSection.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,34 @@ TEST_F(VoiceAllocation, RebuildFreesEverySlot)
     EXPECT_EQ(sounding(allocator), "");
     EXPECT_EQ(allocator.getFreeVoices(), (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(allocator.getSlotCount(), 3u);
+}
+
+// A slot takes at most kEventsPerSlot events in a block, made room for by
+// rebuild: the rest are dropped and counted, and dispatching allocates nothing.
+TEST_F(VoiceAllocation, EventsBeyondASlotsRoomAreDroppedAndCounted)
+{
+    VoiceAllocator allocator;
+    allocator.rebuild(2);
+    std::vector<MIDIEvent> block{on(60)};
+    for (int i = 0; i < 300; ++i)
+        block.push_back(event(0xB0, 1, uint8_t(i % 128), i % 256));
+    test::RealtimeGuard guard;
+    {
+        RealtimeSection section;
+        allocator.dispatch(block, kStamp, kNyquist);
+    }
+    EXPECT_TRUE(guard.counts().clean()) << guard.describe();
+    size_t sounding = 0;
+    for (size_t i = 0; i < allocator.getSlotCount(); ++i)
+        if (allocator.state(i).status != VoiceFree)
+        {
+            ++sounding;
+            EXPECT_EQ(allocator.state(i).events.size(), VoiceAllocator::kEventsPerSlot);
+            EXPECT_EQ(allocator.state(i).events.front().status, 0x90);
+        }
+    EXPECT_EQ(sounding, 1u);
+    EXPECT_EQ(allocator.takeDroppedEvents(), 301u - VoiceAllocator::kEventsPerSlot);
+    EXPECT_EQ(allocator.takeDroppedEvents(), 0u);
 }
 
 } // namespace

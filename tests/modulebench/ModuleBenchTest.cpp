@@ -1,7 +1,8 @@
 // The module bench itself: what it feeds reaches the module's inputs at the
 // right frames, what the module writes comes back, the listeners it
 // registers are called, a held lock is held against the processing side,
-// and a WAV file holds the render.
+// the real-time guard watches the processing side, and a WAV file holds the
+// render.
 
 #include "support/ModuleBench.h"
 #include "engine/ClockListener.h"
@@ -33,6 +34,7 @@ public:
     {
         setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
+        ticks.reserve(64);
     }
     ~BenchedModule() override
     {
@@ -138,6 +140,50 @@ TEST(ModuleBench, AHeldLockFailsTheModulesTryLock)
     bench.run(1);
     EXPECT_EQ(bench.output(0)[0], 0.0f);
     EXPECT_EQ(bench.output(0)[64], 1.0f);
+}
+
+// Processing that allocates or waits on a lock fails a bench test; the
+// same on the GUI side does not.
+TEST(ModuleBench, TheRealTimeGuardWatchesTheProcessingSide)
+{
+    class Careless : public ThroughModule
+    {
+    public:
+        Careless() : ThroughModule(1, 0), lock("careless") {}
+        Mutex lock;
+        bool allocate = false;
+        bool wait = false;
+
+    protected:
+        void render() override
+        {
+            if (allocate)
+                kept = std::make_unique<int>(1);
+            if (wait)
+            {
+                lock.lock();
+                lock.unlock();
+            }
+            ThroughModule::render();
+        }
+        std::unique_ptr<int> kept;
+    };
+    ModuleBench bench(44100, 64);
+    auto& module = dynamic_cast<Careless&>(bench.adopt(std::make_unique<Careless>()));
+    bench.setAudioInput(0, 1.0f);
+    bench.run(2);
+    EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean());
+    module.allocate = true;
+    bench.run(1);
+    EXPECT_EQ(bench.realtimeGuard().takeCounts().allocations, 1u);
+    module.allocate = false;
+    module.wait = true;
+    bench.run(1);
+    EXPECT_EQ(bench.realtimeGuard().takeCounts().blockingLocks, 1u);
+    module.wait = false;
+    bench.setAudioInput(0, 0.5f);
+    bench.guiIdle();
+    EXPECT_TRUE(bench.realtimeGuard().counts().clean());
 }
 
 TEST(ModuleBench, WritesTheRenderAsAWavFile)

@@ -23,7 +23,7 @@ std::string messageOf(const std::string& line)
 std::vector<std::string> LogCapture::lines() const
 {
     std::vector<std::string> result;
-    std::istringstream in(buffer.text());
+    std::istringstream in(text());
     std::string line;
     while (std::getline(in, line))
         result.push_back(line);

@@ -1,6 +1,10 @@
 #pragma once
 // Captures what the log writes to std::cout while it lives. Any thread may
-// log into it while the test reads it.
+// log into it while the test reads it. Reading first writes the lines that
+// processing threads posted, as GUI idle would; lines posted before the
+// capture began go to the stream it replaced.
+
+#include "foundation/Log.h"
 
 #include <iostream>
 #include <mutex>
@@ -14,12 +18,16 @@ namespace zentor::test
 class LogCapture
 {
 public:
-    LogCapture() : saved(std::cout.rdbuf(&buffer)) {}
+    LogCapture() : saved((writePostedLogLines(), std::cout.rdbuf(&buffer))) {}
     ~LogCapture() { std::cout.rdbuf(saved); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::string text() const { return buffer.text(); }
+    std::string text() const
+    {
+        writePostedLogLines();
+        return buffer.text();
+    }
     // Every line, with its prefix.
     std::vector<std::string> lines() const;
     // The text of every line after the "K:0x....:....:tick:" prefix.

@@ -6,6 +6,7 @@
 #include "foundation/Lockable.h"
 #include "foundation/LookupTables.h"
 #include "foundation/Random.h"
+#include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ namespace zentor::test
 
 namespace
 {
+
+// The MIDI a pull may copy out without the bench's list growing.
+constexpr size_t kMIDIRoom = 4096;
 
 template <class T> bool removeFirst(std::vector<T*>& list, T* item)
 {
@@ -91,6 +95,7 @@ std::vector<int32_t> BenchContext::takeEventKinds()
     std::lock_guard<std::mutex> hold(lock);
     std::vector<int32_t> taken;
     taken.swap(eventKinds);
+    eventKinds.reserve(kEventRoom);
     return taken;
 }
 
@@ -265,6 +270,8 @@ ModuleBench::Source& ModuleBench::source()
     {
         feeder = std::make_unique<Source>(*subject);
         feeder->init(&benchContext, &settings);
+        for (int32_t i = 0; i < feeder->getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++i)
+            feeder->getMIDIOut(i).reserve(kMIDIRoom);
     }
     return *feeder;
 }
@@ -353,11 +360,16 @@ void ModuleBench::runBlock()
 {
     const CycleStamp stamp = position;
     std::vector<float*> magnitude(settings.framesPerBlock), frequency(settings.framesPerBlock);
+    MIDIEventBuffer events;
+    events.reserve(kMIDIRoom);
     for (const ChannelEntry& entry : subject->getChannelList(ChannelDirectionOutput))
     {
         float* audio = nullptr;
-        MIDIEventBuffer events;
-        subject->fetchOutput(entry, stamp, &audio, &events, magnitude.data(), frequency.data());
+        events.clear();
+        {
+            RealtimeSection section;
+            subject->fetchOutput(entry, stamp, &audio, &events, magnitude.data(), frequency.data());
+        }
         switch (entry.kind)
         {
         case ChannelKindAudio:
@@ -392,7 +404,11 @@ void ModuleBench::runValues(uint64_t frames)
         {
             float value = 0.0f;
             MIDIEventBuffer events;
-            subject->pullValue(entry, position, &value, &events);
+            events.reserve(kMIDIRoom);
+            {
+                RealtimeSection section;
+                subject->pullValue(entry, position, &value, &events);
+            }
             if (entry.kind == ChannelKindAudio)
                 audioOut[entry.index].push_back(value);
             else if (entry.kind == ChannelKindMIDI)
@@ -438,6 +454,7 @@ void ModuleBench::tickClock(bool beforeBlock)
 {
     const std::vector<ClockListener*> listeners =
         beforeBlock ? benchContext.preClockListeners : benchContext.postClockListeners;
+    RealtimeSection section;
     for (ClockListener* listener : listeners)
         listener->tick(position, beforeBlock);
 }

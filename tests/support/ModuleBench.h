@@ -19,11 +19,17 @@
 // here runs on the test's thread, which stands for the GUI thread and the
 // processing thread at once; holdLock takes a lock on a thread of its own,
 // so that the module's try-lock on the processing side fails.
+//
+// The bench runs the real-time guard from construction to destruction: every
+// pull and clock tick is a real-time section, and an allocation or blocking
+// lock in one fails the test. A test of a known fault takes the counts
+// through realtimeGuard().
 
 #include "engine/DSPInfo.h"
 #include "foundation/MIDIEvent.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
+#include "support/RealtimeGuard.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -48,7 +54,7 @@ namespace zentor::test
 class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo) {}
+    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo) { eventKinds.reserve(kEventRoom); }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
     void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
@@ -73,6 +79,8 @@ public:
     std::vector<ClockListener*> postClockListeners;
 
 private:
+    // Posting from the processing side takes kept room, as the instance's queue does.
+    static constexpr size_t kEventRoom = 65536;
     std::mutex lock;
     std::vector<int32_t> eventKinds;
 };
@@ -116,6 +124,7 @@ public:
     Trunel& module() const { return *subject; }
     DSPInfo& dsp() { return settings; }
     BenchContext& context() { return benchContext; }
+    RealtimeGuard& realtimeGuard() { return guard; }
 
     // Sets a parameter and fires its update as an editor does; a test
     // failure when the module has no such parameter.
@@ -183,6 +192,7 @@ private:
     std::map<int, std::vector<float>> audioOut;
     std::map<int, std::vector<MIDIEvent>> midiOut;
     std::map<std::pair<int32_t, int>, std::vector<float>> spectralOut;
+    RealtimeGuard guard;
 };
 
 } // namespace zentor::test

@@ -1,6 +1,7 @@
 #pragma once
 // An engine context that records what modules post and register, for tests
-// of modules outside a running instance.
+// of modules outside a running instance. Posting from a processing thread
+// takes the room kept for 64 events, as the instance's queue would.
 
 #include "engine/InstanceEvent.h"
 #include "support/NullContext.h"
@@ -16,7 +17,7 @@ namespace zentor::test
 class RecordingContext : public NullContext
 {
 public:
-    explicit RecordingContext(DSPInfo* dspInfo = nullptr) : NullContext(dspInfo) {}
+    explicit RecordingContext(DSPInfo* dspInfo = nullptr) : NullContext(dspInfo) { events.reserve(64); }
 
     void addGuiIdleListener(GuiIdleListener* listener) override
     {
@@ -48,6 +49,7 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         std::vector<InstanceEvent> taken;
         taken.swap(events);
+        events.reserve(64);
         return taken;
     }
     // The kinds posted since the last take, in order.

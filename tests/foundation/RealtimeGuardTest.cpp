@@ -1,0 +1,110 @@
+#include "support/RealtimeGuard.h"
+#include "foundation/Condition.h"
+#include "foundation/Mutex.h"
+#include "foundation/RealtimeSection.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace zentor
+{
+namespace
+{
+
+using test::RealtimeCounts;
+using test::RealtimeGuard;
+
+// Runs the work inside a section on a thread of its own, as a driver would.
+void inSectionOnOtherThread(const std::function<void()>& work)
+{
+    std::thread(
+        [&]
+        {
+            RealtimeSection section;
+            work();
+        })
+        .join();
+}
+
+struct Case
+{
+    const char* what;
+    std::function<void()> work;
+    RealtimeCounts expected;
+};
+
+TEST(RealtimeGuard, CountsHeapAndBlockingLocksInsideSectionsOnly)
+{
+    Mutex mutex("guarded");
+    Condition condition("guardedEvent");
+    std::vector<int> reserved;
+    reserved.reserve(16);
+    const Case cases[] = {
+        {"operator new", [] { delete new int(3); }, {1, 1, 0}},
+        {"vector growth", [] { std::vector<int> grown(100, 1); }, {1, 1, 0}},
+        {"growth within reserved room", [&] { reserved.push_back(1); }, {0, 0, 0}},
+        {"Mutex::lock",
+         [&]
+         {
+             mutex.lock();
+             mutex.unlock();
+         },
+         {0, 0, 1}},
+        {"Mutex::tryLock",
+         [&]
+         {
+             if (mutex.tryLock())
+                 mutex.unlock();
+         },
+         {0, 0, 0}},
+        {"Condition::signal", [&] { condition.signal(); }, {0, 0, 1}},
+    };
+    RealtimeGuard guard;
+    for (const Case& c : cases)
+    {
+        inSectionOnOtherThread(c.work);
+        const RealtimeCounts counted = guard.takeCounts();
+        EXPECT_EQ(c.expected.allocations, counted.allocations) << c.what;
+        EXPECT_EQ(c.expected.releases, counted.releases) << c.what;
+        EXPECT_EQ(c.expected.blockingLocks, counted.blockingLocks) << c.what;
+    }
+    // The same work outside a section is not counted.
+    std::thread(
+        [&]
+        {
+            delete new int(3);
+            mutex.lock();
+            mutex.unlock();
+        })
+        .join();
+    EXPECT_TRUE(guard.takeCounts().clean());
+}
+
+TEST(RealtimeGuard, NamesTheFirstLockAndFailsTheTestOnAFault)
+{
+    Mutex mutex("DSWTM");
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        RealtimeGuard guard;
+        inSectionOnOtherThread(
+            [&]
+            {
+                mutex.lock();
+                mutex.unlock();
+            });
+        EXPECT_NE(std::string::npos, guard.describe().find("Mutex::lock DSWTM"));
+    }
+    ASSERT_EQ(1, failures.size());
+    EXPECT_NE(std::string::npos,
+              std::string(failures.GetTestPartResult(0).message()).find("1 blocking locks"));
+}
+
+} // namespace
+} // namespace zentor

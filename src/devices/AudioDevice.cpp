@@ -16,6 +16,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
+#include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "platform/portaudio/PortAudioStreams.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -414,11 +416,12 @@ bool AudioDevice::onPlay()
         }
     }
 
-    // The workers' load measurement and spectral scratch for these settings,
-    // here rather than in the first callback, which must not allocate or log.
+    // The workers' spectral scratch for these settings and its log line, here
+    // rather than in the first callback, which must not allocate or log; the
+    // first callback only hands them the block timing.
     if (Singleton<DSPWorkerThreadPool>::exists())
-        Singleton<DSPWorkerThreadPool>::instance().setTiming(dsp->sampleRate, dsp->blockSize,
-                                                             dsp->framesPerBlock);
+        Singleton<DSPWorkerThreadPool>::instance().prepareTiming(dsp->sampleRate, dsp->blockSize,
+                                                                 dsp->framesPerBlock);
 
     cycleState = Singleton<DeviceManager>::instance().getCycleState(instance);
     firstCallback = true;
@@ -426,6 +429,11 @@ bool AudioDevice::onPlay()
     reportRefresh = true;
     // Before the start: the callback reads it.
     blockRate = 1.0 / (double(dsp->blockSize) * dsp->samplePeriod);
+    // The C library's generator takes a lock, so it is seeded here rather than
+    // in the first callback, which seeds the program's own.
+    double now = 0.0;
+    getTimeSeconds(&now);
+    std::srand(unsigned(now));
 
     try
     {

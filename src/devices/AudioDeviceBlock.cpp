@@ -77,11 +77,14 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
     {
         double now = 0.0;
         getTimeSeconds(&now);
-        std::srand(unsigned(now));
         seedRandom(uint32_t(now));
-        // The block timing went to the workers in onPlay.
         if (Singleton<DSPWorkerThreadPool>::exists())
-            Singleton<DSPWorkerThreadPool>::instance().matchCallerPriority();
+        {
+            DSPWorkerThreadPool& pool = Singleton<DSPWorkerThreadPool>::instance();
+            pool.matchCallerPriority();
+            if (dsp)
+                pool.setTiming(dsp->sampleRate, dsp->blockSize, dsp->framesPerBlock);
+        }
         firstCallback = false;
         previousOutputTime = outputTime;
         startCount.fetch_add(1, std::memory_order_release);

@@ -15,6 +15,7 @@
 #include "foundation/Translation.h"
 #include "model/Trunel.h"
 
+#include <charconv>
 #include <string>
 
 namespace zentor
@@ -22,6 +23,24 @@ namespace zentor
 
 namespace
 {
+
+// Off the GUI thread (a processing thread among them) the line is posted, not
+// written: the log is written on GUI idle.
+void logEventLine(bool onGuiThread, char kind, const char* text, int32_t number)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    const std::string_view value(digits, size_t(end - digits));
+    if (onGuiThread)
+    {
+        if (kind == 'E')
+            logErrorLine() << text << value;
+        else
+            logInfoLine() << text << value;
+        return;
+    }
+    postLogLine(kind, {text, value});
+}
 
 // Kinds with a handler of their own, run at once on the GUI thread.
 bool hasHandler(int32_t kind)
@@ -79,7 +98,7 @@ void TrunelInstance::pushEvent(int32_t kind, InstanceEvent* event)
 
     if (!event)
     {
-        logErrorLine() << "bad event:" << kind;
+        logEventLine(onGuiThread, 'E', "bad event:", kind);
         return;
     }
     InstanceEvent record = *event;
@@ -92,11 +111,11 @@ void TrunelInstance::pushEvent(int32_t kind, InstanceEvent* event)
             return;
         }
         if (kind == InstanceEventShowError)
-            logInfoLine() << "TrunelInstance::pushEvent() id:" << kind;
+            logEventLine(onGuiThread, 'I', "TrunelInstance::pushEvent() id:", kind);
         queueEvent(record);
         return;
     }
-    logInfoLine() << "TrunelInstance::pushEvent() id:" << kind;
+    logEventLine(onGuiThread, 'I', "TrunelInstance::pushEvent() id:", kind);
     queueEvent(record);
 }
 

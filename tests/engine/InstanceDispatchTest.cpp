@@ -3,6 +3,7 @@
 #include "InstanceFixture.h"
 #include "engine/DSPInfo.h"
 #include "support/FakeEditorHost.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
 #include <mutex>
@@ -145,6 +146,24 @@ TEST_F(Dispatch, KindsWithoutMeaningAreLoggedAndNullRecordsDropped)
     running.OnIdle(0.0);
     EXPECT_EQ(log.count("Unknown event! (10)"), 1u);
     EXPECT_EQ(log.count("Unknown event! (25)"), 1u);
+}
+
+TEST_F(Dispatch, AProcessingThreadPostsItsEventLinesInsteadOfWritingThem)
+{
+    TrunelInstance& running = make();
+    InstanceEvent unknown(10);
+    LogCapture log;
+    RealtimeGuard guard;
+    onOtherThread(
+        [&]
+        {
+            RealtimeSection section;
+            running.pushEvent(10, &unknown);
+            running.pushEvent(10, nullptr);
+        });
+    EXPECT_TRUE(guard.counts().clean()) << guard.describe();
+    EXPECT_EQ(log.count("TrunelInstance::pushEvent() id:10"), 1u);
+    EXPECT_EQ(log.count("bad event:10"), 1u);
 }
 
 TEST_F(Dispatch, ANullRecordForAKindThatNeedsOneIsDroppedNotRead)

@@ -449,16 +449,16 @@ public:
     }
     bool full() const { return count.load(std::memory_order_acquire) == stamps.size(); }
 
-    // Blocks per second over windows of `span` periods; the median window, so
-    // that a stall of the test machine in one window does not count.
-    double medianRate(size_t span) const
+    // Blocks per second from the median time between two calls. The timer
+    // sleeps to deadlines a whole period apart, so a late call is followed by
+    // a short interval; a stall of the test machine makes a few outliers.
+    double medianRate() const
     {
-        std::vector<double> rates;
-        for (size_t i = 0; i + span < stamps.size(); ++i)
-            rates.push_back(double(span) /
-                            std::chrono::duration<double>(stamps[i + span] - stamps[i]).count());
-        std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
-        return rates[rates.size() / 2];
+        std::vector<double> intervals;
+        for (size_t i = 1; i < stamps.size(); ++i)
+            intervals.push_back(std::chrono::duration<double>(stamps[i] - stamps[i - 1]).count());
+        std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+        return 1.0 / intervals[intervals.size() / 2];
     }
 
 private:
@@ -484,12 +484,11 @@ TEST_P(SysTimerPeriod, KeepsTheExactBlockRate)
     // Measured: the timer runs blocks at the rate, not at a period cut to
     // whole milliseconds (200 instead of 172.3 blocks a second for 256 frames
     // at 44100 Hz).
-    const size_t span = size_t(c.rate * 0.25);
-    TickStamps stamps(3 * span);
+    TickStamps stamps(size_t(c.rate * 0.75));
     running.addPostClockListener(&stamps);
     ASSERT_TRUE(waitUntil([&] { return stamps.full(); }));
     running.removePostClockListener(&stamps);
-    EXPECT_NEAR(stamps.medianRate(span), c.rate, c.rate * 0.02);
+    EXPECT_NEAR(stamps.medianRate(), c.rate, c.rate * 0.02);
 
     EXPECT_TRUE(timer.stopTimer());
     EXPECT_EQ(log.count("SysTimer stopped!"), 1u);

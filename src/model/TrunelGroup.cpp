@@ -596,7 +596,18 @@ bool TrunelGroup::isSink(const Trunel* module)
 
 void TrunelGroup::setMode(int32_t mode, bool notify)
 {
+    // Telling the mode parameter's listeners comes back here through
+    // parameterUpdate. The children are reached by the outer call alone:
+    // were the inner call to reach them too, every level would set its
+    // sub-groups twice, 2^depth calls for a chain of groups.
+    if (settingMode)
+    {
+        Trunel::setMode(mode, notify);
+        return;
+    }
+    settingMode = true;
     Trunel::setMode(mode, notify);
+    settingMode = false;
     for (const auto& entry : children)
         if (dynamic_cast<TrunelGroup*>(entry.second) || isSink(entry.second))
             entry.second->setMode(mode, true);

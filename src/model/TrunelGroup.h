@@ -338,6 +338,8 @@ private:
     std::map<int32_t, std::string> savedOutputNames;
     GraphLockOwner* instance = nullptr;
     bool exportedChanged = false;
+    // Set while setMode tells the listeners, before it reaches the children.
+    bool settingMode = false;
 };
 
 // Follows both parameters' targets to their innermost parameters: true when

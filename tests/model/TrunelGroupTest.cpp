@@ -468,6 +468,41 @@ TEST_F(GroupOperations, MutingReachesSubGroupsAndSinksOnly)
     EXPECT_EQ(deepSink->getProcessingMode(), ProcessingModeProcess);
 }
 
+// A mode set on a chain of groups reaches each group once: the events it
+// posts grow with the depth, not twice per level.
+TEST_F(GroupOperations, ModeThroughNestedGroupsCostsLinearInTheDepth)
+{
+    const auto postedFor = [&](int depth, int32_t mode)
+    {
+        auto root = makeGroup();
+        TrunelGroup* inner = root.get();
+        for (int level = 1; level < depth; ++level)
+            inner = addChild<TrunelGroup>(*inner, "level " + std::to_string(level));
+        auto* sink = addChild<SinkModule>(*inner, "sink");
+        context.takeEvents();
+        root->setMode(mode, false);
+        EXPECT_EQ(inner->getProcessingMode(), mode) << depth;
+        EXPECT_EQ(sink->getProcessingMode(), mode) << depth;
+        size_t posted = context.takeEvents().size();
+
+        // As the editor sets it: the parameter, then its listeners.
+        Parameter* parameter = root->getParameter(BuiltinParameter::Mode);
+        EXPECT_NE(parameter, nullptr);
+        if (parameter != nullptr)
+        {
+            root->setParameterInt(parameter, ProcessingModeProcess);
+            root->fireParameterUpdate(parameter, true);
+        }
+        EXPECT_EQ(sink->getProcessingMode(), ProcessingModeProcess) << depth;
+        posted += context.takeEvents().size();
+        return posted;
+    };
+    const size_t shallow = postedFor(8, ProcessingModeMute);
+    const size_t deep = postedFor(16, ProcessingModeBypass);
+    EXPECT_GT(shallow, 0u);
+    EXPECT_LE(deep, 2 * shallow) << shallow << " events at depth 8";
+}
+
 TEST_F(GroupOperations, GeometryAndSetAsCurrent)
 {
     auto group = makeGroup();

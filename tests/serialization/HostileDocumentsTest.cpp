@@ -423,11 +423,10 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
     const std::string honestBomb = blockPatch("honest.trunel", inflated);
     const std::string lyingBomb = blockPatch("lying.trunel", uint64_t(32) << 20);
 
-    // 256 voices of a voice 12 groups deep: one setChannels per group and
-    // voice, 3328 in all. (A voice 20 groups deep costs the polyphonic module
-    // itself seconds and hundreds of MiB even with one voice.)
+    // 256 voices of a voice 20 groups deep: one setChannels and one mode
+    // change per group and voice.
     std::string voice = "<Trunel id=\"UID_VM\" type=\"com.zentor.test.Patch\"/>\n";
-    for (int level = 11; level >= 0; --level)
+    for (int level = 19; level >= 0; --level)
         voice = "<TrunelGroup id=\"UID_V" + std::to_string(level) + "\">\n" + voice + "</TrunelGroup>\n";
     const std::string voices =
         write("voices.trunel", patchWith("<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n" + voice +
@@ -493,7 +492,7 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
              expectNextLoadWorks(problems);
              return problems.text;
          }},
-        {"256 voices in 12 nested groups",
+        {"256 voices in 20 nested groups",
          [&]
          {
              Problems problems;

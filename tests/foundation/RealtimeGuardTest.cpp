@@ -45,7 +45,8 @@ TEST(RealtimeGuard, CountsHeapAndBlockingLocksInsideSectionsOnly)
     std::vector<int> reserved;
     reserved.reserve(16);
     const Case cases[] = {
-        {"operator new", [] { delete new int(3); }, {1, 1, 0}},
+        // Called directly: a new-expression paired with its delete may be elided.
+        {"operator new", [] { ::operator delete(::operator new(sizeof(int))); }, {1, 1, 0}},
         {"vector growth", [] { std::vector<int> grown(100, 1); }, {1, 1, 0}},
         {"growth within reserved room", [&] { reserved.push_back(1); }, {0, 0, 0}},
         {"Mutex::lock",
@@ -77,7 +78,7 @@ TEST(RealtimeGuard, CountsHeapAndBlockingLocksInsideSectionsOnly)
     std::thread(
         [&]
         {
-            delete new int(3);
+            ::operator delete(::operator new(sizeof(int)));
             mutex.lock();
             mutex.unlock();
         })

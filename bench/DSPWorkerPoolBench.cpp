@@ -20,6 +20,7 @@
 // Processing runs at real-time priority where the system allows it, and
 // the workers take the driver's scheduling as in a device's first callback.
 
+#include "BenchModules.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "factory/BasicTrunelsFactory.h"
@@ -49,19 +50,14 @@ namespace
 {
 
 using namespace zentor;
+using bench::ControlSource;
+using bench::CopyModule;
+using bench::link;
 using Clock = std::chrono::steady_clock;
 
 double microseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
-}
-
-void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
-{
-    source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
-    destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
-    destination.addInputLink(
-        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
 }
 
 float* pull(Trunel& module, CycleStamp stamp)
@@ -243,30 +239,6 @@ BENCHMARK(conditionWake)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Output 0 a frequency, output 1 an amplitude, the same every block.
-class ControlSource : public Trunel
-{
-public:
-    ControlSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
-    void process() override
-    {
-        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 440.0f);
-        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.001f);
-    }
-};
-
-// One input (the pull sums its cables) copied to one output.
-class MixModule : public Trunel
-{
-public:
-    MixModule()
-    {
-        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-    }
-    void process() override { std::copy_n(getSampleIn(0), getDSPInfo()->blockSize, getSampleOut(0)); }
-};
-
 void fourSubMixes(benchmark::State& state)
 {
     constexpr int kSubMixes = 4;
@@ -292,12 +264,12 @@ void fourSubMixes(benchmark::State& state)
             modules.emplace_back(module);
             return module;
         };
-        Trunel* terminal = add(new MixModule);
+        Trunel* terminal = add(new CopyModule);
         Trunel* subMixes[kSubMixes];
         for (int m = 0; m < kSubMixes; ++m)
         {
             Trunel* controls = add(new ControlSource);
-            subMixes[m] = add(new MixModule);
+            subMixes[m] = add(new CopyModule);
             for (int i = 0; i < kOscillatorsPerMix; ++i)
             {
                 Trunel* osc = add(factory.createTrunel(&context, "com.zentor.Oscillator"));
@@ -373,10 +345,10 @@ public:
     }
 };
 
-class ChainMixModule : public Trunel
+class ChainCopyModule : public Trunel
 {
 public:
-    ChainMixModule()
+    ChainCopyModule()
     {
         setChannelCount(ChannelDirectionInput, ChannelKindAudio, kChains);
         setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
@@ -402,7 +374,7 @@ void cycleOfEightChains(benchmark::State& state)
         DSPWorkerThreadPool pool;
         pool.setNumWorkers(workers);
         pool.matchCallerPriority();
-        ChainMixModule mix;
+        ChainCopyModule mix;
         mix.init(nullptr, &dsp);
         std::vector<std::unique_ptr<ArithmeticModule>> modules;
         for (int c = 0; c < kChains; ++c)

@@ -14,6 +14,7 @@
 //   - starting and stopping the offline timer of an empty instance
 //     ("start_stop_ms").
 
+#include "BenchModules.h"
 #include "engine/DSPInfo.h"
 #include "engine/OfflineTimer.h"
 #include "engine/TrunelInstance.h"
@@ -49,6 +50,10 @@ namespace
 {
 
 using namespace zentor;
+using bench::ControlSource;
+using bench::CopyModule;
+using bench::link;
+using bench::makeSine;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleRate = 48000;
@@ -68,38 +73,6 @@ private:
 double secondsSince(Clock::time_point begin)
 {
     return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
-// Output 0 a frequency, output 1 an amplitude, the same every block.
-class ControlSource : public Trunel
-{
-public:
-    ControlSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
-    void process() override
-    {
-        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 440.0f);
-        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.001f);
-    }
-};
-
-// One audio input copied to one audio output.
-class CopyModule : public Trunel
-{
-public:
-    CopyModule()
-    {
-        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-    }
-    void process() override { std::copy_n(getSampleIn(0), getDSPInfo()->blockSize, getSampleOut(0)); }
-};
-
-void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
-{
-    source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
-    destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
-    destination.addInputLink(
-        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
 }
 
 const float* pull(Trunel& module, CycleStamp stamp)
@@ -207,15 +180,8 @@ void sinesIntoOneTerminal(benchmark::State& state)
     std::vector<std::unique_ptr<Trunel>> modules;
     for (int i = 0; i < oscillators; ++i)
     {
-        modules.emplace_back(factory.createTrunel(&context, "com.zentor.Oscillator"));
-        Trunel& osc = *modules.back();
-        osc.init(&context, &dsp);
-        Parameter* wave = osc.getParameter(0);
-        osc.setParameterDouble(wave, 0.0);
-        osc.fireParameterUpdate(wave, true);
-        link(controls, 0, osc, 0);
-        link(controls, 1, osc, 1);
-        link(osc, 0, terminal, 0);
+        modules.push_back(makeSine(factory, &context, &dsp, controls));
+        link(*modules.back(), 0, terminal, 0);
     }
 
     std::vector<float> frequency(blockSize, 440.0f);

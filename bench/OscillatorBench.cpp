@@ -3,6 +3,7 @@
 // frequency and amplitude inputs fed by one source. The counter
 // "realtime_factor" is seconds of audio per second of processing.
 
+#include "BenchModules.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
@@ -22,26 +23,8 @@ namespace
 {
 
 using namespace zentor;
-
-// Output 0 a frequency, output 1 an amplitude, the same every block.
-class ControlSource : public Trunel
-{
-public:
-    ControlSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
-    void process() override
-    {
-        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 440.0f);
-        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.001f);
-    }
-};
-
-void link(Trunel& source, int32_t output, Trunel& destination, int32_t input)
-{
-    source.channelConnectionOperation(ChannelDirectionOutput, output, 0);
-    destination.channelConnectionOperation(ChannelDirectionInput, input, 0);
-    destination.addInputLink(
-        &source, TrunelLink{source.getUID(), uint32_t(output), destination.getUID(), uint32_t(input)});
-}
+using bench::ControlSource;
+using bench::makeSine;
 
 void thousandSineOscillators(benchmark::State& state)
 {
@@ -65,15 +48,7 @@ void thousandSineOscillators(benchmark::State& state)
         std::vector<std::unique_ptr<Trunel>> modules;
         for (int i = 0; i < oscillators; ++i)
         {
-            modules.emplace_back(factory.createTrunel(&context, "com.zentor.Oscillator"));
-            Trunel& osc = *modules.back();
-            osc.init(&context, &dsp);
-            // "Wave Type" 0 is the sine; set it as an editor would.
-            Parameter* wave = osc.getParameter(0);
-            osc.setParameterDouble(wave, 0.0);
-            osc.fireParameterUpdate(wave, true);
-            link(controls, 0, osc, 0);
-            link(controls, 1, osc, 1);
+            modules.push_back(makeSine(factory, &context, &dsp, controls));
         }
 
         CycleStamp stamp = 0;

@@ -3,6 +3,7 @@
 // listener pull the end of the chain, finish the cycle. The counter
 // "per_module" is the time per module per block.
 
+#include "BenchModules.h"
 #include "engine/ClockListener.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
@@ -22,18 +23,7 @@ namespace
 {
 
 using namespace zentor;
-
-// One audio input copied to one audio output.
-class CopyModule : public Trunel
-{
-public:
-    CopyModule()
-    {
-        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-    }
-    void process() override { std::copy_n(getSampleIn(0), getDSPInfo()->blockSize, getSampleOut(0)); }
-};
+using bench::CopyModule;
 
 // Pulls the last module of the chain after each block, as an output module does.
 class ChainSink : public ClockListener

@@ -17,8 +17,6 @@
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
 #include "model/PolyphonicTrunel.h"
-#include "serialization/VoiceDocumentCloner.h"
-#include "serialization/WrapperModuleMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -269,19 +267,14 @@ PresetBlock compressedWithZeros(const std::string& document, uint64_t zeros)
     return block;
 }
 
-class HostileDocuments : public ReaderTest
+class HostileDocuments : public RealWrappersReaderTest
 {
 protected:
     HostileDocuments()
     {
-        PatchServices services = getPatchServices();
-        services.adapters = &maker;
-        setPatchServices(services);
-        VoiceCloner::install(&cloner);
         good = write("good.trunel",
                      oldDocument(rootGroup("<Trunel id=\"UID_ok\" type=\"com.zentor.test.Patch\"/>\n")));
     }
-    ~HostileDocuments() override { VoiceCloner::install(nullptr); }
 
     std::string patchWith(const std::string& body, const std::string& groupAttributes = "") const
     {
@@ -360,8 +353,6 @@ protected:
         return problems.text;
     }
 
-    WrapperModuleMaker maker;
-    VoiceDocumentCloner cloner;
     std::string good;
 };
 

@@ -8,6 +8,8 @@
 
 #include "factory/FactoryEnvironment.h"
 #include "model/LateParameters.h"
+#include "serialization/VoiceDocumentCloner.h"
+#include "serialization/WrapperModuleMaker.h"
 
 #include <memory>
 #include <string>
@@ -104,6 +106,24 @@ protected:
     // The reading state of the last load.
     std::map<std::string, std::string> lastIdMap;
     LogCapture log;
+};
+
+// The reader with the program's real DSP adapters and polyphonic modules,
+// whose voices are cloned through a voice document.
+class RealWrappersReaderTest : public ReaderTest
+{
+protected:
+    RealWrappersReaderTest()
+    {
+        PatchServices services = getPatchServices();
+        services.adapters = &maker;
+        setPatchServices(services);
+        VoiceCloner::install(&cloner);
+    }
+    ~RealWrappersReaderTest() override { VoiceCloner::install(nullptr); }
+
+    WrapperModuleMaker maker;
+    VoiceDocumentCloner cloner;
 };
 
 } // namespace zentor::test

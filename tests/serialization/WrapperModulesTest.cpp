@@ -6,8 +6,6 @@
 
 #include "model/DSPAdapter.h"
 #include "model/PolyphonicTrunel.h"
-#include "serialization/VoiceDocumentCloner.h"
-#include "serialization/WrapperModuleMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +29,7 @@ const char* const kBody =
     "</TrunelGroup>\n"
     "</PolyphonyAdapter>\n";
 
-class WrapperModules : public ReaderTest
-{
-protected:
-    WrapperModules()
-    {
-        PatchServices services = getPatchServices();
-        services.adapters = &maker;
-        setPatchServices(services);
-        VoiceCloner::install(&cloner);
-    }
-    ~WrapperModules() override { VoiceCloner::install(nullptr); }
-
-    WrapperModuleMaker maker;
-    VoiceDocumentCloner cloner;
-};
+using WrapperModules = RealWrappersReaderTest;
 
 TEST_F(WrapperModules, TheReaderMakesTheRealAdapterAndPolyphonicModule)
 {

@@ -1,0 +1,32 @@
+#include "gui/widgets/ZToggleButton.h"
+
+#include <algorithm>
+
+namespace zentor
+{
+
+ZToggleButton::ZToggleButton(wxWindow* parent, wxWindowID id, const wxString& upLabel,
+                             const wxString& downLabel)
+    : ZButton(parent, id, upLabel, true), upLabel(upLabel), downLabel(downLabel)
+{
+    int upWidth = 0;
+    int upHeight = 0;
+    int downWidth = 0;
+    int downHeight = 0;
+    GetTextExtent(upLabel, &upWidth, &upHeight, nullptr, nullptr, &font);
+    GetTextExtent(downLabel, &downWidth, &downHeight, nullptr, nullptr, &font);
+    // The smaller height, as the looks were always drawn.
+    SetInitialSize(wxSize(std::max(upWidth, downWidth) + 10, std::min(upHeight, downHeight) + 10));
+    makeLookBitmaps();
+    SetLabel(downLabel);
+    renderLook(LookDown);
+    SetLabel(upLabel);
+    renderLook(LookUp);
+}
+
+void ZToggleButton::onPaint(wxPaintEvent& event)
+{
+    ZButton::onPaint(event);
+}
+
+} // namespace zentor

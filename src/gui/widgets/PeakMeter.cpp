@@ -17,19 +17,14 @@ void registerGifHandler()
         wxImage::AddHandler(new wxGIFHandler());
 }
 
-// The cube root of min(value, 1), typed as the meter always had it.
-double cubeRootScale(float value)
-{
-    const double clamped = std::min(static_cast<double>(value), 1.0);
-    if (!(clamped > 0.0))
-        return 0.0;
-    return std::pow(clamped, 0.333333333333);
-}
-
-// (1 - scale) x extent, cut to an integer.
+// (1 - min(value, 1)^0.333333333333) x extent, cut to an integer, in single
+// precision: the exponent as a float lies just above 1/3, so 0.125 gives
+// exactly half the extent and 0.001 a tenth.
 int darkCount(float value, int extent)
 {
-    return static_cast<int>((1.0 - cubeRootScale(value)) * extent);
+    const float clamped = std::min(value, 1.0f);
+    const float scale = clamped > 0.0f ? std::pow(clamped, 0.333333333333f) : 0.0f;
+    return static_cast<int>((1.0f - scale) * static_cast<float>(extent));
 }
 
 } // namespace

@@ -79,9 +79,9 @@ TEST_F(PeakMeterTest, LevelsLightRowsOnACubeRootScale)
         float peak;
         std::string rows;
     } cases[] = {
-        {1.0f, 0.0f, expected(0)},     {0.125f, 0.0f, expected(50)},       {0.001f, 0.0f, expected(90)},
-        {0.0f, 0.0f, expected(100)},   {0.001f, 0.125f, expected(90, 50)}, {4.0f, 2.0f, expected(0, 0)},
-        {0.5f, 0.0009f, expected(20)}, // the peak line would be the bottom row
+        {1.0f, 0.0f, expected(0)},    {0.125f, 0.0f, expected(50)},       {0.001f, 0.0f, expected(90)},
+        {0.0f, 0.0f, expected(100)},  {0.001f, 0.125f, expected(90, 50)}, {0.0f, 1.5e-6f, expected(100, 98)},
+        {4.0f, 2.0f, expected(0, 0)}, {0.0f, 1e-7f, expected(100)}, // the peak line would be the bottom row
     };
     for (const auto& c : cases)
     {

@@ -146,14 +146,32 @@ public:
     test::ScopedEnv path;
 };
 
+// Makes a folder the working folder for its lifetime.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        if (!getcwd(previous, sizeof previous))
+            previous[0] = '\0';
+        EXPECT_EQ(0, chdir(folder.c_str()));
+    }
+    ~WorkingFolder()
+    {
+        if (previous[0])
+            EXPECT_EQ(0, chdir(previous));
+    }
+
+private:
+    char previous[4096];
+};
+
 TEST(HyperLinkInput, AClickOpensTheAddressAsOneArgumentAndADoubleClickTwice)
 {
     FakeOpener opener;
     // The opener runs in this folder: a shell would make the file "x" here.
     test::TempFolder workFolder;
-    char previous[4096];
-    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
-    ASSERT_EQ(0, chdir(workFolder.path().c_str()));
+    WorkingFolder inWorkFolder(workFolder.path());
 
     ShownFrame shown;
     const std::string address = "http://a/;touch${IFS}x";
@@ -180,7 +198,6 @@ TEST(HyperLinkInput, AClickOpensTheAddressAsOneArgumentAndADoubleClickTwice)
 
     struct stat made;
     EXPECT_NE(0, stat((workFolder.path() + "/x").c_str(), &made)) << "no shell ran the address";
-    ASSERT_EQ(0, chdir(previous));
 }
 
 TEST(HyperLinkInput, OnlyWebAndMailAddressesAreOpened)

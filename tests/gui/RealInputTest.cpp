@@ -159,7 +159,9 @@ public:
     ~WorkingFolder()
     {
         if (previous[0])
+        {
             EXPECT_EQ(0, chdir(previous));
+        }
     }
 
 private:

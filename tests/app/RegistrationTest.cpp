@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace zentor
@@ -200,6 +201,8 @@ TEST(SecondInstance, AnotherProcessHoldingTheLockIsSeen)
     int done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
+    std::cout.flush();
+    std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)

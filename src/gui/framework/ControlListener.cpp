@@ -1,0 +1,140 @@
+#include "gui/framework/ControlListener.h"
+
+#include "foundation/TextConversions.h"
+#include "gui/framework/ParameterDialogs.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/ParameterSource.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+// The decibel floor: what a gain of 0 (or a minimum of 0) is shown and
+// bounded as, so that no infinity or NaN reaches the dialog or the bounds.
+constexpr double decibelFloor = -9999.0;
+
+double gainToDecibels(double gain)
+{
+    if (!(gain > 0.0) || !std::isfinite(gain))
+        return decibelFloor;
+    const double decibels = 20.0 * std::log10(gain);
+    return decibels < decibelFloor ? decibelFloor : decibels;
+}
+
+bool isEnd(const Parameter* end, const Parameter* parameter)
+{
+    if (!end || !end->getSource() || !parameter->getSource())
+        return false;
+    return end->getSource()->getUID() == parameter->getSource()->getUID() &&
+           end->getId() == parameter->getId();
+}
+
+} // namespace
+
+bool ControlListener::resetParameterToDefault(int controlId)
+{
+    Parameter* parameter = getControlParameter(controlId);
+    if (!parameter)
+        return false;
+    const std::string defaultText = parameter->getDefaultText();
+    double value = 0.0;
+    if (!ZStringToDouble(defaultText, &value))
+        return false;
+    if (!(value >= parameter->getUserMin() && value <= parameter->getUserMax()))
+        return true;
+    ParameterSource* owner = parameter->getSource();
+    if (owner)
+    {
+        owner->setParameterText(parameter, defaultText);
+        owner->fireParameterUpdate(parameter, true);
+    }
+    return true;
+}
+
+bool ControlListener::editParameterValue(int controlId)
+{
+    Parameter* parameter = getControlParameter(controlId);
+    if (!parameter)
+        return false;
+    const bool decibels = parameter->getDisplayCurve() == DisplayCurve::Gain;
+    double current = 0.0;
+    parameter->getValue(current);
+    if (decibels)
+        current = gainToDecibels(current);
+    else if (!std::isfinite(current))
+        current = 0.0;
+
+    double entered = 0.0;
+    if (!parameterDialogRunner().enterNumber(parameter->getName(), "Change value", current, entered))
+        return true;
+    if (entered == current)
+        return true;
+    ParameterSource* owner = parameter->getSource();
+    if (!owner)
+        return true;
+    const double minimum = parameter->getUserMin();
+    const double maximum = parameter->getUserMax();
+    if (decibels)
+    {
+        const double lower = minimum > 0.0 ? gainToDecibels(minimum) : decibelFloor;
+        const double upper = gainToDecibels(maximum);
+        if (!(entered >= lower && entered <= upper))
+            return true;
+        // The floor stands for a gain of 0, which a maximum below 0 refuses.
+        const double gain = entered <= decibelFloor ? 0.0 : std::pow(10.0, entered * 0.05);
+        if (gain > maximum && maximum <= 0.0)
+            return true;
+        owner->setParameterDouble(parameter, gain);
+    }
+    else
+    {
+        if (!(entered >= minimum && entered <= maximum))
+            return true;
+        owner->setParameterDouble(parameter, entered);
+    }
+    owner->fireParameterUpdate(parameter, true);
+    return true;
+}
+
+bool ControlListener::manageParameterLinks(int controlId)
+{
+    Parameter* parameter = getControlParameter(controlId);
+    if (!parameter)
+        return false;
+    ParameterLinkList links;
+    ParameterPool::instance().getLinksOfParameter(parameter, links);
+    if (!links.empty())
+        parameterDialogRunner().manageParameterLinks(links);
+    return true;
+}
+
+bool ControlListener::removeLinksToParameter(int controlId)
+{
+    return removeLinks(controlId, true);
+}
+
+bool ControlListener::removeLinksFromParameter(int controlId)
+{
+    return removeLinks(controlId, false);
+}
+
+bool ControlListener::removeLinks(int controlId, bool toParameter)
+{
+    Parameter* parameter = getControlParameter(controlId);
+    if (!parameter)
+        return false;
+    ParameterPool& pool = ParameterPool::instance();
+    ParameterLinkList links;
+    pool.getLinksOfParameter(parameter, links);
+    for (const ParameterLinkPair& link : links)
+        if (isEnd(toParameter ? link.listener : link.producer, parameter))
+            pool.unlinkParameters(link.producer, link.listener, nullptr);
+    return true;
+}
+
+} // namespace zentor

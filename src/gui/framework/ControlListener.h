@@ -1,0 +1,39 @@
+#pragma once
+// The contract between a parameter-bound control and its owner (a panel, or
+// the editor window for its own lists): the control knows only its window
+// id and asks for the parameter behind it. On top of that the five actions
+// of the parameter context menu. Each action does nothing (false) for an id
+// bound to no parameter. GUI thread only.
+
+#include <cstdint>
+
+namespace zentor
+{
+
+class Parameter;
+
+class ControlListener
+{
+public:
+    virtual ~ControlListener() = default;
+    // The parameter edited by the control with this window id, or null.
+    virtual Parameter* getControlParameter(int controlId) = 0;
+
+    // "Reset to default value": false when the default text is no number;
+    // a default outside the range changes nothing (true).
+    bool resetParameterToDefault(int controlId);
+    // "Set value": asks for a number (decibels for a gain shown in dB) and
+    // sets it when it changed and lies in the range.
+    bool editParameterValue(int controlId);
+    // "Manage parameter links": the links dialog, when there are links.
+    bool manageParameterLinks(int controlId);
+    // "Remove all parameter links (to)": the links that end at the parameter.
+    bool removeLinksToParameter(int controlId);
+    // "Remove all parameter links (from)": the links that start at it.
+    bool removeLinksFromParameter(int controlId);
+
+private:
+    bool removeLinks(int controlId, bool toParameter);
+};
+
+} // namespace zentor

@@ -1,0 +1,32 @@
+#pragma once
+// The dialogs that the parameter context menu of a control opens, behind one
+// seam so that tests script the user's answers. The toolkit-backed runner
+// answers unless another is installed. GUI thread only; every dialog is
+// modal and without parent.
+
+#include "model/ParameterSource.h"
+
+#include <string>
+
+namespace zentor
+{
+
+class ParameterDialogRunner
+{
+public:
+    virtual ~ParameterDialogRunner() = default;
+    // "Set value": a number entry dialog with the message, the caption and
+    // the initial number preselected. True and the number when it ended
+    // with OK on a number.
+    virtual bool enterNumber(const std::string& message, const std::string& caption, double initial,
+                             double& entered) = 0;
+    // "Manage parameter links" for the links of one parameter.
+    virtual void manageParameterLinks(const ParameterLinkList& links) = 0;
+};
+
+// The installed runner, else the toolkit's.
+ParameterDialogRunner& parameterDialogRunner();
+// Installs a runner (not owned); null goes back to the toolkit's.
+void setParameterDialogRunner(ParameterDialogRunner* runner);
+
+} // namespace zentor

@@ -6,6 +6,7 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
+#include "gui/framework/HostGUITimer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,9 +46,16 @@ MainDispatchQueue::MainDispatchQueue() : addLock("MDQAddQ") {}
 
 MainDispatchQueue::~MainDispatchQueue()
 {
+    if (HostGUITimer::exists())
+        HostGUITimer::instance().removeGuiIdleListener(this);
     ScopedLock hold(addLock);
     added.clear();
     work.clear();
+}
+
+void MainDispatchQueue::attachToGUITimer()
+{
+    HostGUITimer::instance().addGuiIdleListener(this);
 }
 
 void MainDispatchQueue::post(const DispatchEvent& event)

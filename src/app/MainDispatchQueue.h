@@ -51,6 +51,10 @@ public:
     // Drops the events still waiting and leaves the GUI timer.
     ~MainDispatchQueue() override;
 
+    // Registers the queue as a GUI-idle listener of the GUI timer; start-up
+    // calls it once, after the timer started.
+    void attachToGUITimer();
+
     // Any thread.
     void post(const DispatchEvent& event);
 

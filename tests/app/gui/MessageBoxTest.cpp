@@ -160,15 +160,18 @@ TEST_F(MessageBox, NotQuietLogsTheErrorLineBeforeTheBoxAndQuietLogsNothing)
         test::LogCapture log;
         std::vector<std::string> linesWhileUp;
         int icon = 0;
+        std::string caption;
         WhileABoxIsUp look(
             [&]
             {
                 linesWhileUp = log.lines();
                 icon = openBox()->iconKind();
+                caption = openBox()->GetTitle().utf8_string();
             });
         showError("Cannot open the file", c.quiet, 200);
         EXPECT_TRUE(look.done);
         EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(caption, "Zentor Trunel");
         ASSERT_EQ(linesWhileUp.size(), c.lines);
         if (c.lines)
         {
@@ -252,6 +255,30 @@ TEST_F(MessageBox, TheQueueAndTheBoxesModalLoops)
     EXPECT_EQ(target.actions, (std::vector<std::string>{"play", "open /p/b.trunel"}));
     EXPECT_EQ(boxUp, (std::vector<bool>{false, false}));
     queue.setTarget(nullptr);
+}
+
+// Code below the GUI asks through the dialog host: the same box, with the
+// caller's caption, until OK.
+TEST_F(MessageBox, TheDialogHostShowsTheBox)
+{
+    ApplicationDialogHost host;
+    std::string caption;
+    int icon = 0;
+    RunLater look(100,
+                  [&]
+                  {
+                      if (trunel::MessageDialog* box = openBox())
+                      {
+                          caption = box->GetTitle().utf8_string();
+                          icon = box->iconKind();
+                          wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                          box->GetEventHandler()->ProcessEvent(ok);
+                      }
+                  });
+    host.showMessage(nullptr, "Select Trunel Directory", "No folder");
+    EXPECT_TRUE(look.done);
+    EXPECT_EQ(caption, "Select Trunel Directory");
+    EXPECT_EQ(icon, trunel::MessageDialog::Information);
 }
 
 } // namespace

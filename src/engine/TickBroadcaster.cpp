@@ -23,8 +23,20 @@ bool TickBroadcaster::removeListener(GuiIdleListener* listener)
     auto it = std::find(listeners.begin(), listeners.end(), listener);
     if (it == listeners.end())
         return false;
-    listeners.erase(it);
+    eraseAt(static_cast<size_t>(it - listeners.begin()));
     return true;
+}
+
+void TickBroadcaster::eraseAt(size_t index)
+{
+    listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(index));
+    for (Walk* walk = walks; walk; walk = walk->outer)
+    {
+        if (index < walk->next)
+            --walk->next;
+        if (index < walk->end)
+            --walk->end;
+    }
 }
 
 void TickBroadcaster::tick()
@@ -33,17 +45,18 @@ void TickBroadcaster::tick()
     if (!clock.periodElapsedWithTime(&elapsedSeconds))
         return;
     const double elapsedMs = elapsedSeconds * 1000.0;
-    // By index, so a listener that removes itself (or another one) during its
-    // call neither breaks the walk nor makes the next one miss its turn. One
-    // that throws is dropped.
-    for (size_t i = 0; i < listeners.size();)
+    Walk walk{0, listeners.size(), walks};
+    walks = &walk;
+    while (walk.next < walk.end)
     {
-        GuiIdleListener* listener = listeners[i];
+        GuiIdleListener* listener = listeners[walk.next++];
+        // One that throws is dropped with every registration.
         if (!callIdleListener([&] { listener->onGuiIdle(elapsedMs); }))
-            eraseIdleListener(listeners, listener);
-        else if (i < listeners.size() && listeners[i] == listener)
-            ++i;
+            while (removeListener(listener))
+            {
+            }
     }
+    walks = walk.outer;
 }
 
 } // namespace zentor

@@ -2,7 +2,10 @@
 // A list of GUI-idle listeners paced by an interval clock: tick may be driven
 // as often as the GUI likes, the listeners run at most `rate` times a second
 // and are told the time accumulated since their previous call (a pause longer
-// than one period counts as one period). GUI thread only; no lock.
+// than one period counts as one period). A listener added during a tick is
+// first called on the next one; one removed during a tick is not called in
+// it. A tick may run inside a listener's call (a modal loop): each tick walks
+// the list as it stood when that tick began. GUI thread only; no lock.
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Time.h"
@@ -33,8 +36,20 @@ public:
     size_t size() const { return listeners.size(); }
 
 private:
+    // The part of the list one running tick still has to call: entries
+    // [next, end). Removals shift both; additions land past end.
+    struct Walk
+    {
+        size_t next;
+        size_t end;
+        Walk* outer;
+    };
+
+    void eraseAt(size_t index);
+
     std::vector<GuiIdleListener*> listeners;
     IntervalClock clock;
+    Walk* walks = nullptr;
 };
 
 } // namespace zentor

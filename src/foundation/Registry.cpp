@@ -11,18 +11,36 @@ namespace zentor
 namespace
 {
 
-bool isSettingsKey(const char* keyPath)
+// The key in lower case with "\\" separators and no separator at either end.
+std::string normalKey(const char* keyPath)
 {
-    if (!keyPath)
-        return false;
-    std::string key = keyPath;
+    std::string key = keyPath ? keyPath : "";
     for (char& c : key)
         c = c == '/' ? '\\' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     while (!key.empty() && key.front() == '\\')
         key.erase(0, 1);
     while (!key.empty() && key.back() == '\\')
         key.pop_back();
-    return key == "software\\zentortrunel";
+    return key;
+}
+
+bool isSettingsKey(const char* keyPath)
+{
+    return keyPath && normalKey(keyPath) == "software\\zentortrunel";
+}
+
+// The system file's entry of a value under the device library's key, or
+// empty for any other key or hive.
+std::string reWireDeviceEntry(const char* keyPath, const char* valueName, int hive)
+{
+    if (hive != kRegistryLocalMachine || !keyPath || !valueName || !*valueName ||
+        normalKey(keyPath) != normalKey(kRegistryReWireDeviceKey))
+        return {};
+    std::string entry = kRegistryReWireDeviceKey;
+    for (char& c : entry)
+        if (c == '\\')
+            c = '/';
+    return entry + "/" + valueName;
 }
 
 } // namespace
@@ -32,12 +50,14 @@ bool readRegistryString(const char* keyPath, const char* valueName, char* buffer
     if (!buffer)
         return false;
     buffer[0] = '\0';
-    if (!isSettingsKey(keyPath) || !valueName)
+    const std::string deviceEntry = reWireDeviceEntry(keyPath, valueName, hive);
+    if ((!isSettingsKey(keyPath) && deviceEntry.empty()) || !valueName)
         return false;
     std::string value;
-    const bool found = hive == kRegistryLocalMachine
-                           ? SettingsFile::readString(Prefs::systemFilePath(), valueName, &value)
-                           : Prefs::readString(valueName, &value);
+    const bool found =
+        !deviceEntry.empty() ? SettingsFile::readString(Prefs::systemFilePath(), deviceEntry, &value)
+        : hive == kRegistryLocalMachine ? SettingsFile::readString(Prefs::systemFilePath(), valueName, &value)
+                                        : Prefs::readString(valueName, &value);
     if (!found || value.size() >= kRegistryStringBytes)
         return false;
     std::memcpy(buffer, value.c_str(), value.size() + 1);
@@ -47,9 +67,12 @@ bool readRegistryString(const char* keyPath, const char* valueName, char* buffer
 bool writeRegistryString(const char* keyPath, const char* valueName, const char* text, size_t byteLength,
                          int hive)
 {
-    if (!isSettingsKey(keyPath) || !valueName || (!text && byteLength > 0))
+    const std::string deviceEntry = reWireDeviceEntry(keyPath, valueName, hive);
+    if ((!isSettingsKey(keyPath) && deviceEntry.empty()) || !valueName || (!text && byteLength > 0))
         return false;
     const std::string value = text ? std::string(text, strnlen(text, byteLength)) : std::string();
+    if (!deviceEntry.empty())
+        return SettingsFile::writeString(Prefs::systemFilePath(), deviceEntry, value);
     if (hive == kRegistryLocalMachine)
         return SettingsFile::writeString(Prefs::systemFilePath(), valueName, value);
     return Prefs::writeString(valueName, value);

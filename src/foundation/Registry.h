@@ -1,9 +1,11 @@
 #pragma once
-// The "registry" helpers shared with the device library. The only key is the
-// settings store's, "Software\ZentorTrunel" (any case, "\" or "/"): the
-// current-user hive reads and writes the settings store (Prefs), the
-// local-machine hive reads and writes only the system settings file. Other
-// keys do not exist. Nothing is logged.
+// The "registry" helpers shared with the device library. The settings store's
+// key, "Software\ZentorTrunel" (any case, "\" or "/"): the current-user hive
+// reads and writes the settings store (Prefs), the local-machine hive reads
+// and writes only the system settings file. The device library's
+// registration key (kRegistryReWireDeviceKey) exists in the local-machine
+// hive only, as a group of the system settings file. Other keys do not
+// exist. Nothing is logged.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@ namespace zentor
 {
 
 inline constexpr char kRegistrySettingsKey[] = "Software\\ZentorTrunel";
+inline constexpr char kRegistryReWireDeviceKey[] =
+    "Software\\Propellerhead Software\\ReWire\\Zentor Trunel Engine";
 // Hive selectors.
 inline constexpr int kRegistryCurrentUser = 0;
 inline constexpr int kRegistryLocalMachine = 1;

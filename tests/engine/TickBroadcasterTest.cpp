@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor
@@ -141,6 +142,64 @@ TEST_F(TickBroadcasterTest, ListenerMayLeaveDuringItsCall)
     EXPECT_EQ(leaving.count, 1);
     EXPECT_EQ(broadcaster.size(), 1u);
     EXPECT_EQ(calls, (std::vector<std::string>{"after", "after"}));
+}
+
+// A listener that registers another one, or removes one not yet called, during
+// a tick: the newcomer waits for the next tick, the removed one is skipped,
+// and a tick run from inside a call (a modal loop) reaches the newcomer.
+TEST_F(TickBroadcasterTest, ChangesDuringATickTakeEffectFromTheNextTick)
+{
+    class Changing : public GuiIdleListener
+    {
+    public:
+        void onGuiIdle(double) override
+        {
+            calls.push_back("changing");
+            if (toAdd)
+                owner->addListener(std::exchange(toAdd, nullptr));
+            if (toRemove)
+                owner->removeListener(std::exchange(toRemove, nullptr));
+            if (nestedTick)
+            {
+                nestedTick = false;
+                fakeSeconds += 1.0;
+                owner->tick();
+            }
+        }
+        std::vector<std::string>& calls;
+        TickBroadcaster* owner;
+        GuiIdleListener* toAdd = nullptr;
+        GuiIdleListener* toRemove = nullptr;
+        bool nestedTick = false;
+        Changing(std::vector<std::string>& calls, TickBroadcaster* owner) : calls(calls), owner(owner) {}
+    };
+    TickBroadcaster broadcaster(60.0, fakeNow);
+    Changing changing(calls, &broadcaster);
+    RecordingListener added(calls, "added"), removed(calls, "removed"), last(calls, "last");
+    broadcaster.addListener(&changing);
+    broadcaster.addListener(&removed);
+    broadcaster.addListener(&last);
+    changing.toAdd = &added;
+    changing.toRemove = &removed;
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"changing", "last"}));
+
+    calls.clear();
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"changing", "last", "added"}));
+
+    // The nested tick calls everyone once, the newcomer included; the outer
+    // tick then goes on where it was.
+    calls.clear();
+    RecordingListener late(calls, "late");
+    changing.toAdd = &late;
+    changing.nestedTick = true;
+    fakeSeconds += 1.0;
+    broadcaster.tick();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"changing", "changing", "last", "added", "late", "last", "added"}));
 }
 
 TEST_F(TickBroadcasterTest, AThrowingListenerIsLoggedAndDroppedAndTheOthersGoOn)

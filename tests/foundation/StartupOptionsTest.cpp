@@ -75,6 +75,36 @@ TEST_F(StartupOptions, ReadsNamesAndValuesSkippingComments)
     EXPECT_EQ(title, "Live = Set");
 }
 
+// Only the first character makes a comment; tabs are blanks; keys that
+// differ in case are different keys; a second file adds to the table.
+TEST_F(StartupOptions, CommentsBlanksCaseAndASecondFile)
+{
+    ASSERT_TRUE(loadStartupOptionsFile(folder.write("first.ini", "\tSampleRate\t=\t44100\t\n"
+                                                                 "samplerate=96000\n"
+                                                                 " #FFTSize=1024\n"
+                                                                 "BufferSize=128\n")));
+    ASSERT_TRUE(loadStartupOptionsFile(folder.write("second.ini", "BufferSize=256\nFFTOverlap=4\n")));
+    struct Case
+    {
+        const char* name;
+        int value;
+    };
+    const Case cases[] = {
+        {"SampleRate", 44100}, {"samplerate", 96000}, {"#FFTSize", 1024},
+        {"BufferSize", 256},   {"FFTOverlap", 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int value = -1;
+        EXPECT_TRUE(getStartupOptionInt(c.name, &value));
+        EXPECT_EQ(value, c.value);
+    }
+    int missing = -1;
+    EXPECT_FALSE(getStartupOptionInt("FFTSize", &missing));
+    EXPECT_EQ(missing, -1);
+}
+
 TEST_F(StartupOptions, OptionOverridesTheSettingForThisRunOnly)
 {
     Prefs::writeInt(SettingsKeys::DSP_bufferSize, 256);

@@ -1,0 +1,94 @@
+#include "app/ApplicationServices.h"
+
+#include "app/MessageDialog.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "gui/framework/HostGUITimer.h"
+#include "gui/framework/TrunelGUI.h"
+
+#include <wx/dirdlg.h>
+#include <wx/toplevel.h>
+
+namespace zentor
+{
+
+namespace
+{
+
+std::string key(wxTopLevelWindow* frame, const char* suffix)
+{
+    return frame->GetTitle().utf8_string() + suffix;
+}
+
+} // namespace
+
+void showError(const std::string& text, bool quiet, int autoCloseMs)
+{
+    if (!quiet)
+        logError(text);
+    auto* box =
+        new trunel::MessageDialog(nullptr, kMessageCaption, text,
+                                  quiet ? trunel::MessageDialog::Information : trunel::MessageDialog::Error);
+    HostGUITimer::instance().addGuiIdleListener(box);
+    box->setAutoClose(true, autoCloseMs);
+    box->showModal();
+    HostGUITimer::instance().removeGuiIdleListener(box);
+    box->Destroy();
+}
+
+void saveFrameGeometry(wxTopLevelWindow* frame)
+{
+    if (!frame || frame->IsIconized())
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    frame->GetPosition(&x, &y);
+    frame->GetSize(&width, &height);
+    if (!isPointOnDisplay(x, y))
+        x = y = -1;
+    Prefs::writeInt(key(frame, ".x"), x);
+    Prefs::writeInt(key(frame, ".y"), y);
+    Prefs::writeInt(key(frame, ".w"), width);
+    Prefs::writeInt(key(frame, ".h"), height);
+}
+
+void restoreFrameGeometry(wxTopLevelWindow* frame)
+{
+    if (!frame)
+        return;
+    int x = -1, y = -1, width = -1, height = -1;
+    Prefs::readInt(key(frame, ".x"), &x);
+    Prefs::readInt(key(frame, ".y"), &y);
+    Prefs::readInt(key(frame, ".w"), &width);
+    Prefs::readInt(key(frame, ".h"), &height);
+    if (!isPointOnDisplay(x, y))
+        x = y = -1;
+    if (width >= 0 && height >= 0)
+    {
+        wxPoint position = frame->GetPosition();
+        if (x != -1 && y != -1)
+            position = wxPoint(x, y);
+        frame->SetSize(position.x, position.y, width, height, wxSIZE_AUTO_WIDTH | wxSIZE_AUTO_HEIGHT);
+    }
+    if (x == -1 && y == -1)
+        centreWindow(frame);
+}
+
+void ApplicationDialogHost::showMessage(void* ownerWindow, const std::string& caption,
+                                        const std::string& text)
+{
+    trunel::MessageDialog box(static_cast<wxWindow*>(ownerWindow), caption, text,
+                              trunel::MessageDialog::Information);
+    box.showModal();
+}
+
+bool ApplicationDialogHost::chooseFolder(const std::string& title, std::string* folder)
+{
+    wxDirDialog dialog(nullptr, wxString::FromUTF8(title), wxEmptyString,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK || !folder)
+        return false;
+    *folder = dialog.GetPath().utf8_string();
+    return true;
+}
+
+} // namespace zentor

@@ -1,0 +1,2 @@
+# Message boxes and frame geometry under the harness's own X server.
+trunel_gui_test_program()

@@ -4,6 +4,9 @@
 
 #include <wx/timer.h>
 
+#include <functional>
+#include <utility>
+
 namespace zentor
 {
 
@@ -15,7 +18,11 @@ IntervalClock::TimeSource timeSource = nullptr;
 class HeartbeatTimer : public wxTimer
 {
 public:
-    void Notify() override { HostGUITimer::timerTick(); }
+    explicit HeartbeatTimer(std::function<void()> onTick) : onTick(std::move(onTick)) {}
+    void Notify() override { onTick(); }
+
+private:
+    std::function<void()> onTick;
 };
 
 } // namespace
@@ -24,9 +31,9 @@ HostGUITimer::HostGUITimer() = default;
 
 HostGUITimer::~HostGUITimer()
 {
-    if (timer)
+    for (auto& timer : timers)
         timer->Stop();
-    timer.reset();
+    timers.clear();
     guiIdle.reset();
     nonGuiIdle.reset();
     nonGuiIdleClock.reset();
@@ -44,8 +51,8 @@ void HostGUITimer::start()
     guiIdle = std::make_unique<TickBroadcaster>(guiIdleRate, timeSource);
     nonGuiIdle = std::make_unique<IdleListenerList>();
     nonGuiIdleClock = std::make_unique<IntervalClock>(nonGuiIdleRate, timeSource);
-    timer = std::make_unique<HeartbeatTimer>();
-    timer->Start(periodMs, wxTIMER_CONTINUOUS);
+    timers.push_back(std::make_unique<HeartbeatTimer>([] { timerTick(0); }));
+    timers.front()->Start(periodMs, wxTIMER_CONTINUOUS);
 }
 
 void HostGUITimer::addGuiIdleListener(GuiIdleListener* listener)
@@ -70,11 +77,33 @@ bool HostGUITimer::removeNonGuiIdleListener(NonGuiIdleListener* listener)
     return nonGuiIdle && nonGuiIdle->remove(listener);
 }
 
-void HostGUITimer::timerTick()
+void HostGUITimer::timerTick(std::size_t level)
 {
     if (!exists())
         return;
-    instance().tick();
+    instance().tickAt(level);
+}
+
+void HostGUITimer::tickAt(std::size_t level)
+{
+    if (!isStarted())
+        return;
+    const std::size_t next = level + 1;
+    if (timers.size() <= next)
+        timers.push_back(std::make_unique<HeartbeatTimer>([next] { timerTick(next); }));
+    wxTimer* standIn = timers[next].get();
+    standIn->Start(periodMs, wxTIMER_CONTINUOUS);
+    struct StopAfter
+    {
+        wxTimer* timer;
+        ~StopAfter()
+        {
+            // The singleton may be gone when a listener destroyed it.
+            if (exists())
+                timer->Stop();
+        }
+    } stop{standIn};
+    tick();
 }
 
 void HostGUITimer::tick()

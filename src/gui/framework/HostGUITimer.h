@@ -13,7 +13,9 @@
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class wxTimer;
 
@@ -53,14 +55,19 @@ public:
 
     // One timer message, as the toolkit timer delivers it. Does nothing while
     // the singleton does not exist (before its creation, after destroy()).
-    static void timerTick();
+    static void timerTick() { timerTick(0); }
 
 private:
+    // The toolkit never re-enters a timer that is running, so a modal loop
+    // opened by a listener would hear no more ticks: while the timer of one
+    // level ticks, the timer of the next level stands in for it.
+    static void timerTick(std::size_t level);
+    void tickAt(std::size_t level);
     void tick();
 
     std::unique_ptr<TickBroadcaster> guiIdle;
     std::unique_ptr<IdleListenerList> nonGuiIdle;
-    std::unique_ptr<wxTimer> timer;
+    std::vector<std::unique_ptr<wxTimer>> timers; // by level; 0 is the heartbeat
     std::unique_ptr<IntervalClock> nonGuiIdleClock;
 };
 

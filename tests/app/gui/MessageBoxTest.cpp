@@ -182,6 +182,34 @@ TEST_F(MessageBox, NotQuietLogsTheErrorLineBeforeTheBoxAndQuietLogsNothing)
     }
 }
 
+// A box shown from a tick, as a GUI-idle listener or a queued action shows
+// it, still hears the timer and closes itself (OK pressed after 4 s only
+// ends the test if it does not).
+TEST_F(MessageBox, ABoxShownFromATickClosesItself)
+{
+    HostGUITimer::instance().start();
+    struct FromATick : GuiIdleListener
+    {
+        void onGuiIdle(double) override
+        {
+            if (took >= 0.0)
+                return;
+            took = 0.0;
+            const Clock::time_point start = Clock::now();
+            showError("from a tick", true, 300);
+            took = millisecondsSince(start);
+        }
+        double took = -1.0;
+    } listener;
+    HostGUITimer::instance().addGuiIdleListener(&listener);
+    PressOKLater failsafe(4000);
+    EXPECT_TRUE(test::pumpUntil([&] { return listener.took > 0.0; }, 6000));
+    HostGUITimer::instance().removeGuiIdleListener(&listener);
+    EXPECT_GE(listener.took, 300.0 - 1000.0 / HostGUITimer::guiIdleRate - 1.0);
+    EXPECT_LT(listener.took, 3000.0);
+    EXPECT_EQ(openBox(), nullptr);
+}
+
 // A second box opened from inside the first one's modal loop (by a timer of
 // its own): each ends its own loop at its own limit, whichever comes first.
 TEST_F(MessageBox, ABoxOpenedFromAnothersLoopClosesOnlyItself)

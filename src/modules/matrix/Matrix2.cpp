@@ -99,8 +99,14 @@ void Matrix2::preSave()
 void Matrix2::postLoad()
 {
     Trunel::postLoad();
+    loadNames();
+}
+
+void Matrix2::loadNames()
+{
     if (namesLoaded)
         return;
+    namesLoaded = true;
     inputNames.clear();
     outputNames.clear();
     nameChannels();
@@ -116,7 +122,6 @@ void Matrix2::postLoad()
         if (hasCustomData(key))
             setIOName(k, false, getCustomData(key));
     }
-    namesLoaded = true;
 }
 
 void Matrix2::storePreset()
@@ -227,7 +232,7 @@ void Matrix2::oscCallback(const std::string& address, const OSCArgumentList& arg
 bool Matrix2::getIOName(int32_t index, bool isInput, std::string& name)
 {
     if (!namesLoaded)
-        postLoad();
+        loadNames();
     const std::map<int32_t, std::string>& names = isInput ? inputNames : outputNames;
     auto it = names.find(index);
     if (it == names.end())
@@ -240,6 +245,9 @@ void Matrix2::setIOName(int32_t index, bool isInput, const std::string& name)
 {
     if (index < 0 || index >= size)
         return;
+    // The saved names first, so that a later first load does not undo this one.
+    if (!namesLoaded)
+        loadNames();
     (isInput ? inputNames : outputNames)[index] = name;
     applyName(index, isInput, name);
 }

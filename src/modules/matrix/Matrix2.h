@@ -81,6 +81,9 @@ protected:
 
 private:
     void readCrosspoint(int32_t id);
+    // Once after construction and after each preset recall: the names from
+    // the custom data, every other port back to its default name.
+    void loadNames();
     // The port or ports of input or output k take the name.
     void applyName(int32_t index, bool isInput, const std::string& name);
 

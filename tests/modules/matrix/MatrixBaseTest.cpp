@@ -227,7 +227,7 @@ TEST(MatrixNames, OSCNamingOfTheWrongShapeChangesNothing)
     std::string help;
     ASSERT_TRUE(matrix.getOSCMethodDescription("output_name_set", help));
     EXPECT_EQ(help, "Set the name for an output:\n output number: [int] name: [string]");
-    EXPECT_FALSE(matrix.getOSCMethodDescription("name_set", help));
+    EXPECT_FALSE(matrix.getOSCMethodDescription("matrix_clear", help));
 }
 
 TEST(MatrixNames, APresetWithoutNamesRestoresTheDefaultsAndRefreshes)

@@ -60,6 +60,8 @@ Trunel& PatchRoundTrip::add(Trunel* module)
 Trunel* PatchRoundTrip::reopen()
 {
     const std::string path = folder.path() + "/saved.trunel";
+    // The custom data first (preSave), as a document does before it writes.
+    root->get()->saveCustomColour();
     {
         XMLSerializer writer;
         writer.setWholeDocument(true);
@@ -73,6 +75,8 @@ Trunel* PatchRoundTrip::reopen()
         ADD_FAILURE() << "the saved patch did not load:\n" << savedText();
         return nullptr;
     }
+    // The custom data applied (postLoad), as a document does after it reads.
+    loaded->get()->loadCustomColour();
     const std::map<std::string, std::string>& ids = reader.getIdMap();
     auto renamed = ids.find(moduleId);
     const std::string id = renamed != ids.end() ? renamed->second : moduleId;

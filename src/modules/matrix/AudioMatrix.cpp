@@ -19,11 +19,11 @@ namespace
 {
 
 // A fade word: 0 none, p + 1 fading in at position p, -(p + 1) fading out.
-int32_t fadingIn(uint32_t position)
+int32_t fadingInWord(uint32_t position)
 {
     return int32_t(position) + 1;
 }
-int32_t fadingOut(uint32_t position)
+int32_t fadingOutWord(uint32_t position)
 {
     return -int32_t(position) - 1;
 }
@@ -32,8 +32,14 @@ uint32_t positionOf(int32_t word)
     return word > 0 ? uint32_t(word - 1) : uint32_t(-(word + 1));
 }
 
-void addBlock(float* out, const float* in, uint32_t frames, bool vector)
+// out = in (first) or out += in over a block.
+void sumBlock(float* out, const float* in, uint32_t frames, bool first, bool vector)
 {
+    if (first)
+    {
+        std::memcpy(out, in, frames * sizeof(float));
+        return;
+    }
 #if defined(__SSE__)
     if (vector)
     {
@@ -48,18 +54,33 @@ void addBlock(float* out, const float* in, uint32_t frames, bool vector)
         out[n] += in[n];
 }
 
-// Frames [from, to) of in at the table from entry `position` + from on.
-void addFadingIn(float* out, const float* in, const double* table, uint32_t position, uint32_t from,
-                 uint32_t to)
+// The gain rounded to single precision after a double product, written or added.
+template <bool First> void put(float& out, float value)
 {
-    for (uint32_t n = from; n < to; ++n)
-        out[n] += float(double(in[n]) * table[position + n]);
+    if (First)
+        out = value;
+    else
+        out += value;
 }
 
-void addFadingOut(float* out, const float* in, const double* table, uint32_t position, uint32_t to)
+template <bool First>
+void fadeIn(float* out, const float* in, const double* table, uint32_t position, uint32_t tableFrames,
+            uint32_t frames)
 {
-    for (uint32_t n = 0; n < to; ++n)
-        out[n] += float(double(in[n]) * (1.0 - table[position + n]));
+    for (uint32_t n = 0; n < tableFrames; ++n)
+        put<First>(out[n], float(double(in[n]) * table[position + n]));
+    for (uint32_t n = tableFrames; n < frames; ++n)
+        put<First>(out[n], in[n]);
+}
+
+template <bool First>
+void fadeOut(float* out, const float* in, const double* table, uint32_t position, uint32_t tableFrames,
+             uint32_t frames)
+{
+    for (uint32_t n = 0; n < tableFrames; ++n)
+        put<First>(out[n], float(double(in[n]) * (1.0 - table[position + n])));
+    if (First)
+        std::memset(out + tableFrames, 0, (frames - tableFrames) * sizeof(float));
 }
 
 } // namespace
@@ -75,6 +96,7 @@ AudioCrosspointMatrix::AudioCrosspointMatrix(int32_t matrixSize, bool stereoPair
     addAudioOutputs(ports);
     addToggle(crosspoints, "Use fade windows");
     written.assign(size_t(ports), 0);
+    touched.assign(size_t(ports), 0);
     cancelFades();
 }
 
@@ -108,7 +130,8 @@ void AudioCrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
         if (Parameter* crosspoint = getParameter(id))
             crosspoint->getValue(value);
         if (wasOn != (value != 0))
-            fadeWord(input, output).store(value != 0 ? fadingIn(0) : fadingOut(0), std::memory_order_relaxed);
+            fadeWord(input, output)
+                .store(value != 0 ? fadingInWord(0) : fadingOutWord(0), std::memory_order_relaxed);
         Matrix2::parameterUpdate(id, parameter);
         return;
     }
@@ -122,7 +145,7 @@ void AudioCrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
         if (on)
             for (int32_t k = 0; k < crosspoints; ++k)
                 if (cell(k / size, k % size) != 0)
-                    fades[k].store(fadingIn(0), std::memory_order_relaxed);
+                    fades[k].store(fadingInWord(0), std::memory_order_relaxed);
     }
     else if (id == crosspoints)
     {
@@ -147,75 +170,68 @@ int32_t AudioCrosspointMatrix::fadePosition(int32_t input, int32_t output) const
     return word == 0 ? 0 : int32_t(positionOf(word));
 }
 
-void AudioCrosspointMatrix::clearOutputs(uint32_t frames)
+bool AudioCrosspointMatrix::clearsEveryPort(uint32_t frames)
 {
-    const size_t bytes = size_t(frames) * sizeof(float);
-    // A block the base wrote itself (mute, bypass, a fade between modes)
-    // may have left samples on any port.
     const CycleStamp previous = getLastStamp();
     if (previous != lastProcessed)
     {
-        const DSPInfo& dsp = *getDSPInfo();
         // A fade out of bypass adds the inputs after process for as many blocks.
-        const uint32_t fadeBlocks = getUseFades() ? (dsp.fadeLength + frames - 1) / frames : 0;
+        const uint32_t fadeBlocks = getUseFades() ? (getDSPInfo()->fadeLength + frames - 1) / frames : 0;
         fullClears = std::max(fullClears, fadeBlocks + 1);
     }
     if (lastRanOutsideProcessing)
         fullClears = std::max(fullClears, 1u);
     lastProcessed = getCurrentStamp();
     lastRanOutsideProcessing = getProcessingMode() != ProcessingModeProcess;
-
-    const bool all = clearEveryBlock || fullClears > 0;
-    if (fullClears > 0)
-        --fullClears;
-    for (size_t port = 0; port < written.size(); ++port)
-        if (all || written[port])
-        {
-            std::memset(getSampleOut(int32_t(port)), 0, bytes);
-            written[port] = 0;
-        }
+    if (fullClears == 0)
+        return clearEveryBlock;
+    --fullClears;
+    return true;
 }
 
 void AudioCrosspointMatrix::route(int32_t in, int32_t out, int32_t cellValue, int32_t word, bool fadesOn,
                                   uint32_t frames, bool vector)
 {
+    const int32_t channels = stereo ? 2 : 1;
+    const bool fadingIn = cellValue != 0 && fadesOn && word > 0;
+    const bool fadingOut = cellValue == 0 && fadesOn && word < 0;
+    if (!fadingIn && !fadingOut)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const size_t port = size_t(out * channels + c);
+            sumBlock(getSampleOut(int32_t(port)), getSampleIn(in * channels + c), frames, !touched[port],
+                     vector);
+            touched[port] = 1;
+        }
+        return;
+    }
+
     const DSPInfo& dsp = *getDSPInfo();
     const uint32_t length = dsp.fadeLength;
-    const double* table = dsp.fadeCurve;
-    const int32_t channels = stereo ? 2 : 1;
-    const bool fadeIn = cellValue != 0 && fadesOn && word > 0;
-    const bool fadeOut = cellValue == 0 && fadesOn && word < 0;
-    if (cellValue == 0 && !fadeOut)
-        return;
-
     const uint32_t position = positionOf(word);
     const bool ends = !(position + frames < length);
-    // Frames on the table when the fade ends in this block.
+    // Frames on the table; when the fade ends in this block, L - p - 1 of them.
     const uint32_t tableFrames = ends ? (length > position ? length - position - 1 : 0) : frames;
     for (int32_t c = 0; c < channels; ++c)
     {
-        const int32_t inPort = in * channels + c, outPort = out * channels + c;
-        const float* source = getSampleIn(inPort);
-        float* target = getSampleOut(outPort);
-        if (fadeIn)
-        {
-            addFadingIn(target, source, table, position, 0, tableFrames);
-            if (ends)
-                for (uint32_t n = tableFrames; n < frames; ++n)
-                    target[n] += source[n];
-        }
-        else if (fadeOut)
-            addFadingOut(target, source, table, position, tableFrames);
+        const size_t port = size_t(out * channels + c);
+        const float* source = getSampleIn(in * channels + c);
+        float* target = getSampleOut(int32_t(port));
+        const bool first = !touched[port];
+        if (fadingIn)
+            (first ? fadeIn<true> : fadeIn<false>)(target, source, dsp.fadeCurve, position, tableFrames,
+                                                   frames);
         else
-            addBlock(target, source, frames, vector);
-        written[size_t(outPort)] = 1;
+            (first ? fadeOut<true> : fadeOut<false>)(target, source, dsp.fadeCurve, position, tableFrames,
+                                                     frames);
+        touched[port] = 1;
     }
-    if (fadeIn || fadeOut)
-    {
-        const int32_t next = ends ? 0 : fadeIn ? fadingIn(position + frames) : fadingOut(position + frames);
-        int32_t expected = word;
-        fadeWord(in, out).compare_exchange_strong(expected, next, std::memory_order_relaxed);
-    }
+    const int32_t next = ends       ? 0
+                         : fadingIn ? fadingInWord(position + frames)
+                                    : fadingOutWord(position + frames);
+    int32_t expected = word;
+    fadeWord(in, out).compare_exchange_strong(expected, next, std::memory_order_relaxed);
 }
 
 void AudioCrosspointMatrix::process()
@@ -224,15 +240,27 @@ void AudioCrosspointMatrix::process()
     const uint32_t frames = dsp.blockSize;
     const bool vector = dsp.vectorFlags[1] && frames % 4 == 0;
     const bool fadesOn = useFadeWindows.load(std::memory_order_relaxed);
-    clearOutputs(frames);
+    const bool clearAll = clearsEveryPort(frames);
+    std::fill(touched.begin(), touched.end(), uint8_t(0));
     for (int32_t i = 0; i < size; ++i)
+    {
+        const std::atomic<uint8_t>* cells = row(i);
         for (int32_t j = 0; j < size; ++j)
         {
-            const int32_t value = cell(i, j);
+            const int32_t value = cells[j].load(std::memory_order_relaxed);
             const int32_t word = fadesOn ? fadeWord(i, j).load(std::memory_order_relaxed) : 0;
             if (value != 0 || word < 0)
                 route(i, j, value, word, fadesOn, frames, vector);
         }
+    }
+    // Ports nothing reached this block: cleared when they hold samples.
+    const size_t bytes = size_t(frames) * sizeof(float);
+    for (size_t port = 0; port < touched.size(); ++port)
+    {
+        if (!touched[port] && (clearAll || written[port]))
+            std::memset(getSampleOut(int32_t(port)), 0, bytes);
+        written[port] = touched[port];
+    }
 }
 
 AudioMatrix::AudioMatrix() : AudioCrosspointMatrix(8, false, true) {}

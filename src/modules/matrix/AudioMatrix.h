@@ -54,16 +54,21 @@ private:
         return fades[size_t(input) * size_t(size) + size_t(output)];
     }
     void cancelFades();
-    void clearOutputs(uint32_t frames);
-    // Adds input port `in` into output port `out` for one crosspoint.
+    // Whether every port is cleared this block: the base wrote the outputs
+    // (mute, bypass, a fade between modes) since the last process.
+    bool clearsEveryPort(uint32_t frames);
+    // Input port `in` into output port `out` for one crosspoint: the first
+    // contribution of the block writes the port, later ones add to it.
     void route(int32_t in, int32_t out, int32_t cellValue, int32_t word, bool useFadeWindows, uint32_t frames,
                bool vector);
 
     const bool clearEveryBlock;
     std::atomic<bool> useFadeWindows{false};
     std::unique_ptr<std::atomic<int32_t>[]> fades;
-    // Per output port: received samples since its last clearing.
+    // Per output port: received samples since its last clearing; and in
+    // the block under way.
     std::vector<int32_t> written;
+    std::vector<uint8_t> touched;
     // Processing thread: the stamp of the last process call, and blocks that
     // still clear every port because the base wrote them.
     CycleStamp lastProcessed = Trunel::kNeverRan;

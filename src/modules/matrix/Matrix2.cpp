@@ -46,7 +46,7 @@ bool startsWith(const std::string& text, const char* prefix)
 
 Matrix2::Matrix2(int32_t matrixSize, bool stereoPairs)
     : size(matrixSize > 0 ? matrixSize : 1), crosspoints(size * size), stereo(stereoPairs),
-      grid(new std::atomic<int32_t>[size_t(crosspoints)])
+      grid(new std::atomic<uint8_t>[size_t(crosspoints)])
 {
     for (int32_t i = 0; i < size; ++i)
         for (int32_t j = 0; j < size; ++j)
@@ -67,7 +67,7 @@ void Matrix2::readCrosspoint(int32_t id)
     int value = 0;
     if (Parameter* parameter = getParameter(id))
         parameter->getValue(value);
-    grid[size_t(id)].store(value, std::memory_order_relaxed);
+    grid[size_t(id)].store(value != 0 ? 1 : 0, std::memory_order_relaxed);
 }
 
 void Matrix2::parameterUpdate(int32_t id, Parameter* parameter)

@@ -11,7 +11,7 @@
 //
 // Threads. The grid is written by parameterUpdate on whatever thread sets a
 // crosspoint and read by the derived class's process: each cell is one
-// atomic word, and a change takes effect at the next block that reads it.
+// atomic byte, and a change takes effect at the next block that reads it.
 // Names, custom data and port names are touched on the GUI thread only; the
 // OSC thread only posts commands.
 
@@ -73,6 +73,8 @@ protected:
     {
         return grid[size_t(input) * size_t(size) + size_t(output)].load(std::memory_order_relaxed);
     }
+    // Row `input` of the grid, for a walk over its outputs.
+    const std::atomic<uint8_t>* row(int32_t input) const { return &grid[size_t(input) * size_t(size)]; }
     int32_t getCrosspointCount() const { return crosspoints; }
 
     const int32_t size;
@@ -87,7 +89,8 @@ private:
     // The port or ports of input or output k take the name.
     void applyName(int32_t index, bool isInput, const std::string& name);
 
-    std::unique_ptr<std::atomic<int32_t>[]> grid;
+    // One byte a cell (1 on, 0 off), so a small matrix's grid is one cache line.
+    std::unique_ptr<std::atomic<uint8_t>[]> grid;
     std::map<int32_t, std::string> inputNames;
     std::map<int32_t, std::string> outputNames;
     bool namesLoaded = false;

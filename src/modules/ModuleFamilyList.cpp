@@ -6,6 +6,7 @@
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/oscillators/Oscillators.h"
+#include "modules/switchers/Switchers.h"
 
 namespace zentor
 {
@@ -15,6 +16,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
     bindMatrices(binder);
+    bindSwitchers(binder);
 }
 
 } // namespace zentor

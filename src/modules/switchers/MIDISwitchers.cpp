@@ -42,11 +42,17 @@ MIDISwitcherBase::MIDISwitcherBase(int32_t outputCount, bool sizedForm)
     addMIDIOutputs(outputs);
     std::vector<std::string> choices;
     for (int32_t k = 1; k <= outputs; ++k)
-        choices.push_back(sized ? translate("Output ") + std::to_string(k) : "Output " + std::to_string(k));
+        choices.push_back(sized ? translate("Output ") + std::to_string(k)
+                                : translate("Output " + std::to_string(k)));
     addChoice(0, "Active Output", choices).decimals(0);
+    // The fixed form looks its sixteen names up whole.
     const std::string mode = translate("Processing Mode Output");
     for (int32_t k = 1; k <= outputs; ++k)
-        addNumber(k, mode + " " + std::to_string(k)).range(0, 2).step(1).decimals(0).control(GuiType::NoGui);
+    {
+        const std::string name =
+            sized ? mode + " " + std::to_string(k) : translate("Processing Mode Output " + std::to_string(k));
+        addNumber(k, name).range(0, 2).step(1).decimals(0).control(GuiType::NoGui);
+    }
     addToggle(closeNotesParameterId(), "Close Notes on Output Change").defaultValue(true);
     if (sized)
         addToggle(keepTrackParameterId(), "Keep Track of Notes by Output, No Automatic Closing");

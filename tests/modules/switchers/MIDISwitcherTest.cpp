@@ -126,17 +126,21 @@ TEST(MIDISwitcher2, KeepTrackSendsEachNoteOffAfterItsNoteOn)
     EXPECT_EQ(brief(bench.midiOutput(4)), (Lines{"80 61 0 @262"}))
         << "an unknown note-off to the selected output";
 
-    // Close notes on turns keep track off and forgets the routes.
+    // Close notes on turns keep track off and forgets the routes: a note
+    // routed to output 5 ends on the output selected by then.
     bench.clearOutputs();
     bench.addMIDIInput(0, 2 * kBlock + 1, event(0x91, 50, 100));
+    bench.run(1);
+    bench.setParameter(0, 1.0);
     bench.run(1);
     bench.setParameter(switcher.closeNotesParameterId(), 1.0);
     bool keeping = true;
     switcher.getParameter(switcher.keepTrackParameterId())->getValue(keeping);
     EXPECT_FALSE(keeping);
-    bench.addMIDIInput(0, 3 * kBlock + 1, event(0x81, 50, 0));
+    bench.addMIDIInput(0, 4 * kBlock + 1, event(0x81, 50, 0));
     bench.run(1);
-    EXPECT_EQ(brief(bench.midiOutput(4)), (Lines{"91 50 100 @513", "81 50 0 @769"}));
+    EXPECT_EQ(brief(bench.midiOutput(4)), (Lines{"91 50 100 @513"}));
+    EXPECT_EQ(brief(bench.midiOutput(1)), (Lines{"81 50 0 @1025"}));
 }
 
 TEST(MIDISwitcher, CloseSustainReleasesAHeldPedalOnce)

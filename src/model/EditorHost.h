@@ -1,7 +1,7 @@
 #pragma once
 // What the module base needs of the editor framework, which lives in the GUI
 // library. The core sees editor windows only as opaque types; the GUI
-// library implements EditorHost and GenericPanelFactory and installs them at
+// library implements EditorHost and the panel factories and installs them at
 // start-up. Without them no editor opens (showGUI does nothing), which is
 // what a program without a GUI wants. Tests install recording fakes.
 //
@@ -69,11 +69,22 @@ public:
     virtual ContainedGUI* createGenericPanel(Trunel& module, wxWindow* window) = 0;
 };
 
+// Makes the panels that module classes have of their own, by the panel's
+// class name ("MatrixGUI2"); null when the GUI library has no such panel.
+class ModulePanelFactory
+{
+public:
+    virtual ~ModulePanelFactory() = default;
+    virtual ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow* window) = 0;
+};
+
 // The installed services, null when none. Install at start-up before the
 // first editor opens; remove before destroying them.
 void setEditorHost(EditorHost* host);
 EditorHost* getEditorHost();
 void setGenericPanelFactory(GenericPanelFactory* factory);
 GenericPanelFactory* getGenericPanelFactory();
+void setModulePanelFactory(ModulePanelFactory* factory);
+ModulePanelFactory* getModulePanelFactory();
 
 } // namespace zentor

@@ -4,7 +4,9 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/matrix/Matrices.h"
 #include "modules/oscillators/Oscillators.h"
+#include "modules/switchers/Switchers.h"
 
 namespace zentor
 {
@@ -13,6 +15,8 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
 {
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
+    bindMatrices(binder);
+    bindSwitchers(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,146 @@
+// 1000 8 x 8 audio matrices with the diagonal on, at 48000 Hz in blocks of
+// 64 and 256 frames, pulled output by output as a device pulls them, their
+// inputs cabled from one source of eight outputs. Beside them in the same
+// run, in alternating rounds of thread time, a plain loop does the same
+// eight sums per matrix (clear eight outputs, add each input into its
+// output) on flat arrays. Counters: "ns_per_sample" (per matrix and frame),
+// "plain_ns_per_sample" and "ratio", the first over the second.
+
+#include "BenchModules.h"
+#include "engine/DSPInfo.h"
+#include "factory/BasicTrunelsFactory.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "support/NullContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+using bench::link;
+
+constexpr int kMatrices = 1000;
+constexpr int kPorts = 8;
+constexpr int kSampleRate = 48000;
+
+// Eight outputs of different constant levels.
+class EightSource : public Trunel
+{
+public:
+    EightSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, kPorts); }
+    void process() override
+    {
+        for (int k = 0; k < kPorts; ++k)
+            std::fill_n(getSampleOut(k), getDSPInfo()->blockSize, 0.125f * float(k + 1));
+    }
+};
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void diagonalMatrices(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    const int blocksPerRound = std::max(1, 48000 / 10 / blockSize);
+    constexpr int kRounds = 10;
+
+    std::ostringstream quiet;
+    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
+    {
+        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
+        test::NullContext context(&dsp);
+        BasicTrunelsFactory factory;
+        std::vector<TrunelDescription> descriptions;
+        factory.getDescriptions(descriptions);
+        EightSource source;
+        source.init(&context, &dsp);
+        std::vector<std::unique_ptr<Trunel>> matrices;
+        for (int m = 0; m < kMatrices; ++m)
+        {
+            std::unique_ptr<Trunel> matrix(factory.createTrunel(&context, "com.zentor.AudioMatrix"));
+            matrix->init(&context, &dsp);
+            for (int k = 0; k < kPorts; ++k)
+            {
+                Parameter* crosspoint = matrix->getParameter(k * kPorts + k);
+                matrix->setParameterBool(crosspoint, true);
+                matrix->fireParameterUpdate(crosspoint, true);
+                link(source, k, *matrix, k);
+            }
+            matrices.push_back(std::move(matrix));
+        }
+
+        // The plain loop's arrays: the same eight inputs, eight outputs per matrix.
+        std::vector<float> inputs(size_t(kPorts) * size_t(blockSize));
+        for (int k = 0; k < kPorts; ++k)
+            std::fill_n(&inputs[size_t(k) * size_t(blockSize)], blockSize, 0.125f * float(k + 1));
+        std::vector<float> outputs(size_t(kMatrices) * kPorts * size_t(blockSize));
+
+        CycleStamp stamp = 0;
+        double engineSeconds = 0.0, plainSeconds = 0.0;
+        for (auto _ : state)
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                double begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b, stamp += CycleStamp(blockSize))
+                    for (const auto& matrix : matrices)
+                    {
+                        const Trunel::ChannelList& outs = matrix->getChannelList(ChannelDirectionOutput);
+                        for (int k = 0; k < kPorts; ++k)
+                        {
+                            float* samples = nullptr;
+                            matrix->fetchOutput(outs[size_t(k)], stamp, &samples, nullptr, nullptr, nullptr);
+                            benchmark::DoNotOptimize(samples);
+                        }
+                    }
+                engineSeconds += threadSeconds() - begin;
+
+                begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b)
+                    for (int m = 0; m < kMatrices; ++m)
+                    {
+                        float* out = &outputs[size_t(m) * kPorts * size_t(blockSize)];
+                        std::memset(out, 0, size_t(kPorts) * size_t(blockSize) * sizeof(float));
+                        for (int i = 0; i < kPorts; ++i)
+                            for (int j = 0; j < kPorts; ++j)
+                            {
+                                if (i != j)
+                                    continue;
+                                const float* in = &inputs[size_t(i) * size_t(blockSize)];
+                                float* target = out + size_t(j) * size_t(blockSize);
+                                for (int n = 0; n < blockSize; ++n)
+                                    target[n] += in[n];
+                            }
+                        benchmark::DoNotOptimize(out);
+                        benchmark::ClobberMemory();
+                    }
+                plainSeconds += threadSeconds() - begin;
+            }
+        }
+        const double samples = double(state.iterations()) * kRounds * blocksPerRound * blockSize * kMatrices;
+        state.counters["ns_per_sample"] = engineSeconds * 1e9 / samples;
+        state.counters["plain_ns_per_sample"] = plainSeconds * 1e9 / samples;
+        state.counters["ratio"] = engineSeconds / plainSeconds;
+        matrices.clear();
+    }
+    std::cout.rdbuf(report);
+}
+
+BENCHMARK(diagonalMatrices)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace

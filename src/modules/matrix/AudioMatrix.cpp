@@ -1,0 +1,299 @@
+#include "modules/matrix/AudioMatrix.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace zentor
+{
+
+namespace
+{
+
+// A fade word: 0 none, p + 1 fading in at position p, -(p + 1) fading out.
+int32_t fadingInWord(uint32_t position)
+{
+    return int32_t(position) + 1;
+}
+int32_t fadingOutWord(uint32_t position)
+{
+    return -int32_t(position) - 1;
+}
+uint32_t positionOf(int32_t word)
+{
+    return word > 0 ? uint32_t(word - 1) : uint32_t(-(word + 1));
+}
+
+// out = in (first) or out += in over a block.
+void sumBlock(float* out, const float* in, uint32_t frames, bool first, bool vector)
+{
+    if (first)
+    {
+        std::memcpy(out, in, frames * sizeof(float));
+        return;
+    }
+#if defined(__SSE__)
+    if (vector)
+    {
+        for (uint32_t n = 0; n < frames; n += 4)
+            _mm_storeu_ps(out + n, _mm_add_ps(_mm_loadu_ps(out + n), _mm_loadu_ps(in + n)));
+        return;
+    }
+#else
+    (void)vector;
+#endif
+    for (uint32_t n = 0; n < frames; ++n)
+        out[n] += in[n];
+}
+
+// The gain rounded to single precision after a double product, written or added.
+template <bool First> void put(float& out, float value)
+{
+    if (First)
+        out = value;
+    else
+        out += value;
+}
+
+template <bool First>
+void fadeIn(float* out, const float* in, const double* table, uint32_t position, uint32_t tableFrames,
+            uint32_t frames)
+{
+    for (uint32_t n = 0; n < tableFrames; ++n)
+        put<First>(out[n], float(double(in[n]) * table[position + n]));
+    for (uint32_t n = tableFrames; n < frames; ++n)
+        put<First>(out[n], in[n]);
+}
+
+template <bool First>
+void fadeOut(float* out, const float* in, const double* table, uint32_t position, uint32_t tableFrames,
+             uint32_t frames)
+{
+    for (uint32_t n = 0; n < tableFrames; ++n)
+        put<First>(out[n], float(double(in[n]) * (1.0 - table[position + n])));
+    if (First)
+        std::memset(out + tableFrames, 0, (frames - tableFrames) * sizeof(float));
+}
+
+} // namespace
+
+AudioCrosspointMatrix::AudioCrosspointMatrix(int32_t matrixSize, bool stereoPairs, bool clearAll)
+    : Matrix2(matrixSize, stereoPairs), clearEveryBlock(clearAll),
+      fades(new std::atomic<int32_t>[size_t(crosspoints)])
+{
+    setTypeName("Audio Matrix");
+    setName("Audio Matrix");
+    const int32_t ports = stereo ? 2 * size : size;
+    addAudioInputs(ports);
+    addAudioOutputs(ports);
+    addToggle(crosspoints, "Use fade windows");
+    written.assign(size_t(ports), 0);
+    touched.assign(size_t(ports), 0);
+    cancelFades();
+}
+
+void AudioCrosspointMatrix::cancelFades()
+{
+    for (int32_t k = 0; k < crosspoints; ++k)
+        fades[k].store(0, std::memory_order_relaxed);
+}
+
+void AudioCrosspointMatrix::initialize()
+{
+    Matrix2::initialize();
+    cancelFades();
+}
+
+void AudioCrosspointMatrix::postDSPInfoChanged()
+{
+    Matrix2::postDSPInfoChanged();
+    cancelFades();
+}
+
+void AudioCrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    if (id >= 0 && id < crosspoints && useFadeWindows.load(std::memory_order_relaxed))
+    {
+        // The fade is in place before the cell changes, so a block that sees
+        // the new cell sees its fade too.
+        const int32_t input = id / size, output = id % size;
+        const bool wasOn = cell(input, output) != 0;
+        int value = 0;
+        if (Parameter* crosspoint = getParameter(id))
+            crosspoint->getValue(value);
+        if (wasOn != (value != 0))
+            fadeWord(input, output)
+                .store(value != 0 ? fadingInWord(0) : fadingOutWord(0), std::memory_order_relaxed);
+        Matrix2::parameterUpdate(id, parameter);
+        return;
+    }
+    Matrix2::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated)
+    {
+        bool on = false;
+        if (Parameter* flag = getParameter(crosspoints))
+            flag->getValue(on);
+        useFadeWindows.store(on, std::memory_order_relaxed);
+        if (on)
+            for (int32_t k = 0; k < crosspoints; ++k)
+                if (cell(k / size, k % size) != 0)
+                    fades[k].store(fadingInWord(0), std::memory_order_relaxed);
+    }
+    else if (id == crosspoints)
+    {
+        bool on = false;
+        if (parameter)
+            parameter->getValue(on);
+        useFadeWindows.store(on, std::memory_order_relaxed);
+        if (!on)
+            cancelFades();
+    }
+}
+
+int32_t AudioCrosspointMatrix::fadeState(int32_t input, int32_t output) const
+{
+    const int32_t word = fadeWord(input, output).load(std::memory_order_relaxed);
+    return word > 0 ? 1 : word < 0 ? -1 : 0;
+}
+
+int32_t AudioCrosspointMatrix::fadePosition(int32_t input, int32_t output) const
+{
+    const int32_t word = fadeWord(input, output).load(std::memory_order_relaxed);
+    return word == 0 ? 0 : int32_t(positionOf(word));
+}
+
+bool AudioCrosspointMatrix::clearsEveryPort(uint32_t frames)
+{
+    const CycleStamp previous = getLastStamp();
+    if (previous != lastProcessed)
+    {
+        // A fade out of bypass adds the inputs after process for as many blocks.
+        const uint32_t fadeBlocks = getUseFades() ? (getDSPInfo()->fadeLength + frames - 1) / frames : 0;
+        fullClears = std::max(fullClears, fadeBlocks + 1);
+    }
+    if (lastRanOutsideProcessing)
+        fullClears = std::max(fullClears, 1u);
+    lastProcessed = getCurrentStamp();
+    lastRanOutsideProcessing = getProcessingMode() != ProcessingModeProcess;
+    if (fullClears == 0)
+        return clearEveryBlock;
+    --fullClears;
+    return true;
+}
+
+void AudioCrosspointMatrix::route(int32_t in, int32_t out, int32_t cellValue, int32_t word, bool fadesOn,
+                                  uint32_t frames, bool vector)
+{
+    const int32_t channels = stereo ? 2 : 1;
+    const bool fadingIn = cellValue != 0 && fadesOn && word > 0;
+    const bool fadingOut = cellValue == 0 && fadesOn && word < 0;
+    if (!fadingIn && !fadingOut)
+    {
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const size_t port = size_t(out * channels + c);
+            sumBlock(getSampleOut(int32_t(port)), getSampleIn(in * channels + c), frames, !touched[port],
+                     vector);
+            touched[port] = 1;
+        }
+        return;
+    }
+
+    const DSPInfo& dsp = *getDSPInfo();
+    const uint32_t length = dsp.fadeLength;
+    const uint32_t position = positionOf(word);
+    const bool ends = !(position + frames < length);
+    // Frames on the table; when the fade ends in this block, L - p - 1 of them.
+    const uint32_t tableFrames = ends ? (length > position ? length - position - 1 : 0) : frames;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const size_t port = size_t(out * channels + c);
+        const float* source = getSampleIn(in * channels + c);
+        float* target = getSampleOut(int32_t(port));
+        const bool first = !touched[port];
+        if (fadingIn)
+            (first ? fadeIn<true> : fadeIn<false>)(target, source, dsp.fadeCurve, position, tableFrames,
+                                                   frames);
+        else
+            (first ? fadeOut<true> : fadeOut<false>)(target, source, dsp.fadeCurve, position, tableFrames,
+                                                     frames);
+        touched[port] = 1;
+    }
+    const int32_t next = ends       ? 0
+                         : fadingIn ? fadingInWord(position + frames)
+                                    : fadingOutWord(position + frames);
+    int32_t expected = word;
+    fadeWord(in, out).compare_exchange_strong(expected, next, std::memory_order_relaxed);
+}
+
+void AudioCrosspointMatrix::process()
+{
+    const DSPInfo& dsp = *getDSPInfo();
+    const uint32_t frames = dsp.blockSize;
+    const bool vector = dsp.vectorFlags[1] && frames % 4 == 0;
+    const bool fadesOn = useFadeWindows.load(std::memory_order_relaxed);
+    const bool clearAll = clearsEveryPort(frames);
+    std::fill(touched.begin(), touched.end(), uint8_t(0));
+    for (int32_t i = 0; i < size; ++i)
+    {
+        const std::atomic<uint8_t>* cells = row(i);
+        for (int32_t j = 0; j < size; ++j)
+        {
+            const int32_t value = cells[j].load(std::memory_order_relaxed);
+            const int32_t word = fadesOn ? fadeWord(i, j).load(std::memory_order_relaxed) : 0;
+            if (value != 0 || word < 0)
+                route(i, j, value, word, fadesOn, frames, vector);
+        }
+    }
+    // Ports nothing reached this block: cleared when they hold samples.
+    const size_t bytes = size_t(frames) * sizeof(float);
+    for (size_t port = 0; port < touched.size(); ++port)
+    {
+        if (!touched[port] && (clearAll || written[port]))
+            std::memset(getSampleOut(int32_t(port)), 0, bytes);
+        written[port] = touched[port];
+    }
+}
+
+AudioMatrix::AudioMatrix() : AudioCrosspointMatrix(8, false, true) {}
+
+AudioMatrix2::AudioMatrix2(int matrixSize, bool stereoPairs)
+    : AudioCrosspointMatrix(matrixSize, stereoPairs, false)
+{
+}
+
+void AudioMatrix2::nameChannels()
+{
+    const std::string input = translate("Input ");
+    const std::string output = translate("Output ");
+    char name[256];
+    for (int32_t k = 0; k < size; ++k)
+    {
+        if (!stereo)
+        {
+            std::snprintf(name, sizeof(name), "%s%u", input.c_str(), unsigned(k + 1));
+            setChannelName(ChannelDirectionInput, k, name);
+            std::snprintf(name, sizeof(name), "%s%u", output.c_str(), unsigned(k + 1));
+            setChannelName(ChannelDirectionOutput, k, name);
+            continue;
+        }
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const std::string side = translate(c == 0 ? "Left" : "Right");
+            std::snprintf(name, sizeof(name), "%s%u %s", input.c_str(), unsigned(k + 1), side.c_str());
+            setChannelName(ChannelDirectionInput, 2 * k + c, name);
+            std::snprintf(name, sizeof(name), "%s%u %s", output.c_str(), unsigned(k + 1), side.c_str());
+            setChannelName(ChannelDirectionOutput, 2 * k + c, name);
+        }
+    }
+}
+
+} // namespace zentor

@@ -1,0 +1,92 @@
+#pragma once
+// The audio matrices: every output is the sum, at unity gain, of the inputs
+// whose crosspoint to it is on. With "Use fade windows" on, a crosspoint that
+// switches fades in or out over the fade table of the DSP settings (L - 1
+// samples on the table, unity from the L-th), counted across blocks; fade-in
+// and fade-out gains of one position add up to 1.
+//
+//   AudioMatrix   the fixed 8 x 8 mono matrix; clears its 8 outputs each block.
+//   AudioMatrix2  N x N, mono or stereo (pairs Left/Right, 2N ports a side);
+//                 clears only the output ports it wrote since their last
+//                 clearing, and every port after a block the base wrote
+//                 itself (Mute, Bypass and the fades between modes).
+//
+// Threads. parameterUpdate writes a crosspoint's cell and its fade word (the
+// fade's direction and position in one atomic word) on the thread that sets
+// the parameter; process reads both once per crosspoint and block and moves
+// the fade on only when nobody changed the word meanwhile, so a switch takes
+// effect at the next block whole. Written flags and buffers are process's.
+
+#include "model/ParallelRunner.h"
+#include "modules/matrix/Matrix2.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zentor
+{
+
+class AudioCrosspointMatrix : public Matrix2
+{
+public:
+    // The id of "Use fade windows" is N * N.
+    int32_t useFadesParameterId() const { return crosspoints; }
+
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void postDSPInfoChanged() override;
+    void initialize() override;
+    // Processing thread.
+    void process() override;
+
+    // For tests: the fade of a crosspoint, 1 fading in, -1 fading out, 0 none,
+    // and the samples of it done.
+    int32_t fadeState(int32_t input, int32_t output) const;
+    int32_t fadePosition(int32_t input, int32_t output) const;
+
+protected:
+    AudioCrosspointMatrix(int32_t size, bool stereo, bool clearEveryBlock);
+
+private:
+    std::atomic<int32_t>& fadeWord(int32_t input, int32_t output) const
+    {
+        return fades[size_t(input) * size_t(size) + size_t(output)];
+    }
+    void cancelFades();
+    // Whether every port is cleared this block: the base wrote the outputs
+    // (mute, bypass, a fade between modes) since the last process.
+    bool clearsEveryPort(uint32_t frames);
+    // Input port `in` into output port `out` for one crosspoint: the first
+    // contribution of the block writes the port, later ones add to it.
+    void route(int32_t in, int32_t out, int32_t cellValue, int32_t word, bool useFadeWindows, uint32_t frames,
+               bool vector);
+
+    const bool clearEveryBlock;
+    std::atomic<bool> useFadeWindows{false};
+    std::unique_ptr<std::atomic<int32_t>[]> fades;
+    // Per output port: received samples since its last clearing; and in
+    // the block under way.
+    std::vector<int32_t> written;
+    std::vector<uint8_t> touched;
+    // Processing thread: the stamp of the last process call, and blocks that
+    // still clear every port because the base wrote them.
+    CycleStamp lastProcessed = Trunel::kNeverRan;
+    bool lastRanOutsideProcessing = false;
+    uint32_t fullClears = 0;
+};
+
+class AudioMatrix final : public AudioCrosspointMatrix
+{
+public:
+    AudioMatrix();
+};
+
+class AudioMatrix2 final : public AudioCrosspointMatrix
+{
+public:
+    explicit AudioMatrix2(int size, bool stereo = false);
+    void nameChannels() override;
+};
+
+} // namespace zentor

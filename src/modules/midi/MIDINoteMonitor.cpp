@@ -1,0 +1,134 @@
+#include "modules/midi/MIDINoteMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentor
+{
+
+MIDINoteMonitor::MIDINoteMonitor(bool perChannel, size_t noteRoom)
+    : setCount(perChannel ? 16 : 1), room(noteRoom)
+{
+    entries.reserve(room);
+}
+
+MIDINoteMonitor::~MIDINoteMonitor() = default;
+
+// By set, note, then detune; NaN detunes after every number and equal to
+// each other, so the order stays strict and weak.
+bool MIDINoteMonitor::before(const SoundingNote& a, const SoundingNote& b)
+{
+    if (a.set != b.set)
+        return a.set < b.set;
+    if (a.note != b.note)
+        return a.note < b.note;
+    const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);
+    if (aNaN || bNaN)
+        return !aNaN && bNaN;
+    return a.detune < b.detune;
+}
+
+void MIDINoteMonitor::add(const SoundingNote& entry)
+{
+    auto at = std::lower_bound(entries.begin(), entries.end(), entry, before);
+    if (at != entries.end() && same(*at, entry))
+        return;
+    if (entries.size() >= room)
+        return;
+    entries.insert(at, entry);
+}
+
+void MIDINoteMonitor::remove(const SoundingNote& entry)
+{
+    auto at = std::lower_bound(entries.begin(), entries.end(), entry, before);
+    if (at != entries.end() && same(*at, entry))
+        entries.erase(at);
+}
+
+void MIDINoteMonitor::noteEvent(int kind, int note, int velocity, float detune, int channel)
+{
+    SoundingNote entry;
+    entry.set = setCount == 16 ? uint8_t(channel & 0x0F) : 0;
+    entry.note = uint8_t(note);
+    entry.detune = detune;
+    const int status = kind & 0xFF;
+    if (status == 0x90 && (velocity & 0xFF) != 0)
+        add(entry);
+    else if (status == 0x90 || status == 0x80)
+        remove(entry);
+}
+
+void MIDINoteMonitor::trackEvent(const MIDIEvent& event)
+{
+    const int high = event.status & 0xF0;
+    if (high != 0x90 && high != 0x80)
+        return;
+    SoundingNote entry;
+    entry.set = setCount == 16 ? uint8_t(event.status & 0x0F) : 0;
+    entry.note = uint8_t(event.data1 & 0x7F);
+    entry.detune = event.detune;
+    if (high == 0x90 && (event.data2 & 0x7F) != 0)
+        add(entry);
+    else
+        remove(entry);
+}
+
+void MIDINoteMonitor::trackEvents(const std::vector<MIDIEvent>& events)
+{
+    for (const MIDIEvent& event : events)
+        trackEvent(event);
+}
+
+void MIDINoteMonitor::rangeOf(uint8_t set, size_t& first, size_t& last) const
+{
+    auto low = std::partition_point(entries.begin(), entries.end(),
+                                    [set](const SoundingNote& e) { return e.set < set; });
+    auto high =
+        std::partition_point(low, entries.end(), [set](const SoundingNote& e) { return e.set == set; });
+    first = size_t(low - entries.begin());
+    last = size_t(high - entries.begin());
+}
+
+void MIDINoteMonitor::emit(std::vector<MIDIEvent>& out, int frameOffset, size_t first, size_t last) const
+{
+    for (size_t i = first; i < last; ++i)
+    {
+        MIDIEvent release = makeMIDIEvent(uint8_t(0x90 | entries[i].set), entries[i].note, 0, frameOffset);
+        release.detune = entries[i].detune;
+        out.push_back(release);
+    }
+}
+
+void MIDINoteMonitor::releaseAll(std::vector<MIDIEvent>& out, int frameOffset)
+{
+    emit(out, frameOffset, 0, entries.size());
+    entries.clear();
+}
+
+void MIDINoteMonitor::releaseChannel(std::vector<MIDIEvent>& out, int frameOffset, int setIndex)
+{
+    const uint8_t set = uint8_t(setIndex);
+    if (set >= setCount)
+        return;
+    size_t first = 0, last = 0;
+    rangeOf(set, first, last);
+    emit(out, frameOffset, first, last);
+    entries.erase(entries.begin() + long(first), entries.begin() + long(last));
+}
+
+void MIDINoteMonitor::clear()
+{
+    entries.clear();
+}
+
+void MIDINoteMonitor::clearChannel(int setIndex)
+{
+    const uint8_t set = uint8_t(setIndex);
+    if (set >= setCount)
+        return;
+    size_t first = 0, last = 0;
+    rangeOf(set, first, last);
+    entries.erase(entries.begin() + long(first), entries.begin() + long(last));
+}
+
+} // namespace zentor

@@ -49,6 +49,9 @@ void MIDICrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
     Matrix2::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated)
     {
+        // Each input's crosspoint may release into an output in one block.
+        for (int32_t k = 0; k < size; ++k)
+            getMIDIOut(k).reserve(64 + size_t(size) * MIDINoteMonitor::kReleaseRoom);
         for (int32_t k = 0; k < crosspoints && size_t(k) < previous.size(); ++k)
             previous[size_t(k)] = cell(k / size, k % size);
         bool notes = false, pedals = false;

@@ -27,6 +27,9 @@ class MIDINoteMonitor
 {
 public:
     static constexpr size_t kDefaultRoom = 128;
+    // Events one monitor of the default room may release into a port at
+    // once: every note it tracks and a pedal per channel.
+    static constexpr size_t kReleaseRoom = kDefaultRoom + 16;
 
     // 16 sets when perChannel, else 1; room for that many sounding notes in all.
     explicit MIDINoteMonitor(bool perChannel, size_t room = kDefaultRoom);

@@ -15,6 +15,8 @@ namespace
 
 constexpr size_t kRouteRoom = 256;
 constexpr size_t kWorkRoom = 1024;
+// The events a block passes on to one output besides releases.
+constexpr size_t kPassRoom = 64;
 // The spare byte of a program change taken from the control input.
 constexpr uint8_t kControlMark = 2;
 
@@ -77,6 +79,12 @@ bool MIDISwitcherBase::readSwitch(int32_t id) const
 void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated)
+    {
+        // Releases on a switch must not outgrow an output on the processing thread.
+        for (int32_t k = 0; k < outputs; ++k)
+            getMIDIOut(k).reserve(kPassRoom + MIDINoteMonitor::kReleaseRoom);
+    }
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
         int value = 0;

@@ -208,6 +208,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   true}));
 
+// Ninety notes released by one crosspoint in one block fit the room the
+// output keeps: the bench's guard sees no allocation in the release block.
+TEST(MIDIMatrix, ReleasingNinetyNotesAtOnceAllocatesNothing)
+{
+    ModuleBench bench(44100, kBlock);
+    auto& matrix = dynamic_cast<MIDICrosspointMatrix&>(bench.create("com.zentor.MIDIMatrix"));
+    bench.setParameter(matrix.closeNotesParameterId(), 1.0);
+    bench.setParameter(0, 1.0);
+    for (int b = 0; b < 3; ++b)
+        for (int k = 0; k < 30; ++k)
+            bench.addMIDIInput(0, uint64_t(b * kBlock + k), event(0x90, uint8_t(b * 30 + k), 100));
+    bench.run(3);
+    bench.clearOutputs();
+    bench.setParameter(0, 0.0);
+    bench.run(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), 90u);
+}
+
 TEST(MIDIMatrix, ACrosspointOffAndOnBetweenTwoBlocksReleasesNothing)
 {
     ModuleBench bench(44100, kBlock);

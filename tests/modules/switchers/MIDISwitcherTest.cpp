@@ -68,6 +68,22 @@ TEST(MIDISwitcher, AnEditorSwitchReleasesEverySoundingNoteOnTheOldOutputAtFrameZ
     }
 }
 
+// Ninety sounding notes released in one block fit the room the old output
+// keeps: the bench's guard sees no allocation in the release block.
+TEST(MIDISwitcher, ReleasingNinetyNotesAtOnceAllocatesNothing)
+{
+    ModuleBench bench(44100, kBlock);
+    bench.create("com.zentor.MIDISwitcher2_32");
+    for (int b = 0; b < 3; ++b)
+        for (int k = 0; k < 30; ++k)
+            bench.addMIDIInput(0, uint64_t(b * kBlock + k), event(0x90, uint8_t(b * 30 + k), 100));
+    bench.run(3);
+    bench.clearOutputs();
+    bench.setParameter(0, 1.0);
+    bench.run(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), 90u);
+}
+
 TEST(MIDISwitcher, AProgramChangeClosesItsChannelThenReleasesAtItsFrame)
 {
     ModuleBench bench(44100, kBlock);

@@ -69,11 +69,22 @@ public:
     virtual ContainedGUI* createGenericPanel(Trunel& module, wxWindow* window) = 0;
 };
 
+// Makes the panels of the module classes that have one of their own, by
+// the panel's name ("EnvelopeGUI"); null for a name it does not know.
+class ModulePanelFactory
+{
+public:
+    virtual ~ModulePanelFactory() = default;
+    virtual ContainedGUI* createModulePanel(const std::string& name, Trunel& module, wxWindow* window) = 0;
+};
+
 // The installed services, null when none. Install at start-up before the
 // first editor opens; remove before destroying them.
 void setEditorHost(EditorHost* host);
 EditorHost* getEditorHost();
 void setGenericPanelFactory(GenericPanelFactory* factory);
 GenericPanelFactory* getGenericPanelFactory();
+void setModulePanelFactory(ModulePanelFactory* factory);
+ModulePanelFactory* getModulePanelFactory();
 
 } // namespace zentor

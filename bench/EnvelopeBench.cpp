@@ -133,6 +133,8 @@ void thousandAdsrEnvelopes(benchmark::State& state)
         DSPInfo dsp(kRate, blockSize, 512, 2, 0, false);
         test::NullContext context(&dsp);
         BasicTrunelsFactory factory;
+        std::vector<TrunelDescription> descriptions;
+        factory.getDescriptions(descriptions);
         GateSource gate;
         gate.init(&context, &dsp);
         std::vector<std::unique_ptr<Trunel>> modules;

@@ -3,15 +3,29 @@
 #include "engine/DSPInfo.h"
 #include "model/Parameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace zentor
 {
 
-float AdsrStateMachine::step(bool gate, bool retrigger, AdsrSegments& segments, bool withHold,
-                             double storedValue, const double* fade, uint32_t fadeLength)
+namespace
 {
+
+// One step, inlined into the block loops; WithHold picks the AHDSR states.
+template <bool WithHold>
+__attribute__((always_inline)) inline float stepMachine(AdsrStateMachine& machine, bool gate, bool retrigger,
+                                                        AdsrSegments& segments, double storedValue,
+                                                        const double* fade, uint32_t fadeLength)
+{
+    using State = AdsrStateMachine;
+    double& value = machine.value;
+    int32_t& state = machine.state;
+    double& target = machine.target;
+    uint32_t& fadeIndex = machine.fadeIndex;
+    constexpr int32_t Idle = State::Idle, Attack = State::Attack, Hold = State::Hold, Decay = State::Decay,
+                      Sustain = State::Sustain, Release = State::Release, SmoothZero = State::SmoothZero;
     bool restart = false;
     switch (state)
     {
@@ -73,7 +87,7 @@ float AdsrStateMachine::step(bool gate, bool retrigger, AdsrSegments& segments, 
         if (value >= target)
         {
             value = 1.0;
-            if (withHold)
+            if (WithHold)
             {
                 state = Hold;
                 target = 0.0;
@@ -127,6 +141,55 @@ float AdsrStateMachine::step(bool gate, bool retrigger, AdsrSegments& segments, 
         return 0.0f;
     }
 }
+
+} // namespace
+
+float AdsrStateMachine::step(bool gate, bool retrigger, AdsrSegments& segments, bool withHold,
+                             double storedValue, const double* fade, uint32_t fadeLength)
+{
+    return withHold ? stepMachine<true>(*this, gate, retrigger, segments, storedValue, fade, fadeLength)
+                    : stepMachine<false>(*this, gate, retrigger, segments, storedValue, fade, fadeLength);
+}
+
+namespace
+{
+
+template <bool WithHold>
+void runBlock(AdsrStateMachine& machine, const float* gate, const float* retrigger, AdsrSegments& segments,
+              const DSPInfo& dsp, float* out, float* activity, uint32_t frames)
+{
+    // Idle without a gate, or sustained without a change: the block is one level.
+    if (machine.state == AdsrStateMachine::Idle || machine.state == AdsrStateMachine::Sustain)
+    {
+        const bool idle = machine.state == AdsrStateMachine::Idle;
+        bool changes = false;
+        for (uint32_t i = 0; i < frames; ++i)
+            changes |= idle ? gate[i] == 1.0f : (gate[i] != 1.0f) | (retrigger[i] == 1.0f);
+        if (!changes)
+        {
+            if (idle)
+                machine.value = 0.0;
+            std::fill_n(out, frames, float(machine.value));
+            std::fill_n(activity, frames, idle ? 0.0f : 1.0f);
+            return;
+        }
+    }
+    AdsrStateMachine m = machine;
+    AdsrSegments s = segments;
+    const double stored = m.value;
+    const double* fade = dsp.fadeCurve;
+    const uint32_t fadeLength = dsp.fadeLength;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        activity[i] =
+            stepMachine<WithHold>(m, gate[i] == 1.0f, retrigger[i] == 1.0f, s, stored, fade, fadeLength);
+        out[i] = float(m.value);
+    }
+    machine = m;
+    segments = s;
+}
+
+} // namespace
 
 AdsrEnvelopeBase::AdsrEnvelopeBase(bool withHold, bool basic) : withHold(withHold), basic(basic)
 {
@@ -325,13 +388,10 @@ void AdsrEnvelopeBase::process()
     float* activity = getSampleOut(1);
 
     AdsrStateMachine m = machine;
-    const double stored = m.value;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        activity[i] = m.step(gate[i] == 1.0f, retrigger[i] == 1.0f, segments, withHold, stored, dsp.fadeCurve,
-                             dsp.fadeLength);
-        out[i] = float(m.value);
-    }
+    if (withHold)
+        runBlock<true>(m, gate, retrigger, segments, dsp, out, activity, frames);
+    else
+        runBlock<false>(m, gate, retrigger, segments, dsp, out, activity, frames);
     machine = m;
     if (!basic && segments.releaseIncrementChanged)
         releaseIncrement.store(segments.releaseIncrement, std::memory_order_relaxed);

@@ -1,12 +1,14 @@
 // The envelope family: its registry rows and what each type declares.
 
 #include "model/Parameter.h"
+#include "modules/envelopes/CurveDB.h"
 #include "modules/envelopes/Envelopes.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,60 @@ TEST(Envelopes, ParameterRangesAndDefaults)
         EXPECT_TRUE(parameter->isExposed()) << r.type << " " << r.id;
     }
 }
+
+// Every type, with each number parameter at its minimum and then at its
+// maximum, on inputs that mix exact 1.0 gates with large noise of both
+// signs: every output stays a finite number.
+class EnvelopeOutputsStayFinite : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(EnvelopeOutputsStayFinite, OnNoiseAndExtremeParameters)
+{
+    for (bool atMaximum : {false, true})
+    {
+        ModuleBench bench(44100, 64);
+        Trunel& module = bench.create(GetParam());
+        if (auto* envelope = dynamic_cast<CurveDB*>(&module))
+            for (double x : {0.0, 0.001, 0.002, 0.5})
+                envelope->addPoint(x, x);
+        for (int32_t id = 0; Parameter* parameter = module.getParameter(id); ++id)
+            if (parameter->getKind() == ParameterKind::Number)
+                bench.setParameter(id, atMaximum ? parameter->getMax() : parameter->getMin());
+            else
+                bench.setParameter(id, 1.0);
+        const int inputs = int(module.getChannelList(ChannelDirectionInput).size());
+        for (int k = 0; k < inputs; ++k)
+            bench.setAudioInput(k,
+                                [k](uint64_t n)
+                                {
+                                    uint32_t x = uint32_t(n * 2654435761u + uint32_t(k) * 40503u);
+                                    x ^= x >> 13;
+                                    x *= 0x5bd1e995u;
+                                    x ^= x >> 15;
+                                    if (x % 3 == 0)
+                                        return 1.0f;
+                                    if (x % 7 == 0)
+                                        return 0.0f;
+                                    return (float(x % 20001) - 10000.0f) * 0.1f;
+                                });
+        bench.run(64);
+        const int outputs = int(module.getChannelList(ChannelDirectionOutput).size());
+        for (int k = 0; k < outputs; ++k)
+            for (size_t i = 0; i < bench.output(k).size(); ++i)
+                ASSERT_TRUE(std::isfinite(bench.output(k)[i]))
+                    << GetParam() << " output " << k << " frame " << i
+                    << (atMaximum ? " at maximum" : " at minimum");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, EnvelopeOutputsStayFinite,
+    ::testing::Values("com.zentor.ADSREnvelope", "com.zentor.AHDSREnvelope", "com.zentor.BasicADSREnvelope",
+                      "com.zentor.BasicAHDSREnvelope", "com.zentor.GraphicalTriggeredEnvelope",
+                      "com.zentor.basic.GraphicalEnvelope_4", "com.zentor.GraphicalTriggeredEnvelopeSynced",
+                      "com.zentor.EnvelopeFollower", "com.zentor.Smoother", "com.zentor.Smoother.basic",
+                      "com.zentor.ExpEnvelope", "com.zentor.BasicExpEnvelope", "com.zentor.TrunelAR"));
 
 } // namespace
 } // namespace zentor::test

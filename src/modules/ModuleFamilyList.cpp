@@ -5,6 +5,7 @@
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/envelopes/Envelopes.h"
+#include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
 
 namespace zentor
@@ -15,6 +16,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
     bindEnvelopes(binder);
+    bindMixers(binder);
 }
 
 } // namespace zentor

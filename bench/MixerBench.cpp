@@ -1,7 +1,7 @@
 // 1000 "Mono Mixer 08" at steady gains at 48000 Hz, their eight strips fed
 // by one source, pulled block by block as a running instance pulls them,
 // against a plain loop of the same eight-strip stereo sums over the same
-// inputs in the same run. Counters: "ns_per_sample" of the mixers,
+// inputs into a bus of its own per mixer, in the same run. Counters: "ns_per_sample" of the mixers,
 // "plain_ns_per_sample" of the loop and "ratio" (mixers / loop, 1.5 at
 // most is the target), per output frame of one mixer.
 
@@ -95,7 +95,9 @@ void thousandMonoMixers(benchmark::State& state)
         for (int s = 0; s < kStrips; ++s)
             for (int i = 0; i < blockSize; ++i)
                 inputs[size_t(s)][size_t(i)] = signalAt(s, uint32_t(i));
-        std::vector<float> outLeft(size_t(blockSize)), outRight(size_t(blockSize));
+        // Each mixer's bus kept apart, as each module keeps its outputs.
+        const size_t frameCount = size_t(blockSize);
+        std::vector<float> buses(size_t(kMixers) * 2 * frameCount);
 
         CycleStamp stamp = 0;
         auto pullAll = [&]
@@ -125,8 +127,8 @@ void thousandMonoMixers(benchmark::State& state)
             for (int b = 0; b < blocks; ++b)
                 for (int m = 0; m < kMixers; ++m)
                 {
-                    float* l = outLeft.data();
-                    float* r = outRight.data();
+                    float* l = buses.data() + size_t(m) * 2 * frameCount;
+                    float* r = l + frameCount;
                     for (int s = 0; s < kStrips; ++s)
                     {
                         const float* in = inputs[size_t(s)].data();

@@ -108,21 +108,22 @@ void Mixer::postDSPInfoChanged()
 void Mixer::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    auto store = [this](int32_t which)
-    {
-        double value = 0.0;
-        if (Parameter* p = getParameter(which))
-            p->getValue(value);
-        values[size_t(which)].store(float(value), std::memory_order_relaxed);
-    };
     if (id == BuiltinParameter::ChannelsCreated)
         for (int32_t which = 0; which <= 4 * strips; ++which)
-            store(which);
+            storeValue(which);
     else if (id >= 0 && id <= 4 * strips)
-        store(id);
+        storeValue(id);
     else
         return;
     changes.fetch_add(1, std::memory_order_release);
+}
+
+void Mixer::storeValue(int32_t id)
+{
+    double value = 0.0;
+    if (Parameter* parameter = getParameter(id))
+        parameter->getValue(value);
+    values[size_t(id)].store(float(value), std::memory_order_relaxed);
 }
 
 bool Mixer::sounds(int32_t strip) const

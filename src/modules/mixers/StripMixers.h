@@ -106,6 +106,8 @@ protected:
 private:
     // Processing thread: a new change's targets, and the ramp to them.
     bool takeChanges();
+    // Parameter thread: the parameter's value into its word.
+    void storeValue(int32_t id);
     bool sounds(int32_t strip) const;
     void settleGains();
     void renamePorts(int32_t strip, const std::string& name);

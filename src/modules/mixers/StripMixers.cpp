@@ -418,36 +418,64 @@ void MixerStereoOut::formatPanValue(double value, std::string& out)
         out = doubleToString(value);
 }
 
+namespace
+{
+
+// Two strips' products into the bus, added in strip order (the first pair
+// stores instead of adding, the last one scales the sums by the master).
+// The strip counts are even.
+template <bool First, bool Last>
+void addStrips(float* __restrict left, float* __restrict right, const float* __restrict inLeftA,
+               const float* __restrict inRightA, const float* __restrict inLeftB,
+               const float* __restrict inRightB, const float* gainLeft, const float* gainRight,
+               const float* volume, float master, uint32_t first, uint32_t last)
+{
+    const float leftA = gainLeft[0], rightA = gainRight[0], volumeA = volume[0];
+    const float leftB = gainLeft[1], rightB = gainRight[1], volumeB = volume[1];
+    for (uint32_t f = first; f < last; ++f)
+    {
+        const float l = inLeftA[f] * leftA * volumeA;
+        const float r = inRightA[f] * rightA * volumeA;
+        const float sumLeft = First ? l : left[f] + l;
+        const float sumRight = First ? r : right[f] + r;
+        const float busLeft = sumLeft + inLeftB[f] * leftB * volumeB;
+        const float busRight = sumRight + inRightB[f] * rightB * volumeB;
+        left[f] = Last ? busLeft * master : busLeft;
+        right[f] = Last ? busRight * master : busRight;
+    }
+}
+
+} // namespace
+
 void MixerStereoOut::mixFrames(uint32_t first, uint32_t last, const float* const* pan, const float* volume,
                                float master)
 {
-    // Strip by strip over the frames, strip 0 first: the same sums for one
-    // frame of a ramp as for a steady block.
+    // Over the frames, strip 0 first and each next strip added in turn: the
+    // same sums for one frame of a ramp as for a steady block.
     float* left = getSampleOut(0);
     float* right = getSampleOut(1);
     const int32_t stride = channelsPerStrip;
-    for (int32_t s = 0; s < strips; ++s)
+    for (int32_t s = 0; s < strips; s += 2)
     {
-        const float* inLeft = getSampleIn(stride * s);
-        const float* inRight = getSampleIn(stride * s + stride - 1);
-        const float gainLeft = pan[0][s], gainRight = pan[1][s], v = volume[s];
-        if (s == 0)
-            for (uint32_t f = first; f < last; ++f)
-            {
-                left[f] = inLeft[f] * gainLeft * v;
-                right[f] = inRight[f] * gainRight * v;
-            }
+        const float* inLeftA = getSampleIn(stride * s);
+        const float* inRightA = getSampleIn(stride * s + stride - 1);
+        const float* inLeftB = getSampleIn(stride * (s + 1));
+        const float* inRightB = getSampleIn(stride * (s + 1) + stride - 1);
+        const float* gainLeft = pan[0] + s;
+        const float* gainRight = pan[1] + s;
+        const bool firstPair = s == 0, lastPair = s + 2 >= strips;
+        if (firstPair && lastPair)
+            addStrips<true, true>(left, right, inLeftA, inRightA, inLeftB, inRightB, gainLeft, gainRight,
+                                  volume + s, master, first, last);
+        else if (firstPair)
+            addStrips<true, false>(left, right, inLeftA, inRightA, inLeftB, inRightB, gainLeft, gainRight,
+                                   volume + s, master, first, last);
+        else if (lastPair)
+            addStrips<false, true>(left, right, inLeftA, inRightA, inLeftB, inRightB, gainLeft, gainRight,
+                                   volume + s, master, first, last);
         else
-            for (uint32_t f = first; f < last; ++f)
-            {
-                left[f] += inLeft[f] * gainLeft * v;
-                right[f] += inRight[f] * gainRight * v;
-            }
-    }
-    for (uint32_t f = first; f < last; ++f)
-    {
-        left[f] *= master;
-        right[f] *= master;
+            addStrips<false, false>(left, right, inLeftA, inRightA, inLeftB, inRightB, gainLeft, gainRight,
+                                    volume + s, master, first, last);
     }
 }
 

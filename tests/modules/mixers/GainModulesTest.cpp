@@ -59,29 +59,37 @@ TEST(Gain, TheValuePathRampsOverRampLengthCalls)
     EXPECT_LT(out[255], 1.0f);
 }
 
-TEST(Gain, ChangesFromAnotherThreadNeverOvershootTheirTargets)
+TEST(Gain, ChangesFromAnotherThreadGlideWithoutJumps)
 {
     // The parameter thread only hands targets over; each ramp's step and
-    // countdown are prepared by the processing thread for one change.
+    // countdown are prepared by the processing thread for one change, so no
+    // ramp ends early and snaps: between two samples the gain moves at most
+    // one step of the largest change.
     ModuleBench bench(44100, 64);
     Trunel& gain = bench.create("com.zentor.Gain");
     bench.setAudioInput(0, 1.0f);
+    bench.run(8);
+    bench.clearOutputs();
     Parameter* amplitude = gain.getParameter(0);
     std::atomic<bool> done{false};
     std::thread editor(
         [&]
         {
-            for (int i = 0; i < 20000 && !done; ++i)
+            for (int i = 0; !done; ++i)
             {
-                gain.setParameterDouble(amplitude, i % 2 ? 1.0 : 0.25);
+                gain.setParameterDouble(amplitude, i % 2 ? 1.0 : 0.0);
                 gain.fireParameterUpdate(amplitude, true);
+                for (volatile int spin = 0; spin < (i % 7) * 100; ++spin)
+                {
+                }
             }
         });
-    bench.run(400);
+    bench.run(2000);
     done = true;
     editor.join();
-    for (float v : bench.output(0))
-        ASSERT_TRUE(v >= 0.0f && v <= 1.0f + 1e-6f) << v;
+    const std::vector<float>& out = bench.output(0);
+    for (size_t i = 1; i < out.size(); ++i)
+        ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.0f / 256 + 1e-5f) << i;
 }
 
 TEST(Pan, TheDefaultCentreAndTheRightEnd)

@@ -89,7 +89,10 @@ TEST(Gain, ChangesFromAnotherThreadGlideWithoutJumps)
     editor.join();
     const std::vector<float>& out = bench.output(0);
     for (size_t i = 1; i < out.size(); ++i)
+    {
+        ASSERT_TRUE(out[i] >= 0.0f && out[i] <= 1.0f + 1e-6f) << out[i];
         ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.0f / 256 + 1e-5f) << i;
+    }
 }
 
 TEST(Pan, TheDefaultCentreAndTheRightEnd)

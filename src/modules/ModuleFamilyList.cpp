@@ -4,7 +4,9 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/envelopes/Envelopes.h"
 #include "modules/matrix/Matrices.h"
+#include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
 
@@ -17,6 +19,8 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindOscillators(binder);
     bindMatrices(binder);
     bindSwitchers(binder);
+    bindEnvelopes(binder);
+    bindMixers(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,315 @@
+#include "modules/mixers/GainModules.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+const double quarterPi = std::atan(1.0);
+const double halfPi = 2.0 * std::atan(1.0);
+const double pi = 4.0 * std::atan(1.0);
+const double sqrtTen = std::pow(10.0, 0.5);
+
+double numberOf(const Trunel& module, int32_t id)
+{
+    double value = 0.0;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(value);
+    return value;
+}
+
+} // namespace
+
+void fiveSpeakerGains(double b, float gains[5])
+{
+    const double c1 = std::cos(b), c2 = std::cos(2 * b), c3 = std::cos(3 * b), c4 = std::cos(4 * b);
+    const double s1 = std::sin(b), s2 = std::sin(2 * b), s3 = std::sin(3 * b), s4 = std::sin(4 * b);
+    gains[0] = float(0.35579 - 0.35965 * c1 + 0.42548 * s1 - 0.06361 * c2 - 0.11778 * s2 + 0.00012 * c3 -
+                     0.04692 * s3 + 0.02722 * c4 - 0.06146 * s4);
+    gains[1] = float(0.16656 + 0.24162 * c1 + 0.27215 * s1 - 0.05322 * c2 + 0.22189 * s2 - 0.08418 * c3 +
+                     0.05939 * s3 - 0.06994 * c4 + 0.08435 * s4);
+    gains[2] = float(0.10492 + 0.33223 * c1 + 0.265 * c2 + 0.16902 * c3 + 0.05978 * c4);
+    gains[3] = float(0.16656 + 0.24162 * c1 - 0.27215 * s1 - 0.05322 * c2 - 0.22189 * s2 - 0.08418 * c3 -
+                     0.05939 * s3 - 0.06994 * c4 - 0.08435 * s4);
+    gains[4] = float(0.35579 - 0.35965 * c1 - 0.42548 * s1 - 0.06361 * c2 + 0.11778 * s2 + 0.00012 * c3 +
+                     0.04692 * s3 + 0.02722 * c4 + 0.06146 * s4);
+}
+
+// --- RampedGainModule ---
+
+template <int Count> void RampedGainModule<Count>::initialize()
+{
+    ramp.setLength(gainRampLength(getDSPInfo()->sampleRate));
+}
+
+template <int Count> void RampedGainModule<Count>::postDSPInfoChanged()
+{
+    ramp.setLength(gainRampLength(getDSPInfo()->sampleRate));
+}
+
+template <int Count> void RampedGainModule<Count>::processGains(const int* inputOf)
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    double targets[Count];
+    if (handOver.take(targets))
+        ramp.begin(targets);
+    const float* in[Count];
+    float* out[Count];
+    for (int k = 0; k < Count; ++k)
+    {
+        in[k] = getSampleIn(inputOf[k]);
+        out[k] = getSampleOut(k);
+    }
+    uint32_t f = 0;
+    if (ramp.pending)
+    {
+        const uint32_t m = ramp.takeFrames(frames);
+        for (int k = 0; k < Count; ++k)
+        {
+            double g = ramp.current[k];
+            const float step = float(ramp.step[k]);
+            for (uint32_t i = 0; i < m; ++i)
+            {
+                out[k][i] = float(g) * in[k][i];
+                g += step;
+            }
+            ramp.current[k] = g;
+        }
+        f = m;
+        if (ramp.countdown > 0)
+            return;
+        ramp.settle();
+    }
+    for (int k = 0; k < Count; ++k)
+    {
+        const float g = float(ramp.current[k]);
+        for (uint32_t i = f; i < frames; ++i)
+            out[k][i] = g * in[k][i];
+    }
+}
+
+template class RampedGainModule<1>;
+template class RampedGainModule<2>;
+template class RampedGainModule<5>;
+
+// --- Gain ---
+
+Gain::Gain()
+{
+    setTypeName("Gain");
+    setName("Gain");
+    addAudioInputs(2);
+    addAudioOutputs(2);
+    addNumber(0, "Amplitude")
+        .range(0.0, sqrtTen)
+        .step(0.01)
+        .decimals(3)
+        .unit("dB")
+        .curve(DisplayCurve::Gain)
+        .defaultValue(1.0);
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+}
+
+void Gain::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == 0)
+    {
+        const double target = numberOf(*this, 0);
+        publishTargets(&target);
+    }
+}
+
+void Gain::process()
+{
+    // The same gain on both channels.
+    double targets[1];
+    if (handOver.take(targets))
+        ramp.begin(targets);
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* in[2] = {getSampleIn(0), getSampleIn(1)};
+    float* out[2] = {getSampleOut(0), getSampleOut(1)};
+    uint32_t f = 0;
+    if (ramp.pending)
+    {
+        const uint32_t m = ramp.takeFrames(frames);
+        double g = ramp.current[0];
+        const float step = float(ramp.step[0]);
+        for (uint32_t i = 0; i < m; ++i)
+        {
+            out[0][i] = float(g) * in[0][i];
+            out[1][i] = float(g) * in[1][i];
+            g += step;
+        }
+        ramp.current[0] = g;
+        f = m;
+        if (ramp.countdown > 0)
+            return;
+        ramp.settle();
+    }
+    const float g = float(ramp.current[0]);
+    for (int k = 0; k < 2; ++k)
+        for (uint32_t i = f; i < frames; ++i)
+            out[k][i] = g * in[k][i];
+}
+
+void Gain::computeValues()
+{
+    double targets[1];
+    if (handOver.take(targets))
+        ramp.begin(targets);
+    const double g = ramp.current[0];
+    outputValue(0) = float(getInputValue(0) * g);
+    outputValue(1) = float(getInputValue(1) * g);
+    if (ramp.pending)
+    {
+        ramp.current[0] += ramp.step[0];
+        // A countdown already at 0 (new settings mid-ramp) ends the ramp too.
+        if (--ramp.countdown <= 0)
+            ramp.settle();
+    }
+}
+
+// --- Pan ---
+
+Pan::Pan()
+{
+    setTypeName("Pan");
+    setName("Pan");
+    addAudioInputs(1);
+    addAudioOutputs(2);
+    addNumber(0, "Pan").range(0.0, halfPi).step(0.01).decimals(3).defaultValue(quarterPi);
+}
+
+void Pan::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == 0)
+    {
+        const double x = numberOf(*this, 0);
+        const double targets[2] = {double(float(std::cos(x))), double(float(std::sin(x)))};
+        publishTargets(targets);
+    }
+}
+
+void Pan::getDisplayValue(Parameter* parameter, std::string& out)
+{
+    if (!parameter || parameter->getId() != 0)
+    {
+        Trunel::getDisplayValue(parameter, out);
+        return;
+    }
+    double v = 0.0;
+    parameter->getValue(v);
+    if (v == 0.0)
+        out = translate("Left Signal");
+    else if (v == quarterPi)
+        out = translate("Both Signals");
+    else if (v == halfPi)
+        out = translate("Right Signal");
+    else
+        out = doubleToString((v / halfPi - 0.5) * 2.0);
+}
+
+void Pan::process()
+{
+    static const int inputOf[2] = {0, 0};
+    processGains(inputOf);
+}
+
+// --- DIV5 ---
+
+DIV5::DIV5()
+{
+    setTypeName("Continuous Surround Panner");
+    setName("Continuous Surround Panner");
+    addAudioInputs(1);
+    addAudioOutputs(5);
+    addNumber(0, "angle").range(-180.0, 180.0).step(0.01).decimals(3).defaultValue(0.0);
+}
+
+void DIV5::nameChannels()
+{
+    const char* names[5] = {"Ls", "Lf", "C", "Rf", "Rs"};
+    for (int k = 0; k < 5; ++k)
+        nameOutput(k, names[k]);
+}
+
+void DIV5::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == 0)
+    {
+        float gains[5];
+        fiveSpeakerGains(-(pi * numberOf(*this, 0) * (1.0 / 180.0)), gains);
+        double targets[5];
+        for (int k = 0; k < 5; ++k)
+            targets[k] = gains[k];
+        publishTargets(targets);
+    }
+}
+
+void DIV5::process()
+{
+    static const int inputOf[5] = {0, 0, 0, 0, 0};
+    processGains(inputOf);
+}
+
+// --- StereoSqueezer ---
+
+StereoSqueezer::StereoSqueezer()
+{
+    setTypeName("Stereo Squeezer");
+    setName("Stereo Squeezer");
+    addAudioInputs(2);
+    addAudioOutputs(2);
+    addNumber(0, "Width").range(0.0, 1.0).step(0.01).decimals(3).defaultValue(1.0);
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+}
+
+void StereoSqueezer::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == 0)
+    {
+        const double w = numberOf(*this, 0);
+        direct.store(w * 0.5 + 0.5, std::memory_order_relaxed);
+        cross.store((1.0 - w) * 0.5, std::memory_order_relaxed);
+    }
+}
+
+void StereoSqueezer::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float d = float(direct.load(std::memory_order_relaxed));
+    const float c = float(cross.load(std::memory_order_relaxed));
+    const float* left = getSampleIn(0);
+    const float* right = getSampleIn(1);
+    float* outLeft = getSampleOut(0);
+    float* outRight = getSampleOut(1);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const float l = left[i], r = right[i];
+        outLeft[i] = r * c + l * d;
+        outRight[i] = l * c + r * d;
+    }
+}
+
+void StereoSqueezer::computeValues()
+{
+    const double d = direct.load(std::memory_order_relaxed);
+    const double c = cross.load(std::memory_order_relaxed);
+    const double l = getInputValue(0), r = getInputValue(1);
+    outputValue(0) = float(r * c + l * d);
+    outputValue(1) = float(r * d + l * c);
+}
+
+} // namespace zentor

@@ -1,0 +1,78 @@
+#pragma once
+// Single-parameter mixing modules: Gain scales a stereo pair, Pan places a
+// mono signal in a pair by a sine/cosine law, DIV5 places it on five
+// loudspeakers by an angle, StereoSqueezer narrows a pair towards mono.
+// Gain, Pan and DIV5 glide every change over a linear ramp of
+// gainRampLength samples, from silence after creation.
+//
+// Threads: parameterUpdate runs on the thread that set the parameter and
+// publishes the new targets; process and computeValues run on the
+// processing thread, which prepares and runs the ramps.
+
+#include "model/Trunel.h"
+#include "modules/mixers/MixerRamps.h"
+
+namespace zentor
+{
+
+// Shared by Gain, Pan and DIV5: Count gains, each scaling the input it
+// names (InputOf) into one output.
+template <int Count> class RampedGainModule : public Trunel
+{
+public:
+    void postDSPInfoChanged() override;
+    void initialize() override;
+
+protected:
+    void publishTargets(const double* values) { handOver.publish(values); }
+    // One block: output k = gain k x input inputOf[k].
+    void processGains(const int* inputOf);
+
+    TargetHandOver<Count> handOver;
+    GainRamp<Count> ramp;
+};
+
+class Gain : public RampedGainModule<1>
+{
+public:
+    Gain();
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Processing thread.
+    void process() override;
+    // A ramp on the value path lasts a ramp length of calls.
+    void computeValues() override;
+};
+
+class Pan : public RampedGainModule<2>
+{
+public:
+    Pan();
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // "Left Signal", "Both Signals", "Right Signal" or the position in -1 .. 1.
+    void getDisplayValue(Parameter* parameter, std::string& out) override;
+    void process() override;
+};
+
+class DIV5 : public RampedGainModule<5>
+{
+public:
+    DIV5();
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void nameChannels() override;
+    void process() override;
+};
+
+class StereoSqueezer : public Trunel
+{
+public:
+    StereoSqueezer();
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void process() override;
+    void computeValues() override;
+
+private:
+    std::atomic<double> direct{1.0};
+    std::atomic<double> cross{0.0};
+};
+
+} // namespace zentor

@@ -7,6 +7,7 @@
 #include "foundation/Singleton.h"
 #include "platform/midi/MIDIBackend.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -193,6 +194,7 @@ void MIDIDriver::setBackend(std::unique_ptr<platform::MIDIBackend> midi)
     PortList& list = portList();
     list.backend = std::move(midi);
     list.records.clear();
+    list.nextId = 0;
     list.stale = true;
 }
 

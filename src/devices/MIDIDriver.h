@@ -57,7 +57,8 @@ public:
 
     // --- The port list (GUI thread) ---
 
-    // Installs the backend and makes the list stale; null drops it. Without
+    // Installs the backend and makes the list stale, ids counting from 0
+    // again; null drops it. Without
     // an installed backend the first query makes the one "MIDI.backend"
     // names ("jack", else the ALSA sequencer).
     static void setBackend(std::unique_ptr<platform::MIDIBackend> backend);

@@ -115,7 +115,8 @@ void MIDICCSource::createCCParameters(int32_t firstId)
             std::snprintf(name, sizeof(name), "CC_%03d %s %s %02d", int(controller), ccNames[controller],
                           channelWord.c_str(), int(channel + 1));
             const int32_t row = channel * 128 + controller;
-            Parameter& parameter = addNumber(firstId + row, name).range(0.0, 1.0).step(0.01).decimals(0).parameter();
+            Parameter& parameter =
+                addNumber(firstId + row, name).range(0.0, 1.0).step(0.01).decimals(0).parameter();
             parameter.setSaved(false);
             ccTypes[size_t(row)].store(CCTypeAbsolute7, std::memory_order_relaxed);
         }
@@ -232,7 +233,8 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
         case CCTypeAbsolute14:
             if (pairFollows)
             {
-                setParameterDouble(parameter, (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
+                setParameterDouble(parameter,
+                                   (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
                 fireParameterUpdate(parameter, true);
             }
             break;

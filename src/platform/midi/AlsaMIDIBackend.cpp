@@ -4,7 +4,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-
 namespace zentor::platform
 {
 
@@ -126,8 +125,9 @@ AlsaMIDIBackend::AlsaMIDIBackend()
     snd_midi_event_new(16, &decoder);
     if (decoder)
         snd_midi_event_no_status(decoder, 1);
-    const int announce = snd_seq_create_simple_port(
-        inSeq, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT, SND_SEQ_PORT_TYPE_APPLICATION);
+    const int announce =
+        snd_seq_create_simple_port(inSeq, "announce", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                   SND_SEQ_PORT_TYPE_APPLICATION);
     if (announce >= 0)
         snd_seq_connect_from(inSeq, announce, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
     snd_seq_nonblock(inSeq, 1);
@@ -213,9 +213,9 @@ std::unique_ptr<MIDIBackendPort> AlsaMIDIBackend::openInput(int index, MIDIInput
     if (!isAvailable() || index < 0 || index >= int(inputs.size()) || !callback)
         return nullptr;
     const Address& from = inputs[size_t(index)];
-    const int ours =
-        snd_seq_create_simple_port(inSeq, from.name.c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int ours = snd_seq_create_simple_port(
+        inSeq, from.name.c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (ours < 0)
         return nullptr;
     if (ours >= kMaxPorts || snd_seq_connect_from(inSeq, ours, from.client, from.port) < 0)
@@ -236,9 +236,9 @@ std::unique_ptr<MIDIBackendPort> AlsaMIDIBackend::openOutput(int index)
         return nullptr;
     const Address& to = outputs[size_t(index)];
     std::lock_guard<std::mutex> hold(outLock);
-    const int ours =
-        snd_seq_create_simple_port(outSeq, to.name.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int ours = snd_seq_create_simple_port(
+        outSeq, to.name.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (ours < 0)
         return nullptr;
     if (snd_seq_connect_to(outSeq, ours, to.client, to.port) < 0)

@@ -80,7 +80,8 @@ void JackMIDIBackend::rescan()
     outputs.clear();
     if (!client || !alive.load())
         return;
-    auto list = [this](unsigned long flags, std::vector<std::string>& names) {
+    auto list = [this](unsigned long flags, std::vector<std::string>& names)
+    {
         const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
         for (size_t i = 0; ports && ports[i]; ++i)
             if (std::string(ports[i]).rfind(ownPrefix, 0) != 0)

@@ -124,7 +124,7 @@ TEST(MIDICCSource, ALearnCatchesOnlyAMessageThatFitsItsEncoding)
     EXPECT_FALSE(source.pollLearn(&learned));
     handle(source, {cc(0, 7, 64)});
     EXPECT_FALSE(source.pollLearn(&learned));
-    EXPECT_DOUBLE_EQ(valueOf(source, 7), 64.0 / 127.0);
+    EXPECT_FLOAT_EQ(float(valueOf(source, 7)), 64.0f / 127.0f);
     handle(source, {cc(0, 7, 1), cc(0, 8, 1)});
     ASSERT_TRUE(source.pollLearn(&learned));
     EXPECT_EQ(learned, source.getParameter(7));

@@ -3,10 +3,14 @@
 // reduction, controller output, a muted input, feedback and the saved name.
 
 #include "devices/MIDIDevice.h"
+#include "devices/DeviceModules.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceFakes.h"
+#include "engine/InstanceFixture.h"
+#include "factory/DeviceModuleMaker.h"
+#include "factory/MIDIDeviceFactory.h"
 #include "model/Parameter.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackMIDIBackend.h"
 #include "support/RecordingContext.h"
 
@@ -45,11 +49,12 @@ uint32_t message(uint8_t status, uint8_t data1, uint8_t data2)
     return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
-class MIDIDeviceTest : public ::testing::Test
+class MIDIDeviceTest : public InstanceTest
 {
 protected:
     MIDIDeviceTest()
     {
+        make(44100, 512);
         auto backend = std::make_unique<LoopbackMIDIBackend>();
         loop = backend.get();
         MIDIDriver::setBackend(std::move(backend));
@@ -60,14 +65,50 @@ protected:
         MIDIDriver::listDeviceIds(ids);
         for (int id : ids)
             devices().midiDeviceAdded(id);
+        factory = std::make_unique<MIDIDeviceFactory>();
     }
     ~MIDIDeviceTest() override
     {
         modules.clear();
-        for (int id : {0, 1})
+        std::vector<MIDIDeviceRecord*> records;
+        devices().listMIDIDevices(records);
+        std::vector<int> ids;
+        for (MIDIDeviceRecord* record : records)
+            ids.push_back(record->deviceIndex);
+        for (int id : ids)
             devices().midiDeviceRemoved(id);
+        factory.reset();
+        setDeviceModuleMaker(nullptr);
+        instance.reset();
         devices().setMIDIDriver(nullptr);
         MIDIDriver::setBackend(nullptr);
+    }
+
+    // The hot-plug listener, then the instance's events (GUI idle).
+    void idle()
+    {
+        MIDIDriver::idle();
+        instance->OnIdle(100.0);
+    }
+
+    int inputId(const std::string& name)
+    {
+        std::vector<MIDIDeviceRecord*> records;
+        devices().listMIDIDevices(records);
+        for (MIDIDeviceRecord* record : records)
+            if (record->uniqueName == name && record->isInput)
+                return record->deviceIndex;
+        return -1;
+    }
+
+    std::string identifierOf(const std::string& menuPath)
+    {
+        std::vector<TrunelDescription> listed;
+        factory->getDescriptions(listed);
+        for (const TrunelDescription& entry : listed)
+            if (entry.menuPath == menuPath)
+                return entry.identifier;
+        return "";
     }
 
     MIDIDevice& makeInput(DSPInfo& dsp)
@@ -122,6 +163,7 @@ protected:
     }
 
     LoopbackMIDIBackend* loop = nullptr;
+    std::unique_ptr<MIDIDeviceFactory> factory;
     RecordingContext context;
     std::vector<std::unique_ptr<MIDIDevice>> modules;
     size_t seen = 0;
@@ -285,6 +327,63 @@ TEST_F(MIDIDeviceTest, APortThatCannotBeOpenedLeavesAModuleThatDoesNothing)
     input.start();
     input.tick(0, true);
     EXPECT_TRUE(input.getMIDIOut(0).empty());
+}
+
+// The factory makes the module of a free port, named after the port.
+TEST_F(MIDIDeviceTest, TheFactoryMakesTheModuleOfAFreePortOnly)
+{
+    installDeviceModules();
+    const std::string identifier = identifierOf("MIDI Devices\tInput\tKeys");
+    ASSERT_FALSE(identifier.empty());
+    std::unique_ptr<Trunel> module(factory->createTrunel(instance.get(), identifier));
+    auto* input = dynamic_cast<MIDIDevice*>(module.get());
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->isInputDevice());
+    EXPECT_EQ(input->getName(), "Keys");
+    ASSERT_TRUE(input->init(instance.get(), instance->getDSPInfo()));
+    input->acquire();
+
+    LogCapture log;
+    EXPECT_EQ(factory->createTrunel(instance.get(), identifier), nullptr);
+    EXPECT_TRUE(log.contains("device not available, already there?"));
+    module.reset();
+    std::unique_ptr<Trunel> again(factory->createTrunel(instance.get(), identifier));
+    EXPECT_NE(again, nullptr);
+}
+
+// A port that goes deactivates its module; when a port of the module's name
+// comes back the module is replaced, unless the user renamed it.
+TEST_F(MIDIDeviceTest, AnUnpluggedInputIsDeactivatedAndReplacedByNameUnlessRenamed)
+{
+    DSPInfo dsp(44100, 512, 512, 2, 0, false);
+    for (bool renamed : {false, true})
+    {
+        const int id = inputId("Keys");
+        ASSERT_GE(id, 0);
+        MIDIDevice& input = add(std::make_unique<MIDIDevice>("MidiInput_0", uint32_t(id), 1, 0, 0), dsp);
+        devices().setMIDIDeviceModule(id, &input);
+        devices().acquireMIDIDevice(instance.get(), id);
+        if (renamed)
+            input.applyName("My keys");
+
+        loop->unplugInput("Keys");
+        idle();
+        EXPECT_FALSE(input.isActive());
+        EXPECT_EQ(inputId("Keys"), -1);
+        context.takeEvents();
+
+        loop->plugInput("Keys");
+        idle();
+        const std::string identifier = identifierOf("MIDI Devices\tInput\tKeys");
+        bool replaced = false;
+        for (const InstanceEvent& event : context.takeEvents())
+            if (event.kind == InstanceEventReplaceTrunel && event.getTrunelId() == input.getUID())
+            {
+                replaced = true;
+                EXPECT_EQ(event.getText(), identifier);
+            }
+        EXPECT_EQ(replaced, !renamed) << (renamed ? "renamed" : "kept its name");
+    }
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -250,11 +252,17 @@ TEST_F(MIDIDriverTest, TheMainWorkerSendsQueuedBlocksAndListsADriverOnce)
         ASSERT_TRUE(waitUntil([&] { return loop->sent("Synth").size() == 3; }));
         EXPECT_EQ(Singleton<DSPWorkerThreadPool>::instance().getMainWorker()->getDroppedWorkUnits(), 0u);
 
-        driver->lockOutput();
-        driver->queueShortMessage(0x90, 9, 0x7F);
-        driver->flushOutput();
+        // Two blocks queue the driver once: nothing of it is left to run
+        // once it is gone.
+        for (uint8_t note = 9; note < 11; ++note)
+        {
+            driver->lockOutput();
+            driver->queueShortMessage(0x90, note, 0x7F);
+            driver->flushOutput();
+        }
         driver.reset();
         Singleton<DSPWorkerThreadPool>::instance().runMainWorker(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     Singleton<DSPWorkerThreadPool>::destroy();
     EXPECT_EQ(loop->sent("Synth").size(), 3u);

@@ -10,9 +10,11 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceFixture.h"
 #include "factory/MIDIDeviceFactory.h"
+#include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/RecordingContext.h"
+#include "support/TempSettings.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +115,9 @@ protected:
     {
         if (!jack.running)
             return;
-        MIDIDriver::setBackend(platform::makeMIDIBackend("jack"));
+        // The setting chooses the backend that the first query makes.
+        Prefs::writeString("MIDI.backend", "jack");
+        MIDIDriver::setBackend(nullptr);
         installMIDIDriver();
         make(48000, 256);
         std::vector<int> ids;
@@ -177,6 +181,7 @@ protected:
         return *modules.back();
     }
 
+    TempSettings settings;
     DummyJackServer jack;
     DSPInfo dsp;
     RecordingContext context;

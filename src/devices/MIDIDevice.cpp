@@ -73,6 +73,8 @@ MIDIDevice::MIDIDevice(const std::string& identifier, uint32_t port, uint32_t in
         setEditorKind(2);
     }
     setCapabilityFlags(TrunelFlags::ProcessingMode | TrunelFlags::Offline);
+    // Consumers take the input's events as its pre-block tick left them.
+    setOwnFetch(true);
 
     int32_t jitter = 0;
     Prefs::readInt("MIDI.reduceJitter", &jitter);
@@ -320,6 +322,8 @@ void MIDIDevice::postLoad()
 
 void MIDIDevice::tick(uint64_t samplePosition, bool beforeBlock)
 {
+    if (!isActive())
+        return;
     if (beforeBlock && kind == 0)
     {
         if (getChannelCount(ChannelDirectionOutput, ChannelKindMIDI) == 0)

@@ -13,6 +13,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackMIDIBackend.h"
 #include "support/RecordingContext.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,32 @@ TEST_F(MIDIDeviceTest, APortThatCannotBeOpenedLeavesAModuleThatDoesNothing)
     input.start();
     input.tick(0, true);
     EXPECT_TRUE(input.getMIDIOut(0).empty());
+}
+
+//   [Keys input] --> [Through] (pulled)      [Source] --> [Synth output]
+TEST_F(MIDIDeviceTest, AnInputFeedsThePatchAndAnOutputSendsWhatReachesIt)
+{
+    DSPInfo dsp(44100, 512, 512, 2, 0, false);
+    MIDIDevice& input = makeInput(dsp);
+    ThroughModule through(0, 1);
+    ASSERT_TRUE(through.init(&context, &dsp));
+    linkModules(input, 0, through, 0);
+    loop->inject("Keys", message(0x90, 60, 100));
+    input.tick(1, true);
+    const MIDIEventBuffer pulled = pullMIDI(through, 0, 1);
+    ASSERT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(pulled[0].status, 0x90);
+    EXPECT_EQ(pulled[0].data1, 60);
+    unlinkModules(input, 0, through, 0);
+
+    MIDIDevice& output = makeOutput(dsp);
+    MIDISourceModule source({makeMIDIEvent(0x80, 60, 0, 3), makeMIDIEvent(0xE0, 0, 64, 7)});
+    ASSERT_TRUE(source.init(&context, &dsp));
+    linkModules(source, 0, output, 0);
+    output.tick(2, false);
+    output.getDriver()->run();
+    EXPECT_EQ(loop->sent("Synth"), (std::vector<uint32_t>{message(0x80, 60, 0), message(0xE0, 0, 64)}));
+    unlinkModules(source, 0, output, 0);
 }
 
 // The factory makes the module of a free port, named after the port.

@@ -214,7 +214,8 @@ std::unique_ptr<MIDIBackendPort> AlsaMIDIBackend::openInput(int index, MIDIInput
         return nullptr;
     const Address& from = inputs[size_t(index)];
     const int ours = snd_seq_create_simple_port(
-        inSeq, from.name.c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+        inSeq, from.name.c_str(),
+        SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (ours < 0)
         return nullptr;
@@ -237,7 +238,8 @@ std::unique_ptr<MIDIBackendPort> AlsaMIDIBackend::openOutput(int index)
     const Address& to = outputs[size_t(index)];
     std::lock_guard<std::mutex> hold(outLock);
     const int ours = snd_seq_create_simple_port(
-        outSeq, to.name.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
+        outSeq, to.name.c_str(),
+        SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_NO_EXPORT,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (ours < 0)
         return nullptr;

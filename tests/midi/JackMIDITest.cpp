@@ -239,6 +239,19 @@ TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
         },
         std::chrono::seconds(5));
     EXPECT_TRUE(replaced);
+
+    // A module the user renamed is left in place when its port returns.
+    MIDIDevice& renamed = add(std::make_unique<MIDIDevice>(identifier, uint32_t(again), 1, 0, 0));
+    devices().setMIDIDeviceModule(again, &renamed);
+    devices().acquireMIDIDevice(instance.get(), again);
+    renamed.applyName("My keys");
+    stopProcess(sequencer);
+    EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
+    EXPECT_FALSE(renamed.isActive());
+    sequencer = startSequencer();
+    EXPECT_GE(waitForPort("seqtest:out", 1, true), 0);
+    for (const InstanceEvent& event : context.takeEvents())
+        EXPECT_FALSE(event.kind == InstanceEventReplaceTrunel && event.getTrunelId() == renamed.getUID());
     stopProcess(sequencer);
 }
 

@@ -22,11 +22,8 @@ public:
         return true;
     }
     void stop() override { slot->running.store(false, std::memory_order_release); }
-    void reset() override
-    {
-        for (uint32_t channel = 0; channel < 16; ++channel)
-            send((0xB0 | channel) | (123u << 8));
-    }
+    // The process callback sends "all notes off", so the ring keeps its one writer.
+    void reset() override { slot->resetRequested.store(true, std::memory_order_release); }
     void send(uint32_t message) override
     {
         if (slot->isInput || shortMessageLength(uint8_t(message)) == 0)
@@ -201,6 +198,14 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
             continue;
         }
         jack_midi_clear_buffer(buffer);
+        if (slot->resetRequested.exchange(false, std::memory_order_acq_rel))
+            for (jack_midi_data_t channel = 0; channel < 16; ++channel)
+                if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, 3))
+                {
+                    out[0] = jack_midi_data_t(0xB0 | channel);
+                    out[1] = 123;
+                    out[2] = 0;
+                }
         uint32_t read = slot->readIndex.load(std::memory_order_relaxed);
         const uint32_t write = slot->writeIndex.load(std::memory_order_acquire);
         while (read != write)

@@ -46,6 +46,7 @@ public:
         MIDIInputCallback callback = nullptr;
         void* user = nullptr;
         std::atomic<bool> running{false};
+        std::atomic<bool> resetRequested{false};
         // Outputs: a ring of one writer (send) and one reader (process).
         uint32_t ring[kRingSize] = {};
         std::atomic<uint32_t> writeIndex{0};

@@ -35,6 +35,7 @@ public:
     virtual bool start() = 0;
     virtual void stop() = 0;
     // Outputs: sends "all notes off" where the backend can; inputs: nothing.
+    // Safe beside a send on another thread.
     virtual void reset() = 0;
     // Outputs: one short message; a message that is not short is dropped.
     virtual void send(uint32_t message) = 0;

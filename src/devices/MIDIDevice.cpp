@@ -9,6 +9,7 @@
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/MidiHelpers.h"
 #include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "model/ChannelEntry.h"
@@ -76,8 +77,8 @@ MIDIDevice::MIDIDevice(const std::string& identifier, uint32_t port, uint32_t in
     // Consumers take the input's events as its pre-block tick left them.
     setOwnFetch(true);
 
-    int32_t jitter = 0;
-    Prefs::readInt("MIDI.reduceJitter", &jitter);
+    int32_t jitter = SettingsDefaults::MIDI_reduceJitter;
+    Prefs::readInt(SettingsKeys::MIDI_reduceJitter, &jitter);
     reduceJitter.store(jitter == 1, std::memory_order_relaxed);
 }
 
@@ -217,7 +218,7 @@ void MIDIDevice::postDSPInfoChanged()
 void MIDIDevice::configChanged(const std::string& key, const std::string& value)
 {
     Trunel::configChanged(key, value);
-    if (key != "MIDI.reduceJitter")
+    if (key != SettingsKeys::MIDI_reduceJitter)
         return;
     if (value == "0")
     {

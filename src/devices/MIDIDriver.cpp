@@ -4,6 +4,7 @@
 #include "engine/DeviceManager.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "platform/midi/MIDIBackend.h"
 
@@ -49,7 +50,7 @@ platform::MIDIBackend& backend()
     if (!list.backend)
     {
         std::string which = "alsa";
-        Prefs::readString("MIDI.backend", &which);
+        Prefs::readString(SettingsKeys::MIDI_backend, &which);
         list.backend = platform::makeMIDIBackend(which);
         if (!list.backend->isAvailable())
             logError(which == "jack" ? "No JACK server: no MIDI ports" : "No ALSA sequencer: no MIDI ports");

@@ -212,8 +212,10 @@ TEST_F(MIDIDeviceTest, WithJitterReductionAMessageLandsWhereItArrivedInTheLastBl
 {
     DSPInfo dsp(44100, 512, 512, 2, 0, false);
     MIDIDevice& input = makeInput(dsp);
+    LogCapture log;
     input.configChanged("MIDI.reduceJitter", "1");
     ASSERT_TRUE(input.isReducingJitter());
+    EXPECT_TRUE(log.contains("Reduce Jitter turned on through config for: Keys"));
     // Right after a start every message lands on the last frame.
     fakeMilliseconds = 1000000;
     loop->inject("Keys", message(0x90, 60, 1), 999995);

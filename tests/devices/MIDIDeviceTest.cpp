@@ -5,6 +5,7 @@
 #include "devices/MIDIDevice.h"
 #include "devices/DeviceModules.h"
 #include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceFixture.h"
 #include "factory/DeviceModuleMaker.h"
@@ -12,8 +13,10 @@
 #include "model/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMIDIBackend.h"
+#include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +359,43 @@ TEST_F(MIDIDeviceTest, AnInputFeedsThePatchAndAnOutputSendsWhatReachesIt)
     output.getDriver()->run();
     EXPECT_EQ(loop->sent("Synth"), (std::vector<uint32_t>{message(0x80, 60, 0), message(0xE0, 0, 64)}));
     unlinkModules(source, 0, output, 0);
+}
+
+// One block of each module on the processing thread, with a controller
+// driving a linked parameter and controller values queued for the worker:
+// no heap operation and no blocking lock.
+TEST_F(MIDIDeviceTest, TheBlockPathsNeitherAllocateNorWait)
+{
+    Singleton<DSPWorkerThreadPool>::instance().setNumWorkers(0);
+    {
+        DSPInfo dsp(44100, 512, 512, 2, 0, false);
+        MIDIDevice& input = makeInput(dsp);
+        MIDIDevice& output = makeOutput(dsp);
+        Fader fader;
+        input.addParameterLink(7, fader.getParameter(0));
+        // More than the room a port keeps by default, up to a block's worth.
+        for (uint8_t note = 0; note < 60; ++note)
+            loop->inject("Keys", message(0x90, note, 100));
+        loop->inject("Keys", message(0xB0, 7, 127));
+        setController(output, 135, 1.0);
+        setController(output, 1, 0.5);
+
+        RealtimeGuard guard;
+        {
+            RealtimeSection section;
+            input.tick(0, true);
+            output.tick(0, true);
+            input.tick(0, false);
+            output.tick(0, false);
+        }
+        EXPECT_TRUE(guard.takeCounts().clean()) << guard.describe();
+        EXPECT_EQ(input.getMIDIOut(0).size(), 61u);
+        EXPECT_DOUBLE_EQ(valueOf(fader, 0), 1.0);
+        Singleton<DSPWorkerThreadPool>::instance().runMainWorker(0);
+        EXPECT_TRUE(waitUntil([&] { return loop->sent("Synth").size() == 2; }));
+        modules.clear();
+    }
+    Singleton<DSPWorkerThreadPool>::destroy();
 }
 
 // The factory makes the module of a free port, named after the port.

@@ -1,6 +1,7 @@
 #include "devices/DeviceModules.h"
 
 #include "devices/AudioDevice.h"
+#include "devices/MIDIDevice.h"
 
 namespace zentor
 {
@@ -11,9 +12,10 @@ Trunel* DeviceModules::makeAudioDevice(const std::string& identifier, uint32_t d
     return new AudioDevice(identifier, deviceIndex, maxInputs, maxOutputs, kind);
 }
 
-Trunel* DeviceModules::makeMIDIDevice(const std::string&, uint32_t, bool, bool, int32_t)
+Trunel* DeviceModules::makeMIDIDevice(const std::string& identifier, uint32_t deviceIndex, bool isInput,
+                                      bool isOutput, int32_t direction)
 {
-    return nullptr;
+    return new MIDIDevice(identifier, deviceIndex, isInput ? 1 : 0, isOutput ? 1 : 0, direction == 0 ? 0 : 1);
 }
 
 Trunel* DeviceModules::makeReWireDevice(const std::string&, uint32_t, const void*, void*)

@@ -111,6 +111,10 @@ inline constexpr char OSC_allowRemoteTargets[] = "OSC.allowRemoteTargets";
 // accept: a file, a clipboard selection or an inflated preset block. Not
 // offered by the preferences.
 inline constexpr char Serializer_maxDocumentSize[] = "Serializer.maxDocumentSize";
+// "jack" takes the machine's MIDI ports from JACK, anything else (the
+// default, "alsa") from the ALSA sequencer. Read once, when the MIDI port
+// list is first used; not offered by the preferences.
+inline constexpr char MIDI_backend[] = "MIDI.backend";
 // Older keys that a reader copies from when its own key is unset.
 inline constexpr char old_useAlternateBridge[] = "/useAlternateBridge";
 inline constexpr char old_VST_Path[] = "/VST/Path";

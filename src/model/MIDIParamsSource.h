@@ -1,0 +1,123 @@
+#pragma once
+// The module base of MIDI sources whose messages can be learned and linked
+// to parameters of other modules, and MIDICCSource, its form for control
+// changes.
+//
+// A learn never writes into the target: the learning window arms the learn
+// (pollLearn), the decoder of the source catches a message and records which
+// of the source's own parameters it drives, and the window links that
+// parameter to its target through the parameter pool. From then on the
+// source sets its parameter from each message and the link carries it on.
+//
+// MIDICCSource owns 2048 controller parameters (16 channels x 128
+// controllers, id first id + channel x 128 + controller, not saved with the
+// patch) and the switch "Assume Channel 1", and decodes five encodings of a
+// controller, kept per controller in the custom data "CCTypes".
+//
+// Threads: handleCCEvents runs on the processing thread; learning,
+// listeners, saving and loading on the GUI thread. The learn state and the
+// encodings are atomic words, each written whole by one side.
+
+#include "model/Trunel.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace zentor
+{
+
+// Told once when the source it registered with is destroyed.
+class MIDIParamsSourceLifeListener
+{
+public:
+    virtual ~MIDIParamsSourceLifeListener() = default;
+    virtual void sourceDestroyed() = 0;
+};
+
+class MIDIParamsSource : public Trunel
+{
+public:
+    MIDIParamsSource() = default;
+    // Tells every life listener, in registration order.
+    ~MIDIParamsSource() override;
+
+    // A null listener is ignored; one added twice is held twice.
+    virtual void addLifeListener(MIDIParamsSourceLifeListener* listener);
+    // The first occurrence.
+    virtual void removeLifeListener(MIDIParamsSourceLifeListener* listener);
+    // The learn handshake: the first call arms a learn and answers false;
+    // once a decoder caught a message, the next call hands out the caught
+    // parameter (null when there is none), disarms and answers true.
+    virtual bool pollLearn(Parameter** learned);
+    virtual void stopLearn();
+    virtual bool isLearnable() const { return true; }
+
+    bool isLearning() const { return learning.load(std::memory_order_acquire); }
+
+protected:
+    // Decoders: records the caught parameter while armed, the first one wins.
+    bool catchLearn(int32_t id);
+
+    std::atomic<bool> learning{false};
+    std::atomic<int32_t> learnedId{-1};
+
+private:
+    std::vector<MIDIParamsSourceLifeListener*> lifeListeners;
+};
+
+// Controller encodings.
+enum CCType : int32_t
+{
+    CCTypeAbsolute7 = 0,
+    CCTypeRelativeTwosComplement = 1,
+    CCTypeRelativeBinaryOffset = 2,
+    CCTypeRelativeMSB = 3,
+    CCTypeAbsolute14 = 4
+};
+
+class MIDICCSource : public MIDIParamsSource
+{
+public:
+    static constexpr int32_t kControllers = 2048;
+
+    // The names of the controller numbers 0 to 127.
+    static const char* const ccNames[128];
+    // The names of the encodings, in CCType order.
+    static const char* const ccTypeNames[5];
+
+    MIDICCSource() = default;
+
+    bool isLearnable() const override { return ccParametersCreated; }
+    virtual void setLearnCCType(int32_t type) { learnCCType.store(type, std::memory_order_relaxed); }
+    virtual int32_t getFirstCCId() const { return firstCCId; }
+    // Decodes every control change of one block; returns the same list.
+    // Processing thread; allocates nothing.
+    virtual MIDIEventBuffer& handleCCEvents(MIDIEventBuffer& events);
+    // Makes the controller parameters and "Assume Channel 1" (GUI thread,
+    // a constructor).
+    virtual void createCCParameters(int32_t firstId);
+
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // "CCTypes": index,type pairs of every controller whose type is not 0.
+    void preSave() override;
+    void postLoad() override;
+
+    int32_t getCCType(int32_t row) const;
+    void setCCType(int32_t row, int32_t type);
+    bool isAssumingChannel1() const { return assumeChannel1.load(std::memory_order_relaxed); }
+
+protected:
+    int32_t firstCCId = 0;
+    int32_t assumeChannel1Id = kControllers;
+    bool ccParametersCreated = false;
+
+private:
+    void setAbsolute7(int32_t id, uint8_t value);
+
+    std::atomic<bool> assumeChannel1{false};
+    std::atomic<int32_t> learnCCType{0};
+    std::array<std::atomic<int32_t>, kControllers> ccTypes{};
+};
+
+} // namespace zentor

@@ -1,0 +1,245 @@
+#include "platform/midi/JackMIDIBackend.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace zentor::platform
+{
+
+class JackPort : public MIDIBackendPort
+{
+public:
+    JackPort(JackMIDIBackend& backend, std::unique_ptr<JackMIDIBackend::Slot> slot)
+        : backend(backend), slot(std::move(slot))
+    {
+    }
+    ~JackPort() override { backend.detach(*slot); }
+    bool start() override
+    {
+        slot->running.store(true, std::memory_order_release);
+        return true;
+    }
+    void stop() override { slot->running.store(false, std::memory_order_release); }
+    // The process callback sends "all notes off", so the ring keeps its one writer.
+    void reset() override { slot->resetRequested.store(true, std::memory_order_release); }
+    void send(uint32_t message) override
+    {
+        if (slot->isInput || shortMessageLength(uint8_t(message)) == 0)
+            return;
+        const uint32_t write = slot->writeIndex.load(std::memory_order_relaxed);
+        const uint32_t next = (write + 1) % JackMIDIBackend::kRingSize;
+        if (next == slot->readIndex.load(std::memory_order_acquire))
+            return; // full: the newest is dropped
+        slot->ring[write] = message;
+        slot->writeIndex.store(next, std::memory_order_release);
+    }
+
+private:
+    JackMIDIBackend& backend;
+    std::unique_ptr<JackMIDIBackend::Slot> slot;
+};
+
+JackMIDIBackend::JackMIDIBackend()
+{
+    jack_status_t status{};
+    client = jack_client_open("Zentor Trunel", JackNoStartServer, &status);
+    if (!client)
+        return;
+    ownPrefix = std::string(jack_get_client_name(client)) + ":";
+    jack_set_process_callback(client, &JackMIDIBackend::process, this);
+    jack_set_port_registration_callback(client, &JackMIDIBackend::portRegistered, this);
+    jack_set_client_registration_callback(client, &JackMIDIBackend::clientRegistered, this);
+    jack_on_shutdown(client, &JackMIDIBackend::shutdown, this);
+    if (jack_activate(client) != 0)
+    {
+        jack_client_close(client);
+        client = nullptr;
+        return;
+    }
+    alive.store(true);
+    rescan();
+}
+
+JackMIDIBackend::~JackMIDIBackend()
+{
+    if (client)
+    {
+        jack_deactivate(client);
+        jack_client_close(client);
+    }
+}
+
+void JackMIDIBackend::rescan()
+{
+    inputs.clear();
+    outputs.clear();
+    if (!client || !alive.load())
+        return;
+    auto list = [this](unsigned long flags, std::vector<std::string>& names)
+    {
+        const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        for (size_t i = 0; ports && ports[i]; ++i)
+            if (std::string(ports[i]).rfind(ownPrefix, 0) != 0)
+                names.emplace_back(ports[i]);
+        if (ports)
+            jack_free(ports);
+        std::sort(names.begin(), names.end());
+    };
+    list(JackPortIsOutput, inputs);
+    list(JackPortIsInput, outputs);
+}
+
+bool JackMIDIBackend::inputName(int index, std::string& name) const
+{
+    if (index < 0 || index >= int(inputs.size()))
+        return false;
+    name = inputs[size_t(index)];
+    return true;
+}
+
+bool JackMIDIBackend::outputName(int index, std::string& name) const
+{
+    if (index < 0 || index >= int(outputs.size()))
+        return false;
+    name = outputs[size_t(index)];
+    return true;
+}
+
+std::unique_ptr<MIDIBackendPort> JackMIDIBackend::openInput(int index, MIDIInputCallback callback, void* user)
+{
+    if (index < 0 || index >= int(inputs.size()) || !callback)
+        return nullptr;
+    return open(inputs[size_t(index)], true, callback, user);
+}
+
+std::unique_ptr<MIDIBackendPort> JackMIDIBackend::openOutput(int index)
+{
+    if (index < 0 || index >= int(outputs.size()))
+        return nullptr;
+    return open(outputs[size_t(index)], false, nullptr, nullptr);
+}
+
+std::unique_ptr<MIDIBackendPort> JackMIDIBackend::open(const std::string& theirs, bool isInput,
+                                                       MIDIInputCallback callback, void* user)
+{
+    if (!client || !alive.load())
+        return nullptr;
+    size_t free = slots.size();
+    for (size_t i = 0; i < slots.size() && free == slots.size(); ++i)
+        if (!slots[i].load())
+            free = i;
+    if (free == slots.size())
+        return nullptr;
+    auto slot = std::make_unique<Slot>();
+    slot->isInput = isInput;
+    slot->callback = callback;
+    slot->user = user;
+    const std::string name = (isInput ? "in_" : "out_") + std::to_string(portNumber++);
+    slot->port = jack_port_register(client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                    isInput ? JackPortIsInput : JackPortIsOutput, 0);
+    if (!slot->port)
+        return nullptr;
+    const char* ours = jack_port_name(slot->port);
+    const int connected =
+        isInput ? jack_connect(client, theirs.c_str(), ours) : jack_connect(client, ours, theirs.c_str());
+    if (connected != 0 && connected != EEXIST)
+    {
+        jack_port_unregister(client, slot->port);
+        return nullptr;
+    }
+    slots[free].store(slot.get(), std::memory_order_seq_cst);
+    return std::make_unique<JackPort>(*this, std::move(slot));
+}
+
+void JackMIDIBackend::detach(Slot& slot)
+{
+    for (auto& entry : slots)
+    {
+        Slot* expected = &slot;
+        entry.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
+    }
+    while (processing.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    if (client && alive.load())
+        jack_port_unregister(client, slot.port);
+}
+
+int JackMIDIBackend::process(jack_nframes_t frames, void* data)
+{
+    auto* self = static_cast<JackMIDIBackend*>(data);
+    self->processing.fetch_add(1, std::memory_order_seq_cst);
+    const uint32_t milliseconds = midiMilliseconds();
+    for (auto& entry : self->slots)
+    {
+        Slot* slot = entry.load(std::memory_order_seq_cst);
+        if (!slot)
+            continue;
+        void* buffer = jack_port_get_buffer(slot->port, frames);
+        if (slot->isInput)
+        {
+            const uint32_t count = jack_midi_get_event_count(buffer);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                jack_midi_event_t event;
+                if (jack_midi_event_get(&event, buffer, i) != 0 || event.size < 1 || event.size > 3)
+                    continue;
+                if (shortMessageLength(event.buffer[0]) != int(event.size))
+                    continue;
+                uint32_t message = event.buffer[0];
+                if (event.size > 1)
+                    message |= uint32_t(event.buffer[1]) << 8;
+                if (event.size > 2)
+                    message |= uint32_t(event.buffer[2]) << 16;
+                if (slot->running.load(std::memory_order_acquire))
+                    slot->callback(slot->user, message, milliseconds);
+            }
+            continue;
+        }
+        jack_midi_clear_buffer(buffer);
+        if (slot->resetRequested.exchange(false, std::memory_order_acq_rel))
+            for (jack_midi_data_t channel = 0; channel < 16; ++channel)
+                if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, 3))
+                {
+                    out[0] = jack_midi_data_t(0xB0 | channel);
+                    out[1] = 123;
+                    out[2] = 0;
+                }
+        uint32_t read = slot->readIndex.load(std::memory_order_relaxed);
+        const uint32_t write = slot->writeIndex.load(std::memory_order_acquire);
+        while (read != write)
+        {
+            const uint32_t message = slot->ring[read];
+            const int length = shortMessageLength(uint8_t(message));
+            if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, size_t(length)))
+                for (int b = 0; b < length; ++b)
+                    out[b] = jack_midi_data_t(message >> (8 * b));
+            else
+                break; // the rest waits for the next cycle
+            read = (read + 1) % kRingSize;
+        }
+        slot->readIndex.store(read, std::memory_order_release);
+    }
+    self->processing.fetch_sub(1, std::memory_order_seq_cst);
+    return 0;
+}
+
+void JackMIDIBackend::portRegistered(jack_port_id_t, int, void* self)
+{
+    static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
+}
+
+void JackMIDIBackend::clientRegistered(const char*, int, void* self)
+{
+    static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
+}
+
+void JackMIDIBackend::shutdown(void* self)
+{
+    auto* backend = static_cast<JackMIDIBackend*>(self);
+    backend->alive.store(false);
+    backend->raisePortsChanged();
+}
+
+} // namespace zentor::platform

@@ -1,0 +1,282 @@
+// MIDI through a JACK server of the test's own (dummy driver, 48000 Hz,
+// 256 frames): a sequencer client started after enumeration appears as an
+// input port, its notes reach an input module, stopping it removes the port
+// and deactivates the module, restarting it asks for the module's
+// replacement; an output module's messages reach a client of the test.
+
+#include "audio/DummyJackServer.h"
+#include "devices/MIDIDevice.h"
+#include "engine/DSPInfo.h"
+#include "engine/DeviceManager.h"
+#include "engine/InstanceFixture.h"
+#include "factory/MIDIDeviceFactory.h"
+#include "foundation/Prefs.h"
+#include "model/Parameter.h"
+#include "platform/midi/MIDIBackend.h"
+#include "support/RecordingContext.h"
+#include "support/TempSettings.h"
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+#include <jack/midiport.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+// "jack_midiseq seqtest": one note every 2400 frames on its port "out".
+pid_t startSequencer()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        execlp("jack_midiseq", "jack_midiseq", "seqtest", "2400", "0", "60", "1200",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopProcess(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// A client with one MIDI input port "in" that keeps the bytes it receives.
+class JackMIDIRecorder
+{
+public:
+    explicit JackMIDIRecorder(const std::string& server)
+    {
+        jack_status_t status{};
+        client = jack_client_open("midirec", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                  server.c_str());
+        if (!client)
+            return;
+        port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        bytes.reserve(4096);
+        jack_set_process_callback(client, &JackMIDIRecorder::process, this);
+        active = port && jack_activate(client) == 0;
+    }
+    ~JackMIDIRecorder()
+    {
+        if (client)
+        {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+    std::vector<uint8_t> received()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return bytes;
+    }
+    bool active = false;
+
+private:
+    static int process(jack_nframes_t frames, void* data)
+    {
+        auto* self = static_cast<JackMIDIRecorder*>(data);
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        std::lock_guard<std::mutex> hold(self->lock);
+        for (uint32_t i = 0; i < jack_midi_get_event_count(buffer); ++i)
+        {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) == 0)
+                for (size_t b = 0; b < event.size && self->bytes.size() < self->bytes.capacity(); ++b)
+                    self->bytes.push_back(event.buffer[b]);
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::mutex lock;
+    std::vector<uint8_t> bytes;
+};
+
+class JackMIDI : public InstanceTest
+{
+protected:
+    JackMIDI() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
+    {
+        if (!jack.running)
+            return;
+        // The setting chooses the backend that the first query makes.
+        Prefs::writeString("MIDI.backend", "jack");
+        MIDIDriver::setBackend(nullptr);
+        installMIDIDriver();
+        make(48000, 256);
+        std::vector<int> ids;
+        MIDIDriver::listDeviceIds(ids);
+        for (int id : ids)
+            devices().midiDeviceAdded(id);
+        factory = std::make_unique<MIDIDeviceFactory>();
+    }
+    ~JackMIDI() override
+    {
+        modules.clear();
+        std::vector<MIDIDeviceRecord*> records;
+        devices().listMIDIDevices(records);
+        std::vector<int> ids;
+        for (MIDIDeviceRecord* record : records)
+            ids.push_back(record->deviceIndex);
+        for (int id : ids)
+            devices().midiDeviceRemoved(id);
+        factory.reset();
+        instance.reset();
+        devices().setMIDIDriver(nullptr);
+        MIDIDriver::setBackend(nullptr);
+    }
+
+    void idle()
+    {
+        MIDIDriver::idle();
+        instance->OnIdle(100.0);
+    }
+
+    // The id of the port of that name in the device manager, or -1.
+    int portId(const std::string& name, int isInput)
+    {
+        std::vector<MIDIDeviceRecord*> records;
+        devices().listMIDIDevices(records);
+        for (MIDIDeviceRecord* record : records)
+            if (record->uniqueName == name && record->isInput == isInput)
+                return record->deviceIndex;
+        return -1;
+    }
+
+    int waitForPort(const std::string& name, int isInput, bool present)
+    {
+        int id = -1;
+        waitUntil(
+            [&]
+            {
+                idle();
+                id = portId(name, isInput);
+                return (id >= 0) == present;
+            },
+            std::chrono::seconds(20));
+        return id;
+    }
+
+    MIDIDevice& add(std::unique_ptr<MIDIDevice> module)
+    {
+        EXPECT_TRUE(module->init(&context, &dsp));
+        module->start();
+        modules.push_back(std::move(module));
+        return *modules.back();
+    }
+
+    TempSettings settings;
+    DummyJackServer jack;
+    DSPInfo dsp;
+    RecordingContext context;
+    std::unique_ptr<MIDIDeviceFactory> factory;
+    std::vector<std::unique_ptr<MIDIDevice>> modules;
+};
+
+TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    ASSERT_EQ(portId("seqtest:out", 1), -1);
+    pid_t sequencer = startSequencer();
+    const int id = waitForPort("seqtest:out", 1, true);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(MIDIDriver::findDevice(id)->interfaceName, "JACK");
+    std::vector<TrunelDescription> listed;
+    factory->getDescriptions(listed);
+    std::string identifier;
+    for (const TrunelDescription& entry : listed)
+        if (entry.menuPath == "MIDI Devices\tInput\tseqtest:out")
+            identifier = entry.identifier;
+    ASSERT_FALSE(identifier.empty());
+
+    MIDIDevice& input = add(std::make_unique<MIDIDevice>(identifier, uint32_t(id), 1, 0, 0));
+    devices().setMIDIDeviceModule(id, &input);
+    devices().acquireMIDIDevice(instance.get(), id);
+    bool noteOn = false;
+    waitUntil(
+        [&]
+        {
+            input.tick(0, true);
+            for (const MIDIEvent& event : input.getMIDIOut(0))
+                noteOn = noteOn || (event.status == 0x90 && event.data1 == 60);
+            return noteOn;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(noteOn);
+
+    stopProcess(sequencer);
+    EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
+    EXPECT_FALSE(input.isActive());
+    context.takeEvents();
+
+    sequencer = startSequencer();
+    const int again = waitForPort("seqtest:out", 1, true);
+    EXPECT_GT(again, id);
+    bool replaced = false;
+    waitUntil(
+        [&]
+        {
+            for (const InstanceEvent& event : context.takeEvents())
+                replaced = replaced || (event.kind == InstanceEventReplaceTrunel &&
+                                        event.getTrunelId() == input.getUID());
+            return replaced;
+        },
+        std::chrono::seconds(5));
+    EXPECT_TRUE(replaced);
+
+    // A module the user renamed is left in place when its port returns.
+    MIDIDevice& renamed = add(std::make_unique<MIDIDevice>(identifier, uint32_t(again), 1, 0, 0));
+    devices().setMIDIDeviceModule(again, &renamed);
+    devices().acquireMIDIDevice(instance.get(), again);
+    renamed.applyName("My keys");
+    stopProcess(sequencer);
+    EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
+    EXPECT_FALSE(renamed.isActive());
+    sequencer = startSequencer();
+    EXPECT_GE(waitForPort("seqtest:out", 1, true), 0);
+    for (const InstanceEvent& event : context.takeEvents())
+        EXPECT_FALSE(event.kind == InstanceEventReplaceTrunel && event.getTrunelId() == renamed.getUID());
+    stopProcess(sequencer);
+}
+
+TEST_F(JackMIDI, AnOutputModuleReachesAClientByteForByte)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    JackMIDIRecorder recorder(jack.name);
+    ASSERT_TRUE(recorder.active);
+    const int id = waitForPort("midirec:in", 0, true);
+    ASSERT_GE(id, 0);
+    MIDIDevice& output = add(std::make_unique<MIDIDevice>("MidiOutput_0", uint32_t(id), 0, 1, 1));
+    ASSERT_NE(output.getDriver(), nullptr);
+    const std::vector<std::pair<int32_t, double>> changes = {{135, 1.0}, {0, 0.5}};
+    for (const auto& [controller, value] : changes)
+    {
+        Parameter* parameter = output.getParameter(controller);
+        output.setParameterDouble(parameter, value);
+        output.fireParameterUpdate(parameter, true);
+    }
+    output.tick(0, false);
+    output.getDriver()->run();
+    const std::vector<uint8_t> expected = {0xB0, 0x00, 0x40, 0xB1, 0x07, 0x7F};
+    waitUntil([&] { return recorder.received().size() >= expected.size(); }, std::chrono::seconds(10));
+    EXPECT_EQ(recorder.received(), expected);
+}
+
+} // namespace
+} // namespace zentor::test

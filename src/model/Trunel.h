@@ -557,6 +557,10 @@ private:
         int32_t sourceOutputPosition = 0;
         // The kind both ends share; -1 when the link joins no channels.
         int32_t kind = -1;
+        // The input's index among the inputs of its kind, and whether it
+        // has two or more links (it sums into its own buffer).
+        int32_t inputIndex = 0;
+        bool summed = false;
     };
 
     // Pull path pieces (TrunelChannels.cpp).
@@ -637,12 +641,13 @@ private:
     std::string typeName;
     uint32_t capabilityFlags = TrunelFlags::Default;
     TrunelGroup* parentGroup = nullptr;
-    DSPInfo* dspInfo = nullptr;
     int32_t workerNumber = -1;
 
     // --- Cycle state: written by the pulling threads every block, on a
     // cache line of its own, away from what the GUI thread reads and writes;
-    // the line after it holds what the pull reads every block ---
+    // the two lines after it hold what the pull reads every block, so that
+    // bringing a module up to date touches these three lines, its link
+    // array, its input pointers and its buffers ---
 
     // The pulling thread that claimed the module; null while idle.
     alignas(128) std::atomic<const void*> holder{nullptr};
@@ -658,30 +663,39 @@ private:
     // The gathering in progress: the module whose gathering waits for this
     // one, the next link (or deferred link) and whether the link under the
     // cursor had its source run and is still to be gathered.
-    Trunel* pullWaiter = nullptr;
-    uint32_t pullCursor = 0;
     bool pullDeferredPhase = false;
     bool pullResume = false;
     bool pullAnyDeferred = false;
+    Trunel* pullWaiter = nullptr;
+    uint32_t pullCursor = 0;
 
     // --- Read by the pull every block, changed with the graph ---
 
-    alignas(64) std::atomic<bool> active{true};
-    std::atomic<bool> parallel{false};
-    bool ownFetch = false;
-    std::atomic<bool> monitoring{false};
-    std::atomic<bool> useFades{true};
-    // Inputs with two or more links, as the links were last resolved.
-    int32_t summedInputs = 0;
-    // The channel layout the links were resolved against.
-    uint32_t pullLinksLayout = 0;
+    alignas(64) DSPInfo* dspInfo = nullptr;
+    std::vector<float*> sampleInPointers;
+    FloatBlock sampleOutBuffers;
+    size_t audioStride = 0; // floats between two audio buffers
+    std::vector<PullLink> pullLinks;
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
     std::atomic<uint32_t> fadePosition{0};
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
-    std::vector<PullLink> pullLinks;
-    std::vector<const PullLink*> deferredLinks;
+    // Inputs with two or more links, as the links were last resolved.
+    int32_t summedInputs = 0;
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
+    std::atomic<bool> active{true};
+    std::atomic<bool> parallel{false};
+    bool ownFetch = false;
+    std::atomic<bool> monitoring{false};
+    std::atomic<bool> useFades{true};
+    // The buffers as built have MIDI inputs / outputs.
+    bool hasMIDIInputs = false;
+    bool hasMIDIOutputs = false;
+    // The gathering's deferred links (room for every link, reserved when the
+    // links change).
+    alignas(64) std::vector<const PullLink*> deferredLinks;
 
     // Editor.
     GeometryList geometries;
@@ -704,12 +718,9 @@ private:
     ChannelCounts builtCounts[4];
     ChannelList inputEntries;
     ChannelList outputEntries;
-    size_t audioStride = 0; // floats between two audio buffers
-    size_t binStride = 0;   // floats between two spectral frames
-    size_t frames = 0;      // spectral frames per block
+    size_t binStride = 0; // floats between two spectral frames
+    size_t frames = 0;    // spectral frames per block
     FloatBlock sampleInBuffers;
-    std::vector<float*> sampleInPointers;
-    FloatBlock sampleOutBuffers;
     std::vector<MIDIEventBuffer> midiIn;
     std::vector<MIDIEventBuffer> midiOut;
     FloatBlock magnitudeInFrames;

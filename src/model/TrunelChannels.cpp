@@ -263,6 +263,8 @@ void Trunel::freeChannelStorage()
     frequencyInPointers.clear();
     midiIn.clear();
     midiOut.clear();
+    hasMIDIInputs = false;
+    hasMIDIOutputs = false;
     inputValues.clear();
     outputValues.clear();
     inputMeters.reset();
@@ -339,6 +341,7 @@ bool Trunel::createChannels()
     addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
     midiInActivity.reset(midiInCount > 0 ? new MidiActivityFlags[midiInCount] : nullptr);
     makeMIDILists(midiIn, midiInCount);
+    hasMIDIInputs = midiInCount > 0;
     scratchMIDI.reserve(32);
 
     const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
@@ -364,6 +367,7 @@ bool Trunel::createChannels()
     addEntries(outputEntries, ChannelKindMIDI, midiOutCount, "MIDI Output Port ");
     midiOutActivity.reset(midiOutCount > 0 ? new MidiActivityFlags[midiOutCount] : nullptr);
     makeMIDILists(midiOut, midiOutCount);
+    hasMIDIOutputs = midiOutCount > 0;
 
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
     addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
@@ -549,6 +553,8 @@ void Trunel::resolvePullLinks()
         if (input.kind != output.kind)
             continue;
         link.kind = input.kind;
+        link.inputIndex = input.index;
+        link.summed = input.links >= 2;
         if (output.kind == ChannelKindAudio && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindAudio].outputs)
             link.sourceBuffer = source->getSampleOut(output.index);
@@ -744,8 +750,10 @@ void Trunel::runForStamp(CycleStamp stamp)
 
 void Trunel::finishRun(CycleStamp stamp)
 {
-    clearMIDI(midiOut);
-    sortMIDIInputs();
+    if (hasMIDIOutputs)
+        clearMIDI(midiOut);
+    if (hasMIDIInputs)
+        sortMIDIInputs();
     runBlockForMode();
     if (isMonitoring())
         updateMeters(true, true);
@@ -803,7 +811,8 @@ void Trunel::beginGathering()
 {
     if (pullLinksLayout != currentChannelLayout())
         resolvePullLinks();
-    deferredLinks.clear();
+    if (pullAnyDeferred)
+        deferredLinks.clear();
     pullCursor = 0;
     pullDeferredPhase = false;
     pullResume = false;
@@ -833,12 +842,9 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!module)
             return;
         __builtin_prefetch(module);
-        __builtin_prefetch(&module->dspInfo);
         __builtin_prefetch(&module->holder);
-        __builtin_prefetch(&module->active);
-        __builtin_prefetch(&module->builtCounts);
-        __builtin_prefetch(&module->sampleInPointers);
-        __builtin_prefetch(&module->midiOut);
+        __builtin_prefetch(&module->dspInfo);
+        __builtin_prefetch(&module->useFades);
         __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
     };
     auto prefetchArrays = [](const Trunel* module)
@@ -846,7 +852,6 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!module)
             return;
         __builtin_prefetch(module->pullLinks.data());
-        __builtin_prefetch(module->inputEntries.data());
         __builtin_prefetch(module->sampleInPointers.data());
         __builtin_prefetch(module->sampleOutBuffers.get());
     };
@@ -886,6 +891,8 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         pullDeferredPhase = true;
         pullCursor = 0;
     }
+    if (!pullAnyDeferred)
+        return nullptr;
     for (; pullCursor < deferredLinks.size(); ++pullCursor)
     {
         // A worker runs a module of its own list that it needs before its turn.
@@ -922,15 +929,13 @@ bool Trunel::linkedChannels(const PullLink& link, ChannelEntry*& input, const Ch
 
 void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource)
 {
-    ChannelEntry* input = nullptr;
-    const ChannelEntry* output = nullptr;
-    if (!linkedChannels(link, input, output))
+    // The positions were checked when the links were resolved.
+    if (link.kind < 0)
         return;
     Trunel* source = link.source;
-    ChannelEntry& d = *input;
-    const ChannelEntry& e = *output;
     auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency)
     {
+        const ChannelEntry& e = source->outputEntries[link.sourceOutputPosition];
         if (parallelSource)
             source->fetchParallelOutput(e, stamp, audio, midi, magnitude, frequency);
         else
@@ -947,17 +952,16 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
     };
     const DSPInfo& dsp = *dspInfo;
 
-    switch (d.kind)
+    if (link.kind == ChannelKindAudio)
     {
-    case ChannelKindAudio:
-    {
-        if (d.links < 2)
+        if (!link.summed)
         {
-            fetchAudio(&sampleInPointers[d.index]);
+            fetchAudio(&sampleInPointers[link.inputIndex]);
             return;
         }
-        float* own = sampleInBuffers.get() + size_t(d.index) * audioStride;
-        sampleInPointers[d.index] = own;
+        ChannelEntry& d = inputEntries[link.inputPosition];
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
+        sampleInPointers[link.inputIndex] = own;
         float* delivered = dsp.silentBlock;
         fetchAudio(&delivered);
         const uint32_t count = dsp.blockSize;
@@ -972,6 +976,10 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         }
         return;
     }
+
+    ChannelEntry& d = inputEntries[link.inputPosition];
+    switch (d.kind)
+    {
     case ChannelKindMIDI:
         fetch(nullptr, &scratchMIDI, nullptr, nullptr);
         appendEvents(midiIn[d.index], scratchMIDI);
@@ -1548,7 +1556,8 @@ void Trunel::resetGatheredInputs()
         for (ChannelEntry& entry : inputEntries)
             if (entry.links > 1)
                 entry.hasData = 0;
-    clearMIDI(midiIn);
+    if (hasMIDIInputs)
+        clearMIDI(midiIn);
 }
 
 void Trunel::resetGatheredValues()

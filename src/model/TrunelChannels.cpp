@@ -596,7 +596,10 @@ void ParallelRunner::attachCurrentThread()
 
 // --- Claiming a stamp ---
 
-bool Trunel::claim(CycleStamp stamp)
+// The small steps of the pull are inlined into the loop that visits the
+// modules.
+
+[[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
@@ -612,7 +615,7 @@ bool Trunel::claim(CycleStamp stamp)
     return true;
 }
 
-void Trunel::releaseClaim()
+[[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
     // A waiter counts itself before it looks at the holder, so either it
     // sees the module free or this sees the waiter and wakes it.
@@ -748,7 +751,7 @@ void Trunel::runForStamp(CycleStamp stamp)
     finishRun(stamp);
 }
 
-void Trunel::finishRun(CycleStamp stamp)
+[[gnu::always_inline]] inline void Trunel::finishRun(CycleStamp stamp)
 {
     if (hasMIDIOutputs)
         clearMIDI(midiOut);
@@ -801,13 +804,29 @@ void Trunel::gatherLinks(CycleStamp stamp)
         if (current == this)
             return;
         Trunel* waiting = current->pullWaiter;
+        // On the way back the modules run in the reverse order of the way
+        // down, long after their memory was last read: ask for the lines of
+        // the next one and the arrays of the one after it ahead of time.
+        if (waiting != this)
+        {
+            if (const Trunel* after = waiting->pullWaiter)
+            {
+                __builtin_prefetch(after);
+                __builtin_prefetch(&after->holder);
+                __builtin_prefetch(&after->dspInfo);
+                __builtin_prefetch(&after->useFades);
+            }
+            __builtin_prefetch(waiting->pullLinks.data());
+            __builtin_prefetch(waiting->sampleInPointers.data());
+            __builtin_prefetch(waiting->sampleOutBuffers.get(), 1);
+        }
         current->pullWaiter = nullptr;
         current->finishRun(stamp);
         current = waiting;
     }
 }
 
-void Trunel::beginGathering()
+[[gnu::always_inline]] inline void Trunel::beginGathering()
 {
     if (pullLinksLayout != currentChannelLayout())
         resolvePullLinks();
@@ -819,7 +838,7 @@ void Trunel::beginGathering()
     pullAnyDeferred = false;
 }
 
-bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
+[[gnu::always_inline]] inline bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
 {
     Trunel* source = link.source;
     if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
@@ -1103,6 +1122,12 @@ void Trunel::runBlockForMode()
     const int32_t mode = requestedMode.load(std::memory_order_relaxed);
     appliedMode.store(mode, std::memory_order_relaxed);
     int32_t from = fadeFromMode.load(std::memory_order_relaxed);
+    if (mode == ProcessingModeProcess && from == ProcessingModeProcess)
+    {
+        // No fade to run or to end: nothing to write after the block.
+        process();
+        return;
+    }
     const int32_t fromAtStart = from;
     const uint32_t positionAtStart = fadePosition.load(std::memory_order_relaxed);
     const bool fades = getUseFades();

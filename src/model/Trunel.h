@@ -593,6 +593,15 @@ private:
     void resolvePullLinks();
     void gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource);
     void gatherLinkedValues(CycleStamp stamp);
+    // The one-sample pull of this claimed module: its sources first, one
+    // module after the other without recursion, as gatherLinks does.
+    void runValueForStamp(CycleStamp stamp);
+    void beginValueGathering();
+    // Returns a source that it claimed and that must run before this module
+    // can go on, or null once every input value is gathered.
+    Trunel* continueValueGathering(CycleStamp stamp);
+    // The values for the mode once the inputs are there; releases the claim.
+    void finishValueRun(CycleStamp stamp);
     // The input and the source output a link joins; false when the link has
     // no source, a position is out of range or the kinds differ.
     bool linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output);

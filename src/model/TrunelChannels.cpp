@@ -1455,39 +1455,99 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
         return;
     }
     if (claim(stamp))
-    {
-        for (const ChannelEntry& entry : inputEntries)
-            if (entry.kind == ChannelKindAudio && entry.links >= 2)
-                inputValues[entry.index] = 0.0f;
-        gatherLinkedValues(stamp);
-        switch (requestedMode.load(std::memory_order_relaxed))
-        {
-        case ProcessingModeProcess:
-            computeValues();
-            break;
-        case ProcessingModeBypass:
-        {
-            clearMIDI(midiOut);
-            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
-                appendEvents(midiOut[i], midiIn[i]);
-            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
-            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
-                outputValues[i] = inputValues[i];
-            break;
-        }
-        default:
-            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
-            clearMIDI(midiOut);
-            break;
-        }
-        lastStamp.store(stamp, std::memory_order_release);
-        releaseClaim();
-    }
+        runValueForStamp(stamp);
     waitForOutputs(stamp);
     if (out.kind == ChannelKindAudio && value && out.index >= 0 && size_t(out.index) < outputValues.size())
         *value = outputValues[out.index];
     else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())
         appendEvents(*midi, midiOut[out.index]);
+}
+
+void Trunel::runValueForStamp(CycleStamp stamp)
+{
+    // The modules whose gathering is under way form a list through
+    // pullWaiter, this module at its end; the head is the one that goes on.
+    beginValueGathering();
+    pullWaiter = nullptr;
+    Trunel* current = this;
+    while (true)
+    {
+        if (Trunel* source = current->continueValueGathering(stamp))
+        {
+            source->pullWaiter = current;
+            source->beginValueGathering();
+            current = source;
+            continue;
+        }
+        Trunel* waiting = current->pullWaiter;
+        current->pullWaiter = nullptr;
+        current->finishValueRun(stamp);
+        if (current == this)
+            return;
+        current = waiting;
+    }
+}
+
+void Trunel::beginValueGathering()
+{
+    for (const ChannelEntry& entry : inputEntries)
+        if (entry.kind == ChannelKindAudio && entry.links >= 2)
+            inputValues[entry.index] = 0.0f;
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
+    pullCursor = 0;
+    pullResume = false;
+}
+
+Trunel* Trunel::continueValueGathering(CycleStamp stamp)
+{
+    for (; pullCursor < pullLinks.size(); ++pullCursor)
+    {
+        const PullLink& link = pullLinks[pullCursor];
+        ChannelEntry* input = nullptr;
+        const ChannelEntry* output = nullptr;
+        if (!linkedChannels(link, input, output))
+            continue;
+        // Only audio and MIDI links ask their source; the source runs first
+        // when its pullValue would run it.
+        Trunel* source = link.source;
+        if (!pullResume && (link.kind == ChannelKindAudio || link.kind == ChannelKindMIDI) &&
+            source->isActive() && source->claim(stamp))
+        {
+            pullResume = true;
+            return source;
+        }
+        pullResume = false;
+        float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
+        pullLinkedValue(*source, *input, *output, stamp, sample, false, 0);
+    }
+    return nullptr;
+}
+
+void Trunel::finishValueRun(CycleStamp stamp)
+{
+    switch (requestedMode.load(std::memory_order_relaxed))
+    {
+    case ProcessingModeProcess:
+        computeValues();
+        break;
+    case ProcessingModeBypass:
+    {
+        clearMIDI(midiOut);
+        for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
+            appendEvents(midiOut[i], midiIn[i]);
+        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
+            outputValues[i] = inputValues[i];
+        break;
+    }
+    default:
+        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        clearMIDI(midiOut);
+        break;
+    }
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
 }
 
 // --- Value-rate gathering (a group's output connector) ---

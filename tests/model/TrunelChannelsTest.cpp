@@ -320,6 +320,15 @@ TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
     }
     for (size_t i : {size_t(0), size_t(kLength / 2), size_t(kLength - 1)})
         EXPECT_EQ(chain[i]->processCount(), 2) << i;
+    // The one-sample pull, as inside a DSP adapter, needs no stack either.
+    const ChannelEntry& out = chain.back()->getChannelList(ChannelDirectionOutput)[0];
+    for (CycleStamp stamp = 3; stamp <= 4; ++stamp)
+    {
+        head.value = float(stamp);
+        float value = -1.0f;
+        chain.back()->pullValue(out, stamp, &value, nullptr);
+        EXPECT_EQ(value, float(stamp));
+    }
 }
 
 TEST_F(TrunelChannels, OneBlockDelayModuleDelaysByOneBlock)

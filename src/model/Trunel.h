@@ -565,6 +565,16 @@ private:
 
     // Pull path pieces (TrunelChannels.cpp).
     void runForStamp(CycleStamp stamp);
+    // The run of a module that fetchOutput claimed: its sources first in
+    // the order recorded by the last pull from it, when that is still
+    // valid, else as the gathering finds them, recording the order.
+    void runFromOutside(CycleStamp stamp);
+    // False when the order stopped matching (another pull ran one of its
+    // modules since); the gathering then brings up to date what is left.
+    bool replayRunOrder(CycleStamp stamp);
+    // Marks the recorded orders stale: links, channels, activity or
+    // workers changed. GUI thread.
+    static void pullGraphChanged();
     // Gathers every input of this claimed module for the stamp, bringing
     // the sources up to date first, one module after the other without
     // recursion.
@@ -675,6 +685,8 @@ private:
     bool pullDeferredPhase = false;
     bool pullResume = false;
     bool pullAnyDeferred = false;
+    // The gathering ran a source of its own.
+    bool pullRanSource = false;
     Trunel* pullWaiter = nullptr;
     uint32_t pullCursor = 0;
 
@@ -702,9 +714,21 @@ private:
     // The buffers as built have MIDI inputs / outputs.
     bool hasMIDIInputs = false;
     bool hasMIDIOutputs = false;
+    // The place of this module in the recorded run order of the pull that
+    // ran it: that pull's module and recording, and the module run next.
+    std::atomic<uint32_t> orderTag{0};
+    std::atomic<const Trunel*> orderOwner{nullptr};
+    std::atomic<Trunel*> nextInOrder{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
     alignas(64) std::vector<const PullLink*> deferredLinks;
+    // The run order recorded by the last pull from this module (its sources
+    // in the order they ran), the recording's tag and the graph it holds
+    // for; written by the pulling thread while it holds the claim.
+    Trunel* firstInOrder = nullptr;
+    uint32_t recordedTag = 0;
+    uint32_t recordedLayout = 0;
+    bool recordedOrderValid = false;
 
     // Editor.
     GeometryList geometries;

@@ -61,11 +61,28 @@ namespace zentor
 namespace
 {
 
-// A pulling thread as other pulling threads see it.
+// The run order that a pull from outside records: the modules it ran for
+// its module (the root), in the order they ran. Irregular once anything
+// made the order depend on more than the graph: a loop, a source that
+// another pull ran or holds, a source on a worker, a module that hands over
+// by itself, a pull nested in a module's process.
+struct RunRecording
+{
+    const Trunel* root = nullptr;
+    uint32_t tag = 0;
+    Trunel* first = nullptr;
+    Trunel* last = nullptr;
+    bool irregular = false;
+};
+
+// A pulling thread as other pulling threads see it, and its recording.
 struct PullThread
 {
     std::atomic<const Trunel*> waitingFor{nullptr};
+    RunRecording* recording = nullptr;
 };
+
+std::atomic<uint32_t> recordingTags{0};
 
 thread_local PullThread currentPullThread;
 
@@ -529,6 +546,7 @@ void Trunel::rebuildPullLinks()
         built.push_back(link);
     }
     pullLinks.swap(built);
+    pullGraphChanged();
     deferredLinks.clear();
     if (deferredLinks.capacity() < pullLinks.size())
         deferredLinks.reserve(pullLinks.size());
@@ -587,6 +605,7 @@ void Trunel::removeInputLink(const TrunelLink& link)
 void Trunel::setParallelProcessing(bool on)
 {
     parallel.store(on, std::memory_order_release);
+    pullGraphChanged();
 }
 
 void ParallelRunner::attachCurrentThread()
@@ -727,9 +746,73 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
         return;
     }
     if (claim(stamp))
-        runForStamp(stamp);
+        runFromOutside(stamp);
     waitForOutputs(stamp);
     handOver(out, audio, midi, magnitude, frequency);
+}
+
+void Trunel::pullGraphChanged()
+{
+    channelLayoutChanged();
+}
+
+void Trunel::runFromOutside(CycleStamp stamp)
+{
+    PullThread& thread = currentPullThread;
+    if (RunRecording* outer = thread.recording)
+    {
+        // Pulled from inside a module's process during a recording.
+        outer->irregular = true;
+        thread.recording = nullptr;
+        runForStamp(stamp);
+        thread.recording = outer;
+        return;
+    }
+    const uint32_t layout = currentChannelLayout();
+    if (recordedOrderValid && recordedLayout == layout)
+    {
+        // The sources in the recorded order find their own sources up to
+        // date, so none waits for another to run; in a graph without loops
+        // every order that runs sources first gives the same outputs.
+        if (!replayRunOrder(stamp))
+            recordedOrderValid = false;
+        runForStamp(stamp);
+        return;
+    }
+    RunRecording recording;
+    recording.root = this;
+    recording.tag = recordingTags.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread.recording = &recording;
+    runForStamp(stamp);
+    thread.recording = nullptr;
+    firstInOrder = recording.first;
+    recordedTag = recording.tag;
+    recordedLayout = layout;
+    recordedOrderValid = !recording.irregular;
+}
+
+bool Trunel::replayRunOrder(CycleStamp stamp)
+{
+    Trunel* module = firstInOrder;
+    while (module)
+    {
+        if (module->orderOwner.load(std::memory_order_relaxed) != this ||
+            module->orderTag.load(std::memory_order_relaxed) != recordedTag)
+            return false;
+        Trunel* next = module->nextInOrder.load(std::memory_order_relaxed);
+        if (next)
+        {
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->holder);
+            __builtin_prefetch(&next->dspInfo);
+            __builtin_prefetch(&next->useFades);
+        }
+        if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->isActive() &&
+            module->claim(stamp))
+            module->runForStamp(stamp);
+        module = next;
+    }
+    return true;
 }
 
 void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio,
@@ -786,6 +869,17 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 
 void Trunel::gatherLinks(CycleStamp stamp)
 {
+    // A gathering nested in the process of a module that a recording pull
+    // runs is no part of the recorded order.
+    PullThread& thread = currentPullThread;
+    RunRecording* const outer = thread.recording;
+    RunRecording* recording = outer;
+    if (outer && outer->root != this)
+    {
+        outer->irregular = true;
+        recording = nullptr;
+        thread.recording = nullptr;
+    }
     // The modules whose gathering is under way form a list through
     // pullWaiter, this module at its end; the head is the one that goes on.
     beginGathering();
@@ -802,7 +896,10 @@ void Trunel::gatherLinks(CycleStamp stamp)
             continue;
         }
         if (current == this)
+        {
+            thread.recording = outer;
             return;
+        }
         Trunel* waiting = current->pullWaiter;
         // On the way back the modules run in the reverse order of the way
         // down, long after their memory was last read: ask for the lines of
@@ -822,6 +919,24 @@ void Trunel::gatherLinks(CycleStamp stamp)
         }
         current->pullWaiter = nullptr;
         current->finishRun(stamp);
+        if (recording)
+        {
+            // Every module the recording runs carries its tag; only those
+            // that ran sources of their own join the order: a module whose
+            // sources were up to date runs best right where its consumer
+            // gathers it, as a fan-in of many such modules does.
+            current->orderOwner.store(recording->root, std::memory_order_relaxed);
+            current->orderTag.store(recording->tag, std::memory_order_relaxed);
+            if (current->pullRanSource)
+            {
+                current->nextInOrder.store(nullptr, std::memory_order_relaxed);
+                if (recording->last)
+                    recording->last->nextInOrder.store(current, std::memory_order_relaxed);
+                else
+                    recording->first = current;
+                recording->last = current;
+            }
+        }
         current = waiting;
     }
 }
@@ -836,6 +951,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
     pullDeferredPhase = false;
     pullResume = false;
     pullAnyDeferred = false;
+    pullRanSource = false;
 }
 
 [[gnu::always_inline]] inline bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
@@ -895,6 +1011,8 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             }
             if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
             {
+                if (RunRecording* recording = currentPullThread.recording)
+                    recording->irregular = true;
                 pullAnyDeferred = true;
                 deferredLinks.push_back(&link);
                 continue;
@@ -902,8 +1020,16 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             if (claimSourceToRun(link, stamp))
             {
                 pullResume = true;
+                pullRanSource = true;
                 return source;
             }
+            // A source this recording did not run: up to date through
+            // another pull, held, inactive or handing over by itself.
+            if (RunRecording* recording = currentPullThread.recording)
+                if (link.kind >= 0 &&
+                    (source->orderOwner.load(std::memory_order_relaxed) != recording->root ||
+                     source->orderTag.load(std::memory_order_relaxed) != recording->tag))
+                    recording->irregular = true;
             gatherLink(link, stamp, false);
         }
         deferred.store(pullAnyDeferred, std::memory_order_relaxed);
@@ -929,6 +1055,7 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!parallelSource && claimSourceToRun(link, stamp))
         {
             pullResume = true;
+            pullRanSource = true;
             return link.source;
         }
         gatherLink(link, stamp, parallelSource);

@@ -17,7 +17,9 @@
 // where it takes the previous block's outputs instead. So a loop costs one
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
-// that waits for it, so a chain of any length needs no stack.
+// that waits for it, so a chain of any length needs no stack. A pull from
+// outside replays the order of its last pull while the graph is unchanged
+// and that order held no loop (TrunelChannels.cpp).
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph

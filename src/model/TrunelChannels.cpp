@@ -27,7 +27,21 @@
 // the order a recursive pull would run them, and a loop back to a module
 // whose gathering is under way on this thread finds it claimed by this
 // thread, as a recursive pull would. Only the modules whose process pulls
-// others (groups, connectors) nest a pull of their own.
+// others (groups, connectors) nest a pull of their own. The one-sample pull
+// (pullValue) walks its sources the same way.
+//
+// The recorded order. A pull from outside (fetchOutput that claims the
+// module) records the order in which its gathering ran the modules that ran
+// sources of their own, as a list through those modules. The next pull from
+// the same module runs them in that order first, each finding its sources up
+// to date, so a long chain is visited once from its far end instead of down
+// and back up. It does so only while the graph is the one recorded (links,
+// channels, activity and workers unchanged) and when the recording met no
+// loop, no source on a worker, no source that another pull ran or held, no
+// module handing over by itself and no pull nested in a process: then the
+// modules form no loop, and every order that runs sources first gives the
+// same outputs. A module the list finds changed ends the replay and the
+// gathering brings up to date what is left.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,

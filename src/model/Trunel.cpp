@@ -198,6 +198,7 @@ Trunel::~Trunel()
     inputLinks.clear();
     pullLinks.clear();
     deferredLinks.clear();
+    pullGraphChanged();
     if (isActive())
         destroyChannels();
     if (ParameterPool::exists())
@@ -488,6 +489,7 @@ bool Trunel::isActive() const
 void Trunel::setActive(bool on)
 {
     active.store(on, std::memory_order_release);
+    pullGraphChanged();
 }
 void Trunel::preProcess() {}
 void Trunel::computeValues() {}

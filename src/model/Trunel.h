@@ -17,7 +17,9 @@
 // where it takes the previous block's outputs instead. So a loop costs one
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
-// that waits for it, so a chain of any length needs no stack.
+// that waits for it, so a chain of any length needs no stack. A pull from
+// outside replays the order of its last pull while the graph is unchanged
+// and that order held no loop (TrunelChannels.cpp).
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph
@@ -557,10 +559,24 @@ private:
         int32_t sourceOutputPosition = 0;
         // The kind both ends share; -1 when the link joins no channels.
         int32_t kind = -1;
+        // The input's index among the inputs of its kind, and whether it
+        // has two or more links (it sums into its own buffer).
+        int32_t inputIndex = 0;
+        bool summed = false;
     };
 
     // Pull path pieces (TrunelChannels.cpp).
     void runForStamp(CycleStamp stamp);
+    // The run of a module that fetchOutput claimed: its sources first in
+    // the order recorded by the last pull from it, when that is still
+    // valid, else as the gathering finds them, recording the order.
+    void runFromOutside(CycleStamp stamp);
+    // False when the order stopped matching (another pull ran one of its
+    // modules since); the gathering then brings up to date what is left.
+    bool replayRunOrder(CycleStamp stamp);
+    // Marks the recorded orders stale: links, channels, activity or
+    // workers changed. GUI thread.
+    static void pullGraphChanged();
     // Gathers every input of this claimed module for the stamp, bringing
     // the sources up to date first, one module after the other without
     // recursion.
@@ -589,6 +605,15 @@ private:
     void resolvePullLinks();
     void gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource);
     void gatherLinkedValues(CycleStamp stamp);
+    // The one-sample pull of this claimed module: its sources first, one
+    // module after the other without recursion, as gatherLinks does.
+    void runValueForStamp(CycleStamp stamp);
+    void beginValueGathering();
+    // Returns a source that it claimed and that must run before this module
+    // can go on, or null once every input value is gathered.
+    Trunel* continueValueGathering(CycleStamp stamp);
+    // The values for the mode once the inputs are there; releases the claim.
+    void finishValueRun(CycleStamp stamp);
     // The input and the source output a link joins; false when the link has
     // no source, a position is out of range or the kinds differ.
     bool linkedChannels(const PullLink& link, ChannelEntry*& input, const ChannelEntry*& output);
@@ -637,12 +662,13 @@ private:
     std::string typeName;
     uint32_t capabilityFlags = TrunelFlags::Default;
     TrunelGroup* parentGroup = nullptr;
-    DSPInfo* dspInfo = nullptr;
     int32_t workerNumber = -1;
 
     // --- Cycle state: written by the pulling threads every block, on a
     // cache line of its own, away from what the GUI thread reads and writes;
-    // the line after it holds what the pull reads every block ---
+    // the two lines after it hold what the pull reads every block, so that
+    // bringing a module up to date touches these three lines, its link
+    // array, its input pointers and its buffers ---
 
     // The pulling thread that claimed the module; null while idle.
     alignas(128) std::atomic<const void*> holder{nullptr};
@@ -658,30 +684,53 @@ private:
     // The gathering in progress: the module whose gathering waits for this
     // one, the next link (or deferred link) and whether the link under the
     // cursor had its source run and is still to be gathered.
-    Trunel* pullWaiter = nullptr;
-    uint32_t pullCursor = 0;
     bool pullDeferredPhase = false;
     bool pullResume = false;
     bool pullAnyDeferred = false;
+    // The gathering ran a source of its own.
+    bool pullRanSource = false;
+    Trunel* pullWaiter = nullptr;
+    uint32_t pullCursor = 0;
 
     // --- Read by the pull every block, changed with the graph ---
 
-    alignas(64) std::atomic<bool> active{true};
-    std::atomic<bool> parallel{false};
-    bool ownFetch = false;
-    std::atomic<bool> monitoring{false};
-    std::atomic<bool> useFades{true};
-    // Inputs with two or more links, as the links were last resolved.
-    int32_t summedInputs = 0;
-    // The channel layout the links were resolved against.
-    uint32_t pullLinksLayout = 0;
+    alignas(64) DSPInfo* dspInfo = nullptr;
+    std::vector<float*> sampleInPointers;
+    FloatBlock sampleOutBuffers;
+    size_t audioStride = 0; // floats between two audio buffers
+    std::vector<PullLink> pullLinks;
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
     std::atomic<uint32_t> fadePosition{0};
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
-    std::vector<PullLink> pullLinks;
-    std::vector<const PullLink*> deferredLinks;
+    // Inputs with two or more links, as the links were last resolved.
+    int32_t summedInputs = 0;
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
+    std::atomic<bool> active{true};
+    std::atomic<bool> parallel{false};
+    bool ownFetch = false;
+    std::atomic<bool> monitoring{false};
+    std::atomic<bool> useFades{true};
+    // The buffers as built have MIDI inputs / outputs.
+    bool hasMIDIInputs = false;
+    bool hasMIDIOutputs = false;
+    // The place of this module in the recorded run order of the pull that
+    // ran it: that pull's module and recording, and the module run next.
+    std::atomic<uint32_t> orderTag{0};
+    std::atomic<const Trunel*> orderOwner{nullptr};
+    std::atomic<Trunel*> nextInOrder{nullptr};
+    // The gathering's deferred links (room for every link, reserved when the
+    // links change).
+    alignas(64) std::vector<const PullLink*> deferredLinks;
+    // The run order recorded by the last pull from this module (its sources
+    // in the order they ran), the recording's tag and the graph it holds
+    // for; written by the pulling thread while it holds the claim.
+    Trunel* firstInOrder = nullptr;
+    uint32_t recordedTag = 0;
+    uint32_t recordedLayout = 0;
+    bool recordedOrderValid = false;
 
     // Editor.
     GeometryList geometries;
@@ -704,12 +753,9 @@ private:
     ChannelCounts builtCounts[4];
     ChannelList inputEntries;
     ChannelList outputEntries;
-    size_t audioStride = 0; // floats between two audio buffers
-    size_t binStride = 0;   // floats between two spectral frames
-    size_t frames = 0;      // spectral frames per block
+    size_t binStride = 0; // floats between two spectral frames
+    size_t frames = 0;    // spectral frames per block
     FloatBlock sampleInBuffers;
-    std::vector<float*> sampleInPointers;
-    FloatBlock sampleOutBuffers;
     std::vector<MIDIEventBuffer> midiIn;
     std::vector<MIDIEventBuffer> midiOut;
     FloatBlock magnitudeInFrames;

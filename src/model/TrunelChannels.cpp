@@ -27,7 +27,21 @@
 // the order a recursive pull would run them, and a loop back to a module
 // whose gathering is under way on this thread finds it claimed by this
 // thread, as a recursive pull would. Only the modules whose process pulls
-// others (groups, connectors) nest a pull of their own.
+// others (groups, connectors) nest a pull of their own. The one-sample pull
+// (pullValue) walks its sources the same way.
+//
+// The recorded order. A pull from outside (fetchOutput that claims the
+// module) records the order in which its gathering ran the modules that ran
+// sources of their own, as a list through those modules. The next pull from
+// the same module runs them in that order first, each finding its sources up
+// to date, so a long chain is visited once from its far end instead of down
+// and back up. It does so only while the graph is the one recorded (links,
+// channels, activity and workers unchanged) and when the recording met no
+// loop, no source on a worker, no source that another pull ran or held, no
+// module handing over by itself and no pull nested in a process: then the
+// modules form no loop, and every order that runs sources first gives the
+// same outputs. A module the list finds changed ends the replay and the
+// gathering brings up to date what is left.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
@@ -61,11 +75,28 @@ namespace zentor
 namespace
 {
 
-// A pulling thread as other pulling threads see it.
+// The run order that a pull from outside records: the modules it ran for
+// its module (the root), in the order they ran. Irregular once anything
+// made the order depend on more than the graph: a loop, a source that
+// another pull ran or holds, a source on a worker, a module that hands over
+// by itself, a pull nested in a module's process.
+struct RunRecording
+{
+    const Trunel* root = nullptr;
+    uint32_t tag = 0;
+    Trunel* first = nullptr;
+    Trunel* last = nullptr;
+    bool irregular = false;
+};
+
+// A pulling thread as other pulling threads see it, and its recording.
 struct PullThread
 {
     std::atomic<const Trunel*> waitingFor{nullptr};
+    RunRecording* recording = nullptr;
 };
+
+std::atomic<uint32_t> recordingTags{0};
 
 thread_local PullThread currentPullThread;
 
@@ -263,6 +294,8 @@ void Trunel::freeChannelStorage()
     frequencyInPointers.clear();
     midiIn.clear();
     midiOut.clear();
+    hasMIDIInputs = false;
+    hasMIDIOutputs = false;
     inputValues.clear();
     outputValues.clear();
     inputMeters.reset();
@@ -339,6 +372,7 @@ bool Trunel::createChannels()
     addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
     midiInActivity.reset(midiInCount > 0 ? new MidiActivityFlags[midiInCount] : nullptr);
     makeMIDILists(midiIn, midiInCount);
+    hasMIDIInputs = midiInCount > 0;
     scratchMIDI.reserve(32);
 
     const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
@@ -364,6 +398,7 @@ bool Trunel::createChannels()
     addEntries(outputEntries, ChannelKindMIDI, midiOutCount, "MIDI Output Port ");
     midiOutActivity.reset(midiOutCount > 0 ? new MidiActivityFlags[midiOutCount] : nullptr);
     makeMIDILists(midiOut, midiOutCount);
+    hasMIDIOutputs = midiOutCount > 0;
 
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
     addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
@@ -525,6 +560,7 @@ void Trunel::rebuildPullLinks()
         built.push_back(link);
     }
     pullLinks.swap(built);
+    pullGraphChanged();
     deferredLinks.clear();
     if (deferredLinks.capacity() < pullLinks.size())
         deferredLinks.reserve(pullLinks.size());
@@ -549,6 +585,8 @@ void Trunel::resolvePullLinks()
         if (input.kind != output.kind)
             continue;
         link.kind = input.kind;
+        link.inputIndex = input.index;
+        link.summed = input.links >= 2;
         if (output.kind == ChannelKindAudio && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindAudio].outputs)
             link.sourceBuffer = source->getSampleOut(output.index);
@@ -581,6 +619,7 @@ void Trunel::removeInputLink(const TrunelLink& link)
 void Trunel::setParallelProcessing(bool on)
 {
     parallel.store(on, std::memory_order_release);
+    pullGraphChanged();
 }
 
 void ParallelRunner::attachCurrentThread()
@@ -590,7 +629,10 @@ void ParallelRunner::attachCurrentThread()
 
 // --- Claiming a stamp ---
 
-bool Trunel::claim(CycleStamp stamp)
+// The small steps of the pull are inlined into the loop that visits the
+// modules.
+
+[[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
@@ -606,7 +648,7 @@ bool Trunel::claim(CycleStamp stamp)
     return true;
 }
 
-void Trunel::releaseClaim()
+[[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
     // A waiter counts itself before it looks at the holder, so either it
     // sees the module free or this sees the waiter and wakes it.
@@ -718,9 +760,73 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
         return;
     }
     if (claim(stamp))
-        runForStamp(stamp);
+        runFromOutside(stamp);
     waitForOutputs(stamp);
     handOver(out, audio, midi, magnitude, frequency);
+}
+
+void Trunel::pullGraphChanged()
+{
+    channelLayoutChanged();
+}
+
+void Trunel::runFromOutside(CycleStamp stamp)
+{
+    PullThread& thread = currentPullThread;
+    if (RunRecording* outer = thread.recording)
+    {
+        // Pulled from inside a module's process during a recording.
+        outer->irregular = true;
+        thread.recording = nullptr;
+        runForStamp(stamp);
+        thread.recording = outer;
+        return;
+    }
+    const uint32_t layout = currentChannelLayout();
+    if (recordedOrderValid && recordedLayout == layout)
+    {
+        // The sources in the recorded order find their own sources up to
+        // date, so none waits for another to run; in a graph without loops
+        // every order that runs sources first gives the same outputs.
+        if (!replayRunOrder(stamp))
+            recordedOrderValid = false;
+        runForStamp(stamp);
+        return;
+    }
+    RunRecording recording;
+    recording.root = this;
+    recording.tag = recordingTags.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread.recording = &recording;
+    runForStamp(stamp);
+    thread.recording = nullptr;
+    firstInOrder = recording.first;
+    recordedTag = recording.tag;
+    recordedLayout = layout;
+    recordedOrderValid = !recording.irregular;
+}
+
+bool Trunel::replayRunOrder(CycleStamp stamp)
+{
+    Trunel* module = firstInOrder;
+    while (module)
+    {
+        if (module->orderOwner.load(std::memory_order_relaxed) != this ||
+            module->orderTag.load(std::memory_order_relaxed) != recordedTag)
+            return false;
+        Trunel* next = module->nextInOrder.load(std::memory_order_relaxed);
+        if (next)
+        {
+            __builtin_prefetch(next);
+            __builtin_prefetch(&next->holder);
+            __builtin_prefetch(&next->dspInfo);
+            __builtin_prefetch(&next->useFades);
+        }
+        if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->isActive() &&
+            module->claim(stamp))
+            module->runForStamp(stamp);
+        module = next;
+    }
+    return true;
 }
 
 void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio,
@@ -742,10 +848,12 @@ void Trunel::runForStamp(CycleStamp stamp)
     finishRun(stamp);
 }
 
-void Trunel::finishRun(CycleStamp stamp)
+[[gnu::always_inline]] inline void Trunel::finishRun(CycleStamp stamp)
 {
-    clearMIDI(midiOut);
-    sortMIDIInputs();
+    if (hasMIDIOutputs)
+        clearMIDI(midiOut);
+    if (hasMIDIInputs)
+        sortMIDIInputs();
     runBlockForMode();
     if (isMonitoring())
         updateMeters(true, true);
@@ -775,6 +883,17 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 
 void Trunel::gatherLinks(CycleStamp stamp)
 {
+    // A gathering nested in the process of a module that a recording pull
+    // runs is no part of the recorded order.
+    PullThread& thread = currentPullThread;
+    RunRecording* const outer = thread.recording;
+    RunRecording* recording = outer;
+    if (outer && outer->root != this)
+    {
+        outer->irregular = true;
+        recording = nullptr;
+        thread.recording = nullptr;
+    }
     // The modules whose gathering is under way form a list through
     // pullWaiter, this module at its end; the head is the one that goes on.
     beginGathering();
@@ -791,26 +910,65 @@ void Trunel::gatherLinks(CycleStamp stamp)
             continue;
         }
         if (current == this)
+        {
+            thread.recording = outer;
             return;
+        }
         Trunel* waiting = current->pullWaiter;
+        // On the way back the modules run in the reverse order of the way
+        // down, long after their memory was last read: ask for the lines of
+        // the next one and the arrays of the one after it ahead of time.
+        if (waiting != this)
+        {
+            if (const Trunel* after = waiting->pullWaiter)
+            {
+                __builtin_prefetch(after);
+                __builtin_prefetch(&after->holder);
+                __builtin_prefetch(&after->dspInfo);
+                __builtin_prefetch(&after->useFades);
+            }
+            __builtin_prefetch(waiting->pullLinks.data());
+            __builtin_prefetch(waiting->sampleInPointers.data());
+            __builtin_prefetch(waiting->sampleOutBuffers.get(), 1);
+        }
         current->pullWaiter = nullptr;
         current->finishRun(stamp);
+        if (recording)
+        {
+            // Every module the recording runs carries its tag; only those
+            // that ran sources of their own join the order: a module whose
+            // sources were up to date runs best right where its consumer
+            // gathers it, as a fan-in of many such modules does.
+            current->orderOwner.store(recording->root, std::memory_order_relaxed);
+            current->orderTag.store(recording->tag, std::memory_order_relaxed);
+            if (current->pullRanSource)
+            {
+                current->nextInOrder.store(nullptr, std::memory_order_relaxed);
+                if (recording->last)
+                    recording->last->nextInOrder.store(current, std::memory_order_relaxed);
+                else
+                    recording->first = current;
+                recording->last = current;
+            }
+        }
         current = waiting;
     }
 }
 
-void Trunel::beginGathering()
+[[gnu::always_inline]] inline void Trunel::beginGathering()
 {
     if (pullLinksLayout != currentChannelLayout())
         resolvePullLinks();
-    deferredLinks.clear();
+    if (pullAnyDeferred)
+        deferredLinks.clear();
     pullCursor = 0;
     pullDeferredPhase = false;
     pullResume = false;
     pullAnyDeferred = false;
+    pullRanSource = false;
 }
 
-bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
+[[gnu::always_inline]] inline bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
 {
     Trunel* source = link.source;
     if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
@@ -833,12 +991,9 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!module)
             return;
         __builtin_prefetch(module);
-        __builtin_prefetch(&module->dspInfo);
         __builtin_prefetch(&module->holder);
-        __builtin_prefetch(&module->active);
-        __builtin_prefetch(&module->builtCounts);
-        __builtin_prefetch(&module->sampleInPointers);
-        __builtin_prefetch(&module->midiOut);
+        __builtin_prefetch(&module->dspInfo);
+        __builtin_prefetch(&module->useFades);
         __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
     };
     auto prefetchArrays = [](const Trunel* module)
@@ -846,7 +1001,6 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!module)
             return;
         __builtin_prefetch(module->pullLinks.data());
-        __builtin_prefetch(module->inputEntries.data());
         __builtin_prefetch(module->sampleInPointers.data());
         __builtin_prefetch(module->sampleOutBuffers.get());
     };
@@ -871,6 +1025,8 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             }
             if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
             {
+                if (RunRecording* recording = currentPullThread.recording)
+                    recording->irregular = true;
                 pullAnyDeferred = true;
                 deferredLinks.push_back(&link);
                 continue;
@@ -878,14 +1034,24 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             if (claimSourceToRun(link, stamp))
             {
                 pullResume = true;
+                pullRanSource = true;
                 return source;
             }
+            // A source this recording did not run: up to date through
+            // another pull, held, inactive or handing over by itself.
+            if (RunRecording* recording = currentPullThread.recording)
+                if (link.kind >= 0 &&
+                    (source->orderOwner.load(std::memory_order_relaxed) != recording->root ||
+                     source->orderTag.load(std::memory_order_relaxed) != recording->tag))
+                    recording->irregular = true;
             gatherLink(link, stamp, false);
         }
         deferred.store(pullAnyDeferred, std::memory_order_relaxed);
         pullDeferredPhase = true;
         pullCursor = 0;
     }
+    if (!pullAnyDeferred)
+        return nullptr;
     for (; pullCursor < deferredLinks.size(); ++pullCursor)
     {
         // A worker runs a module of its own list that it needs before its turn.
@@ -903,6 +1069,7 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!parallelSource && claimSourceToRun(link, stamp))
         {
             pullResume = true;
+            pullRanSource = true;
             return link.source;
         }
         gatherLink(link, stamp, parallelSource);
@@ -922,15 +1089,13 @@ bool Trunel::linkedChannels(const PullLink& link, ChannelEntry*& input, const Ch
 
 void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource)
 {
-    ChannelEntry* input = nullptr;
-    const ChannelEntry* output = nullptr;
-    if (!linkedChannels(link, input, output))
+    // The positions were checked when the links were resolved.
+    if (link.kind < 0)
         return;
     Trunel* source = link.source;
-    ChannelEntry& d = *input;
-    const ChannelEntry& e = *output;
     auto fetch = [&](float** audio, MIDIEventBuffer* midi, float** magnitude, float** frequency)
     {
+        const ChannelEntry& e = source->outputEntries[link.sourceOutputPosition];
         if (parallelSource)
             source->fetchParallelOutput(e, stamp, audio, midi, magnitude, frequency);
         else
@@ -947,17 +1112,16 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
     };
     const DSPInfo& dsp = *dspInfo;
 
-    switch (d.kind)
+    if (link.kind == ChannelKindAudio)
     {
-    case ChannelKindAudio:
-    {
-        if (d.links < 2)
+        if (!link.summed)
         {
-            fetchAudio(&sampleInPointers[d.index]);
+            fetchAudio(&sampleInPointers[link.inputIndex]);
             return;
         }
-        float* own = sampleInBuffers.get() + size_t(d.index) * audioStride;
-        sampleInPointers[d.index] = own;
+        ChannelEntry& d = inputEntries[link.inputPosition];
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
+        sampleInPointers[link.inputIndex] = own;
         float* delivered = dsp.silentBlock;
         fetchAudio(&delivered);
         const uint32_t count = dsp.blockSize;
@@ -972,6 +1136,10 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         }
         return;
     }
+
+    ChannelEntry& d = inputEntries[link.inputPosition];
+    switch (d.kind)
+    {
     case ChannelKindMIDI:
         fetch(nullptr, &scratchMIDI, nullptr, nullptr);
         appendEvents(midiIn[d.index], scratchMIDI);
@@ -1095,6 +1263,12 @@ void Trunel::runBlockForMode()
     const int32_t mode = requestedMode.load(std::memory_order_relaxed);
     appliedMode.store(mode, std::memory_order_relaxed);
     int32_t from = fadeFromMode.load(std::memory_order_relaxed);
+    if (mode == ProcessingModeProcess && from == ProcessingModeProcess)
+    {
+        // No fade to run or to end: nothing to write after the block.
+        process();
+        return;
+    }
     const int32_t fromAtStart = from;
     const uint32_t positionAtStart = fadePosition.load(std::memory_order_relaxed);
     const bool fades = getUseFades();
@@ -1422,39 +1596,99 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
         return;
     }
     if (claim(stamp))
-    {
-        for (const ChannelEntry& entry : inputEntries)
-            if (entry.kind == ChannelKindAudio && entry.links >= 2)
-                inputValues[entry.index] = 0.0f;
-        gatherLinkedValues(stamp);
-        switch (requestedMode.load(std::memory_order_relaxed))
-        {
-        case ProcessingModeProcess:
-            computeValues();
-            break;
-        case ProcessingModeBypass:
-        {
-            clearMIDI(midiOut);
-            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
-                appendEvents(midiOut[i], midiIn[i]);
-            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
-            for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
-                outputValues[i] = inputValues[i];
-            break;
-        }
-        default:
-            std::fill(outputValues.begin(), outputValues.end(), 0.0f);
-            clearMIDI(midiOut);
-            break;
-        }
-        lastStamp.store(stamp, std::memory_order_release);
-        releaseClaim();
-    }
+        runValueForStamp(stamp);
     waitForOutputs(stamp);
     if (out.kind == ChannelKindAudio && value && out.index >= 0 && size_t(out.index) < outputValues.size())
         *value = outputValues[out.index];
     else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())
         appendEvents(*midi, midiOut[out.index]);
+}
+
+void Trunel::runValueForStamp(CycleStamp stamp)
+{
+    // The modules whose gathering is under way form a list through
+    // pullWaiter, this module at its end; the head is the one that goes on.
+    beginValueGathering();
+    pullWaiter = nullptr;
+    Trunel* current = this;
+    while (true)
+    {
+        if (Trunel* source = current->continueValueGathering(stamp))
+        {
+            source->pullWaiter = current;
+            source->beginValueGathering();
+            current = source;
+            continue;
+        }
+        Trunel* waiting = current->pullWaiter;
+        current->pullWaiter = nullptr;
+        current->finishValueRun(stamp);
+        if (current == this)
+            return;
+        current = waiting;
+    }
+}
+
+void Trunel::beginValueGathering()
+{
+    for (const ChannelEntry& entry : inputEntries)
+        if (entry.kind == ChannelKindAudio && entry.links >= 2)
+            inputValues[entry.index] = 0.0f;
+    if (pullLinksLayout != currentChannelLayout())
+        resolvePullLinks();
+    pullCursor = 0;
+    pullResume = false;
+}
+
+Trunel* Trunel::continueValueGathering(CycleStamp stamp)
+{
+    for (; pullCursor < pullLinks.size(); ++pullCursor)
+    {
+        const PullLink& link = pullLinks[pullCursor];
+        ChannelEntry* input = nullptr;
+        const ChannelEntry* output = nullptr;
+        if (!linkedChannels(link, input, output))
+            continue;
+        // Only audio and MIDI links ask their source; the source runs first
+        // when its pullValue would run it.
+        Trunel* source = link.source;
+        if (!pullResume && (link.kind == ChannelKindAudio || link.kind == ChannelKindMIDI) &&
+            source->isActive() && source->claim(stamp))
+        {
+            pullResume = true;
+            return source;
+        }
+        pullResume = false;
+        float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
+        pullLinkedValue(*source, *input, *output, stamp, sample, false, 0);
+    }
+    return nullptr;
+}
+
+void Trunel::finishValueRun(CycleStamp stamp)
+{
+    switch (requestedMode.load(std::memory_order_relaxed))
+    {
+    case ProcessingModeProcess:
+        computeValues();
+        break;
+    case ProcessingModeBypass:
+    {
+        clearMIDI(midiOut);
+        for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
+            appendEvents(midiOut[i], midiIn[i]);
+        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
+            outputValues[i] = inputValues[i];
+        break;
+    }
+    default:
+        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        clearMIDI(midiOut);
+        break;
+    }
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
 }
 
 // --- Value-rate gathering (a group's output connector) ---
@@ -1548,7 +1782,8 @@ void Trunel::resetGatheredInputs()
         for (ChannelEntry& entry : inputEntries)
             if (entry.links > 1)
                 entry.hasData = 0;
-    clearMIDI(midiIn);
+    if (hasMIDIInputs)
+        clearMIDI(midiIn);
 }
 
 void Trunel::resetGatheredValues()

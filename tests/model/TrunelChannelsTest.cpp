@@ -294,6 +294,73 @@ TEST_F(TrunelChannels, SourcesRunInCableOrderOnceEachWithALoopReadingThePrevious
     }
 }
 
+// head -> a -> b -> c, pulled from c for two cycles, then edited: the third
+// cycle runs what is upstream of c after the edit, in cable order, and
+// nothing the edit cut off.
+TEST_F(TrunelChannels, AnEditBetweenCyclesChangesWhatThePullRuns)
+{
+    enum Edit
+    {
+        None,
+        MoveCableIntoB,
+        DeactivateB,
+        InsertDBeforeC,
+        MuteA
+    };
+    struct Case
+    {
+        Edit edit;
+        std::vector<std::string> runs;
+        float output;
+    };
+    const Case cases[] = {
+        {None, {"a", "b", "c"}, 1.0f}, {MoveCableIntoB, {"b", "c"}, 2.0f},
+        {DeactivateB, {"c"}, 1.0f},    {InsertDBeforeC, {"a", "b", "d", "c"}, 1.0f},
+        {MuteA, {"b", "c"}, 0.0f},
+    };
+    for (const Case& row : cases)
+    {
+        std::vector<std::string> runs;
+        auto head = make<ConstantModule>(1.0f);
+        auto other = make<ConstantModule>(2.0f);
+        auto a = make<NamedSum>("a", 1, runs);
+        auto b = make<NamedSum>("b", 1, runs);
+        auto c = make<NamedSum>("c", 1, runs);
+        auto d = make<NamedSum>("d", 1, runs);
+        linkModules(*head, 0, *a, 0);
+        linkModules(*a, 0, *b, 0);
+        linkModules(*b, 0, *c, 0);
+        for (CycleStamp stamp = 1; stamp <= 2; ++stamp)
+            ASSERT_EQ(pullAudio(*c, 0, stamp)[0], 1.0f);
+        switch (row.edit)
+        {
+        case None:
+            break;
+        case MoveCableIntoB:
+            unlinkModules(*a, 0, *b, 0);
+            linkModules(*other, 0, *b, 0);
+            break;
+        case DeactivateB:
+            b->setActive(false);
+            break;
+        case InsertDBeforeC:
+            unlinkModules(*b, 0, *c, 0);
+            linkModules(*b, 0, *d, 0);
+            linkModules(*d, 0, *c, 0);
+            break;
+        case MuteA:
+            a->setUseFades(false);
+            a->setMode(ProcessingModeMute, false);
+            break;
+        }
+        runs.clear();
+        EXPECT_EQ(pullAudio(*c, 0, 3)[0], row.output) << row.edit;
+        EXPECT_EQ(runs, row.runs) << row.edit;
+        EXPECT_EQ(head->processCount(), row.edit == MoveCableIntoB || row.edit == DeactivateB ? 2 : 3)
+            << row.edit;
+    }
+}
+
 TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
 {
     // Short blocks and a context that keeps nothing keep the chain small;
@@ -320,6 +387,15 @@ TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
     }
     for (size_t i : {size_t(0), size_t(kLength / 2), size_t(kLength - 1)})
         EXPECT_EQ(chain[i]->processCount(), 2) << i;
+    // The one-sample pull, as inside a DSP adapter, needs no stack either.
+    const ChannelEntry& out = chain.back()->getChannelList(ChannelDirectionOutput)[0];
+    for (CycleStamp stamp = 3; stamp <= 4; ++stamp)
+    {
+        head.value = float(stamp);
+        float value = -1.0f;
+        chain.back()->pullValue(out, stamp, &value, nullptr);
+        EXPECT_EQ(value, float(stamp));
+    }
 }
 
 TEST_F(TrunelChannels, OneBlockDelayModuleDelaysByOneBlock)

@@ -260,15 +260,15 @@ void Body::hitBox(float x0, float y0, float x1, float y1, ObjectList& hits)
 
 void Body::render(unsigned int mode)
 {
-    const int mode_ = module->getProcessingMode();
+    const int processingMode = module->getProcessingMode();
     if (layoutNeeded)
     {
         layout();
         layoutNeeded = false;
     }
-    if (mode_ != lastMode || module->getName() != lastName)
+    if (processingMode != lastMode || module->getName() != lastName)
         layout();
-    lastMode = mode_;
+    lastMode = processingMode;
     lastName = module->getName();
     GLObject::render(mode);
 
@@ -294,11 +294,12 @@ void Body::render(unsigned int mode)
     glVertex2f(0.0f, h);
     glEnd();
 
-    if (mode_ == 1 || mode_ == 2)
+    if (processingMode == 1 || processingMode == 2)
     {
         const Skin& skin = Skin::instance();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, mode_ == 1 ? skin.getMuteTexture() : skin.getPassthroughTexture());
+        glBindTexture(GL_TEXTURE_2D,
+                      processingMode == 1 ? skin.getMuteTexture() : skin.getPassthroughTexture());
         glColor3f(1.0f, 1.0f, 1.0f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -344,55 +345,58 @@ void Body::render(unsigned int mode)
             font->Render(module->getName().c_str());
             glPopMatrix();
         }
-        drawStatusLabels();
+        for (const StatusLabel& label : statusLabels())
+            drawLabel(label);
     }
     glDisable(GL_TEXTURE_2D);
 }
 
-void Body::drawLabel(const std::string& text, const SkinColour& colour, float yOffset)
+void Body::drawLabel(const StatusLabel& label)
 {
     const Scene::Fonts& fonts = scene->getFonts();
     if (!fonts.state || !fonts.stateLarge)
         return;
     const float zoom = scene->getZoom();
-    const float labelWidth = fonts.state->Advance(text.c_str());
+    const float labelWidth = fonts.state->Advance(label.text.c_str());
     const Vec3f& pan = scene->getPan();
-    glColor3f(colour.red, colour.green, colour.blue);
+    glColor3f(label.colour.red, label.colour.green, label.colour.blue);
     glPushMatrix();
     glLoadIdentity();
     glTranslatef((pan.x + position.x) * zoom + (-std::trunc(labelWidth) - 2.0f) * zoom,
-                 (pan.y + position.y) * zoom + yOffset, 0.0f);
+                 (pan.y + position.y) * zoom + label.yOffset, 0.0f);
     glScalef(zoom * 0.5f, zoom * 0.5f, 1.0f);
-    fonts.stateLarge->Render(text.c_str());
+    fonts.stateLarge->Render(label.text.c_str());
     glPopMatrix();
 }
 
-void Body::drawStatusLabels()
+std::vector<Body::StatusLabel> Body::statusLabels() const
 {
-    const float zoom = scene->getZoom();
-    const float p = scene->getPixelScale();
+    std::vector<StatusLabel> labels;
+    const float zoom = scene ? scene->getZoom() : 1.0f;
+    const float p = scene ? scene->getPixelScale() : 1.0f;
+    // At most 31 characters, as the labels always were.
     char label[32];
     if (module->hasFlags(1))
     {
         const auto* source = dynamic_cast<const SyncSource*>(module);
         std::snprintf(label, sizeof label, "m%d", source ? source->getNumber() : 0);
-        drawLabel(label, activeStatusColour, 0.0f);
+        labels.push_back({label, activeStatusColour, 0.0f});
     }
     if (module->hasFlags(2))
     {
         if (const SyncSource* followed = module->getSource())
         {
             std::snprintf(label, sizeof label, "s%d", followed->getNumber());
-            drawLabel(label, activeStatusColour, 10.0f * p * zoom);
+            labels.push_back({label, activeStatusColour, 10.0f * p * zoom});
         }
         else
-            drawLabel("s", inactiveStatusColour, 10.0f * p * zoom);
+            labels.push_back({"s", inactiveStatusColour, 10.0f * p * zoom});
     }
     const float lowerOffset = (10.0f + 8.0f) * p * zoom;
     if (polyphonic)
     {
         std::snprintf(label, sizeof label, "p(%d)", static_cast<int>(polyphonic->getVoiceCount()));
-        drawLabel(label, activeStatusColour, lowerOffset);
+        labels.push_back({label, activeStatusColour, lowerOffset});
     }
     if (dspAdapter)
     {
@@ -407,10 +411,11 @@ void Body::drawStatusLabels()
         else
             std::snprintf(label, sizeof label, "dsp(%d)",
                           static_cast<int>(dspAdapter->getInnerDSPInfo().blockSize));
-        drawLabel(label, activeStatusColour, lowerOffset);
+        labels.push_back({label, activeStatusColour, lowerOffset});
     }
     if (recorder && recorder->isRecording())
-        drawLabel("rec", SkinColour{1.0f, 0.0f, 0.0f, 1.0f}, lowerOffset);
+        labels.push_back({"rec", SkinColour{1.0f, 0.0f, 0.0f, 1.0f}, lowerOffset});
+    return labels;
 }
 
 } // namespace zentor::canvas

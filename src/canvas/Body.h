@@ -9,6 +9,7 @@
 #include "canvas/GLObject.h"
 
 #include <string>
+#include <vector>
 
 namespace zentor
 {
@@ -54,10 +55,19 @@ public:
     // The module's name, with " ( type )" when the name lacks the type name.
     std::string hoverText() const;
 
+    // A label beside the box, at a height above the box's bottom.
+    struct StatusLabel
+    {
+        std::string text;
+        SkinColour colour;
+        float yOffset;
+    };
+    // Sync source, followed source, voices, DSP settings, recording.
+    std::vector<StatusLabel> statusLabels() const;
+
 private:
     void storeGeometry(float x, float y, bool keepSize);
-    void drawStatusLabels();
-    void drawLabel(const std::string& text, const SkinColour& colour, float yOffset);
+    void drawLabel(const StatusLabel& label);
 
     double width;
     double height;

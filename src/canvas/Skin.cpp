@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -68,17 +69,34 @@ std::string lastFolderName(const std::string& filePath)
 
 void ensureImageHandlers()
 {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
+    // Adds only the handlers not there yet.
+    static const bool added = (wxInitAllImageHandlers(), true);
+    (void)added;
+}
+
+bool isFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 bool loadImage(const std::string& path, wxImage& image)
 {
     ensureImageHandlers();
     wxLogNull quiet;
-    if (!fileExists(path))
+    if (!isFile(path))
         return false;
     return image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY) && image.IsOk();
+}
+
+// Open for reading and a plain file (a folder opens, but holds no text).
+bool openText(const std::string& path, std::ifstream& in)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    in.open(path, std::ios::binary);
+    return static_cast<bool>(in);
 }
 
 bool isPowerOfTwo(int value)
@@ -91,7 +109,7 @@ bool isPowerOfTwo(int value)
 std::string findFileIgnoringCase(const std::string& folder, const std::string& fileName)
 {
     const std::string exact = folder + "/" + fileName;
-    if (fileExists(exact) || fileName.empty())
+    if (isFile(exact) || fileName.empty())
         return exact;
     wxLogNull quiet;
     wxDir dir(wxString::FromUTF8(folder.c_str()));
@@ -280,16 +298,16 @@ bool Skin::load(const std::string& requested)
         path = environment.baseFolder + "/Skins/default/skin";
         logInfo("Skin::load skinPath " + path);
     }
-    std::ifstream chosen(path, std::ios::binary);
-    if (!chosen)
+    std::ifstream chosen;
+    if (!openText(path, chosen))
     {
         logError("Can't read Skin: " + path);
         return false;
     }
     logInfo("Reading Skin: " + path);
     skinFolder = folderOfPath(path);
-    std::ifstream defaults(defaultFile, std::ios::binary);
-    if (defaultFile.empty() || !defaults)
+    std::ifstream defaults;
+    if (!openText(defaultFile, defaults))
     {
         logError("Can't read default Skin: " + defaultFile);
         return false;
@@ -396,7 +414,7 @@ void Skin::findFonts(const ValueTable& values)
 std::string Skin::assetPath(const std::string& fileName) const
 {
     const std::string inSkin = findFileIgnoringCase(skinFolder, fileName);
-    if (fileExists(inSkin) || defaultFolder.empty())
+    if (isFile(inSkin) || defaultFolder.empty())
         return inSkin;
     return findFileIgnoringCase(defaultFolder, fileName);
 }
@@ -491,7 +509,7 @@ void Skin::loadStateTextures()
           StateTexture{&passthroughImageName, &passthroughTexture, "ptfile doesn't exist?: "}})
     {
         const std::string path = assetPath(*state.name);
-        if (!fileExists(path))
+        if (!isFile(path))
             logError(state.missing + path);
         loadTexture(path, state.texture);
     }
@@ -516,7 +534,7 @@ bool Skin::loadTexture(const std::string& path, unsigned int* texture)
         return false;
     }
     const unsigned char* rgb = image.GetData();
-    if (!image.HasMask())
+    if (!image.HasMask() && !image.HasAlpha())
     {
         environment.textures->upload(*texture, width, height, TextureUploader::RGB, rgb);
         return true;
@@ -532,7 +550,10 @@ bool Skin::loadTexture(const std::string& path, unsigned int* texture)
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
-        out[3] = in[0] == maskRed && in[1] == maskGreen && in[2] == maskBlue ? 0 : 255;
+        if (image.HasAlpha())
+            out[3] = image.GetAlpha()[pixel];
+        else
+            out[3] = in[0] == maskRed && in[1] == maskGreen && in[2] == maskBlue ? 0 : 255;
     }
     environment.textures->upload(*texture, width, height, TextureUploader::RGBA, rgba.data());
     return true;

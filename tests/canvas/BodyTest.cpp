@@ -101,11 +101,8 @@ TEST_F(Bodies, LayoutTakesTheWidestOfThePinRowsAndTheName)
     };
     const Case cases[] = {
         // 5p + max(2 x 8 x in x p, 2 x 5 x out x p, trunc(5p + 7 x characters)).
-        {"", 0, 0, 1.0f, 10},
-        {"abc", 0, 0, 1.0f, 5 + 5 + 21},
-        {"abc", 4, 0, 1.0f, 5 + 64},
-        {"abc", 0, 5, 1.5f, 7.5 + 75},
-        {"a", 0, 0, 1.5f, 7.5 + 14},
+        {"", 0, 0, 1.0f, 10},          {"abc", 0, 0, 1.0f, 5 + 5 + 21}, {"abc", 4, 0, 1.0f, 5 + 64},
+        {"abc", 0, 5, 1.5f, 7.5 + 75}, {"a", 0, 0, 1.5f, 7.5 + 14},
     };
     for (const Case& c : cases)
     {
@@ -148,10 +145,18 @@ TEST_F(Bodies, MovesKeepTheModulesGeometryInStep)
         canvas::Body* box = body(moved, Vec3f());
         switch (c.move)
         {
-        case MoveBy: box->moveBy(3, 4, 0); break;
-        case Translate: box->translate(Vec3f(3, 4, 0)); break;
-        case MoveTo: box->moveTo(Vec3f(3, 4, 0)); break;
-        case SetPosition: box->setPosition(3, 4, 0); break;
+        case MoveBy:
+            box->moveBy(3, 4, 0);
+            break;
+        case Translate:
+            box->translate(Vec3f(3, 4, 0));
+            break;
+        case MoveTo:
+            box->moveTo(Vec3f(3, 4, 0));
+            break;
+        case SetPosition:
+            box->setPosition(3, 4, 0);
+            break;
         }
         EXPECT_EQ(box->getPosition(), c.body);
         EXPECT_EQ(pins(*box)[0]->getPosition(), c.firstPin);
@@ -184,7 +189,8 @@ TEST_F(Bodies, APointHitsOnTheEdgesButABoxMustOverlapStrictly)
         float x0, y0, x1, y1;
         bool body;
     };
-    const Box boxes[] = {{0, 0, 11, 21, true}, {10, 0, 50, 30, false}, {0, 0, 50, 20, false}, {15, 25, 16, 26, true}};
+    const Box boxes[] = {
+        {0, 0, 11, 21, true}, {10, 0, 50, 30, false}, {0, 0, 50, 20, false}, {15, 25, 16, 26, true}};
     for (const Box& b : boxes)
     {
         canvas::ObjectList hits;
@@ -246,7 +252,8 @@ TEST_F(Bodies, HoverTextsNameTheModuleAndItsChannels)
     second->setHover(true);
     oscPins[0]->setHover(true);
     oscPins[1]->setHover(true);
-    EXPECT_EQ(statusTexts, (std::vector<std::string>{"Bass ( Oscillator )", "", "Oscillator 2", "Pitch", "MIDI input"}));
+    EXPECT_EQ(statusTexts,
+              (std::vector<std::string>{"Bass ( Oscillator )", "", "Oscillator 2", "Pitch", "MIDI input"}));
 }
 
 TEST_F(Bodies, StatusLabelsShowRecording)

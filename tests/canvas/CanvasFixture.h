@@ -52,7 +52,8 @@ protected:
         canvas::Cable::setSegmentCount(30);
         makeSkin();
         scene = std::make_unique<canvas::Scene>();
-        scene->setTextMeasure([](const std::string& text) { return kAdvance * static_cast<float>(text.size()); });
+        scene->setTextMeasure([](const std::string& text)
+                              { return kAdvance * static_cast<float>(text.size()); });
         scene->setStatusLine([this](const std::string& text) { statusTexts.push_back(text); });
     }
     ~CanvasFixture() override
@@ -61,7 +62,8 @@ protected:
         canvas::Cable::setSegmentCount(30);
     }
 
-    template <class Module = PinModule, class... Arguments> Module& module(const std::string& name, Arguments&&... arguments)
+    template <class Module = PinModule, class... Arguments>
+    Module& module(const std::string& name, Arguments&&... arguments)
     {
         auto made = std::make_unique<Module>(std::forward<Arguments>(arguments)...);
         // Before init: without a context the name applies at once.

@@ -188,9 +188,12 @@ TEST_F(Cables, ASelectedCableEnlargesItsPinsOnceAndTheyShrinkBackWhenItIsDeselec
     EXPECT_EQ(in->getPosition(), Vec3f(at.x - 2, at.y - 2, 0));
     EXPECT_EQ(in->getWidth(), 12.0);
     EXPECT_TRUE(in->isHoverHeld());
-    in->setHover(true);
-    in->setHover(false);
     cable->setSelected(true);
+    EXPECT_EQ(in->getWidth(), 12.0);
+    // The pointer passes over the held pin: it neither grows nor shrinks.
+    in->setHover(true);
+    EXPECT_EQ(in->getWidth(), 12.0);
+    in->setHover(false);
     EXPECT_EQ(in->getWidth(), 12.0);
     cable->setSelected(false);
     EXPECT_EQ(in->getPosition(), at);

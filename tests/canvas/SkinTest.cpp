@@ -3,7 +3,12 @@
 
 #include "SkinFixture.h"
 
+#include "app/ApplicationState.h"
+#include "canvas/Cable.h"
+#include "canvas/SkinStartup.h"
 #include "foundation/FileUtilities.h"
+#include "foundation/Prefs.h"
+#include "support/TempSettings.h"
 
 #include <sys/stat.h>
 
@@ -226,6 +231,25 @@ TEST_F(SkinFile, TheShippedDefaultSkinSetsEveryColourAndFindsItsFontsAndImages)
         EXPECT_EQ(icon.bytes[3], 0);
     }
     EXPECT_TRUE(skin.texturesLoaded());
+}
+
+TEST_F(SkinFile, StartUpLoadsTheSkinOfTheSettingsAndSetsTheCableSegments)
+{
+    writeSkin(user, "chosen", "name = Chosen\n");
+    TempSettings settings;
+    ApplicationState state;
+    state.baseFolder = base;
+    state.dataFolders = {user, allUsers, ""};
+    EXPECT_TRUE(loadStartupSkin(state));
+    EXPECT_EQ(Skin::instance().name(), "Unknown Skin");
+    EXPECT_EQ(canvas::Cable::getSegmentCount(), 30);
+
+    Prefs::writeString("Application.skinName", "chosen");
+    Prefs::writeInt("GL.cableSteps", 1);
+    EXPECT_TRUE(loadStartupSkin(state));
+    EXPECT_EQ(Skin::instance().name(), "Chosen");
+    EXPECT_EQ(canvas::Cable::getSegmentCount(), 1);
+    canvas::Cable::setSegmentCount(30);
 }
 
 } // namespace

@@ -52,23 +52,6 @@ std::string escapeDesktopString(const std::string& text)
     return escaped;
 }
 
-std::string escapeXml(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text)
-    {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 } // namespace
 
 std::string desktopExecLine(const std::string& programPath)
@@ -100,7 +83,7 @@ void registerFileType(const std::string& programPath)
                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                                "  <mime-type type=\"") +
-                       escapeXml(kMimeType) +
+                       kMimeType +
                        "\">\n"
                        "    <comment>Trunel Patch File</comment>\n"
                        "    <glob pattern=\"*.trunel\"/>\n"

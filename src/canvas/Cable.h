@@ -1,0 +1,70 @@
+#pragma once
+// The drawn form of one link: a cubic curve (or, with one segment, a
+// straight line) from an output pin down to an input pin, coloured and
+// stippled by the kind of its source pin. The cable is a child of the scene;
+// its pins know it by id, and a pin that dies clears its end, after which the
+// cable draws and hits nothing. GUI thread only.
+
+#include "canvas/GLObject.h"
+#include "model/TrunelLink.h"
+
+#include <array>
+
+namespace zentor::canvas
+{
+
+class Body;
+class Connector;
+
+// The segment PQ meets an edge of the box (touching counts).
+bool segmentCrossesBox(const Vec3f& p, const Vec3f& q, float x0, float y0, float x1, float y1);
+
+class Cable : public GLObject, public zentor::Cable
+{
+public:
+    Cable(Scene* scene, const TrunelLink& link);
+    // Leaves both pins.
+    ~Cable() override;
+
+    void setSelected(bool selected) override;
+    // Finds both pins again; false when either is gone.
+    bool validate() override;
+    void setHover(bool hovered) override;
+    void applySkin() override;
+    void render(unsigned int mode) override;
+    void hit(float x, float y, ObjectList& hits) override;
+    void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
+
+    Connector* getSource() const { return source; }
+    Connector* getDestination() const { return destination; }
+    const TrunelLink& getLink() override { return link; }
+    uint32_t getStipple() const { return stipple; }
+
+    // The four control points; false without both pins.
+    bool controlPoints(std::array<Vec3f, 4>& points) const;
+    std::string hoverText() const;
+
+    // Shared by every cable's drawing and hit tests; n >= 1.
+    static void setSegmentCount(int count);
+    static int getSegmentCount() { return segmentCount; }
+
+    // A pin being destroyed clears its end.
+    void pinDestroyed(Connector* pin);
+
+private:
+    void findPins();
+    void attach(Connector* newSource, Connector* newDestination);
+
+    Connector* source = nullptr;
+    Connector* destination = nullptr;
+    Body* sourceBody = nullptr;
+    Body* destinationBody = nullptr;
+    TrunelLink link;
+    uint32_t stipple = 0;
+    double lineWidthScale = 1.0;
+
+    static int segmentCount;
+    static float segmentStep;
+};
+
+} // namespace zentor::canvas

@@ -279,6 +279,9 @@ void DelayLine::serveRingRequest()
         if (refusedSamples != size)
             logErrorLine() << "Delay Line: no memory for a delay of " << size << " samples";
         refusedSamples = size;
+        // Asked again on the next pass.
+        uint64_t later = 0;
+        requestedSamples.compare_exchange_strong(later, asked, std::memory_order_acq_rel);
         return;
     }
     refusedSamples = 0;

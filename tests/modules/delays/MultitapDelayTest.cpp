@@ -1,11 +1,11 @@
 // The multi-tap delay: buffer sizes, the tap bounds, resizing and clearing on
 // the idle pass, its OSC methods, the lock and refused memory.
 
+#include "modules/delays/MultitapDelay.h"
 #include "model/Parameter.h"
 #include "modules/delays/DelayInterpolation.h"
 #include "modules/delays/DelayLine.h"
 #include "modules/delays/DelayRing.h"
-#include "modules/delays/MultitapDelay.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -61,8 +61,8 @@ TEST(MultitapDelay, TapBoundsWithTruncation)
         float delay;
         bool readsTheInput;
     };
-    const Case cases[] = {{0.0f, true},   {-0.5f, true}, {-1.0f, false},      {64.0f, true},
-                          {65.0f, false}, {NAN, false},  {-1e30f, false},     {1e30f, false}};
+    const Case cases[] = {{0.0f, true},   {-0.5f, true}, {-1.0f, false},  {64.0f, true},
+                          {65.0f, false}, {NAN, false},  {-1e30f, false}, {1e30f, false}};
     ModuleBench bench(44100, 64);
     bench.create("com.zentor.MultitapDelay");
     bench.setParameter(MultitapDelay::ParameterSize, 1.0);
@@ -88,7 +88,8 @@ TEST(MultitapDelay, TapsReadAsTheDelayLineDoes)
     const float length = 37.3f;
     for (int kind = DelayTruncation; kind <= DelaySpline6; ++kind)
     {
-        auto signal = [](uint64_t frame) { return std::sin(0.05f * float(frame)) + 0.01f * float(frame % 7); };
+        auto signal = [](uint64_t frame)
+        { return std::sin(0.05f * float(frame)) + 0.01f * float(frame % 7); };
         ModuleBench taps(48000, 64);
         taps.create("com.zentor.MultitapDelay");
         taps.setParameter(MultitapDelay::ParameterInterpolation, kind);
@@ -180,8 +181,10 @@ TEST(MultitapDelay, OSCClearSilencesEveryTapUntilThePassUnlessImmediate)
             {
                 const uint64_t delay = uint64_t(10 * j);
                 const uint64_t empty = immediate ? cleared : resumed;
-                const float expected = (!immediate && n < resumed) || n < empty + delay ? 0.0f : rampAt(n - delay);
-                ASSERT_EQ(bench.output(j)[n], expected) << "immediate " << immediate << " tap " << j << " frame " << n;
+                const float expected =
+                    (!immediate && n < resumed) || n < empty + delay ? 0.0f : rampAt(n - delay);
+                ASSERT_EQ(bench.output(j)[n], expected)
+                    << "immediate " << immediate << " tap " << j << " frame " << n;
             }
     }
 }
@@ -194,11 +197,13 @@ TEST(MultitapDelay, ClearTriggerOfOneClearsAndAlmostOneDoesNothing)
         auto& taps = dynamic_cast<MultitapDelay&>(bench.create("com.zentor.MultitapDelay"));
         bench.setAudioInput(MultitapDelay::InputAudio, rampAt);
         bench.setAudioInput(MultitapDelay::InputFirstTap, 5.0f);
-        bench.setAudioInput(MultitapDelay::InputClear, [&](uint64_t frame) { return frame == 100 ? trigger : 0.0f; });
+        bench.setAudioInput(MultitapDelay::InputClear,
+                            [&](uint64_t frame) { return frame == 100 ? trigger : 0.0f; });
         bench.run(4);
         EXPECT_EQ(taps.isClearPending(), trigger == 1.0f);
         for (uint64_t n = 5; n < 256; ++n)
-            ASSERT_EQ(bench.output(0)[n], trigger == 1.0f && n >= 100 ? 0.0f : rampAt(n - 5)) << trigger << " " << n;
+            ASSERT_EQ(bench.output(0)[n], trigger == 1.0f && n >= 100 ? 0.0f : rampAt(n - 5))
+                << trigger << " " << n;
     }
 }
 

@@ -185,45 +185,93 @@ void DelayLine::process()
         lock.unlock();
         return;
     }
-    const int32_t kind = interpolation.load(std::memory_order_acquire);
-    const int64_t reach = delayInterpolationReach(kind);
+    switch (interpolation.load(std::memory_order_acquire))
+    {
+    case DelayLinear:
+        renderFrames<DelayLinear>(*memory, frames, out);
+        break;
+    case DelaySpline4:
+        renderFrames<DelaySpline4>(*memory, frames, out);
+        break;
+    case DelayHermite4:
+        renderFrames<DelayHermite4>(*memory, frames, out);
+        break;
+    case DelaySpline6:
+        renderFrames<DelaySpline6>(*memory, frames, out);
+        break;
+    default:
+        renderFrames<DelayTruncation>(*memory, frames, out);
+        break;
+    }
+    lock.unlock();
+}
+
+template <int32_t Kind> void DelayLine::renderFrames(DelayRing& memory, uint32_t frames, float* out)
+{
+    constexpr int64_t reach = delayInterpolationReach(Kind);
     const bool immediate = immediateClearing.load(std::memory_order_acquire);
-    const float* audio = getSampleIn(0);
     const bool fromInput = lengthMode == LengthFromInput;
+    const float* audio = getSampleIn(0);
     const float* lengths = fromInput ? getSampleIn(1) : nullptr;
     const float* trigger = getSampleIn(fromInput ? 2 : 1);
+    // An unconnected trigger reads the settings' silent block.
+    const bool triggered = trigger != getDSPInfo()->silentBlock;
+    bool pending = clearPending.load(std::memory_order_acquire);
 
-    const float blockLength = length.load(std::memory_order_acquire);
-    bool holds = fromInput || ringHolds(*memory, wholeSamples(blockLength) + reach);
+    // From the parameter the length holds for the whole block.
+    float d = length.load(std::memory_order_acquire);
+    int64_t b = wholeSamples(d);
+    float x = d - static_cast<float>(b);
+    bool holds = fromInput || ringHolds(memory, b + reach);
 
+    float* data = memory.samples();
+    const uint32_t mask = memory.getMask();
+    uint32_t w = static_cast<uint32_t>(memory.getWritePosition());
+    if (!fromInput && !triggered && !pending && holds)
+    {
+        // The common case: a fixed length, nothing to clear.
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const uint32_t oldest = w + static_cast<uint32_t>(b);
+            data[w] = audio[i];
+            w = (w - 1u) & mask;
+            out[i] = interpolateDelay(Kind, x, [&](int k) { return data[(oldest + uint32_t(k)) & mask]; });
+        }
+        memory.setWritePosition(w);
+        return;
+    }
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (isTrigger(trigger[i]))
+        if (triggered && isTrigger(trigger[i]))
         {
             if (immediate)
-                memory->clear();
+                memory.clear();
             else
             {
+                pending = true;
                 clearPending.store(true, std::memory_order_release);
-                out[i] = 0.0f;
-                continue;
             }
         }
-        if (clearPending.load(std::memory_order_relaxed))
+        if (pending)
         {
             out[i] = 0.0f;
             continue;
         }
-        float d = blockLength;
         if (fromInput)
         {
-            d = boundedLength(limitedLength(lengths[i]), kind);
-            holds = ringHolds(*memory, wholeSamples(d) + reach);
+            d = boundedLength(limitedLength(lengths[i]), Kind);
+            b = wholeSamples(d);
+            x = d - static_cast<float>(b);
+            holds = ringHolds(memory, b + reach);
         }
-        memory->write(audio[i]);
-        out[i] = holds ? readRing(*memory, kind, d) : 0.0f;
+        // y(k), the sample b + k frames older than the one just written.
+        const uint32_t oldest = w + static_cast<uint32_t>(b);
+        data[w] = audio[i];
+        w = (w - 1u) & mask;
+        out[i] = holds ? interpolateDelay(Kind, x, [&](int k) { return data[(oldest + uint32_t(k)) & mask]; })
+                       : 0.0f;
     }
-    lock.unlock();
+    memory.setWritePosition(w);
 }
 
 void DelayLine::computeValues()

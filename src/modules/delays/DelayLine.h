@@ -80,6 +80,8 @@ private:
     // Outside the processing thread: makes the ring when there is none and
     // grows it to the size asked for.
     void serveRingRequest();
+    // One block of process with the interpolation fixed.
+    template <int32_t Kind> void renderFrames(DelayRing& memory, uint32_t frames, float* out);
     void readLength();
     void takeLockWaiting();
 

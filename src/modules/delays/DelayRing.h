@@ -55,6 +55,11 @@ public:
         return data[(static_cast<uint64_t>(writePosition) + static_cast<uint64_t>(offset)) & mask];
     }
 
+    // The raw samples, for a loop that keeps the write position in a local
+    // and hands it back with setWritePosition. Processing thread.
+    float* samples() { return data; }
+    void setWritePosition(uint32_t position) { writePosition = static_cast<int32_t>(position & mask); }
+
     // Tests: while set, every allocation of ring and delay memory of this
     // family fails, as it does when memory cannot be had.
     static void refuseMemoryForTests(bool refuse);

@@ -5,6 +5,7 @@
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/delays/Delays.h"
+#include "modules/filters/Filters.h"
 #include "modules/oscillators/Oscillators.h"
 
 namespace zentor
@@ -15,6 +16,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
     bindDelays(binder);
+    bindFilters(binder);
 }
 
 } // namespace zentor

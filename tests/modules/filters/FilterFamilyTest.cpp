@@ -1,0 +1,111 @@
+// The filter family: its registry rows and what each type declares.
+
+#include "model/Parameter.h"
+#include "modules/filters/Filters.h"
+#include "support/BuiltinFamilyCheck.h"
+#include "support/ModuleBench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(Filters, BoundRowsCreateTheirTypes)
+{
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindFilters), 11u);
+    expectBuiltIntoTheProgram(bindFilters);
+}
+
+std::vector<std::string> names(const Trunel& module, int32_t direction)
+{
+    std::vector<std::string> out;
+    for (const ChannelEntry& entry : module.getChannelList(direction))
+        out.push_back(entry.name);
+    return out;
+}
+
+struct DeclarationCase
+{
+    const char* type;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    std::vector<std::string> parameters;
+    bool valuePath;
+};
+
+TEST(Filters, DeclareTheirPortsAndParameters)
+{
+    const std::string out1 = "Sample Output Channel 1", in1 = "Sample Input Channel 1";
+    const std::vector<DeclarationCase> cases = {
+        {"com.zentor.BiquadFilter",
+         {"Sample Input", "Frequency Input (Hz) [0, 22050]", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"},
+         {out1},
+         {"Filter Type"},
+         true},
+        {"com.zentor.BasicFilter",
+         {"Sample Input", "Frequency Input (Hz) [0, 22050]"},
+         {out1},
+         {"Type"},
+         true},
+        {"com.zentor.CrossoverFilter",
+         {"Sample Input", "Crossover Frequency Input (Hz) [0, 22050]"},
+         {"LP Output", "HP Output"},
+         {"Crossover Type"},
+         true},
+        {"com.zentor.CombFilter",
+         {in1, "delay time (ms) [0, 1000]"},
+         {out1},
+         {"Feedback", "Dampening"},
+         true},
+        {"com.zentor.AllpassFilter",
+         {in1, "delay time (ms) [0, 1000]"},
+         {out1},
+         {"Allpass coefficient"},
+         true},
+        {"com.zentor.CombFilter2",
+         {in1, "Delay Length (in samples) [0, 65535]", "Filter Frequency Input (Hz) [0, 22050]"},
+         {out1},
+         {"Feedback"},
+         true},
+        {"com.zentor.AllpassFilter2", {in1, "Delay Length (in samples) [0, 65535]"}, {out1}, {}, true},
+        {"com.zentor.FIR",
+         {in1},
+         {"Filtered output", "Latency (samples)"},
+         {"Intented SR", "Zeroes", "Gain"},
+         false},
+        {"com.zentor.BasicMoogVCF",
+         {in1, "Cutoff Frequency Input (Hz) [0, 22050]", "Resonance [0, 1.0]"},
+         {out1},
+         {},
+         false},
+        {"com.zentor.MoogVCF", {in1}, {out1}, {"Cutoff Frequency", "Resonance"}, false},
+        {"com.zentor.LadderFilter",
+         {in1, "Cutoff Frequency Input (Hz) [0, 22050]", "Resonance [0, 1.0]"},
+         {out1},
+         {},
+         false},
+    };
+    for (const DeclarationCase& c : cases)
+    {
+        ModuleBench bench(44100, 64);
+        Trunel& module = bench.create(c.type);
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(module.getTypeId(), c.type);
+        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(names(module, ChannelDirectionOutput), c.outputs);
+        std::vector<std::string> parameters;
+        for (int id = 0; id < 3; ++id)
+            if (Parameter* parameter = module.getParameter(id))
+                parameters.push_back(parameter->getName());
+        EXPECT_EQ(parameters, c.parameters);
+        EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.valuePath);
+    }
+}
+
+} // namespace
+} // namespace zentor::test

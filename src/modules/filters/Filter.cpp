@@ -181,8 +181,20 @@ void Filter::process()
     prepare(getSampleIn(InputFrequency)[0], getSampleIn(InputBandwidth)[0], getSampleIn(InputGain)[0]);
     const float* in = getSampleIn(InputSample);
     float* out = getSampleOut(0);
+    const Coefficients k = coefficients;
+    double h1 = x1, h2 = x2, o1 = y1, o2 = y2;
     for (uint32_t n = 0; n < frames; ++n)
-        out[n] = static_cast<float>(step(in[n]));
+    {
+        const double x = in[n];
+        const double y = k.b0 * x + k.b1 * h1 + k.b2 * h2 - k.a1 * o1 - k.a2 * o2;
+        h2 = h1;
+        h1 = x;
+        o2 = o1;
+        out[n] = static_cast<float>(y);
+        // The history carries the output as it was written.
+        o1 = out[n];
+    }
+    x1 = h1, x2 = h2, y1 = o1, y2 = o2;
     endBlock();
 }
 

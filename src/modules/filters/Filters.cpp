@@ -5,6 +5,7 @@
 #include "modules/filters/CombFilter.h"
 #include "modules/filters/CrossoverFilter.h"
 #include "modules/filters/FIR.h"
+#include "modules/filters/FIRTable.h"
 #include "modules/filters/Filter.h"
 #include "modules/filters/MoogVCF.h"
 
@@ -26,6 +27,7 @@ void bindFilters(BuiltinModuleBinder& binder)
     binder.bind<AllpassFilter>("AllpassFilter");
     binder.bind<AllpassFilter2>("AllpassFilter2");
     binder.bind<FIR>("FIR");
+    binder.bind<FIRTable>("FIRTable");
     binder.bind<MoogVCF, BuiltinModuleBinder::Arguments<>, BuiltinModuleBinder::Arguments<bool>>("MoogVCF");
     binder.bind<LadderFilter>("LadderFilter");
 }

@@ -17,7 +17,7 @@ namespace
 
 TEST(Filters, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindFilters), 11u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindFilters), 12u);
     expectBuiltIntoTheProgram(bindFilters);
 }
 
@@ -77,6 +77,11 @@ TEST(Filters, DeclareTheirPortsAndParameters)
          {in1},
          {"Filtered output", "Latency (samples)"},
          {"Intented SR", "Zeroes", "Gain"},
+         false},
+        {"com.zentor.FIRTable",
+         {"Audio Input"},
+         {"Audio Output", "Latency in samples"},
+         {"Point 0", "Point 1", "Point 2"},
          false},
         {"com.zentor.BasicMoogVCF",
          {in1, "Cutoff Frequency Input (Hz) [0, 22050]", "Resonance [0, 1.0]"},

@@ -195,6 +195,11 @@ TEST(NoiseGenerator, ANewTypeWaitsForTheNextTrigger)
 
 TEST(NoiseGenerator, ValuePathFollowsTheAudioPath)
 {
+    // The program's tables draw from the shared generator when first built.
+    {
+        ModuleBench warm(48000, 64);
+        warm.create("com.zentor.Noise");
+    }
     for (int type : {NoiseGenerator::White, NoiseGenerator::Pink, NoiseGenerator::HighPassedTriangular})
     {
         std::vector<float> outputs[2];

@@ -117,8 +117,9 @@ void MillisecondDelayFilter::process()
         out[n] = frame(in[n], false);
         finite = finite && std::isfinite(out[n]);
     }
-    if (!finite)
+    if (!finite || wroteNonFinite)
     {
+        wroteNonFinite = false;
         std::memset(buffer, 0, size_t(length) * sizeof(float));
         clearState();
     }
@@ -133,8 +134,9 @@ void MillisecondDelayFilter::computeValues()
     }
     readDelayTime(getInputValue(1));
     outputValue(0) = frame(getInputValue(0), true);
-    if (!std::isfinite(outputValue(0)))
+    if (!std::isfinite(outputValue(0)) || wroteNonFinite)
     {
+        wroteNonFinite = false;
         std::memset(buffer, 0, size_t(length) * sizeof(float));
         clearState();
     }
@@ -179,6 +181,7 @@ float CombFilter::frame(float x, bool valuePath)
         buffer[index] = static_cast<float>(double(d1) * x + g * filterStore);
     else
         buffer[index] = d1 * x + static_cast<float>(g) * filterStore;
+    wroteNonFinite = wroteNonFinite || !std::isfinite(buffer[index]);
     ++index;
     if (!std::isfinite(filterStore))
         filterStore = 0.0f;
@@ -213,6 +216,7 @@ float AllpassFilter::frame(float x, bool valuePath)
         buffer[index] = static_cast<float>(b * g + x);
     else
         buffer[index] = b * static_cast<float>(g) + x;
+    wroteNonFinite = wroteNonFinite || !std::isfinite(buffer[index]);
     ++index;
     return b - x;
 }

@@ -56,6 +56,8 @@ protected:
     int32_t length = 0;
     int32_t delay = 2;
     int32_t index = 0;
+    // A sample that is no number went into the buffer this block.
+    bool wroteNonFinite = false;
 
 private:
     const bool comb;

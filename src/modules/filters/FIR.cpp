@@ -8,6 +8,7 @@
 #include "model/Parameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -174,6 +175,13 @@ void FIR::process()
         out[i] = static_cast<float>(y);
         latency[i] = float(n) * 0.5f;
     }
+    // A delay line holding no number starts the next block from silence.
+    for (uint32_t k = 0; k <= n; ++k)
+        if (!std::isfinite(d[k]))
+        {
+            std::memset(d, 0, count * sizeof(float));
+            break;
+        }
     lock.unlock();
 }
 

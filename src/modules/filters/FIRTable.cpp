@@ -6,6 +6,7 @@
 #include "model/Parameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zentor
@@ -217,6 +218,13 @@ void FIRTable::process()
         out[n] = static_cast<float>(y);
         latency[n] = float(l / 2);
     }
+    // A delay line holding no number starts the next block from silence.
+    for (int32_t i = 0; i < l; ++i)
+        if (!std::isfinite(history[i]))
+        {
+            std::memset(history, 0, kPoints * sizeof(float));
+            break;
+        }
 }
 
 void FIRTable::mediaFileLoaded(const std::string&, const std::string& name)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,50 @@ TEST(Filters, DeclareTheirPortsAndParameters)
                 parameters.push_back(parameter->getName());
         EXPECT_EQ(parameters, c.parameters);
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.valuePath);
+    }
+}
+
+// A block of no numbers, then noise: from the next block on every filter
+// plays from a cleared history.
+TEST(Filters, EveryFilterStartsFromSilenceAfterABlockOfNoNumbers)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<std::pair<int, float>> inputs;
+    };
+    const std::vector<Case> cases = {
+        {"com.zentor.BiquadFilter", {{1, 1000.0f}}},
+        {"com.zentor.BasicFilter", {{1, 1000.0f}}},
+        {"com.zentor.CrossoverFilter", {{1, 1000.0f}}},
+        {"com.zentor.CombFilter", {{1, 1.0f}}},
+        {"com.zentor.AllpassFilter", {{1, 1.0f}}},
+        {"com.zentor.CombFilter2", {{1, 20.0f}, {2, 5000.0f}}},
+        {"com.zentor.AllpassFilter2", {{1, 20.5f}}},
+        {"com.zentor.FIR", {}},
+        {"com.zentor.FIRTable", {}},
+        {"com.zentor.BasicMoogVCF", {{1, 2000.0f}, {2, 0.5f}}},
+        {"com.zentor.MoogVCF", {}},
+        {"com.zentor.LadderFilter", {{1, 2000.0f}, {2, 0.5f}}},
+    };
+    for (const Case& c : cases)
+    {
+        ModuleBench bench(48000, 64);
+        Trunel& module = bench.create(c.type);
+        if (std::string(c.type) == "com.zentor.FIR")
+        {
+            bench.setParameterText(1, "0.5,0.25,0.125");
+            module.handleCommand("FIR_setZeroes", "");
+        }
+        if (std::string(c.type) == "com.zentor.FIRTable")
+            bench.setParameter(1560002, 8.0);
+        bench.setAudioInput(0, [](uint64_t n) { return n < 64 ? NAN : std::sin(0.1f * float(n)); });
+        for (const auto& [index, value] : c.inputs)
+            bench.setAudioInput(index, value);
+        bench.run(6);
+        for (int o = 0; o < int(module.getChannelList(ChannelDirectionOutput).size()); ++o)
+            for (size_t n = 128; n < bench.output(o).size(); ++n)
+                ASSERT_TRUE(std::isfinite(bench.output(o)[n])) << c.type << " output " << o << " frame " << n;
     }
 }
 

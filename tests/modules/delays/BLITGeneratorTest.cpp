@@ -46,7 +46,9 @@ TEST(BLITGenerator, ImpulsesEveryHalfPeriodCentredAboutEightSamplesLate)
             sum += out[event + k];
             moment += double(k) * out[event + k];
             if (k >= 16)
+            {
                 ASSERT_NEAR(out[event + k], 0.0f, 1e-7) << event + k;
+            }
         }
         ASSERT_NEAR(sum, amplitude, 1e-6) << event;
         // Taps 7 and 8 share the step of the table: the centre is 7.5
@@ -125,7 +127,9 @@ TEST(BLITGenerator, WidthsZeroAndOneCancelInTheBipolarOutput)
         {
             // Width 0 starts with the falling edge alone.
             if (n >= 16 || width >= 1.0f)
+            {
                 ASSERT_EQ(bench.output(1)[n], 0.0f) << width << " " << n;
+            }
             // A hundred pairs of impulses, at 48 to 4800.
             if (n >= 40 && n < 4840)
                 unipolar += bench.output(0)[n];

@@ -248,7 +248,9 @@ TEST(DelayLine, LengthsOutsideTheRingsReachAreLimited)
             const float v = bench.output(0)[n];
             ASSERT_TRUE(std::isfinite(v)) << c.length;
             if (c.readsTheInput)
+            {
                 ASSERT_EQ(v, noiseAt(n)) << c.length << " frame " << n;
+            }
         }
     }
 }

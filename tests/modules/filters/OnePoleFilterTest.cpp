@@ -229,7 +229,9 @@ TEST(CrossoverFilter, FifthOrderIsPowerComplementaryButterworth)
             const double ratio = std::tan(M_PI * k / size) / tc;
             const double butterworth = -10.0 * std::log10(1.0 + std::pow(ratio, 10.0));
             if (butterworth > -60.0)
+            {
                 ASSERT_NEAR(dB(std::abs(low[size_t(k)])), butterworth, 0.01) << fc << " Hz, bin " << k;
+            }
         }
         const auto h = crossoverImpulse(CrossoverFilter::FifthOrder, fc, 0, size);
         EXPECT_NEAR(dB(std::abs(responseAt(h, fc, kRate))), -3.0103, 1e-3) << fc;

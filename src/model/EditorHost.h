@@ -69,11 +69,24 @@ public:
     virtual ContainedGUI* createGenericPanel(Trunel& module, wxWindow* window) = 0;
 };
 
+// Makes the editor panels of their own that module classes show, by the
+// panel's name ("GraphGUI2": a graph of `points` point parameters); the GUI
+// library implements it. Null when it has no such panel.
+class ModulePanelFactory
+{
+public:
+    virtual ~ModulePanelFactory() = default;
+    virtual ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow* window,
+                                            int points) = 0;
+};
+
 // The installed services, null when none. Install at start-up before the
 // first editor opens; remove before destroying them.
 void setEditorHost(EditorHost* host);
 EditorHost* getEditorHost();
 void setGenericPanelFactory(GenericPanelFactory* factory);
 GenericPanelFactory* getGenericPanelFactory();
+void setModulePanelFactory(ModulePanelFactory* factory);
+ModulePanelFactory* getModulePanelFactory();
 
 } // namespace zentor

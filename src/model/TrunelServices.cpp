@@ -11,6 +11,7 @@ namespace
 {
 std::atomic<EditorHost*> editorHost{nullptr};
 std::atomic<GenericPanelFactory*> genericPanelFactory{nullptr};
+std::atomic<ModulePanelFactory*> modulePanelFactory{nullptr};
 std::atomic<PresetFileService*> presetFileService{nullptr};
 std::atomic<MonitorWindowService*> monitorWindowService{nullptr};
 } // namespace
@@ -30,6 +31,14 @@ void setGenericPanelFactory(GenericPanelFactory* factory)
 GenericPanelFactory* getGenericPanelFactory()
 {
     return genericPanelFactory.load();
+}
+void setModulePanelFactory(ModulePanelFactory* factory)
+{
+    modulePanelFactory.store(factory);
+}
+ModulePanelFactory* getModulePanelFactory()
+{
+    return modulePanelFactory.load();
 }
 void setPresetFileService(PresetFileService* service)
 {

@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "media/ZxAudioFile.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -225,6 +226,13 @@ void FIRTable::process()
             std::memset(history, 0, kPoints * sizeof(float));
             break;
         }
+}
+
+ContainedGUI* FIRTable::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        return factory->createModulePanel("GraphGUI2", *this, window, kPoints);
+    return Trunel::createGUI(window);
 }
 
 void FIRTable::mediaFileLoaded(const std::string&, const std::string& name)

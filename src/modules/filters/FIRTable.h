@@ -38,6 +38,9 @@ public:
     // Processing thread.
     void process() override;
     void initialize() override {}
+    // GUI thread: the graph panel of the 4096 points, from the module-panel
+    // factory; the generic panel when none is installed.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void mediaFileLoaded(const std::string& path, const std::string& name) override;
     void mediaFileUnloaded(const std::string& path, const std::string& name) override;

@@ -6,6 +6,7 @@
 #include "engine/DSPInfo.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "support/ModuleBench.h"
 
@@ -150,6 +151,32 @@ TEST(FIRTable, PoolFilesComeAndGoAsChoices)
     std::string current;
     choice->getValue(current);
     EXPECT_EQ(current, "        None");
+}
+
+TEST(FIRTable, ItsEditorIsTheGraphOfItsPoints)
+{
+    struct Panels : ModulePanelFactory
+    {
+        ContainedGUI* createModulePanel(const std::string& name, Trunel& module, wxWindow*,
+                                        int count) override
+        {
+            panel = name;
+            asked = &module;
+            points = count;
+            return nullptr;
+        }
+        std::string panel;
+        Trunel* asked = nullptr;
+        int points = 0;
+    } panels;
+    ModuleBench bench(48000, 64);
+    Trunel& table = bench.create("com.zentor.FIRTable");
+    setModulePanelFactory(&panels);
+    table.createGUI(nullptr);
+    setModulePanelFactory(nullptr);
+    EXPECT_EQ(panels.panel, "GraphGUI2");
+    EXPECT_EQ(panels.asked, &table);
+    EXPECT_EQ(panels.points, 4096);
 }
 
 TEST(MediaPool, NamesPathsAndReferences)

@@ -69,13 +69,16 @@ public:
     virtual ContainedGUI* createGenericPanel(Trunel& module, wxWindow* window) = 0;
 };
 
-// Makes the panels that module classes have of their own, by the panel's
-// class name ("MatrixGUI2"); null when the GUI library has no such panel.
+// Makes the editor panels of their own that module classes show, by the
+// panel's name ("MatrixGUI2"; "GraphGUI2" is a graph of `points` point
+// parameters, other panels take no count); the GUI library implements it.
+// Null when it has no such panel.
 class ModulePanelFactory
 {
 public:
     virtual ~ModulePanelFactory() = default;
-    virtual ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow* window) = 0;
+    virtual ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow* window,
+                                            int points = 0) = 0;
 };
 
 // The installed services, null when none. Install at start-up before the

@@ -4,7 +4,9 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
+#include "modules/filters/Filters.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
@@ -21,6 +23,8 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSwitchers(binder);
     bindEnvelopes(binder);
     bindMixers(binder);
+    bindDelays(binder);
+    bindFilters(binder);
 }
 
 } // namespace zentor

@@ -216,10 +216,10 @@ TEST(BuiltinModuleBinder, ARowGetsTheGeneratorOfItsShapeAndAnUnboundRowNone)
 
 // A small family for the family check. Its classes set no identifier: the
 // binder gives each made module its row's.
-class FamilyDelayLine : public Trunel
+class FamilyFilePlayer : public Trunel
 {
 public:
-    explicit FamilyDelayLine(int = 0) {}
+    explicit FamilyFilePlayer(int = 0) {}
     void process() override {}
 };
 
@@ -267,14 +267,14 @@ TEST(BuiltinModuleBinder, EveryModuleMadeHasItsRowsIdentifierWhateverItsClassSet
 
 void bindGoodFamily(Binder& binder)
 {
-    binder.bind<FamilyDelayLine, Binder::Arguments<>, Binder::Arguments<int>>("DelayLine");
+    binder.bind<FamilyFilePlayer, Binder::Arguments<int>>("MIDIFilePlayer");
     binder.bind<FamilyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
                 Binder::Arguments<unsigned int, bool>>("AudioDummy");
 }
 
 void bindRefusedFamily(Binder& binder)
 {
-    binder.bind<FamilyDelayLine>("DelayLine");
+    binder.bind<FamilyFilePlayer>("MIDIFilePlayer");
 }
 
 void bindNothing(Binder&) {}
@@ -290,7 +290,7 @@ std::size_t rowsOfClasses(const std::set<std::string>& classes)
 TEST(BuiltinFamilyCheck, PassesAFamilyWhoseRowsMakeTheirOwnTypes)
 {
     EXPECT_EQ(test::expectBoundRowsCreateTheirTypes(bindGoodFamily),
-              rowsOfClasses({"DelayLine", "AudioDummy"}));
+              rowsOfClasses({"MIDIFilePlayer", "AudioDummy"}));
 }
 
 // The messages of the failures a check reports.
@@ -339,7 +339,8 @@ TEST(BuiltinFamilyCheck, FailsAFamilyThatIsRefusedOrBindsNothing)
 TEST(BuiltinFamilyCheck, FailsAFamilyThatTheProgramDoesNotBind)
 {
     const std::vector<std::string> left = programFailures(bindGoodFamily);
-    EXPECT_TRUE(anyContains(left, "row com.zentor.DelayLine2 (DelayLine)")) << ::testing::PrintToString(left);
+    EXPECT_TRUE(anyContains(left, "row com.zentor.MIDIFilePlayer_32 (MIDIFilePlayer)"))
+        << ::testing::PrintToString(left);
     EXPECT_TRUE(anyContains(left, "not listed"));
     EXPECT_TRUE(anyContains(left, "row com.zentor.Dummy_8 (AudioDummy)"));
     EXPECT_TRUE(anyContains(left, "made a "));

@@ -311,7 +311,7 @@ class StubPanels : public ModulePanelFactory
 public:
     StubPanels() { setModulePanelFactory(this); }
     ~StubPanels() override { setModulePanelFactory(nullptr); }
-    ContainedGUI* createModulePanel(const std::string& name, Trunel&, wxWindow*) override
+    ContainedGUI* createModulePanel(const std::string& name, Trunel&, wxWindow*, int) override
     {
         names.push_back(name);
         return reinterpret_cast<ContainedGUI*>(this);

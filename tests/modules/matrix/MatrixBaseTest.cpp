@@ -284,7 +284,7 @@ class RecordingPanelFactory : public ModulePanelFactory
 public:
     RecordingPanelFactory() { setModulePanelFactory(this); }
     ~RecordingPanelFactory() override { setModulePanelFactory(nullptr); }
-    ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow*) override
+    ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow*, int) override
     {
         asked.push_back(panel);
         modules.push_back(&module);

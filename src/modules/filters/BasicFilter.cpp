@@ -1,0 +1,232 @@
+#include "modules/filters/BasicFilter.h"
+
+#include "engine/DSPInfo.h"
+#include "model/Parameter.h"
+#include "modules/filters/Filters.h"
+#include "modules/oscillators/Oscillators.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+// h and g of the one-zero forms from k.
+void oneZero(double k, double& h, double& g)
+{
+    h = k - std::sqrt(k * k - 1.0);
+    g = 1.0 / (h + 1.0);
+}
+
+// The one-zero low pass's angle: above pi / 2, below pi.
+double lowPassAngle(double w)
+{
+    if (!(w > kPi / 2.0))
+        w = kPi / 2.0 + 0.001;
+    if (w >= kPi)
+        w = kPi - 0.001;
+    return w;
+}
+
+double oneZeroHighPassFrequency(double f, double fs)
+{
+    const double top = fs / 4.0 - 0.001;
+    if (!(f > 0.0))
+        return 0.0;
+    return f > top ? top : f;
+}
+
+} // namespace
+
+BasicFilter::BasicFilter()
+{
+    setTypeName("Basic Filter");
+    addAudioInputs(2);
+    addAudioOutputs(1);
+    addChoice(0, "Type",
+              {"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
+               "One-Pole, One-Zero LP"});
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+}
+
+void BasicFilter::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id != BuiltinParameter::ChannelsCreated && id != 0)
+        return;
+    int value = 0;
+    if (Parameter* choice = getParameter(0))
+        choice->getValue(value);
+    type.store(value, std::memory_order_release);
+    clearRequested.store(true, std::memory_order_release);
+}
+
+void BasicFilter::nameChannels()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    nameInput(0, "Sample Input");
+    setChannelName(ChannelDirectionInput, 1,
+                   withNyquistRange("Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
+}
+
+void BasicFilter::takeRequests()
+{
+    if (clearRequested.exchange(false, std::memory_order_acq_rel))
+        y = x1 = 0.0;
+}
+
+void BasicFilter::start()
+{
+    Trunel::start();
+    clearRequested.store(false, std::memory_order_relaxed);
+    y = x1 = 0.0;
+}
+
+void BasicFilter::process()
+{
+    takeRequests();
+    const DSPInfo& dsp = *getDSPInfo();
+    const uint32_t frames = dsp.blockSize;
+    const double period = dsp.samplePeriod;
+    const double fs = dsp.sampleRate;
+    const float* in = getSampleIn(0);
+    const float* frequency = getSampleIn(1);
+    float* out = getSampleOut(0);
+    const int32_t kind = type.load(std::memory_order_acquire);
+    double a = 0.0;
+    float lastFrequency = 0.0f;
+    for (uint32_t n = 0; n < frames; ++n)
+    {
+        const double x = in[n];
+        const float f = frequency[n];
+        double result = 0.0;
+        switch (kind)
+        {
+        case OnePoleHighPass:
+        case OnePoleLowPass:
+        {
+            const double p = std::exp(kTwoPi * -1.0 * f * period);
+            y = (1.0 - p) * x + p * y;
+            result = kind == OnePoleHighPass ? x - y : y;
+            break;
+        }
+        case OneZeroHighPass:
+        {
+            double h, g;
+            oneZero(2.0 * std::cos(kTwoPi * oneZeroHighPassFrequency(f, fs) * period) + 1.0, h, g);
+            result = g * x - g * h * x1;
+            x1 = x;
+            break;
+        }
+        case OneZeroLowPass:
+        {
+            const double bottom = fs / 4.0 + 0.001;
+            const double raised = f >= fs / 4.0 ? double(f) : bottom;
+            double h, g;
+            // Above three quarters of the rate the angle stays below pi.
+            double w = kTwoPi * raised * period;
+            if (!(w < kPi))
+                w = kPi - 0.001;
+            oneZero(1.0 - 2.0 * std::cos(w), h, g);
+            result = g * h * x1 + g * x;
+            x1 = x;
+            break;
+        }
+        case PoleZeroHighPass:
+        {
+            if (n == 0 || f != lastFrequency)
+            {
+                const double t = std::tan(f * period * kTwoPi * 0.5);
+                a = (1.0 - t) / (1.0 + t);
+            }
+            lastFrequency = f;
+            y = (x - x1) * (a + 1.0) * 0.5 + a * y;
+            result = y;
+            x1 = x;
+            break;
+        }
+        case PoleZeroLowPass:
+        {
+            const double t = std::tan(f * period * kTwoPi * 0.5);
+            a = (1.0 - t) / (1.0 + t);
+            y = (x + x1) * (1.0 - a) * 0.5 + a * y;
+            result = y;
+            x1 = x;
+            break;
+        }
+        default:
+            result = x;
+            break;
+        }
+        out[n] = static_cast<float>(result);
+    }
+    if (!std::isfinite(y) || !std::isfinite(x1))
+        y = x1 = 0.0;
+}
+
+void BasicFilter::computeValues()
+{
+    takeRequests();
+    const DSPInfo& dsp = *getDSPInfo();
+    const double period = dsp.samplePeriod;
+    const double x = getInputValue(0);
+    const double f = getInputValue(1);
+    double result = 0.0;
+    switch (type.load(std::memory_order_acquire))
+    {
+    case OnePoleHighPass:
+    {
+        const double k = f * 2.0 * period;
+        y = (k * k - 1.0) * x - k * k * y;
+        result = y;
+        break;
+    }
+    case OnePoleLowPass:
+    {
+        const double k = f * 2.0 * period;
+        const double p = (1.0 - k) * (1.0 - k);
+        y = (1.0 - p) * x + p * y;
+        result = y;
+        break;
+    }
+    case OneZeroHighPass:
+    {
+        double h, g;
+        oneZero(2.0 * std::cos(kTwoPi * oneZeroHighPassFrequency(f, dsp.sampleRate) * period) + 1.0, h, g);
+        result = g * x - g * h * x1;
+        x1 = x;
+        break;
+    }
+    case OneZeroLowPass:
+    {
+        double h, g;
+        oneZero(1.0 - 2.0 * std::cos(lowPassAngle(f * kTwoPi * period)), h, g);
+        result = g * h * x1 + g * x;
+        x1 = x;
+        break;
+    }
+    case PoleZeroHighPass:
+    case PoleZeroLowPass:
+    {
+        const double t = std::tan(f * period * kTwoPi * 0.5);
+        const double a = (1.0 - t) / (1.0 + t);
+        if (type.load(std::memory_order_relaxed) == PoleZeroHighPass)
+            y = (x - x1) * (a + 1.0) * 0.5 + a * y;
+        else
+            y = (x + x1) * (1.0 - a) * 0.5 + a * y;
+        result = y;
+        x1 = x;
+        break;
+    }
+    default:
+        result = x;
+        break;
+    }
+    outputValue(0) = static_cast<float>(result);
+    if (!std::isfinite(y) || !std::isfinite(x1))
+        y = x1 = 0.0;
+}
+
+} // namespace zentor

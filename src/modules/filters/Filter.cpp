@@ -1,0 +1,228 @@
+#include "modules/filters/Filter.h"
+
+#include "engine/DSPInfo.h"
+#include "model/Parameter.h"
+#include "modules/filters/Filters.h"
+#include "modules/oscillators/Oscillators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentor
+{
+
+Filter::Filter()
+{
+    setTypeName("Biquad Filter");
+    addAudioInputs(4);
+    addAudioOutputs(1);
+    addChoice(ParameterType, "Filter Type",
+              {"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf",
+               "Allpass"});
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+}
+
+bool Filter::coefficientsFor(int type, double gainDb, double frequencyHz, double bandwidthOctaves,
+                             double sampleRate, Coefficients& out)
+{
+    const double A = std::pow(10.0, gainDb * 0.025);
+    const double w0 = kTwoPi * frequencyHz * (1.0 / sampleRate);
+    const double s = std::sin(w0);
+    const double c = std::cos(w0);
+    const double alpha = std::sinh(bandwidthOctaves * 0.34657359027997264 * w0 / s) * s;
+    const double beta = std::sqrt(2.0 * A) * s;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+    switch (type)
+    {
+    case LowPass:
+        b0 = (1.0 - c) / 2.0, b1 = 1.0 - c, b2 = (1.0 - c) / 2.0;
+        a0 = 1.0 + alpha, a1 = -2.0 * c, a2 = 1.0 - alpha;
+        break;
+    case HighPass:
+        b0 = (1.0 + c) / 2.0, b1 = -(1.0 + c), b2 = (1.0 + c) / 2.0;
+        a0 = 1.0 + alpha, a1 = -2.0 * c, a2 = 1.0 - alpha;
+        break;
+    case BandPass:
+        b0 = alpha, b1 = 0.0, b2 = -alpha;
+        a0 = 1.0 + alpha, a1 = -2.0 * c, a2 = 1.0 - alpha;
+        break;
+    case Notch:
+        b0 = 1.0, b1 = -2.0 * c, b2 = 1.0;
+        a0 = 1.0 + alpha, a1 = -2.0 * c, a2 = 1.0 - alpha;
+        break;
+    case PeakingBand:
+        b0 = 1.0 + alpha * A, b1 = -2.0 * c, b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A, a1 = -2.0 * c, a2 = 1.0 - alpha / A;
+        break;
+    case LowShelf:
+        b0 = A * ((A + 1.0) - (A - 1.0) * c + beta);
+        b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
+        b2 = A * ((A + 1.0) - (A - 1.0) * c - beta);
+        a0 = (A + 1.0) + (A - 1.0) * c + beta;
+        a1 = -2.0 * ((A - 1.0) + (A + 1.0) * c);
+        a2 = (A + 1.0) + (A - 1.0) * c - beta;
+        break;
+    case HighShelf:
+        b0 = A * ((A + 1.0) + (A - 1.0) * c + beta);
+        b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c);
+        b2 = A * ((A + 1.0) + (A - 1.0) * c - beta);
+        a0 = (A + 1.0) - (A - 1.0) * c + beta;
+        a1 = 2.0 * ((A - 1.0) - (A + 1.0) * c);
+        a2 = (A + 1.0) - (A - 1.0) * c - beta;
+        break;
+    case Allpass:
+        b0 = 1.0 - alpha, b1 = -2.0 * c, b2 = 1.0 + alpha;
+        a0 = 1.0 + alpha, a1 = -2.0 * c, a2 = 1.0 - alpha;
+        break;
+    default:
+        // A type outside the range passes the signal.
+        break;
+    }
+    out.b0 = b0 / a0;
+    out.b1 = b1 / a0;
+    out.b2 = b2 / a0;
+    out.a1 = a1 / a0;
+    out.a2 = a2 / a0;
+    return std::isfinite(out.b0) && std::isfinite(out.b1) && std::isfinite(out.b2) && std::isfinite(out.a1) &&
+           std::isfinite(out.a2);
+}
+
+void Filter::computeCoefficients(double gainDb, double frequencyHz, double bandwidthOctaves)
+{
+    const int32_t current = type.load(std::memory_order_acquire);
+    Coefficients fresh;
+    if (coefficientsFor(current, gainDb, frequencyHz, bandwidthOctaves, getDSPInfo()->sampleRate, fresh))
+        coefficients = fresh;
+    if (current != previousType)
+        clearHistory();
+    previousType = current;
+}
+
+void Filter::clearHistory()
+{
+    x1 = x2 = y1 = y2 = 0.0;
+}
+
+void Filter::initialize()
+{
+    frequency = 440.0;
+    bandwidth = 1.0;
+    gain = 0.0;
+    coefficients = Coefficients{};
+    clearHistory();
+}
+
+void Filter::postDSPInfoChanged()
+{
+    initialize();
+}
+
+void Filter::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id != BuiltinParameter::ChannelsCreated && id != ParameterType)
+        return;
+    int value = 0;
+    if (Parameter* choice = getParameter(ParameterType))
+        choice->getValue(value);
+    type.store(value, std::memory_order_release);
+    // The first computation does not clear the history; the processing
+    // thread, at its next block, clears it once for a new type.
+    if (id == BuiltinParameter::ChannelsCreated)
+    {
+        previousType = value;
+        computeCoefficients(gain, frequency, bandwidth);
+    }
+}
+
+void Filter::nameChannels()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    nameInput(InputSample, "Sample Input");
+    setChannelName(ChannelDirectionInput, InputFrequency,
+                   withNyquistRange("Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
+    nameInput(InputBandwidth, "Q/Bandwidth Input [0, 10]");
+    nameInput(InputGain, "Gain Input (dB)");
+}
+
+void Filter::prepare(float frequencyIn, float bandwidthIn, float gainIn)
+{
+    if (historyClearRequested.exchange(false, std::memory_order_acq_rel))
+        clearHistory();
+    frequency = frequencyIn >= 0.25f ? double(frequencyIn) : 0.25;
+    bandwidth = 1.0;
+    if (isChannelConnected(ChannelDirectionInput, InputBandwidth))
+        bandwidth = bandwidthIn > 0.0f ? double(bandwidthIn) : 0.001;
+    gain = isChannelConnected(ChannelDirectionInput, InputGain) ? double(gainIn) : 0.0;
+    computeCoefficients(gain, frequency, bandwidth);
+}
+
+double Filter::step(double x)
+{
+    const Coefficients& k = coefficients;
+    const double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    const float written = static_cast<float>(y);
+    y1 = written;
+    return written;
+}
+
+void Filter::endBlock()
+{
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2))
+        clearHistory();
+}
+
+void Filter::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    prepare(getSampleIn(InputFrequency)[0], getSampleIn(InputBandwidth)[0], getSampleIn(InputGain)[0]);
+    const float* in = getSampleIn(InputSample);
+    float* out = getSampleOut(0);
+    const Coefficients k = coefficients;
+    double h1 = x1, h2 = x2, o1 = y1, o2 = y2;
+    for (uint32_t n = 0; n < frames; ++n)
+    {
+        const double x = in[n];
+        const double y = k.b0 * x + k.b1 * h1 + k.b2 * h2 - k.a1 * o1 - k.a2 * o2;
+        h2 = h1;
+        h1 = x;
+        o2 = o1;
+        out[n] = static_cast<float>(y);
+        // The history carries the output as it was written.
+        o1 = out[n];
+    }
+    x1 = h1, x2 = h2, y1 = o1, y2 = o2;
+    endBlock();
+}
+
+void Filter::computeValues()
+{
+    prepare(getInputValue(InputFrequency), getInputValue(InputBandwidth), getInputValue(InputGain));
+    outputValue(0) = static_cast<float>(step(getInputValue(InputSample)));
+    endBlock();
+}
+
+void Filter::start()
+{
+    Trunel::start();
+    clearHistory();
+}
+
+void Filter::stop()
+{
+    Trunel::stop();
+    clearHistory();
+}
+
+void Filter::setMode(int32_t mode, bool notify)
+{
+    const int32_t leaving = getProcessingMode();
+    Trunel::setMode(mode, notify);
+    if (mode == ProcessingModeProcess && (leaving == ProcessingModeMute || leaving == ProcessingModeBypass))
+        historyClearRequested.store(true, std::memory_order_release);
+}
+
+} // namespace zentor

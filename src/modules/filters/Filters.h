@@ -1,0 +1,21 @@
+#pragma once
+// The filter family of the built-in registry: the biquad ("com.zentor.
+// BiquadFilter", Filter), the one-pole and crossover filters (BasicFilter,
+// CrossoverFilter), the comb and allpass filters (CombFilter, CombFilter2,
+// AllpassFilter, AllpassFilter2), the FIR filters (FIR, FIRTable) and the
+// ladder filters (MoogVCF, LadderFilter).
+
+namespace zentor
+{
+
+class BuiltinModuleBinder;
+
+// 2 pi, as 8 atan(1).
+extern const double kTwoPi;
+// pi, as 4 atan(1).
+extern const double kPi;
+
+// Binds the family's classes to their registry rows. GUI thread.
+void bindFilters(BuiltinModuleBinder& binder);
+
+} // namespace zentor

@@ -1,0 +1,223 @@
+// The biquad filter: the magnitude of every type against an independent
+// reference (biquad_reference.py, numpy), the points a user checks, type
+// changes, and coefficients or histories that are no numbers.
+
+#include "FilterResponse.h"
+#include "modules/filters/Filter.h"
+#include "support/ModuleBench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+struct BiquadReferenceRow
+{
+    int type;
+    double frequency;
+    double bandwidth;
+    double gain;
+    // The exact recursion's |H|, and the spectrum of the recursion whose
+    // history carries the rounded output, as the module's does.
+    double magnitudeDb[28];
+    double roundedDb[28];
+};
+#include "BiquadReference.inc"
+
+constexpr int kRate = 48000;
+constexpr int kLength = 65536;
+
+std::vector<float> biquadImpulse(int type, float frequency, float bandwidth, float gain,
+                                 size_t length = kLength)
+{
+    ModuleBench bench(kRate, 256);
+    bench.create("com.zentor.BiquadFilter");
+    bench.setParameter(Filter::ParameterType, type);
+    bench.setAudioSamples(Filter::InputSample, unitImpulse(1));
+    bench.setAudioInput(Filter::InputFrequency, frequency);
+    bench.setAudioInput(Filter::InputBandwidth, bandwidth);
+    bench.setAudioInput(Filter::InputGain, gain);
+    bench.runFrames(length);
+    std::vector<float> h = bench.output(0);
+    h.resize(length);
+    return h;
+}
+
+float noiseAt(uint64_t frame)
+{
+    uint32_t x = uint32_t(frame) * 2654435761u + 97u;
+    x ^= x >> 15;
+    x *= 0x2c1b3c6du;
+    x ^= x >> 12;
+    return float(x & 0xFFFF) / 32767.5f - 1.0f;
+}
+
+TEST(BiquadFilter, EveryTypeMatchesTheReferenceMagnitude)
+{
+    static_assert(std::size(kReferenceRows) == 144, "8 types x 3 frequencies x 3 bandwidths x 2 gains");
+    for (const BiquadReferenceRow& row : kReferenceRows)
+    {
+        const std::vector<std::complex<double>> bins = spectrumOf(
+            biquadImpulse(row.type, float(row.frequency), float(row.bandwidth), float(row.gain)), kLength);
+        for (size_t i = 0; i < std::size(kReferenceBins); ++i)
+        {
+            if (row.magnitudeDb[i] <= -60.0)
+                continue;
+            const double measured = dB(std::abs(bins[size_t(kReferenceBins[i])]));
+            ASSERT_NEAR(measured, row.roundedDb[i], 0.01)
+                << "type " << row.type << " f0 " << row.frequency << " bw " << row.bandwidth << " gain "
+                << row.gain << " bin " << kReferenceBins[i];
+            // The rounded history moves the stop band below a low f0; from
+            // 1 kHz on the exact |H| holds to 0.01 dB.
+            const double tolerance = row.frequency >= 1000.0 ? 0.01 : 0.4;
+            ASSERT_NEAR(measured, row.magnitudeDb[i], tolerance)
+                << "type " << row.type << " f0 " << row.frequency << " bw " << row.bandwidth << " gain "
+                << row.gain << " bin " << kReferenceBins[i];
+        }
+    }
+}
+
+TEST(BiquadFilter, PointsAtTheCentreAndTheEnds)
+{
+    const double f0 = 1000.0, bw = 1.0, gain = 6.0;
+    auto at = [&](int type, double f)
+    { return responseAt(biquadImpulse(type, float(f0), float(bw), float(gain)), f, kRate); };
+    const double w0 = 2.0 * M_PI * f0 / kRate;
+    const double q = 1.0 / (2.0 * std::sinh(std::log(2.0) / 2.0 * bw * w0 / std::sin(w0)));
+    EXPECT_NEAR(dB(std::abs(at(Filter::PeakingBand, f0))), gain, 1e-4);
+    EXPECT_NEAR(dB(std::abs(at(Filter::LowPass, f0))), 20.0 * std::log10(q), 1e-4);
+    EXPECT_LT(dB(std::abs(at(Filter::Notch, f0))), -100.0);
+    EXPECT_NEAR(dB(std::abs(at(Filter::BandPass, f0))), 0.0, 1e-4);
+    EXPECT_NEAR(dB(std::abs(at(Filter::LowShelf, 0.0))), gain, 1e-3);
+    EXPECT_NEAR(dB(std::abs(at(Filter::HighShelf, kRate / 2.0))), gain, 1e-3);
+    const std::vector<float> allpass = biquadImpulse(Filter::Allpass, float(f0), float(bw), float(gain));
+    for (double f : {20.0, 300.0, 1000.0, 5000.0, 20000.0})
+        EXPECT_NEAR(std::abs(responseAt(allpass, f, kRate)), 1.0, 1e-5) << f;
+    EXPECT_NEAR(std::abs(std::arg(responseAt(allpass, f0, kRate))), M_PI, 1e-4) << "-180 degrees at f0";
+}
+
+TEST(BiquadFilter, UnconnectedInputsGiveAQuarterHertzOneOctaveAndNoGain)
+{
+    ModuleBench bench(kRate, 64);
+    bench.create("com.zentor.BiquadFilter");
+    bench.setParameter(Filter::ParameterType, Filter::PeakingBand);
+    bench.setAudioInput(Filter::InputSample, noiseAt);
+    bench.run(4);
+    for (size_t n = 0; n < 256; ++n)
+        ASSERT_NEAR(bench.output(0)[n], noiseAt(n), 1e-6) << "A = 1 passes the signal";
+    Filter::Coefficients expected;
+    Filter::coefficientsFor(Filter::PeakingBand, 0.0, 0.25, 1.0, kRate, expected);
+    auto& filter = dynamic_cast<Filter&>(bench.module());
+    EXPECT_EQ(filter.getCoefficients().a1, expected.a1);
+    EXPECT_EQ(filter.getCoefficients().a2, expected.a2);
+}
+
+// A sine through a low pass; the type changes at block 4.
+std::vector<float> renderWithTypeChange(int from, int to)
+{
+    ModuleBench bench(kRate, 64);
+    bench.create("com.zentor.BiquadFilter");
+    bench.setParameter(Filter::ParameterType, from);
+    bench.setAudioInput(Filter::InputSample, [](uint64_t n) { return std::sin(0.01f * float(n)); });
+    bench.setAudioInput(Filter::InputFrequency, 500.0f);
+    bench.run(4);
+    bench.setParameter(Filter::ParameterType, to);
+    bench.run(4);
+    return bench.output(0);
+}
+
+TEST(BiquadFilter, ATypeChangeClearsTheHistoryOnce)
+{
+    const std::vector<float> changed = renderWithTypeChange(Filter::LowPass, Filter::HighPass);
+    // The high pass from block 4 on, from silence.
+    ModuleBench fresh(kRate, 64);
+    fresh.create("com.zentor.BiquadFilter");
+    fresh.setParameter(Filter::ParameterType, Filter::HighPass);
+    fresh.setAudioInput(Filter::InputSample, [](uint64_t n) { return std::sin(0.01f * float(n + 256)); });
+    fresh.setAudioInput(Filter::InputFrequency, 500.0f);
+    fresh.run(4);
+    for (size_t n = 0; n < 256; ++n)
+        ASSERT_EQ(changed[256 + n], fresh.output(0)[n]) << n;
+
+    const std::vector<float> same = renderWithTypeChange(Filter::LowPass, Filter::LowPass);
+    ModuleBench steady(kRate, 64);
+    steady.create("com.zentor.BiquadFilter");
+    steady.setAudioInput(Filter::InputSample, [](uint64_t n) { return std::sin(0.01f * float(n)); });
+    steady.setAudioInput(Filter::InputFrequency, 500.0f);
+    steady.run(8);
+    EXPECT_EQ(same, steady.output(0)) << "the same type keeps the history";
+}
+
+TEST(BiquadFilter, CoefficientsThatAreNoNumbersKeepTheLastFiniteOnes)
+{
+    struct Case
+    {
+        float frequency;
+        float bandwidth;
+    };
+    for (const Case& c : {Case{24000.0f, 1.0f}, Case{48000.0f, 1.0f}, Case{1000.0f, 1e30f}})
+    {
+        std::vector<float> outputs[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            ModuleBench bench(kRate, 64);
+            bench.create("com.zentor.BiquadFilter");
+            bench.setAudioInput(Filter::InputSample, noiseAt);
+            bench.setAudioInput(Filter::InputFrequency, [&](uint64_t n)
+                                { return run == 0 && n >= 256 && n < 512 ? c.frequency : 1000.0f; });
+            bench.setAudioInput(Filter::InputBandwidth, [&](uint64_t n)
+                                { return run == 0 && n >= 256 && n < 512 ? c.bandwidth : 1.0f; });
+            bench.run(12);
+            outputs[run] = bench.output(0);
+        }
+        for (size_t n = 0; n < outputs[0].size(); ++n)
+            ASSERT_EQ(outputs[0][n], outputs[1][n])
+                << c.frequency << " Hz, " << c.bandwidth << " octaves, frame " << n;
+    }
+}
+
+TEST(BiquadFilter, AHistoryThatIsNoNumberIsClearedAtTheEndOfTheBlock)
+{
+    ModuleBench bench(kRate, 64);
+    bench.create("com.zentor.BiquadFilter");
+    bench.setAudioInput(Filter::InputSample,
+                        [](uint64_t n) { return n >= 64 && n < 128 ? NAN : noiseAt(n); });
+    bench.setAudioInput(Filter::InputFrequency, 2000.0f);
+    bench.run(4);
+    ModuleBench fresh(kRate, 64);
+    fresh.create("com.zentor.BiquadFilter");
+    fresh.setAudioInput(Filter::InputSample, [](uint64_t n) { return noiseAt(n + 128); });
+    fresh.setAudioInput(Filter::InputFrequency, 2000.0f);
+    fresh.run(2);
+    for (size_t n = 0; n < 128; ++n)
+        ASSERT_EQ(bench.output(0)[128 + n], fresh.output(0)[n]) << "from silence: " << n;
+}
+
+TEST(BiquadFilter, ValuePathEqualsAudioPath)
+{
+    std::vector<float> outputs[2];
+    for (int path = 0; path < 2; ++path)
+    {
+        ModuleBench bench(kRate, 64);
+        bench.create("com.zentor.BiquadFilter");
+        bench.setParameter(Filter::ParameterType, Filter::PeakingBand);
+        bench.setAudioInput(Filter::InputSample, noiseAt);
+        bench.setAudioInput(Filter::InputFrequency, 3000.0f);
+        bench.setAudioInput(Filter::InputBandwidth, 0.7f);
+        bench.setAudioInput(Filter::InputGain, -4.0f);
+        if (path == 0)
+            bench.run(4);
+        else
+            bench.runValues(256);
+        outputs[path] = bench.output(0);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+}
+
+} // namespace
+} // namespace zentor::test

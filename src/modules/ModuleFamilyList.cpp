@@ -4,6 +4,7 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/formula/Formula.h"
 #include "modules/oscillators/Oscillators.h"
 
 namespace zentor
@@ -13,6 +14,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
 {
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
+    bindFormulaModules(binder);
 }
 
 } // namespace zentor

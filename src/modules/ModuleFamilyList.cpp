@@ -6,6 +6,7 @@
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/formula/Formula.h"
 #include "modules/oscillators/Oscillators.h"
+#include "modules/triggers/Triggers.h"
 
 namespace zentor
 {
@@ -15,6 +16,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindDummyDeviceModules(binder);
     bindOscillators(binder);
     bindFormulaModules(binder);
+    bindTriggerModules(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,20 @@
+#include "modules/triggers/Triggers.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/triggers/Clip.h"
+#include "modules/triggers/Sanitizer.h"
+#include "modules/triggers/TrunelRandom.h"
+#include "modules/triggers/WaveFolder.h"
+
+namespace zentor
+{
+
+void bindTriggerModules(BuiltinModuleBinder& binder)
+{
+    binder.bind<Clip>("Clip");
+    binder.bind<WaveFolder>("WaveFolder");
+    binder.bind<Sanitizer>("Sanitizer");
+    binder.bind<TrunelRandom>("TrunelRandom");
+}
+
+} // namespace zentor

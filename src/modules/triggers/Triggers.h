@@ -1,0 +1,15 @@
+#pragma once
+// The trigger, gate, clock and signal-shaping family of the built-in
+// registry. Bound so far: the signal shapers and the random source
+// ("com.zentor.Clip", "com.zentor.WaveFolder", "com.zentor.Sanitizer",
+// "com.zentor.Random").
+
+namespace zentor
+{
+
+class BuiltinModuleBinder;
+
+// Binds the family's classes to their registry rows. GUI thread.
+void bindTriggerModules(BuiltinModuleBinder& binder);
+
+} // namespace zentor

@@ -2,7 +2,10 @@
 
 #include "factory/BuiltinModuleBinder.h"
 #include "modules/triggers/Clip.h"
+#include "modules/triggers/Gate.h"
+#include "modules/triggers/PulseClocks.h"
 #include "modules/triggers/Sanitizer.h"
+#include "modules/triggers/TriggerToGate.h"
 #include "modules/triggers/TrunelRandom.h"
 #include "modules/triggers/WaveFolder.h"
 
@@ -15,6 +18,10 @@ void bindTriggerModules(BuiltinModuleBinder& binder)
     binder.bind<WaveFolder>("WaveFolder");
     binder.bind<Sanitizer>("Sanitizer");
     binder.bind<TrunelRandom>("TrunelRandom");
+    binder.bind<TriggerToGate>("TriggerToGate");
+    binder.bind<TriggerClock>("TriggerClock");
+    binder.bind<GateClock>("GateClock");
+    binder.bind<Gate>("Gate");
 }
 
 } // namespace zentor

@@ -2,7 +2,9 @@
 // The trigger, gate, clock and signal-shaping family of the built-in
 // registry. Bound so far: the signal shapers and the random source
 // ("com.zentor.Clip", "com.zentor.WaveFolder", "com.zentor.Sanitizer",
-// "com.zentor.Random").
+// "com.zentor.Random"), the gate and the gate and trigger clocks
+// ("com.zentor.Gate", "com.zentor.TriggerToGate", "com.zentor.TriggerClock",
+// "com.zentor.GateClock").
 
 namespace zentor
 {

@@ -31,34 +31,13 @@ void ResettableClock::parameterUpdate(int32_t id, Parameter* parameter)
     active.store(on);
 }
 
-void ResettableClock::process()
+bool ResettableClock::beginPass()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    float* out = getSampleOut(0);
-    if (!active.load())
-    {
-        std::fill_n(out, frames, 0.0f);
-        return;
-    }
-    if (resetRequested.exchange(false))
+    if (!active.load(std::memory_order_relaxed))
+        return false;
+    if (resetRequested.load(std::memory_order_relaxed) && resetRequested.exchange(false))
         resetPending = true;
-    const float* length = getSampleIn(InputLength);
-    const float* reset = getSampleIn(InputReset);
-    for (uint32_t i = 0; i < frames; ++i)
-        out[i] = frame(length[i], reset[i]);
-}
-
-void ResettableClock::computeValues()
-{
-    float& out = outputValue(0);
-    if (!active.load())
-    {
-        out = 0.0f;
-        return;
-    }
-    if (resetRequested.exchange(false))
-        resetPending = true;
-    out = frame(getInputValue(InputLength), getInputValue(InputReset));
+    return true;
 }
 
 void ResettableClock::stop()
@@ -79,20 +58,49 @@ void TriggerClock::nameChannels()
     nameOutput(0, "Trigger Output");
 }
 
-float TriggerClock::frame(float period, float reset)
+namespace
+{
+// One sample of the trigger clock's countdown.
+inline float countdownFrame(int64_t& countdown, bool& pending, float period, float reset)
 {
     if (isTrigger(reset))
-        resetPending = true;
-    if (resetPending)
+        pending = true;
+    if (pending)
     {
         countdown = magnitudeCount(period);
-        resetPending = false;
+        pending = false;
     }
-    --countdown;
-    if (countdown > 0)
+    if (--countdown > 0)
         return 0.0f;
     countdown = magnitudeCount(period);
     return 1.0f;
+}
+} // namespace
+
+void TriggerClock::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    float* out = getSampleOut(0);
+    if (!beginPass())
+    {
+        std::fill_n(out, frames, 0.0f);
+        return;
+    }
+    const float* period = getSampleIn(InputLength);
+    const float* reset = getSampleIn(InputReset);
+    int64_t count = countdown;
+    bool pending = resetPending;
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = countdownFrame(count, pending, period[i], reset[i]);
+    countdown = count;
+    resetPending = pending;
+}
+
+void TriggerClock::computeValues()
+{
+    outputValue(0) = beginPass() ? countdownFrame(countdown, resetPending, getInputValue(InputLength),
+                                                  getInputValue(InputReset))
+                                 : 0.0f;
 }
 
 GateClock::GateClock() : ResettableClock("GateClock")
@@ -107,13 +115,36 @@ void GateClock::nameChannels()
     nameOutput(0, "Gate Output");
 }
 
-float GateClock::frame(float length, float reset)
+void GateClock::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    float* out = getSampleOut(0);
+    if (!beginPass())
+    {
+        std::fill_n(out, frames, 0.0f);
+        return;
+    }
+    const float* length = getSampleIn(InputLength);
+    const float* reset = getSampleIn(InputReset);
+    const bool linked = isChannelConnected(ChannelDirectionInput, InputLength);
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = frame(length[i], reset[i], linked);
+}
+
+void GateClock::computeValues()
+{
+    outputValue(0) = beginPass() ? frame(getInputValue(InputLength), getInputValue(InputReset),
+                                         isChannelConnected(ChannelDirectionInput, InputLength))
+                                 : 0.0f;
+}
+
+inline float GateClock::frame(float length, float reset, bool lengthLinked)
 {
     if (isTrigger(reset))
         resetPending = true;
     if (resetPending)
     {
-        remaining = isChannelConnected(ChannelDirectionInput, InputLength) ? magnitudeCount(length) : -1;
+        remaining = lengthLinked ? magnitudeCount(length) : -1;
         resetPending = false;
     }
     --remaining;

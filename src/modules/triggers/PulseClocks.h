@@ -32,15 +32,13 @@ public:
     };
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Processing thread.
-    void process() override;
-    void computeValues() override;
     void stop() override;
 
 protected:
     ResettableClock(const char* typeName);
-    // One sample: the length and reset inputs, the output value.
-    virtual float frame(float length, float reset) = 0;
+    // Processing thread, at the start of a block or value: false while
+    // inactive; takes a reset asked for since the last one.
+    bool beginPass();
 
     // Set by a reset request, taken by the next frame.
     bool resetPending = false;
@@ -55,11 +53,9 @@ class TriggerClock : public ResettableClock
 public:
     TriggerClock();
     void nameChannels() override;
-
-    int64_t getCountdown() const { return countdown; }
-
-protected:
-    float frame(float period, float reset) override;
+    // Processing thread.
+    void process() override;
+    void computeValues() override;
 
 private:
     int64_t countdown = 0;
@@ -70,11 +66,13 @@ class GateClock : public ResettableClock
 public:
     GateClock();
     void nameChannels() override;
-
-protected:
-    float frame(float length, float reset) override;
+    // Processing thread.
+    void process() override;
+    void computeValues() override;
 
 private:
+    float frame(float length, float reset, bool lengthLinked);
+
     int64_t remaining = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "modules/triggers/Gate.h"
 #include "modules/triggers/PulseClocks.h"
 #include "modules/triggers/Sanitizer.h"
+#include "modules/triggers/TriggerProcessors.h"
 #include "modules/triggers/TriggerToGate.h"
 #include "modules/triggers/TrunelRandom.h"
 #include "modules/triggers/WaveFolder.h"
@@ -22,6 +23,9 @@ void bindTriggerModules(BuiltinModuleBinder& binder)
     binder.bind<TriggerClock>("TriggerClock");
     binder.bind<GateClock>("GateClock");
     binder.bind<Gate>("Gate");
+    binder.bind<SampleAndHold>("SampleAndHold");
+    binder.bind<GateTriggerDivider>("GateTriggerDivider");
+    binder.bind<GateTriggerSequencer, BuiltinModuleBinder::Arguments<int>>("GateTriggerSequencer");
 }
 
 } // namespace zentor

@@ -4,7 +4,9 @@
 // ("com.zentor.Clip", "com.zentor.WaveFolder", "com.zentor.Sanitizer",
 // "com.zentor.Random"), the gate and the gate and trigger clocks
 // ("com.zentor.Gate", "com.zentor.TriggerToGate", "com.zentor.TriggerClock",
-// "com.zentor.GateClock").
+// "com.zentor.GateClock") and the trigger processors
+// ("com.zentor.SampleAndHold", "com.zentor.GateTriggerDivider",
+// "com.zentor.GateTriggerSequencer_32").
 
 namespace zentor
 {

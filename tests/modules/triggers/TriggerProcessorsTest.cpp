@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessorOutputs,
                                                          "com.zentor.GateTriggerSequencer_32",
                                                          {{1, 1.0}},
                                                          {{0.5f, 0.4f, 0, 0.7f, 0.9f, 0, 0.2f}},
-                                                         {0, 0, 0, 0, 0, 0, 0},
+                                                         {0.5f, 0.5f, 0, 0, 0, 0, 0},
                                                          false}));
 
 TEST(TriggerProcessors, TheSequencerTellsTheStepPlayedLast)

@@ -9,6 +9,7 @@
 #include "modules/triggers/TriggerToGate.h"
 #include "modules/triggers/TrunelRandom.h"
 #include "modules/triggers/WaveFolder.h"
+#include "modules/triggers/XY.h"
 
 namespace zentor
 {
@@ -26,6 +27,7 @@ void bindTriggerModules(BuiltinModuleBinder& binder)
     binder.bind<SampleAndHold>("SampleAndHold");
     binder.bind<GateTriggerDivider>("GateTriggerDivider");
     binder.bind<GateTriggerSequencer, BuiltinModuleBinder::Arguments<int>>("GateTriggerSequencer");
+    binder.bind<XY>("XY");
 }
 
 } // namespace zentor

@@ -6,7 +6,7 @@
 // ("com.zentor.Gate", "com.zentor.TriggerToGate", "com.zentor.TriggerClock",
 // "com.zentor.GateClock") and the trigger processors
 // ("com.zentor.SampleAndHold", "com.zentor.GateTriggerDivider",
-// "com.zentor.GateTriggerSequencer_32").
+// "com.zentor.GateTriggerSequencer_32"), and the XY pad ("com.zentor.XY").
 
 namespace zentor
 {

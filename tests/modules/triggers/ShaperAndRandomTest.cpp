@@ -30,7 +30,7 @@ namespace
 
 TEST(TriggerModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindTriggerModules), 11u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindTriggerModules), 12u);
     expectBuiltIntoTheProgram(bindTriggerModules);
 }
 

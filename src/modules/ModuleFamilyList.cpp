@@ -7,10 +7,12 @@
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
 #include "modules/filters/Filters.h"
+#include "modules/formula/Formula.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
+#include "modules/triggers/Triggers.h"
 
 namespace zentor
 {
@@ -25,6 +27,8 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMixers(binder);
     bindDelays(binder);
     bindFilters(binder);
+    bindFormulaModules(binder);
+    bindTriggerModules(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,73 @@
+#include "modules/triggers/Clip.h"
+
+#include "engine/DSPInfo.h"
+#include "model/Parameter.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+constexpr double largestFloat = 3.4028234663852886e38;
+
+template <typename T> T clip(T x, T lower, T upper)
+{
+    if (x < lower || std::isnan(x))
+        return lower;
+    return x > upper ? upper : x;
+}
+} // namespace
+
+Clip::Clip()
+{
+    setTypeName("Clip");
+    setName("Clip");
+    addAudioInputs(1);
+    addAudioOutputs(1);
+    addNumber(ParameterLowerBound, "Lower Bound")
+        .range(-largestFloat, largestFloat)
+        .step(0.01)
+        .decimals(3)
+        .defaultValue(-1.0)
+        .control(GuiType::Textbox);
+    addNumber(ParameterHigherBound, "Higher Bound")
+        .range(-largestFloat, largestFloat)
+        .step(0.01)
+        .decimals(3)
+        .defaultValue(1.0)
+        .control(GuiType::Textbox);
+    setCapabilityFlags((getCapabilityFlags() | TrunelFlags::OneSampleBlock) & ~TrunelFlags::RandomizeMutate);
+}
+
+void Clip::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    double value = 0.0;
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterLowerBound)
+        if (Parameter* bound = getParameter(ParameterLowerBound); bound && bound->getValue(value))
+            lower.store(value);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterHigherBound)
+        if (Parameter* bound = getParameter(ParameterHigherBound); bound && bound->getValue(value))
+            upper.store(value);
+}
+
+void Clip::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float low = static_cast<float>(lower.load(std::memory_order_relaxed));
+    const float high = static_cast<float>(upper.load(std::memory_order_relaxed));
+    const float* in = getSampleIn(0);
+    float* out = getSampleOut(0);
+    for (uint32_t i = 0; i < frames; ++i)
+        out[i] = clip(in[i], low, high);
+}
+
+void Clip::computeValues()
+{
+    outputValue(0) = static_cast<float>(clip(double(getInputValue(0)), lower.load(std::memory_order_relaxed),
+                                             upper.load(std::memory_order_relaxed)));
+}
+
+} // namespace zentor

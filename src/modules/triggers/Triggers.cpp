@@ -1,0 +1,33 @@
+#include "modules/triggers/Triggers.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/triggers/Clip.h"
+#include "modules/triggers/Gate.h"
+#include "modules/triggers/PulseClocks.h"
+#include "modules/triggers/Sanitizer.h"
+#include "modules/triggers/TriggerProcessors.h"
+#include "modules/triggers/TriggerToGate.h"
+#include "modules/triggers/TrunelRandom.h"
+#include "modules/triggers/WaveFolder.h"
+#include "modules/triggers/XY.h"
+
+namespace zentor
+{
+
+void bindTriggerModules(BuiltinModuleBinder& binder)
+{
+    binder.bind<Clip>("Clip");
+    binder.bind<WaveFolder>("WaveFolder");
+    binder.bind<Sanitizer>("Sanitizer");
+    binder.bind<TrunelRandom>("TrunelRandom");
+    binder.bind<TriggerToGate>("TriggerToGate");
+    binder.bind<TriggerClock>("TriggerClock");
+    binder.bind<GateClock>("GateClock");
+    binder.bind<Gate>("Gate");
+    binder.bind<SampleAndHold>("SampleAndHold");
+    binder.bind<GateTriggerDivider>("GateTriggerDivider");
+    binder.bind<GateTriggerSequencer, BuiltinModuleBinder::Arguments<int>>("GateTriggerSequencer");
+    binder.bind<XY>("XY");
+}
+
+} // namespace zentor

@@ -5,6 +5,7 @@
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/envelopes/Envelopes.h"
+#include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
@@ -21,6 +22,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSwitchers(binder);
     bindEnvelopes(binder);
     bindMixers(binder);
+    bindKeys(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,38 @@
+#include "modules/keys/KeySynthesizer.h"
+
+#include "foundation/Log.h"
+#include "platform/keys/XTestKeySynth.h"
+
+#include <string>
+
+namespace zentor
+{
+
+namespace
+{
+
+platform::KeySynth* installed = nullptr;
+
+} // namespace
+
+platform::KeySynth& keySynthesizer()
+{
+    if (installed)
+        return *installed;
+    static platform::XTestKeySynth backend(
+        [](bool error, const std::string& line)
+        {
+            if (error)
+                logError(line);
+            else
+                logInfo(line);
+        });
+    return backend;
+}
+
+void setKeySynthesizer(platform::KeySynth* synth)
+{
+    installed = synth;
+}
+
+} // namespace zentor

@@ -19,7 +19,9 @@ platform::KeySynth& keySynthesizer()
 {
     if (installed)
         return *installed;
-    static platform::XTestKeySynth backend(
+    // Kept for the life of the process: closing its connection at exit,
+    // after the X server may have gone, would end the program with an error.
+    static platform::XTestKeySynth* backend = new platform::XTestKeySynth(
         [](bool error, const std::string& line)
         {
             if (error)
@@ -27,7 +29,7 @@ platform::KeySynth& keySynthesizer()
             else
                 logInfo(line);
         });
-    return backend;
+    return *backend;
 }
 
 void setKeySynthesizer(platform::KeySynth* synth)

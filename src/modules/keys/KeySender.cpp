@@ -193,7 +193,14 @@ void KeySender::tick(uint64_t samplePosition, bool)
         return;
     const float* down = getSampleIn(InputKeyDown);
     const float* up = getSampleIn(InputKeyUp);
-    for (uint32_t f = 0; f < dsp->blockSize; ++f)
+    const uint32_t frames = dsp->blockSize;
+    // Most blocks hold no trigger: a branch-free count finds them quickly.
+    uint32_t triggers = 0;
+    for (uint32_t f = 0; f < frames; ++f)
+        triggers += uint32_t(down[f] == 1.0f) + uint32_t(up[f] == 1.0f);
+    if (triggers == 0)
+        return;
+    for (uint32_t f = 0; f < frames; ++f)
     {
         if (down[f] == 1.0f)
             push(1);

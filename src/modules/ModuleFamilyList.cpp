@@ -8,6 +8,7 @@
 #include "modules/envelopes/Envelopes.h"
 #include "modules/filters/Filters.h"
 #include "modules/formula/Formula.h"
+#include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
@@ -29,6 +30,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindFilters(binder);
     bindFormulaModules(binder);
     bindTriggerModules(binder);
+    bindKeys(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,139 @@
+// 1000 idle key senders at 48000 Hz in blocks of 64 and 256 frames, ticked
+// through the post-block list of their DSP settings' own clock, both inputs
+// cabled from one source of silence. Beside them in the same run, in
+// alternating rounds of thread time, a plain loop scans the same two
+// buffers for 1.0 once per sender, and 1000 do-nothing listeners on a clock
+// of their own show what the list costs alone. Counters: "ns_per_sample"
+// (per sender and frame), "plain_ns_per_sample", "ratio" (the first over
+// the second), "empty_listener_ns_per_sample".
+
+#include "BenchModules.h"
+#include "engine/Clock.h"
+#include "engine/ClockListener.h"
+#include "engine/DSPInfo.h"
+#include "factory/BasicTrunelsFactory.h"
+#include "model/Trunel.h"
+#include "support/NullContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+using bench::link;
+
+constexpr int kSenders = 1000;
+constexpr int kSampleRate = 48000;
+
+class SilentSource : public Trunel
+{
+public:
+    SilentSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
+    void process() override
+    {
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 0.0f);
+        std::fill_n(getSampleOut(1), getDSPInfo()->blockSize, 0.0f);
+    }
+};
+
+class EmptyListener : public ClockListener
+{
+public:
+    void tick(uint64_t, bool) override {}
+};
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void idleKeySenders(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    const int blocksPerRound = std::max(1, kSampleRate / 10 / blockSize);
+    constexpr int kRounds = 10;
+
+    std::ostringstream quiet;
+    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
+    {
+        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, true);
+        test::NullContext context(&dsp);
+        BasicTrunelsFactory factory;
+        std::vector<TrunelDescription> descriptions;
+        factory.getDescriptions(descriptions);
+        SilentSource source;
+        source.init(&context, &dsp);
+        std::vector<std::unique_ptr<Trunel>> senders;
+        for (int s = 0; s < kSenders; ++s)
+        {
+            std::unique_ptr<Trunel> sender(factory.createTrunel(&context, "com.zentor.KeySender"));
+            sender->init(&context, &dsp);
+            link(source, 0, *sender, 0);
+            link(source, 1, *sender, 1);
+            senders.push_back(std::move(sender));
+        }
+        Clock emptyClock;
+        std::vector<EmptyListener> empties(kSenders);
+        for (EmptyListener& listener : empties)
+            emptyClock.addPostClockListener(&listener);
+
+        const size_t frames = size_t(blockSize);
+        std::vector<float> down(frames, 0.0f), up(frames, 0.0f);
+        uint64_t stamp = 0, emptyStamp = 0;
+        int found = 0;
+        double engineSeconds = 0.0, plainSeconds = 0.0, emptySeconds = 0.0;
+        for (auto _ : state)
+        {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                double begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b, stamp += frames)
+                    dsp.ownClock->firePostClock(stamp);
+                engineSeconds += threadSeconds() - begin;
+
+                begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b)
+                    for (int s = 0; s < kSenders; ++s)
+                    {
+                        benchmark::DoNotOptimize(down.data());
+                        benchmark::DoNotOptimize(up.data());
+                        for (size_t n = 0; n < frames; ++n)
+                        {
+                            found += down[n] == 1.0f;
+                            found += up[n] == 1.0f;
+                        }
+                        benchmark::ClobberMemory();
+                    }
+                plainSeconds += threadSeconds() - begin;
+
+                begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b, emptyStamp += frames)
+                    emptyClock.firePostClock(emptyStamp);
+                emptySeconds += threadSeconds() - begin;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        const double samples = double(state.iterations()) * kRounds * blocksPerRound * blockSize * kSenders;
+        state.counters["ns_per_sample"] = engineSeconds * 1e9 / samples;
+        state.counters["plain_ns_per_sample"] = plainSeconds * 1e9 / samples;
+        state.counters["ratio"] = engineSeconds / plainSeconds;
+        state.counters["empty_listener_ns_per_sample"] = emptySeconds * 1e9 / samples;
+        senders.clear();
+    }
+    std::cout.rdbuf(report);
+}
+
+BENCHMARK(idleKeySenders)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "modules/keys/KeySender.h"
+
+#include "engine/Clock.h"
+#include "engine/DSPInfo.h"
+#include "engine/TrunelContext.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "modules/keys/KeySynthesizer.h"
+
+#include <vector>
+
+namespace zentor
+{
+
+namespace
+{
+
+constexpr char kAllowKeystrokes[] = "KeySender.allowKeystrokes";
+
+std::vector<std::string> keyChoices()
+{
+    std::vector<std::string> keys{"None"};
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c)
+        keys.emplace_back(1, c);
+    for (const char* name :
+         {"ARROW-LEFT", "ARROW-RIGHT", "ARROW-DOWN", "ARROW-UP", "BACKSPACE", "DELETE", "END", "ENTER",
+          "ESCAPE", "HOME", "INSERT", "PAGE-DOWN", "PAGE-UP", "RETURN", "SPACE", "TAB"})
+        keys.emplace_back(name);
+    for (char c = '0'; c <= '9'; ++c)
+        keys.push_back(std::string("NUM-") + c);
+    for (const char* name : {"NUM-/", "NUM-*", "NUM--", "NUM-+", "NUM-ENTER"})
+        keys.emplace_back(name);
+    for (int f = 1; f <= 13; ++f)
+        keys.push_back("F" + std::to_string(f));
+    return keys;
+}
+
+// The codes of "ARROW-LEFT" (index 37) to "TAB" (index 52).
+constexpr int kNamedKeyCodes[] = {37, 39, 40, 38, 8, 46, 35, 13, 27, 36, 45, 34, 33, 13, 32, 9};
+// "NUM-/" (index 63) to "NUM-ENTER" (index 67).
+constexpr int kKeypadCodes[] = {111, 106, 109, 107, 13};
+
+bool isModifierCode(int code)
+{
+    return code == 16 || code == 17 || code == 18;
+}
+
+} // namespace
+
+KeySender::KeySender()
+{
+    setTypeName("Key Sender");
+    setName("Key Sender");
+    addAudioInputs(2);
+    addChoice(ParameterModifier, "Modifier", {"None", "ALT", "CTRL", "SHIFT", "COMMAND"});
+    addChoice(ParameterKey, "Key", keyChoices());
+}
+
+KeySender::~KeySender()
+{
+    releaseHeldKeys();
+    TrunelContext* context = getContext();
+    if (idleRegistered && context)
+        context->removeGuiIdleListener(this);
+    leaveClock();
+}
+
+int KeySender::virtualKeyOfKey(int index)
+{
+    if (index >= 1 && index <= 26)
+        return index + 64;
+    if (index >= 27 && index <= 36)
+        return index + 21;
+    if (index >= 37 && index <= 52)
+        return kNamedKeyCodes[index - 37];
+    if (index >= 53 && index <= 62)
+        return index + 43;
+    if (index >= 63 && index <= 67)
+        return kKeypadCodes[index - 63];
+    if (index >= 68 && index <= 80)
+        return index + 44;
+    return 0;
+}
+
+int KeySender::virtualKeyOfModifier(int index)
+{
+    static constexpr int codes[] = {0, 18, 17, 16, 17};
+    return index >= 0 && index <= 4 ? codes[index] : 0;
+}
+
+void KeySender::initialize()
+{
+    TrunelContext* context = getContext();
+    if (context)
+    {
+        context->addGuiIdleListener(this);
+        idleRegistered = true;
+    }
+    const DSPInfo* dsp = getDSPInfo();
+    if (dsp && dsp->ownClock)
+    {
+        ownClock = dsp->ownClock;
+        ownClock->addPostClockListener(this);
+    }
+    else if (context)
+    {
+        context->addPostClockListener(this);
+        instanceClock = true;
+    }
+}
+
+void KeySender::leaveClock()
+{
+    if (ownClock)
+        ownClock->removePostClockListener(this);
+    else if (instanceClock && getContext())
+        getContext()->removePostClockListener(this);
+    ownClock = nullptr;
+    instanceClock = false;
+}
+
+void KeySender::preDSPInfoChanged()
+{
+    // The settings being replaced, with their clock, are still alive here.
+    if (ownClock)
+        ownClock->removePostClockListener(this);
+    ownClock = nullptr;
+}
+
+void KeySender::postDSPInfoChanged()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    TrunelContext* context = getContext();
+    if (dsp && dsp->ownClock)
+    {
+        if (instanceClock && context)
+            context->removePostClockListener(this);
+        instanceClock = false;
+        ownClock = dsp->ownClock;
+        ownClock->addPostClockListener(this);
+    }
+    else if (!instanceClock && context)
+    {
+        context->addPostClockListener(this);
+        instanceClock = true;
+    }
+}
+
+void KeySender::nameChannels()
+{
+    nameInput(InputKeyDown, "Key Down Trigger");
+    nameInput(InputKeyUp, "Key Up Trigger");
+}
+
+void KeySender::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id != BuiltinParameter::ChannelsCreated && id != ParameterModifier && id != ParameterKey)
+        return;
+    int value = 0;
+    if (Parameter* modifier = getParameter(ParameterModifier); modifier && modifier->getValue(value))
+        modifierIndex.store(value, std::memory_order_relaxed);
+    value = 0;
+    if (Parameter* key = getParameter(ParameterKey); key && key->getValue(value))
+        keyIndex.store(value, std::memory_order_relaxed);
+}
+
+void KeySender::stop()
+{
+    Trunel::stop();
+    releasePending.store(true, std::memory_order_release);
+}
+
+void KeySender::push(uint8_t value)
+{
+    const uint32_t write = queueWrite.load(std::memory_order_relaxed);
+    // A full queue drops the value: GUI idle has not run for a long while.
+    if (write - queueRead.load(std::memory_order_acquire) >= kQueueRoom)
+        return;
+    queue[write % kQueueRoom] = value;
+    queueWrite.store(write + 1, std::memory_order_release);
+}
+
+void KeySender::tick(uint64_t samplePosition, bool)
+{
+    if (getProcessingMode() != ProcessingModeProcess)
+        return;
+    gatherInputs(CycleStamp(samplePosition), true);
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp || !isActive())
+        return;
+    const float* down = getSampleIn(InputKeyDown);
+    const float* up = getSampleIn(InputKeyUp);
+    const uint32_t frames = dsp->blockSize;
+    // Most blocks hold no trigger: a branch-free count finds them quickly.
+    uint32_t triggers = 0;
+    for (uint32_t f = 0; f < frames; ++f)
+        triggers += uint32_t(down[f] == 1.0f) + uint32_t(up[f] == 1.0f);
+    if (triggers == 0)
+        return;
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        if (down[f] == 1.0f)
+            push(1);
+        if (up[f] == 1.0f)
+            push(0);
+    }
+}
+
+void KeySender::sendCode(int code, bool down)
+{
+    if (code <= 0 || code >= int(held.size()))
+        return;
+    keySynthesizer().send(code, down);
+    held[size_t(code)] = down;
+}
+
+void KeySender::releaseHeldKeys()
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t code = 0; code < held.size(); ++code)
+            if (held[code] && isModifierCode(int(code)) == (pass == 1))
+                sendCode(int(code), false);
+}
+
+void KeySender::onGuiIdle(double)
+{
+    const uint32_t write = queueWrite.load(std::memory_order_acquire);
+    uint32_t read = queueRead.load(std::memory_order_relaxed);
+    if (read != write)
+    {
+        int32_t allowed = 0;
+        Prefs::readInt(kAllowKeystrokes, &allowed);
+        if (allowed != 1)
+        {
+            if (!toldSendingOff)
+            {
+                toldSendingOff = true;
+                logInfoLine() << "KeySender: keystrokes are not sent while the setting \"" << kAllowKeystrokes
+                              << "\" is not 1";
+            }
+            read = write;
+        }
+        for (; read != write; ++read)
+        {
+            const int modifier = virtualKeyOfModifier(modifierIndex.load(std::memory_order_relaxed));
+            const int key = virtualKeyOfKey(keyIndex.load(std::memory_order_relaxed));
+            if (queue[read % kQueueRoom] == 1)
+            {
+                sendCode(modifier, true);
+                sendCode(key, true);
+            }
+            else
+            {
+                sendCode(key, false);
+                sendCode(modifier, false);
+            }
+        }
+        queueRead.store(read, std::memory_order_release);
+    }
+    if (releasePending.exchange(false, std::memory_order_acq_rel))
+        releaseHeldKeys();
+}
+
+} // namespace zentor

@@ -129,6 +129,8 @@ uint32_t LinkServerThread::run()
                 listener.accept(server->options.idleSleepMs, server->options.clientUid, connection, &peer);
             if (error == EACCES)
                 logErrorLine() << "Slave Thread refused a client of uid " << peer;
+            else if (error != 0 && error != ETIMEDOUT)
+                std::this_thread::sleep_for(std::chrono::milliseconds(server->options.idleSleepMs));
             if (error != 0)
                 continue;
             listener.close();
@@ -173,8 +175,9 @@ LinkServerOptions defaultLinkServerOptions()
     const char* temp = std::getenv("TMPDIR");
     const std::string folder =
         platform::privateRuntimeFolder(temp != nullptr && *temp != '\0' ? temp : "/tmp");
-    return {linkDataBlockName(), linkControlBlockName(),  linkSocketPath(folder),
-            geteuid(),           &systemLinkScheduling(), 300};
+    // Without a private folder there is no socket, rather than one in a shared place.
+    const std::string socketPath = folder.empty() ? std::string() : linkSocketPath(folder);
+    return {linkDataBlockName(), linkControlBlockName(), socketPath, geteuid(), &systemLinkScheduling(), 300};
 }
 
 ztr_ah_server* ztr_ah_server_create(const LinkServerOptions& options)

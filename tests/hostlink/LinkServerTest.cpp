@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -284,4 +285,23 @@ TEST_F(LinkServerTest, AttachFailsWithoutAThreadWhenABlockCannotBeTrusted)
         EXPECT_EQ(owner.deaths.load(), 0) << c.fault; // no thread ever ran
         SharedBlock::unlink(options.controlBlockName);
     }
+}
+
+TEST(LinkServerOptions, DefaultsPublishUnderTheUsersNamesAndPrivateFolder)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    setenv("TRUNEL_LINK_TAG", "p7", 1);
+    const LinkServerOptions options = defaultLinkServerOptions();
+    EXPECT_EQ(options.socketPath, "/run/user/4242/truneltestpipe-p7");
+    EXPECT_EQ(options.dataBlockName, "/TrunelReWireDasta-" + std::to_string(geteuid()) + "-p7");
+    EXPECT_EQ(options.controlBlockName, "/TrunelReWireKeys-" + std::to_string(geteuid()) + "-p7");
+    EXPECT_EQ(options.clientUid, geteuid());
+    EXPECT_EQ(options.idleSleepMs, 300);
+    unsetenv("TRUNEL_LINK_TAG");
+    if (saved != nullptr)
+        setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }

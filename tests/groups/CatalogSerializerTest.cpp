@@ -1,4 +1,4 @@
-#include "LocalServers.h"
+#include "support/LocalServers.h"
 
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"

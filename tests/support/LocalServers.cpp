@@ -1,4 +1,4 @@
-#include "LocalServers.h"
+#include "support/LocalServers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

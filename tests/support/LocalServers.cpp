@@ -75,14 +75,36 @@ bool waitForPort(int port)
     return false;
 }
 
-HttpFolderServer::HttpFolderServer(const std::string& folder) : port(freeLoopbackPort())
+// argv: folder, port.
+constexpr char kStatusServer[] = R"(
+import http.server, os, sys
+root, port = sys.argv[1], int(sys.argv[2])
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        path = os.path.join(root, self.path.lstrip('/'))
+        status = 200
+        if not os.path.isfile(path):
+            status, path = 404, path + '.404'
+        body = open(path, 'rb').read() if os.path.isfile(path) else b''
+        self.send_response(status)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+http.server.HTTPServer(('127.0.0.1', port), Handler).serve_forever()
+)";
+
+HttpFolderServer::HttpFolderServer(const std::string& folder, bool statusFiles) : port(freeLoopbackPort())
 {
     const std::string portText = std::to_string(port);
     child = ::fork();
     if (child == 0)
     {
-        ::execlp("python3", "python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                 folder.c_str(), portText.c_str(), static_cast<char*>(nullptr));
+        if (statusFiles)
+            ::execlp("python3", "python3", "-c", kStatusServer, folder.c_str(), portText.c_str(),
+                     static_cast<char*>(nullptr));
+        else
+            ::execlp("python3", "python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                     folder.c_str(), portText.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (child > 0 && !waitForPort(port))
@@ -107,6 +129,44 @@ void HttpFolderServer::stop()
     int status = 0;
     ::waitpid(child, &status, 0);
     child = -1;
+}
+
+SelfSignedTLSServer::SelfSignedTLSServer(const std::string& folder) : port(freeLoopbackPort())
+{
+    const std::string key = folder + "/tls-key.pem";
+    const std::string certificate = folder + "/tls-certificate.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout '" + key + "' -out '" +
+        certificate + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        return;
+    const std::string accept = "127.0.0.1:" + std::to_string(port);
+    child = ::fork();
+    if (child == 0)
+    {
+        ::execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(), "-cert",
+                 certificate.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child > 0 && !waitForPort(port))
+    {
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+        child = -1;
+    }
+}
+
+SelfSignedTLSServer::~SelfSignedTLSServer()
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+}
+
+std::string SelfSignedTLSServer::url(const std::string& path) const
+{
+    return "https://127.0.0.1:" + std::to_string(port) + "/" + path;
 }
 
 SilentListener::SilentListener() : socket(boundSocket(0))

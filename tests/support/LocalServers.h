@@ -12,10 +12,12 @@ namespace zentor::test
 int freeLoopbackPort();
 
 // python3 -m http.server --bind 127.0.0.1 over the folder, until stop().
+// With statusFiles, a small server of its own instead: a file "<path>.404"
+// is served as the body of a 404 answer for <path>.
 class HttpFolderServer
 {
 public:
-    explicit HttpFolderServer(const std::string& folder);
+    explicit HttpFolderServer(const std::string& folder, bool statusFiles = false);
     ~HttpFolderServer();
     HttpFolderServer(const HttpFolderServer&) = delete;
     HttpFolderServer& operator=(const HttpFolderServer&) = delete;
@@ -24,6 +26,24 @@ public:
     // "http://127.0.0.1:<port>/" followed by the path.
     std::string url(const std::string& path) const;
     void stop();
+
+private:
+    int port = 0;
+    pid_t child = -1;
+};
+
+// openssl s_server on loopback with a self-signed certificate made in the
+// folder, answering https requests with its status page.
+class SelfSignedTLSServer
+{
+public:
+    explicit SelfSignedTLSServer(const std::string& folder);
+    ~SelfSignedTLSServer();
+    SelfSignedTLSServer(const SelfSignedTLSServer&) = delete;
+    SelfSignedTLSServer& operator=(const SelfSignedTLSServer&) = delete;
+
+    bool running() const { return child > 0; }
+    std::string url(const std::string& path) const;
 
 private:
     int port = 0;

@@ -4,6 +4,8 @@
 
 #include "PatchFixture.h"
 
+#include "factory/Factory.h"
+#include "factory/FactoryEnvironment.h"
 #include "factory/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
@@ -19,6 +21,16 @@ namespace zentor::test
 {
 namespace
 {
+
+// The front with the built-in factory and the group factory only.
+class GroupsEnvironment : public FactoryEnvironment
+{
+public:
+    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
+    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
+    TrunelFactory* getGroupFactory() override { return GroupFactory::get(); }
+    void destroyGroupFactory() override { GroupFactory::destroy(); }
+};
 
 class GroupFactoryTest : public PatchTest
 {
@@ -43,7 +55,8 @@ protected:
 
     // A group file of one group named name, with the attributes given.
     std::string writeGroup(const std::string& path, const std::string& name, const std::string& type,
-                           const std::string& displayPath = "", uint16_t major = 1, uint16_t minor = 0)
+                           const std::string& displayPath = "", uint16_t major = 1, uint16_t minor = 0,
+                           const std::string& innerType = "")
     {
         std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str());
         TrunelGroup* group = makeGroup("g-" + name, name);
@@ -51,6 +64,8 @@ protected:
         group->setDisplayPath(displayPath);
         group->setAuthor("someone");
         group->setVersion(major, minor);
+        if (!innerType.empty())
+            add<FakePlaceholder>(*group, "inner-" + name, "Inner", innerType)->setTypeId(innerType);
         EXPECT_TRUE(saveTo(*group, path, &context, false));
         return path;
     }
@@ -262,6 +277,49 @@ TEST_F(GroupFactoryTest, AddingReplacesTheTypeAndRemovingAlwaysWritesTheCache)
     EXPECT_EQ(urls(), std::vector<std::string>{other});
     EXPECT_EQ(fileList().find(outside), std::string::npos);
     (void)first;
+}
+
+TEST_F(GroupFactoryTest, GroupFileHoldingItsOwnTypeGivesAPlaceholderInsteadOfRecursing)
+{
+    struct Case
+    {
+        const char* created;
+        const char* innerOfCreated;
+        const char* innermost;
+    };
+    writeGroup(user + "/groups/self.tgrp", "Self", "com.test.self", "", 1, 0, "com.test.self");
+    writeGroup(user + "/groups/ping.tgrp", "Ping", "com.test.ping", "", 1, 0, "com.test.pong");
+    writeGroup(user + "/groups/pong.tgrp", "Pong", "com.test.pong", "", 1, 0, "com.test.ping");
+    const Case cases[] = {{"com.test.self", "com.test.self", nullptr},
+                          {"com.test.ping", "com.test.pong", "com.test.ping"}};
+    GroupsEnvironment environment;
+    setFactoryEnvironment(&environment);
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        std::unique_ptr<Trunel> made(Factory::instance().createTrunel(&context, c.created));
+        auto* group = dynamic_cast<TrunelGroup*>(made.get());
+        ASSERT_NE(group, nullptr) << c.created;
+        ASSERT_EQ(group->getChildren().size(), 1u) << c.created;
+        Trunel* inner = group->getChildren().begin()->second;
+        if (c.innermost)
+        {
+            auto* innerGroup = dynamic_cast<TrunelGroup*>(inner);
+            ASSERT_NE(innerGroup, nullptr) << c.created;
+            ASSERT_EQ(innerGroup->getChildren().size(), 1u);
+            EXPECT_EQ(innerGroup->getTypeId(), c.innerOfCreated);
+            inner = innerGroup->getChildren().begin()->second;
+        }
+        // The repeated type is not loaded again: a placeholder keeps it.
+        auto* placeholder = dynamic_cast<PlaceholderModule*>(inner);
+        ASSERT_NE(placeholder, nullptr) << c.created;
+        EXPECT_EQ(placeholder->getOriginalTypeId(), c.innermost ? c.innermost : c.innerOfCreated);
+        EXPECT_TRUE(log.contains("GroupFactory: the group file " + user + "/groups/" +
+                                 (c.innermost ? "ping" : "self") + ".tgrp holds its own type " + c.created))
+            << log.text();
+    }
+    Factory::destroy();
+    setFactoryEnvironment(nullptr);
 }
 
 } // namespace

@@ -199,7 +199,25 @@ void CatalogSerializer::readCatalog(const std::string& url, std::vector<CatalogE
 
 void CatalogSerializer::readCatalogFile(const std::string& path, std::vector<CatalogEntry>& entries)
 {
-    fetch("file://" + path, "file", false, entries);
+    // Every byte but the unreserved ones and "/" as %XX, so a blank, "#" or
+    // "?" in a folder name stays part of the path.
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char byte : path)
+    {
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') ||
+                           (byte != 0 && std::strchr("-._~/", byte) != nullptr);
+        if (plain)
+        {
+            url += static_cast<char>(byte);
+            continue;
+        }
+        url += '%';
+        url += hex[byte >> 4];
+        url += hex[byte & 15];
+    }
+    fetch(url, "file", false, entries);
 }
 
 void CatalogSerializer::fetch(const std::string& url, const char* protocols, bool useSystemProxy,

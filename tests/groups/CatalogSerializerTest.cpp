@@ -64,7 +64,7 @@ TEST_F(CatalogTest, WrittenCatalogReadsBackWholeAndPassesTheSchema)
         CatalogEntry("Bass <&\"'>", "com.x.bass", "Deep & low", "me@x.org", "Me", "/g/bass,1.tgrp",
                      "Synth\\tBass", 2, 10, 0, 9754),
         CatalogEntry("Lead", "com.x.lead", "", "", "", "lead.tgrp", "", 1, 0, 1, 0)};
-    const std::string path = folder.path() + "/out.xml";
+    const std::string path = folder.path() + "/out put#1?%41.xml";
     CatalogSerializer().writeCatalog(written, path);
 
     std::vector<CatalogEntry> read;
@@ -90,7 +90,7 @@ TEST_F(CatalogTest, WrittenCatalogReadsBackWholeAndPassesTheSchema)
         EXPECT_EQ(std::make_pair(majorA, minorA), std::make_pair(majorB, minorB));
     }
     const std::string command =
-        "xmllint --noout --schema " TRUNEL_SOURCE_DIR "/layouts/Catalog.xsd " + path + " >/dev/null 2>&1";
+        "xmllint --noout --schema " TRUNEL_SOURCE_DIR "/layouts/Catalog.xsd '" + path + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -1,0 +1,109 @@
+// The version check against loopback servers: a plain one whose answers the
+// test writes, a stopped one, a self-signed TLS one and a silent one.
+
+#include "app/VersionCheck.h"
+#include "foundation/Prefs.h"
+#include "support/LocalServers.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempFolder.h"
+#include "support/TempSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace zentor::test
+{
+namespace
+{
+
+class VersionCheckTest : public ::testing::Test
+{
+protected:
+    VersionCheckTest()
+    {
+        Prefs::writeInt("Network.connectTimeout", 2);
+        Prefs::writeInt("Network.lowSpeedTime", 1);
+    }
+
+    void useServer(const std::string& base) { Prefs::writeString(kVersionServerSetting, base); }
+
+    // What one check shows: the information box's text, or "" for none.
+    std::string shown()
+    {
+        const size_t before = prompt.messages.size();
+        VersionCheck();
+        if (prompt.messages.size() == before)
+            return std::string();
+        EXPECT_FALSE(prompt.messages.back().error);
+        return prompt.messages.back().text;
+    }
+
+    TempSettings settings;
+    TempFolder folder;
+    ScriptedPrompt prompt;
+};
+
+TEST_F(VersionCheckTest, AnswerGivesTheVerdict)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"0.9754", "This is the latest version"},
+        {"0.9754\n", "This is the latest version"},
+        {"0.9755", "New version available"},
+        {"1.0", "New version available"},
+        {"0.9753", "This is an unreleased version!"},
+        {"1", ""},
+        {"0.1.2", ""},
+        {"<html>0.9755</html>", ""},
+        {"", ""},
+    };
+    HttpFolderServer server(folder.path() + "/site", true);
+    ASSERT_TRUE(server.running());
+    useServer(server.url(""));
+    EXPECT_EQ(versionCheckAddress(), server.url("versions/trunelwinx64"));
+    for (const Case& c : cases)
+    {
+        folder.write("site/versions/trunelwinx64", c.answer);
+        const std::string expected = *c.verdict ? std::string("Version Check\n") + c.verdict : std::string();
+        EXPECT_EQ(shown(), expected) << c.answer;
+    }
+}
+
+TEST_F(VersionCheckTest, ErrorPageAndFailedTransfersShowNothing)
+{
+    folder.write("site/versions/trunelwinx64.404", "0.1.2");
+    HttpFolderServer server(folder.path() + "/site", true);
+    ASSERT_TRUE(server.running());
+    useServer(server.url(""));
+    LogCapture log;
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(log.contains("VersionCheck - HTTP status: 404")) << log.text();
+
+    server.stop();
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(log.contains("VersionCheck - CURLCode: 7")) << log.text();
+
+    SelfSignedTLSServer tls(folder.path());
+    ASSERT_TRUE(tls.running());
+    useServer(tls.url(""));
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(log.contains("VersionCheck - CURLCode: 60")) << log.text();
+
+    SilentListener silent;
+    useServer("http://127.0.0.1:" + std::to_string(silent.port()));
+    EXPECT_EQ(shown(), "");
+    EXPECT_TRUE(log.contains("VersionCheck - CURLCode: 28")) << log.text();
+}
+
+TEST_F(VersionCheckTest, DefaultServerIsHttps)
+{
+    EXPECT_EQ(versionCheckAddress().rfind("https://", 0), 0u);
+    EXPECT_NE(versionCheckAddress().find("/versions/trunelwinx64"), std::string::npos);
+}
+
+} // namespace
+} // namespace zentor::test

@@ -1,0 +1,74 @@
+#pragma once
+// Servers on loopback for the transfer tests: python3's http.server over a
+// folder, and a bare listener that only records whether anyone connected.
+
+#include <string>
+#include <sys/types.h>
+
+namespace zentor::test
+{
+
+// A port that nobody listened on a moment ago.
+int freeLoopbackPort();
+
+// python3 -m http.server --bind 127.0.0.1 over the folder, until stop().
+// With statusFiles, a small server of its own instead: a file "<path>.404"
+// is served as the body of a 404 answer for <path>.
+class HttpFolderServer
+{
+public:
+    explicit HttpFolderServer(const std::string& folder, bool statusFiles = false);
+    ~HttpFolderServer();
+    HttpFolderServer(const HttpFolderServer&) = delete;
+    HttpFolderServer& operator=(const HttpFolderServer&) = delete;
+
+    bool running() const { return child > 0; }
+    // "http://127.0.0.1:<port>/" followed by the path.
+    std::string url(const std::string& path) const;
+    void stop();
+
+private:
+    int port = 0;
+    pid_t child = -1;
+};
+
+// openssl s_server on loopback with a self-signed certificate made in the
+// folder, answering https requests with its status page.
+class SelfSignedTLSServer
+{
+public:
+    explicit SelfSignedTLSServer(const std::string& folder);
+    ~SelfSignedTLSServer();
+    SelfSignedTLSServer(const SelfSignedTLSServer&) = delete;
+    SelfSignedTLSServer& operator=(const SelfSignedTLSServer&) = delete;
+
+    bool running() const { return child > 0; }
+    std::string url(const std::string& path) const;
+
+private:
+    int port = 0;
+    pid_t child = -1;
+};
+
+// A socket listening on loopback that accepts nothing by itself.
+class SilentListener
+{
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return listenPort; }
+    // Whether a connection is waiting to be accepted.
+    bool wasContacted() const;
+
+private:
+    int socket = -1;
+    int listenPort = 0;
+};
+
+// Waits until something accepts connections on the port, up to a few seconds.
+bool waitForPort(int port);
+
+} // namespace zentor::test

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace zentor::test
@@ -81,6 +83,27 @@ TEST_F(PatchWindowFrame, FirstFrameSetsUpGLAndClearsToTheBackground)
         if (at < std::size(order) && message.rfind(order[at], 0) == 0)
             ++at;
     EXPECT_EQ(at, std::size(order));
+
+    // The renderer line names what glxinfo finds on the same display.
+    std::string logged;
+    for (const std::string& message : messages)
+        if (message.rfind("OpenGL Renderer: ", 0) == 0)
+            logged = message.substr(std::strlen("OpenGL Renderer: "));
+    EXPECT_FALSE(logged.empty());
+    std::string reported;
+    if (FILE* pipe = popen("glxinfo -B 2>/dev/null", "r"))
+    {
+        char line[512];
+        const std::string key = "OpenGL renderer string: ";
+        while (std::fgets(line, sizeof line, pipe))
+        {
+            std::string text(line);
+            if (text.rfind(key, 0) == 0)
+                reported = text.substr(key.size(), text.find_last_not_of("\r\n") + 1 - key.size());
+        }
+        pclose(pipe);
+    }
+    EXPECT_EQ(logged, reported);
 
     const auto background = expected(Skin::instance().getColour(Skin::Background));
     for (const auto& corner : {std::array<int, 2>{5, 5}, {634, 474}, {320, 5}})

@@ -7,7 +7,10 @@
 #include "model/Trunel.h"
 #include "model/TrunelLink.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,5 +65,59 @@ inline std::unique_ptr<Trunel> makeSine(BasicTrunelsFactory& factory, TrunelCont
     link(controls, 1, *osc, 1);
     return osc;
 }
+
+// Pulls output 0 of every module for `blocks` blocks, as a device would; the
+// stamp moves on by the blocks.
+inline void pullBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int blocks, int blockSize,
+                       CycleStamp& stamp)
+{
+    for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+        for (const auto& module : modules)
+        {
+            float* samples = nullptr;
+            module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, &samples, nullptr,
+                                nullptr, nullptr);
+            benchmark::DoNotOptimize(samples);
+        }
+}
+
+// The engine's and the plain loop's time of one stretch each, taken one after
+// the other in every iteration; the counters are medians, so that a stall of
+// the shared machine moves neither.
+class StretchTimes
+{
+public:
+    template <typename Engine, typename Plain> void measure(Engine&& engine, Plain&& plain)
+    {
+        const double engineTime = secondsOf(engine);
+        const double plainTime = secondsOf(plain);
+        engineTimes.push_back(engineTime);
+        plainTimes.push_back(plainTime);
+        ratios.push_back(engineTime / plainTime);
+    }
+
+    // "ns_per_sample", "loop_ns_per_sample" and "ratio_to_loop".
+    void report(benchmark::State& state, double samplesPerStretch) const
+    {
+        state.counters["ns_per_sample"] = median(engineTimes) * 1e9 / samplesPerStretch;
+        state.counters["loop_ns_per_sample"] = median(plainTimes) * 1e9 / samplesPerStretch;
+        state.counters["ratio_to_loop"] = median(ratios);
+    }
+
+private:
+    template <typename Work> static double secondsOf(Work& work)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    static double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+
+    std::vector<double> engineTimes, plainTimes, ratios;
+};
 
 } // namespace zentor::bench

@@ -80,12 +80,6 @@ private:
     std::vector<Ring> rings;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void thousandDelayLines(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
@@ -114,33 +108,15 @@ void thousandDelayLines(benchmark::State& state)
         PlainDelayLoop loop(blockSize);
 
         CycleStamp stamp = 0;
-        std::vector<double> moduleTimes, loopTimes, ratios;
+        bench::StretchTimes times;
         for (auto _ : state)
-        {
-            auto begin = std::chrono::steady_clock::now();
-            for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                for (const auto& delay : modules)
-                {
-                    float* samples = nullptr;
-                    delay->fetchOutput(delay->getChannelList(ChannelDirectionOutput)[0], stamp, &samples,
-                                       nullptr, nullptr, nullptr);
-                    benchmark::DoNotOptimize(samples);
-                }
-            const double modulesTime =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            begin = std::chrono::steady_clock::now();
-            for (int block = 0; block < kBlocksPerStretch; ++block)
-                loop.runBlock();
-            const double loopTime =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            moduleTimes.push_back(modulesTime);
-            loopTimes.push_back(loopTime);
-            ratios.push_back(modulesTime / loopTime);
-        }
-        const double samples = double(kBlocksPerStretch) * kModules * blockSize;
-        state.counters["ns_per_sample"] = median(moduleTimes) * 1e9 / samples;
-        state.counters["loop_ns_per_sample"] = median(loopTimes) * 1e9 / samples;
-        state.counters["ratio_to_loop"] = median(ratios);
+            times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
+                          [&]
+                          {
+                              for (int block = 0; block < kBlocksPerStretch; ++block)
+                                  loop.runBlock();
+                          });
+        times.report(state, double(kBlocksPerStretch) * kModules * blockSize);
         modules.clear();
     }
     std::cout.rdbuf(report);

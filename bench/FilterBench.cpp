@@ -88,12 +88,6 @@ public:
     void process() override { std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 1000.0f); }
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void thousandBiquads(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
@@ -122,33 +116,15 @@ void thousandBiquads(benchmark::State& state)
         PlainBiquadLoop loop(blockSize);
 
         CycleStamp stamp = 0;
-        std::vector<double> moduleTimes, loopTimes, ratios;
+        bench::StretchTimes times;
         for (auto _ : state)
-        {
-            auto begin = std::chrono::steady_clock::now();
-            for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                for (const auto& filter : modules)
-                {
-                    float* samples = nullptr;
-                    filter->fetchOutput(filter->getChannelList(ChannelDirectionOutput)[0], stamp, &samples,
-                                        nullptr, nullptr, nullptr);
-                    benchmark::DoNotOptimize(samples);
-                }
-            const double modulesTime =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            begin = std::chrono::steady_clock::now();
-            for (int block = 0; block < kBlocksPerStretch; ++block)
-                loop.runBlock();
-            const double loopTime =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            moduleTimes.push_back(modulesTime);
-            loopTimes.push_back(loopTime);
-            ratios.push_back(modulesTime / loopTime);
-        }
-        const double samples = double(kBlocksPerStretch) * kModules * blockSize;
-        state.counters["ns_per_sample"] = median(moduleTimes) * 1e9 / samples;
-        state.counters["loop_ns_per_sample"] = median(loopTimes) * 1e9 / samples;
-        state.counters["ratio_to_loop"] = median(ratios);
+            times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
+                          [&]
+                          {
+                              for (int block = 0; block < kBlocksPerStretch; ++block)
+                                  loop.runBlock();
+                          });
+        times.report(state, double(kBlocksPerStretch) * kModules * blockSize);
         modules.clear();
     }
     std::cout.rdbuf(report);

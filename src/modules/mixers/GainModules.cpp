@@ -209,14 +209,7 @@ void Pan::getDisplayValue(Parameter* parameter, std::string& out)
     }
     double v = 0.0;
     parameter->getValue(v);
-    if (v == 0.0)
-        out = translate("Left Signal");
-    else if (v == quarterPi)
-        out = translate("Both Signals");
-    else if (v == halfPi)
-        out = translate("Right Signal");
-    else
-        out = doubleToString((v / halfPi - 0.5) * 2.0);
+    out = leftRightAngleText(v);
 }
 
 void Pan::process()

@@ -1,17 +1,22 @@
 #pragma once
 // What the mixing modules share: the length of their click-free gain ramps,
 // the hand-over of new target gains from the thread that set a parameter to
-// the processing thread, and the five-speaker panning law.
+// the processing thread, the five-speaker panning law, and the display text
+// of a left-right angle.
 //
 // A parameter change only publishes its targets (atomic words and a change
 // count, written on the parameter's thread); the processing thread takes
 // them at the start of a block and prepares the ramp itself, so a ramp's
 // steps and countdown always belong to one change.
 
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace zentor
 {
@@ -20,6 +25,21 @@ namespace zentor
 inline int32_t gainRampLength(double sampleRate)
 {
     return int32_t(std::ceil(sampleRate * 0.005804988662131519));
+}
+
+// An angle from 0 (left) to pi/2 (right) as a fader or pan shows it: the
+// three named places, else -1..1.
+inline std::string leftRightAngleText(double angle)
+{
+    const double quarterPi = std::atan(1.0);
+    const double halfPi = 2.0 * quarterPi;
+    if (angle == 0.0)
+        return translate("Left Signal");
+    if (angle == quarterPi)
+        return translate("Both Signals");
+    if (angle == halfPi)
+        return translate("Right Signal");
+    return doubleToString((angle / halfPi - 0.5) * 2.0);
 }
 
 template <int Count> class TargetHandOver

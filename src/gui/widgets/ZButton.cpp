@@ -208,13 +208,17 @@ void ZButton::onMouse(wxMouseEvent& event)
     }
     if (type == wxEVT_LEFT_UP)
     {
-        pressed = false;
         if (!HasCapture())
+        {
+            pressed = false;
             return;
+        }
         ReleaseMouse();
         const wxPoint at = event.GetPosition();
         if (at.x >= 0 && at.x < width && at.y >= 0 && at.y < height)
         {
+            beforeReleaseInside();
+            pressed = false;
             if (toggle && !down)
             {
                 down = true;
@@ -225,14 +229,18 @@ void ZButton::onMouse(wxMouseEvent& event)
                 down = false;
                 look = LookUp;
             }
-            sendCommand(0, modifierBits(event));
+            afterReleaseInside(event);
             if (!enabled)
                 look = LookDisabled;
         }
-        else if (!toggle)
+        else
         {
-            down = false;
-            look = LookUp;
+            pressed = false;
+            if (!toggle)
+            {
+                down = false;
+                look = LookUp;
+            }
         }
         Refresh(false);
         return;

@@ -50,7 +50,11 @@ public:
 
 protected:
     virtual void onPaint(wxPaintEvent& event);
-    virtual void onMouse(wxMouseEvent& event);
+    void onMouse(wxMouseEvent& event);
+    // A release inside the button: before it is let go and its look changes
+    // (nothing here), and after (the command is sent).
+    virtual void beforeReleaseInside() {}
+    virtual void afterReleaseInside(const wxMouseEvent& event) { sendCommand(0, modifierBits(event)); }
 
     // Makes both bitmaps at the client size.
     void makeLookBitmaps();

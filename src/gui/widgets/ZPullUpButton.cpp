@@ -24,70 +24,10 @@ ZPullUpButton::~ZPullUpButton()
     delete menu;
 }
 
-void ZPullUpButton::onMouse(wxMouseEvent& event)
+void ZPullUpButton::beforeReleaseInside()
 {
-    if (!enabled)
-    {
-        Refresh(false);
-        return;
-    }
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK)
-    {
-        if (type == wxEVT_LEFT_DCLICK && pressed)
-            return;
-        pressed = true;
-        if (!toggle)
-        {
-            down = true;
-            look = LookDown;
-        }
-        if (!HasCapture())
-            CaptureMouse();
-        Refresh(false);
-        return;
-    }
-    if (type == wxEVT_LEFT_UP)
-    {
-        if (!HasCapture())
-        {
-            pressed = false;
-            return;
-        }
-        ReleaseMouse();
-        const wxPoint at = event.GetPosition();
-        if (at.x >= 0 && at.x < width && at.y >= 0 && at.y < height)
-        {
-            // Shown pressed while the menu is open.
-            if (menu)
-                PopupMenu(menu, 0, height);
-            pressed = false;
-            if (toggle && !down)
-            {
-                down = true;
-                look = LookDown;
-            }
-            else
-            {
-                down = false;
-                look = LookUp;
-            }
-            if (!enabled)
-                look = LookDisabled;
-        }
-        else
-        {
-            pressed = false;
-            if (!toggle)
-            {
-                down = false;
-                look = LookUp;
-            }
-        }
-        Refresh(false);
-        return;
-    }
-    Refresh(false);
+    if (menu)
+        PopupMenu(menu, 0, height);
 }
 
 } // namespace zentor

@@ -24,7 +24,10 @@ public:
     wxMenu* getMenu() const { return menu; }
 
 protected:
-    void onMouse(wxMouseEvent& event) override;
+    // The menu opens while the button still shows pressed; no command of
+    // the button's own.
+    void beforeReleaseInside() override;
+    void afterReleaseInside(const wxMouseEvent&) override {}
 
 private:
     wxMenu* menu = nullptr;

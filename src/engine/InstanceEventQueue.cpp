@@ -154,7 +154,10 @@ bool InstanceEventQueue::popFromOverflow(InstanceEvent& event)
     if (!overflowing.load(std::memory_order_acquire))
         return false;
     ScopedLock hold(overflowLock);
-    if (overflow.empty())
+    // The check in pop may predate ring pushes made before a pusher took this
+    // lock; those records are older than the overflow's.
+    if (overflow.empty() ||
+        pushPosition.load(std::memory_order_acquire) != popPosition.load(std::memory_order_relaxed))
         return false;
     event = overflow.front();
     overflow.pop_front();

@@ -7,6 +7,7 @@
 #include "foundation/ReplacingFile.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
+#include "serialization/CatalogSerializer.h"
 #include "serialization/LoadPrompt.h"
 
 #include <curl/curl.h>
@@ -179,6 +180,14 @@ bool GroupDownload::download(const CatalogEntry& entry, CatalogEntry& installed)
             result != CURLE_OK ? std::string(errorText) : "HTTP status " + std::to_string(statusCode);
         file.discard();
         showError(translate("Unable to download group") + "\n" + reason);
+        return false;
+    }
+    // An error page or a broken file must not replace the installed group.
+    file.stream().flush();
+    if (!file.stream() || CatalogSerializer().updateGroupsCache({file.temporaryPath()}, false, false).empty())
+    {
+        file.discard();
+        showError(translate("Unable to download group") + "\n" + address + " holds no group");
         return false;
     }
     if (!file.commit())

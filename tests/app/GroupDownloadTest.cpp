@@ -2,10 +2,16 @@
 // groups folder, through the group factory.
 
 #include "app/GroupDownload.h"
+#include "app/AppFactoryEnvironment.h"
+#include "app/ApplicationState.h"
+#include "app/GroupManager.h"
+#include "factory/Factory.h"
 #include "factory/GroupFactory.h"
 #include "foundation/Prefs.h"
+#include "serialization/CatalogSerializer.h"
 #include "serialization/ParserLibrary.h"
 #include "support/LocalServers.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -15,6 +21,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace zentor::test
@@ -169,6 +176,192 @@ TEST_F(GroupDownloadTest, ExistingFileAsksBeforeItIsReplaced)
     prompt.answerYesNo(true);
     EXPECT_TRUE(download("pad.tgrp"));
     EXPECT_EQ(readFile(groups() + "/pad.tgrp"), readFile(folder.path() + "/site/groups/pad.tgrp"));
+}
+
+TEST_F(GroupDownloadTest, SystemProxyIsLoggedAndUsed)
+{
+    ASSERT_TRUE(server.running());
+    // The host does not resolve: only the proxy, answering 404 for the
+    // absolute request, gives a status.
+    const std::string proxy = server.url("");
+    ::setenv("http_proxy", proxy.c_str(), 1);
+    LogCapture log;
+    const bool downloaded = download("http://group.host.invalid/groups/pad.tgrp");
+    ::unsetenv("http_proxy");
+    EXPECT_FALSE(downloaded);
+    EXPECT_TRUE(log.contains("Proxy detected: " + proxy)) << log.text();
+    const auto errors = prompt.errorTexts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("HTTP status 404"), std::string::npos) << errors[0];
+}
+
+TEST_F(GroupDownloadTest, FileWithoutAGroupOfUnknownSizeInstallsNothing)
+{
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(download("pad.tgrp"));
+    const auto before = groupsFolder();
+    prompt.progress.clear();
+    // Served with a length of 0: no percentage can be shown.
+    folder.write("site/groups/pad.tgrp", "");
+    prompt.answerYesNo(true);
+    EXPECT_FALSE(download("pad.tgrp"));
+    for (const std::string& line : prompt.progress)
+        EXPECT_NE(line.back(), '|') << "a download percentage: " << line;
+    EXPECT_EQ(groupsFolder(), before);
+    EXPECT_TRUE(installed("com.test.pad"));
+}
+
+class GroupManagerTest : public GroupDownloadTest
+{
+protected:
+    GroupManagerTest()
+    {
+        folder.write("user/groups/old.tgrp", groupFile("Old", "com.test.old"));
+        folder.write("user/groups/same.tgrp", groupFile("Same", "com.test.same"));
+        GroupFactory& factory = GroupFactory::instance();
+        CatalogEntry entry;
+        factory.addGroupFile(groups() + "/old.tgrp", entry);
+        factory.addGroupFile(groups() + "/same.tgrp", entry);
+    }
+
+    void writeCatalog(const std::vector<CatalogEntry>& entries)
+    {
+        CatalogSerializer().writeCatalog(entries, folder.path() + "/site/groups/catalog.xml");
+        Prefs::writeString("Catalog.URL", server.url("groups/catalog.xml"));
+    }
+
+    static CatalogEntry offered(const std::string& name, const std::string& type, const std::string& url,
+                                uint32_t minor)
+    {
+        return CatalogEntry(name, type, "", "", "", url, "", 1, minor, 0, 9);
+    }
+
+    static std::vector<std::string> types(const std::vector<CatalogEntry>& entries)
+    {
+        std::vector<std::string> found;
+        for (const CatalogEntry& entry : entries)
+            found.push_back(entry.type());
+        return found;
+    }
+
+    GroupManager manager{GroupFactory::instance(), groups()};
+};
+
+TEST_F(GroupManagerTest, FetchSortsTheCatalogAndDownloadsTheSelection)
+{
+    ASSERT_TRUE(server.running());
+    folder.write("site/groups/old.tgrp", groupFile("Old", "com.test.old"));
+    writeCatalog({offered("Pad", "com.test.pad", "pad.tgrp", 0),
+                  offered("Old", "com.test.old", "old.tgrp", 3),
+                  offered("Same", "com.test.same", "same.tgrp", 2)});
+    manager.fetchRemoteCatalog();
+    EXPECT_EQ(manager.statusText(), "Remote catalog fetched");
+    EXPECT_EQ(manager.baseURL(), server.url("groups/"));
+    EXPECT_EQ(manager.remoteEntries().size(), 3u);
+    EXPECT_EQ(types(manager.newGroups()), std::vector<std::string>{"com.test.pad"});
+    EXPECT_EQ(types(manager.updates()), std::vector<std::string>{"com.test.old"});
+    EXPECT_TRUE(prompt.errorTexts().empty());
+    ASSERT_NE(manager.remoteEntry(GroupManager::kUpdateItemBase), nullptr);
+    EXPECT_EQ(manager.remoteEntry(GroupManager::kUpdateItemBase + 1), nullptr);
+    EXPECT_EQ(manager.remoteEntry(1), nullptr);
+
+    // The update replaces the installed file after the question.
+    prompt.answerYesNo(true);
+    EXPECT_EQ(manager.downloadSelection({0, GroupManager::kUpdateItemBase}), 2);
+    EXPECT_TRUE(installed("com.test.pad"));
+    EXPECT_EQ(manager.statusText(), "Group downloaded");
+    EXPECT_FALSE(manager.isBusy());
+    // Still offered: the installed old group is 1.2 as the file says, the catalog 1.3.
+    EXPECT_EQ(types(manager.updates()), std::vector<std::string>{"com.test.old"});
+    EXPECT_TRUE(manager.newGroups().empty());
+
+    writeCatalog({offered("Pad", "com.test.pad", "pad.tgrp", 2)});
+    prompt.messages.clear();
+    manager.fetchRemoteCatalog();
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text, "Everything is up to date");
+    EXPECT_FALSE(prompt.messages[0].error);
+}
+
+TEST_F(GroupManagerTest, FailedFetchShowsTheErrorAndOffersNothing)
+{
+    ASSERT_TRUE(server.running());
+    writeCatalog({offered("Pad", "com.test.pad", "pad.tgrp", 0)});
+    manager.fetchRemoteCatalog();
+    ASSERT_EQ(manager.newGroups().size(), 1u);
+
+    const std::string missing = server.url("none/catalog.xml");
+    Prefs::writeString("Catalog.URL", missing);
+    manager.fetchRemoteCatalog();
+    EXPECT_TRUE(manager.remoteEntries().empty());
+    EXPECT_TRUE(manager.newGroups().empty());
+    EXPECT_TRUE(manager.statusText().empty());
+    const auto errors = prompt.errorTexts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Unable to parse " + missing), std::string::npos) << errors[0];
+    EXPECT_EQ(manager.downloadSelection({0}), 0);
+}
+
+TEST_F(GroupManagerTest, RemoveAsksThenDeletesTheFileAndForgetsTheGroup)
+{
+    const std::vector<CatalogEntry> before = GroupFactory::instance().getEntries();
+    ASSERT_EQ(types(before), (std::vector<std::string>{"com.test.old", "com.test.same"}));
+
+    prompt.answerYesNo(false);
+    EXPECT_EQ(manager.removeSelection({0}), 0);
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    EXPECT_NE(prompt.questions[0].find("Delete this group?: Old"), std::string::npos) << prompt.questions[0];
+    EXPECT_TRUE(installed("com.test.old"));
+
+    // The first file vanished behind the list's back; the second goes.
+    ASSERT_EQ(::unlink((groups() + "/old.tgrp").c_str()), 0);
+    prompt.answerYesNo(true);
+    prompt.answerYesNo(true);
+    EXPECT_EQ(manager.removeSelection({0, 1, 7}), 1);
+    const auto errors = prompt.errorTexts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Unable to delete file: " + groups() + "/old.tgrp");
+    EXPECT_TRUE(installed("com.test.old"));
+    EXPECT_FALSE(installed("com.test.same"));
+    EXPECT_EQ(::access((groups() + "/same.tgrp").c_str(), F_OK), -1);
+    EXPECT_FALSE(manager.isBusy());
+}
+
+TEST(GroupManager, CatalogAddressFromTheSettings)
+{
+    TempSettings settings;
+    EXPECT_EQ(catalogAddress(), "https://www.zentor.com/catalog/0.9754/catalog.xml");
+    Prefs::writeString("Catalog.server", "https://groups.example/");
+    EXPECT_EQ(catalogAddress(), "https://groups.example/catalog/0.9754/catalog.xml");
+    Prefs::writeString("Catalog.URL", "http://127.0.0.1:1/mine.xml");
+    EXPECT_EQ(catalogAddress(), "http://127.0.0.1:1/mine.xml");
+}
+
+TEST_F(GroupManagerTest, OnlySavedGroupNoticesRefreshTheLists)
+{
+    const TrunelDescription group("g", "G", "Groups\tG", "", TrunelDescription::KindSavedGroup);
+    const TrunelDescription other("o", "O", "Misc\tO", "", TrunelDescription::KindOther);
+    EXPECT_TRUE(manager.wantsRefreshFor({other, group}));
+    EXPECT_FALSE(manager.wantsRefreshFor({other}));
+    EXPECT_FALSE(manager.wantsRefreshFor({}));
+}
+
+TEST_F(GroupDownloadTest, ProgramFactoryListsTheGroupsOfBothDataFolders)
+{
+    GroupFactory::destroy();
+    folder.write("user/groups/mine.tgrp", groupFile("Mine", "com.test.mine"));
+    folder.write("all/groups/shared.tgrp", groupFile("Shared", "com.test.shared"));
+    ApplicationState state;
+    state.dataFolders = {folder.path() + "/user", folder.path() + "/all", ""};
+    AppFactoryEnvironment environment(state);
+    Factory factory(environment);
+    for (const char* type : {"com.test.mine", "com.test.shared"})
+    {
+        TrunelDescription description;
+        ASSERT_TRUE(factory.getDescription(type, description)) << type;
+        EXPECT_EQ(description.kind, TrunelDescription::KindSavedGroup) << type;
+    }
+    EXPECT_TRUE(installed("com.test.shared"));
 }
 
 TEST(CatalogFolderAddress, KeepsEverythingUpToTheLastSlash)

@@ -1,14 +1,18 @@
 // The biquad filter: the magnitude of every type against an independent
 // reference (biquad_reference.py, numpy), the points a user checks, type
-// changes, and coefficients or histories that are no numbers.
+// changes, and coefficients or histories that are no numbers; sample by
+// sample against sox's two-pole effects, which use the same formulas.
 
 #include "FilterResponse.h"
 #include "modules/filters/Filter.h"
 #include "support/ModuleBench.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace zentor::test
@@ -79,6 +83,50 @@ TEST(BiquadFilter, EveryTypeMatchesTheReferenceMagnitude)
                 << "type " << row.type << " f0 " << row.frequency << " bw " << row.bandwidth << " gain "
                 << row.gain << " bin " << kReferenceBins[i];
         }
+    }
+}
+
+TEST(BiquadFilter, ImpulseResponsesMatchSoxSampleBySample)
+{
+    struct Case
+    {
+        int type;
+        float frequency, bandwidth, gain;
+        const char* effect;
+    };
+    const Case cases[] = {
+        {Filter::LowPass, 1000, 1, 0, "lowpass -2 1000 1o"},
+        {Filter::LowPass, 3000, 2, 0, "lowpass -2 3000 2o"},
+        {Filter::HighPass, 1000, 1, 0, "highpass -2 1000 1o"},
+        {Filter::BandPass, 1000, 0.5f, 0, "bandpass 1000 0.5o"},
+        {Filter::Notch, 1000, 1, 0, "bandreject 1000 1o"},
+        {Filter::PeakingBand, 1000, 1, 6, "equalizer 1000 1o 6"},
+        {Filter::LowShelf, 1000, 1, 6, "bass 6 1000 1s"},
+        {Filter::HighShelf, 3000, 1, -6, "treble -6 3000 1s"},
+        {Filter::Allpass, 1000, 1, 0, "allpass 1000 1o"},
+    };
+    constexpr size_t length = 2048;
+    // A quarter-scale impulse keeps sox's fixed-point samples from clipping.
+    constexpr float scale = 0.25f;
+    TempFolder folder;
+    std::vector<float> impulse(length, 0.0f);
+    impulse[0] = scale;
+    const std::string input =
+        folder.write("impulse.f32", std::string(reinterpret_cast<const char*>(impulse.data()), length * 4));
+    const std::string output = folder.path() + "/out.f32";
+    const std::string format = " -t raw -e floating-point -b 32 -r 48000 -c 1 ";
+    for (const Case& c : cases)
+    {
+        const std::string command =
+            "sox -D" + format + input + format + output + " " + c.effect + " 2>" + folder.path() + "/sox.log";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command << ": " << folder.read("sox.log");
+        const std::string answer = folder.read("out.f32");
+        ASSERT_EQ(answer.size(), length * 4) << c.effect;
+        std::vector<float> reference(length);
+        std::memcpy(reference.data(), answer.data(), answer.size());
+        const std::vector<float> h = biquadImpulse(c.type, c.frequency, c.bandwidth, c.gain, length);
+        for (size_t n = 0; n < length; ++n)
+            ASSERT_NEAR(h[n] * scale, reference[n], 2e-7) << c.effect << ", sample " << n;
     }
 }
 

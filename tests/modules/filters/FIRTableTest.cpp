@@ -1,5 +1,6 @@
 // The FIR table: its length, the fade of the tail, a file of the media pool
-// loaded into the points, and the pool's files as choices.
+// loaded into the points, the pool's files as choices, and all of it kept
+// by a saved patch.
 
 #include "modules/filters/FIRTable.h"
 #include "FilterResponse.h"
@@ -9,6 +10,7 @@
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,49 @@ TEST(FIRTable, APoolFileSetsTheLengthAndThePoints)
     bench.run(2);
     for (size_t n = 0; n < 100; ++n)
         ASSERT_EQ(bench.output(0)[n], samples[n]) << n;
+}
+
+TEST(FIRTable, ASavedPatchKeepsPointsLengthAndFileName)
+{
+    std::vector<float> samples(40);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f - float(i) / 64.0f;
+    PoolFile file("/media/impulses/room.wav", samples);
+    PatchRoundTrip patch;
+    auto* made = new FIRTable();
+    made->setTypeId("com.zentor.FIRTable");
+    auto& table = dynamic_cast<FIRTable&>(patch.add(made));
+    auto set = [&table](int32_t id, auto value)
+    {
+        Parameter* parameter = table.getParameter(id);
+        parameter->setValue(value);
+        table.fireParameterUpdate(parameter, true);
+    };
+    set(FIRTable::ParameterAudioFile, std::string("room.wav"));
+    ASSERT_EQ(table.getLength(), 40);
+    // Points edited after the load, and a shorter length.
+    set(3, 0.875);
+    set(300, -0.25);
+    set(FIRTable::ParameterLength, 33.0);
+
+    Trunel* reopened = patch.reopen();
+    ASSERT_NE(reopened, nullptr);
+    auto* copy = dynamic_cast<FIRTable*>(reopened);
+    ASSERT_NE(copy, nullptr) << reopened->getTypeId();
+    EXPECT_EQ(copy->getLength(), 33);
+    std::string name;
+    copy->getParameter(FIRTable::ParameterAudioFile)->getValue(name);
+    EXPECT_EQ(name, "room.wav");
+    for (int32_t i = 0; i < FIRTable::kPoints; ++i)
+    {
+        double saved = -9.0, read = -9.0;
+        table.getParameter(i)->getValue(saved);
+        copy->getParameter(i)->getValue(read);
+        ASSERT_EQ(float(read), float(saved)) << "point " << i;
+    }
+    double point = 0.0;
+    copy->getParameter(3)->getValue(point);
+    EXPECT_EQ(float(point), 0.875f);
 }
 
 TEST(FIRTable, PoolFilesComeAndGoAsChoices)

@@ -1,6 +1,6 @@
 // The basic filter's six first-order types on both paths, and the crossover's
 // two forms: bands that sum back, power complementarity and the Butterworth
-// magnitude.
+// magnitude, also against scipy's design (crossover_reference.py).
 
 #include "FilterResponse.h"
 #include "modules/filters/BasicFilter.h"
@@ -18,6 +18,13 @@ namespace
 {
 
 constexpr int kRate = 48000;
+
+struct ButterworthRow
+{
+    double corner;
+    double magnitudeDb[40];
+};
+#include "CrossoverReference.inc"
 
 float noiseAt(uint64_t frame)
 {
@@ -235,6 +242,23 @@ TEST(CrossoverFilter, FifthOrderIsPowerComplementaryButterworth)
         }
         const auto h = crossoverImpulse(CrossoverFilter::FifthOrder, fc, 0, size);
         EXPECT_NEAR(dB(std::abs(responseAt(h, fc, kRate))), -3.0103, 1e-3) << fc;
+    }
+}
+
+TEST(CrossoverFilter, FifthOrderLowPassMatchesScipysButterworth)
+{
+    const int size = 65536;
+    for (const ButterworthRow& row : kButterworthRows)
+    {
+        const auto low =
+            spectrumOf(crossoverImpulse(CrossoverFilter::FifthOrder, float(row.corner), 0, size), size);
+        for (size_t i = 0; i < std::size(kButterworthBins); ++i)
+        {
+            if (row.magnitudeDb[i] <= -60.0)
+                continue;
+            ASSERT_NEAR(dB(std::abs(low[size_t(kButterworthBins[i])])), row.magnitudeDb[i], 0.01)
+                << row.corner << " Hz, bin " << kButterworthBins[i];
+        }
     }
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 // Helpers of the matrix tests: port names, the GUI idle that carries out the
-// module commands a module posted, and a patch written and read back.
+// module commands a module posted; the patch round trip is support/PatchRoundTrip.h.
 
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
-#include "serialization/ParserLibrary.h"
-#include "support/RecordingContext.h"
-#include "support/TempFolder.h"
-#include "support/TempSettings.h"
+#include "support/PatchRoundTrip.h"
 
 #include <memory>
 #include <string>
@@ -28,34 +25,5 @@ struct PostedCommand
     std::string argument;
 };
 std::vector<PostedCommand> runPostedCommands(const std::vector<InstanceEvent>& events);
-
-// A patch holding one module, saved through the patch writer and opened
-// again through the patch reader under the program's built-in factory.
-class PatchRoundTrip
-{
-public:
-    PatchRoundTrip();
-    ~PatchRoundTrip();
-
-    // Takes the module (already constructed, with its type identifier),
-    // initialises it under the fixture's settings and puts it in the patch.
-    Trunel& add(Trunel* module);
-    // Saves the patch and loads it back; the loaded copy of the module, or
-    // null (a test failure) when the load failed.
-    Trunel* reopen();
-    // The saved document.
-    std::string savedText() const;
-
-    DSPInfo dsp;
-    RecordingContext context;
-
-private:
-    ParserLibrary library;
-    TempSettings settings;
-    TempFolder folder;
-    std::unique_ptr<GroupHandle> root;
-    std::unique_ptr<GroupHandle> loaded;
-    std::string moduleId;
-};
 
 } // namespace zentor::test

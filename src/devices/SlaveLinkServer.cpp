@@ -158,11 +158,12 @@ uint32_t LinkServerThread::run()
     connection.close();
     listener.close();
     control->connected.store(0, std::memory_order_release);
+    // Back to normal before the owner hears of the end.
+    server->options.scheduling->applyNice(0);
     if (server->dead != nullptr)
         server->dead(server->user);
     server->controlBlock.close();
     server->dataBlock.close();
-    server->options.scheduling->applyNice(0);
     logInfo("Slave Thread out, audio will stop.");
     release(server);
     return 0;

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -28,6 +32,23 @@ using zentor::test::LogCapture;
 
 namespace
 {
+
+// Whether a thread of this process waits in the system call, as
+// /proc/self/task/<tid>/syscall tells.
+bool aThreadWaitsIn(long call)
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    bool found = false;
+    while (dirent* task = tasks != nullptr && !found ? ::readdir(tasks) : nullptr)
+    {
+        std::ifstream in(std::string("/proc/self/task/") + task->d_name + "/syscall");
+        long number = -1;
+        found = (in >> number) && number == call;
+    }
+    if (tasks != nullptr)
+        ::closedir(tasks);
+    return found;
+}
 
 size_t countStarting(const LogCapture& log, const std::string& start)
 {
@@ -161,9 +182,10 @@ TEST_F(LinkServerTest, ServesEachRequestAtTheClientsScheduling)
     ASSERT_EQ(scheduling.nices.size(), 1u);
     EXPECT_EQ(scheduling.nices[0], -10);
 
-    ztr_ah_server_destroy(server);
     // A server blocked in its read answers one more request without running
     // the block, then ends.
+    ASSERT_TRUE(test::waitUntil([] { return aThreadWaitsIn(SYS_recvfrom); }));
+    ztr_ah_server_destroy(server);
     LogCapture log;
     ASSERT_TRUE(client.roundTrip(15, 0x100));
     ASSERT_TRUE(waitForDeath());

@@ -59,10 +59,15 @@ int freeLoopbackPort()
     return port;
 }
 
-bool waitForPort(int port)
+bool waitForPort(int port, pid_t server)
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (int attempt = 0; attempt < 600; ++attempt)
     {
+        // Ended, left for the owner to reap.
+        siginfo_t ended{};
+        if (server > 0 && ::waitid(P_PID, id_t(server), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == server)
+            return false;
         const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback(port);
         const bool connected =
@@ -107,7 +112,7 @@ HttpFolderServer::HttpFolderServer(const std::string& folder, bool statusFiles) 
                      folder.c_str(), portText.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (child > 0 && !waitForPort(port))
+    if (child > 0 && !waitForPort(port, child))
         stop();
 }
 
@@ -148,7 +153,7 @@ SelfSignedTLSServer::SelfSignedTLSServer(const std::string& folder) : port(freeL
                  certificate.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (child > 0 && !waitForPort(port))
+    if (child > 0 && !waitForPort(port, child))
     {
         ::kill(child, SIGTERM);
         ::waitpid(child, nullptr, 0);

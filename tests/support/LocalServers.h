@@ -68,7 +68,9 @@ private:
     int listenPort = 0;
 };
 
-// Waits until something accepts connections on the port, up to a few seconds.
-bool waitForPort(int port);
+// Waits until something accepts connections on the port, up to 30 seconds
+// (a loaded machine starts an interpreter slowly); gives up at once when
+// the server's process (if given) has ended.
+bool waitForPort(int port, pid_t server = 0);
 
 } // namespace zentor::test

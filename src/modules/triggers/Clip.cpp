@@ -1,6 +1,7 @@
 #include "modules/triggers/Clip.h"
 
 #include "engine/DSPInfo.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <cmath>
@@ -51,6 +52,12 @@ void Clip::parameterUpdate(int32_t id, Parameter* parameter)
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterHigherBound)
         if (Parameter* bound = getParameter(ParameterHigherBound); bound && bound->getValue(value))
             upper.store(value);
+}
+
+ContainedGUI* Clip::createGUI(wxWindow* window)
+{
+    ModulePanelFactory* factory = getModulePanelFactory();
+    return factory ? factory->createModulePanel("ClipGUI", *this, window) : nullptr;
 }
 
 void Clip::process()

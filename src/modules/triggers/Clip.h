@@ -26,6 +26,8 @@ public:
     Clip();
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // GUI thread: the panel of the two bounds.
+    ContainedGUI* createGUI(wxWindow* window) override;
     // Processing thread.
     void process() override;
     void computeValues() override;

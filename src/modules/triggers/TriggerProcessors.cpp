@@ -1,6 +1,7 @@
 #include "modules/triggers/TriggerProcessors.h"
 
 #include "engine/DSPInfo.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/triggers/SampleCounts.h"
 
@@ -183,6 +184,12 @@ void GateTriggerDivider::process()
 }
 
 // --- GateTriggerSequencer ---
+
+ContainedGUI* GateTriggerSequencer::createGUI(wxWindow* window)
+{
+    ModulePanelFactory* factory = getModulePanelFactory();
+    return factory ? factory->createModulePanel("GateTriggerSeqGUI", *this, window) : nullptr;
+}
 
 GateTriggerSequencer::GateTriggerSequencer(int steps)
     : steps(std::max(1, steps)), stepOn(new std::atomic<bool>[size_t(std::max(1, steps))])

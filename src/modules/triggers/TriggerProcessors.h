@@ -86,6 +86,8 @@ public:
     void nameChannels() override;
     // Processing thread.
     void process() override;
+    // GUI thread: the step panel, which reads stepCount and currentStep.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     int stepCount() const { return steps; }
     // The 0-based step played last. Any thread.

@@ -1,6 +1,7 @@
 #include "modules/triggers/XY.h"
 
 #include "engine/DSPInfo.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -43,6 +44,12 @@ void XY::nameChannels()
 {
     setChannelName(ChannelDirectionOutput, 0, "X [0,1]");
     setChannelName(ChannelDirectionOutput, 1, "Y [0,1]");
+}
+
+ContainedGUI* XY::createGUI(wxWindow* window)
+{
+    ModulePanelFactory* factory = getModulePanelFactory();
+    return factory ? factory->createModulePanel("XYGUI", *this, window) : nullptr;
 }
 
 void XY::process()

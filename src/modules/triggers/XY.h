@@ -27,6 +27,8 @@ public:
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
+    // GUI thread: the pad panel, which sets "X" and "Y".
+    ContainedGUI* createGUI(wxWindow* window) override;
     // Processing thread.
     void process() override;
 

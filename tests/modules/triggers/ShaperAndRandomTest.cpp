@@ -30,7 +30,7 @@ namespace
 
 TEST(TriggerModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindTriggerModules), 12u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindTriggerModules), 23u);
     expectBuiltIntoTheProgram(bindTriggerModules);
 }
 

@@ -92,7 +92,9 @@ TEST_P(ProcessorOutputs, FollowTheirInputsSampleBySample)
     EXPECT_EQ(render(c, 4, false), c.expected) << "blocks of 4";
     EXPECT_EQ(render(c, 64, false), c.expected) << "blocks of 64";
     if (c.valuePath)
+    {
         EXPECT_EQ(render(c, 64, true), c.expected) << "values";
+    }
 }
 
 // Single-sample triggers at the frames given.

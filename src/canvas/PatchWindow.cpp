@@ -120,6 +120,9 @@ void PatchWindow::setGroup(TrunelGroup* shown)
     // Bodies measure their names with the fonts, whose glyphs live in the context.
     const bool current = makeCurrent();
     scene->reset(shown);
+    // While GL is pending the first frame populates; without a current
+    // context the next frame does.
+    populatePending = !glPending && !current;
     if (!glPending && current)
         scene->populate();
     requestRefresh();
@@ -319,7 +322,12 @@ bool PatchWindow::makeCurrent()
 bool PatchWindow::prepareScene()
 {
     if (!glPending)
+    {
+        if (populatePending)
+            scene->populate();
+        populatePending = false;
         return true;
+    }
     if (!group)
         return false;
     scene->initGL();

@@ -123,6 +123,7 @@ private:
     bool redrawFlag = true;
     bool glPending = true;
     bool resized = false;
+    bool populatePending = false;
     bool typesChanged = false;
     bool popupOpen = false;
     bool modalDialog = false;

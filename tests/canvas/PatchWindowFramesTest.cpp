@@ -154,6 +154,26 @@ TEST_F(PatchWindowFrames, AFactoryTypeChangeIsAppliedOnTheNextIdlePassWithNoMenu
     EXPECT_FALSE(window->hasTypesChanged());
 }
 
+TEST_F(PatchWindowFrames, RebuildingAModulesConnectionsRemakesItsBoxAndItsCables)
+{
+    show(&top);
+    ASSERT_TRUE(waitForFrames(1));
+    sinkModule->setMode(1, false);
+    PatchCanvas& canvas = *window;
+    canvas.rebuildTrunelConnections(sinkModule);
+    canvas::Body* box = onlyBody(*sinkModule);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getPosition().x, 60.0f);
+    EXPECT_EQ(box->getPosition().y, -150.0f);
+    ASSERT_EQ(top.getLinks().size(), 1u);
+    canvas::Cable* cable = window->getScene()->findCableForLink(top.getLinks().front());
+    ASSERT_NE(cable, nullptr);
+    ASSERT_NE(cable->getDestination(), nullptr);
+    EXPECT_EQ(cable->getDestination()->getParent(), box);
+    EXPECT_EQ(sinkModule->getProcessingMode(), 0);
+    EXPECT_TRUE(window->isRedrawFlagSet());
+}
+
 TEST_F(PatchWindowFrames, TheSoftwareRequestIsStrippedAndTheSetUpLogsItsLinesInOrder)
 {
     LogCapture log;

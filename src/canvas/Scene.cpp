@@ -347,6 +347,8 @@ void Scene::drawObjects(unsigned int mode)
         zoomChanged = false;
     }
     draw(mode, factor);
+    // The cables leave stippling on.
+    glDisable(GL_LINE_STIPPLE);
     glTranslatef(-pan.x, -pan.y, 0.0f);
 }
 

@@ -97,6 +97,40 @@ TEST_F(PatchWindowFrames, BoxesCableAndOverviewBoxAreDrawnInTheSkinColours)
                      skinColour(Skin::RadarContent), 0));
 }
 
+TEST_F(PatchWindowFrames, ABoxDrawnAfterADashedCableHasASolidOutline)
+{
+    Trunel& keys = child(top, "Keys", "Keys", 0, 0, 0, 1);
+    Trunel& synth = child(top, "Synth", "Synth", 0, 1, 0, 0);
+    keys.addGeometry(Geometry{-250.0f, -50.0f, 100.0f, 20.0f});
+    synth.addGeometry(Geometry{-250.0f, -200.0f, 100.0f, 20.0f});
+    ASSERT_TRUE(top.linkTrunels(TrunelLink{keys.getUID(), 0, synth.getUID(), 0}, false));
+    show(&top);
+    ASSERT_TRUE(waitForFrames(1));
+    // Made after the cables, so drawn after them.
+    Trunel& late = child(top, "Late", "Late", 0, 0, 0, 0);
+    late.addGeometry(Geometry{100.0f, 150.0f, 100.0f, 20.0f});
+    canvas::Body* box = canvas::createTrunelBodies(window->getScene(), &late, 100.0, 20.0, Vec3f());
+    ASSERT_EQ(window->getScene()->getChildren().back(), box);
+    // The first frame lays the box out for its name.
+    pixel(0, 0);
+    const int row = screenY(box->getPosition().y);
+    int gaps = 0;
+    const int left = screenX(box->getPosition().x);
+    const int right = screenX(box->getPosition().x + box->getWidth());
+    ASSERT_GT(right - left, 20);
+    for (int x = left + 2; x < right - 2; ++x)
+    {
+        std::vector<unsigned char> column;
+        ASSERT_TRUE(window->readPixels(x, row - 1, 1, 3, column));
+        bool outlined = false;
+        for (size_t i = 0; i < column.size(); i += 3)
+            outlined = outlined ||
+                       near({column[i], column[i + 1], column[i + 2]}, rgbOf(skinColour(Skin::Outline)), 8);
+        gaps += outlined ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST_F(PatchWindowFrames, AnInnerGroupShowsItsGroupPinsAlongTheEdges)
 {
     TrunelGroup& inner = group("Inner", 2, 1, &top);

@@ -99,7 +99,11 @@ PatchWindow::~PatchWindow()
     if (context)
         SetCurrent(*context);
     if (instance)
+    {
         instance->removeGuiIdleListener(this);
+        if (instance->getPatchbay() == this)
+            instance->setPatchbay(nullptr);
+    }
     if (Factory* factory = Singleton<Factory>::exists() ? Factory::get() : nullptr)
         factory->removeFactoryListener(this);
     scene.reset();

@@ -247,6 +247,11 @@ TEST_F(PatchEndToEnd, AFactoryTypesChangeIsAppliedOnTheNextIdle)
     EXPECT_TRUE(idleUntil([&] { return window->getMenuRebuilds() == 1; }));
     EXPECT_FALSE(window->hasTypesChanged());
     Factory::instance().removeTrunelEntry(added);
+
+    // A window that goes leaves the instance without a canvas.
+    window->Destroy();
+    window = nullptr;
+    EXPECT_EQ(instance->getPatchbay(), nullptr);
 }
 
 } // namespace

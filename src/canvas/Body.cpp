@@ -274,6 +274,10 @@ void Body::render(unsigned int mode)
 
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
+    // At the box's own position: draw leaves the matrix alone for boxes.
+    const float x0 = position.x;
+    const float y0 = position.y;
+    auto vertex = [x0, y0](float x, float y) { glVertex2f(x0 + x, y0 + y); };
     const SkinColour* low = &inactiveColour;
     const SkinColour* high = &inactiveColour;
     if (hovered)
@@ -287,11 +291,11 @@ void Body::render(unsigned int mode)
     }
     glBegin(GL_QUADS);
     glColor3f(low->red, low->green, low->blue);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(w, 0.0f);
+    vertex(0.0f, 0.0f);
+    vertex(w, 0.0f);
     glColor3f(high->red, high->green, high->blue);
-    glVertex2f(w, h);
-    glVertex2f(0.0f, h);
+    vertex(w, h);
+    vertex(0.0f, h);
     glEnd();
 
     if (processingMode == 1 || processingMode == 2)
@@ -305,25 +309,27 @@ void Body::render(unsigned int mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(w + 1.0f, h - 20.0f);
+        vertex(w + 1.0f, h - 20.0f);
         glTexCoord2f(1.0f, 0.0f);
-        glVertex2f(w + 20.0f, h - 20.0f);
+        vertex(w + 20.0f, h - 20.0f);
         glTexCoord2f(1.0f, 1.0f);
-        glVertex2f(w + 20.0f, h);
+        vertex(w + 20.0f, h);
         glTexCoord2f(0.0f, 1.0f);
-        glVertex2f(w + 1.0f, h);
+        vertex(w + 1.0f, h);
         glEnd();
         glDisable(GL_TEXTURE_2D);
     }
 
     const float p = scene ? scene->getPixelScale() : 1.0f;
+    // Cables leave stippling on for the next cable.
+    glDisable(GL_LINE_STIPPLE);
     glLineWidth(0.7f * p);
     glColor3f(outlineColour.red, outlineColour.green, outlineColour.blue);
     glBegin(GL_LINE_LOOP);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(w, 0.0f);
-    glVertex2f(w, h);
-    glVertex2f(0.0f, h);
+    vertex(0.0f, 0.0f);
+    vertex(w, 0.0f);
+    vertex(w, h);
+    vertex(0.0f, h);
     glEnd();
 
     if (scene)

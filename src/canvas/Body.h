@@ -37,6 +37,7 @@ public:
     void moveTo(const Vec3f& position) override;
     void setPosition(double x, double y, double z) override;
     void render(unsigned int mode) override;
+    bool rendersAtPosition() const override { return true; }
     void hit(float x, float y, ObjectList& hits) override;
     void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
     void refreshCustomColour() override;

@@ -286,7 +286,8 @@ void Cable::render(unsigned int mode)
     for (int i = 0; i <= segmentCount; ++i)
         glEvalCoord1f(static_cast<float>(i) * segmentStep);
     glEnd();
-    glDisable(GL_LINE_STIPPLE);
+    // Stippling stays on: the next cable's enable is then free. Whatever draws
+    // lines after the cables turns it off.
 }
 
 void Cable::hit(float x, float y, ObjectList& hits)

@@ -126,21 +126,25 @@ void Connector::applySkin()
 void Connector::render(unsigned int mode)
 {
     GLObject::render(mode);
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
+    const float x0 = position.x;
+    const float y0 = position.y;
+    const float x1 = x0 + static_cast<float>(width);
+    const float y1 = y0 + static_cast<float>(height);
     glBegin(GL_QUADS);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(w, 0.0f);
-    glVertex2f(w, h);
-    glVertex2f(0.0f, h);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
     glEnd();
+    // Cables leave stippling on for the next cable.
+    glDisable(GL_LINE_STIPPLE);
     glLineWidth(static_cast<float>(lineWidthScale * 0.4));
     glColor3f(outlineColour.red, outlineColour.green, outlineColour.blue);
     glBegin(GL_LINE_LOOP);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(w, 0.0f);
-    glVertex2f(w, h);
-    glVertex2f(0.0f, h);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
     glEnd();
 }
 

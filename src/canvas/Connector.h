@@ -36,6 +36,7 @@ public:
     void applySkin() override;
     void render(unsigned int mode) override;
     void renderScaled(unsigned int mode, double scale) override;
+    bool rendersAtPosition() const override { return true; }
     void hit(float x, float y, ObjectList& hits) override;
     void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
 

@@ -138,19 +138,22 @@ void GLObject::draw(unsigned int mode, double scale)
         child->draw(mode, scale);
     const SkinColour& colour = selected ? selectedColour : hovered ? hoverColour : normalColour;
     glColor3f(colour.red, colour.green, colour.blue);
-    if (sceneLevel && scale != 1.0)
+    const bool scaled = sceneLevel && scale != 1.0;
+    if (scaled)
     {
         const float inverse = static_cast<float>(1.0 / scale);
         position = Vec3f(position.x * inverse, position.y * inverse, position.z * inverse);
+    }
+    const bool moves =
+        !rendersAtPosition() && (position.x != 0.0f || position.y != 0.0f || position.z != 0.0f);
+    if (moves)
         glTranslatef(position.x, position.y, position.z);
+    if (scaled)
         renderScaled(mode, scale);
-    }
     else
-    {
-        glTranslatef(position.x, position.y, position.z);
         render(mode);
-    }
-    glTranslatef(-position.x, -position.y, -position.z);
+    if (moves)
+        glTranslatef(-position.x, -position.y, -position.z);
 }
 
 void GLObject::collectSelected(ObjectList& list)

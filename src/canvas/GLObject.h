@@ -51,6 +51,10 @@ public:
     // Appends what the box (x0 < x1, y0 < y1) overlaps.
     virtual void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits);
     virtual void refreshCustomColour();
+    // True when render draws at the object's position itself, so that draw
+    // need not move the modelview matrix (each move ends a batch of the
+    // driver's vertices).
+    virtual bool rendersAtPosition() const { return false; }
 
     // Children first, then self in its colour at its position.
     void draw(unsigned int mode, double scale);

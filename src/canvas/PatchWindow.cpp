@@ -1,17 +1,18 @@
 #include "canvas/PatchWindow.h"
 
+#include "canvas/Body.h"
+#include "canvas/Cable.h"
 #include "canvas/Scene.h"
-#include "canvas/SceneLayout.h"
-#include "canvas/Skin.h"
 #include "engine/TrunelInstance.h"
+#include "factory/Factory.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "model/TrunelGroup.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
-#include <optional>
+#include <cmath>
+#include <sstream>
 
 namespace zentor::canvas
 {
@@ -28,49 +29,86 @@ int readSetting(const char* key, int fallback)
     return Prefs::readInt(key, &value) ? value : fallback;
 }
 
-// The toolkit's defaults for an empty list or one not ended by 0.
-const int* attributeList(const std::vector<int>& attributes)
+double clockRate(int perSecond)
 {
+    // A rate of 0 never elapses by itself; the clock still needs a finite rate.
+    return perSecond > 0 ? perSecond : 1.0;
+}
+
+bool startsWithSoftwareRequest(const std::vector<int>& requested)
+{
+    return !requested.empty() && requested.front() == softwareRendererRequest;
+}
+} // namespace
+
+ChosenGLAttributes::ChosenGLAttributes(const std::vector<int>& requested)
+{
+    // The variable has to be in place before the formats are read and before
+    // the process's first context.
+    GLAttributeChoice request;
+    request.softwareRequested = startsWithSoftwareRequest(requested);
+    applySoftwareRendererOnce(request);
+    GlxFormatEnumerator formats;
+    choice = chooseGLAttributes(requested, formats);
+}
+
+const int* ChosenGLAttributes::list() const
+{
+    const std::vector<int>& attributes = choice.attributes;
     if (attributes.empty() || attributes.front() == 0 || attributes.back() != 0)
         return nullptr;
     return attributes.data();
 }
 
-void logGLString(const char* label, GLenum name)
-{
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    logInfo(std::string(label) + (text ? text : ""));
-}
-} // namespace
-
 PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow* parent,
                          const std::vector<int>& attributes)
-    : wxGLCanvas(parent, wxID_ANY, attributeList(attributes), wxDefaultPosition, wxDefaultSize, 0,
-                 "Patchbay"),
-      instance(instance), group(group), scene(std::make_unique<Scene>(group)),
+    : ChosenGLAttributes(attributes),
+      wxGLCanvas(parent, wxID_ANY, list(), wxDefaultPosition, wxDefaultSize, 0, "Patchbay"),
+      instance(instance), group(group),
       policy(readSetting("GL.maxFPS", 30), readSetting("GL.timedRefresh", 0) == 1),
-      tickTimer(this, tickTimerId), retriggerTimer(this, retriggerTimerId)
+      hoverClock(clockRate(readSetting("GL.maxMouseFPS", 30))), tickTimer(this, tickTimerId),
+      retriggerTimer(this, retriggerTimerId)
 {
     logInfo("Patchbay::Patchbay in");
+    wheelAsZoom = readSetting("UI.mouseWheelAsZoom", 1) == 1;
+    logInfo("Patchbay::Patchbay in 1");
+    logInfo("Patchbay::Patchbay in 2");
+    logInfo("Patchbay::Patchbay in 3");
+    scene = std::make_unique<Scene>(instance, group);
     scene->setPixelScale(1.0f);
+    logInfo("Patchbay::Patchbay in 4");
     Bind(wxEVT_PAINT, &PatchWindow::onPaint, this);
     Bind(wxEVT_SIZE, &PatchWindow::onSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &PatchWindow::onEraseBackground, this);
     Bind(wxEVT_TIMER, &PatchWindow::onTimer, this);
+    SetFocus();
     tickTimer.Start(tickMs);
+    Factory::instance().addFactoryListener(this);
+    std::ostringstream address;
+    address << static_cast<const void*>(this);
+    logInfo("Patchbay::Patchbay " + address.str());
     if (instance)
         instance->addGuiIdleListener(this);
+    modalDialog = false;
 }
 
 PatchWindow::~PatchWindow()
 {
-    if (instance)
-        instance->removeGuiIdleListener(this);
-    tickTimer.Stop();
-    retriggerTimer.Stop();
+    if (HasCapture())
+        ReleaseMouse();
     if (context)
         SetCurrent(*context);
+    if (instance)
+    {
+        instance->removeGuiIdleListener(this);
+        if (instance->getPatchbay() == this)
+            instance->setPatchbay(nullptr);
+    }
+    if (Factory* factory = Singleton<Factory>::exists() ? Factory::get() : nullptr)
+        factory->removeFactoryListener(this);
     scene.reset();
+    tickTimer.Stop();
+    retriggerTimer.Stop();
     group = nullptr;
 }
 
@@ -80,11 +118,126 @@ void PatchWindow::requestRefresh()
     Refresh(true);
 }
 
+void PatchWindow::setGroup(TrunelGroup* shown)
+{
+    group = shown;
+    // Bodies measure their names with the fonts, whose glyphs live in the context.
+    const bool current = makeCurrent();
+    scene->reset(shown);
+    // While GL is pending the first frame populates; without a current
+    // context the next frame does.
+    populatePending = !glPending && !current;
+    if (!glPending && current)
+        scene->populate();
+    requestRefresh();
+}
+
+void PatchWindow::rebuildTrunelConnections(Trunel* module)
+{
+    TrunelGroup* parent = module ? module->getParentGroup() : nullptr;
+    if (!parent)
+        return;
+    const bool shown = parent == group && !glPending && makeCurrent();
+    TrunelGroup::LinkList links;
+    parent->getLinksOf(module->getUID(), links);
+    bool cableRemoved = false;
+    for (const TrunelLink& link : links)
+    {
+        parent->unlinkTrunels(link, true);
+        if (!shown)
+            continue;
+        if (Cable* cable = scene->findCableForLink(link))
+        {
+            delete scene->removeChild(cable);
+            cableRemoved = true;
+        }
+    }
+    bool bodyRemoved = false;
+    double width = 100.0, height = 20.0;
+    Vec3f at;
+    if (shown)
+    {
+        std::vector<Body*> bodies;
+        scene->collectBodiesOf(module, bodies);
+        for (Body* body : bodies)
+        {
+            width = body->getWidth();
+            height = body->getHeight();
+            at = body->getPosition();
+            delete scene->removeChild(body);
+            bodyRemoved = true;
+        }
+    }
+    const auto oldInputs = module->getChannelList(ChannelDirectionInput);
+    const auto oldOutputs = module->getChannelList(ChannelDirectionOutput);
+    if (shown && bodyRemoved)
+        createTrunelBodies(scene.get(), module, std::trunc(width), std::trunc(height),
+                           Vec3f(std::trunc(at.x), std::trunc(at.y), std::trunc(at.z)));
+    // The new channel of the same kind and number among its kind, or -1.
+    auto remap = [](const Trunel::ChannelList& before, const Trunel::ChannelList& after, uint32_t position)
+    {
+        if (position >= before.size())
+            return -1;
+        for (const ChannelEntry& entry : after)
+            if (entry.kind == before[position].kind && entry.index == before[position].index)
+                return entry.position;
+        return -1;
+    };
+    for (TrunelLink link : links)
+    {
+        if (link.destinationId == module->getUID())
+        {
+            const int32_t channel =
+                remap(oldInputs, module->getChannelList(ChannelDirectionInput), link.destinationChannel);
+            if (channel < 0)
+                continue;
+            link.destinationChannel = static_cast<uint32_t>(channel);
+        }
+        if (link.sourceId == module->getUID())
+        {
+            const int32_t channel =
+                remap(oldOutputs, module->getChannelList(ChannelDirectionOutput), link.sourceChannel);
+            if (channel < 0)
+                continue;
+            link.sourceChannel = static_cast<uint32_t>(channel);
+        }
+        if (parent->linkTrunels(link, true) && shown && cableRemoved)
+            new Cable(scene.get(), link);
+    }
+    module->setUseFades(true);
+    module->setMode(0, false);
+    requestRefresh();
+}
+
+void PatchWindow::reloadFonts()
+{
+    if (!scene || !makeCurrent())
+        return;
+    scene->reloadFonts();
+}
+
+void PatchWindow::refreshCustomColours()
+{
+    if (scene)
+        scene->refreshCustomColour();
+}
+
 void PatchWindow::onGuiIdle(double)
 {
     const bool request = instance && instance->isRedrawRequested();
     if (RedrawPolicy::repaintOnIdle(redrawFlag, request))
         Refresh(true);
+    if (typesChanged && !popupOpen)
+    {
+        rebuildMenus();
+        typesChanged = false;
+    }
+}
+
+void PatchWindow::rebuildMenus()
+{
+    // The type menus join here; until then only the count shows the rebuild.
+    ++menuRebuilds;
 }
 
 void PatchWindow::onTimer(wxTimerEvent& event)
@@ -94,6 +247,8 @@ void PatchWindow::onTimer(wxTimerEvent& event)
         Refresh(false);
         return;
     }
+    if (scene)
+        scene->setBlinkPhase(static_cast<int>(tickCounter & 1u));
     ++tickCounter;
     if (policy.refreshOnTick())
         requestRefresh();
@@ -101,9 +256,14 @@ void PatchWindow::onTimer(wxTimerEvent& event)
 
 void PatchWindow::onSize(wxSizeEvent& event)
 {
+    event.Skip();
+    if (glPending)
+        return;
+    const wxSize size = GetClientSize();
+    if (context && makeCurrent())
+        scene->resize(size.GetWidth(), size.GetHeight());
     resized = true;
     Refresh(false);
-    event.Skip();
 }
 
 void PatchWindow::onPaint(wxPaintEvent&)
@@ -127,12 +287,21 @@ void PatchWindow::onPaint(wxPaintEvent&)
     case PaintAction::Draw:
         break;
     }
-    if (!makeCurrent())
+    if (!makeCurrent() || (instance && instance->isLoading()))
         return;
-    renderFrame();
+    const bool settingUp = glPending;
+    if (!prepareScene())
+        return;
+    scene->renderFrame();
     glFlush();
     SwapBuffers();
-    redrawFlag = false;
+    // The frame that set up GL leaves the flags, so the next idle pass draws again.
+    if (!settingUp)
+    {
+        if (instance && instance->isRedrawRequested())
+            instance->clearRedrawRequest();
+        redrawFlag = false;
+    }
     resized = false;
     ++framesDrawn;
 }
@@ -151,73 +320,47 @@ bool PatchWindow::makeCurrent()
             return false;
         }
     }
-    if (!SetCurrent(*context))
+    return SetCurrent(*context);
+}
+
+bool PatchWindow::prepareScene()
+{
+    if (!glPending)
+    {
+        if (populatePending)
+            scene->populate();
+        populatePending = false;
+        return true;
+    }
+    if (!group)
         return false;
-    if (glPending)
-        initGL();
+    scene->initGL();
+    scene->populate();
+    glPending = false;
+    const wxSize size = GetClientSize();
+    scene->resize(size.GetWidth(), size.GetHeight());
     return true;
 }
 
-void PatchWindow::initGL()
+bool PatchWindow::readPixels(int x, int y, int width, int height, std::vector<unsigned char>& rgb)
 {
-    logInfo("Entering OpenGL scene init");
-    const SkinColour background = Skin::instance().getColour(Skin::Background);
-    glClearColor(background.red, background.green, background.blue, 1.0f);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    logGLString("OpenGL Version: ", GL_VERSION);
-    logGLString("OpenGL Vendor: ", GL_VENDOR);
-    logGLString("OpenGL Renderer: ", GL_RENDERER);
-    logGLString("OpenGL Extensions: ", GL_EXTENSIONS);
-    const int accelerated = readSetting("GL.accelerated", 0);
-    int32_t smoothing = 0;
-    const bool smooth = antialiasedLines(accelerated, Prefs::readInt("GL.antialiasedlines", &smoothing)
-                                                          ? std::optional<int>(smoothing)
-                                                          : std::nullopt);
-    if (smooth)
-    {
-        glEnable(GL_LINE_SMOOTH);
-        logInfo("Using OpenGL Antialiased Lines");
-    }
-    else
-        logInfo("Not using OpenGL Antialiased Lines");
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    logInfo("Exiting OpenGL scene init");
-    glPending = false;
-}
-
-void PatchWindow::renderFrame()
-{
-    const wxSize size = GetClientSize();
-    const int width = size.GetWidth();
-    const int height = size.GetHeight();
-    glViewport(0, 0, width, height);
-    // Objects draw untextured unless they bind a texture themselves.
-    glDisable(GL_TEXTURE_2D);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(-width / 2.0, width / 2.0, -height / 2.0, height / 2.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const double zoom = group ? group->getZoom() : 1.0;
-    glScaled(zoom, zoom, zoom);
-    const Vec3f pan = scene->getPan();
-    glTranslatef(pan.x, pan.y, 0.0f);
-    scene->draw(GL_RENDER, 1.0);
-    glTranslatef(-pan.x, -pan.y, 0.0f);
+    if (!makeCurrent() || !prepareScene())
+        return false;
+    scene->renderFrame();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return true;
 }
 
 bool PatchWindow::readPixel(int x, int y, unsigned char rgb[3])
 {
-    if (!makeCurrent())
+    std::vector<unsigned char> pixel;
+    if (!readPixels(x, y, 1, 1, pixel))
         return false;
-    renderFrame();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    std::copy(pixel.begin(), pixel.end(), rgb);
     return true;
 }
 

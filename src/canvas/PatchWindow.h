@@ -1,10 +1,16 @@
 #pragma once
-// The OpenGL window that shows one group of the running patch. It stays
-// thin: when to draw is RedrawPolicy's answer, the objects are the Scene's.
-// The GL context is made current only once the window is shown and
-// realised, on its first paint. GUI thread only.
+// The OpenGL window that shows one group of the running patch, and the
+// instance's patch canvas. It stays thin: when to draw is RedrawPolicy's
+// answer, the objects and the drawing are the Scene's. The GL context is
+// made current only once the window is shown and realised, on its first
+// paint, which sets up the scene, builds its objects and sizes the view.
+// It follows the factory's type changes on the next GUI-idle pass.
+// GUI thread only.
 
+#include "canvas/GLAttributes.h"
 #include "canvas/RedrawPolicy.h"
+#include "engine/InstanceServices.h"
+#include "factory/FactoryListener.h"
 #include "foundation/IdleListeners.h"
 
 #include <wx/dcclient.h>
@@ -25,26 +31,72 @@ namespace zentor::canvas
 
 class Scene;
 
-class PatchWindow : public wxGLCanvas, public GuiIdleListener
+// The canvas's attribute list, chosen before the canvas is made: a list
+// that starts with softwareRendererRequest turns the software renderer on
+// for the process and is stripped.
+struct ChosenGLAttributes
+{
+    explicit ChosenGLAttributes(const std::vector<int>& requested);
+    // The toolkit's list, or null for its defaults.
+    const int* list() const;
+
+    GLAttributeChoice choice;
+};
+
+class PatchWindow : private ChosenGLAttributes,
+                    public wxGLCanvas,
+                    public GuiIdleListener,
+                    public PatchCanvas,
+                    public FactoryListener
 {
 public:
-    // attributes: the toolkit's list ended by 0, the software request already
-    // stripped; empty for the toolkit's defaults.
-    // instance may be null (no idle listener, no instance flags).
+    // attributes: the list the main window chose (requestedGLAttributes),
+    // ended by 0; empty for the toolkit's defaults. instance may be null
+    // (no idle listener, no instance flags); group is the group shown first.
     PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow* parent,
                 const std::vector<int>& attributes);
     ~PatchWindow() override;
 
-    TrunelGroup* currentGroup() const { return group; }
-    Scene* getScene() const { return scene.get(); }
+    // PatchCanvas
+    TrunelGroup* currentGroup() override { return group; }
+    // Shows another group: the scene is emptied and, once GL is set up,
+    // filled with the group's objects; a new frame is asked for.
+    void setGroup(TrunelGroup* shown) override;
     // Sets the redraw flag and repaints the whole window.
-    void requestRefresh();
+    void requestRefresh() override;
+    // The module's channels changed: its boxes and the links that still fit
+    // are made again.
+    void rebuildTrunelConnections(Trunel* module) override;
+
+    // FactoryListener: types added or removed are applied on the next idle.
+    void trunelsAdded(const std::vector<TrunelDescription>&) override { typesChanged = true; }
+    void trunelsRemoved(const std::vector<TrunelDescription>&) override { typesChanged = true; }
+    void trunelCreated(const std::string&) override {}
+
     void onGuiIdle(double elapsedMs) override;
+
+    Scene* getScene() const { return scene.get(); }
+    // When the scene exists: the fonts again (after the font settings changed).
+    void reloadFonts();
+    // Every box takes its module's custom colour again.
+    void refreshCustomColours();
+    void setMouseWheelAsZoom(bool on) { wheelAsZoom = on; }
+    bool isMouseWheelAsZoom() const { return wheelAsZoom; }
+    int getPasteCount() const { return pasteCount; }
+    void setPasteCount(int count) { pasteCount = count; }
+    void setPopupOpen(bool open) { popupOpen = open; }
 
     int getFramesDrawn() const { return framesDrawn; }
     bool isGLPending() const { return glPending; }
-    // Draws a frame into the back buffer and reads one pixel (RGB, y from
-    // the bottom); false before the window can draw.
+    bool isRedrawFlagSet() const { return redrawFlag; }
+    bool hasTypesChanged() const { return typesChanged; }
+    // How often the type menus were rebuilt after factory changes.
+    int getMenuRebuilds() const { return menuRebuilds; }
+    // The choice made from the attribute list at construction.
+    const GLAttributeChoice& getAttributeChoice() const { return choice; }
+    // Draws a frame into the back buffer and reads a rectangle of pixels
+    // (RGB rows, bottom row first); false before the window can draw.
+    bool readPixels(int x, int y, int width, int height, std::vector<unsigned char>& rgb);
     bool readPixel(int x, int y, unsigned char rgb[3]);
 
 private:
@@ -52,22 +104,33 @@ private:
     void onSize(wxSizeEvent& event);
     void onEraseBackground(wxEraseEvent&) {}
     void onTimer(wxTimerEvent& event);
+    // Makes the context current, creating it on first use; false while the
+    // window cannot draw.
     bool makeCurrent();
-    void initGL();
-    void renderFrame();
+    // Sets up the scene on the first frame; false when there is nothing to show yet.
+    bool prepareScene();
+    void rebuildMenus();
 
     TrunelInstance* instance;
     TrunelGroup* group;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<wxGLContext> context;
     RedrawPolicy policy;
+    IntervalClock hoverClock;
     wxTimer tickTimer;
     wxTimer retriggerTimer;
     unsigned int tickCounter = 0;
     bool redrawFlag = true;
     bool glPending = true;
     bool resized = false;
+    bool populatePending = false;
+    bool typesChanged = false;
+    bool popupOpen = false;
+    bool modalDialog = false;
+    bool wheelAsZoom = true;
+    int pasteCount = 0;
     int framesDrawn = 0;
+    int menuRebuilds = 0;
 };
 
 } // namespace zentor::canvas

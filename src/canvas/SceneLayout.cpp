@@ -39,6 +39,19 @@ SceneRect objectsExtent(const std::vector<Vec3f>& positions)
     return extent;
 }
 
+SceneRect radarContent(const SceneRect& extent, const SceneRect& view, const Vec3f& pan, double zoom,
+                       double pixelScale, double boxX, double boxY)
+{
+    const double fx = pixelScale / (zoom * 0.025 * (view.x1 - view.x0));
+    const double fy = pixelScale / (zoom * 0.025 * (view.y1 - view.y0));
+    SceneRect content;
+    content.x0 = (extent.x0 - view.x0 + pan.x) * fx + boxX;
+    content.x1 = (extent.x1 - view.x0 + pan.x) * fx + boxX;
+    content.y0 = (extent.y0 - view.y0 + pan.y) * fy + boxY;
+    content.y1 = (extent.y1 - view.y0 + pan.y) * fy + boxY;
+    return content;
+}
+
 std::string pathLine(const std::vector<std::string>& names)
 {
     std::string line;

@@ -31,6 +31,12 @@ struct SceneRect
 // origin; a single object gives its 15 x 15 square.
 SceneRect objectsExtent(const std::vector<Vec3f>& positions);
 
+// The content rectangle of the overview box: the objects' extent placed
+// relative to the view (its corners in scene units), the view's size shrunk
+// to the box's 40 p, from the box's lower left corner (boxX, boxY).
+SceneRect radarContent(const SceneRect& extent, const SceneRect& view, const Vec3f& pan, double zoom,
+                       double pixelScale, double boxX, double boxY);
+
 // The group names, nearest first, joined by " / ".
 std::string pathLine(const std::vector<std::string>& names);
 

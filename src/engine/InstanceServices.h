@@ -100,6 +100,8 @@ public:
     virtual TrunelGroup* currentGroup() = 0;
     // The module's channel set changed: rebuild its box and the links that fit.
     virtual void rebuildTrunelConnections(Trunel* module) = 0;
+    virtual void setGroup(TrunelGroup* group) = 0;
+    virtual void requestRefresh() = 0;
 };
 
 class InstanceServices

@@ -12,6 +12,7 @@
 #include "engine/DSPInfo.h"
 #include "model/RecordingModule.h"
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 #include "support/RecordingContext.h"
 
 #include <memory>
@@ -74,6 +75,32 @@ protected:
         return result;
     }
 
+    // A group with that many audio inputs and outputs, inside parent when given.
+    TrunelGroup& group(const std::string& name, int inputs = 0, int outputs = 0,
+                       TrunelGroup* parent = nullptr)
+    {
+        auto* made = new TrunelGroup();
+        made->setName(name);
+        EXPECT_TRUE(made->init(&context, &dsp));
+        made->setChannels(inputs, outputs, 0, 0, 0, 0, 0, 0);
+        if (parent)
+            EXPECT_TRUE(parent->addTrunel(made));
+        else
+            groups.emplace_back(made);
+        return *made;
+    }
+
+    // A module made, initialised and added to the group, which owns it.
+    template <class Module = PinModule, class... Arguments>
+    Module& child(TrunelGroup& parent, const std::string& name, Arguments&&... arguments)
+    {
+        auto* made = new Module(std::forward<Arguments>(arguments)...);
+        made->setName(name);
+        EXPECT_TRUE(made->init(&context, &dsp));
+        EXPECT_TRUE(parent.addTrunel(made));
+        return *made;
+    }
+
     canvas::Body* body(Trunel& module, const Vec3f& at, double height = 20.0)
     {
         return canvas::createTrunelBodies(scene.get(), &module, 100.0, height, at);
@@ -99,6 +126,7 @@ protected:
     RecordingContext context;
     // Before the scene, so that they outlive its bodies.
     std::vector<std::unique_ptr<Trunel>> modules;
+    std::vector<std::unique_ptr<TrunelGroup>> groups;
     std::unique_ptr<canvas::Scene> scene;
     std::vector<std::string> statusTexts;
 };

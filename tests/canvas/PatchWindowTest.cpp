@@ -31,7 +31,8 @@ protected:
         makeSkin();
         frame = new wxFrame(nullptr, wxID_ANY, "patch", wxDefaultPosition, wxDefaultSize);
         frame->SetClientSize(640, 480);
-        window = new canvas::PatchWindow(nullptr, nullptr, frame, {});
+        // Nothing is set up or drawn without a group to show.
+        window = new canvas::PatchWindow(nullptr, &group("Top"), frame, {});
         frame->Show();
     }
     ~PatchWindowFrame() override
@@ -74,10 +75,17 @@ TEST_F(PatchWindowFrame, FirstFrameSetsUpGLAndClearsToTheBackground)
     ASSERT_TRUE(waitForFrames(1));
     EXPECT_FALSE(window->isGLPending());
     const auto messages = log.messages();
-    const char* order[] = {
-        "Entering OpenGL scene init", "OpenGL Version: ",    "OpenGL Vendor: ",
-        "OpenGL Renderer: ",          "OpenGL Extensions: ", "Not using OpenGL Antialiased Lines",
-        "Exiting OpenGL scene init"};
+    const char* order[] = {"Entering OpenGL scene init",
+                           "Free Memory:",
+                           "OpenGL Version: ",
+                           "OpenGL Vendor: ",
+                           "OpenGL Renderer: ",
+                           "OpenGL Extensions: ",
+                           "Not using OpenGL Antialiased Lines",
+                           "Scene initFonts in",
+                           "Scene initFonts out",
+                           "Loading Textures...",
+                           "Exiting OpenGL scene init"};
     size_t at = 0;
     for (const std::string& message : messages)
         if (at < std::size(order) && message.rfind(order[at], 0) == 0)

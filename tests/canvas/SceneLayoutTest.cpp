@@ -68,6 +68,40 @@ TEST(SceneLayoutTest, RadarContentAlwaysHoldsTheOrigin)
     }
 }
 
+TEST(SceneLayoutTest, RadarContentIsTheExtentShrunkIntoTheBox)
+{
+    // A 640 x 480 view; the box's lower left corner at (270, -230): the view's
+    // width maps onto 40 p / zoom, so one scene unit is 1/16 across and 1/12 up.
+    const SceneRect view{-320, 320, -240, 240};
+    struct Case
+    {
+        std::vector<Vec3f> positions;
+        Vec3f pan;
+        double zoom, pixelScale;
+        SceneRect content;
+    };
+    const Case cases[] = {
+        {{}, {}, 1.0, 1.0, {290, 290, -210, -210}},
+        {{{30, 40, 0}},
+         {},
+         1.0,
+         1.0,
+         {270 + 350 / 16.0, 270 + 365 / 16.0, -230 + 280 / 12.0, -230 + 295 / 12.0}},
+        {{}, {32, -24, 0}, 1.0, 1.0, {292, 292, -212, -212}},
+        {{}, {}, 2.0, 1.0, {280, 280, -220, -220}},
+        {{}, {}, 1.0, 2.0, {310, 310, -190, -190}},
+    };
+    for (const Case& c : cases)
+    {
+        const SceneRect got =
+            radarContent(objectsExtent(c.positions), view, c.pan, c.zoom, c.pixelScale, 270, -230);
+        EXPECT_DOUBLE_EQ(got.x0, c.content.x0);
+        EXPECT_DOUBLE_EQ(got.x1, c.content.x1);
+        EXPECT_DOUBLE_EQ(got.y0, c.content.y0);
+        EXPECT_DOUBLE_EQ(got.y1, c.content.y1);
+    }
+}
+
 TEST(SceneLayoutTest, PathLineAndLineSmoothing)
 {
     EXPECT_EQ(pathLine({"Inner", "Outer", "<top>"}), "Inner / Outer / <top>");

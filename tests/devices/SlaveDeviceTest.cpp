@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <stdexcept>
 
 namespace zentor::test
 {
@@ -300,6 +301,115 @@ TEST_F(SlaveDeviceTest, APlayingPatchStartsTheLinkWhenTheDeviceIsAdded)
     EXPECT_TRUE(waitUntil([&] { return device->getProcessedBlocks() > 5; }));
     EXPECT_TRUE(stop());
     EXPECT_FALSE(device->isPlaying());
+}
+
+// Throws from its processing: a runtime_error "boom", or an int when `unknown`.
+class ThrowingBlock : public TestModule
+{
+public:
+    ThrowingBlock() : TestModule("Throwing") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+    std::atomic<bool> unknown{false};
+
+protected:
+    void render() override
+    {
+        if (unknown)
+            throw 42;
+        throw std::runtime_error("boom");
+    }
+};
+
+struct CrashCase
+{
+    bool unknown;
+    std::vector<std::string> lines;
+};
+
+TEST_F(SlaveDeviceTest, AnExceptionInABlockCrashesOnceAndReleasesTheGraph)
+{
+    const CrashCase cases[] = {
+        {false,
+         {"std::exception(boom) in audio thread setting crashed flag",
+          "std::exception in slave audio thread:boom"}},
+        {true,
+         {"unknown exception in audio thread setting crashed flag",
+          "Unknown exception in slave audio thread!!!"}},
+    };
+    SlaveDevice* device = addSlave();
+    ThreadClient& mixer = startClient();
+    for (const CrashCase& c : cases)
+    {
+        SCOPED_TRACE(c.unknown);
+        log.clear();
+        // A module left inside its pull by the exception is not run again.
+        auto* thrower = add<ThrowingBlock>();
+        thrower->unknown = c.unknown;
+        link(*thrower, 0, *device, 0);
+        const uint64_t before = device->getProcessedBlocks();
+        ASSERT_TRUE(play());
+        ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 20));
+        // The module's exception is allocated when thrown: the crash path is
+        // not held to the real-time rules.
+        guard.takeCounts();
+        EXPECT_TRUE(device->hasCrashed());
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(log.count(line), 1u) << line;
+        EXPECT_EQ(device->getProcessedBlocks(), before + 1) << "the crashed block's load is still measured";
+        ASSERT_TRUE(instance->GraphTryLock()) << "released after the exception";
+        instance->GraphUnlock();
+        EXPECT_FALSE(instance->isInTimerCycle());
+        // The crash event stops processing on the GUI thread.
+        instance->OnIdle(20.0);
+        EXPECT_FALSE(devices().isPlaying(instance.get(), true));
+        EXPECT_FALSE(device->isPlaying());
+    }
+    mixer.stop();
+}
+
+TEST_F(SlaveDeviceTest, ABlockThatFindsTheGraphLockedIsGivenUp)
+{
+    SlaveDevice* device = addSlave();
+    ThreadClient& mixer = startClient();
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitUntil([&] { return device->getProcessedBlocks() > 0; }));
+    ASSERT_TRUE(instance->GraphLock());
+    ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 2));
+    const uint64_t held = device->getProcessedBlocks();
+    ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 10));
+    EXPECT_EQ(device->getProcessedBlocks(), held);
+    EXPECT_GE(log.count("Slave _inst->GraphTryLock() FAILED!! BIG graph operation taking place"), 10u);
+    instance->GraphUnlock();
+    EXPECT_TRUE(waitUntil([&] { return device->getProcessedBlocks() > held + 10; }));
+    std::vector<float> loads;
+    devices().getCPULoads(instance.get(), loads, 1);
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_GE(loads[0], 0.0f);
+    EXPECT_TRUE(stop());
+    mixer.stop();
+}
+
+TEST_F(SlaveDeviceTest, AModuleRemovedWhileItsLinkWaitsOnASilentMixerIsNotCalledAgain)
+{
+    SlaveDevice* device = addSlave();
+    ThreadClient& mixer = startClient();
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(mixer.waitForExchanges(5));
+    mixer.paused = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(device->onStop());
+    EXPECT_EQ(log.count("stopReq TIMEOUT!!"), 1u);
+
+    Trunel* removed = root().removeTrunel(device->getUID(), true, false);
+    ASSERT_EQ(removed, device);
+    removed->release();
+    delete removed;
+    // The mixer calls again: the thread answers without a block and ends.
+    const int exchanged = mixer.exchanges;
+    mixer.paused = false;
+    EXPECT_TRUE(mixer.waitForExchanges(exchanged + 1));
+    EXPECT_TRUE(waitUntil([&] { return log.count("Slave Thread out, audio will stop.") == 1; }));
+    EXPECT_EQ(log.count("SlaveDevice::client_dead"), 0u);
+    mixer.stop();
 }
 
 // Peers that write what they should not: the instance lives on, clean

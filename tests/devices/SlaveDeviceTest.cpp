@@ -474,6 +474,47 @@ TEST_F(SlaveHostilePeerTest, WritesStayInsideTheDataBlock)
     }
 }
 
+TEST_F(SlaveHostilePeerTest, EventsPastTheOutgoingAreaAreDroppedAndCountedOnIdle)
+{
+    Prefs::writeInt(SettingsKeys::ReWireDevice_ReWireMIDIPorts, 2);
+    SlaveDevice* device = addSlave();
+    Prefs::writeInt(SettingsKeys::ReWireDevice_ReWireMIDIPorts, 1);
+    ASSERT_EQ(device->getMIDIPortCount(), 2);
+    std::vector<MIDIEvent> full, few;
+    for (int32_t i = 0; i < kLinkMaxEvents; ++i)
+        full.push_back(makeMIDIEvent(0x90, 60, 100, i % kFrames));
+    for (int32_t i = 0; i < 10; ++i)
+        few.push_back(makeMIDIEvent(0x80, 61, 0, i));
+    auto* first = add<MIDISourceModule>(full);
+    auto* second = add<MIDISourceModule>(few);
+    const uint32_t midiInputs = uint32_t(device->getChannelsToMixer());
+    link(*first, 0, *device, midiInputs);
+    link(*second, 0, *device, midiInputs + 1);
+    ThreadClient& mixer = startClient();
+    std::atomic<int32_t> returned{-1};
+    std::atomic<int> lastPort{-1};
+    mixer.received = [&](LinkDataBlock& data)
+    {
+        returned = data.midiStreamOutNumEvents;
+        lastPort = data.midiStreamOut[kLinkMaxEvents - 1].port;
+    };
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitUntil([&] { return device->getProcessedBlocks() >= 3; }));
+    ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 2));
+    EXPECT_TRUE(stop());
+    EXPECT_EQ(returned.load(), kLinkMaxEvents);
+    EXPECT_EQ(lastPort.load(), 0);
+    const uint64_t blocks = device->getProcessedBlocks();
+    device->idle();
+    EXPECT_EQ(log.count("SlaveDevice: " + std::to_string(blocks * 10) +
+                        " MIDI events towards the mixer did not fit"),
+              1u);
+    log.clear();
+    device->idle();
+    EXPECT_EQ(log.text().find("did not fit"), std::string::npos) << "counted once";
+    mixer.stop();
+}
+
 TEST_F(SlaveHostilePeerTest, ARequestOfEightBytesEndsTheLinkAsAFailedRead)
 {
     SlaveDevice* device = addSlave();

@@ -208,10 +208,11 @@ TEST_F(SlaveDeviceTest, AStopWhileTheClientSendsSkipsTheLastCallback)
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitUntil([&] { return heard.load() == 0.25f; }));
 
-    // The thread waits in its read when the stop comes; the next request
-    // is answered without a block, and then the thread ends.
+    // The thread waits in its read when the stop comes (the pause gives it
+    // time to get there); the next request is answered without a block, and
+    // then the thread ends.
     mixer.paused = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::thread resume(
         [&]
         {
@@ -240,7 +241,7 @@ TEST_F(SlaveDeviceTest, AStopWhileALiveClientSendsNothingTimesOutAndALaterStopSu
     mixer.paused = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int exchanged = mixer.exchanges;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(mixer.exchanges.load(), exchanged);
 
     stop();
@@ -325,46 +326,45 @@ struct CrashCase
     std::vector<std::string> lines;
 };
 
-TEST_F(SlaveDeviceTest, AnExceptionInABlockCrashesOnceAndReleasesTheGraph)
+class SlaveDeviceCrashTest : public SlaveDeviceTest, public ::testing::WithParamInterface<CrashCase>
 {
-    const CrashCase cases[] = {
-        {false,
-         {"std::exception(boom) in audio thread setting crashed flag",
-          "std::exception in slave audio thread:boom"}},
-        {true,
-         {"unknown exception in audio thread setting crashed flag",
-          "Unknown exception in slave audio thread!!!"}},
-    };
+};
+
+TEST_P(SlaveDeviceCrashTest, AnExceptionInABlockCrashesOnceAndReleasesTheGraph)
+{
+    const CrashCase& c = GetParam();
     SlaveDevice* device = addSlave();
+    auto* thrower = add<ThrowingBlock>();
+    thrower->unknown = c.unknown;
+    link(*thrower, 0, *device, 0);
     ThreadClient& mixer = startClient();
-    for (const CrashCase& c : cases)
-    {
-        SCOPED_TRACE(c.unknown);
-        log.clear();
-        // A module left inside its pull by the exception is not run again.
-        auto* thrower = add<ThrowingBlock>();
-        thrower->unknown = c.unknown;
-        link(*thrower, 0, *device, 0);
-        const uint64_t before = device->getProcessedBlocks();
-        ASSERT_TRUE(play());
-        ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 20));
-        // The module's exception is allocated when thrown: the crash path is
-        // not held to the real-time rules.
-        guard.takeCounts();
-        EXPECT_TRUE(device->hasCrashed());
-        for (const std::string& line : c.lines)
-            EXPECT_EQ(log.count(line), 1u) << line;
-        EXPECT_EQ(device->getProcessedBlocks(), before + 1) << "the crashed block's load is still measured";
-        ASSERT_TRUE(instance->GraphTryLock()) << "released after the exception";
-        instance->GraphUnlock();
-        EXPECT_FALSE(instance->isInTimerCycle());
-        // The crash event stops processing on the GUI thread.
-        instance->OnIdle(20.0);
-        EXPECT_FALSE(devices().isPlaying(instance.get(), true));
-        EXPECT_FALSE(device->isPlaying());
-    }
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 20));
+    // The module's exception is allocated when thrown: the crash path is not
+    // held to the real-time rules.
+    guard.takeCounts();
+    EXPECT_TRUE(device->hasCrashed());
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(log.count(line), 1u) << line;
+    EXPECT_EQ(device->getProcessedBlocks(), 1u) << "the crashed block's load is still measured";
+    ASSERT_TRUE(instance->GraphTryLock()) << "released after the exception";
+    instance->GraphUnlock();
+    EXPECT_FALSE(instance->isInTimerCycle());
+    // The crash event stops processing on the GUI thread.
+    instance->OnIdle(20.0);
+    EXPECT_FALSE(devices().isPlaying(instance.get(), true));
+    EXPECT_FALSE(device->isPlaying());
     mixer.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, SlaveDeviceCrashTest,
+    ::testing::Values(CrashCase{false,
+                                {"std::exception(boom) in audio thread setting crashed flag",
+                                 "std::exception in slave audio thread:boom"}},
+                      CrashCase{true,
+                                {"unknown exception in audio thread setting crashed flag",
+                                 "Unknown exception in slave audio thread!!!"}}));
 
 TEST_F(SlaveDeviceTest, ABlockThatFindsTheGraphLockedIsGivenUp)
 {
@@ -395,7 +395,7 @@ TEST_F(SlaveDeviceTest, AModuleRemovedWhileItsLinkWaitsOnASilentMixerIsNotCalled
     ASSERT_TRUE(play());
     ASSERT_TRUE(mixer.waitForExchanges(5));
     mixer.paused = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(device->onStop());
     EXPECT_EQ(log.count("stopReq TIMEOUT!!"), 1u);
 
@@ -464,8 +464,10 @@ TEST_F(SlaveHostilePeerTest, WritesStayInsideTheDataBlock)
         }
         else
         {
+            ASSERT_TRUE(waitUntil([&] { return log.count(c.line) == 1; }, std::chrono::seconds(10)));
+            ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 20));
             EXPECT_EQ(device->getProcessedBlocks(), before);
-            EXPECT_EQ(log.count(c.line), 1u);
+            EXPECT_EQ(log.count(c.line), 1u) << "once";
             instance->OnIdle(20.0);
             EXPECT_EQ(log.count("OnIdle: DSP change request apply in"), 0u) << "no DSP change";
         }

@@ -2,6 +2,7 @@
 
 #include "devices/AudioDevice.h"
 #include "devices/MIDIDevice.h"
+#include "devices/SlaveDevice.h"
 
 namespace zentor
 {
@@ -23,10 +24,11 @@ Trunel* DeviceModules::makeReWireDevice(const std::string&, uint32_t, const void
     return nullptr;
 }
 
-Trunel* DeviceModules::makeSlaveDevice(const std::string&, uint32_t, int32_t, int32_t, int32_t,
-                                       const std::string&, bool)
+Trunel* DeviceModules::makeSlaveDevice(const std::string& identifier, uint32_t deviceIndex,
+                                       int32_t outputChannels, int32_t inputChannels, int32_t kind,
+                                       const std::string& longName, bool given)
 {
-    return nullptr;
+    return new SlaveDevice(identifier, deviceIndex, outputChannels, inputChannels, kind, longName, given);
 }
 
 void installDeviceModules()

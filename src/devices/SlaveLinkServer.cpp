@@ -114,7 +114,15 @@ uint32_t LinkServerThread::run()
     {
         if (control->connected.load(std::memory_order_acquire) == 0)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(server->options.idleSleepMs));
+            // A client that clears the word and then closes its end may do
+            // so before the next read: its hang-up ends the link as well.
+            if (!connection.isOpen())
+                std::this_thread::sleep_for(std::chrono::milliseconds(server->options.idleSleepMs));
+            else if (connection.waitForHangUp(server->options.idleSleepMs))
+            {
+                logError("Slave Thread ReadFile: error or client has disconnected");
+                break;
+            }
             continue;
         }
         if (!connection.isOpen())

@@ -61,9 +61,10 @@ Trunel* SlaveDeviceFactory::createTrunel(TrunelContext* context, const std::stri
             translate("Only one slave/audio device on the patchbay at the same time"));
     logInfo("SlaveDeviceFactory new instance device");
 
+    // The short name ("ReWire") names the master application.
     std::unique_ptr<Trunel> module(maker->makeSlaveDevice(entry->first.identifier, index,
                                                           record.outputChannels, record.inputChannels,
-                                                          record.kind, record.longName, true));
+                                                          record.kind, record.name, true));
     if (!module)
         return nullptr;
     module->setContext(context);

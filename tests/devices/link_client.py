@@ -3,9 +3,11 @@
 library would drive it: maps the two shared blocks, connects to the socket
 and exchanges blocks of audio, MIDI and transport. Standard library only.
 
-Prints one result per line: "exchanges N", "frequency F" and "peak P" of
-channel 0, "silent_peak P" of channel 1, then "event PORT FRAME DATA1" for
-each event the program returned on the first exchanged block.
+Every block carries the same four events. Prints one result per line:
+"exchanges N", "frequency F" and "peak P" of channel 0, "silent_peak P" of
+channel 1, then "event PORT FRAME DATA1" for each event the program
+returned on the last exchanged block. With --pace it keeps the mixer's
+time, one block's duration per block.
 """
 
 import argparse
@@ -100,6 +102,7 @@ def main():
     parser.add_argument("--rate", type=int, default=48000)
     parser.add_argument("--channels", type=int, default=2)
     parser.add_argument("--tempo", type=float, default=120.0)
+    parser.add_argument("--pace", action="store_true")
     args = parser.parse_args()
 
     deadline = time.monotonic() + 30
@@ -113,8 +116,8 @@ def main():
     set_word(data, SAMPLE_RATE_CLIENT, args.rate)
     set_word(data, BUFF_SIZE_CLIENT, args.frames)
 
-    # Port 0 at frames 5, 3, 3 (told apart by data1); port 200 is not a port.
-    first_events = [(0, 5, 60), (0, 3, 61), (0, 3, 62), (200, 1, 63)]
+    # Every block: port 0 at frames 5, 3, 3 (told apart by data1); port 200 is not a port.
+    block_events = [(0, 5, 60), (0, 3, 61), (0, 3, 62), (200, 1, 63)]
     pipe = None
     exchanges = 0
     position = 0.0
@@ -126,7 +129,7 @@ def main():
             print("timed out", file=sys.stderr)
             return 1
         data[DIRECT_MATCH] = 1
-        write_events(data, first_events if exchanges == 0 else [])
+        write_events(data, block_events)
         write_transport(data, position, float(args.rate), args.frames, args.tempo)
         set_word(control, THREAD_PRIORITY, 15)
         set_word(control, PRIORITY_CLASS, 0x20)
@@ -154,12 +157,14 @@ def main():
         tone.extend(samples)
         silent = struct.unpack_from("<%df" % args.frames, data, AUDIO_OUT + args.frames * 4)
         silent_peak = max([silent_peak] + [abs(s) for s in silent])
-        if exchanges == 0:
-            for index in range(min(max(word(data, MIDI_OUT_NUM), 0), MAX_EVENTS)):
-                _, data1, _, port, frame, _ = EVENT.unpack_from(data, MIDI_OUT + index * EVENT.size)
-                returned.append((port, frame, data1))
+        returned = []
+        for index in range(min(max(word(data, MIDI_OUT_NUM), 0), MAX_EVENTS)):
+            _, data1, _, port, frame, _ = EVENT.unpack_from(data, MIDI_OUT + index * EVENT.size)
+            returned.append((port, frame, data1))
         exchanges += 1
         position += args.frames
+        if args.pace:
+            time.sleep(args.frames / float(args.rate))
 
     set_word(control, CONNECTED, 0)
     pipe.close()

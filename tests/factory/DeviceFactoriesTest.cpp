@@ -343,7 +343,8 @@ TEST_F(DeviceFactoriesTest, TheSlaveDeviceIsGivenOnceAndAnUnusableRecordIsLogged
     std::unique_ptr<Trunel> link(factory.createTrunel(&context, "SlaveDuplex_0"));
     ASSERT_TRUE(link);
     EXPECT_EQ(argumentsOf(link.get()),
-              (std::vector<std::string>{"slave", "0", "0", "96", "2", "Trunel ReWire", "1"}));
+              (std::vector<std::string>{"slave", "0", "0", "96", "2", "ReWire", "1"}))
+        << "the master application is named by the record's short name";
     EXPECT_EQ(requestedName(context), "ReWire");
     EXPECT_EQ(directory.slaveModules[0], link.get());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"SlaveDeviceFactory new instance device"}));

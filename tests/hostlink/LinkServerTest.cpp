@@ -259,6 +259,36 @@ TEST_F(LinkServerTest, AClientThatGoesAwayEndsTheServer)
     }
 }
 
+// A client that closes clears its word first; when that comes before the
+// thread's next read, the thread waits with the word at 0 and must still
+// see the client go.
+TEST_F(LinkServerTest, AClientThatClearsItsWordAndClosesEndsTheServer)
+{
+    struct Clearing
+    {
+        LinkControlBlock* control = nullptr;
+        std::atomic<int> deaths{0};
+        static void process(LinkDataBlock*, void* user)
+        {
+            static_cast<Clearing*>(user)->control->connected.store(0);
+        }
+        static void dead(void* user) { ++static_cast<Clearing*>(user)->deaths; }
+    } clearing;
+    LogCapture log;
+    ztr_ah_server* server = ztr_ah_server_create(options);
+    LinkTestClient client;
+    ASSERT_EQ(ztr_ah_server_attach(server, &Clearing::process, &Clearing::dead, &clearing), 0);
+    ASSERT_TRUE(connectWhenReady(client));
+    clearing.control = &client.control();
+    ASSERT_TRUE(client.roundTrip());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * options.idleSleepMs));
+    client.socket.close();
+    EXPECT_TRUE(test::waitUntil([&] { return clearing.deaths.load() == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(log.contains("Slave Thread ReadFile: error or client has disconnected"));
+    EXPECT_EQ(client.control().serverReady.load(), 0);
+    ztr_ah_server_destroy(server);
+}
+
 TEST_F(LinkServerTest, AClientOfAnotherUserIsClosedAndTheServerKeepsWaiting)
 {
     options.clientUid = geteuid() + 1;

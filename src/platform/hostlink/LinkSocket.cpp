@@ -55,6 +55,23 @@ LinkSocket& LinkSocket::operator=(LinkSocket&& other) noexcept
     return *this;
 }
 
+bool LinkSocket::waitForHangUp(int timeoutMs)
+{
+    if (fd < 0)
+        return true;
+    pollfd waiting{fd, POLLRDHUP, 0};
+    int ready = 0;
+    do
+        ready = poll(&waiting, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready > 0 && (waiting.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return true;
+    // A request that came early, or a failed poll: the wait still takes its time.
+    if (ready != 0)
+        usleep(useconds_t(timeoutMs) * 1000);
+    return false;
+}
+
 int LinkSocket::receiveMessage()
 {
     if (fd < 0)

@@ -32,6 +32,9 @@ public:
     int receiveMessage();
     // Sends one 4-byte message (never raises SIGPIPE): 0 or an error number.
     int sendMessage();
+    // Waits up to timeoutMs (the whole time unless the peer goes): true
+    // when the peer has closed its end.
+    bool waitForHangUp(int timeoutMs);
     void close();
 
 private:

@@ -1,8 +1,10 @@
 #include "modules/control/Control.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "modules/control/BinaryOperator.h"
 #include "modules/control/Change.h"
 #include "modules/control/Constant.h"
+#include "modules/control/UnaryOperator.h"
 
 namespace zentor
 {
@@ -11,6 +13,8 @@ void bindControlModules(BuiltinModuleBinder& binder)
 {
     binder.bind<Constant>("Constant");
     binder.bind<Change>("Change");
+    binder.bind<BinaryOperator>("BinaryOperator");
+    binder.bind<UnaryOperator>("UnaryOperator");
 }
 
 } // namespace zentor

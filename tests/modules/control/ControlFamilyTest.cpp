@@ -13,7 +13,7 @@ namespace
 
 TEST(ControlModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 2u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 4u);
     expectBuiltIntoTheProgram(bindControlModules);
 }
 

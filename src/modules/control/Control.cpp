@@ -4,6 +4,7 @@
 #include "modules/control/BinaryOperator.h"
 #include "modules/control/Change.h"
 #include "modules/control/Constant.h"
+#include "modules/control/LogicOperators.h"
 #include "modules/control/UnaryOperator.h"
 
 namespace zentor
@@ -15,6 +16,8 @@ void bindControlModules(BuiltinModuleBinder& binder)
     binder.bind<Change>("Change");
     binder.bind<BinaryOperator>("BinaryOperator");
     binder.bind<UnaryOperator>("UnaryOperator");
+    binder.bind<BinaryLogicOperator>("BinaryLogicOperator");
+    binder.bind<LogicGate>("LogicGate");
 }
 
 } // namespace zentor

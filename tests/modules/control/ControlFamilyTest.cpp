@@ -13,7 +13,7 @@ namespace
 
 TEST(ControlModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 4u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 6u);
     expectBuiltIntoTheProgram(bindControlModules);
 }
 

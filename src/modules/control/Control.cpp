@@ -1,9 +1,11 @@
 #include "modules/control/Control.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "modules/control/Accum.h"
 #include "modules/control/BinaryOperator.h"
 #include "modules/control/Change.h"
 #include "modules/control/Constant.h"
+#include "modules/control/Counter.h"
 #include "modules/control/LogicOperators.h"
 #include "modules/control/UnaryOperator.h"
 
@@ -18,6 +20,8 @@ void bindControlModules(BuiltinModuleBinder& binder)
     binder.bind<UnaryOperator>("UnaryOperator");
     binder.bind<BinaryLogicOperator>("BinaryLogicOperator");
     binder.bind<LogicGate>("LogicGate");
+    binder.bind<Accum>("Accum");
+    binder.bind<Counter>("Counter");
 }
 
 } // namespace zentor

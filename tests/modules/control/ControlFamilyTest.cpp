@@ -13,7 +13,7 @@ namespace
 
 TEST(ControlModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 6u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 8u);
     expectBuiltIntoTheProgram(bindControlModules);
 }
 

@@ -6,6 +6,7 @@
 #include "modules/control/Change.h"
 #include "modules/control/Constant.h"
 #include "modules/control/Counter.h"
+#include "modules/control/LFSR.h"
 #include "modules/control/LogicOperators.h"
 #include "modules/control/UnaryOperator.h"
 
@@ -22,6 +23,7 @@ void bindControlModules(BuiltinModuleBinder& binder)
     binder.bind<LogicGate>("LogicGate");
     binder.bind<Accum>("Accum");
     binder.bind<Counter>("Counter");
+    binder.bind<LFSR>("LFSR");
 }
 
 } // namespace zentor

@@ -13,7 +13,7 @@ namespace
 
 TEST(ControlModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 8u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 9u);
     expectBuiltIntoTheProgram(bindControlModules);
 }
 

@@ -9,6 +9,7 @@
 #include "modules/control/LFSR.h"
 #include "modules/control/LogicOperators.h"
 #include "modules/control/UnaryOperator.h"
+#include "modules/control/UnitConverter.h"
 
 namespace zentor
 {
@@ -24,6 +25,7 @@ void bindControlModules(BuiltinModuleBinder& binder)
     binder.bind<Accum>("Accum");
     binder.bind<Counter>("Counter");
     binder.bind<LFSR>("LFSR");
+    binder.bind<UnitConverter>("UnitConverter");
 }
 
 } // namespace zentor

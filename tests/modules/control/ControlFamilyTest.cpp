@@ -13,7 +13,7 @@ namespace
 
 TEST(ControlModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 9u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindControlModules), 10u);
     expectBuiltIntoTheProgram(bindControlModules);
 }
 

@@ -4,6 +4,7 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
 #include "modules/filters/Filters.h"
@@ -31,6 +32,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindFormulaModules(binder);
     bindTriggerModules(binder);
     bindKeys(binder);
+    bindControlModules(binder);
 }
 
 } // namespace zentor

@@ -4,6 +4,9 @@
 
 #include "DocumentFixture.h"
 
+#include "app/AppInstanceServices.h"
+#include "support/TestModules.h"
+
 #include "engine/CommandHistory.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
@@ -37,7 +40,26 @@ bool poolHoldsParametersOf(const Trunel* module)
                        [module](Parameter* parameter) { return parameter->getSource() == module; });
 }
 
+// Keeps state outside its parameters that it writes into custom data
+// only when asked before a save.
+class StateModule : public GainModule
+{
+public:
+    void preSave() override { setCustomData("state", "kept at save"); }
+};
+
 using Document = DocumentTest;
+
+TEST_F(Document, EveryModuleIsAskedForItsStateBeforeTheWrite)
+{
+    startEmpty();
+    auto* module = new StateModule();
+    ASSERT_TRUE(module->init(instance.get(), instance->getDSPInfo()));
+    ASSERT_TRUE(root()->addTrunel(module));
+    ASSERT_TRUE(save(folder.path() + "/state.trunel"));
+    EXPECT_NE(folder.read("state.trunel").find("<CustomData name=\"state\">kept at save</CustomData>"),
+              std::string::npos);
+}
 
 TEST_F(Document, OpeningASavedPatchBuildsTheGraphAndClearsModified)
 {
@@ -250,11 +272,22 @@ TEST_F(Document, ASaveStoppedAtAnyStepLeavesBothFilesAsTheyWere)
     EXPECT_EQ(folder.read("a.trunel.previous"), current);
 }
 
-// As a user who may not write the destination (the superuser's child
-// becomes nobody): the copy failure is logged and shown, both files stay,
-// modified stays set and Save's name is emptied.
-TEST_F(Document, AReadOnlyDestinationFailsTheCopyAndTouchesNothing)
+// As a user who may not write the destination or make a file beside it
+// (the superuser's child becomes nobody): nothing is written in place, the
+// copy failure is logged and shown, both files stay, modified stays set and
+// Save's name is emptied.
+TEST_F(Document, ADestinationThatCannotBeReplacedFailsTheCopyAndTouchesNothing)
 {
+    struct Case
+    {
+        const char* what;
+        mode_t fileMode;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0777},
+        {"read-only folder", 0666, 0555},
+    };
     startEmpty();
     const std::string path = folder.path() + "/a.trunel";
     addGain("One");
@@ -263,49 +296,59 @@ TEST_F(Document, AReadOnlyDestinationFailsTheCopyAndTouchesNothing)
     ASSERT_TRUE(save(path));
     const std::string current = folder.read("a.trunel");
     const std::string previous = folder.read("a.trunel.previous");
-    ::chmod(path.c_str(), 0444);
-    ::chmod(folder.path().c_str(), 0777);
-
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    addGain("Three");
+    for (const Case& c : cases)
     {
-        ::close(channel[0]);
-        constexpr uid_t nobody = 65534;
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-            ::_exit(2);
-        LogCapture log;
-        instance->setModified(true);
-        const bool saved = save(path);
+        SCOPED_TRACE(c.what);
+        ::chmod(path.c_str(), c.fileMode);
+        ::chmod((path + ".previous").c_str(), c.fileMode);
+        ::chmod(folder.path().c_str(), c.folderMode);
+
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::close(channel[0]);
+            constexpr uid_t nobody = 65534;
+            if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(2);
+            LogCapture log;
+            instance->setModified(true);
+            services.errors.clear();
+            const bool saved = save(path);
+            std::string report;
+            report += saved ? "saved" : "failed";
+            report += log.contains("copyFile failed!") ? " logged" : " silent";
+            report += instance->isModified() ? " modified" : " clean";
+            report += " name=" + document().filePath();
+            for (const std::string& error : services.errors)
+                report += " box=" + error;
+            (void)!::write(channel[1], report.data(), report.size());
+            ::_exit(0);
+        }
+        ::close(channel[1]);
         std::string report;
-        report += saved ? "saved" : "failed";
-        report += log.contains("copyFile failed!") ? " logged" : " silent";
-        report += instance->isModified() ? " modified" : " clean";
-        report += " name=" + document().filePath();
-        for (const std::string& error : services.errors)
-            report += " box=" + error;
-        (void)!::write(channel[1], report.data(), report.size());
-        ::_exit(0);
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
+            report.append(buffer, static_cast<size_t>(got));
+        ::close(channel[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::chmod(folder.path().c_str(), 0700);
+        ::chmod(path.c_str(), 0644);
+        ::chmod((path + ".previous").c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(report,
+                  "failed logged modified name= box=File saving failed when attempting to copy file to "
+                  "destination|0");
+        EXPECT_EQ(folder.read("a.trunel"), current);
+        EXPECT_EQ(folder.read("a.trunel.previous"), previous);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"a.trunel", "a.trunel.previous"}));
     }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[512];
-    ssize_t got = 0;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, static_cast<size_t>(got));
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ::chmod(folder.path().c_str(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(report, "failed logged modified name= box=File saving failed when attempting to copy file to "
-                      "destination|0");
-    EXPECT_EQ(folder.read("a.trunel"), current);
-    EXPECT_EQ(folder.read("a.trunel.previous"), previous);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"a.trunel", "a.trunel.previous"}));
 }
 
 TEST_F(Document, OscUpdateOnLoadSendsEveryParameterOnlyWhenOne)
@@ -429,6 +472,20 @@ TEST_F(DefaultLayout, TheDefaultDocumentOpensUntitled)
     ids.clear();
     root()->getTrunelIds(ids);
     EXPECT_TRUE(ids.empty());
+}
+
+TEST(AppInstanceServices, TheInstanceGetsATrunelDocument)
+{
+    TempSettings settings;
+    ApplicationState state;
+    {
+        AppInstanceServices services(state);
+        EXPECT_EQ(getInstanceServices(), &services);
+        TrunelInstance running;
+        running.init(44100, 256, "", false);
+        EXPECT_NE(dynamic_cast<TrunelDocument*>(running.getDocument()), nullptr);
+    }
+    EXPECT_EQ(getInstanceServices(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 // its idle passes but the caller.
 
 #include "foundation/IdleListeners.h"
+#include "model/Geometry.h"
 
 #include <memory>
 #include <string>
@@ -75,8 +76,12 @@ public:
     virtual bool openDocument(const std::string& path, const std::string& name) = 0;
     // Opens the default patch when one is found, else an untitled document.
     virtual void openDefaultDocument() = 0;
-    // Writes the patch to the path; true on success.
-    virtual bool saveDocument(const std::string& path) = 0;
+    // Writes the patch to the path; true on success. windowRect (may be
+    // null) is the main window's rectangle, saved with the patch. takeName
+    // makes the path the document's name on success and empties the name on
+    // failure; clearModified clears the instance's modified flag on success.
+    virtual bool saveDocument(const std::string& path, const Geometry* windowRect, bool takeName,
+                              bool clearModified) = 0;
 };
 
 class InstanceMainWindow
@@ -90,6 +95,8 @@ public:
     virtual void togglePlay() = 0;
     // Sends the window a close event.
     virtual void close() = 0;
+    // The frame's outer rectangle in screen pixels; false when unknown.
+    virtual bool getWindowRect(Geometry& rect) = 0;
 };
 
 class PatchCanvas

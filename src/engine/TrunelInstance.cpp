@@ -262,7 +262,9 @@ bool TrunelInstance::savePatchForReset(std::string& folder, std::string& path)
     }
     folder = pattern;
     path = folder + "/resetDSP.trunel";
-    if (document->saveDocument(path) && fileExists(path))
+    Geometry windowRect;
+    const bool withRect = mainWindow && mainWindow->getWindowRect(windowRect);
+    if (document->saveDocument(path, withRect ? &windowRect : nullptr, false, true) && fileExists(path))
         return true;
     logErrorLine() << "resetStaticDSP, on save:" << path << " failure!";
     deleteFile(path);

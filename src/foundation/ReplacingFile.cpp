@@ -235,16 +235,34 @@ ReplacingFile::~ReplacingFile()
     discard();
 }
 
-bool ReplacingFile::commit()
+bool ReplacingFile::sync()
 {
+    if (synced)
+        return true;
     if (descriptor < 0)
         return false;
     output->flush();
     const bool written = output->good() && !buffer->failed();
-    const bool synced = written && ::fsync(descriptor) == 0;
+    const bool onDisk = written && ::fsync(descriptor) == 0;
     const bool closed = ::close(descriptor) == 0;
     descriptor = -1;
-    const bool renamed = written && synced && closed && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (onDisk && closed)
+    {
+        synced = true;
+        return true;
+    }
+    ::unlink(temporary.c_str());
+    releaseTemporary(temporary);
+    temporary.clear();
+    return false;
+}
+
+bool ReplacingFile::commit()
+{
+    if (!sync())
+        return false;
+    synced = false;
+    const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!renamed)
         ::unlink(temporary.c_str());
     releaseTemporary(temporary);
@@ -265,6 +283,7 @@ void ReplacingFile::discard()
         ::close(descriptor);
         descriptor = -1;
     }
+    synced = false;
     if (!temporary.empty())
     {
         ::unlink(temporary.c_str());

@@ -37,8 +37,14 @@ public:
     bool isOpen() const { return descriptor >= 0; }
     // Buffered; a write that the disk refuses fails the stream (badbit).
     std::ostream& stream() { return *output; }
-    // Puts the written file in place of the destination. False, the
-    // destination untouched, when anything was not written.
+    // Flushes, syncs and closes the temporary file, so that the whole text
+    // is on the disk before anything else is done; commit then only renames.
+    // False, the temporary removed and the destination untouched, when
+    // anything was not written. Called once, or left to commit.
+    bool sync();
+    // Puts the written file in place of the destination (syncing it first
+    // unless sync did). False, the destination untouched, when anything was
+    // not written or the rename failed.
     bool commit();
     // Removes the temporary file; the destination stays as it was.
     void discard();
@@ -51,6 +57,7 @@ private:
     std::string target;
     std::string temporary;
     int descriptor = -1;
+    bool synced = false;
     std::unique_ptr<Buffer> buffer;
     std::unique_ptr<std::ostream> output;
 };

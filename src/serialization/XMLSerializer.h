@@ -143,6 +143,11 @@ public:
     // reached the file; on false the file at the path is as it was, and the
     // user was told.
     bool save(GroupHandle& root, const std::string& path, TrunelContext* context, bool withMediaPool);
+    // The same document into a stream the caller owns and commits; name
+    // only labels the log lines. True when the whole document was written
+    // and the stream is good (failures are logged and shown, as by save).
+    bool saveToStream(GroupHandle& root, std::ostream& stream, const std::string& name,
+                      TrunelContext* context, bool withMediaPool);
 
     // Element writers: complete lines, the element's own lines at `level`
     // tabs. Exceptions of the modules pass through.

@@ -145,17 +145,29 @@ bool XMLSerializer::save(GroupHandle& root, const std::string& path, TrunelConte
                          bool withMediaPool)
 {
     logInfo("--Saving " + path);
-    saveRoot = root.get();
-
     ReplacingFile file(path);
     if (!file.isOpen())
     {
         logError("XMLSerializer::save failed, filestream is not good: " + path);
         showError(kSaveFailedMessage);
-        saveRoot = nullptr;
         return false;
     }
-    std::ostream& stream = file.stream();
+    bool written = saveToStream(root, file.stream(), path, context, withMediaPool);
+    if (written && !file.commit())
+    {
+        written = false;
+        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + path);
+        showError(kSaveFailedMessage);
+    }
+    file.discard();
+    logInfo("--Saving " + path + " done");
+    return written;
+}
+
+bool XMLSerializer::saveToStream(GroupHandle& root, std::ostream& stream, const std::string& name,
+                                 TrunelContext* context, bool withMediaPool)
+{
+    saveRoot = root.get();
     stream.imbue(std::locale::classic());
 
     stream << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
@@ -189,31 +201,20 @@ bool XMLSerializer::save(GroupHandle& root, const std::string& path, TrunelConte
     }
     catch (...)
     {
-        logError("Major error occurred while trying to save file " + path);
+        logError("Major error occurred while trying to save file " + name);
         showError(kSaveFailedMessage);
         failed = true;
     }
 
     stream << "</BoardLayout>\n";
     stream.flush();
-    bool written = stream.good();
+    const bool written = stream.good();
     if (!written)
     {
-        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + path);
-        showError(kSaveFailedMessage);
-    }
-    if (failed || !written)
-    {
-        file.discard();
-    }
-    else if (!file.commit())
-    {
-        written = false;
-        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + path);
+        logError("XMLSerializer::save failed, filestream is not good (disk full?) " + name);
         showError(kSaveFailedMessage);
     }
     saveRoot = nullptr;
-    logInfo("--Saving " + path + " done");
     return !failed && written;
 }
 

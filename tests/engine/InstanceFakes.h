@@ -43,9 +43,12 @@ public:
         return true;
     }
     void openDefaultDocument() override { ++defaultOpens; }
-    bool saveDocument(const std::string& file) override
+    bool saveDocument(const std::string& file, const Geometry* windowRect, bool takeName,
+                      bool clearModified) override
     {
         saved.push_back(file);
+        savedWithRect.push_back(windowRect != nullptr);
+        savedFlags.push_back({takeName, clearModified});
         if (!saveSucceeds)
             return false;
         std::ofstream(file) << "<Trunel/>";
@@ -61,6 +64,8 @@ public:
     std::vector<std::string> opened;
     std::vector<bool> openedExisting;
     std::vector<std::string> saved;
+    std::vector<bool> savedWithRect;
+    std::vector<std::pair<bool, bool>> savedFlags;
 };
 
 class FakeCommand : public UndoableCommand
@@ -144,6 +149,11 @@ public:
         devices().requestPlayStop(&instance, !devices().isPlaying(&instance, true));
     }
     void close() override { ++closes; }
+    bool getWindowRect(Geometry& rect) override
+    {
+        rect = Geometry{10.0f, 20.0f, 800.0f, 600.0f};
+        return true;
+    }
 
     TrunelInstance& instance;
     int toggles = 0;

@@ -364,6 +364,9 @@ TEST_F(ResetDSP, TheOldMethodReopensAPrivateCopyAndRemovesIt)
     EXPECT_TRUE(log.contains("config set to use old reset DSP method"));
     ASSERT_EQ(services.document->saved.size(), 1u);
     const std::string copy = services.document->saved[0];
+    // Without a main window no rectangle; the name stays, modified is cleared.
+    EXPECT_EQ(services.document->savedWithRect, (std::vector<bool>{false}));
+    EXPECT_EQ(services.document->savedFlags, (std::vector<std::pair<bool, bool>>{{false, true}}));
     // resetDSP.trunel in a folder of its own below the temporary folder.
     EXPECT_EQ(copy.rfind(temp.path() + "/trunel-resetDSP-", 0), 0u) << copy;
     EXPECT_EQ(copy.substr(copy.size() - 16), "/resetDSP.trunel");
@@ -372,6 +375,14 @@ TEST_F(ResetDSP, TheOldMethodReopensAPrivateCopyAndRemovesIt)
     EXPECT_EQ(services.document->path, "/patches/song.trunel");
     EXPECT_FALSE(log.contains("preDSPInfoChanged in"));
     EXPECT_EQ(running.getDSPInfo()->sampleRate, 48000.0);
+    EXPECT_TRUE(leftovers().empty());
+
+    // With a main window its rectangle travels with the copy.
+    FakeMainWindow window(running);
+    running.setMainWindow(&window);
+    running.resetStaticDSP(44100, 0, 0, 0, -1, false);
+    running.setMainWindow(nullptr);
+    EXPECT_EQ(services.document->savedWithRect, (std::vector<bool>{false, true}));
     EXPECT_TRUE(leftovers().empty());
 }
 

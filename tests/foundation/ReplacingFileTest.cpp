@@ -71,6 +71,36 @@ TEST(ReplacingFile, WithoutCommitTheOldFileStays)
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"patch.trunel"});
 }
 
+// sync puts the whole text on the disk in the temporary file and leaves
+// the destination alone; only commit renames, and discard after sync
+// removes the temporary.
+TEST(ReplacingFile, SyncWritesTheTemporaryAndCommitOnlyRenames)
+{
+    test::TempFolder folder;
+    const std::string path = folder.write("patch.trunel", "old text");
+    {
+        ReplacingFile file(path);
+        file.stream() << "new text";
+        const std::string temporary = file.temporaryPath();
+        ASSERT_TRUE(file.sync());
+        EXPECT_EQ(test::readFile(temporary), "new text");
+        EXPECT_EQ(folder.read("patch.trunel"), "old text");
+        EXPECT_TRUE(file.sync());
+        EXPECT_TRUE(file.commit());
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+    EXPECT_EQ(folder.read("patch.trunel"), "new text");
+    {
+        ReplacingFile file(path);
+        file.stream() << "third text";
+        ASSERT_TRUE(file.sync());
+        file.discard();
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(folder.read("patch.trunel"), "new text");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"patch.trunel"});
+}
+
 TEST(ReplacingFile, NewFileAndSymlinkedFile)
 {
     test::TempFolder folder;

@@ -1,0 +1,216 @@
+#include "app/TrunelDocument.h"
+
+#include "app/ApplicationState.h"
+#include "app/DocumentWindow.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/StartupOptions.h"
+#include "foundation/Translation.h"
+#include "model/ParameterPool.h"
+#include "serialization/XMLSerializer.h"
+
+namespace zentor
+{
+
+TrunelDocument::TrunelDocument(TrunelInstance& instance, const ApplicationState& application)
+    : instance(instance), application(application)
+{
+    logInfo("TrunelDocument ctor in");
+    logInfo("TrunelDocument ctor out");
+}
+
+TrunelDocument::~TrunelDocument()
+{
+    logInfo("TrunelDocument dtor in");
+    instance.GraphLock();
+    handle.reset();
+    instance.GraphUnlock();
+    root = nullptr;
+}
+
+void TrunelDocument::showErrorBox(const std::string& text)
+{
+    if (InstanceServices* services = getInstanceServices())
+        services->showError(text, 0, 0);
+    else
+        logError(text);
+}
+
+void TrunelDocument::clear()
+{
+    if (window)
+        window->showGroup(nullptr);
+    instance.GraphLock();
+    handle.reset();
+    root = nullptr;
+    instance.GraphUnlock();
+    reopenList.clear();
+    name.clear();
+    if (UndoHistory* history = instance.getCommandProcessor())
+        history->clear();
+}
+
+void TrunelDocument::makeEmptyRoot()
+{
+    GroupHandle made;
+    createRootGroup(made);
+    handle = std::move(made);
+}
+
+bool TrunelDocument::openDocument(const std::string& path, const std::string& documentName)
+{
+    instance.setLoading(true);
+    clear();
+
+    bool read = false;
+    const bool existed = fileExists(path);
+    if (existed)
+    {
+        XMLSerializer serializer;
+        std::unique_ptr<GroupHandle> loaded = serializer.load(path, &instance, &reopenList);
+        if (loaded && loaded->get())
+        {
+            TrunelGroup* group = loaded->get();
+            if (!group->getChannelList(ChannelDirectionInput).empty() ||
+                !group->getChannelList(ChannelDirectionOutput).empty())
+            {
+                loaded.reset();
+                showErrorBox(translate("Cannot open a group as main layout") + "\n" +
+                             translate("Please add it as a regular trunel from the palette"));
+                clear();
+            }
+            else
+            {
+                handle = std::move(*loaded);
+                read = true;
+            }
+        }
+    }
+    else
+    {
+        logError("openDocument file:" + path + " not found!");
+    }
+
+    if (!read)
+        makeEmptyRoot();
+    root = handle.get();
+    root->init(&instance, instance.getDSPInfo());
+
+    // A file that exists but was not read must not be saved over by name.
+    if (existed && !read)
+        name = translate("Untitled");
+    else
+        name = documentName.empty() ? path : documentName;
+
+    if (window)
+    {
+        window->showGroup(root);
+        window->applyPatchRect(root->getGeometry(0));
+        window->relayoutCanvas();
+        window->updateTitle();
+        openSavedTrunelUIs();
+    }
+    root->loadCustomColour();
+    instance.setModified(false);
+    if (window)
+    {
+        window->updateTitle();
+        window->refreshScene();
+    }
+    ParameterPool::instance().addTrunelTree(root, 0, false);
+    instance.setLoading(false);
+
+    int32_t updateOnLoad = SettingsDefaults::OSC_updateOnLoad;
+    Prefs::readInt(SettingsKeys::OSC_updateOnLoad, &updateOnLoad);
+    if (updateOnLoad == 1)
+    {
+        logInfo("OSCUpdateAll");
+        root->sendParametersOSC();
+    }
+    return read;
+}
+
+void TrunelDocument::openDefaultDocument()
+{
+    logInfo("TrunelDocument looking for default.trunel");
+    const std::string path = defaultLayoutPath(true);
+    if (!openDocument(path, translate("Untitled")))
+        logError("Default document not found:" + path);
+}
+
+std::string TrunelDocument::defaultLayoutPath(bool mustExist) const
+{
+    const auto accepted = [mustExist](const std::string& path) { return !mustExist || fileExists(path); };
+    const std::string fileName = application.isReWireMode() ? kDefaultReWireLayoutName : kDefaultLayoutName;
+
+    std::string option;
+    if (getStartupOptionString("DefaultLayout", &option))
+    {
+        logInfo("Default layout for instance: " + option);
+        if (accepted(option))
+            return option;
+    }
+
+    std::string baseFolder;
+    Prefs::readString(SettingsKeys::Application_baseDir_x64, &baseFolder);
+    std::string userFolder;
+    if (application.getDataDirectory(0, &userFolder) && userFolder != baseFolder)
+    {
+        const std::string candidate = userFolder + "/" + fileName;
+        if (accepted(candidate))
+            return candidate;
+    }
+    return baseFolder + "/layouts/" + fileName;
+}
+
+bool TrunelDocument::saveDocument(const std::string& path, const Geometry* windowRect, bool takeName,
+                                  bool clearModified)
+{
+    bool saved = false;
+    if (handle.get())
+    {
+        root->saveCustomColour();
+        if (windowRect)
+            root->setGeometry(*windowRect, 0);
+        XMLSerializer serializer;
+        const auto write = [&](std::ostream& stream)
+        { return serializer.saveToStream(handle, stream, path, &instance, true); };
+        switch (savePatchFile(path, write, saveStepCheck))
+        {
+        case SaveResult::Saved:
+            saved = true;
+            break;
+        case SaveResult::WriteFailed:
+            logError("saveDocument FAILED!");
+            break;
+        case SaveResult::CopyFailed:
+            logError("copyFile failed!");
+            showErrorBox("File saving failed when attempting to copy file to destination");
+            break;
+        }
+    }
+    if (takeName)
+        name = saved ? path : std::string();
+    if (clearModified && saved)
+        instance.setModified(false);
+    return saved;
+}
+
+void TrunelDocument::openSavedTrunelUIs()
+{
+    std::vector<Trunel*> modules;
+    modules.swap(reopenList);
+    if (!modules.empty())
+        instance.openTrunelUIs(modules);
+}
+
+void TrunelDocument::recordOpenEditors()
+{
+    if (root)
+        root->refreshEditors(reopenList);
+}
+
+} // namespace zentor

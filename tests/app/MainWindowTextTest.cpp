@@ -1,0 +1,203 @@
+// The main window's texts and numbers, and its command tables, without a
+// display.
+
+#include "app/MainWindowText.h"
+#include "app/MainCommands.h"
+#include "foundation/StartupOptions.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>
+
+#include <algorithm>
+
+namespace zentor
+{
+namespace
+{
+
+TEST(MainWindowTitle, PiecesInOrder)
+{
+    struct Case
+    {
+        TitleParts parts;
+        const char* expected;
+    };
+    const auto parts = [](std::string name, bool only, bool modified, bool autoSave, bool slave)
+    {
+        TitleParts made;
+        made.name = std::move(name);
+        made.onlyFileName = only;
+        made.modified = modified;
+        made.autoSave = autoSave;
+        made.slaveMode = slave;
+        return made;
+    };
+    const Case cases[] = {
+        {parts("", false, false, false, false), "Zentor Trunel [ Untitled ]"},
+        {parts("/patches/song.trunel", false, true, true, false),
+         "Zentor Trunel [ /patches/song.trunel ]* (auto-save mode)"},
+        {parts("/patches/song.trunel", true, false, false, false), "Zentor Trunel [ song.trunel ]"},
+        {parts("song.trunel", true, true, false, false), "Zentor Trunel [ song.trunel ]*"},
+        {parts("", false, false, true, true), "Zentor Trunel (ReWire Mode) [ Untitled ] (auto-save mode)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mainWindowTitle(c.parts), c.expected);
+}
+
+TEST(MainWindowTitle, TheStartupOptionReplacesTheProduct)
+{
+    clearStartupOptions();
+    EXPECT_EQ(titleProduct(), "Zentor Trunel");
+    test::TempFolder folder;
+    ASSERT_TRUE(loadStartupOptionsFile(folder.write("options.ini", "MainWindowTitle = Studio B\n")));
+    TitleParts parts;
+    parts.product = titleProduct();
+    EXPECT_EQ(mainWindowTitle(parts), "Studio B [ Untitled ]");
+    clearStartupOptions();
+}
+
+TEST(MainWindowMeters, Texts)
+{
+    EXPECT_EQ(dspLoadText({0.125f, 0.031f}), "dsp: 12.50 -  3.10 %");
+    EXPECT_EQ(dspLoadText({0.5f}), "dsp: 50.00 %");
+    std::vector<float> twelve(12, 0.01f);
+    twelve[11] = 1.0f;
+    EXPECT_EQ(dspLoadText(twelve),
+              "dsp:  1.00- 1.00- 1.00- 1.00- 1.00- 1.00- 1.00- 1.00- 1.00- 1.00- 1.00-100.00 %");
+    EXPECT_EQ(offlineTimeText(44100ull * 3723 + 44099, 44100.0), "01:02:03");
+    EXPECT_EQ(offlineTimeText(0, 48000.0), "00:00:00");
+    EXPECT_EQ(offlineTimeText(48000ull * 90000, 48000.0), "25:00:00");
+    EXPECT_EQ(diskLoadText(0.0725f), "disk:  7.25 %");
+    EXPECT_EQ(diskLoadUnknownText(), "disk: --");
+}
+
+TEST(MainWindowRates, RefreshRateAndTimer)
+{
+    struct Case
+    {
+        int setting;
+        int rate;
+        int intervalMs;
+    };
+    for (const Case& c : {Case{5, 10, 100}, Case{35, 35, 28}, Case{100, 60, 16}, Case{10, 10, 100}})
+    {
+        EXPECT_EQ(boundedRefreshRate(c.setting), c.rate) << c.setting;
+        EXPECT_EQ(guiIdleIntervalMs(boundedRefreshRate(c.setting)), c.intervalMs) << c.setting;
+    }
+}
+
+TEST(MainWindowLayout, CanvasRectAndStatusWidths)
+{
+    const CanvasRect none = initialCanvasRect(nullptr);
+    EXPECT_EQ((std::array<int, 4>{none.x, none.y, none.width, none.height}),
+              (std::array<int, 4>{251, 0, 600, 500}));
+    const Geometry unset = Geometry::unset();
+    const CanvasRect fromUnset = initialCanvasRect(&unset);
+    EXPECT_EQ((std::array<int, 4>{fromUnset.x, fromUnset.y, fromUnset.width, fromUnset.height}),
+              (std::array<int, 4>{251, 0, 600, 500}));
+    const Geometry partial{30.7f, 0.0f, 800.0f, -4.0f};
+    const CanvasRect fromPartial = initialCanvasRect(&partial);
+    EXPECT_EQ((std::array<int, 4>{fromPartial.x, fromPartial.y, fromPartial.width, fromPartial.height}),
+              (std::array<int, 4>{30, 0, 800, 500}));
+
+    EXPECT_EQ(statusFieldWidths(0), (std::array<int, 4>{-3, -2, -1, -2}));
+    EXPECT_EQ(statusFieldWidths(3), (std::array<int, 4>{-3, -2, -1, -2}));
+    EXPECT_EQ(statusFieldWidths(4), (std::array<int, 4>{-3, -3, -1, -2}));
+    EXPECT_EQ(statusFieldWidths(8), (std::array<int, 4>{-3, -3, -1, -1}));
+}
+
+const MenuItemSpec* findItem(const std::vector<MenuSpec>& menus, int id)
+{
+    for (const MenuSpec& menu : menus)
+        for (const MenuItemSpec& item : menu.items)
+            if (item.kind != MenuItemKind::Separator && item.id == id)
+                return &item;
+    return nullptr;
+}
+
+TEST(MainMenus, TheMenusAndTheSlaveModeDifferences)
+{
+    const std::vector<MenuSpec> normal = mainMenus(MenuContext{false});
+    const std::vector<MenuSpec> slave = mainMenus(MenuContext{true});
+    std::vector<std::string> titles;
+    for (const MenuSpec& menu : normal)
+        titles.push_back(menu.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help"}));
+
+    std::vector<int> fileIds;
+    for (const MenuItemSpec& item : normal[0].items)
+        fileIds.push_back(item.kind == MenuItemKind::Separator ? 0 : item.id);
+    EXPECT_EQ(fileIds, (std::vector<int>{1002, 1003, 1019, 1004, 1005, 1050, 0, 1007, 0, 1048, 0, 1001}));
+    EXPECT_EQ(findItem(normal, 1007)->help, "AAA");
+    EXPECT_EQ(findItem(normal, 1007)->kind, MenuItemKind::RecentFiles);
+    EXPECT_EQ(findItem(normal, 1003)->label, "&Open... ");
+
+    ASSERT_NE(findItem(normal, 1025), nullptr);
+    EXPECT_EQ(findItem(normal, 1025)->kind, MenuItemKind::Check);
+    EXPECT_EQ(findItem(slave, 1025), nullptr);
+    EXPECT_EQ(findItem(normal, 1026), nullptr);
+    ASSERT_NE(findItem(slave, 1026), nullptr);
+    EXPECT_EQ(findItem(slave, 1026)->help, "Clears the status if you are always stuck in ReWire mode");
+    EXPECT_EQ(findItem(normal, 1006)->label, "Set &current patch as default");
+    EXPECT_EQ(findItem(slave, 1006)->label, "Set &current patch as ReWire default");
+    for (const auto* menus : {&normal, &slave})
+    {
+        EXPECT_FALSE(findItem(*menus, 1024)->enabled);
+        // Present, disabled until their windows and dialogs exist.
+        for (int id : {1009, 1010, 1011, 1021, 1027, 1033, 1049, 1015, 1017})
+            EXPECT_FALSE(findItem(*menus, id)->enabled) << id;
+        for (int id : {1002, 1003, 1004, 5007, 5008, 5030, 5031, 5032, 1028, 1051, 1031, 1016, 1012})
+            EXPECT_TRUE(findItem(*menus, id)->enabled) << id;
+        EXPECT_EQ(findItem(*menus, 1051)->kind, MenuItemKind::Check);
+        EXPECT_EQ(findItem(*menus, 1031)->kind, MenuItemKind::Check);
+    }
+}
+
+TEST(MainToolBar, ThreeGroupsOfButtonsAndThePlayToggle)
+{
+    std::vector<std::string> layout;
+    for (const ToolBarItemSpec& item : mainToolBar())
+    {
+        if (item.kind == ToolBarItemSpec::Space)
+            layout.push_back("space " + std::to_string(item.size));
+        else
+            layout.push_back(item.label + " " + std::to_string(item.id));
+    }
+    EXPECT_EQ(layout, (std::vector<std::string>{"space 2", "New 1002", "Open 1003", "Save 1004", "space 10",
+                                                "Undo 5007", "Redo 5008", "space 10", "Parent 1020",
+                                                "space 10", "Parameters 1010", "Media 1009", "Palette 1011",
+                                                "space 10", "off 1008"}));
+    EXPECT_EQ(mainToolBar().back().kind, ToolBarItemSpec::Toggle);
+    EXPECT_EQ(mainToolBar().back().downLabel, "on");
+}
+
+TEST(SceneKeys, EachKeyCommandAndNoOther)
+{
+    struct Case
+    {
+        int id;
+        int keyCode;
+        bool control;
+    };
+    const Case cases[] = {
+        {1034, WXK_DELETE, false}, {1035, 'A', true},       {1036, WXK_LEFT, false},
+        {1037, WXK_RIGHT, false},  {1038, WXK_UP, false},   {1039, WXK_DOWN, false},
+        {1040, WXK_UP, true},      {1041, WXK_DOWN, true},  {1042, WXK_HOME, false},
+        {1043, WXK_ESCAPE, false}, {1044, WXK_BACK, false},
+    };
+    for (const Case& c : cases)
+    {
+        SceneKey key;
+        ASSERT_TRUE(sceneKeyFor(c.id, key)) << c.id;
+        EXPECT_EQ(key.keyCode, c.keyCode) << c.id;
+        EXPECT_EQ(key.control, c.control) << c.id;
+    }
+    SceneKey key;
+    EXPECT_FALSE(sceneKeyFor(1045, key));
+    EXPECT_FALSE(sceneKeyFor(1033, key));
+}
+
+} // namespace
+} // namespace zentor

@@ -155,9 +155,13 @@ class FakeCanvas : public PatchCanvas
 public:
     TrunelGroup* currentGroup() override { return shown; }
     void rebuildTrunelConnections(Trunel* module) override { rebuilt.push_back(module); }
+    void setGroup(TrunelGroup* group) override { shown = group; }
+    void requestRefresh() override { ++refreshes; }
+    canvas::Scene* getScene() const override { return nullptr; }
 
     TrunelGroup* shown = nullptr;
     std::vector<Trunel*> rebuilt;
+    int refreshes = 0;
 };
 
 // Records what each cycle's listeners saw.

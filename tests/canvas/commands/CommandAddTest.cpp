@@ -189,9 +189,8 @@ TEST_F(AddCommand, ATypeIdThatIsNoPlainFileNameLoadsNoPresets)
         SCOPED_TRACE(typeId);
         EXPECT_FALSE(canvas::isPlainTypeFileName(typeId));
         BoxModule* added = looseBox("Added", 0, 0, typeId);
-        EXPECT_FALSE(canvas::loadDefaultPresets(*added, folders));
+        ASSERT_NE(add(added), nullptr);
         EXPECT_TRUE(presetNames(*added).empty());
-        delete added;
     }
     EXPECT_TRUE(canvas::isPlainTypeFileName(kBoxType));
 }

@@ -62,7 +62,6 @@ AddTrunelCommand::~AddTrunelCommand()
 
 bool AddTrunelCommand::doStep()
 {
-    CommandBase::doStep();
     TrunelGroup* group = findGroup(groupId);
     if (!group)
         return false;

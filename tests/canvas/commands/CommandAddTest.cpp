@@ -141,8 +141,13 @@ TEST_F(AddCommand, AGroupWithOtherSettingsGetsTheReceivingGroups)
     auto* dropped = new TrunelGroup();
     dropped->setName("Dropped");
     ASSERT_TRUE(dropped->init(&instance, &other));
+    BoxModule* inner = looseBox("Inner");
+    ASSERT_TRUE(inner->init(&instance, &other));
+    ASSERT_TRUE(dropped->addTrunel(inner));
+
     ASSERT_NE(add(dropped), nullptr);
     EXPECT_EQ(dropped->getDSPInfo(), root->getDSPInfo());
+    EXPECT_EQ(inner->getDSPInfo(), root->getDSPInfo());
     EXPECT_EQ(dropped->getParentGroup(), root);
     EXPECT_EQ(dropped->getName(), "Dropped");
 }

@@ -67,6 +67,8 @@ TEST_F(LinkCommands, PartlyRefusedBundleSucceedsAndUndoRedoActOnTheWholeList)
 
 TEST_F(LinkCommands, EmptyUnlinkIsDoneButItsUndoFailsAndThePositionStays)
 {
+    EXPECT_EQ(history.undoLabel(), "Undo");
+    EXPECT_EQ(history.redoLabel(), "Redo");
     ASSERT_TRUE(
         history.submit(std::make_unique<UnlinkTrunelsBundleCommand>(*root, LinkBundle{}, instance), true));
     EXPECT_EQ(history.undoLabel(), "Undo Multi-Unlink trunels");

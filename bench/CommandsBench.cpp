@@ -2,8 +2,10 @@
 // pins in and out each): doing, undoing and redoing a bundle of links, and
 // aligning bodies. The large runs (1000 links, 500 bodies) should take under
 // 50 ms and 20 ms each; the run of 10 beside each in the same program is the
-// yardstick, and the ratio should stay near the ratio of the counts (100 for
-// links, 50 for bodies).
+// yardstick. Undoing links should stay near the ratio of the counts (100);
+// doing them grows faster, since each new cable looks its pins up across the
+// scene. Aligning passes over the scene's bodies once whatever the selection,
+// so its ratio stays far below the count ratio (50).
 
 #ifdef TRUNEL_BENCH_SKINS_BASE
 

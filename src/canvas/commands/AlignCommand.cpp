@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace zentor::canvas
@@ -19,18 +20,34 @@ constexpr float kShiftOnOverlap = 25.0f;
 constexpr float kHorizontalGap = 20.0f;
 constexpr float kVerticalGap = 50.0f;
 
-void moveBodies(Scene* scene, Trunel* module, unsigned index, float x, float y)
-{
-    if (!scene)
-        return;
-    std::vector<Body*> bodies;
-    scene->collectBodiesOf(module, bodies);
-    for (Body* body : bodies)
-        if (body->getBodyIndex() == index)
-            body->moveTo(Vec3f(x, y, 0.0f));
-}
-
 } // namespace
+
+// The scene's bodies by module, found in one pass so that a large selection
+// does not search the scene once per body.
+class AlignCommand::BodyIndex
+{
+public:
+    explicit BodyIndex(const Scene* scene)
+    {
+        if (!scene)
+            return;
+        for (GLObject* child : scene->getChildren())
+            if (auto* body = dynamic_cast<Body*>(child))
+                bodies[body->getTrunel()].push_back(body);
+    }
+    void move(const Trunel* module, unsigned index, float x, float y) const
+    {
+        auto found = bodies.find(module);
+        if (found == bodies.end())
+            return;
+        for (Body* body : found->second)
+            if (body->getBodyIndex() == index)
+                body->moveTo(Vec3f(x, y, 0.0f));
+    }
+
+private:
+    std::unordered_map<const Trunel*, std::vector<Body*>> bodies;
+};
 
 AlignCommand::AlignCommand(const ObjectList& selection, TrunelInstance& instance, int mode)
     : CommandBase("Align Selection", instance), mode(mode)
@@ -48,7 +65,7 @@ AlignCommand::AlignCommand(const ObjectList& selection, TrunelInstance& instance
     }
 }
 
-void AlignCommand::place(const Key& key, const Box& box, bool bodiesFirst)
+void AlignCommand::place(const BodyIndex& bodies, const Key& key, const Box& box, bool bodiesFirst)
 {
     Trunel* module = Trunel::findTrunelById(key.first);
     if (!module)
@@ -56,12 +73,12 @@ void AlignCommand::place(const Key& key, const Box& box, bool bodiesFirst)
     const Geometry record{box.x, box.y, box.width, box.height};
     if (!bodiesFirst)
         module->setGeometry(record, key.second);
-    moveBodies(getScene(), module, key.second, box.x, box.y);
+    bodies.move(module, key.second, box.x, box.y);
     if (bodiesFirst)
         module->setGeometry(record, key.second);
 }
 
-void AlignCommand::alignOnLine()
+void AlignCommand::alignOnLine(const BodyIndex& bodies)
 {
     float smallestX = std::numeric_limits<float>::max();
     float smallestY = std::numeric_limits<float>::max();
@@ -109,11 +126,11 @@ void AlignCommand::alignOnLine()
             if (!first && std::fabs(saved.x - seen->second) <= saved.width)
                 box.x += kShiftOnOverlap;
         }
-        place(key, box, vertical);
+        place(bodies, key, box, vertical);
     }
 }
 
-void AlignCommand::distribute()
+void AlignCommand::distribute(const BodyIndex& bodies)
 {
     const bool horizontal = mode == DistributeHorizontally;
     std::vector<PlaceMap::const_iterator> order;
@@ -140,17 +157,18 @@ void AlignCommand::distribute()
             box.y = next;
             next += box.height + kVerticalGap;
         }
-        place(entry->first, box, false);
+        place(bodies, entry->first, box, false);
     }
 }
 
 bool AlignCommand::doStep()
 {
     CommandBase::doStep();
+    const BodyIndex bodies(getScene());
     if (mode >= AlignCentreHorizontally && mode <= AlignRight)
-        alignOnLine();
+        alignOnLine(bodies);
     else if (mode == DistributeHorizontally || mode == DistributeVertically)
-        distribute();
+        distribute(bodies);
     requestRefresh();
     return true;
 }
@@ -158,14 +176,14 @@ bool AlignCommand::doStep()
 bool AlignCommand::undoStep()
 {
     CommandBase::undoStep();
-    Scene* scene = getScene();
+    const BodyIndex bodies(getScene());
     for (const auto& [key, box] : savedPlaces)
     {
         Trunel* module = Trunel::findTrunelById(key.first);
         if (!module)
             continue;
         module->setGeometry(Geometry{box.x, box.y, box.width, box.height}, key.second);
-        moveBodies(scene, module, key.second, box.x, box.y);
+        bodies.move(module, key.second, box.x, box.y);
     }
     requestRefresh();
     return true;

@@ -53,9 +53,10 @@ protected:
     bool undoStep() override;
 
 private:
-    void place(const Key& key, const Box& box, bool bodiesFirst);
-    void alignOnLine();
-    void distribute();
+    class BodyIndex;
+    void place(const BodyIndex& bodies, const Key& key, const Box& box, bool bodiesFirst);
+    void alignOnLine(const BodyIndex& bodies);
+    void distribute(const BodyIndex& bodies);
 
     int mode;
     PlaceMap savedPlaces;

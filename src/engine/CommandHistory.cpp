@@ -1,5 +1,7 @@
 #include "engine/CommandHistory.h"
 
+#include "foundation/Translation.h"
+
 namespace zentor
 {
 
@@ -36,6 +38,33 @@ bool CommandHistory::redo()
     done.push_back(std::move(undone.back()));
     undone.pop_back();
     return true;
+}
+
+namespace
+{
+
+std::string labelOf(const char* word, const std::vector<std::unique_ptr<UndoableCommand>>& list)
+{
+    std::string label = translate(word);
+    if (!list.empty())
+    {
+        const std::string name = list.back()->getName();
+        if (!name.empty())
+            label += " " + name;
+    }
+    return label;
+}
+
+} // namespace
+
+std::string CommandHistory::undoLabel() const
+{
+    return labelOf("Undo", done);
+}
+
+std::string CommandHistory::redoLabel() const
+{
+    return labelOf("Redo", undone);
 }
 
 void CommandHistory::clear()

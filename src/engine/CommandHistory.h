@@ -5,6 +5,7 @@
 #include "engine/InstanceServices.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zentor
@@ -24,6 +25,12 @@ public:
     bool canRedo() const override { return !undone.empty(); }
     size_t size() const override { return done.size() + undone.size(); }
     void clear() override;
+
+    // The Edit menu's entries: "Undo" or "Redo" followed by the name of the
+    // command they would run ("Undo Add trunel"), the bare word when there
+    // is none or it has no name.
+    std::string undoLabel() const;
+    std::string redoLabel() const;
 
 private:
     std::vector<std::unique_ptr<UndoableCommand>> done;

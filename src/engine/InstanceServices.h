@@ -34,6 +34,11 @@ class Trunel;
 class TrunelGroup;
 class TrunelInstance;
 
+namespace canvas
+{
+class Scene;
+} // namespace canvas
+
 // One undoable patch edit.
 class UndoableCommand
 {
@@ -42,6 +47,8 @@ public:
     // True when the edit was carried out.
     virtual bool doCommand() = 0;
     virtual bool undoCommand() = 0;
+    // The text the Edit menu shows after "Undo" and "Redo"; empty for none.
+    virtual std::string getName() const { return std::string(); }
 };
 
 class UndoHistory
@@ -109,6 +116,8 @@ public:
     virtual void rebuildTrunelConnections(Trunel* module) = 0;
     virtual void setGroup(TrunelGroup* group) = 0;
     virtual void requestRefresh() = 0;
+    // The drawn objects of the shown group; null while there are none.
+    virtual canvas::Scene* getScene() const = 0;
 };
 
 class InstanceServices

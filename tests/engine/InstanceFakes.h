@@ -167,6 +167,7 @@ public:
     void rebuildTrunelConnections(Trunel* module) override { rebuilt.push_back(module); }
     void setGroup(TrunelGroup* group) override { shown = group; }
     void requestRefresh() override { ++refreshes; }
+    canvas::Scene* getScene() const override { return nullptr; }
 
     TrunelGroup* shown = nullptr;
     std::vector<Trunel*> rebuilt;

@@ -1,0 +1,56 @@
+#include "canvas/commands/CommandBase.h"
+
+#include "engine/TrunelInstance.h"
+#include "foundation/Translation.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+
+namespace zentor::canvas
+{
+
+CommandBase::CommandBase(const std::string& displayName, TrunelInstance& instance, bool marksModified)
+    : name(translate(displayName)), instance(instance), marksModified(marksModified),
+      modifiedAtConstruction(instance.isModified())
+{
+}
+
+bool CommandBase::doCommand()
+{
+    if (marksModified)
+        instance.setModified(true);
+    return doStep();
+}
+
+bool CommandBase::undoCommand()
+{
+    if (marksModified)
+        instance.setModified(modifiedAtConstruction);
+    const bool undone = undoStep();
+    if (marksModified)
+        instance.setModified(modifiedAtConstruction);
+    return undone;
+}
+
+TrunelGroup* CommandBase::findGroup(const std::string& id)
+{
+    return dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(id));
+}
+
+PatchCanvas* CommandBase::getCanvas() const
+{
+    return instance.getPatchbay();
+}
+
+Scene* CommandBase::getScene() const
+{
+    PatchCanvas* canvas = getCanvas();
+    return canvas ? canvas->getScene() : nullptr;
+}
+
+void CommandBase::requestRefresh() const
+{
+    if (PatchCanvas* canvas = getCanvas())
+        canvas->requestRefresh();
+}
+
+} // namespace zentor::canvas

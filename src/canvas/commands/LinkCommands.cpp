@@ -1,0 +1,137 @@
+#include "canvas/commands/LinkCommands.h"
+
+#include "canvas/Cable.h"
+#include "canvas/Scene.h"
+#include "model/TrunelGroup.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace zentor::canvas
+{
+
+namespace
+{
+
+std::string cableKey(const TrunelLink& link)
+{
+    return link.sourceId + '\n' + std::to_string(link.sourceChannel) + '\n' + link.destinationId + '\n' +
+           std::to_string(link.destinationChannel);
+}
+
+// The scene's cables by their links, in scene order, found in one pass so
+// that a large bundle does not search the scene once per link.
+class CableIndex
+{
+public:
+    explicit CableIndex(const Scene& scene)
+    {
+        for (GLObject* child : scene.getChildren())
+            if (auto* cable = dynamic_cast<Cable*>(child))
+                cables[cableKey(cable->getLink())].push_back(cable);
+    }
+    // The first cable of the link, taken out of the index; null when none.
+    Cable* take(const TrunelLink& link)
+    {
+        auto found = cables.find(cableKey(link));
+        if (found == cables.end() || found->second.empty())
+            return nullptr;
+        Cable* cable = found->second.front();
+        found->second.pop_front();
+        return cable;
+    }
+
+private:
+    std::unordered_map<std::string, std::deque<Cable*>> cables;
+};
+
+} // namespace
+
+bool linkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links)
+{
+    TrunelGroup* group = CommandBase::findGroup(groupId);
+    if (!group || links.empty())
+        return false;
+    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    bool made = false;
+    for (const TrunelLink& link : links)
+    {
+        if (!group->linkTrunels(link, true))
+            continue;
+        if (scene)
+            new Cable(scene, link);
+        made = true;
+    }
+    if (made && canvas)
+        canvas->requestRefresh();
+    return made;
+}
+
+bool unlinkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links)
+{
+    TrunelGroup* group = CommandBase::findGroup(groupId);
+    if (!group)
+        return false;
+    if (links.empty())
+        return true;
+    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    if (!scene)
+    {
+        for (const TrunelLink& link : links)
+            group->unlinkTrunels(link, true);
+        return true;
+    }
+    CableIndex index(*scene);
+    bool removed = false;
+    for (const TrunelLink& link : links)
+    {
+        group->unlinkTrunels(link, true);
+        if (Cable* cable = index.take(link))
+        {
+            scene->removeChild(cable);
+            delete cable;
+            removed = true;
+        }
+    }
+    if (removed && canvas)
+        canvas->requestRefresh();
+    return true;
+}
+
+LinkTrunelsBundleCommand::LinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links,
+                                                   TrunelInstance& instance)
+    : CommandBase("Multi-Link trunels", instance), groupId(group.getUID()), links(links)
+{
+}
+
+bool LinkTrunelsBundleCommand::doStep()
+{
+    CommandBase::doStep();
+    return linkBundle(getCanvas(), groupId, links);
+}
+
+bool LinkTrunelsBundleCommand::undoStep()
+{
+    CommandBase::undoStep();
+    return unlinkBundle(getCanvas(), groupId, links);
+}
+
+UnlinkTrunelsBundleCommand::UnlinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links,
+                                                       TrunelInstance& instance)
+    : CommandBase("Multi-Unlink trunels", instance), groupId(group.getUID()), links(links)
+{
+}
+
+bool UnlinkTrunelsBundleCommand::doStep()
+{
+    CommandBase::doStep();
+    return unlinkBundle(getCanvas(), groupId, links);
+}
+
+bool UnlinkTrunelsBundleCommand::undoStep()
+{
+    CommandBase::undoStep();
+    return linkBundle(getCanvas(), groupId, links);
+}
+
+} // namespace zentor::canvas

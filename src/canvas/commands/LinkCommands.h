@@ -1,0 +1,50 @@
+#pragma once
+// Making and removing a bundle of links in one group as one undoable step.
+// The link step makes each link that the group accepts and draws its cable
+// on the scene, and fails when it made none (an empty bundle included); the
+// unlink step removes every listed link and its cable and always succeeds
+// while the group exists. GUI thread.
+
+#include "canvas/commands/CommandBase.h"
+#include "model/TrunelLink.h"
+
+#include <vector>
+
+namespace zentor::canvas
+{
+
+using LinkBundle = std::vector<TrunelLink>;
+
+// Both steps, shared by the two commands: false when the group is gone.
+bool linkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links);
+bool unlinkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links);
+
+class LinkTrunelsBundleCommand : public CommandBase
+{
+public:
+    LinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance);
+
+protected:
+    bool doStep() override;
+    bool undoStep() override;
+
+private:
+    std::string groupId;
+    LinkBundle links;
+};
+
+class UnlinkTrunelsBundleCommand : public CommandBase
+{
+public:
+    UnlinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance);
+
+protected:
+    bool doStep() override;
+    bool undoStep() override;
+
+private:
+    std::string groupId;
+    LinkBundle links;
+};
+
+} // namespace zentor::canvas

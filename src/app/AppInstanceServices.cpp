@@ -3,6 +3,7 @@
 #include "app/ApplicationServices.h"
 #include "app/MessageDialog.h"
 #include "app/TrunelDocument.h"
+#include "canvas/commands/ChangeGroupCommand.h"
 #include "foundation/Log.h"
 
 namespace zentor
@@ -30,10 +31,11 @@ AppInstanceServices::createReplaceTrunelCommand(TrunelGroup*, Trunel*, const std
     return nullptr;
 }
 
-std::unique_ptr<UndoableCommand> AppInstanceServices::createChangeGroupCommand(TrunelGroup*, TrunelGroup*,
-                                                                               TrunelInstance&)
+std::unique_ptr<UndoableCommand> AppInstanceServices::createChangeGroupCommand(TrunelGroup* shown,
+                                                                               TrunelGroup* target,
+                                                                               TrunelInstance& instance)
 {
-    return nullptr;
+    return canvas::makeChangeGroupCommand(shown, target, instance);
 }
 
 void AppInstanceServices::showCrashMessage(const std::string& caption, const std::string& text)

@@ -259,6 +259,7 @@ void TrunelMainWindow::buildToolBar()
 void TrunelMainWindow::makePatchWindow(TrunelGroup* group, int x, int y, int width, int height)
 {
     patchWindow = new canvas::PatchWindow(&instance, group, this, canvasAttributes);
+    instance.setPatchbay(patchWindow);
     patchWindow->SetSize(x, y, width, height);
     patchWindow->SetInitialSize(wxSize(width, height));
     sizer->Add(patchWindow, 1, wxEXPAND);
@@ -268,19 +269,13 @@ void TrunelMainWindow::showGroup(TrunelGroup* group)
 {
     if (patchWindow && patchWindow->currentGroup() == group)
         return;
-    // The patch window keeps the group it was made for, so another group
-    // gets a new window in the same place.
-    wxRect place(251, 0, 600, 500);
     if (patchWindow)
     {
-        place = patchWindow->GetRect();
-        sizer->Detach(patchWindow);
-        patchWindow->Destroy();
-        patchWindow = nullptr;
+        patchWindow->setGroup(group);
     }
-    if (group)
+    else if (group)
     {
-        makePatchWindow(group, place.x, place.y, place.width, place.height);
+        makePatchWindow(group, 251, 0, 600, 500);
         Layout();
     }
     updateParentButton();

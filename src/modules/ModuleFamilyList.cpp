@@ -14,6 +14,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/triggers/Triggers.h"
+#include "modules/values/Values.h"
 
 namespace zentor
 {
@@ -31,6 +32,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindFormulaModules(binder);
     bindTriggerModules(binder);
     bindKeys(binder);
+    bindValueModules(binder);
 }
 
 } // namespace zentor

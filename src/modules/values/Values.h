@@ -1,0 +1,14 @@
+#pragma once
+// The value family of the built-in registry: the value lists
+// ("com.zentor.ValueList", "com.zentor.ValueList2": TrunelValueList;
+// "com.zentor.IndexedValueList": IndexedValueList).
+
+namespace zentor
+{
+
+class BuiltinModuleBinder;
+
+// Binds the family's classes to their registry rows. GUI thread.
+void bindValueModules(BuiltinModuleBinder& binder);
+
+} // namespace zentor

@@ -3,6 +3,8 @@
 #include "factory/BuiltinModuleBinder.h"
 #include "modules/values/IndexedValueList.h"
 #include "modules/values/TrunelValueList.h"
+#include "modules/values/Variable.h"
+#include "modules/values/VariablesMulti.h"
 
 namespace zentor
 {
@@ -11,6 +13,8 @@ void bindValueModules(BuiltinModuleBinder& binder)
 {
     binder.bind<TrunelValueList, BuiltinModuleBinder::Arguments<bool, int>>("TrunelValueList");
     binder.bind<IndexedValueList>("IndexedValueList");
+    binder.bind<Variable, BuiltinModuleBinder::Arguments<bool, int>>("Variable");
+    binder.bind<VariablesMulti, BuiltinModuleBinder::Arguments<unsigned int, bool>>("VariablesMulti");
 }
 
 } // namespace zentor

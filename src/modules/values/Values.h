@@ -1,7 +1,10 @@
 #pragma once
 // The value family of the built-in registry: the value lists
 // ("com.zentor.ValueList", "com.zentor.ValueList2": TrunelValueList;
-// "com.zentor.IndexedValueList": IndexedValueList).
+// "com.zentor.IndexedValueList": IndexedValueList), the variables
+// ("com.zentor.Variable", "com.zentor.VariableInt": Variable) and the banks
+// of variables ("com.zentor.VariablesMulti_8" ... "com.zentor.VariablesMulti2_96":
+// VariablesMulti).
 
 namespace zentor
 {

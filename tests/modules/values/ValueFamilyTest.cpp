@@ -17,7 +17,7 @@ namespace
 
 TEST(ValueModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindValueModules), 3u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindValueModules), 15u);
     expectBuiltIntoTheProgram(bindValueModules);
 }
 
@@ -66,6 +66,15 @@ TEST(ValueModules, DeclareTheirPortsParametersAndCapabilities)
          {"Value Output", "Number of Values"},
          {"Values", "Use shuffled version", "Shuffle", "Shuffled version"},
          false,
+         false},
+        {"com.zentor.Variable", "Variable", {}, {"Sample Output Channel 1"}, {"Value"}, true, true},
+        {"com.zentor.VariableInt", "Int Variable", {}, {"Sample Output Channel 1"}, {"Value"}, true, true},
+        {"com.zentor.VariablesMulti2_16",
+         "Variables Multi",
+         {"Index of value to use [0,15]"},
+         {"Sample Output Channel 1"},
+         {"Value   0", "Value   1"},
+         true,
          false},
     };
     for (const DeclarationCase& c : cases)

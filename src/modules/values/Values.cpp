@@ -2,6 +2,7 @@
 
 #include "factory/BuiltinModuleBinder.h"
 #include "modules/values/IndexedValueList.h"
+#include "modules/values/LookupTable.h"
 #include "modules/values/TrunelValueList.h"
 #include "modules/values/Variable.h"
 #include "modules/values/VariablesMulti.h"
@@ -15,6 +16,7 @@ void bindValueModules(BuiltinModuleBinder& binder)
     binder.bind<IndexedValueList>("IndexedValueList");
     binder.bind<Variable, BuiltinModuleBinder::Arguments<bool, int>>("Variable");
     binder.bind<VariablesMulti, BuiltinModuleBinder::Arguments<unsigned int, bool>>("VariablesMulti");
+    binder.bind<LookupTable>("LookupTable");
 }
 
 } // namespace zentor

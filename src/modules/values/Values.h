@@ -2,9 +2,9 @@
 // The value family of the built-in registry: the value lists
 // ("com.zentor.ValueList", "com.zentor.ValueList2": TrunelValueList;
 // "com.zentor.IndexedValueList": IndexedValueList), the variables
-// ("com.zentor.Variable", "com.zentor.VariableInt": Variable) and the banks
-// of variables ("com.zentor.VariablesMulti_8" ... "com.zentor.VariablesMulti2_96":
-// VariablesMulti).
+// ("com.zentor.Variable", "com.zentor.VariableInt": Variable), the banks of
+// variables ("com.zentor.VariablesMulti_8" ... "com.zentor.VariablesMulti2_96":
+// VariablesMulti) and the lookup table ("com.zentor.LookupTable").
 
 namespace zentor
 {

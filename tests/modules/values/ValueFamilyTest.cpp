@@ -17,7 +17,7 @@ namespace
 
 TEST(ValueModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindValueModules), 15u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindValueModules), 16u);
     expectBuiltIntoTheProgram(bindValueModules);
 }
 
@@ -74,6 +74,13 @@ TEST(ValueModules, DeclareTheirPortsParametersAndCapabilities)
          {"Index of value to use [0,15]"},
          {"Sample Output Channel 1"},
          {"Value   0", "Value   1"},
+         true,
+         false},
+        {"com.zentor.LookupTable",
+         "Lookup Table",
+         {"Index [0,511]"},
+         {"Value"},
+         {"Point 0", "Point 1"},
          true,
          false},
     };

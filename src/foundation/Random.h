@@ -9,6 +9,7 @@
 // thread's own, seeded from the same seed. seedRandom never waits either:
 // it publishes the seed, and every thread's next draw starts from it.
 
+#include <atomic>
 #include <cstdint>
 
 namespace zentor
@@ -25,6 +26,30 @@ float randomFloatSigned();
 // The conversions alone, for a given draw.
 double randomDrawToDouble01(uint32_t draw);
 float randomDrawToFloatSigned(uint32_t draw);
+
+// The 15-bit linear congruential sequence: state = state * 214013 + 2531011,
+// value (state >> 16) & 0x7FFF.
+// One process-wide state, stepped atomically, so that no two draws share a
+// step; starts as seeded with 1. Any thread, no lock.
+namespace detail
+{
+inline std::atomic<uint32_t> randomInt15State{1u};
+}
+
+inline void seedRandomInt15(uint32_t seed)
+{
+    detail::randomInt15State.store(seed, std::memory_order_relaxed);
+}
+
+inline int32_t randomInt15()
+{
+    uint32_t state = detail::randomInt15State.load(std::memory_order_relaxed);
+    uint32_t next = 0;
+    do
+        next = state * 214013u + 2531011u;
+    while (!detail::randomInt15State.compare_exchange_weak(state, next, std::memory_order_relaxed));
+    return int32_t((next >> 16) & 0x7FFFu);
+}
 
 // Tests: holds the shared sequence for its lifetime, as a thread preempted
 // in the middle of a refill would.

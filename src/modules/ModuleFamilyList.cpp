@@ -15,6 +15,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/triggers/Triggers.h"
+#include "modules/values/Values.h"
 
 namespace zentor
 {
@@ -33,6 +34,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindTriggerModules(binder);
     bindKeys(binder);
     bindControlModules(binder);
+    bindValueModules(binder);
 }
 
 } // namespace zentor

@@ -1,6 +1,5 @@
 #include "MatrixTestSupport.h"
 
-
 #include <gtest/gtest.h>
 
 namespace zentor::test

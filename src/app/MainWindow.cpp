@@ -7,6 +7,7 @@
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
+#include "engine/CommandHistory.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
@@ -156,6 +157,12 @@ void TrunelMainWindow::buildGUI()
     Bind(wxEVT_TIMER, &TrunelMainWindow::onTimer, this);
     Bind(wxEVT_IDLE, &TrunelMainWindow::onIdle, this);
     Bind(wxEVT_MENU, &TrunelMainWindow::onCommand, this);
+    Bind(wxEVT_MENU_OPEN,
+         [this](wxMenuEvent& event)
+         {
+             updateEditLabels();
+             event.Skip();
+         });
     slowIdleTimer.Start(kSlowIdleMs);
     guiIdleTimer.Start(guiIdleIntervalMs(rate));
 
@@ -263,6 +270,18 @@ void TrunelMainWindow::makePatchWindow(TrunelGroup* group, int x, int y, int wid
     patchWindow->SetSize(x, y, width, height);
     patchWindow->SetInitialSize(wxSize(width, height));
     sizer->Add(patchWindow, 1, wxEXPAND);
+}
+
+void TrunelMainWindow::updateEditLabels()
+{
+    wxMenuBar* bar = GetMenuBar();
+    auto* history = dynamic_cast<CommandHistory*>(instance.getCommandProcessor());
+    if (!bar || !history)
+        return;
+    if (wxMenuItem* item = bar->FindItem(MainCommand::Undo))
+        item->SetItemLabel(wxString::FromUTF8(history->undoLabel()));
+    if (wxMenuItem* item = bar->FindItem(MainCommand::Redo))
+        item->SetItemLabel(wxString::FromUTF8(history->redoLabel()));
 }
 
 void TrunelMainWindow::showGroup(TrunelGroup* group)

@@ -111,6 +111,8 @@ private:
     void buildToolBar();
     void makePatchWindow(TrunelGroup* group, int x, int y, int width, int height);
     void onCommand(wxCommandEvent& event);
+    // Undo and Redo name the commands they would take back or do again.
+    void updateEditLabels();
     void onTimer(wxTimerEvent& event);
     void onIdle(wxIdleEvent& event);
     void refreshMeters();

@@ -135,6 +135,33 @@ TEST_F(MainWindowTest, TheEditAndToolsMenusInAndOutOfSlaveMode)
     application.reWireMode = false;
 }
 
+TEST_F(MainWindowTest, UndoAndRedoNameTheirCommands)
+{
+    struct Named : UndoableCommand
+    {
+        bool doCommand() override { return true; }
+        bool undoCommand() override { return true; }
+        std::string getName() const override { return "Add trunel"; }
+    };
+    document().openDefaultDocument();
+    TrunelMainWindow& main = build();
+    UndoHistory* history = instance->getCommandProcessor();
+    ASSERT_NE(history, nullptr);
+    wxMenuBar* bar = main.GetMenuBar();
+    auto labels = [&]
+    {
+        wxMenuEvent opened(wxEVT_MENU_OPEN, 0, bar->GetMenu(1));
+        main.ProcessWindowEvent(opened);
+        return bar->GetLabel(MainCommand::Undo).utf8_string() + "|" +
+               bar->GetLabel(MainCommand::Redo).utf8_string();
+    };
+    EXPECT_EQ(labels(), "Undo|Redo");
+    ASSERT_TRUE(history->submit(std::make_unique<Named>(), true));
+    EXPECT_EQ(labels(), "Undo Add trunel|Redo");
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(labels(), "Undo|Redo Add trunel");
+}
+
 TEST_F(MainWindowTest, AMessageInFieldThreeGivesWayToTheTransportState)
 {
     document().openDefaultDocument();

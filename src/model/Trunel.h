@@ -574,6 +574,19 @@ private:
     // False when the order stopped matching (another pull ran one of its
     // modules since); the gathering then brings up to date what is left.
     bool replayRunOrder(CycleStamp stamp);
+    // The run of a claimed module whose every link is a single audio cable
+    // from a source that ran for the stamp and is free; false, having done
+    // nothing, when that does not hold.
+    bool runWithSourcesDone(CycleStamp stamp);
+    // The gathering of that case alone; false when it does not hold.
+    bool gatherFromDoneSources(CycleStamp stamp);
+    // How far ahead a replay asks for the memory of the modules of the order.
+    static constexpr uint32_t kOrderLookAhead = 8;
+    static void prefetchPullLines(const Trunel* module);
+    static void prefetchPullArrays(const Trunel* module);
+    // Points every module of a recorded order at the one kOrderLookAhead
+    // places later.
+    static void linkLookAhead(Trunel* first);
     // Marks the recorded orders stale: links, channels, activity or
     // workers changed. GUI thread.
     static void pullGraphChanged();
@@ -671,43 +684,42 @@ private:
     // array, its input pointers and its buffers ---
 
     // The pulling thread that claimed the module; null while idle.
-    alignas(128) std::atomic<const void*> holder{nullptr};
+    alignas(64) std::atomic<const void*> holder{nullptr};
     std::atomic<CycleStamp> lastStamp{kNeverRan};
     std::atomic<CycleStamp> currentStamp{kNeverRan};
+    // The gathering in progress: the module whose gathering waits for this
+    // one, the next link (or deferred link) and whether the link under the
+    // cursor had its source run and is still to be gathered.
+    Trunel* pullWaiter = nullptr;
     // Bumped when a run ends while somebody sleeps on it, and at the end of
     // a worker's pass; sleepers wait on it.
     std::atomic<uint32_t> outputSequence{0};
     std::atomic<int32_t> outputWaiters{0};
     std::atomic<int32_t> appliedMode{ProcessingModeProcess};
+    uint32_t pullCursor = 0;
     std::atomic<bool> deferred{false};
     bool muteClearPending = false;
-    // The gathering in progress: the module whose gathering waits for this
-    // one, the next link (or deferred link) and whether the link under the
-    // cursor had its source run and is still to be gathered.
     bool pullDeferredPhase = false;
     bool pullResume = false;
     bool pullAnyDeferred = false;
     // The gathering ran a source of its own.
     bool pullRanSource = false;
-    Trunel* pullWaiter = nullptr;
-    uint32_t pullCursor = 0;
 
-    // --- Read by the pull every block, changed with the graph ---
+    // --- Read by the pull every block, changed with the graph: two lines ---
 
-    alignas(64) DSPInfo* dspInfo = nullptr;
-    std::vector<float*> sampleInPointers;
+    // The place of this module in the recorded run order of the pull that
+    // ran it: that pull's module and recording, the module run next and the
+    // one kOrderLookAhead places later.
+    alignas(64) std::atomic<const Trunel*> orderOwner{nullptr};
+    std::atomic<Trunel*> nextInOrder{nullptr};
+    std::atomic<Trunel*> aheadInOrder{nullptr};
+    DSPInfo* dspInfo = nullptr;
     FloatBlock sampleOutBuffers;
-    size_t audioStride = 0; // floats between two audio buffers
-    std::vector<PullLink> pullLinks;
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
+    std::atomic<uint32_t> orderTag{0};
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
     std::atomic<uint32_t> fadePosition{0};
-    // Inputs with two or more links, as the links were last resolved.
-    int32_t summedInputs = 0;
-    // The channel layout the links were resolved against.
-    uint32_t pullLinksLayout = 0;
     std::atomic<bool> active{true};
     std::atomic<bool> parallel{false};
     bool ownFetch = false;
@@ -716,14 +728,20 @@ private:
     // The buffers as built have MIDI inputs / outputs.
     bool hasMIDIInputs = false;
     bool hasMIDIOutputs = false;
-    // The place of this module in the recorded run order of the pull that
-    // ran it: that pull's module and recording, and the module run next.
-    std::atomic<uint32_t> orderTag{0};
-    std::atomic<const Trunel*> orderOwner{nullptr};
-    std::atomic<Trunel*> nextInOrder{nullptr};
+    // Every link a single audio cable from a source that hands over through
+    // the pull (as last resolved).
+    bool directAudioLinks = false;
+    std::vector<float*> sampleInPointers;
+    std::vector<PullLink> pullLinks;
+    size_t audioStride = 0; // floats between two audio buffers
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
+    // Inputs with two or more links, as the links were last resolved.
+    int32_t summedInputs = 0;
+    std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
-    alignas(64) std::vector<const PullLink*> deferredLinks;
+    std::vector<const PullLink*> deferredLinks;
     // The run order recorded by the last pull from this module (its sources
     // in the order they ran), the recording's tag and the graph it holds
     // for; written by the pulling thread while it holds the claim.

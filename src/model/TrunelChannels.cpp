@@ -41,7 +41,16 @@
 // module handing over by itself and no pull nested in a process: then the
 // modules form no loop, and every order that runs sources first gives the
 // same outputs. A module the list finds changed ends the replay and the
-// gathering brings up to date what is left.
+// gathering brings up to date what is left. The replay asks for the memory
+// of the module kOrderLookAhead places ahead, and for the arrays of the one
+// half as far ahead.
+//
+// Sources already up to date. A module whose links are all single audio
+// cables from sources that ran for the stamp and are free needs nothing of
+// the gathering but its input pointers set to the sources' buffers: it then
+// runs at once (runWithSourcesDone), also as a source met by a gathering
+// outside a recording and as a module pulled from outside, which then has
+// no order to record.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
@@ -591,6 +600,11 @@ void Trunel::resolvePullLinks()
             output.index < source->builtCounts[ChannelKindAudio].outputs)
             link.sourceBuffer = source->getSampleOut(output.index);
     }
+    directAudioLinks = std::all_of(pullLinks.begin(), pullLinks.end(),
+                                   [](const PullLink& link) {
+                                       return link.kind == ChannelKindAudio && !link.summed &&
+                                              link.sourceBuffer && !link.source->ownFetch;
+                                   });
     summedInputs = 0;
     for (const ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
@@ -759,15 +773,58 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
         handOverFirstOutputs(audio, magnitude, frequency);
         return;
     }
-    if (claim(stamp))
-        runFromOutside(stamp);
-    waitForOutputs(stamp);
+    // Ran for the stamp and free: nothing to claim, nothing to wait for.
+    if (lastStamp.load(std::memory_order_acquire) != stamp || holder.load(std::memory_order_acquire) ||
+        parallel.load(std::memory_order_acquire))
+    {
+        if (claim(stamp))
+            runFromOutside(stamp);
+        waitForOutputs(stamp);
+    }
+    if (out.kind == ChannelKindAudio)
+    {
+        if (audio && out.index >= 0 && out.index < builtCounts[ChannelKindAudio].outputs)
+            *audio = getSampleOut(out.index);
+        return;
+    }
     handOver(out, audio, midi, magnitude, frequency);
 }
 
 void Trunel::pullGraphChanged()
 {
     channelLayoutChanged();
+}
+
+[[gnu::always_inline]] inline void Trunel::prefetchPullLines(const Trunel* module)
+{
+    __builtin_prefetch(module);
+    __builtin_prefetch(&module->holder, 1);
+    __builtin_prefetch(&module->orderOwner);
+    __builtin_prefetch(&module->sampleInPointers);
+    // The first fields of its class.
+    __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+}
+
+[[gnu::always_inline]] inline void Trunel::prefetchPullArrays(const Trunel* module)
+{
+    __builtin_prefetch(module->pullLinks.data());
+    __builtin_prefetch(module->sampleInPointers.data(), 1);
+    if (const char* out = reinterpret_cast<const char*>(module->sampleOutBuffers.get()))
+        for (int line = 0; line < 4; ++line)
+            __builtin_prefetch(out + line * 64, 1);
+}
+
+void Trunel::linkLookAhead(Trunel* first)
+{
+    Trunel* lead = first;
+    for (uint32_t i = 0; i < kOrderLookAhead && lead; ++i)
+        lead = lead->nextInOrder.load(std::memory_order_relaxed);
+    for (Trunel* module = first; module; module = module->nextInOrder.load(std::memory_order_relaxed))
+    {
+        module->aheadInOrder.store(lead, std::memory_order_relaxed);
+        if (lead)
+            lead = lead->nextInOrder.load(std::memory_order_relaxed);
+    }
 }
 
 void Trunel::runFromOutside(CycleStamp stamp)
@@ -782,6 +839,9 @@ void Trunel::runFromOutside(CycleStamp stamp)
         thread.recording = outer;
         return;
     }
+    // Sources that are all up to date leave nothing to record.
+    if (runWithSourcesDone(stamp))
+        return;
     const uint32_t layout = currentChannelLayout();
     if (recordedOrderValid && recordedLayout == layout)
     {
@@ -800,6 +860,7 @@ void Trunel::runFromOutside(CycleStamp stamp)
     runForStamp(stamp);
     thread.recording = nullptr;
     firstInOrder = recording.first;
+    linkLookAhead(recording.first);
     recordedTag = recording.tag;
     recordedLayout = layout;
     recordedOrderValid = !recording.irregular;
@@ -807,6 +868,11 @@ void Trunel::runFromOutside(CycleStamp stamp)
 
 bool Trunel::replayRunOrder(CycleStamp stamp)
 {
+    // Each module of the order names the one kOrderLookAhead places later:
+    // its lines are asked for that far ahead, and the arrays of the module
+    // half as far ahead, whose lines came in meanwhile.
+    const Trunel* arraysDue[kOrderLookAhead / 2] = {};
+    uint32_t slot = 0;
     Trunel* module = firstInOrder;
     while (module)
     {
@@ -814,18 +880,53 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
             module->orderTag.load(std::memory_order_relaxed) != recordedTag)
             return false;
         Trunel* next = module->nextInOrder.load(std::memory_order_relaxed);
-        if (next)
-        {
-            __builtin_prefetch(next);
-            __builtin_prefetch(&next->holder);
-            __builtin_prefetch(&next->dspInfo);
-            __builtin_prefetch(&next->useFades);
-        }
+        const Trunel* ahead = module->aheadInOrder.load(std::memory_order_relaxed);
+        if (ahead)
+            prefetchPullLines(ahead);
+        else if (next)
+            prefetchPullLines(next);
+        if (const Trunel* due = arraysDue[slot])
+            prefetchPullArrays(due);
+        arraysDue[slot] = ahead;
+        slot = (slot + 1) % (kOrderLookAhead / 2);
         if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->isActive() &&
             module->claim(stamp))
-            module->runForStamp(stamp);
+        {
+            if (!module->runWithSourcesDone(stamp))
+                module->runForStamp(stamp);
+        }
         module = next;
     }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp)
+{
+    // What the gathering does when every link is a single audio cable from
+    // a source that ran for the stamp and is free: point each input at its
+    // source's buffer. A link that finds otherwise leaves the rest to the
+    // gathering, which sets the same pointers again.
+    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != currentChannelLayout())
+        return false;
+    float** inputs = sampleInPointers.data();
+    for (const PullLink& link : pullLinks)
+    {
+        const Trunel* source = link.source;
+        if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+            return false;
+        inputs[link.inputIndex] = link.sourceBuffer;
+    }
+    deferred.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Trunel::runWithSourcesDone(CycleStamp stamp)
+{
+    if (!gatherFromDoneSources(stamp))
+        return false;
+    if (hasMIDIInputs)
+        clearMIDI(midiIn);
+    finishRun(stamp);
     return true;
 }
 
@@ -854,7 +955,16 @@ void Trunel::runForStamp(CycleStamp stamp)
         clearMIDI(midiOut);
     if (hasMIDIInputs)
         sortMIDIInputs();
-    runBlockForMode();
+    if (requestedMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
+        fadeFromMode.load(std::memory_order_relaxed) == ProcessingModeProcess)
+    {
+        appliedMode.store(ProcessingModeProcess, std::memory_order_relaxed);
+        process();
+    }
+    else
+    {
+        runBlockForMode();
+    }
     if (isMonitoring())
         updateMeters(true, true);
     lastStamp.store(stamp, std::memory_order_release);
@@ -872,7 +982,8 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
     }
     if (reset)
         resetGatheredInputs();
-    gatherLinks(stamp);
+    if (currentPullThread.recording || !gatherFromDoneSources(stamp))
+        gatherLinks(stamp);
     if (isMonitoring())
         updateMeters(true, false);
     clearMIDI(midiOut);
@@ -903,6 +1014,10 @@ void Trunel::gatherLinks(CycleStamp stamp)
     {
         if (Trunel* source = current->continueGathering(stamp))
         {
+            // Outside a recording, a source whose own sources are up to
+            // date runs at once.
+            if (!recording && source->runWithSourcesDone(stamp))
+                continue;
             source->pullWaiter = current;
             source->resetGatheredInputs();
             source->beginGathering();
@@ -921,12 +1036,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
         if (waiting != this)
         {
             if (const Trunel* after = waiting->pullWaiter)
-            {
-                __builtin_prefetch(after);
-                __builtin_prefetch(&after->holder);
-                __builtin_prefetch(&after->dspInfo);
-                __builtin_prefetch(&after->useFades);
-            }
+                prefetchPullLines(after);
             __builtin_prefetch(waiting->pullLinks.data());
             __builtin_prefetch(waiting->sampleInPointers.data());
             __builtin_prefetch(waiting->sampleOutBuffers.get(), 1);
@@ -988,13 +1098,8 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
     // those are in, the arrays they point to.
     auto prefetchModule = [](const Trunel* module)
     {
-        if (!module)
-            return;
-        __builtin_prefetch(module);
-        __builtin_prefetch(&module->holder);
-        __builtin_prefetch(&module->dspInfo);
-        __builtin_prefetch(&module->useFades);
-        __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+        if (module)
+            prefetchPullLines(module);
     };
     auto prefetchArrays = [](const Trunel* module)
     {

@@ -361,6 +361,55 @@ TEST_F(TrunelChannels, AnEditBetweenCyclesChangesWhatThePullRuns)
     }
 }
 
+// head -> m0 -> ... -> m23, pulled from m23 for two cycles; then one module
+// is cut out and destroyed (its neighbours joined), or one far from the end
+// gets a gain of 3. The next cycles run every module left once, with the
+// new output, and nothing reads a destroyed module.
+TEST_F(TrunelChannels, AnEditFarFromTheEndOfALongChainIsHeardInTheNextCycle)
+{
+    constexpr size_t kLength = 24;
+    struct Case
+    {
+        size_t module;
+        bool cutOut;
+    };
+    const Case cases[] = {{1, true}, {12, true}, {20, true}, {22, true}, {3, false}, {16, false}};
+    for (const Case& row : cases)
+    {
+        auto head = make<ConstantModule>(1.0f);
+        std::vector<std::unique_ptr<GainModule>> chain;
+        for (size_t i = 0; i < kLength; ++i)
+        {
+            chain.push_back(make<GainModule>(1.0f));
+            linkModules(i == 0 ? static_cast<Trunel&>(*head) : *chain[i - 1], 0, *chain[i], 0);
+        }
+        for (CycleStamp stamp = 1; stamp <= 2; ++stamp)
+            ASSERT_EQ(pullAudio(*chain.back(), 0, stamp)[0], 1.0f);
+        const size_t k = row.module;
+        if (row.cutOut)
+        {
+            Trunel& before = k == 0 ? static_cast<Trunel&>(*head) : *chain[k - 1];
+            unlinkModules(before, 0, *chain[k], 0);
+            unlinkModules(*chain[k], 0, *chain[k + 1], 0);
+            linkModules(before, 0, *chain[k + 1], 0);
+            chain[k].reset();
+        }
+        else
+        {
+            chain[k]->gain = 3.0f;
+        }
+        for (CycleStamp stamp = 3; stamp <= 4; ++stamp)
+        {
+            head->value = float(stamp);
+            EXPECT_EQ(pullAudio(*chain.back(), 0, stamp)[0], float(stamp) * (row.cutOut ? 1.0f : 3.0f))
+                << k << " " << stamp;
+        }
+        for (size_t i = 0; i < kLength; ++i)
+            if (chain[i])
+                EXPECT_EQ(chain[i]->processCount(), 4) << k << " " << i;
+    }
+}
+
 TEST_F(TrunelChannels, AChainOfAHundredThousandModulesRenders)
 {
     // Short blocks and a context that keeps nothing keep the chain small;

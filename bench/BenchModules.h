@@ -120,4 +120,22 @@ private:
     std::vector<double> engineTimes, plainTimes, ratios;
 };
 
+// Times, stretch by stretch, the modules' pull of `blocks` blocks against the
+// plain loop's `runBlock` as often, and reports the medians per sample.
+template <typename Loop>
+void timeAgainstLoop(benchmark::State& state, const std::vector<std::unique_ptr<Trunel>>& modules, Loop& loop,
+                     int blocks, int blockSize)
+{
+    CycleStamp stamp = 0;
+    StretchTimes times;
+    for (auto _ : state)
+        times.measure([&] { pullBlocks(modules, blocks, blockSize, stamp); },
+                      [&]
+                      {
+                          for (int block = 0; block < blocks; ++block)
+                              loop.runBlock();
+                      });
+    times.report(state, double(blocks) * double(modules.size()) * blockSize);
+}
+
 } // namespace zentor::bench

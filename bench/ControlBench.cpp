@@ -107,16 +107,7 @@ void runAgainstLoop(benchmark::State& state, bool operators)
         }
         PlainMultiplyLoop loop(blockSize);
 
-        CycleStamp stamp = 0;
-        bench::StretchTimes times;
-        for (auto _ : state)
-            times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
-                          [&]
-                          {
-                              for (int block = 0; block < kBlocksPerStretch; ++block)
-                                  loop.runBlock();
-                          });
-        times.report(state, double(kBlocksPerStretch) * kModules * blockSize);
+        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
     std::cout.rdbuf(report);

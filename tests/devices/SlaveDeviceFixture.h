@@ -98,6 +98,7 @@ public:
         return waitUntil([&] { return exchanges.load() >= count; }, std::chrono::seconds(20));
     }
 
+    // Set before start: the client's thread reads them.
     std::function<void(hostlink::LinkDataBlock&)> prepare;
     std::function<void(hostlink::LinkDataBlock&)> received;
     // While set, no request is sent (a mixer that stopped calling).
@@ -241,10 +242,18 @@ protected:
             root().linkTrunels(TrunelLink{source.getUID(), output, destination.getUID(), input}, true));
     }
 
-    ThreadClient& startClient(int32_t frames = kFrames, int32_t rate = kRate)
+    struct ClientHooks
+    {
+        std::function<void(hostlink::LinkDataBlock&)> prepare;
+        std::function<void(hostlink::LinkDataBlock&)> received;
+    };
+
+    ThreadClient& startClient(int32_t frames = kFrames, int32_t rate = kRate, ClientHooks hooks = {})
     {
         client = std::make_unique<ThreadClient>(options.dataBlockName, options.controlBlockName,
                                                 options.socketPath);
+        client->prepare = std::move(hooks.prepare);
+        client->received = std::move(hooks.received);
         client->start(frames, rate);
         return *client;
     }

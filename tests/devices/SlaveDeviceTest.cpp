@@ -202,9 +202,9 @@ TEST_F(SlaveDeviceTest, AStopWhileTheClientSendsSkipsTheLastCallback)
     SlaveDevice* device = addSlave();
     auto* tone = add<ConstantModule>(0.25f);
     link(*tone, 0, *device, 0);
-    ThreadClient& mixer = startClient();
     std::atomic<float> heard{-1.0f};
-    mixer.received = [&](LinkDataBlock& data) { heard = data.audioOut[0]; };
+    ThreadClient& mixer =
+        startClient(kFrames, kRate, {{}, [&](LinkDataBlock& data) { heard = data.audioOut[0]; }});
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitUntil([&] { return heard.load() == 0.25f; }));
 
@@ -444,15 +444,16 @@ TEST_F(SlaveHostilePeerTest, WritesStayInsideTheDataBlock)
     {
         SCOPED_TRACE(c.name);
         log.clear();
-        ThreadClient& mixer = startClient(c.clientFrames, kRate);
         std::atomic<int32_t> returned{-1};
-        mixer.prepare = [&](LinkDataBlock& data)
-        {
-            for (int32_t i = 0; i < kLinkMaxEvents; ++i)
-                data.midiStreamIn[i] = {0x90, 60, 100, 0, i % kFrames, 0};
-            data.midiStreamInNumEvents = c.eventCount;
-        };
-        mixer.received = [&](LinkDataBlock& data) { returned = data.midiStreamOutNumEvents; };
+        ThreadClient& mixer =
+            startClient(c.clientFrames, kRate,
+                        {[&](LinkDataBlock& data)
+                         {
+                             for (int32_t i = 0; i < kLinkMaxEvents; ++i)
+                                 data.midiStreamIn[i] = {0x90, 60, 100, 0, i % kFrames, 0};
+                             data.midiStreamInNumEvents = c.eventCount;
+                         },
+                         [&](LinkDataBlock& data) { returned = data.midiStreamOutNumEvents; }});
         const uint64_t before = device->getProcessedBlocks();
         ASSERT_TRUE(play());
         ASSERT_TRUE(mixer.waitForExchanges(30));
@@ -492,14 +493,15 @@ TEST_F(SlaveHostilePeerTest, EventsPastTheOutgoingAreaAreDroppedAndCountedOnIdle
     const uint32_t midiInputs = uint32_t(device->getChannelsToMixer());
     link(*first, 0, *device, midiInputs);
     link(*second, 0, *device, midiInputs + 1);
-    ThreadClient& mixer = startClient();
     std::atomic<int32_t> returned{-1};
     std::atomic<int> lastPort{-1};
-    mixer.received = [&](LinkDataBlock& data)
-    {
-        returned = data.midiStreamOutNumEvents;
-        lastPort = data.midiStreamOut[kLinkMaxEvents - 1].port;
-    };
+    ThreadClient& mixer = startClient(kFrames, kRate,
+                                      {{},
+                                       [&](LinkDataBlock& data)
+                                       {
+                                           returned = data.midiStreamOutNumEvents;
+                                           lastPort = data.midiStreamOut[kLinkMaxEvents - 1].port;
+                                       }});
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitUntil([&] { return device->getProcessedBlocks() >= 3; }));
     ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 2));

@@ -361,6 +361,9 @@ TEST_F(Document, OscUpdateOnLoadSendsEveryParameterOnlyWhenOne)
     {
         SCOPED_TRACE(setting);
         Prefs::writeInt("OSC.updateOnLoad", setting);
+        // The former patch goes before the recording starts: a freed
+        // parameter's address may come back for the loaded one.
+        startEmpty();
         RecordingOsc osc;
         LogCapture log;
         ASSERT_TRUE(document().openDocument(path, ""));

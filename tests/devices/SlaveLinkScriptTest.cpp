@@ -85,41 +85,16 @@ TEST_F(SlaveLinkScriptTest, ThousandBlocksThroughTheSlaveDeviceAndThePatch)
     EXPECT_TRUE(waitUntil([&] { return !device->isServerRunning(); }));
     EXPECT_TRUE(stop());
 
-    std::istringstream results(output);
-    std::string key;
-    int exchanges = 0;
-    double measured = 0.0, peak = 0.0, silentPeak = -1.0;
-    std::vector<std::pair<int, int>> events; // frame, data1 on port 0
-    int foreignPorts = 0;
-    while (results >> key)
-    {
-        if (key == "exchanges")
-            results >> exchanges;
-        else if (key == "frequency")
-            results >> measured;
-        else if (key == "peak")
-            results >> peak;
-        else if (key == "silent_peak")
-            results >> silentPeak;
-        else if (key == "event")
-        {
-            int port = 0, frame = 0, data1 = 0;
-            results >> port >> frame >> data1;
-            if (port == 0)
-                events.emplace_back(frame, data1);
-            else
-                ++foreignPorts;
-        }
-    }
-    EXPECT_EQ(exchanges, 1000) << output;
+    const LinkScriptReport report = readLinkScriptReport(output);
+    EXPECT_EQ(report.exchanges, 1000) << output;
     EXPECT_GT(device->getProcessedBlocks(), 900u) << "the blocks before the start ran nothing";
     EXPECT_FALSE(device->hasCrashed());
-    EXPECT_NEAR(measured, 1000.0, 1.0);
-    EXPECT_NEAR(peak, 0.5, 0.001);
-    EXPECT_EQ(silentPeak, 0.0);
+    EXPECT_NEAR(report.frequency, 1000.0, 1.0);
+    EXPECT_NEAR(report.peak, 0.5, 0.001);
+    EXPECT_EQ(report.silentPeak, 0.0);
     const std::vector<std::pair<int, int>> expected = {{3, 61}, {3, 62}, {5, 60}};
-    EXPECT_EQ(events, expected) << output;
-    EXPECT_EQ(foreignPorts, 0);
+    EXPECT_EQ(report.events, expected) << output;
+    EXPECT_EQ(report.foreignPorts, 0);
     EXPECT_EQ(follower->tempo.load(), 120.0);
     EXPECT_EQ(follower->numerator.load(), 4);
     EXPECT_EQ(follower->denominator.load(), 4);

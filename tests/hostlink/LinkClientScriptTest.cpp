@@ -3,6 +3,7 @@
 // silence into channel 1, the received MIDI of port 0 sent back on port 0,
 // the transport image taken as a TimePosition.
 
+#include "LinkTestClient.h"
 #include "devices/SlaveBlockTransfer.h"
 #include "devices/SlaveLinkServer.h"
 #include "foundation/TimePosition.h"
@@ -21,6 +22,8 @@
 
 using namespace zentor;
 using namespace zentor::hostlink;
+using zentor::test::LinkScriptReport;
+using zentor::test::readLinkScriptReport;
 
 namespace
 {
@@ -115,42 +118,17 @@ TEST(LinkClientScript, ThousandBlocksOfToneMIDIAndTransport)
     SharedBlock::unlink(options.controlBlockName);
     rmdir(folder.c_str());
 
-    std::istringstream results(output);
-    std::string key;
-    int exchanges = 0;
-    double frequency = 0.0, peak = 0.0, silentPeak = -1.0;
-    std::vector<std::pair<int, int>> events; // frame, data1 on port 0
-    int foreignPorts = 0;
-    while (results >> key)
-    {
-        if (key == "exchanges")
-            results >> exchanges;
-        else if (key == "frequency")
-            results >> frequency;
-        else if (key == "peak")
-            results >> peak;
-        else if (key == "silent_peak")
-            results >> silentPeak;
-        else if (key == "event")
-        {
-            int port = 0, frame = 0, data1 = 0;
-            results >> port >> frame >> data1;
-            if (port == 0)
-                events.emplace_back(frame, data1);
-            else
-                ++foreignPorts;
-        }
-    }
-    EXPECT_EQ(exchanges, 1000) << output;
+    const LinkScriptReport report = readLinkScriptReport(output);
+    EXPECT_EQ(report.exchanges, 1000) << output;
     EXPECT_EQ(block.blocks.load(), 1000);
     EXPECT_EQ(block.mismatches.load(), 0);
-    EXPECT_NEAR(frequency, 1000.0, 1.0);
-    EXPECT_NEAR(peak, ToneBlock::kPeak, 0.001);
-    EXPECT_EQ(silentPeak, 0.0);
+    EXPECT_NEAR(report.frequency, 1000.0, 1.0);
+    EXPECT_NEAR(report.peak, ToneBlock::kPeak, 0.001);
+    EXPECT_EQ(report.silentPeak, 0.0);
     // Sorted by frame, equal frames in arrival order; port 200 dropped.
     const std::vector<std::pair<int, int>> expected = {{3, 61}, {3, 62}, {5, 60}};
-    EXPECT_EQ(events, expected);
-    EXPECT_EQ(foreignPorts, 0);
+    EXPECT_EQ(report.events, expected);
+    EXPECT_EQ(report.foreignPorts, 0);
     // The last block's transport as the program sees it.
     EXPECT_EQ(block.transport.tempo, 120.0);
     EXPECT_EQ(block.transport.timeSigNumerator, 4);

@@ -6,7 +6,10 @@
 #include "platform/hostlink/LinkSocket.h"
 #include "platform/hostlink/SharedBlock.h"
 
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zentor::test
 {
@@ -47,5 +50,45 @@ struct LinkTestClient
         return socket.sendMessage() == 0 && socket.receiveMessage() == 0;
     }
 };
+
+// What tests/devices/link_client.py prints after its run, read back.
+struct LinkScriptReport
+{
+    int exchanges = 0;
+    double frequency = 0.0;
+    double peak = 0.0;
+    double silentPeak = -1.0;
+    // Frame and first data byte of each returned event on port 0.
+    std::vector<std::pair<int, int>> events;
+    int foreignPorts = 0;
+};
+
+inline LinkScriptReport readLinkScriptReport(const std::string& output)
+{
+    LinkScriptReport report;
+    std::istringstream results(output);
+    std::string key;
+    while (results >> key)
+    {
+        if (key == "exchanges")
+            results >> report.exchanges;
+        else if (key == "frequency")
+            results >> report.frequency;
+        else if (key == "peak")
+            results >> report.peak;
+        else if (key == "silent_peak")
+            results >> report.silentPeak;
+        else if (key == "event")
+        {
+            int port = 0, frame = 0, data1 = 0;
+            results >> port >> frame >> data1;
+            if (port == 0)
+                report.events.emplace_back(frame, data1);
+            else
+                ++report.foreignPorts;
+        }
+    }
+    return report;
+}
 
 } // namespace zentor::test

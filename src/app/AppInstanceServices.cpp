@@ -4,6 +4,7 @@
 #include "app/MessageDialog.h"
 #include "app/TrunelDocument.h"
 #include "canvas/commands/ChangeGroupCommand.h"
+#include "canvas/commands/ReplaceTrunelCommand.h"
 #include "foundation/Log.h"
 
 namespace zentor
@@ -25,10 +26,12 @@ std::unique_ptr<InstanceDocument> AppInstanceServices::createDocument(TrunelInst
     return std::make_unique<TrunelDocument>(instance, state);
 }
 
-std::unique_ptr<UndoableCommand>
-AppInstanceServices::createReplaceTrunelCommand(TrunelGroup*, Trunel*, const std::string&, TrunelInstance&)
+std::unique_ptr<UndoableCommand> AppInstanceServices::createReplaceTrunelCommand(TrunelGroup* parent,
+                                                                                 Trunel* module,
+                                                                                 const std::string& typeId,
+                                                                                 TrunelInstance& instance)
 {
-    return nullptr;
+    return canvas::makeReplaceTrunelCommand(parent, module, typeId, instance);
 }
 
 std::unique_ptr<UndoableCommand> AppInstanceServices::createChangeGroupCommand(TrunelGroup* shown,

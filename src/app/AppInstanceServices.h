@@ -1,10 +1,10 @@
 #pragma once
 // The application's side of the running instance: it makes the patch
-// document and reports errors through the program's message boxes. The
-// canvas's undoable commands, the media pool, plug-in rebuilds and the
-// ReWire link come with their own subsystems; until then those answers are
-// empty. Installed at start-up before the instance is made, removed after
-// it is deleted. GUI thread.
+// document, the canvas's replace and change-group commands, and reports
+// errors through the program's message boxes. The media pool, plug-in
+// rebuilds and the ReWire link come with their own subsystems; until then
+// those answers are empty. Installed at start-up before the instance is
+// made, removed after it is deleted. GUI thread.
 
 #include "engine/InstanceServices.h"
 

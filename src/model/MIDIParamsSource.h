@@ -18,6 +18,7 @@
 // listeners, saving and loading on the GUI thread. The learn state and the
 // encodings are atomic words, each written whole by one side.
 
+#include "model/ControllerSourceModule.h"
 #include "model/Trunel.h"
 
 #include <array>
@@ -76,7 +77,7 @@ enum CCType : int32_t
     CCTypeAbsolute14 = 4
 };
 
-class MIDICCSource : public MIDIParamsSource
+class MIDICCSource : public MIDIParamsSource, public ControllerSourceModule
 {
 public:
     static constexpr int32_t kControllers = 2048;
@@ -91,6 +92,7 @@ public:
     bool isLearnable() const override { return ccParametersCreated; }
     virtual void setLearnCCType(int32_t type) { learnCCType.store(type, std::memory_order_relaxed); }
     virtual int32_t getFirstCCId() const { return firstCCId; }
+    int32_t getFirstControllerId() const override { return getFirstCCId(); }
     // Decodes every control change of one block; returns the same list.
     // Processing thread; allocates nothing.
     virtual MIDIEventBuffer& handleCCEvents(MIDIEventBuffer& events);

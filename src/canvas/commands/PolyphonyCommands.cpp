@@ -1,0 +1,236 @@
+#include "canvas/commands/PolyphonyCommands.h"
+
+#include "canvas/Scene.h"
+#include "canvas/commands/ModuleSwap.h"
+#include "engine/DeviceManager.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Singleton.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/PolyphonicTrunel.h"
+
+namespace zentor::canvas
+{
+
+namespace
+{
+
+TrunelGroup* childGroup(TrunelGroup& parent, const std::string& id)
+{
+    return dynamic_cast<TrunelGroup*>(parent.findTrunel(id));
+}
+
+// The output of `to` with the kind and number of `from`'s output at the
+// position; -1 when there is none.
+int32_t matchingOutput(const Trunel::ChannelList& from, uint32_t position, const Trunel& to)
+{
+    if (position >= from.size())
+        return -1;
+    const ChannelEntry& channel = from[position];
+    return to.findChannelOfKind(channel.kind, channel.index, false, 0);
+}
+
+// The links with `fromId` moved onto `to`: inputs keep their channel,
+// outputs follow kind and number (fromOutputs: the former module's output
+// list), or are dropped.
+TrunelGroup::LinkList moveLinks(const TrunelGroup::LinkList& links, const std::string& fromId,
+                                const Trunel::ChannelList& fromOutputs, const Trunel& to)
+{
+    TrunelGroup::LinkList moved;
+    for (TrunelLink link : links)
+    {
+        if (link.sourceId == fromId)
+        {
+            const int32_t channel = matchingOutput(fromOutputs, link.sourceChannel, to);
+            if (channel < 0)
+                continue;
+            link.sourceChannel = static_cast<uint32_t>(channel);
+            link.sourceId = to.getUID();
+        }
+        if (link.destinationId == fromId)
+            link.destinationId = to.getUID();
+        moved.push_back(link);
+    }
+    return moved;
+}
+
+} // namespace
+
+std::vector<ParameterLinkRecord> recordParameterLinks(Trunel& module)
+{
+    ParameterLinkList links;
+    ParameterPool::instance().getLinksOfTrunel(&module, links);
+    std::vector<ParameterLinkRecord> records;
+    for (const ParameterLinkPair& pair : links)
+        if (pair.producer && pair.listener && pair.producer->getSource() && pair.listener->getSource())
+            records.push_back({pair.producer->getSource()->getUID(), pair.producer->getId(),
+                               pair.listener->getSource()->getUID(), pair.listener->getId()});
+    return records;
+}
+
+void restoreParameterLinks(const std::vector<ParameterLinkRecord>& records, const std::string& formerId,
+                           Trunel& replacement)
+{
+    auto resolve = [&](const std::string& id, int32_t parameter) -> Parameter*
+    {
+        Trunel* module = id == formerId ? &replacement : Trunel::findTrunelById(id);
+        return module ? module->getParameter(parameter) : nullptr;
+    };
+    for (const ParameterLinkRecord& record : records)
+    {
+        Parameter* source = resolve(record.sourceId, record.sourceParameter);
+        Parameter* target = resolve(record.targetId, record.targetParameter);
+        if (source && target)
+            ParameterPool::instance().linkParameters(source, target, nullptr, false);
+    }
+}
+
+PolyphonizeCommand::PolyphonizeCommand(TrunelGroup& parent, TrunelGroup& group, TrunelInstance& instance,
+                                       int32_t voices, int32_t noteProtection, int32_t stealingPriority,
+                                       bool retrigger)
+    : CommandBase("Polyphonize", instance), parentId(parent.getUID()), groupId(group.getUID()),
+      voices(voices), stealingPriority(stealingPriority), noteProtection(noteProtection), retrigger(retrigger)
+{
+}
+
+bool PolyphonizeCommand::doStep()
+{
+    TrunelGroup* parent = findGroup(parentId);
+    TrunelGroup* group = parent ? childGroup(*parent, groupId) : nullptr;
+    if (!group)
+        return false;
+    TrunelInstance& instance = getInstance();
+    Scene* scene = sceneShowing(getScene(), *parent);
+    links = linksOf(*parent, groupId);
+    const Trunel::ChannelList groupOutputs = group->getChannelList(ChannelDirectionOutput);
+    removeCables(scene, links);
+    parent->removeTrunel(groupId, true, false);
+
+    auto* polyphonic = new PolyphonicTrunel(&instance, group, static_cast<unsigned>(voices < 0 ? 0 : voices));
+    polyphonic->setVoiceAllocationMode(noteProtection);
+    polyphonic->setVoiceStealingMode(stealingPriority);
+    polyphonic->setRetrigger(retrigger);
+    if (!polyphonic->init(&instance, settingsFor(*parent, instance)) || !parent->addTrunel(polyphonic))
+    {
+        // The group goes back as it was.
+        polyphonic->takeFirstVoice();
+        delete polyphonic;
+        parent->addTrunel(group);
+        linkWithCables(*parent, links, scene);
+        return false;
+    }
+    polyphonicId = polyphonic->getUID();
+    ParameterPool::instance().addTrunelParameters(polyphonic);
+    makeBoxes(scene, *polyphonic, removeBoxes(scene, *group));
+    linkWithCables(*parent, moveLinks(links, groupId, groupOutputs, *polyphonic), scene);
+    if (Singleton<DeviceManager>::instance().isPlaying(&instance, true))
+        polyphonic->start();
+    requestRefresh();
+    return true;
+}
+
+bool PolyphonizeCommand::undoStep()
+{
+    TrunelGroup* parent = findGroup(parentId);
+    auto* polyphonic = parent ? dynamic_cast<PolyphonicTrunel*>(parent->findTrunel(polyphonicId)) : nullptr;
+    if (!polyphonic)
+        return false;
+    Scene* scene = sceneShowing(getScene(), *parent);
+    const std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*polyphonic);
+    ParameterPool::instance().removeLinksOf(polyphonic);
+
+    const TrunelGroup::LinkList current = linksOf(*parent, polyphonicId);
+    parent->removeTrunel(polyphonicId, true, true);
+    removeCables(scene, current);
+    const BoxPlace place = removeBoxes(scene, *polyphonic);
+
+    TrunelGroup* group = polyphonic->takeFirstVoice();
+    const std::string formerId = polyphonicId;
+    delete polyphonic;
+    if (!group)
+        return false;
+    parent->addTrunel(group);
+    ParameterPool::instance().addTrunelParameters(group);
+    makeBoxes(scene, *group, place);
+    linkWithCables(*parent, links, scene);
+    requestRefresh();
+    restoreParameterLinks(parameterLinks, formerId, *group);
+    return true;
+}
+
+UnPolyphonizeCommand::UnPolyphonizeCommand(TrunelGroup& parent, PolyphonicTrunel& module,
+                                           TrunelInstance& instance)
+    : CommandBase("UnPolyphonize", instance), parentId(parent.getUID()), polyphonicId(module.getUID()),
+      links(linksOf(parent, module.getUID())), voices(module.getVoiceCount())
+{
+}
+
+bool UnPolyphonizeCommand::doStep()
+{
+    TrunelGroup* parent = findGroup(parentId);
+    auto* polyphonic = parent ? dynamic_cast<PolyphonicTrunel*>(parent->findTrunel(polyphonicId)) : nullptr;
+    if (!polyphonic)
+        return false;
+    Scene* scene = sceneShowing(getScene(), *parent);
+    links = linksOf(*parent, polyphonicId);
+    parent->removeTrunel(polyphonicId, true, true);
+    const std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*polyphonic);
+    ParameterPool::instance().removeLinksOf(polyphonic);
+    const Trunel::ChannelList outputs = polyphonic->getChannelList(ChannelDirectionOutput);
+
+    TrunelGroup* group = polyphonic->takeFirstVoice();
+    polyphonic->stop();
+    if (!group)
+    {
+        parent->addTrunel(polyphonic);
+        ParameterPool::instance().addTrunelParameters(polyphonic);
+        linkWithCables(*parent, links, nullptr);
+        return false;
+    }
+    groupId = group->getUID();
+    parent->addTrunel(group);
+    ParameterPool::instance().addTrunelTree(group, 0, true);
+    removeCables(scene, links);
+    makeBoxes(scene, *group, removeBoxes(scene, *polyphonic));
+    linkWithCables(*parent, moveLinks(links, polyphonicId, outputs, *group), scene);
+    restoreParameterLinks(parameterLinks, polyphonicId, *group);
+    delete polyphonic;
+    requestRefresh();
+    return true;
+}
+
+bool UnPolyphonizeCommand::undoStep()
+{
+    TrunelGroup* parent = findGroup(parentId);
+    TrunelGroup* group = parent ? childGroup(*parent, groupId) : nullptr;
+    if (!group)
+        return false;
+    TrunelInstance& instance = getInstance();
+    Scene* scene = sceneShowing(getScene(), *parent);
+    const TrunelGroup::LinkList current = linksOf(*parent, groupId);
+    removeCables(scene, current);
+    parent->removeTrunel(groupId, true, true);
+    const BoxPlace place = removeBoxes(scene, *group);
+
+    auto* polyphonic = new PolyphonicTrunel(&instance, group, static_cast<unsigned>(voices));
+    // The former id, unless a live module has taken it meanwhile.
+    if (!Trunel::findTrunelById(polyphonicId))
+        polyphonic->setUID(polyphonicId);
+    polyphonicId = polyphonic->getUID();
+    if (!polyphonic->init(&instance, settingsFor(*parent, instance)) || !parent->addTrunel(polyphonic))
+    {
+        polyphonic->takeFirstVoice();
+        delete polyphonic;
+        parent->addTrunel(group);
+        makeBoxes(scene, *group, place);
+        linkWithCables(*parent, current, scene);
+        return false;
+    }
+    ParameterPool::instance().addTrunelParameters(polyphonic);
+    makeBoxes(scene, *polyphonic, place);
+    linkWithCables(*parent, links, scene);
+    requestRefresh();
+    return true;
+}
+
+} // namespace zentor::canvas

@@ -324,7 +324,8 @@ bool ReplaceTrunelCommand::replace(bool forward)
     const LearnState learned = collectLearnState(*outgoing, forward);
     (forward ? newId : oldId) = incoming->getUID();
 
-    const Geometry place = outgoing->getGeometry(0);
+    const Trunel::GeometryList& geometries = outgoing->getGeometries();
+    const Geometry place = geometries.empty() ? Geometry{0.0f, 0.0f, 0.0f, 0.0f} : geometries.front();
     incoming->setGeometry(Geometry{place.x, place.y, 0.0f, 0.0f}, 0);
     registerParameters(*incoming);
     if (scene)

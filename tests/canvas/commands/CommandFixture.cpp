@@ -1,5 +1,7 @@
 #include "CommandFixture.h"
 
+#include "ReplaceModules.h"
+
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
@@ -10,9 +12,20 @@ namespace zentor::test
 namespace
 {
 
+// The binder takes class names of the registry: the test classes stand in
+// for those.
 // clang-format off
 constexpr BuiltinModuleRow commandRows[] = {
     {"Test\t", kBoxType, "Box", "Gate", arguments()},
+    {"Test\t", kMonoType, "Mono", "ADSREnvelope", arguments()},
+    {"Test\t", kAudioMidiType, "AudioMidi", "AHDSREnvelope", arguments()},
+    {"Test\t", kMidiAudioType, "MidiAudio", "Accum", arguments()},
+    {"Test\t", kInputAType, "Input A", "AllpassFilter", arguments()},
+    {"Test\t", kInputBType, "Input B", "AudioLevelMeter", arguments()},
+    {"Test\t", kOutputType, "Output", "BLITGenerator", arguments()},
+    {"Test\t", kThrowingType, "Throwing", "Change", arguments()},
+    {"Test\t", kInitFailingType, "InitFailing", "Clip", arguments()},
+    {"Test\t", kJournalType, "Journal", "BasicSmoother", arguments()},
 };
 // clang-format on
 
@@ -37,6 +50,15 @@ std::unique_ptr<BasicTrunelsFactory> CommandEnvironment::makeBuiltinFactory()
 {
     BuiltinModuleBinder binder;
     binder.bind<BoxModule>("Gate");
+    binder.bind<MonoModule>("ADSREnvelope");
+    binder.bind<AudioMidiModule>("AHDSREnvelope");
+    binder.bind<MidiAudioModule>("Accum");
+    binder.bind<InputA>("AllpassFilter");
+    binder.bind<InputB>("AudioLevelMeter");
+    binder.bind<OutputDevice>("BLITGenerator");
+    binder.bind<ThrowingModule>("Change");
+    binder.bind<InitFailingModule>("Clip");
+    binder.bind<JournalModule>("BasicSmoother");
     return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(commandRows, std::size(commandRows)),
                                                  std::move(binder));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The editing commands over a running instance, a real scene of the test
 // skin and a recording canvas: a root group shown on the scene, a history,
-// an empty settings store, and a factory that knows the box module, so that
-// an undone module can be built again from its document.
+// an empty settings store, and a factory that knows the box module (so that
+// an undone module can be built again from its document) and the module
+// types of the replacement tests.
 
 #include "../SkinFixture.h"
 

@@ -372,12 +372,19 @@ void SceneBatch::flush()
         }
         if (cablesUsed > 0)
         {
-            glEnable(GL_LINE_STIPPLE);
             for (size_t i = 0; i < cablesUsed; ++i)
             {
                 const Strips& strips = cables[i];
                 glColor3f(strips.red, strips.green, strips.blue);
-                glLineStipple(1, static_cast<GLushort>(strips.stipple));
+                // A solid pattern draws as no stippling, which is cheaper.
+                const bool stippled = static_cast<GLushort>(strips.stipple) != 0xFFFF;
+                if (stippled)
+                {
+                    glEnable(GL_LINE_STIPPLE);
+                    glLineStipple(1, static_cast<GLushort>(strips.stipple));
+                }
+                else
+                    glDisable(GL_LINE_STIPPLE);
                 glLineWidth(strips.lineWidth);
                 glVertexPointer(2, GL_FLOAT, 0, strips.vertices.data());
                 glMultiDrawArrays(GL_LINE_STRIP, strips.firsts.data(), strips.counts.data(),

@@ -355,6 +355,9 @@ void Scene::drawObjects(unsigned int mode)
     }
     // Children in order, boxes and cables gathered; anything else (the
     // group pins) drawn on its own after what is gathered.
+    for (FTFont* font : {fonts.normalLarge, fonts.groupLarge, fonts.stateLarge})
+        if (auto* atlas = dynamic_cast<SceneTextureFont*>(font))
+            atlas->trimLayouts();
     batch->begin(pan, getZoom(), viewport.width, viewport.height);
     for (GLObject* child : children)
         if (!child->addToBatch(*batch))

@@ -166,13 +166,17 @@ SceneTextureFont::Place SceneTextureFont::store(const FT_Bitmap& bitmap)
     return place;
 }
 
+void SceneTextureFont::trimLayouts()
+{
+    if (layouts.size() > kMaximumLayouts)
+        layouts.clear();
+}
+
 const SceneTextureFont::Layout& SceneTextureFont::layout(const std::string& text)
 {
     auto found = layouts.find(text);
     if (found != layouts.end())
         return found->second;
-    if (layouts.size() >= kMaximumLayouts)
-        layouts.clear();
     Layout& made = layouts[text];
     capture = &made;
     Render(text.c_str());

@@ -40,8 +40,12 @@ public:
     // Drops the atlas and the layouts with the glyphs.
     bool FaceSize(const unsigned int size, const unsigned int resolution = 72) override;
 
-    // The string's glyphs, laid out on the first call.
+    // The string's glyphs, laid out on the first call; valid until the next
+    // trimLayouts or FaceSize.
     const Layout& layout(const std::string& text);
+    // Forgets the layouts when there are many (names being typed); between
+    // frames.
+    void trimLayouts();
 
 protected:
     FTGlyph* MakeGlyph(FT_GlyphSlot slot) override;

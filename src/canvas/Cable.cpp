@@ -287,10 +287,7 @@ bool Cable::addToBatch(SceneBatch& batch)
 
 void Cable::gather(SceneBatch& batch, const std::array<Vec3f, 4>& points)
 {
-    auto same = [](const Vec3f& a, const Vec3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    const bool moved = curveSegments != segmentCount || !same(points[0], curveControls[0]) ||
-                       !same(points[1], curveControls[1]) || !same(points[2], curveControls[2]) ||
-                       !same(points[3], curveControls[3]);
+    const bool moved = curveSegments != segmentCount || points != curveControls;
     if (moved)
     {
         curveControls = points;

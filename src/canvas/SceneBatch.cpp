@@ -340,9 +340,23 @@ void SceneBatch::flush()
     {
         glEnableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_LINE_STIPPLE);
+        // Every colour here is opaque and blends to itself, so blending is
+        // left off but for textures and smoothed lines: less work per pixel.
+        const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+        const bool smoothLines = blending && glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+        auto blend = [](bool on)
+        {
+            if (on)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        };
+        blend(false);
         drawQuads(pinFills, false, true);
+        blend(smoothLines);
         for (size_t i = 0; i < pinOutlinesUsed; ++i)
             drawLoops(pinOutlines[i]);
+        blend(false);
         drawQuads(boxFills, false, true);
         if (iconsUsed > 0)
         {
@@ -354,6 +368,7 @@ void SceneBatch::flush()
                 drawQuads(icons[i], true, false);
             glDisable(GL_TEXTURE_2D);
         }
+        blend(smoothLines);
         for (size_t i = 0; i < boxOutlinesUsed; ++i)
             drawLoops(boxOutlines[i]);
         if (textsUsed > 0)
@@ -370,6 +385,7 @@ void SceneBatch::flush()
             glDisable(GL_TEXTURE_2D);
             glPopMatrix();
         }
+        blend(smoothLines);
         if (cablesUsed > 0)
         {
             for (size_t i = 0; i < cablesUsed; ++i)
@@ -392,6 +408,7 @@ void SceneBatch::flush()
             }
             glDisable(GL_LINE_STIPPLE);
         }
+        blend(blending);
         glDisableClientState(GL_VERTEX_ARRAY);
     }
     auto clearQuads = [](Quads& quads)

@@ -2,6 +2,8 @@
 
 #include "canvas/Connector.h"
 #include "canvas/Scene.h"
+#include "canvas/SceneBatch.h"
+#include "canvas/SceneTextureFont.h"
 #include "canvas/Skin.h"
 #include "engine/DSPInfo.h"
 #include "model/DSPAdapterModule.h"
@@ -16,6 +18,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -258,7 +261,7 @@ void Body::hitBox(float x0, float y0, float x1, float y1, ObjectList& hits)
         hits.push_back(this);
 }
 
-void Body::render(unsigned int mode)
+void Body::prepare()
 {
     const int processingMode = module->getProcessingMode();
     if (layoutNeeded)
@@ -270,14 +273,35 @@ void Body::render(unsigned int mode)
         layout();
     lastMode = processingMode;
     lastName = module->getName();
-    GLObject::render(mode);
+}
 
+void Body::render(unsigned int mode)
+{
+    prepare();
+    GLObject::render(mode);
+    // The pins were drawn before the box.
+    SceneBatch own;
+    if (scene)
+        own.begin(scene->getPan(), scene->getZoom(), 0, 0);
+    gather(own, false);
+    own.flush();
+}
+
+bool Body::addToBatch(SceneBatch& batch)
+{
+    prepare();
+    changed = false;
+    gather(batch, true);
+    return true;
+}
+
+void Body::gather(SceneBatch& batch, bool withPins)
+{
+    const int processingMode = module->getProcessingMode();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    // At the box's own position: draw leaves the matrix alone for boxes.
     const float x0 = position.x;
     const float y0 = position.y;
-    auto vertex = [x0, y0](float x, float y) { glVertex2f(x0 + x, y0 + y); };
     const SkinColour* low = &inactiveColour;
     const SkinColour* high = &inactiveColour;
     if (hovered)
@@ -289,90 +313,118 @@ void Body::render(unsigned int mode)
         low = &bottomColour;
         high = &topColour;
     }
-    glBegin(GL_QUADS);
-    glColor3f(low->red, low->green, low->blue);
-    vertex(0.0f, 0.0f);
-    vertex(w, 0.0f);
-    glColor3f(high->red, high->green, high->blue);
-    vertex(w, h);
-    vertex(0.0f, h);
-    glEnd();
-
-    if (processingMode == 1 || processingMode == 2)
-    {
-        const Skin& skin = Skin::instance();
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D,
-                      processingMode == 1 ? skin.getMuteTexture() : skin.getPassthroughTexture());
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        vertex(w + 1.0f, h - 20.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        vertex(w + 20.0f, h - 20.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        vertex(w + 20.0f, h);
-        glTexCoord2f(0.0f, 1.0f);
-        vertex(w + 1.0f, h);
-        glEnd();
-        glDisable(GL_TEXTURE_2D);
-    }
-
+    const bool icon = processingMode == 1 || processingMode == 2;
     const float p = scene ? scene->getPixelScale() : 1.0f;
-    // Cables leave stippling on for the next cable.
-    glDisable(GL_LINE_STIPPLE);
-    glLineWidth(0.7f * p);
-    glColor3f(outlineColour.red, outlineColour.green, outlineColour.blue);
-    glBegin(GL_LINE_LOOP);
-    vertex(0.0f, 0.0f);
-    vertex(w, 0.0f);
-    vertex(w, h);
-    vertex(0.0f, h);
-    glEnd();
 
+    // Everything the box draws, for culling and for the batch's overlap test.
+    SceneBatch::Rect area{x0, y0, x0 + w, y0 + h};
+    if (icon)
+        area.x1 = x0 + (w + 20.0f);
+    auto include = [](SceneBatch::Rect& into, const SceneBatch::Rect& more)
+    {
+        into.x0 = std::min(into.x0, more.x0);
+        into.y0 = std::min(into.y0, more.y0);
+        into.x1 = std::max(into.x1, more.x1);
+        into.y1 = std::max(into.y1, more.y1);
+    };
+    if (withPins)
+        for (GLObject* child : children)
+            if (auto* pin = dynamic_cast<Connector*>(child))
+            {
+                const Vec3f& at = pin->getPosition();
+                include(area, {at.x, at.y, at.x + static_cast<float>(pin->getWidth()),
+                               at.y + static_cast<float>(pin->getHeight())});
+            }
+    SceneBatch::Rect device = batch.toDevice(area);
+
+    // Texts in device pixels: the name, then the labels right-aligned left of the box.
+    struct Text
+    {
+        FTFont* font;
+        const SceneTextureFont::Layout* layout;
+        const std::string* text;
+        const SkinColour* colour;
+        float x, y;
+    };
+    // The name and at most five labels.
+    std::array<Text, 6> texts;
+    size_t textCount = 0;
+    bool immediateText = false;
+    std::vector<StatusLabel> labels;
     if (scene)
     {
         const Scene::Fonts& fonts = scene->getFonts();
-        FTFont* font = group ? fonts.groupLarge : fonts.normalLarge;
         const float zoom = scene->getZoom();
-        glColor3f(labelColour.red, labelColour.green, labelColour.blue);
-        glEnable(GL_TEXTURE_2D);
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        if (font)
+        const Vec3f& pan = scene->getPan();
+        const float scale = zoom * 0.5f;
+        auto addText = [&](FTFont* font, const std::string& text, const SkinColour& colour, float x, float y)
         {
-            glPushMatrix();
-            glLoadIdentity();
-            const Vec3f& pan = scene->getPan();
-            glTranslatef((pan.x + position.x) * zoom + 5.0f * p * zoom,
-                         (pan.y + position.y) * zoom + 5.0f * p * zoom, 0.0f);
-            glScalef(zoom * 0.5f, zoom * 0.5f, 1.0f);
-            font->Render(module->getName().c_str());
-            glPopMatrix();
+            auto* atlas = dynamic_cast<SceneTextureFont*>(font);
+            const SceneTextureFont::Layout* layout = atlas ? &atlas->layout(text) : nullptr;
+            if (!layout)
+                immediateText = true;
+            else if (layout->x0 <= layout->x1)
+                include(device, {x + scale * layout->x0, y + scale * layout->y0, x + scale * layout->x1,
+                                 y + scale * layout->y1});
+            if (textCount < texts.size())
+                texts[textCount++] = {font, layout, &text, &colour, x, y};
+        };
+        if (FTFont* font = group ? fonts.groupLarge : fonts.normalLarge)
+            addText(font, module->getName(), labelColour, (pan.x + position.x) * zoom + 5.0f * p * zoom,
+                    (pan.y + position.y) * zoom + 5.0f * p * zoom);
+        if (fonts.state && fonts.stateLarge)
+        {
+            labels = statusLabels();
+            for (const StatusLabel& label : labels)
+            {
+                const float labelWidth = fonts.state->Advance(label.text.c_str());
+                addText(fonts.stateLarge, label.text, label.colour,
+                        (pan.x + position.x) * zoom + (-std::trunc(labelWidth) - 2.0f) * zoom,
+                        (pan.y + position.y) * zoom + label.yOffset);
+            }
         }
-        for (const StatusLabel& label : statusLabels())
-            drawLabel(label);
+    }
+    // Outlines and filtering reach a little further.
+    device = {device.x0 - 2.0f, device.y0 - 2.0f, device.x1 + 2.0f, device.y1 + 2.0f};
+    if (!batch.visible(device))
+        return;
+
+    batch.claimBoxArea(device);
+    if (withPins)
+        for (GLObject* child : children)
+            if (auto* pin = dynamic_cast<Connector*>(child))
+                pin->gather(batch);
+    batch.addBox({x0, y0, x0 + w, y0 + h}, *low, *high, outlineColour, 0.7f * p);
+    if (icon)
+    {
+        const Skin& skin = Skin::instance();
+        batch.addIcon({x0 + (w + 1.0f), y0 + (h - 20.0f), x0 + (w + 20.0f), y0 + h},
+                      processingMode == 1 ? skin.getMuteTexture() : skin.getPassthroughTexture());
+    }
+    if (!immediateText)
+    {
+        const float scale = scene ? scene->getZoom() * 0.5f : 0.5f;
+        for (size_t i = 0; i < textCount; ++i)
+            batch.addText(*texts[i].layout, texts[i].x, texts[i].y, scale, *texts[i].colour);
+        return;
+    }
+    // Fonts made elsewhere draw on their own, after what is gathered.
+    batch.flush();
+    const float zoom = scene->getZoom();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    for (size_t i = 0; i < textCount; ++i)
+    {
+        const Text& text = texts[i];
+        glColor3f(text.colour->red, text.colour->green, text.colour->blue);
+        glPushMatrix();
+        glLoadIdentity();
+        glTranslatef(text.x, text.y, 0.0f);
+        glScalef(zoom * 0.5f, zoom * 0.5f, 1.0f);
+        text.font->Render(text.text->c_str());
+        glPopMatrix();
     }
     glDisable(GL_TEXTURE_2D);
-}
-
-void Body::drawLabel(const StatusLabel& label)
-{
-    const Scene::Fonts& fonts = scene->getFonts();
-    if (!fonts.state || !fonts.stateLarge)
-        return;
-    const float zoom = scene->getZoom();
-    const float labelWidth = fonts.state->Advance(label.text.c_str());
-    const Vec3f& pan = scene->getPan();
-    glColor3f(label.colour.red, label.colour.green, label.colour.blue);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef((pan.x + position.x) * zoom + (-std::trunc(labelWidth) - 2.0f) * zoom,
-                 (pan.y + position.y) * zoom + label.yOffset, 0.0f);
-    glScalef(zoom * 0.5f, zoom * 0.5f, 1.0f);
-    fonts.stateLarge->Render(label.text.c_str());
-    glPopMatrix();
 }
 
 std::vector<Body::StatusLabel> Body::statusLabels() const

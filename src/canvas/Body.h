@@ -38,6 +38,7 @@ public:
     void setPosition(double x, double y, double z) override;
     void render(unsigned int mode) override;
     bool rendersAtPosition() const override { return true; }
+    bool addToBatch(SceneBatch& batch) override;
     void hit(float x, float y, ObjectList& hits) override;
     void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
     void refreshCustomColour() override;
@@ -68,7 +69,11 @@ public:
 
 private:
     void storeGeometry(float x, float y, bool keepSize);
-    void drawLabel(const StatusLabel& label);
+    // The layout again when it is due or the name or mode changed.
+    void prepare();
+    // Box, icon, outline, name and labels (and the pins when asked) into the
+    // batch; nothing when none of it can be seen.
+    void gather(SceneBatch& batch, bool withPins);
 
     double width;
     double height;

@@ -3,6 +3,7 @@
 #include "canvas/Body.h"
 #include "canvas/Connector.h"
 #include "canvas/Scene.h"
+#include "canvas/SceneBatch.h"
 #include "canvas/Skin.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
@@ -266,28 +267,60 @@ void Cable::render(unsigned int mode)
         return;
     }
     GLObject::render(mode);
-    GLfloat controls[12];
-    for (int i = 0; i < 4; ++i)
+    SceneBatch own;
+    gather(own, points);
+    own.flush();
+}
+
+bool Cable::addToBatch(SceneBatch& batch)
+{
+    std::array<Vec3f, 4> points;
+    if (!controlPoints(points))
     {
-        controls[i * 3] = points[i].x;
-        controls[i * 3 + 1] = points[i].y;
-        controls[i * 3 + 2] = 0.0f;
+        logError("Cable::render has no src or dst!!!");
+        return true;
     }
-    glMap1f(GL_MAP1_VERTEX_3, 0.0f, 1.0f, 3, 4, controls);
-    glEnable(GL_MAP1_VERTEX_3);
-    glEnable(GL_LINE_STIPPLE);
-    glLineStipple(1, static_cast<GLushort>(stipple));
-    glLineWidth(static_cast<float>(lineWidthScale * (selected ? 2.5 : 2.0)));
-    glBegin(GL_LINE_STRIP);
+    changed = false;
+    gather(batch, points);
+    return true;
+}
+
+void Cable::gather(SceneBatch& batch, const std::array<Vec3f, 4>& points)
+{
+    const bool moved = curveSegments != segmentCount || points != curveControls;
+    if (moved)
+    {
+        curveControls = points;
+        curveSegments = segmentCount;
+        curve.resize(2 * static_cast<size_t>(segmentCount + 1));
+        for (int i = 0; i <= segmentCount; ++i)
+        {
+            const Vec3f point = curvePoint(points, static_cast<float>(i) * segmentStep);
+            curve[2 * static_cast<size_t>(i)] = point.x;
+            curve[2 * static_cast<size_t>(i) + 1] = point.y;
+        }
+        // The curve stays inside its control points' hull.
+        curveBox[0] = curveBox[2] = points[0].x;
+        curveBox[1] = curveBox[3] = points[0].y;
+        for (const Vec3f& point : points)
+        {
+            curveBox[0] = std::min(curveBox[0], point.x);
+            curveBox[1] = std::min(curveBox[1], point.y);
+            curveBox[2] = std::max(curveBox[2], point.x);
+            curveBox[3] = std::max(curveBox[3], point.y);
+        }
+    }
     const bool inactive = (sourceBody && !sourceBody->getTrunel()->isActive()) ||
                           (destinationBody && !destinationBody->getTrunel()->isActive());
-    if (inactive)
-        glColor3f(inactiveColour.red, inactiveColour.green, inactiveColour.blue);
-    for (int i = 0; i <= segmentCount; ++i)
-        glEvalCoord1f(static_cast<float>(i) * segmentStep);
-    glEnd();
-    // Stippling stays on: the next cable's enable is then free. Whatever draws
-    // lines after the cables turns it off.
+    const SkinColour& colour = inactive   ? inactiveColour
+                               : selected ? selectedColour
+                               : hovered  ? hoverColour
+                                          : normalColour;
+    const float lineWidth = static_cast<float>(lineWidthScale * (selected ? 2.5 : 2.0));
+    const float margin = lineWidth / 2.0f + 1.0f;
+    const SceneBatch::Rect box = batch.toDevice({curveBox[0], curveBox[1], curveBox[2], curveBox[3]});
+    batch.addCable(curve, {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin}, colour,
+                   stipple, lineWidth);
 }
 
 void Cable::hit(float x, float y, ObjectList& hits)

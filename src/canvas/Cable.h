@@ -9,6 +9,7 @@
 #include "model/TrunelLink.h"
 
 #include <array>
+#include <vector>
 
 namespace zentor::canvas
 {
@@ -32,6 +33,7 @@ public:
     void setHover(bool hovered) override;
     void applySkin() override;
     void render(unsigned int mode) override;
+    bool addToBatch(SceneBatch& batch) override;
     void hit(float x, float y, ObjectList& hits) override;
     void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
 
@@ -53,6 +55,8 @@ public:
 
 private:
     void findPins();
+    // The curve into the batch in its colour, stipple and width.
+    void gather(SceneBatch& batch, const std::array<Vec3f, 4>& points);
     void attach(Connector* newSource, Connector* newDestination);
 
     Connector* source = nullptr;
@@ -62,6 +66,12 @@ private:
     TrunelLink link;
     uint32_t stipple = 0;
     double lineWidthScale = 1.0;
+    // The curve's points (x, y pairs) for these control points and segment
+    // count, made again when an end moves.
+    std::array<Vec3f, 4> curveControls{};
+    int curveSegments = 0;
+    std::vector<float> curve;
+    float curveBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     static int segmentCount;
     static float segmentStep;

@@ -3,6 +3,7 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
+#include "canvas/SceneBatch.h"
 #include "canvas/Skin.h"
 #include "foundation/Translation.h"
 #include "model/TrunelGroup.h"
@@ -126,26 +127,19 @@ void Connector::applySkin()
 void Connector::render(unsigned int mode)
 {
     GLObject::render(mode);
+    SceneBatch own;
+    gather(own);
+    own.flush();
+}
+
+void Connector::gather(SceneBatch& batch)
+{
     const float x0 = position.x;
     const float y0 = position.y;
     const float x1 = x0 + static_cast<float>(width);
     const float y1 = y0 + static_cast<float>(height);
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
-    // Cables leave stippling on for the next cable.
-    glDisable(GL_LINE_STIPPLE);
-    glLineWidth(static_cast<float>(lineWidthScale * 0.4));
-    glColor3f(outlineColour.red, outlineColour.green, outlineColour.blue);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
+    const SkinColour& fill = selected ? selectedColour : hovered ? hoverColour : normalColour;
+    batch.addPin({x0, y0, x1, y1}, fill, outlineColour, static_cast<float>(lineWidthScale * 0.4));
 }
 
 void Connector::renderScaled(unsigned int mode, double)

@@ -37,6 +37,8 @@ public:
     void render(unsigned int mode) override;
     void renderScaled(unsigned int mode, double scale) override;
     bool rendersAtPosition() const override { return true; }
+    // The pin's fill and outline into the batch.
+    void gather(SceneBatch& batch);
     void hit(float x, float y, ObjectList& hits) override;
     void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
 

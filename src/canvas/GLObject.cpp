@@ -109,6 +109,11 @@ void GLObject::render(unsigned int)
     changed = false;
 }
 
+bool GLObject::addToBatch(SceneBatch&)
+{
+    return false;
+}
+
 void GLObject::renderScaled(unsigned int mode, double)
 {
     render(mode);

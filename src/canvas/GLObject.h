@@ -18,6 +18,7 @@ namespace zentor::canvas
 
 class GLObject;
 class Scene;
+class SceneBatch;
 using ObjectList = std::vector<GLObject*>;
 
 class GLObject : public virtual zentor::GLObject, public Contextual
@@ -55,6 +56,9 @@ public:
     // need not move the modelview matrix (each move ends a batch of the
     // driver's vertices).
     virtual bool rendersAtPosition() const { return false; }
+    // Adds what render would draw (children included) to the frame's
+    // batch; false when the object must be drawn on its own.
+    virtual bool addToBatch(SceneBatch& batch);
 
     // Children first, then self in its colour at its position.
     void draw(unsigned int mode, double scale);

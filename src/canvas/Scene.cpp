@@ -3,6 +3,8 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Connector.h"
+#include "canvas/SceneBatch.h"
+#include "canvas/SceneTextureFont.h"
 #include "canvas/Skin.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
@@ -62,7 +64,7 @@ std::string preloadGlyphs()
 Scene::Scene(TrunelGroup* group) : Scene(nullptr, group) {}
 
 Scene::Scene(TrunelInstance* instance, TrunelGroup* group)
-    : GLObject(nullptr, Vec3f()), group(group), instance(instance)
+    : GLObject(nullptr, Vec3f()), group(group), instance(instance), batch(std::make_unique<SceneBatch>())
 {
     logInfo("Scene ctor");
     changed = true;
@@ -197,7 +199,12 @@ void Scene::initFonts()
     {
         for (size_t i = 0; i < ownedFonts.size(); ++i)
         {
-            ownedFonts[i] = std::make_unique<FTTextureFont>(made[i].path.c_str());
+            // The 2x fonts of boxes and labels are drawn from their atlases in batches.
+            const bool batched = i >= 4 && i <= 6;
+            if (batched)
+                ownedFonts[i] = std::make_unique<SceneTextureFont>(made[i].path.c_str());
+            else
+                ownedFonts[i] = std::make_unique<FTTextureFont>(made[i].path.c_str());
             *made[i].slot = ownedFonts[i].get();
         }
         logInfo("Loading Fonts...");
@@ -346,8 +353,21 @@ void Scene::drawObjects(unsigned int mode)
         factor = getZoom() / previousZoom;
         zoomChanged = false;
     }
-    draw(mode, factor);
-    // The cables leave stippling on.
+    // Children in order, boxes and cables gathered; anything else (the
+    // group pins) drawn on its own after what is gathered.
+    for (FTFont* font : {fonts.normalLarge, fonts.groupLarge, fonts.stateLarge})
+        if (auto* atlas = dynamic_cast<SceneTextureFont*>(font))
+            atlas->trimLayouts();
+    batch->begin(pan, getZoom(), viewport.width, viewport.height);
+    for (GLObject* child : children)
+        if (!child->addToBatch(*batch))
+        {
+            batch->flush();
+            child->draw(mode, factor);
+        }
+    batch->flush();
+    glColor3f(normalColour.red, normalColour.green, normalColour.blue);
+    render(mode);
     glDisable(GL_LINE_STIPPLE);
     glTranslatef(-pan.x, -pan.y, 0.0f);
 }

@@ -32,6 +32,7 @@ namespace zentor::canvas
 class Body;
 class Cable;
 class Connector;
+class SceneBatch;
 
 // The 223 characters from U+0020 to U+00FE in UTF-8: every glyph the normal
 // font preloads at set-up.
@@ -172,6 +173,8 @@ private:
     std::array<double, 16> projection{};
     TextMeasure textMeasure;
     StatusLine statusLine;
+    // The frame's vertex arrays, kept from frame to frame.
+    std::unique_ptr<SceneBatch> batch;
 };
 
 } // namespace zentor::canvas

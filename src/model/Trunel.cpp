@@ -197,6 +197,7 @@ Trunel::~Trunel()
     Trunel::closeGUI();
     inputLinks.clear();
     pullLinks.clear();
+    singleSource = nullptr;
     deferredLinks.clear();
     pullGraphChanged();
     if (isActive())

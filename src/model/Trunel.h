@@ -469,10 +469,7 @@ public:
     // copying: one pointer per audio input; one MIDI list per MIDI input;
     // framesPerBlock frame pointers per spectral input, channel after
     // channel; one value per audio input. Null when there are none.
-    float* const* getSampleInputs() const
-    {
-        return sampleInPointers.empty() ? nullptr : sampleInPointers.data();
-    }
+    float* const* getSampleInputs() const { return sampleInCount == 0 ? nullptr : sampleInPointers; }
     MIDIEventBuffer* getMIDIInputs() { return midiIn.empty() ? nullptr : midiIn.data(); }
     float* const* getMagnitudeInputs() const
     {
@@ -581,7 +578,7 @@ private:
     // The gathering of that case alone; false when it does not hold.
     bool gatherFromDoneSources(CycleStamp stamp);
     // How far ahead a replay asks for the memory of the modules of the order.
-    static constexpr uint32_t kOrderLookAhead = 8;
+    static constexpr uint32_t kOrderLookAhead = 16;
     static void prefetchPullLines(const Trunel* module);
     static void prefetchPullArrays(const Trunel* module);
     // Points every module of a recorded order at the one kOrderLookAhead
@@ -614,6 +611,9 @@ private:
                holder.load(std::memory_order_acquire) == nullptr && !parallel.load(std::memory_order_acquire);
     }
     void rebuildPullLinks();
+    // count input pointers, each set to block: inside the module when they
+    // fit. GUI thread.
+    void assignInputPointers(size_t count, float* block);
     // Resolves the links again when channels changed since they were.
     void resolvePullLinks();
     void gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSource);
@@ -680,8 +680,8 @@ private:
     // --- Cycle state: written by the pulling threads every block, on a
     // cache line of its own, away from what the GUI thread reads and writes;
     // the two lines after it hold what the pull reads every block, so that
-    // bringing a module up to date touches these three lines, its link
-    // array, its input pointers and its buffers ---
+    // bringing a module with one cable up to date touches these three
+    // lines, the first of the object and its buffers ---
 
     // The pulling thread that claimed the module; null while idle.
     alignas(64) std::atomic<const void*> holder{nullptr};
@@ -705,7 +705,7 @@ private:
     // The gathering ran a source of its own.
     bool pullRanSource = false;
 
-    // --- Read by the pull every block, changed with the graph: two lines ---
+    // --- Read by the pull every block, changed with the graph ---
 
     // The place of this module in the recorded run order of the pull that
     // ran it: that pull's module and recording, the module run next and the
@@ -731,13 +731,28 @@ private:
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;
-    std::vector<float*> sampleInPointers;
-    std::vector<PullLink> pullLinks;
-    size_t audioStride = 0; // floats between two audio buffers
+
+    // --- Read by the pull every block: the inputs and the first cable ---
+
+    // Where each audio input's block is this cycle: the first
+    // kInlineInputs pointers inside the module, more in heapInputPointers.
+    alignas(64) float** sampleInPointers = inlineInputPointers;
+    static constexpr size_t kInlineInputs = 2;
+    float* inlineInputPointers[kInlineInputs] = {};
+    // The one link of a module whose every link is a single audio cable
+    // (directAudioLinks with one link), as last resolved; else null.
+    Trunel* singleSource = nullptr;
+    float* singleSourceBuffer = nullptr;
+    int32_t singleInputIndex = 0;
     // The channel layout the links were resolved against.
     uint32_t pullLinksLayout = 0;
+    uint32_t sampleInCount = 0;
     // Inputs with two or more links, as the links were last resolved.
     int32_t summedInputs = 0;
+
+    std::vector<PullLink> pullLinks;
+    size_t audioStride = 0; // floats between two audio buffers
+    std::vector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
@@ -749,6 +764,10 @@ private:
     uint32_t recordedTag = 0;
     uint32_t recordedLayout = 0;
     bool recordedOrderValid = false;
+    // After an irregular recording, the pulls of the same graph that run
+    // without recording before the next try.
+    static constexpr uint32_t kIrregularPullsBetweenRecordings = 63;
+    uint32_t recordingsToSkip = 0;
 
     // Editor.
     GeometryList geometries;

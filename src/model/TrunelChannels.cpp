@@ -41,7 +41,9 @@
 // module handing over by itself and no pull nested in a process: then the
 // modules form no loop, and every order that runs sources first gives the
 // same outputs. A module the list finds changed ends the replay and the
-// gathering brings up to date what is left. The replay asks for the memory
+// gathering brings up to date what is left. A recording that met one of
+// those is tried again only every kIrregularPullsBetweenRecordings + 1
+// pulls of the same graph; the pulls in between gather without recording. The replay asks for the memory
 // of the module kOrderLookAhead places ahead, and for the arrays of the one
 // half as far ahead.
 //
@@ -298,7 +300,7 @@ void Trunel::freeChannelStorage()
     frequencyInFrames.reset();
     magnitudeOutFrames.reset();
     frequencyOutFrames.reset();
-    sampleInPointers.clear();
+    assignInputPointers(0, nullptr);
     magnitudeInPointers.clear();
     frequencyInPointers.clear();
     midiIn.clear();
@@ -374,7 +376,7 @@ bool Trunel::createChannels()
     addEntries(inputEntries, ChannelKindAudio, audioIn, "Sample Input Channel ");
     sampleInBuffers.reset(allocateFloats(size_t(audioIn) * audioStride, "BAD _sampleIn ALLOC!", ok));
     inputMeters.reset(audioIn > 0 ? new PeakMeterState[audioIn] : nullptr);
-    sampleInPointers.assign(size_t(audioIn), dsp.silentBlock);
+    assignInputPointers(size_t(audioIn), dsp.silentBlock);
     inputValues.assign(size_t(audioIn), 0.0f);
 
     const int32_t midiInCount = builtCounts[ChannelKindMIDI].inputs;
@@ -519,7 +521,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     channelConnectionChange(direction, index, true);
     if (output || !dspInfo)
         return;
-    if (entry.kind == ChannelKindAudio && size_t(entry.index) < sampleInPointers.size())
+    if (entry.kind == ChannelKindAudio && uint32_t(entry.index) < sampleInCount)
     {
         sampleInPointers[entry.index] = dspInfo->silentBlock;
         if (sampleInBuffers)
@@ -569,11 +571,28 @@ void Trunel::rebuildPullLinks()
         built.push_back(link);
     }
     pullLinks.swap(built);
+    singleSource = nullptr;
     pullGraphChanged();
     deferredLinks.clear();
     if (deferredLinks.capacity() < pullLinks.size())
         deferredLinks.reserve(pullLinks.size());
     pullLinksLayout = 0;
+}
+
+void Trunel::assignInputPointers(size_t count, float* block)
+{
+    if (count > kInlineInputs)
+    {
+        heapInputPointers.assign(count, block);
+        sampleInPointers = heapInputPointers.data();
+    }
+    else
+    {
+        heapInputPointers.clear();
+        std::fill_n(inlineInputPointers, kInlineInputs, block);
+        sampleInPointers = inlineInputPointers;
+    }
+    sampleInCount = uint32_t(count);
 }
 
 void Trunel::resolvePullLinks()
@@ -605,6 +624,10 @@ void Trunel::resolvePullLinks()
                                        return link.kind == ChannelKindAudio && !link.summed &&
                                               link.sourceBuffer && !link.source->ownFetch;
                                    });
+    const bool single = directAudioLinks && pullLinks.size() == 1;
+    singleSource = single ? pullLinks[0].source : nullptr;
+    singleSourceBuffer = single ? pullLinks[0].sourceBuffer : nullptr;
+    singleInputIndex = single ? pullLinks[0].inputIndex : 0;
     summedInputs = 0;
     for (const ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
@@ -807,8 +830,10 @@ void Trunel::pullGraphChanged()
 
 [[gnu::always_inline]] inline void Trunel::prefetchPullArrays(const Trunel* module)
 {
-    __builtin_prefetch(module->pullLinks.data());
-    __builtin_prefetch(module->sampleInPointers.data(), 1);
+    if (!module->singleSource)
+        __builtin_prefetch(module->pullLinks.data());
+    if (module->sampleInCount > kInlineInputs)
+        __builtin_prefetch(module->sampleInPointers, 1);
     if (const char* out = reinterpret_cast<const char*>(module->sampleOutBuffers.get()))
         for (int line = 0; line < 4; ++line)
             __builtin_prefetch(out + line * 64, 1);
@@ -853,6 +878,15 @@ void Trunel::runFromOutside(CycleStamp stamp)
         runForStamp(stamp);
         return;
     }
+    if (recordedLayout == layout && recordingsToSkip > 0)
+    {
+        // The last recording of this graph was irregular (a source on a
+        // worker, a loop, another pull): the gathering runs without one,
+        // and sources whose own sources are up to date run at once.
+        --recordingsToSkip;
+        runForStamp(stamp);
+        return;
+    }
     RunRecording recording;
     recording.root = this;
     recording.tag = recordingTags.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -864,6 +898,7 @@ void Trunel::runFromOutside(CycleStamp stamp)
     recordedTag = recording.tag;
     recordedLayout = layout;
     recordedOrderValid = !recording.irregular;
+    recordingsToSkip = recording.irregular ? kIrregularPullsBetweenRecordings : 0;
 }
 
 bool Trunel::replayRunOrder(CycleStamp stamp)
@@ -889,8 +924,9 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
             prefetchPullArrays(due);
         arraysDue[slot] = ahead;
         slot = (slot + 1) % (kOrderLookAhead / 2);
-        if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->isActive() &&
-            module->claim(stamp))
+        // Every module of the order was active when it was recorded, and a
+        // change of activity makes the order stale.
+        if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->claim(stamp))
         {
             if (!module->runWithSourcesDone(stamp))
                 module->runForStamp(stamp);
@@ -908,7 +944,16 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
     // gathering, which sets the same pointers again.
     if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != currentChannelLayout())
         return false;
-    float** inputs = sampleInPointers.data();
+    if (const Trunel* source = singleSource)
+    {
+        // One cable: what it needs sits in this module's lines.
+        if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+            return false;
+        sampleInPointers[singleInputIndex] = singleSourceBuffer;
+        deferred.store(false, std::memory_order_relaxed);
+        return true;
+    }
+    float** inputs = sampleInPointers;
     for (const PullLink& link : pullLinks)
     {
         const Trunel* source = link.source;
@@ -1038,7 +1083,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
             if (const Trunel* after = waiting->pullWaiter)
                 prefetchPullLines(after);
             __builtin_prefetch(waiting->pullLinks.data());
-            __builtin_prefetch(waiting->sampleInPointers.data());
+            __builtin_prefetch(waiting->sampleInPointers);
             __builtin_prefetch(waiting->sampleOutBuffers.get(), 1);
         }
         current->pullWaiter = nullptr;
@@ -1106,7 +1151,7 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
         if (!module)
             return;
         __builtin_prefetch(module->pullLinks.data());
-        __builtin_prefetch(module->sampleInPointers.data());
+        __builtin_prefetch(module->sampleInPointers);
         __builtin_prefetch(module->sampleOutBuffers.get());
     };
     if (!pullDeferredPhase)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +180,41 @@ TEST_F(TrunelChannels, UnlinkedInputsReadSilenceAndASingleLinkIsAnAlias)
     unlinkModules(*two, 0, *sum, 0);
     EXPECT_EQ(sum->getSampleIn(0), dsp.silentBlock);
     EXPECT_EQ(pullAudio(*sum, 0, 5)[0], 0.0f);
+}
+
+// Modules of one to five inputs, input k fed by a constant 10^k: each input
+// reads its own cable's buffer, an unlinked one silence, before and after the
+// buffers are rebuilt for new settings.
+TEST_F(TrunelChannels, EveryInputOfAWideModuleReadsItsOwnCable)
+{
+    DSPInfo bigger(48000, 512, 512, 2, 0, false);
+    for (int inputs : {1, 2, 3, 5})
+    {
+        auto sum = make<SumModule>(inputs);
+        std::vector<std::unique_ptr<ConstantModule>> sources;
+        float expected = 0.0f;
+        for (int k = 0; k < inputs; ++k)
+        {
+            sources.push_back(make<ConstantModule>(std::pow(10.0f, float(k))));
+            linkModules(*sources.back(), 0, *sum, k);
+            expected += sources.back()->value;
+        }
+        CycleStamp stamp = 1;
+        for (; stamp <= 2; ++stamp)
+            EXPECT_EQ(pullAudio(*sum, 0, stamp)[255], expected) << inputs;
+        for (int k = 0; k < inputs; ++k)
+            EXPECT_EQ(sum->getSampleIn(k), sources[size_t(k)]->getSampleOut(0)) << inputs << " " << k;
+
+        for (auto& source : sources)
+            ASSERT_TRUE(source->resetDSPInfo(&bigger));
+        ASSERT_TRUE(sum->resetDSPInfo(&bigger));
+        EXPECT_EQ(pullAudio(*sum, 0, stamp++)[511], expected) << inputs;
+
+        unlinkModules(*sources.back(), 0, *sum, inputs - 1);
+        expected -= sources.back()->value;
+        EXPECT_EQ(pullAudio(*sum, 0, stamp)[511], expected) << inputs;
+        EXPECT_EQ(sum->getSampleIn(inputs - 1), bigger.silentBlock) << inputs;
+    }
 }
 
 TEST_F(TrunelChannels, ThreeCablesIntoOneInputSumEveryBlock)

@@ -109,7 +109,7 @@ void SlaveAdapter::makeBlockTransport(int g, const DeviceTime& mixerTransport)
     {
         // BPM rounded to five decimals, over the frames the mixer's blocks cover.
         transport.tempo =
-            std::floor(quarters / covered * transport.sampleRate * 60.0 * 100000.0 + 0.5) * 0.00001;
+            std::floor(quarters / covered * transport.sampleRate * 60.0 * 100000.0 + 0.5) / 100000.0;
         transport.samplePos += covered;
     }
     else

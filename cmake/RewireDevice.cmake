@@ -21,3 +21,5 @@ set_target_properties(ZentorTrunelRewireDevice_x64 PROPERTIES
 target_compile_options(ZentorTrunelRewireDevice_x64 PRIVATE -fvisibility=hidden)
 target_link_options(ZentorTrunelRewireDevice_x64 PRIVATE
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/src/rewire_device/exports.map -Wl,--exclude-libs,ALL)
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/test_mixer ${CMAKE_BINARY_DIR}/tools/test_mixer)

@@ -177,6 +177,9 @@ bool TrunelDevice::init()
                 hostSize = std::clamp(q, 32, 512);
             }
             direct = hostSize == m && !alwaysAdapter;
+            // A forced size stays: the block-size policy does not undo it.
+            if (!direct)
+                alwaysAdapter = true;
         }
         if (direct)
             log.writef('I', "TrunelDevice::init() Direct match with trunel(%d)", m);

@@ -60,6 +60,7 @@ bool DeviceLog::open(const std::string& path)
     file = std::fopen(path.c_str(), "ae");
     if (file == nullptr)
         return false;
+    filePath = path;
     accepting.store(true, std::memory_order_release);
     writef('I', "%s opened on: %s", path.c_str(), dateText().c_str());
     write('I', "-------------------------------------------------------------------------------");
@@ -74,7 +75,7 @@ void DeviceLog::close()
     writePosted();
     accepting.store(false, std::memory_order_release);
     write('I', "-------------------------------------------------------------------------------");
-    writef('I', "Zentor Trunel Device.log closed on: %s", dateText().c_str());
+    writef('I', "%s closed on: %s", filePath.c_str(), dateText().c_str());
     std::fclose(file);
     file = nullptr;
 }

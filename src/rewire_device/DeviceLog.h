@@ -49,6 +49,7 @@ private:
     void writeLine(char kind, uint32_t thread, uint32_t tick, const char* text);
 
     FILE* file = nullptr;
+    std::string filePath;
     Slot slots[kSlots];
     std::atomic<uint32_t> head{0}; // written by the audio thread
     std::atomic<uint32_t> tail{0}; // written by the main thread

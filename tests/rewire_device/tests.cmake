@@ -7,7 +7,8 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
 # The test mixer against the real program, one run per scenario, each with
 # folders and a link tag of its own (the program inherits the X server).
 foreach(scenario tone size-max256 size-max300 size-256-then-128 size-1024-then-128 size-force100
-                 size-always-adapter recover-audioinfo recover-kill recover-kill-ptfix recover-stop mixer-killed)
+                 size-always-adapter recover-audioinfo recover-kill recover-kill-ptfix recover-stop mixer-killed
+                 start-stopped second-instance)
   add_test(NAME RewireDeviceMixer.${scenario}
     COMMAND xvfb-run -a $<TARGET_FILE:trunel_test_mixer> --module $<TARGET_FILE:ZentorTrunelRewireDevice_x64>
             --program-dir $<TARGET_FILE_DIR:ZentorTrunel_x64> --scenario ${scenario})

@@ -694,6 +694,46 @@ int runMixerKilled(const Options& options)
     return failures == 0 ? 0 : 1;
 }
 
+// The start-up rules of the slave program: a second one beside the first
+// refuses; with "Application.autoProcess" 0 it starts stopped.
+int runStartup(const Options& options)
+{
+    const bool stopped = options.scenario == "start-stopped";
+    Home home;
+    home.make(options.programDir,
+              stopped ? std::vector<std::string>{"Application.autoProcess=0"} : std::vector<std::string>{});
+    Mixer mixer(options.module, 48000, 256);
+    mixer.open();
+    check(mixer.device.launch() == 1, "launch starts the program");
+    const int pid = home.programPid();
+    if (stopped)
+    {
+        check(!mixer.waitForSound(256, 10), "no sound: processing was not started");
+        check(home.programLog().find("Processing at startup is on") == std::string::npos, "no start logged");
+    }
+    else
+    {
+        check(mixer.waitForSound(256, kStartSeconds), "the program plays");
+        const std::string program = options.programDir + "/ZentorTrunel_x64";
+        const pid_t second = fork();
+        if (second == 0)
+        {
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(second, &status, 0);
+        check(WIFEXITED(status) && WEXITSTATUS(status) != 0, "the second program exits non-zero");
+        const std::string log = readFile(home.data + "/Zentor/Trunel/trunel_0.log");
+        check(log.find("Another instance is already running, aborting.") != std::string::npos,
+              "it logs the refusal into trunel_0.log");
+        check(peak(mixer.block(256).channel0) > 0.1f, "the first one plays on");
+    }
+    mixer.close();
+    endProgram(pid);
+    return failures == 0 ? 0 : 1;
+}
+
 int runBench(const Options& options)
 {
     Home home;
@@ -779,6 +819,8 @@ int main(int argc, char** argv)
         return runRecovery(options);
     if (options.scenario == "mixer-killed")
         return runMixerKilled(options);
+    if (options.scenario == "start-stopped" || options.scenario == "second-instance")
+        return runStartup(options);
     if (options.scenario == "bench")
         return runBench(options);
     std::fprintf(stderr, "unknown scenario %s\n", options.scenario.c_str());

@@ -199,5 +199,34 @@ TEST(SceneKeys, EachKeyCommandAndNoOther)
     EXPECT_FALSE(sceneKeyFor(1033, key));
 }
 
+TEST(AutoSave, TheNameOfTheCopy)
+{
+    struct Case
+    {
+        const char* name;
+        bool untitled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/p/song.trunel", false, "/p/song(Autosaved).trunel"},
+        // The last ".trunel" counts.
+        {"/p/a.trunel.trunel", false, "/p/a.trunel(Autosaved).trunel"},
+        {"/p/old.trunel.bak", false, "/p/old(Autosaved).trunel"},
+        {"ab", false, "ab(Autosaved)"},
+        {"/x/mix", false, "/x/mix(Autosaved)"},
+        {"Untitled", true, "/home/u/.local/share/Zentor/Trunel/(Autosaved).trunel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(autoSaveName(c.name, c.untitled, "/home/u/.local/share/Zentor/Trunel"), c.expected)
+            << c.name;
+}
+
+TEST(PatchExtension, AddedUnlessPresentAnywhere)
+{
+    EXPECT_EQ(withPatchExtension("/x/mix"), "/x/mix.trunel");
+    EXPECT_EQ(withPatchExtension("/x/mix.trunel"), "/x/mix.trunel");
+    EXPECT_EQ(withPatchExtension("/x/a.trunel.old"), "/x/a.trunel.old");
+}
+
 } // namespace
 } // namespace zentor

@@ -5,6 +5,7 @@
 #include "app/CommandManager.h"
 #include "app/DiskLoad.h"
 #include "app/MainCommands.h"
+#include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
 #include "app/ModulePalette.h"
 #include "app/TrunelDocument.h"
@@ -102,6 +103,8 @@ TrunelMainWindow::~TrunelMainWindow()
     slowIdleTimer.Stop();
     guiIdleTimer.Stop();
     systemMessages.reset();
+    if (MainDispatchQueue::exists() && MainDispatchQueue::instance().getTarget() == this)
+        MainDispatchQueue::instance().setTarget(nullptr);
     if (listening)
         HostGUITimer::instance().removeGuiIdleListener(this);
     if (TrunelDocument* shown = document())
@@ -177,6 +180,7 @@ void TrunelMainWindow::buildGUI()
     palette = new TrunelsTree(this, wxPoint(0, 70), wxSize(265, 460));
     palette->setInstance(&instance);
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
+    MainDispatchQueue::instance().setTarget(this);
     slowIdleTimer.Start(kSlowIdleMs);
     guiIdleTimer.Start(guiIdleIntervalMs(rate));
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/config.h>
 #include <wx/menu.h>
 
 namespace zentor::test
@@ -246,6 +247,36 @@ TEST_F(FileCommands, AutoSaveWritesACopyAndLeavesTheTitle)
     EXPECT_TRUE(instance->isModified());
     EXPECT_EQ(window->GetTitle().utf8_string(), title);
     EXPECT_EQ(window->getFileHistory().GetCount(), 0u);
+}
+
+// Closing asks first: Cancel keeps the window; No closes it, storing the
+// window state and the file history.
+TEST_F(FileCommands, ClosingAsksAboutChanges)
+{
+    const std::string path = openSaved("closing.trunel");
+    window->openFile(path);
+    instance->setModified(true);
+    dialogs.answers = {MainWindowDialogs::Cancel};
+    EXPECT_FALSE(window->Close(false));
+    pumpEvents(20);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+
+    Prefs::writeInt("MainWindow.maximized", 1);
+    dialogs.answers = {MainWindowDialogs::No};
+    LogCapture log;
+    command(MainCommand::Quit);
+    window = nullptr;
+    pumpEvents(50);
+    EXPECT_TRUE(log.contains("TrunelMainWindow closing..."));
+    EXPECT_EQ(instance->getMainWindow(), nullptr);
+    EXPECT_EQ(instance->getPatchbay(), nullptr);
+    int32_t maximized = -1;
+    Prefs::readInt("MainWindow.maximized", &maximized);
+    EXPECT_EQ(maximized, 0);
+    wxString first;
+    ASSERT_TRUE(wxConfigBase::Get(false)->Read("file1", &first));
+    EXPECT_EQ(first.utf8_string(), path);
 }
 
 } // namespace

@@ -818,7 +818,8 @@ void TrunelMainWindow::importFile(const std::string& path)
 
 void TrunelMainWindow::mediaPoolLoad(const std::string& path)
 {
-    logErrorLine() << "No media pool to load " << path;
+    if (InstanceServices* services = getInstanceServices())
+        services->loadMediaFile(path);
 }
 
 void TrunelMainWindow::mediaPoolUnload(const std::string& path)

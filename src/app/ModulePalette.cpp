@@ -17,6 +17,8 @@
 
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -108,6 +110,22 @@ TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize
     tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& event) { activateTreeItem(event.GetItem()); });
     history->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                   [this](wxListEvent& event) { activateHistoryRow(event.GetIndex()); });
+    tree->Bind(wxEVT_TREE_BEGIN_DRAG,
+               [this](wxTreeEvent& event)
+               {
+                   const wxTreeItemId item = event.GetItem();
+                   auto* data =
+                       item.IsOk() ? dynamic_cast<StringTreeData*>(tree->GetItemData(item)) : nullptr;
+                   if (data && data->isEntry && !tree->ItemHasChildren(item))
+                       dragIdentifier(data->text);
+               });
+    history->Bind(wxEVT_LIST_BEGIN_DRAG,
+                  [this](wxListEvent& event)
+                  {
+                      const auto found = rows.find(static_cast<long>(history->GetItemData(event.GetIndex())));
+                      if (found != rows.end())
+                          dragIdentifier(found->second.identifier);
+                  });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { findNext(); }, FindNextId);
     searchField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { findNext(); });
@@ -343,6 +361,14 @@ void TrunelsTree::addToPatchWindow(const std::string& identifier)
     module->setGeometry(Geometry{static_cast<float>(kDropX), static_cast<float>(kDropY), 0.0f, 0.0f}, 0);
     undo->submit(std::make_unique<canvas::AddTrunelCommand>(*group, module, *instance), true);
     patchWindow->requestRefresh();
+}
+
+void TrunelsTree::dragIdentifier(const std::string& identifier)
+{
+    // The patch window takes a dropped text as a module type.
+    wxTextDataObject data(text(identifier));
+    wxDropSource source(data, this);
+    source.DoDragDrop(wxDrag_AllowMove);
 }
 
 void TrunelsTree::activateTreeItem(const wxTreeItemId& item)

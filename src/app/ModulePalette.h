@@ -4,7 +4,8 @@
 // by tabs), a History list of the types made so far with their use counts,
 // and a search field with "Find Next" and "Use Next". Activating an entry
 // adds a module of its type at (20, 20) on the window named "Patchbay"
-// among the palette's parent and its descendants.
+// among the palette's parent and its descendants; dragging an entry carries
+// its identifier as plain text.
 //
 // As a factory listener it follows the types that come and go, and every
 // module the factory makes raises its type's count, stored as the integer
@@ -125,6 +126,8 @@ private:
     void setRowCount(long row, int count);
     void appendRow(const std::string& identifier, const std::string& name, int count);
     void addToPatchWindow(const std::string& identifier);
+    // Starts a drag of the identifier as plain text.
+    void dragIdentifier(const std::string& identifier);
     static int wxCALLBACK compareRows(wxIntPtr first, wxIntPtr second, wxIntPtr palette);
 
     wxTreeCtrl* tree = nullptr;

@@ -10,3 +10,9 @@ if(TARGET trunel_gui)
   target_compile_options(trunel_gui PUBLIC ${TRUNEL_WXGUI_CXXFLAGS})
   target_link_libraries(trunel_gui PUBLIC ${TRUNEL_WXGUI_LIBS})
 endif()
+
+# GDBus, which the toolkit links already: the main window's sleep watch.
+if(TARGET trunel_gui)
+  pkg_check_modules(TRUNEL_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  target_link_libraries(trunel_gui PRIVATE PkgConfig::TRUNEL_GIO)
+endif()

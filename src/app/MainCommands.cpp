@@ -36,7 +36,8 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     file.items = {
         item(New, "&New...", "Create a new trunel layout"),
         item(Open, "&Open... ", "Open a trunel layout"),
-        item(Import, "&Import... ", "Import a trunel layout in current one"),
+        // Enabled once patches can be merged into the shown group.
+        item(Import, "&Import... ", "Import a trunel layout in current one", false),
         item(Save, "&Save", "Save layout to file."),
         item(SaveAs, "Save &As...", "Save layout to another file."),
         item(SaveCopy, "Save Copy...", "Save copy of layout to file."),
@@ -94,7 +95,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     tools.items = {
         item(MediaPool, "&MediaPool", "", false),
         item(Parameters, "&Parameters", "", false),
-        item(Palette, "P&alette", "", false),
+        item(Palette, "P&alette"),
         item(GroupManager, "&Group Manager", "", false),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", false),
         item(OSCServer, "OSC Server", "", false),

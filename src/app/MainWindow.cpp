@@ -1,9 +1,13 @@
 #include "app/MainWindow.h"
 
+#include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
+#include "app/CommandManager.h"
 #include "app/DiskLoad.h"
 #include "app/MainCommands.h"
+#include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
+#include "app/ModulePalette.h"
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
@@ -13,6 +17,8 @@
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"
+#include "foundation/FileUtilities.h"
+#include "foundation/HandOffFile.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
@@ -26,6 +32,8 @@
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/config.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -94,6 +102,9 @@ TrunelMainWindow::~TrunelMainWindow()
         Prefs::writeInt(SettingsKeys::Application_autosave, autoSave ? 1 : 0);
     slowIdleTimer.Stop();
     guiIdleTimer.Stop();
+    systemMessages.reset();
+    if (MainDispatchQueue::exists() && MainDispatchQueue::instance().getTarget() == this)
+        MainDispatchQueue::instance().setTarget(nullptr);
     if (listening)
         HostGUITimer::instance().removeGuiIdleListener(this);
     if (TrunelDocument* shown = document())
@@ -163,6 +174,13 @@ void TrunelMainWindow::buildGUI()
              updateEditLabels();
              event.Skip();
          });
+
+    Bind(wxEVT_CLOSE_WINDOW, &TrunelMainWindow::onClose, this);
+    CommandManager::instance().applyTo(this);
+    palette = new TrunelsTree(this, wxPoint(0, 70), wxSize(265, 460));
+    palette->setInstance(&instance);
+    systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
+    MainDispatchQueue::instance().setTarget(this);
     slowIdleTimer.Start(kSlowIdleMs);
     guiIdleTimer.Start(guiIdleIntervalMs(rate));
 
@@ -172,9 +190,10 @@ void TrunelMainWindow::buildGUI()
                     SettingsDefaults::Application_keepAutosaveSetting) != 0 &&
         readSetting(SettingsKeys::Application_autosave, SettingsDefaults::Application_autosave) != 0)
     {
-        autoSave = true;
-        GetMenuBar()->Check(MainCommand::AutoSave, true);
+        setAutoSave(true);
+        checkItem(MainCommand::AutoSave, true);
     }
+    setOffline(instance.isOffline());
     updateParentButton();
     if (TrunelDocument* shown = document())
         shown->setWindow(this);
@@ -250,8 +269,7 @@ void TrunelMainWindow::buildToolBar()
             if (entry.id == MainCommand::Parent)
                 parentButton = button;
             // The tool windows do not exist yet.
-            if (entry.id == MainCommand::Parameters || entry.id == MainCommand::MediaPool ||
-                entry.id == MainCommand::Palette)
+            if (entry.id == MainCommand::Parameters || entry.id == MainCommand::MediaPool)
                 button->Enable(false);
             break;
         }
@@ -367,6 +385,8 @@ void TrunelMainWindow::updateParentButton()
 bool TrunelMainWindow::Show(bool show)
 {
     const bool changed = wxFrame::Show(show);
+    if (show && palette && readSetting(SettingsKeys::Palette_shown, SettingsDefaults::Palette_shown) == 1)
+        palette->Show(true);
     if (show)
     {
         if (TrunelDocument* shown = document())
@@ -385,7 +405,7 @@ void TrunelMainWindow::showTransportState()
     SetStatusText(text(translate(isProcessing() ? "Playing" : "Stopped")), 3);
 }
 
-void TrunelMainWindow::onGuiIdle(double)
+void TrunelMainWindow::onGuiIdle(double elapsedMs)
 {
     if (isProcessing() && meterClock && meterClock->periodElapsed())
         refreshMeters();
@@ -400,6 +420,18 @@ void TrunelMainWindow::onGuiIdle(double)
         showTransportState();
     if (instance.isModified() != lastModifiedShown)
         updateTitle();
+    if (systemMessages)
+        systemMessages->poll();
+    if (autoSave)
+    {
+        // The copy is tried once per interval, whether or not it is written.
+        autoSaveElapsedMs += elapsedMs;
+        if (autoSaveElapsedMs >= autoSaveIntervalMs)
+        {
+            autoSaveElapsedMs = 0.0;
+            saveFile(autoSaveFileName(), true);
+        }
+    }
 }
 
 void TrunelMainWindow::refreshMeters()
@@ -440,22 +472,494 @@ void TrunelMainWindow::refreshMeters()
 
 void TrunelMainWindow::togglePlay()
 {
+    logInfo("play toggle key shortcut");
+    togglePlayStop(false, false);
+}
+
+void TrunelMainWindow::onPlayMenu()
+{
+    logInfo("play toggle menu");
+    togglePlayStop(false, true);
+}
+
+void TrunelMainWindow::onPlayButton()
+{
+    logInfo("play toggle button");
+    togglePlayStop(true, false);
+}
+
+void TrunelMainWindow::togglePlayStop(bool fromButton, bool fromMenu)
+{
+    if (!fromButton && playButton)
+        playButton->setDown(!playButton->isDown());
+    if (!fromMenu)
+        checkItem(MainCommand::Processing, !isItemChecked(MainCommand::Processing));
+
     DeviceManager& devices = Singleton<DeviceManager>::instance();
-    const bool play = !devices.isPlaying(&instance, true);
-    devices.requestPlayStop(&instance, play);
     const bool playing = devices.isPlaying(&instance, true);
-    if (playButton)
-        playButton->setDown(playing);
-    if (wxMenuBar* bar = GetMenuBar())
-        bar->Check(MainCommand::Processing, playing);
-    if (playing)
-        playStartPosition = devices.getSamplePosition(&instance);
-    else
+    const bool done = devices.requestPlayStop(&instance, !playing);
+    if (!done)
     {
+        logError(playing ? "toggle, stop failure" : "toggle, play failure");
+        // The button and the mark show the state that stayed.
+        if (playButton)
+            playButton->setDown(playing);
+        checkItem(MainCommand::Processing, playing);
+        return;
+    }
+    if (playing)
+    {
+        SetStatusText(text(translate("Stopped")), 3);
         SetStatusText(wxEmptyString, 1);
         SetStatusText(wxEmptyString, 2);
     }
-    showTransportState();
+    else
+    {
+        SetStatusText(text(translate("Playing")), 3);
+        playStartPosition = devices.getSamplePosition(&instance);
+    }
+}
+
+void TrunelMainWindow::checkItem(int id, bool on)
+{
+    if (wxMenuBar* bar = GetMenuBar())
+    {
+        if (bar->FindItem(id))
+            bar->Check(id, on);
+    }
+}
+
+bool TrunelMainWindow::isItemChecked(int id) const
+{
+    wxMenuBar* bar = GetMenuBar();
+    return bar && bar->FindItem(id) && bar->IsChecked(id);
+}
+
+void TrunelMainWindow::setDialogs(MainWindowDialogs* shown)
+{
+    dialogs = shown ? shown : &toolkitDialogs;
+}
+
+// --- File commands ---
+
+bool TrunelMainWindow::isUntitled() const
+{
+    TrunelDocument* shown = document();
+    return !shown || shown->filePath().empty() || shown->filePath() == translate("Untitled");
+}
+
+std::string TrunelMainWindow::proposedName() const
+{
+    std::string name;
+    if (patchWindow && patchWindow->currentGroup())
+        name = patchWindow->currentGroup()->getName();
+    if (name.empty())
+        name = translate("Untitled");
+    return name + kPatchExtension;
+}
+
+bool TrunelMainWindow::chooseFile(int kind, bool save, std::string& path, const std::string& defaultName)
+{
+    MainWindowDialogs::FileRequest request;
+    request.message = translate("Select a file");
+    request.defaultName = defaultName;
+    request.save = save;
+    if (kind == 2)
+    {
+        std::string folder;
+        if (application.getDataDirectory(0, &folder))
+            request.folder = folder + "/groups";
+        request.wildcard = translate("Trunel groups (*.tgrp)|*.tgrp");
+    }
+    else
+    {
+        std::string folder;
+        if (!Prefs::readString(SettingsKeys::Application_trunelDir, &folder) || folder.empty() ||
+            !wxDirExists(wxString::FromUTF8(folder)))
+        {
+            folder.clear();
+            Prefs::readString(SettingsKeys::Application_baseDir_x64, &folder);
+            folder += "/layouts";
+        }
+        request.folder = folder;
+        request.wildcard = "Trunel files (*.trunel)|*.trunel";
+    }
+    if (!request.folder.empty() && !wxDirExists(wxString::FromUTF8(request.folder)))
+        request.folder.clear();
+
+    std::string chosen;
+    std::string chosenFolder;
+    if (!dialogs->chooseFile(this, request, chosen, chosenFolder))
+    {
+        path.clear();
+        return false;
+    }
+    path = chosen;
+    if (kind == 0)
+        Prefs::writeString(SettingsKeys::Application_trunelDir, chosenFolder);
+    return true;
+}
+
+void TrunelMainWindow::saveFileHistory()
+{
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+    {
+        fileHistory.Save(*config);
+        config->Flush();
+    }
+}
+
+void TrunelMainWindow::openFile(const std::string& path)
+{
+    if (!fileExists(path))
+    {
+        dialogs->showError(translate("The specified file cannot be found"), false);
+        return;
+    }
+    const bool wasProcessing = isProcessing();
+    if (wasProcessing)
+    {
+        logInfo("openFile Processing is on, so stopping audio");
+        togglePlayStop(false, false);
+    }
+    TrunelDocument* shown = document();
+    if (shown && shown->openDocument(path, std::string()))
+    {
+        fileHistory.AddFileToHistory(wxString::FromUTF8(path));
+        saveFileHistory();
+    }
+    setOffline(instance.isOffline());
+    if (wasProcessing &&
+        readSetting(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+    {
+        logInfo("openFile Processing at startup is on, so starting audio");
+        togglePlayStop(false, false);
+    }
+}
+
+void TrunelMainWindow::onNew()
+{
+    if (!askSaveChanges())
+        return;
+    const bool wasProcessing = isProcessing();
+    if (wasProcessing)
+    {
+        logInfo("onNew Processing is on, so stopping audio");
+        togglePlayStop(false, false);
+    }
+    if (!application.isReWireMode())
+    {
+        instance.setOffline(false);
+        Singleton<DeviceManager>::instance().setOffline(&instance, false);
+        checkItem(MainCommand::Offline, false);
+    }
+    if (TrunelDocument* shown = document())
+    {
+        const std::string path = shown->defaultLayoutPath(true);
+        if (!shown->openDocument(path, translate("Untitled")))
+            logError("onNew default:" + path + " not found!");
+    }
+    if (wasProcessing &&
+        readSetting(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+    {
+        logInfo("onNew Processing at startup is on, so starting audio");
+        togglePlayStop(false, false);
+    }
+}
+
+void TrunelMainWindow::onOpen()
+{
+    if (!askSaveChanges())
+        return;
+    std::string path;
+    if (chooseFile(0, false, path, "New Document"))
+        openFile(path);
+}
+
+void TrunelMainWindow::onRecentFile(int id)
+{
+    const size_t index = static_cast<size_t>(id - MainCommand::FirstRecentFile);
+    if (index >= fileHistory.GetCount())
+        return;
+    const std::string path = fileHistory.GetHistoryFile(index).utf8_string();
+    if (!askSaveChanges())
+        return;
+    openFile(path);
+}
+
+bool TrunelMainWindow::onSave()
+{
+    std::string path;
+    if (isUntitled())
+    {
+        if (!chooseFile(0, true, path, proposedName()))
+            return false;
+        path = withPatchExtension(path);
+    }
+    else
+    {
+        path = document()->filePath();
+    }
+    return saveFile(path, false);
+}
+
+bool TrunelMainWindow::onSaveAs(bool copy)
+{
+    std::string proposed = proposedName();
+    if (!isUntitled())
+    {
+        const wxFileName file(wxString::FromUTF8(document()->filePath()));
+        if (file.IsOk() && !file.GetFullName().empty())
+            proposed = file.GetFullName().utf8_string();
+    }
+    std::string path;
+    if (!chooseFile(0, true, path, proposed))
+        return false;
+    return saveFile(withPatchExtension(path), copy);
+}
+
+void TrunelMainWindow::onSetDefault()
+{
+    TrunelDocument* shown = document();
+    if (!shown)
+        return;
+    Geometry rect;
+    getWindowRect(rect);
+    if (!shown->saveDocument(shown->defaultLayoutPath(false), &rect, false, false))
+        dialogs->showError("Saving of layout failed, destination is read-only?", false);
+}
+
+bool TrunelMainWindow::saveFile(const std::string& path, bool copy)
+{
+    TrunelDocument* shown = document();
+    if (!shown)
+        return false;
+    const bool wasModified = instance.isModified();
+    Geometry rect;
+    getWindowRect(rect);
+    if (!shown->saveDocument(path, &rect, !copy, !copy))
+    {
+        if (copy)
+            instance.setModified(wasModified);
+        dialogs->showError("Saving of layout failed, destination is read-only?", false);
+        return false;
+    }
+    if (copy)
+    {
+        instance.setModified(wasModified);
+        return true;
+    }
+    fileHistory.AddFileToHistory(wxString::FromUTF8(path));
+    saveFileHistory();
+    if (!path.empty())
+        updateTitle();
+    return true;
+}
+
+std::string TrunelMainWindow::autoSaveFileName() const
+{
+    std::string folder;
+    application.getDataDirectory(0, &folder);
+    return autoSaveName(document() ? document()->filePath() : std::string(), isUntitled(), folder);
+}
+
+void TrunelMainWindow::setAutoSave(bool on)
+{
+    autoSave = on;
+    autoSaveElapsedMs = 0.0;
+    autoSaveIntervalMs =
+        readSetting(SettingsKeys::Application_autoSaveTime, SettingsDefaults::Application_autoSaveTime) *
+        1000.0;
+    updateTitle();
+}
+
+bool TrunelMainWindow::askSaveChanges()
+{
+    if (readSetting(SettingsKeys::Application_neverAskAboutChanges,
+                    SettingsDefaults::Application_neverAskAboutChanges) == 1)
+    {
+        logInfo("neverAskAboutChanges is ON");
+        return true;
+    }
+    TrunelDocument* shown = document();
+    if (!shown || !instance.isModified())
+        return true;
+    switch (dialogs->ask(this, translate("Save changes to ") + shown->filePath(), kProductTitle))
+    {
+    case MainWindowDialogs::Cancel:
+        return false;
+    case MainWindowDialogs::No:
+        instance.setModified(false);
+        return true;
+    case MainWindowDialogs::Yes:
+        break;
+    }
+    // A save that failed or was cancelled keeps the patch open.
+    return isUntitled() ? onSaveAs(false) : onSave();
+}
+
+std::string TrunelMainWindow::documentPath() const
+{
+    TrunelDocument* shown = document();
+    if (!shown)
+        return std::string();
+    return isUntitled() ? translate("Untitled") : shown->filePath();
+}
+
+bool TrunelMainWindow::hasUnsavedChanges() const
+{
+    return document() && instance.isModified();
+}
+
+void TrunelMainWindow::importFile(const std::string& path)
+{
+    logErrorLine() << "Import is not available yet: " << path;
+}
+
+void TrunelMainWindow::mediaPoolLoad(const std::string& path)
+{
+    if (InstanceServices* services = getInstanceServices())
+        services->loadMediaFile(path);
+}
+
+void TrunelMainWindow::mediaPoolUnload(const std::string& path)
+{
+    logErrorLine() << "No media pool to unload " << path;
+}
+
+// --- Offline mode, system messages, slave status ---
+
+void TrunelMainWindow::setOffline(bool offline)
+{
+    if (application.isReWireMode())
+        return;
+    if (offline)
+    {
+        const TrunelGroup* root = instance.getRootGroup();
+        const std::string refused = root ? offlineRefusals(*root) : std::string();
+        if (!refused.empty())
+        {
+            dialogs->showError(
+                translate("These trunels can't run in offline mode. Please remove them from the graph.") +
+                    "\n\n" + refused,
+                false);
+            checkItem(MainCommand::Offline, false);
+            return;
+        }
+    }
+    instance.setOffline(offline);
+    Singleton<DeviceManager>::instance().setOffline(&instance, offline);
+    checkItem(MainCommand::Offline, offline);
+}
+
+void TrunelMainWindow::onOfflineMenu()
+{
+    setOffline(isItemChecked(MainCommand::Offline));
+}
+
+void TrunelMainWindow::onSystemMessage(int code, int64_t data)
+{
+    logInfoLine() << "system message:0x" << std::hex << code << ",0x" << data;
+    switch (code)
+    {
+    case SystemMessage::Suspend:
+        if (isProcessing())
+        {
+            logInfo("PBT_APMSUSPEND and processing is on, so stopping audio");
+            instance.pushEvent(InstanceEventStopProcessing, nullptr);
+            suspendedWhileProcessing = true;
+        }
+        break;
+    case SystemMessage::ResumeAutomatic:
+        if (suspendedWhileProcessing && restartAudioOnResume())
+        {
+            suspendedWhileProcessing = false;
+            logInfo("PBT_APMRESUMEAUTOMATIC and processing was on, so restarting audio");
+            instance.pushEvent(InstanceEventStartProcessing, nullptr);
+        }
+        break;
+    case SystemMessage::DeviceNodesChanged:
+        logInfo("WM_DEVICECHANGE - DBT_DEVNODES_CHANGED");
+        if (systemMessages)
+            systemMessages->getPortWatch().refreshDevices();
+        break;
+    default:
+        break;
+    }
+}
+
+void TrunelMainWindow::onClearReWireStatus()
+{
+    if (deleteHandOffFile())
+    {
+        if (wxMenuBar* bar = GetMenuBar())
+        {
+            if (bar->FindItem(MainCommand::ClearReWireMode))
+                bar->Enable(MainCommand::ClearReWireMode, false);
+        }
+        dialogs->showError(translate("You need to restart Trunel to have standalone mode available again"),
+                           true);
+    }
+    else
+    {
+        dialogs->showError(
+            translate("Cannot clear the status. Please try to delete the trunel.params file manually"), true);
+    }
+}
+
+void TrunelMainWindow::showPalette(bool show)
+{
+    if (palette)
+        palette->Show(show);
+}
+
+void TrunelMainWindow::onClose(wxCloseEvent& event)
+{
+    if (!askSaveChanges())
+    {
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
+    if (isProcessing())
+        Singleton<DeviceManager>::instance().requestPlayStop(&instance, false);
+    logInfo("TrunelMainWindow closing...");
+    if (listening)
+    {
+        HostGUITimer::instance().removeGuiIdleListener(this);
+        listening = false;
+    }
+    Hide();
+    if (IsMaximized())
+    {
+        Prefs::writeInt(SettingsKeys::MainWindow_maximized, 1);
+    }
+    else
+    {
+        Prefs::writeInt(SettingsKeys::MainWindow_maximized, 0);
+        saveFrameGeometry(this);
+    }
+    if (patchWindow)
+        patchWindow->setGroup(nullptr);
+    if (TrunelDocument* shown = document())
+        shown->recordOpenEditors();
+    slowIdleTimer.Stop();
+    guiIdleTimer.Stop();
+    systemMessages.reset();
+    if (palette)
+    {
+        palette->Destroy();
+        palette = nullptr;
+    }
+    saveFileHistory();
+    if (patchWindow)
+    {
+        if (instance.getPatchbay() == patchWindow)
+            instance.setPatchbay(nullptr);
+        patchWindow->Destroy();
+        patchWindow = nullptr;
+    }
+    event.Skip();
 }
 
 void TrunelMainWindow::onTimer(wxTimerEvent& event)
@@ -510,6 +1014,8 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
             config->DeleteGroup("/History");
             config->Flush();
         }
+        if (palette)
+            palette->clearHistory();
         break;
     case HelpContent:
     {
@@ -530,15 +1036,51 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
         updateParentButton();
         break;
     }
-    case Play:
-    case PlayStop:
-    case Processing:
+    case MainCommand::Play:
+        onPlayButton();
+        break;
+    case MainCommand::PlayStop:
         togglePlay();
         break;
+    case MainCommand::Processing:
+        onPlayMenu();
+        break;
+    case MainCommand::Offline:
+        onOfflineMenu();
+        break;
+    case MainCommand::ClearReWireMode:
+        onClearReWireStatus();
+        break;
+    case MainCommand::New:
+        onNew();
+        break;
+    case MainCommand::Open:
+        onOpen();
+        break;
+    case MainCommand::Save:
+        onSave();
+        break;
+    case MainCommand::SaveAs:
+    case MainCommand::SaveCopy:
+        if (!patchWindow || !onSaveAs(event.GetId() == MainCommand::SaveCopy))
+            event.Skip();
+        break;
+    case MainCommand::SetAsDefault:
+        if (patchWindow)
+            onSetDefault();
+        break;
+    case MainCommand::AutoSave:
+        setAutoSave(isItemChecked(MainCommand::AutoSave));
+        break;
+    case MainCommand::Palette:
+        if (palette)
+            showPalette(!palette->IsShown());
+        break;
     default:
-        // The file, editing, offline and key commands are bound here; their
-        // work comes with the file commands, the clipboard and the scene's
-        // keys.
+        if (event.GetId() >= FirstRecentFile && event.GetId() <= LastRecentFile)
+            onRecentFile(event.GetId());
+        // The editing and key commands are bound here; their work comes
+        // with the clipboard and the scene's keys.
         break;
     }
 }

@@ -10,7 +10,10 @@
 // The texts, menus and tool bar come from MainWindowText.h and
 // MainCommands.h; the window only builds and forwards. GUI thread only.
 
+#include "app/DispatchTarget.h"
 #include "app/DocumentWindow.h"
+#include "app/MainWindowDialogs.h"
+#include "app/SystemMessages.h"
 #include "engine/InstanceServices.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Time.h"
@@ -36,6 +39,7 @@ class PatchWindow;
 
 struct ApplicationState;
 class TrunelDocument;
+class TrunelsTree;
 class TrunelInstance;
 class ZButton;
 class ZToggleButton;
@@ -49,7 +53,9 @@ class TrunelMainWindow : public wxFrame,
                          public GuiIdleListener,
                          public TrunelGUI,
                          public InstanceMainWindow,
-                         public DocumentWindow
+                         public DocumentWindow,
+                         public DispatchTarget,
+                         public SystemMessageTarget
 {
 public:
     // Becomes the instance's main window; both must outlive the frame.
@@ -95,6 +101,65 @@ public:
     void relayoutCanvas() override;
     void refreshScene() override;
 
+    // --- File commands ---
+
+    // The file dialog: kind 0 patches, 2 saved groups. True with the chosen
+    // path when the user confirmed; a confirmed patch dialog's folder is
+    // stored in "Application.trunelDir".
+    bool chooseFile(int kind, bool save, std::string& path, const std::string& defaultName);
+    // Stops processing around the open and restarts it ("Application.autoProcess").
+    void openFile(const std::string& path) override;
+    void onNew();
+    void onOpen();
+    void onRecentFile(int id);
+    // True when the patch was saved; false when cancelled or failed.
+    bool onSave();
+    // Save As (copy false) and Save Copy (copy true): the dialog, then the save.
+    bool onSaveAs(bool copy);
+    void onSetDefault();
+    // copy keeps the document's name, modified flag and the file history.
+    bool saveFile(const std::string& path, bool copy);
+    void setAutoSave(bool on);
+    // True when the caller may go on: nothing to save, the user said No, or
+    // the save the user asked for succeeded.
+    bool askSaveChanges();
+    // The copy auto-save writes for the document as it is named now.
+    std::string autoSaveFileName() const;
+
+    // --- Transport and offline mode ---
+
+    // The core toggle; the button and the "Processing" mark follow the
+    // processing state, also after a refused start or stop.
+    void togglePlayStop(bool fromButton, bool fromMenu);
+    void onPlayMenu();
+    void onPlayButton();
+    // Refused, with an error box, while the patch holds modules that cannot
+    // run offline. Nothing in slave mode.
+    void setOffline(bool offline) override;
+    void onOfflineMenu();
+    void onClearReWireStatus();
+
+    // --- SystemMessageTarget ---
+    void onSystemMessage(int code, int64_t data) override;
+
+    // --- DispatchTarget ---
+    void mediaPoolLoad(const std::string& path) override;
+    void mediaPoolUnload(const std::string& path) override;
+    void togglePlayStop() override { togglePlayStop(false, false); }
+    // Merging a patch into the shown group comes with the merge command.
+    void importFile(const std::string& path) override;
+    void saveTo(const std::string& path, bool copy) override { saveFile(path, copy); }
+    std::string documentPath() const override;
+    bool hasUnsavedChanges() const override;
+    bool askToSaveChanges() override { return askSaveChanges(); }
+
+    // Not owned; must outlive the window. Null restores the toolkit's dialogs.
+    void setDialogs(MainWindowDialogs* dialogs);
+    // Before buildGUI: where the system messages come from.
+    void setSystemMessageOptions(const SystemMessages::Options& options) { systemOptions = options; }
+    SystemMessages* getSystemMessages() const { return systemMessages.get(); }
+    TrunelsTree* getPalette() const { return palette; }
+
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
     ZButton* getParentButton() const { return parentButton; }
@@ -111,6 +176,14 @@ private:
     void buildToolBar();
     void makePatchWindow(TrunelGroup* group, int x, int y, int width, int height);
     void onCommand(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
+    void saveFileHistory();
+    void checkItem(int id, bool on);
+    bool isItemChecked(int id) const;
+    bool isUntitled() const;
+    // The shown group's name, or "Untitled", with ".trunel".
+    std::string proposedName() const;
+    void showPalette(bool show);
     // Undo and Redo name the commands they would take back or do again.
     void updateEditLabels();
     void onTimer(wxTimerEvent& event);
@@ -140,6 +213,14 @@ private:
     float lastDiskLoad = -1.0f;
     bool lastModifiedShown = false;
     bool autoSave = false;
+    double autoSaveElapsedMs = 0.0;
+    double autoSaveIntervalMs = 0.0;
+    bool suspendedWhileProcessing = false;
+    ToolkitDialogs toolkitDialogs;
+    MainWindowDialogs* dialogs = &toolkitDialogs;
+    SystemMessages::Options systemOptions;
+    std::unique_ptr<SystemMessages> systemMessages;
+    TrunelsTree* palette = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

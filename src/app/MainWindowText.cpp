@@ -2,6 +2,7 @@
 
 #include "foundation/StartupOptions.h"
 #include "foundation/Translation.h"
+#include "model/TrunelGroup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,22 @@ std::string percent(float fraction)
     char text[32];
     std::snprintf(text, sizeof text, "%5.2f", static_cast<double>(fraction) * 100.0);
     return text;
+}
+
+void listRefusals(const TrunelGroup& group, const std::string& prefix, std::string& lines)
+{
+    for (const auto& entry : group.getChildren())
+    {
+        const Trunel* module = entry.second;
+        if (!module || module->hasFlags(TrunelFlags::Offline))
+            continue;
+        std::string line = prefix;
+        if (!module->getName().empty())
+            line += (line.empty() ? "" : ".") + module->getName();
+        lines += line + "\n";
+        if (const auto* inner = dynamic_cast<const TrunelGroup*>(module))
+            listRefusals(*inner, line, lines);
+    }
 }
 
 } // namespace
@@ -113,6 +130,28 @@ std::array<int, 4> statusFieldWidths(int workers)
     if (workers > 7)
         widths[3] = -1;
     return widths;
+}
+
+std::string autoSaveName(const std::string& documentName, bool untitled, const std::string& userFolder)
+{
+    if (untitled)
+        return userFolder + "/(Autosaved)" + kPatchExtension;
+    const size_t at = documentName.rfind(kPatchExtension);
+    if (at == std::string::npos)
+        return documentName + "(Autosaved)";
+    return documentName.substr(0, at) + "(Autosaved)" + kPatchExtension;
+}
+
+std::string withPatchExtension(const std::string& path)
+{
+    return path.find(kPatchExtension) == std::string::npos ? path + kPatchExtension : path;
+}
+
+std::string offlineRefusals(const TrunelGroup& root)
+{
+    std::string lines;
+    listRefusals(root, root.getName(), lines);
+    return lines;
 }
 
 } // namespace zentor

@@ -60,4 +60,21 @@ CanvasRect initialCanvasRect(const Geometry* stored);
 // -3, -2, -1, -2; field 1 -3 above 3 workers, and field 3 -1 above 7.
 std::array<int, 4> statusFieldWidths(int workers);
 
+inline constexpr char kPatchExtension[] = ".trunel";
+
+// The copy that auto-save writes: "(Autosaved)" before the last ".trunel" of
+// the name, or after a name without one; for an untitled patch
+// "(Autosaved).trunel" in the per-user data folder.
+std::string autoSaveName(const std::string& documentName, bool untitled, const std::string& userFolder);
+// The path with ".trunel" appended unless it holds ".trunel" anywhere.
+std::string withPatchExtension(const std::string& path);
+
+class TrunelGroup;
+// The modules under root that cannot run offline, one line each: the names
+// of their enclosing groups from root down and their own, joined by "."
+// (empty names left out), each followed by a line break. A module that can
+// is passed over with its inside; a group that cannot is listed before the
+// modules inside it.
+std::string offlineRefusals(const TrunelGroup& root);
+
 } // namespace zentor

@@ -20,7 +20,27 @@ constexpr BuiltinModuleRow documentRows[] = {
     {"Test\t", "com.zentor.test.Gain", "Gain", "Gate", arguments()},
 };
 
+// A gain module that reports the listed type it was made for.
+class ListedModule : public GainModule
+{
+public:
+    explicit ListedModule(const std::string& identifier) { setTypeId(identifier); }
+};
+
 } // namespace
+
+Trunel* ListedTypes::createTrunel(TrunelContext* context, const std::string& identifier)
+{
+    for (const TrunelDescription& description : listed)
+    {
+        if (description.identifier != identifier)
+            continue;
+        auto* module = new ListedModule(identifier);
+        module->setContext(context);
+        return module;
+    }
+    return nullptr;
+}
 
 std::unique_ptr<BasicTrunelsFactory> DocumentEnvironment::makeBuiltinFactory()
 {

@@ -95,15 +95,41 @@ public:
     std::vector<Parameter*> sent;
 };
 
+// Module types that a test lists (as the plug-in scans would): each makes a
+// gain module that carries the type's identifier.
+class ListedTypes : public TrunelFactory
+{
+public:
+    void getDescriptions(std::vector<TrunelDescription>& out) override
+    {
+        out.insert(out.end(), listed.begin(), listed.end());
+    }
+    Trunel* createTrunel(TrunelContext* context, const std::string& identifier) override;
+    // Factory::rescanPlugins takes the next list and tells the listeners.
+    void rescan() override { listed = next; }
+    void clear() override { listed.clear(); }
+
+    std::vector<TrunelDescription> listed;
+    std::vector<TrunelDescription> next;
+};
+
 class DocumentEnvironment : public FactoryEnvironment
 {
 public:
     bool isReWireMode() override { return false; }
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
     std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
+    std::unique_ptr<TrunelFactory> makeVST3Factory() override
+    {
+        auto made = std::make_unique<ListedTypes>();
+        types = made.get();
+        return made;
+    }
     TrunelFactory* getGroupFactory() override { return nullptr; }
     void destroyGroupFactory() override {}
+
+    // Owned by the factory front.
+    ListedTypes* types = nullptr;
 };
 
 // The world of a document test, usable beside another fixture.

@@ -145,10 +145,11 @@ TEST(MainMenus, TheMenusAndTheSlaveModeDifferences)
     for (const auto* menus : {&normal, &slave})
     {
         EXPECT_FALSE(findItem(*menus, 1024)->enabled);
-        // Present, disabled until their windows and dialogs exist.
-        for (int id : {1009, 1010, 1011, 1021, 1027, 1033, 1049, 1015, 1017})
+        // Present, disabled until their windows and dialogs exist; Import
+        // until patches can be merged.
+        for (int id : {1009, 1010, 1019, 1021, 1027, 1033, 1049, 1015, 1017})
             EXPECT_FALSE(findItem(*menus, id)->enabled) << id;
-        for (int id : {1002, 1003, 1004, 5007, 5008, 5030, 5031, 5032, 1028, 1051, 1031, 1016, 1012})
+        for (int id : {1002, 1003, 1004, 5007, 5008, 5030, 5031, 5032, 1028, 1051, 1031, 1016, 1012, 1011})
             EXPECT_TRUE(findItem(*menus, id)->enabled) << id;
         EXPECT_EQ(findItem(*menus, 1051)->kind, MenuItemKind::Check);
         EXPECT_EQ(findItem(*menus, 1031)->kind, MenuItemKind::Check);
@@ -197,6 +198,35 @@ TEST(SceneKeys, EachKeyCommandAndNoOther)
     SceneKey key;
     EXPECT_FALSE(sceneKeyFor(1045, key));
     EXPECT_FALSE(sceneKeyFor(1033, key));
+}
+
+TEST(AutoSave, TheNameOfTheCopy)
+{
+    struct Case
+    {
+        const char* name;
+        bool untitled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/p/song.trunel", false, "/p/song(Autosaved).trunel"},
+        // The last ".trunel" counts.
+        {"/p/a.trunel.trunel", false, "/p/a.trunel(Autosaved).trunel"},
+        {"/p/old.trunel.bak", false, "/p/old(Autosaved).trunel"},
+        {"ab", false, "ab(Autosaved)"},
+        {"/x/mix", false, "/x/mix(Autosaved)"},
+        {"Untitled", true, "/home/u/.local/share/Zentor/Trunel/(Autosaved).trunel"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(autoSaveName(c.name, c.untitled, "/home/u/.local/share/Zentor/Trunel"), c.expected)
+            << c.name;
+}
+
+TEST(PatchExtension, AddedUnlessPresentAnywhere)
+{
+    EXPECT_EQ(withPatchExtension("/x/mix"), "/x/mix.trunel");
+    EXPECT_EQ(withPatchExtension("/x/mix.trunel"), "/x/mix.trunel");
+    EXPECT_EQ(withPatchExtension("/x/a.trunel.old"), "/x/a.trunel.old");
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The main window under the harness's X server with Mesa: its title, status
 // bar, tool bar, menus and the patch window inside it.
 
-#include "../DocumentFixture.h"
-#include "canvas/SkinFixture.h"
+#include "MainWindowFixture.h"
 
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
@@ -26,39 +25,6 @@ namespace zentor::test
 {
 namespace
 {
-
-class MainWindowTest : public SkinFixture, public DocumentWorld
-{
-protected:
-    MainWindowTest()
-    {
-        // Software rendering without its worker threads: the leak checker's
-        // exit scan can crash on them.
-        setenv("LP_NUM_THREADS", "0", 0);
-        writeSkin(base, "default", std::string(kDefaultSkin) + "background.color = 30,60,90,255\n");
-        makeSkin();
-    }
-    ~MainWindowTest() override
-    {
-        if (window)
-            window->Destroy();
-        pumpEvents(20);
-    }
-
-    TrunelMainWindow& build()
-    {
-        window = new TrunelMainWindow(nullptr, wxID_ANY, "Zentor Trunel", wxDefaultPosition, wxDefaultSize,
-                                      wxDEFAULT_FRAME_STYLE, *instance, application);
-        window->buildGUI();
-        window->Show();
-        settle();
-        return *window;
-    }
-
-    std::string field(int index) const { return window->GetStatusBar()->GetStatusText(index).utf8_string(); }
-
-    TrunelMainWindow* window = nullptr;
-};
 
 TEST_F(MainWindowTest, AnUntitledPatchInTheWindow)
 {

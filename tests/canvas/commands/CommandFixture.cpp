@@ -13,6 +13,7 @@ namespace
 // clang-format off
 constexpr BuiltinModuleRow commandRows[] = {
     {"Test\t", kBoxType, "Box", "Gate", arguments()},
+    {"Test\t", kOnlineBoxType, "Online Box", "Accum", arguments()},
 };
 // clang-format on
 
@@ -27,6 +28,11 @@ BoxModule::BoxModule(const std::string& typeId)
     addNumber(0, "Level").range(0.0, 10.0).defaultValue(5.0);
 }
 
+OnlineBoxModule::OnlineBoxModule() : BoxModule(kOnlineBoxType)
+{
+    setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::Offline);
+}
+
 void BoxModule::start()
 {
     ++starts;
@@ -37,6 +43,7 @@ std::unique_ptr<BasicTrunelsFactory> CommandEnvironment::makeBuiltinFactory()
 {
     BuiltinModuleBinder binder;
     binder.bind<BoxModule>("Gate");
+    binder.bind<OnlineBoxModule>("Accum");
     return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(commandRows, std::size(commandRows)),
                                                  std::move(binder));
 }

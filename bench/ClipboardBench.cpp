@@ -2,8 +2,8 @@
 // document of n modules and 2n links, undoing that paste, and cutting the
 // same selection. The large run (500 modules, 1000 links) should undo its
 // paste in under 50 ms; the run of 10 modules beside each in the same
-// program is the yardstick, and the ratios should stay near the ratio of
-// the counts (50).
+// program is the yardstick. Pasting grows faster than the count, since each
+// new cable looks its pins up across the scene, as linking a bundle does.
 
 #ifdef TRUNEL_BENCH_SKINS_BASE
 

@@ -14,6 +14,7 @@
 #include "app/DocumentWindow.h"
 #include "app/MainWindowDialogs.h"
 #include "app/SystemMessages.h"
+#include "canvas/commands/ToolkitClipboard.h"
 #include "engine/InstanceServices.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Time.h"
@@ -195,6 +196,8 @@ private:
 
     TrunelInstance& instance;
     const ApplicationState& application;
+    // The desktop clipboard of the Edit menu; flushed when the window goes.
+    canvas::ToolkitClipboardInstallation clipboard;
     wxFileHistory fileHistory;
     wxBoxSizer* sizer = nullptr;
     ZToolBar* toolBar = nullptr;

@@ -3,6 +3,7 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
+#include "canvas/commands/SelectionDocument.h"
 #include "canvas/commands/WaitCursor.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
@@ -26,23 +27,6 @@ bool sameSettings(const DSPInfo& a, const DSPInfo& b)
 {
     return a.sampleRateInt == b.sampleRateInt && a.blockSize == b.blockSize && a.fftSize == b.fftSize &&
            a.overlap == b.overlap && a.higherPrecisionFFT == b.higherPrecisionFFT;
-}
-
-void registerParameters(Trunel& module)
-{
-    ParameterPool& pool = ParameterPool::instance();
-    if (auto* group = dynamic_cast<TrunelGroup*>(&module))
-    {
-        // Announced twice so that whatever shows the name hears of the group.
-        const std::string name = group->getName();
-        group->applyName(group->getUID());
-        group->applyName(name);
-        pool.addTrunelTree(group, 0, true);
-    }
-    else
-    {
-        pool.addTrunelParameters(&module);
-    }
 }
 
 } // namespace

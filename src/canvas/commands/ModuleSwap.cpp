@@ -58,22 +58,6 @@ size_t linkWithCables(TrunelGroup& group, const TrunelGroup::LinkList& links, Sc
     return made;
 }
 
-void registerParameters(Trunel& module)
-{
-    ParameterPool& pool = ParameterPool::instance();
-    if (auto* group = dynamic_cast<TrunelGroup*>(&module))
-    {
-        const std::string name = group->getName();
-        group->applyName(group->getUID());
-        group->applyName(name);
-        pool.addTrunelTree(group, 0, true);
-    }
-    else
-    {
-        pool.addTrunelParameters(&module);
-    }
-}
-
 BoxPlace removeBoxes(Scene* scene, const Trunel& module)
 {
     BoxPlace place;

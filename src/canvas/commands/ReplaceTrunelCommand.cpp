@@ -5,6 +5,7 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/ModuleSwap.h"
+#include "canvas/commands/SelectionDocument.h"
 #include "canvas/commands/WaitCursor.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"

@@ -152,9 +152,17 @@ void registerParameters(Trunel& module)
 {
     ParameterPool& pool = ParameterPool::instance();
     if (auto* group = dynamic_cast<TrunelGroup*>(&module))
+    {
+        // Announced twice so that whatever shows the name hears of the group.
+        const std::string name = group->getName();
+        group->applyName(group->getUID());
+        group->applyName(name);
         pool.addTrunelTree(group, 0, true);
+    }
     else
+    {
         pool.addTrunelParameters(&module);
+    }
 }
 
 void removeFromGroup(PatchCanvas* canvas, TrunelGroup& group, const std::vector<std::string>& moduleIds,

@@ -63,8 +63,9 @@ struct BuiltSelection
 bool buildSelectionDocument(const std::string& document, TrunelGroup& group, TrunelInstance& instance,
                             BuiltSelection& built);
 
-// Registers the module's parameters with the pool, a group's with
-// everything inside it.
+// Registers the module's parameters with the pool. A group is first renamed
+// to its unique id and back, so whatever shows names hears of it, then its
+// own parameters and those of every module inside are registered.
 void registerParameters(Trunel& module);
 
 // The links (with their cables), then the modules of ids that are children

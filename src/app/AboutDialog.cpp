@@ -87,7 +87,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(translate("About Zentor Trunel")), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
+    auto* panel =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
     applySkinBackground(panel);
     auto* ok = new ZButton(panel, kAboutOkId, wxString::FromUTF8(translate("OK")), false);
 
@@ -116,7 +117,8 @@ AboutDialog::AboutDialog(wxWindow* parent)
     {
         auto* skinRow = new wxFlexGridSizer(2, 5, 5);
         skinRow->Add(skinText, 0, wxALL, 5);
-        auto* link = new wxHyperLink(panel, wxID_ANY, wxString::FromUTF8(address), wxString::FromUTF8(address));
+        auto* link =
+            new wxHyperLink(panel, wxID_ANY, wxString::FromUTF8(address), wxString::FromUTF8(address));
         link->SetName("skinLink");
         skinRow->Add(link, 0, wxALL, 5);
         texts->Add(skinRow, 0, wxALIGN_CENTER_HORIZONTAL);

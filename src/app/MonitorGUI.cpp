@@ -135,12 +135,14 @@ MonitorGUI::MonitorGUI(wxWindow* parent, Trunel& module, int32_t audioInputs, in
               ApplicationState::toolFrameStyle() & ~wxMAXIMIZE_BOX),
       module(&module), moduleUID(module.getUID())
 {
-    auto* panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    auto* panel =
+        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     applySkinBackground(panel);
 
     auto* inputs = new wxBoxSizer(wxHORIZONTAL);
     auto* outputs = new wxBoxSizer(wxHORIZONTAL);
-    buildRow(panel, inputs, ChannelDirectionInput, audioInputs, midiInputs, audioInRows, midiInRows, inputLabels);
+    buildRow(panel, inputs, ChannelDirectionInput, audioInputs, midiInputs, audioInRows, midiInRows,
+             inputLabels);
     buildRow(panel, outputs, ChannelDirectionOutput, audioOutputs, midiOutputs, audioOutRows, midiOutRows,
              outputLabels);
 
@@ -184,8 +186,8 @@ MonitorGUI::MonitorGUI(wxWindow* parent, Trunel& module, int32_t audioInputs, in
         group->addListener(this);
 }
 
-void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int32_t audioCount, int32_t midiCount,
-                          std::vector<MeterRow>& audioRows, std::vector<MIDIRow>& midiRows,
+void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int32_t audioCount,
+                          int32_t midiCount, std::vector<MeterRow>& audioRows, std::vector<MIDIRow>& midiRows,
                           std::vector<std::string>& labels)
 {
     Trunel::ChannelList audio, midi;
@@ -194,7 +196,8 @@ void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int3
     for (int32_t i = 0; i < audioCount; ++i)
     {
         const std::string label = numbered("Chn", unsigned(i + 1));
-        audioRows.push_back(makeMeterRow(panel, label, size_t(i) < audio.size() ? audio[size_t(i)].name : ""));
+        audioRows.push_back(
+            makeMeterRow(panel, label, size_t(i) < audio.size() ? audio[size_t(i)].name : ""));
         row->Add(meterColumn(audioRows.back()), 1, wxALIGN_BOTTOM | wxLEFT, 8);
         labels.push_back(label);
     }
@@ -323,11 +326,13 @@ void AudioLevelMeterGUI::onGuiIdle(double elapsedMs)
 
 // --- The service ---
 
-void MonitorWindows::openMonitor(Trunel& module, int32_t audioInputs, int32_t audioOutputs, int32_t midiInputs,
-                                 int32_t midiOutputs, int32_t x, int32_t y, int32_t, int32_t)
+void MonitorWindows::openMonitor(Trunel& module, int32_t audioInputs, int32_t audioOutputs,
+                                 int32_t midiInputs, int32_t midiOutputs, int32_t x, int32_t y, int32_t,
+                                 int32_t)
 {
     int left = x, top = y;
-    auto* window = new MonitorGUI(nullptr, module, audioInputs, audioOutputs, midiInputs, midiOutputs, left, top);
+    auto* window =
+        new MonitorGUI(nullptr, module, audioInputs, audioOutputs, midiInputs, midiOutputs, left, top);
     window->Show();
     window->Raise();
     window->SetFocus();

@@ -69,8 +69,8 @@ class MonitorGUI : public wxFrame, public GuiIdleListener, public TrunelGroupLis
 {
 public:
     // x and y -1: centred, and the position is written back into them.
-    MonitorGUI(wxWindow* parent, Trunel& module, int32_t audioInputs, int32_t audioOutputs, int32_t midiInputs,
-               int32_t midiOutputs, int& x, int& y);
+    MonitorGUI(wxWindow* parent, Trunel& module, int32_t audioInputs, int32_t audioOutputs,
+               int32_t midiInputs, int32_t midiOutputs, int& x, int& y);
     ~MonitorGUI() override;
 
     void onGuiIdle(double elapsedMs) override;
@@ -87,7 +87,8 @@ public:
 
 private:
     void buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int32_t audioCount, int32_t midiCount,
-                  std::vector<MeterRow>& audioRows, std::vector<MIDIRow>& midiRows, std::vector<std::string>& labels);
+                  std::vector<MeterRow>& audioRows, std::vector<MIDIRow>& midiRows,
+                  std::vector<std::string>& labels);
     void onClose(wxCommandEvent& event);
     void leave();
 

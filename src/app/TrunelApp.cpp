@@ -96,8 +96,8 @@ int raiseOpenFileLimit(int requested)
     if (limit.rlim_cur < rlim_t(requested))
     {
         rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(requested)
-                                                          : std::min(rlim_t(requested), limit.rlim_max);
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? rlim_t(requested) : std::min(rlim_t(requested), limit.rlim_max);
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limit = raised;
     }
@@ -126,6 +126,12 @@ void exitHandler()
 }
 
 } // namespace
+
+void closeLogLeftOpen()
+{
+    delete leftOpenLog;
+    leftOpenLog = nullptr;
+}
 
 std::string noDisplayLine(const char* display)
 {
@@ -324,8 +330,9 @@ bool TrunelAppShell::openMainWindow()
     try
     {
         logInfo("OnInit TrunelMainWindow in");
-        window = new TrunelMainWindow(nullptr, wxID_ANY, translate(kProgramTitle), wxDefaultPosition,
-                                      wxDefaultSize, wxDEFAULT_FRAME_STYLE, *application.instance, application);
+        window =
+            new TrunelMainWindow(nullptr, wxID_ANY, translate(kProgramTitle), wxDefaultPosition,
+                                 wxDefaultSize, wxDEFAULT_FRAME_STYLE, *application.instance, application);
         if (!window)
         {
             logError("OnInit mainwindow creating failure");
@@ -356,8 +363,8 @@ bool TrunelAppShell::openMainWindow()
     {
         logError(std::string("exception ") + fault.what() + " in TrunelMainWindow!");
         resetAcceleratedGL();
-        showError(std::string(fault.what()) + "\n" + translate("Major Application fault! Please send your Trunel.log to ") +
-                      kSupportAddress,
+        showError(std::string(fault.what()) + "\n" +
+                      translate("Major Application fault! Please send your Trunel.log to ") + kSupportAddress,
                   false);
         return false;
     }
@@ -366,8 +373,8 @@ bool TrunelAppShell::openMainWindow()
         logError("unknown exception in TrunelMainWindow!");
         resetAcceleratedGL();
         logError("unknown exception in TrunelMainWindow!");
-        showError(translate("Major Application fault!") + "\n" + translate("Please send your Trunel.log to ") +
-                      kSupportAddress,
+        showError(translate("Major Application fault!") + "\n" +
+                      translate("Please send your Trunel.log to ") + kSupportAddress,
                   false);
         return false;
     }
@@ -385,7 +392,8 @@ void TrunelAppShell::showTips()
         Prefs::writeInt("Application.showTips", 0);
         return;
     }
-    std::unique_ptr<wxTipProvider> provider(wxCreateFileTipProvider(tips, size_t(readInt("Application.lastTip", 0))));
+    std::unique_ptr<wxTipProvider> provider(
+        wxCreateFileTipProvider(tips, size_t(readInt("Application.lastTip", 0))));
     if (!wxShowTip(window, provider.get(), true))
         Prefs::writeInt("Application.showTips", 0);
     Prefs::writeInt("Application.lastTip", int(provider->GetCurrentTip()));

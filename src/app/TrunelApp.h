@@ -46,6 +46,10 @@ inline constexpr char kAudioFilesMissing[] = "KORM nor libsndfile found!, Please
 inline constexpr char kAnotherInstanceAborting[] = "Another instance is already running, aborting.";
 inline constexpr int kRequestedOpenFiles = 2048;
 
+// A start that ended before shut-down leaves its log file open (the exit
+// handler writes the last line into it); this closes it (tests).
+void closeLogLeftOpen();
+
 // The line written to standard error when no display can be opened.
 std::string noDisplayLine(const char* display);
 

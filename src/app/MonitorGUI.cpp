@@ -244,9 +244,13 @@ MonitorGUI::~MonitorGUI()
         if (auto* group = dynamic_cast<TrunelGroup*>(live))
             group->removeListener(this);
     }
-    else if (!parentUID.empty())
+    else
     {
-        if (auto* group = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(parentUID)))
+        if (!parentUID.empty())
+            if (auto* group = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(parentUID)))
+                group->removeListener(this);
+        // A group that changed its channels lives on and must not keep the window.
+        if (auto* group = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(moduleUID)))
             group->removeListener(this);
     }
 }
@@ -304,7 +308,7 @@ AudioLevelMeterGUI::AudioLevelMeterGUI(LevelMeterSource& source, TrunelContext* 
     for (int32_t i = 0; i < count; ++i)
     {
         rows.push_back(makeMeterRow(this, numbered("Channel", unsigned(i + 1)), ""));
-        row->Add(meterColumn(rows.back()), 1, wxEXPAND | wxALIGN_BOTTOM | wxLEFT, 20);
+        row->Add(meterColumn(rows.back()), 1, wxALIGN_BOTTOM | wxLEFT, 20);
     }
     auto* whole = new wxBoxSizer(wxVERTICAL);
     whole->Add(row, 1, wxEXPAND | wxALL, 5);

@@ -291,6 +291,8 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     // 32 to 34. Devices, the GUI timer, OSC monitor, dispatch queue, mixer side.
     installMIDIDriver();
     Singleton<DeviceManager>::instance().init();
+    if (Singleton<DeviceManager>::instance().getNumAudioDevices() == 0)
+        logError("No audio device found: a patch's audio device stays silent");
     HostGUITimer::instance().start();
     services.osc->createMonitor();
     MainDispatchQueue::instance().attachToGUITimer();

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AboutDialog.h"
 #include "app/ApplicationState.h"
 #include "app/DiskLoad.h"
 #include "app/MainCommands.h"
@@ -483,6 +484,12 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case Quit:
         Close(false);
         break;
+    case About:
+    {
+        AboutDialog dialog(this);
+        dialog.ShowModal();
+        break;
+    }
     case Undo:
         if (history && history->canUndo())
             history->undo();

@@ -13,6 +13,7 @@
 #include "factory/DeviceDirectory.h"
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
+#include "platform/instance/SingleInstanceLock.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"
 
@@ -367,6 +368,27 @@ TEST(ProgramWithoutDisplay, OneLineAndAFailure)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(readFile(home.path() + "/stderr"),
               "Zentor Trunel needs a graphical display and none could be opened (DISPLAY is not set).\n");
+}
+
+TEST(ProgramSecondSlave, EndsWithAFailureBesideARunningInstance)
+{
+    TempFolder home;
+    const std::string data = home.path() + "/.local/share/Zentor/Trunel";
+    std::filesystem::create_directories(data);
+    platform::SingleInstanceLock running(data, "ZentorTrunel");
+    ASSERT_FALSE(running.isAnotherRunning());
+    const std::string command =
+        "HOME='" + home.path() + "' XDG_CONFIG_HOME= XDG_DATA_HOME= LSAN_OPTIONS=suppressions=" +
+        std::string(TRUNEL_PROGRAM_TEST_DIR) + "/lsan.supp xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        TRUNEL_PROGRAM + "' -rewire > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::vector<std::string> log = linesOf(readFile(data + "/trunel_0.log"));
+    bool refused = false;
+    for (const std::string& line : log)
+        refused = refused || messageOf(line) == "Another instance is already running, aborting.";
+    EXPECT_TRUE(refused);
 }
 
 } // namespace

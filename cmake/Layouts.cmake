@@ -1,6 +1,6 @@
-# The schema files of the documents go into the folder "layouts" beside the
+# The schema files of the documents and the default layout go into the folder "layouts" beside the
 # program, where the readers look for them.
-file(GLOB TRUNEL_LAYOUT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/layouts/*.xsd)
+file(GLOB TRUNEL_LAYOUT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/layouts/*.xsd ${CMAKE_SOURCE_DIR}/layouts/*.trunel)
 set(TRUNEL_LAYOUT_OUTPUTS)
 foreach(layout ${TRUNEL_LAYOUT_SOURCES})
   get_filename_component(layout_name ${layout} NAME)

@@ -111,7 +111,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(HelpContent, "&Content"),
         item(VersionCheck, "&Latest version check", "", false),
         separator(),
-        item(About, "&About Zentor Trunel", "", false),
+        item(About, "&About Zentor Trunel", ""),
     };
     menus.push_back(help);
     return menus;

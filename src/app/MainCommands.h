@@ -111,8 +111,8 @@ struct MenuContext
 };
 
 // File, Edit, Tools and Help, labels translated (not the "AAA" help text).
-// The items of tool windows, the preferences, the version check, the find
-// dialog and the About dialog are disabled until those exist.
+// The items of tool windows, the preferences, the version check and the find
+// dialog are disabled until those exist.
 std::vector<MenuSpec> mainMenus(const MenuContext& context);
 
 struct ToolBarItemSpec

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AboutDialog.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "app/CommandManager.h"
@@ -988,6 +989,12 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case Quit:
         Close(false);
         break;
+    case About:
+    {
+        AboutDialog dialog(this);
+        dialog.ShowModal();
+        break;
+    }
     case Undo:
         if (history && history->canUndo())
             history->undo();

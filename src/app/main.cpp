@@ -1,48 +1,30 @@
-// The host program. Opens the per-user log, probes the system and exits.
+// The host program: the toolkit's start under the program's own entry, so
+// that a missing display and a start that ends early give their statuses.
 
-#include "app/ApplicationState.h"
-#include "app/DataFolders.h"
-#include "app/SlaveStart.h"
-#include "app/StartupArguments.h"
-#include "foundation/Log.h"
-#include "foundation/SystemProbe.h"
-#include "platform/instance/SingleInstanceLock.h"
-#include "platform/paths/XdgPaths.h"
-#include "serialization/ParserLibrary.h"
+#include "app/TrunelApp.h"
 
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdlib>
 #include <iostream>
-#include <memory>
 
-int main()
+int main(int argc, char** argv)
 {
     using namespace zentor;
 
-    const std::string dataFolder = platform::trunelUserDataFolder();
-    platform::makeFolders(dataFolder);
-    platform::SingleInstanceLock instanceLock(dataFolder, "ZentorTrunel");
-    const std::string logPath = dataFolder + "/" + logFileName(instanceLock.isAnotherRunning());
-
-    auto logFile = std::make_unique<LogFile>(logPath);
-    logInfo(std::string("Zentor Trunel ") + TRUNEL_VERSION_TEXT);
-    logInfo(std::string(79, '-'));
-    systemProbe(0);
-
-    // Slave mode without a window until the application object calls startSlave.
-    ApplicationState state;
-    makeDataFolders(state);
-    readHandOff(state);
-    if (state.isReWireMode())
+    wxApp::SetInstance(new TrunelApp());
+    if (!wxEntryStart(argc, argv))
     {
-        ParserLibrary parser;
-        SlaveIdleLoop idleLoop;
-        if (!startSlave(state, instanceLock.isAnotherRunning()))
-            return 1;
-        idleLoop.runUntilTerminated();
-        shutDownSlave(state);
+        std::cerr << noDisplayLine(std::getenv("DISPLAY")) << std::endl;
+        return ExitStartFailed;
     }
-    logInfo("Trunel successful exit");
-    logFile.reset();
-
-    std::cout << "Log written to " << logPath << std::endl;
-    return 0;
+    int status = ExitStartFailed;
+    if (wxTheApp->CallOnInit())
+    {
+        status = wxTheApp->OnRun();
+        wxTheApp->OnExit();
+    }
+    wxEntryCleanup();
+    return status;
 }

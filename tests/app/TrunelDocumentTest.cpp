@@ -465,12 +465,14 @@ TEST_F(DefaultLayout, TheDefaultDocumentOpensUntitled)
     root()->getTrunelIds(ids);
     EXPECT_EQ(ids.size(), 1u);
 
-    // Without one: an empty untitled patch and the log line.
+    // Without one: an empty untitled patch and the log line. (The source
+    // tree ships its own default layout, so the program folder is another.)
     application.dataFolders[0] = folder.path() + "/nobody";
+    const std::string bare = folder.path() + "/bare";
+    Prefs::writeString("Application.baseDir_x64", bare);
     LogCapture log;
     document().openDefaultDocument();
-    EXPECT_TRUE(log.contains(std::string("Default document not found:") + TRUNEL_SOURCE_DIR +
-                             "/layouts/default.trunel"));
+    EXPECT_TRUE(log.contains("Default document not found:" + bare + "/layouts/default.trunel"));
     EXPECT_EQ(document().filePath(), "Untitled");
     ids.clear();
     root()->getTrunelIds(ids);

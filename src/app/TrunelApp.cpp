@@ -1,0 +1,503 @@
+#include "app/TrunelApp.h"
+
+#include "app/AppFactoryEnvironment.h"
+#include "app/AppInstanceServices.h"
+#include "app/ApplicationServices.h"
+#include "app/DataFolders.h"
+#include "app/MainDispatchQueue.h"
+#include "app/MainWindow.h"
+#include "app/MonitorGUI.h"
+#include "app/Registration.h"
+#include "app/StartupArguments.h"
+#include "canvas/Skin.h"
+#include "canvas/SkinStartup.h"
+#include "devices/DeviceModules.h"
+#include "devices/MIDIDriver.h"
+#include "engine/DSPWorkerThreadPool.h"
+#include "engine/DeviceManager.h"
+#include "engine/TrunelInstance.h"
+#include "factory/Factory.h"
+#include "factory/FactoryEnvironment.h"
+#include "foundation/Log.h"
+#include "foundation/LookupTables.h"
+#include "foundation/NamedObject.h"
+#include "foundation/Prefs.h"
+#include "foundation/StartupOptions.h"
+#include "foundation/SystemProbe.h"
+#include "foundation/Translation.h"
+#include "gui/framework/HostGUITimer.h"
+#include "model/MonitorWindowService.h"
+#include "model/ParameterPool.h"
+#include "platform/instance/SingleInstanceLock.h"
+#include "serialization/ParserLibrary.h"
+
+#include <wx/datetime.h>
+#include <wx/dirdlg.h>
+#include <wx/filesys.h>
+#include <wx/fs_zip.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/tipdlg.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace zentor
+{
+namespace
+{
+
+const std::string kHyphens(79, '-');
+constexpr char kSupportAddress[] = "support@zentor.invalid";
+
+// The log file of a start that ended before shut-down: it stays open, so
+// the exit handler's line is its last.
+LogFile* leftOpenLog = nullptr;
+
+std::string nowText()
+{
+    return wxDateTime::Now().Format("%c").utf8_string();
+}
+
+std::string executableFile()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(0, slash);
+}
+
+int readInt(const char* key, int fallback)
+{
+    int32_t value = fallback;
+    Prefs::readInt(key, &value);
+    return value;
+}
+
+// Raises the soft limit of open files to the requested number when it is
+// lower (never past the hard limit); answers the limit afterwards.
+int raiseOpenFileLimit(int requested)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < rlim_t(requested))
+    {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? rlim_t(requested) : std::min(rlim_t(requested), limit.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? requested : int(limit.rlim_cur);
+}
+
+bool usesFrenchOrSpanish(int language)
+{
+    const std::string name = wxLocale::GetLanguageCanonicalName(language).utf8_string();
+    return name.rfind("fr", 0) == 0 || name.rfind("es", 0) == 0;
+}
+
+void resetAcceleratedGL()
+{
+    if (readInt("GL.accelerated", 0) != 0)
+    {
+        logError("GL was set to accelerated! turning this OFF");
+        Prefs::writeInt("GL.accelerated", 0);
+    }
+}
+
+void exitHandler()
+{
+    logError("atexit() called. Bye Bye");
+    std::cout.flush();
+}
+
+} // namespace
+
+void closeLogLeftOpen()
+{
+    delete leftOpenLog;
+    leftOpenLog = nullptr;
+}
+
+std::string noDisplayLine(const char* display)
+{
+    const std::string which =
+        display && *display ? std::string("DISPLAY is ") + display : std::string("DISPLAY is not set");
+    return "Zentor Trunel needs a graphical display and none could be opened (" + which + ").";
+}
+
+TrunelAppShell::TrunelAppShell(ShellServices services, TrunelAppOptions options)
+    : services(std::move(services)), options(std::move(options))
+{
+    actualOpenFiles = raiseOpenFileLimit(kRequestedOpenFiles);
+}
+
+TrunelAppShell::~TrunelAppShell()
+{
+    if (logFile)
+        leftOpenLog = logFile.release();
+}
+
+int TrunelAppShell::workersForCores(unsigned cores)
+{
+    return DSPWorkerThreadPool::workersForCores(cores);
+}
+
+bool TrunelAppShell::onInit(int argc, char** argv)
+{
+    // 1. No graphics factories on this platform.
+    // 2, 3. The settings store and the start-up options.
+    if (options.openSettings)
+        Prefs::open();
+    loadStartupOptions();
+
+    // 4, 5. The base folder and the desktop registration.
+    const std::string program = options.executablePath.empty() ? executableFile() : options.executablePath;
+    application.baseFolder = folderOf(program);
+    Prefs::writeString("Application.baseDir_x64", application.baseFolder);
+    registerFileType(program);
+    // 6, 7.
+    Prefs::writeInt("ReWireDevice.ReWireMixedArch", 1);
+    std::string baseSetting;
+    Prefs::readString("Application.baseDir_x64", &baseSetting);
+    if (baseSetting.empty())
+    {
+        baseSetting = wxDirSelector(translate("Select your 'trunel' base directory")).utf8_string();
+        Prefs::writeString("Application.baseDir_x64", baseSetting);
+        if (!baseSetting.empty())
+            application.baseFolder = baseSetting;
+    }
+
+    // 8 to 11. Data folders, the single-instance lock, the log file.
+    makeDataFolders(application);
+    instanceLock = std::make_unique<platform::SingleInstanceLock>(application.dataFolders[0], "ZentorTrunel");
+    const bool anotherRunning = instanceLock->isAnotherRunning();
+    const std::string logFolder =
+        application.dataFolders[0].empty() ? application.baseFolder : application.dataFolders[0];
+    logFilePath = logFolder + "/" + logFileName(anotherRunning);
+    logFile = std::make_unique<LogFile>(logFilePath);
+    logInfo(std::string(kProgramTitle) + " ( built: " + __DATE__ + " ) log file");
+    logInfo(kHyphens);
+    logInfoLine() << "nofiles was set to: " << kRequestedOpenFiles << " actual: " << actualOpenFiles;
+
+    // 12, 13. The command line and the hand-off file.
+    parseCommandLine(argc, argv, application);
+    readHandOff(application);
+
+    // In slave mode the one audio device is the mixer's link.
+    if (application.reWireMode)
+        Singleton<DeviceManager>::instance().setSlaveMode(true);
+
+    // 14, 15.
+    if (application.reWireMode)
+    {
+        if (!mayRunBesideOtherInstance(application, anotherRunning))
+            return false;
+    }
+    else
+    {
+        correctReWireDeviceRegistration(application);
+    }
+
+    // 16, 17.
+    services.streamer->start();
+    services.osc->startServer();
+    wxFileSystem::AddHandler(new wxZipFSHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxImage::AddHandler(new wxGIFHandler);
+
+    // 18. The message catalog.
+    const std::string messages = application.baseFolder + "/messages";
+    logInfo("Your message directory is: " + messages);
+    const int userLocale = readInt("Application.userLocale", 0);
+    const int systemLanguage = wxLocale::GetSystemLanguage();
+    logInfo("locale guessed system language: " + wxLocale::GetLanguageName(systemLanguage).utf8_string());
+    if (userLocale != 0 && usesFrenchOrSpanish(systemLanguage))
+    {
+        locale = std::make_unique<wxLocale>();
+        locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+        wxLocale::AddCatalogLookupPathPrefix(messages);
+        locale->AddCatalog("trunel");
+        logInfoLine() << "catalog loaded: " << (locale->IsLoaded("trunel") ? 1 : 0) << " locale: *"
+                      << locale->GetCanonicalName().utf8_string() << "* ("
+                      << locale->GetLocale().utf8_string() << ")";
+    }
+    else
+    {
+        logInfo("No catalog loaded using default locale");
+    }
+
+    // 19, 20. Progress dialogs; the version text (no splash image ships).
+    if (readInt("UI.showProgressDialogs", 1) == 0)
+    {
+        logInfo("disabling progress dialogs");
+        application.showProgressDialogs = false;
+    }
+    std::string version = translate(kProgramTitle) + " (" + __DATE__ + ")";
+    logInfo(version);
+    if (application.reWireMode)
+        version += translate(" (ReWire Mode) ");
+    logInfo(kHyphens);
+
+    // 22, 23. The skin and the cables' segments.
+    loadStartupSkin(application);
+
+    // 24 to 27. DSP settings, the time source, the tables, the workers.
+    const int settingsRate = readInt("DSP.sampleRate", 44100);
+    const int settingsBlock = readInt("DSP.bufferSize", 256);
+    systemProbe(readInt("Application.timerMethod", 0));
+    buildStartupTables();
+    const unsigned cores = options.cores ? options.cores : systemInfo().physicalCores;
+    Singleton<DSPWorkerThreadPool>::instance().setNumWorkers(workersForCores(cores));
+    const wxSize screen = wxGetDisplaySize();
+    logInfoLine() << "Current Resolution: " << screen.x << "x" << screen.y;
+
+    // 28, 29. The audio-file libraries and the media pool's file types.
+    logInfo(kHyphens);
+    if (!services.audioFiles->load(application.baseFolder + "/libsndfile_x64.so",
+                                   application.baseFolder + "/KORM_x64.so"))
+    {
+        const std::string text = translate(kAudioFilesMissing);
+        if (options.showError)
+            options.showError(text, true);
+        else
+            showError(text, true);
+        endAfterFault(ExitNoAudioFileLibrary);
+        return false;
+    }
+    services.mediaPool->buildFileTypeList();
+    logInfo(kHyphens);
+
+    // 30, 31. A remote login; the XML parser.
+    if (const char* remote = std::getenv("SSH_CONNECTION"); remote && *remote)
+        logError("SM_REMOTESESSION returned !=0, might be a remote session");
+    initializeParserLibrary();
+
+    // 32 to 34. Devices, the GUI timer, OSC monitor, dispatch queue, mixer side.
+    installMIDIDriver();
+    Singleton<DeviceManager>::instance().init();
+    if (Singleton<DeviceManager>::instance().getNumAudioDevices() == 0)
+        logError("No audio device found: a patch's audio device stays silent");
+    HostGUITimer::instance().start();
+    services.osc->createMonitor();
+    MainDispatchQueue::instance().attachToGUITimer();
+    if (readInt("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
+        services.mixer->init(settingsRate, settingsBlock);
+
+    // 35, 36. The module factory.
+    installDeviceModules();
+    factoryEnvironment = std::make_unique<AppFactoryEnvironment>(application);
+    setFactoryEnvironment(factoryEnvironment.get());
+    Factory::instance();
+    logInfo("after load factories " + nowText());
+    logInfo("OnInit Close Splash");
+
+    // 37. The running instance with its patch.
+    instanceServices = std::make_unique<AppInstanceServices>(application);
+    monitorWindows = std::make_unique<MonitorWindows>();
+    setMonitorWindowService(monitorWindows.get());
+    application.instance = new TrunelInstance();
+    application.instance->init(application.sampleRate, application.blockSize, application.fileToOpen, true);
+    logInfo(kHyphens);
+
+    // 38 to 46. The main window.
+    logInfo("OnInit Opening Main Window");
+    if (!openMainWindow())
+        return false;
+
+    // 47 to 49.
+    logInfo("OnInit postInitCommandLine()");
+    showTips();
+    logInfo("OnInit end: " + nowText());
+    return true;
+}
+
+bool TrunelAppShell::openMainWindow()
+{
+    try
+    {
+        logInfo("OnInit TrunelMainWindow in");
+        window =
+            new TrunelMainWindow(nullptr, wxID_ANY, translate(kProgramTitle), wxDefaultPosition,
+                                 wxDefaultSize, wxDEFAULT_FRAME_STYLE, *application.instance, application);
+        if (!window)
+        {
+            logError("OnInit mainwindow creating failure");
+            return false;
+        }
+        logInfo("OnInit SetTopWindow");
+        if (wxTheApp)
+            wxTheApp->SetTopWindow(window);
+        logInfo("OnInit buildGUI");
+        window->buildGUI();
+        window->updateTitle();
+        if (readInt("MainWindow.maximized", 0) == 1)
+        {
+            logInfo("OnInit maximize");
+            window->Maximize();
+        }
+        restoreFrameGeometry(window);
+        logInfo("OnInit Show");
+        window->Show();
+        logInfo("initMainWindow DONE!");
+        if (readInt("Application.autoProcess", 1) != 0)
+        {
+            logInfo("OnInit Processing at startup is on, so starting audio");
+            window->togglePlay();
+        }
+    }
+    catch (const std::exception& fault)
+    {
+        logError(std::string("exception ") + fault.what() + " in TrunelMainWindow!");
+        resetAcceleratedGL();
+        showError(std::string(fault.what()) + "\n" +
+                      translate("Major Application fault! Please send your Trunel.log to ") + kSupportAddress,
+                  false);
+        return false;
+    }
+    catch (...)
+    {
+        logError("unknown exception in TrunelMainWindow!");
+        resetAcceleratedGL();
+        logError("unknown exception in TrunelMainWindow!");
+        showError(translate("Major Application fault!") + "\n" +
+                      translate("Please send your Trunel.log to ") + kSupportAddress,
+                  false);
+        return false;
+    }
+    return true;
+}
+
+void TrunelAppShell::showTips()
+{
+    logInfo("OnInit tips()");
+    if (readInt("Application.showTips", 1) != 1)
+        return;
+    const std::string tips = application.baseFolder + "/tips.txt";
+    if (!std::filesystem::exists(tips))
+    {
+        Prefs::writeInt("Application.showTips", 0);
+        return;
+    }
+    std::unique_ptr<wxTipProvider> provider(
+        wxCreateFileTipProvider(tips, size_t(readInt("Application.lastTip", 0))));
+    if (!wxShowTip(window, provider.get(), true))
+        Prefs::writeInt("Application.showTips", 0);
+    Prefs::writeInt("Application.lastTip", int(provider->GetCurrentTip()));
+}
+
+void TrunelAppShell::endAfterFault(int status)
+{
+    logFile.reset();
+    if (options.endProcess)
+        options.endProcess(status);
+    else
+        std::exit(status);
+}
+
+void TrunelAppShell::onExit()
+{
+    logInfo("----TrunelApp::OnExit() in----");
+    clearStartupOptions();
+    if (application.instance)
+    {
+        delete application.instance;
+        application.instance = nullptr;
+    }
+    setMonitorWindowService(nullptr);
+    monitorWindows.reset();
+    instanceServices.reset();
+    window = nullptr;
+    Prefs::flush();
+
+    logInfo("Streamer::instance().die()");
+    services.streamer->die();
+    logInfo("closing OSCClient...");
+    services.osc->closeClient();
+    logInfo("closing OSCServer...");
+    services.osc->closeServer();
+    services.osc->closeMonitor();
+    Singleton<DSPWorkerThreadPool>::destroy();
+    logInfo("closing ZHIDManager...");
+    services.hid->close();
+    if (!application.reWireMode)
+    {
+        logInfo("closing RewireManager...");
+        services.mixer->close();
+    }
+    logInfo("closing MediaPool...");
+    services.mediaPool->close();
+    logInfo("closing Skin...");
+    Skin::destroy();
+    logInfo("closing Factory...");
+    Factory::destroy();
+    setFactoryEnvironment(nullptr);
+    factoryEnvironment.reset();
+    logInfo("closing NameChangeBroadcaster...");
+    NameChangeBroadcaster::destroy();
+    logInfo("closing MainDispatchQueue...");
+    MainDispatchQueue::destroy();
+    logInfo("closing HostGUITimer...");
+    HostGUITimer::destroy();
+    logInfo("closing DeviceManager...");
+    Singleton<DeviceManager>::destroy();
+    logInfo("closing VSTDLLCache...");
+    services.pluginCache->close();
+    // COMMAND MANAGER: the command list closes here once it exists.
+    logInfo("closing CommandManager...");
+    logInfo("closing ParameterPool...");
+    ParameterPool::destroy();
+    logInfo("closing Streamer...");
+    services.streamer->forget();
+    logInfo("AsOSC::clear()");
+    freeBandLimitedWaveTables();
+    logInfo("XMLPlatformUtils::Terminate()");
+    terminateParserLibrary();
+    logInfo("closing Sndfile...");
+    services.audioFiles->close();
+    logInfo("----TrunelApp::OnExit() out---");
+    logInfo(kHyphens);
+    logInfo("Trunel successful exit");
+    instanceLock.reset();
+    logFile.reset();
+}
+
+TrunelApp::TrunelApp()
+{
+    shell = std::make_unique<TrunelAppShell>(makeStandInShellServices());
+    std::atexit(exitHandler);
+    SetAppName("Trunel");
+    SetExitOnFrameDelete(true);
+    wxLog::EnableLogging(false);
+}
+
+TrunelApp::~TrunelApp() = default;
+
+bool TrunelApp::OnInit()
+{
+    return shell->onInit(argc, argv);
+}
+
+int TrunelApp::OnExit()
+{
+    shell->onExit();
+    return wxApp::OnExit();
+}
+
+} // namespace zentor

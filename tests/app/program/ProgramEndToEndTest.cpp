@@ -1,0 +1,395 @@
+// The program as a user starts it: xvfb-run starts it on a patch with a
+// private HOME; xdotool finds its window and ends it with Alt+F4; a
+// screenshot shows the canvas; with a JACK server of the test's own on its
+// dummy driver, a JACK client of the test records what the program plays.
+//
+//   [Constant 997] --freq--> [Oscillator, Sine] --> [JACK duplex device]
+//   [Constant 0.25] --amp--/
+
+#include "../../audio/DummyJackServer.h"
+
+#include "engine/DeviceManager.h"
+#include "factory/AudioDeviceFactory.h"
+#include "factory/DeviceDirectory.h"
+#include "foundation/Singleton.h"
+#include "foundation/Time.h"
+#include "platform/instance/SingleInstanceLock.h"
+#include "support/SignalAnalysis.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+constexpr int kRate = 48000;
+constexpr double kFrequency = 997.0;
+const std::string kHyphens(79, '-');
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50)
+    {
+        if (done())
+            return true;
+        sleepMs(50);
+    }
+    return done();
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The text after the "K:0x....:thread:tick:" prefix.
+std::string messageOf(const std::string& line)
+{
+    size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field)
+        at = line.find(':', at == 0 ? 0 : at + 1);
+    return at == std::string::npos ? line : line.substr(at + 1);
+}
+
+std::string constant(const std::string& id, const std::string& name, double value, int y)
+{
+    return "\t\t<Trunel id=\"" + id + "\" type=\"com.zentor.Constant\" displayName=\"" + name +
+           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"-260\" y=\"" + std::to_string(y) +
+           "\" w=\"100\" h=\"20\"/>\n"
+           "\t\t\t<Parameter id=\"0\" userMin=\"0\" userMax=\"18\" lockedForRandom=\"false\" "
+           "mutationFactor=\"0.1\">0</Parameter>\n"
+           "\t\t\t<Parameter id=\"1\" userMin=\"-100000000\" userMax=\"100000000\" lockedForRandom=\"false\" "
+           "mutationFactor=\"0.1\">" +
+           std::to_string(value) + "</Parameter>\n\t\t</Trunel>\n";
+}
+
+std::string tonePatch(const std::string& deviceIdentifier, const std::string& deviceName)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+           "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
+           "\t<TrunelGroup id=\"UID_1\" displayName=\"Tone\" zoom=\"1\" processingMode=\"process\" "
+           "version=\"1.0\">\n" +
+           constant("UID_2", "Frequency", kFrequency, 60) + constant("UID_3", "Level", 0.25, 0) +
+           "\t\t<Trunel id=\"UID_4\" type=\"com.zentor.Oscillator\" displayName=\"Tone\" "
+           "processingMode=\"process\">\n\t\t\t<Geometry x=\"-60\" y=\"30\" w=\"100\" "
+           "h=\"40\"/>\n\t\t</Trunel>\n"
+           "\t\t<Trunel id=\"UID_5\" type=\"" +
+           deviceIdentifier + "\" displayName=\"" + deviceName +
+           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"140\" y=\"30\" w=\"100\" "
+           "h=\"40\"/>\n\t\t</Trunel>\n"
+           "\t\t<Link producerId=\"UID_2\" producerChannel=\"0\" listenerId=\"UID_4\" "
+           "listenerChannel=\"0\"/>\n"
+           "\t\t<Link producerId=\"UID_3\" producerChannel=\"0\" listenerId=\"UID_4\" "
+           "listenerChannel=\"1\"/>\n"
+           "\t\t<Link producerId=\"UID_4\" producerChannel=\"0\" listenerId=\"UID_5\" "
+           "listenerChannel=\"0\"/>\n"
+           "\t</TrunelGroup>\n</BoardLayout>\n";
+}
+
+// The screenshot as "import" writes a PPM (P6, 8 bits).
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    bool read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        in >> magic >> width >> height >> maximum;
+        in.get();
+        if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0)
+            return false;
+        rgb.resize(size_t(width) * size_t(height) * 3);
+        in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+        return bool(in);
+    }
+    // Pixels of exactly that colour inside the rectangle.
+    size_t count(int r, int g, int b, int left, int top, int right, int bottom) const
+    {
+        size_t found = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+            {
+                const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+                found += p[0] == r && p[1] == g && p[2] == b;
+            }
+        return found;
+    }
+};
+
+class ProgramEndToEnd : public ::testing::Test
+{
+protected:
+    ProgramEndToEnd()
+        : work(folder.path() + "/work"), home(folder.path() + "/home"), homeEnv("HOME", home),
+          configEnv("XDG_CONFIG_HOME", home + "/.config"), dataEnv("XDG_DATA_HOME", home + "/.local/share"),
+          lsan("LSAN_OPTIONS", std::string("suppressions=") + TRUNEL_PROGRAM_TEST_DIR + "/lsan.supp"),
+          closeByMenu("CLOSE_BY_MENU", "1"), software("LP_NUM_THREADS", "0")
+    {
+        std::filesystem::create_directories(work);
+        std::filesystem::create_directories(home);
+    }
+    ~ProgramEndToEnd() override
+    {
+        if (runner.joinable())
+        {
+            std::ofstream(work + "/close").put('\n');
+            runner.join();
+        }
+    }
+
+    // Starts run-program.sh under xvfb-run on its own thread.
+    void start(const std::string& patch, const std::string& options = "")
+    {
+        const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                                    std::string(TRUNEL_PROGRAM_TEST_DIR) + "/run-program.sh '" +
+                                    TRUNEL_PROGRAM + "' '" + patch + "' '" + work + "' " + options + " > '" +
+                                    work + "/xvfb-run.log' 2>&1";
+        runner = std::thread([command] { (void)std::system(command.c_str()); });
+    }
+    // Lets the script end the program and waits for it.
+    void finish()
+    {
+        std::ofstream(work + "/close").put('\n');
+        runner.join();
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(work + "/" + name); }
+    std::string logText() const { return readFile(home + "/.local/share/Zentor/Trunel/trunel.log"); }
+    // The log's error lines and device lines, for a failure's message.
+    std::string logDigest() const
+    {
+        std::string digest;
+        for (const std::string& line : linesOf(logText()))
+            if (line.rfind("E:0x", 0) == 0 || line.find("Found ") != std::string::npos ||
+                line.find("Play") != std::string::npos ||
+                line.find("Using SampleRate") != std::string::npos ||
+                line.find("ommand") != std::string::npos)
+                digest += line + "\n";
+        return digest;
+    }
+
+    // The window's rectangle as xdotool reported it.
+    void geometry(int& x, int& y, int& width, int& height) const
+    {
+        for (const std::string& line : linesOf(readFile(work + "/geometry")))
+        {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, equals);
+            const int value = std::atoi(line.c_str() + equals + 1);
+            if (key == "X")
+                x = value;
+            else if (key == "Y")
+                y = value;
+            else if (key == "WIDTH")
+                width = value;
+            else if (key == "HEIGHT")
+                height = value;
+        }
+    }
+
+    // Exit status 0 and the log's last lines; the exit handler's line on stdout.
+    void expectCleanEnd()
+    {
+        EXPECT_EQ(readFile(work + "/status"), "0\n")
+            << readFile(work + "/notes") << readFile(work + "/stderr");
+        std::vector<std::string> lines = linesOf(logText());
+        ASSERT_GE(lines.size(), 5u);
+        const size_t n = lines.size();
+        EXPECT_EQ(messageOf(lines[n - 5]), "----TrunelApp::OnExit() out---");
+        EXPECT_EQ(messageOf(lines[n - 4]), kHyphens);
+        EXPECT_EQ(messageOf(lines[n - 3]), "Trunel successful exit");
+        EXPECT_NE(messageOf(lines[n - 1]).find(" closed on: "), std::string::npos);
+        const std::vector<std::string> out = linesOf(readFile(work + "/stdout"));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(messageOf(out.back()), "atexit() called. Bye Bye");
+        EXPECT_EQ(out.back().rfind("E:0x", 0), 0u);
+        const std::string notes = readFile(work + "/notes");
+        if (!notes.empty())
+            std::printf("note: %s", notes.c_str());
+    }
+
+    TempFolder folder;
+    std::string work;
+    std::string home;
+    ScopedEnv homeEnv;
+    ScopedEnv configEnv;
+    ScopedEnv dataEnv;
+    ScopedEnv lsan;
+    ScopedEnv closeByMenu;
+    ScopedEnv software;
+    std::thread runner;
+};
+
+// The factory's identifier of the JACK duplex device, as the program will
+// list it: the same enumeration in this process.
+bool findJackDuplex(std::string& identifier, std::string& name)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            sleepMs(1000);
+        DeviceManager& devices = Singleton<DeviceManager>::instance();
+        devices.init();
+        std::vector<TrunelDescription> listed;
+        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
+        devices.close();
+        Singleton<DeviceManager>::destroy();
+        for (const TrunelDescription& entry : listed)
+            if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
+                entry.identifier.rfind("AudioDuplex_", 0) == 0)
+            {
+                identifier = entry.identifier;
+                name = entry.displayName;
+                return true;
+            }
+    }
+    return false;
+}
+
+TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
+{
+    DummyJackServer jack(kRate, 256);
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    std::string identifier, name;
+    ASSERT_TRUE(findJackDuplex(identifier, name)) << "no JACK duplex device";
+    JackRecorder recorder(jack.name, size_t(kRate) * 60);
+    ASSERT_TRUE(recorder.isActive());
+
+    // The server's rate, as a user would give it.
+    start(folder.write("tone.trunel", tonePatch(identifier, name)), "-sr 48000 -bs 256");
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        90000))
+        << "the program's JACK ports did not appear\n"
+        << logDigest();
+    ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
+    const size_t enough = size_t(kRate) * 2;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const size_t from = recorder.firstSound();
+            return from < recorder.recorded() && recorder.recorded() - from >= enough;
+        },
+        60000))
+        << "no tone arrived";
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
+    const std::vector<float> samples = recorder.take();
+    finish();
+
+    // The tone at its pitch and level, after its first half second.
+    const size_t from = recorder.firstSound() + size_t(kRate) / 2;
+    const std::vector<float> tone(samples.begin() + long(from), samples.end());
+    EXPECT_NEAR(measureFrequency(tone, kRate), kFrequency, 0.5);
+    EXPECT_NEAR(rms(tone, 0, tone.size()), 0.25 / std::sqrt(2.0), 0.01);
+
+    // The canvas in the skin's background, the cables and pins in their
+    // colours, and the device box as a real device (not the defective look).
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry(x, y, width, height);
+    ASSERT_GT(width, 0);
+    Picture shot;
+    ASSERT_TRUE(shot.read(work + "/shot.ppm"));
+    const int right = x + width, bottom = y + height;
+    EXPECT_GT(shot.count(60, 60, 64, x, y, right, bottom), size_t(width) * size_t(height) / 3);
+    EXPECT_GT(shot.count(90, 140, 230, x, y, right, bottom), 100u);
+    EXPECT_GT(shot.count(60, 110, 200, x, y, right, bottom), 20u);
+    EXPECT_EQ(shot.count(110, 60, 60, x, y, right, bottom), 0u);
+
+    expectCleanEnd();
+    const std::string log = logText();
+    EXPECT_NE(log.find(" is acquired"), std::string::npos);
+}
+
+TEST_F(ProgramEndToEnd, WithoutJackTheWindowStillOpensAndTheLogNamesTheDevice)
+{
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    start(folder.write("tone.trunel", tonePatch("AudioDuplex_0", "Nowhere")));
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 90000)) << readFile(work + "/stderr");
+    EXPECT_NE(readFile(work + "/window"), "\n");
+    finish();
+    expectCleanEnd();
+    // A machine with sound cards lists them; this one (no card, no server) none.
+    DeviceManager& devices = Singleton<DeviceManager>::instance();
+    devices.init();
+    const int count = devices.getNumAudioDevices();
+    devices.close();
+    Singleton<DeviceManager>::destroy();
+    if (count == 0)
+        EXPECT_NE(logText().find("No audio device found"), std::string::npos);
+    // The device's box shows the defective look.
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry(x, y, width, height);
+    Picture shot;
+    ASSERT_TRUE(shot.read(work + "/shot.ppm"));
+    EXPECT_GT(shot.count(110, 60, 60, x, y, x + width, y + height), 100u);
+}
+
+TEST(ProgramWithoutDisplay, OneLineAndAFailure)
+{
+    TempFolder home;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.path() +
+                                "' XDG_CONFIG_HOME= XDG_DATA_HOME= '" + TRUNEL_PROGRAM + "' 2> '" +
+                                home.path() + "/stderr' > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(home.path() + "/stderr"),
+              "Zentor Trunel needs a graphical display and none could be opened (DISPLAY is not set).\n");
+}
+
+TEST(ProgramSecondSlave, EndsWithAFailureBesideARunningInstance)
+{
+    TempFolder home;
+    const std::string data = home.path() + "/.local/share/Zentor/Trunel";
+    std::filesystem::create_directories(data);
+    platform::SingleInstanceLock running(data, "ZentorTrunel");
+    ASSERT_FALSE(running.isAnotherRunning());
+    const std::string command =
+        "HOME='" + home.path() + "' XDG_CONFIG_HOME= XDG_DATA_HOME= LSAN_OPTIONS=suppressions=" +
+        std::string(TRUNEL_PROGRAM_TEST_DIR) + "/lsan.supp xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        TRUNEL_PROGRAM + "' -rewire > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    const std::vector<std::string> log = linesOf(readFile(data + "/trunel_0.log"));
+    bool refused = false;
+    for (const std::string& line : log)
+        refused = refused || messageOf(line) == "Another instance is already running, aborting.";
+    EXPECT_TRUE(refused);
+}
+
+} // namespace
+} // namespace zentor::test

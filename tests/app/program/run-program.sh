@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs inside xvfb-run: starts the program on the patch, waits for its
+# window, takes a screenshot once the canvas has drawn, waits for the test's
+# go-ahead and ends the program with Alt+F4.
+#   run-program.sh <program> <patch> <work folder> [program options...]
+# Writes into the work folder: window (its id), shot.ppm, stdout, stderr,
+# status (the program's exit status).
+#
+# CLOSE_BY_MENU=1 (the switch): Alt+F4 is a keyboard accelerator of the
+# program's command list; where it does not reach Quit, File > Quit is
+# chosen with the keyboard instead (Alt+F, Q).
+set -u
+program=$1 patch=$2 work=$3
+shift 3
+"$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+pid=$!
+wid=$(timeout 60 xdotool search --sync --name "Zentor Trunel" | head -n 1)
+echo "$wid" > "$work/window"
+if [ -n "$wid" ]; then
+  sleep 4
+  xdotool getwindowgeometry --shell "$wid" > "$work/geometry"
+  import -window root -depth 8 "$work/shot.ppm"
+  touch "$work/shot.done"
+  for _ in $(seq 1 600); do
+    [ -e "$work/close" ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  xdotool windowfocus --sync "$wid" 2> /dev/null
+  xdotool key alt+F4
+  for _ in $(seq 1 30); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2> /dev/null && [ "${CLOSE_BY_MENU:-0}" = 1 ]; then
+    echo "Alt+F4 did not reach Quit; File > Quit instead" >> "$work/notes"
+    xdotool key alt+f
+    sleep 1
+    xdotool key q
+  fi
+fi
+for _ in $(seq 1 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2> /dev/null; then
+  echo "the program did not end; killed" >> "$work/notes"
+  kill -9 "$pid"
+fi
+wait "$pid"
+echo $? > "$work/status"

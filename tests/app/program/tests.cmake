@@ -1,0 +1,9 @@
+# The program itself, started as a user starts it: under xvfb-run, with a
+# JACK server of the test's own on its dummy driver and a private HOME.
+pkg_check_modules(TRUNEL_JACK REQUIRED IMPORTED_TARGET jack)
+target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE PkgConfig::TRUNEL_JACK)
+add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>"
+                                                         TRUNEL_PROGRAM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+# A real-time JACK server and an X server: run alone.
+set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)

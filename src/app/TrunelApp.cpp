@@ -3,6 +3,7 @@
 #include "app/AppFactoryEnvironment.h"
 #include "app/AppInstanceServices.h"
 #include "app/ApplicationServices.h"
+#include "app/CommandManager.h"
 #include "app/DataFolders.h"
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindow.h"
@@ -459,8 +460,8 @@ void TrunelAppShell::onExit()
     Singleton<DeviceManager>::destroy();
     logInfo("closing VSTDLLCache...");
     services.pluginCache->close();
-    // COMMAND MANAGER: the command list closes here once it exists.
     logInfo("closing CommandManager...");
+    CommandManager::destroy();
     logInfo("closing ParameterPool...");
     ParameterPool::destroy();
     logInfo("closing Streamer...");

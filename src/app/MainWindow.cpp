@@ -7,6 +7,7 @@
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
+#include "canvas/commands/ClipboardEditMenu.h"
 #include "engine/CommandHistory.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
@@ -490,6 +491,16 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case Redo:
         if (history && history->canRedo())
             history->redo();
+        break;
+    case Cut:
+    case Copy:
+    case Paste:
+        if (history)
+            canvas::runClipboardEdit(event.GetId() == Cut    ? canvas::ClipboardEdit::Cut
+                                     : event.GetId() == Copy ? canvas::ClipboardEdit::Copy
+                                                             : canvas::ClipboardEdit::Paste,
+                                     instance, *history, canvas::patchWindowPasteCounter(instance));
+        updateEditLabels();
         break;
     case ClearFileHistory:
         while (fileHistory.GetCount() > 0)

@@ -11,6 +11,7 @@
 // MainCommands.h; the window only builds and forwards. GUI thread only.
 
 #include "app/DocumentWindow.h"
+#include "canvas/commands/ToolkitClipboard.h"
 #include "engine/InstanceServices.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Time.h"
@@ -122,6 +123,8 @@ private:
 
     TrunelInstance& instance;
     const ApplicationState& application;
+    // The desktop clipboard of the Edit menu; flushed when the window goes.
+    canvas::ToolkitClipboardInstallation clipboard;
     wxFileHistory fileHistory;
     wxBoxSizer* sizer = nullptr;
     ZToolBar* toolBar = nullptr;

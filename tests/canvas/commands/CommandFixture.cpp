@@ -26,6 +26,7 @@ constexpr BuiltinModuleRow commandRows[] = {
     {"Test\t", kThrowingType, "Throwing", "Change", arguments()},
     {"Test\t", kInitFailingType, "InitFailing", "Clip", arguments()},
     {"Test\t", kJournalType, "Journal", "BasicSmoother", arguments()},
+    {"Test\t", kOnlineBoxType, "Online Box", "Counter", arguments()},
 };
 // clang-format on
 
@@ -38,6 +39,11 @@ BoxModule::BoxModule(const std::string& typeId)
     addAudioInputs(2);
     addAudioOutputs(2);
     addNumber(0, "Level").range(0.0, 10.0).defaultValue(5.0);
+}
+
+OnlineBoxModule::OnlineBoxModule() : BoxModule(kOnlineBoxType)
+{
+    setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::Offline);
 }
 
 void BoxModule::start()
@@ -59,6 +65,7 @@ std::unique_ptr<BasicTrunelsFactory> CommandEnvironment::makeBuiltinFactory()
     binder.bind<ThrowingModule>("Change");
     binder.bind<InitFailingModule>("Clip");
     binder.bind<JournalModule>("BasicSmoother");
+    binder.bind<OnlineBoxModule>("Counter");
     return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(commandRows, std::size(commandRows)),
                                                  std::move(binder));
 }

@@ -27,6 +27,9 @@ namespace zentor::test
 {
 
 inline constexpr char kBoxType[] = "com.zentor.test.Box";
+// A box that cannot run offline: the factory refuses it while the
+// environment says the instance is offline.
+inline constexpr char kOnlineBoxType[] = "com.zentor.test.OnlineBox";
 
 // Two audio inputs and outputs, parameter 0 "Level" (0..10, default 5).
 class BoxModule : public Trunel
@@ -36,6 +39,12 @@ public:
     void process() override {}
     void start() override;
     int starts = 0;
+};
+
+class OnlineBoxModule : public BoxModule
+{
+public:
+    OnlineBoxModule();
 };
 
 // Fails its initialisation; counts its deletions.
@@ -54,6 +63,10 @@ class CommandEnvironment : public FactoryEnvironment
 {
 public:
     bool isReWireMode() override { return false; }
+    // While set the instance counts as offline, so the factory refuses
+    // the online box.
+    bool isOfflineInstance(TrunelContext*) override { return offline; }
+    bool offline = false;
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
     std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
     std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }

@@ -1,0 +1,66 @@
+#include "canvas/commands/GroupProperties.h"
+
+#include "model/ChannelEntry.h"
+#include "model/TrunelGroup.h"
+
+namespace zentor::canvas
+{
+
+namespace
+{
+
+class DecliningPort : public GroupPropertiesPort
+{
+public:
+    bool ask(TrunelGroup&, GroupProperties&) override { return false; }
+};
+
+DecliningPort decliningPort;
+GroupPropertiesPort* installedPort = nullptr;
+
+} // namespace
+
+int countSlot(int32_t kind, int32_t direction)
+{
+    int base = 0;
+    switch (kind)
+    {
+    case ChannelKindMIDI:
+        base = 2;
+        break;
+    case ChannelKindFrequency:
+        base = 4;
+        break;
+    case ChannelKindMagnitude:
+        base = 6;
+        break;
+    default:
+        break;
+    }
+    return base + (direction == ChannelDirectionOutput ? 1 : 0);
+}
+
+GroupProperties currentProperties(const TrunelGroup& group)
+{
+    GroupProperties values;
+    for (int32_t direction : {ChannelDirectionInput, ChannelDirectionOutput})
+        for (const ChannelEntry& entry : group.getChannelList(direction))
+            ++values.channelCounts[countSlot(entry.kind, direction)];
+    values.author = group.getAuthor();
+    values.name = group.getName();
+    values.displayPath = group.getDisplayPath();
+    group.getVersion(values.versionMajor, values.versionMinor);
+    return values;
+}
+
+void setGroupPropertiesPort(GroupPropertiesPort* port)
+{
+    installedPort = port;
+}
+
+GroupPropertiesPort* getGroupPropertiesPort()
+{
+    return installedPort ? installedPort : &decliningPort;
+}
+
+} // namespace zentor::canvas

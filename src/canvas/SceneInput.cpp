@@ -123,8 +123,8 @@ int Scene::countSelectedBodies()
 {
     ObjectList selection;
     collectSelected(selection);
-    return static_cast<int>(
-        std::count_if(selection.begin(), selection.end(), [](GLObject* o) { return dynamic_cast<Body*>(o); }));
+    return static_cast<int>(std::count_if(selection.begin(), selection.end(),
+                                          [](GLObject* o) { return dynamic_cast<Body*>(o); }));
 }
 
 Body* Scene::findHoveredBody() const
@@ -217,7 +217,8 @@ void Scene::onMouse(const MouseEvent& event)
 
     const Vec3f s = unprojectPoint(x, y);
     const bool radarDrawn = radarBox.x1 > radarBox.x0 && radarBox.y1 > radarBox.y0;
-    auto inside = [&](const SceneRect& r) { return r.x0 <= s.x && s.x <= r.x1 && r.y0 <= s.y && s.y <= r.y1; };
+    auto inside = [&](const SceneRect& r)
+    { return r.x0 <= s.x && s.x <= r.x1 && r.y0 <= s.y && s.y <= r.y1; };
     if (event.type == MouseEvent::LeftDown && radarDrawn && (inside(radarBox) || inside(radarContentRect)))
     {
         const int iw = static_cast<int>(radarBox.x1 - radarBox.x0);
@@ -460,7 +461,8 @@ bool Scene::onDrag(const MouseEvent& event)
         {
             if (!cable->isSelected())
                 continue;
-            Connector* other = cable->getSource() == pressedPin ? cable->getDestination() : cable->getSource();
+            Connector* other =
+                cable->getSource() == pressedPin ? cable->getDestination() : cable->getSource();
             if (!other)
                 continue;
             anchors.push_back(other);
@@ -473,10 +475,11 @@ bool Scene::onDrag(const MouseEvent& event)
         {
             colourRubberLine(end);
             const Vec3f& at = end->getPosition();
-            const float edge =
-                end->getDirection() == ChannelDirectionInput ? at.y + static_cast<float>(end->getHeight()) : at.y;
-            const Vec3f window =
-                projectPoint(Vec3f(at.x + static_cast<float>(end->getWidth() / 2.0) + pan.x, edge + pan.y, 0.0f));
+            const float edge = end->getDirection() == ChannelDirectionInput
+                                   ? at.y + static_cast<float>(end->getHeight())
+                                   : at.y;
+            const Vec3f window = projectPoint(
+                Vec3f(at.x + static_cast<float>(end->getWidth() / 2.0) + pan.x, edge + pan.y, 0.0f));
             pressX = static_cast<int>(window.x);
             pressY = static_cast<int>(window.y);
         }
@@ -587,7 +590,8 @@ bool Scene::probeCableUnderPin(int x0, int y0, int x1, int y1, Connector* pin)
     if (inputPending() || !pin)
         return false;
     ObjectList hits;
-    hitBox(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1), hits);
+    hitBox(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1),
+           hits);
     for (GLObject* h : hits)
     {
         auto* cable = dynamic_cast<Cable*>(h);
@@ -596,9 +600,9 @@ bool Scene::probeCableUnderPin(int x0, int y0, int x1, int y1, Connector* pin)
         const std::string own = pinModuleId(pin, group);
         if (cable->getLink().sourceId == own || cable->getLink().destinationId == own)
             return false;
-        const bool indexMapped = std::any_of(insertionMap.begin(), insertionMap.end(),
-                                             [&](const auto& entry)
-                                             { return entry.second->getIndex() == pin->getIndex(); });
+        const bool indexMapped =
+            std::any_of(insertionMap.begin(), insertionMap.end(),
+                        [&](const auto& entry) { return entry.second->getIndex() == pin->getIndex(); });
         if (!indexMapped)
             insertionMap[cable->getId()] = pin;
         return highlightInsertCables(hits);
@@ -648,7 +652,8 @@ void Scene::insertIntoCables()
         submit(std::make_unique<LinkTrunelsBundleCommand>(*group, links, *instance));
 }
 
-void Scene::planInsertIntoCable(Cable* cable, std::vector<TrunelLink>& unlinks, std::vector<TrunelLink>& links)
+void Scene::planInsertIntoCable(Cable* cable, std::vector<TrunelLink>& unlinks,
+                                std::vector<TrunelLink>& links)
 {
     const auto entry = insertionMap.find(cable->getId());
     Connector* source = cable->getSource();
@@ -677,8 +682,8 @@ void Scene::planInsertIntoCable(Cable* cable, std::vector<TrunelLink>& unlinks, 
         return;
     TrunelGroup* shown = shownGroup();
     unlinks.push_back(cable->getLink());
-    const TrunelLink into{pinModuleId(source, shown), static_cast<uint32_t>(source->getIndex()), module->getUID(),
-                          static_cast<uint32_t>(inPin->getIndex())};
+    const TrunelLink into{pinModuleId(source, shown), static_cast<uint32_t>(source->getIndex()),
+                          module->getUID(), static_cast<uint32_t>(inPin->getIndex())};
     const TrunelLink outOf{module->getUID(), static_cast<uint32_t>(outPin->getIndex()),
                            pinModuleId(destination, shown), static_cast<uint32_t>(destination->getIndex())};
     for (const TrunelLink& link : {into, outOf})
@@ -732,9 +737,9 @@ void Scene::pullOutSelectedTrunel()
                 unlinks.push_back(outCables[0]->getLink());
                 unlinks.push_back(inCables[0]->getLink());
                 if (downstream && upstream)
-                    links.push_back({pinModuleId(upstream, shown), static_cast<uint32_t>(upstream->getIndex()),
-                                     pinModuleId(downstream, shown),
-                                     static_cast<uint32_t>(downstream->getIndex())});
+                    links.push_back(
+                        {pinModuleId(upstream, shown), static_cast<uint32_t>(upstream->getIndex()),
+                         pinModuleId(downstream, shown), static_cast<uint32_t>(downstream->getIndex())});
             }
             const long surplus = static_cast<long>(outCables.size()) - static_cast<long>(inCables.size());
             const std::vector<Cable*>& busier = surplus < 0 ? inCables : outCables;
@@ -809,8 +814,8 @@ bool Scene::onKey(const KeyEvent& event)
         collectSelected(selection);
         hoveredObject = nullptr;
         if (shown && instance)
-            submit(std::make_unique<CutSelectionCommand>(*shown, selection, *instance, CutSelectionCommand::Delete,
-                                                         "Delete Selection"));
+            submit(std::make_unique<CutSelectionCommand>(*shown, selection, *instance,
+                                                         CutSelectionCommand::Delete, "Delete Selection"));
         interactionState = Idle;
         return true;
     }

@@ -58,7 +58,7 @@ size_t linkWithCables(TrunelGroup& group, const TrunelGroup::LinkList& links, Sc
     return made;
 }
 
-void registerParameters(Trunel& module)
+void registerSwappedParameters(Trunel& module)
 {
     ParameterPool& pool = ParameterPool::instance();
     if (auto* group = dynamic_cast<TrunelGroup*>(&module))

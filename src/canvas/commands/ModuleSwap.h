@@ -39,7 +39,7 @@ void removeCables(Scene* scene, const TrunelGroup::LinkList& links);
 // Registers the module's parameters with the pool. A group is first renamed
 // to its unique id and back, so whatever shows names hears of it, then its
 // own parameters and those of every module inside are registered.
-void registerParameters(Trunel& module);
+void registerSwappedParameters(Trunel& module);
 
 // Where a module's boxes were: the position and size of the last one seen.
 struct BoxPlace

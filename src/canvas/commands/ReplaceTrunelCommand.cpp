@@ -257,7 +257,7 @@ bool ReplaceTrunelCommand::replace(bool forward)
         group->addTrunel(outgoing);
         outgoing->acquire();
         applyFeedback(*outgoing, feedback);
-        registerParameters(*outgoing);
+        registerSwappedParameters(*outgoing);
         linkWithCables(*group, links, scene);
         return false;
     };
@@ -327,7 +327,7 @@ bool ReplaceTrunelCommand::replace(bool forward)
     const Trunel::GeometryList& geometries = outgoing->getGeometries();
     const Geometry place = geometries.empty() ? Geometry{0.0f, 0.0f, 0.0f, 0.0f} : geometries.front();
     incoming->setGeometry(Geometry{place.x, place.y, 0.0f, 0.0f}, 0);
-    registerParameters(*incoming);
+    registerSwappedParameters(*incoming);
     if (scene)
         createTrunelBodies(scene, incoming, 100.0, 20.0 * scene->getPixelScale(),
                            Vec3f(place.x, place.y, 0.0f));

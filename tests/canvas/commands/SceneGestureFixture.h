@@ -21,6 +21,12 @@ struct WindowPoint
     double y = 0.0;
 };
 
+struct Keys
+{
+    bool ctrl = false;
+    bool alt = false;
+};
+
 class SceneGestureTest : public CommandTest
 {
 protected:
@@ -58,11 +64,6 @@ protected:
         return *pin;
     }
 
-    struct Keys
-    {
-        bool ctrl = false;
-        bool alt = false;
-    };
     static Event event(Event::Type type, WindowPoint at, Keys keys = {}, bool left = false)
     {
         Event made;

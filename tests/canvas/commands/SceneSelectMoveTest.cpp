@@ -74,8 +74,10 @@ TEST_F(SceneSelectMove, ClickCtrlClickAndDragOfTheSelectionFollowTheScript)
     };
     // Where the targets were before the move, so that presses after it
     // still land on the moved bodies.
-    std::map<Target, WindowPoint> points{
-        {OnA, centreOf(bodyOf(a))}, {OnB, centreOf(bodyOf(b))}, {OnC, centreOf(bodyOf(c))}, {Empty, {400, 40}}};
+    std::map<Target, WindowPoint> points{{OnA, centreOf(bodyOf(a))},
+                                         {OnB, centreOf(bodyOf(b))},
+                                         {OnC, centreOf(bodyOf(c))},
+                                         {Empty, {400, 40}}};
     const Vec3f aBefore = bodyOf(a).getPosition();
     const Vec3f bBefore = bodyOf(b).getPosition();
     const Vec3f pinBefore = pinOf(b, ChannelDirectionInput, 0).getPosition();
@@ -144,7 +146,7 @@ TEST_F(SceneSelectMove, BoxSelectionLightsThePinsOfBoxedCablesAndAnEmptyCtrlBoxK
     // A box over nothing: with Ctrl the state stays, without it all goes.
     press(windowOf(-400, 250));
     EXPECT_EQ(state(), Scene::Idle);
-    drag(windowOf(-350, 200), {true});
+    drag(windowOf(-350, 200));
     release(windowOf(-350, 200), {true});
     EXPECT_EQ(state(), Scene::BoxSelecting);
     release(windowOf(-350, 200));
@@ -158,7 +160,8 @@ TEST_F(SceneSelectMove, CtrlDragOnEmptySpaceAndMiddleDragPan)
     drag(windowOf(-380, 240), {true});
     EXPECT_EQ(state(), Scene::Idle);
     EXPECT_FLOAT_EQ(scene->getPan().x, 20.0f);
-    EXPECT_FLOAT_EQ(scene->getPan().y, 10.0f);
+    // Scene y grows upwards.
+    EXPECT_FLOAT_EQ(scene->getPan().y, -10.0f);
 
     canvas::MouseEvent middle = event(canvas::MouseEvent::MiddleDown, {100, 100});
     scene->onMouse(middle);

@@ -108,10 +108,16 @@ void canvasMoveStep(benchmark::State& state)
         if (dynamic_cast<canvas::Body*>(child))
             child->setSelected(true);
     // Press on the first body's middle, then drag one pixel back and forth.
+    canvas::Body* first = nullptr;
+    for (canvas::GLObject* child : scene.getChildren())
+        if (!first)
+            first = dynamic_cast<canvas::Body*>(child);
+    const Vec3f middle = scene.projectPoint(first->getPosition() +
+                                            Vec3f(static_cast<float>(first->getWidth() / 2), 10.0f, 0.0f));
     canvas::MouseEvent event;
     event.type = canvas::MouseEvent::LeftDown;
-    event.x = 400 + 50;
-    event.y = 300 - 10;
+    event.x = middle.x;
+    event.y = middle.y;
     event.left = true;
     scene.onMouse(event);
     event.type = canvas::MouseEvent::Motion;
@@ -123,6 +129,8 @@ void canvasMoveStep(benchmark::State& state)
         benchmark::DoNotOptimize(scene.onDrag(event));
     }
     state.counters["selected"] = static_cast<double>(scene.countSelected());
+    if (scene.getInteractionState() != canvas::Scene::Moving)
+        state.SkipWithError("the selection did not move");
 }
 BENCHMARK(canvasMoveStep)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
 

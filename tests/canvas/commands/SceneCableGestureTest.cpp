@@ -162,6 +162,26 @@ TEST_F(SceneCableGestures, PressingAPinOfASelectedCableAndDraggingPullsItOffFrom
     EXPECT_FALSE(linked(a, 0, c, 1));
 }
 
+TEST_F(SceneCableGestures, ShowingAnotherGroupWhilePullIsPendingLeavesNothingToPull)
+{
+    BoxModule& a = box("A", 0, 0);
+    BoxModule& b = box("B", 0, -200);
+    link(a, 0, b, 0);
+    const WindowPoint grip = in(b, 0);
+    cable(a, 0, b, 0)->setSelected(true);
+    press(grip);
+    ASSERT_EQ(state(), Scene::PullPending);
+    release(grip);
+    EXPECT_EQ(state(), Scene::PullPending);
+
+    // The objects go; the state stays, and the next drag pulls nothing.
+    scene->reset(root);
+    EXPECT_FALSE(drag(windowOf(100, -100)));
+    EXPECT_EQ(state(), Scene::PullPending);
+    EXPECT_TRUE(linked(a, 0, b, 0));
+    EXPECT_EQ(processor().size(), 0u);
+}
+
 class SceneInsertGestures : public SceneCableGestures
 {
 protected:

@@ -3,13 +3,21 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
+#include "canvas/commands/AddTrunelCommand.h"
+#include "canvas/commands/Clipboard.h"
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"
+#include "factory/InstantiationException.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/Translation.h"
+#include "gui/framework/TrunelGUI.h"
 #include "model/TrunelGroup.h"
 
 #include <GL/gl.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include <cmath>
 #include <sstream>
@@ -22,6 +30,60 @@ namespace
 constexpr int tickTimerId = 2001;
 constexpr int retriggerTimerId = 2002;
 constexpr int tickMs = 300;
+constexpr int selectAllId = 35017;
+constexpr int hideAllEditorsId = 35031;
+constexpr int renameId = 35000;
+
+MouseEvent::Type mouseType(const wxMouseEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN)
+        return MouseEvent::LeftDown;
+    if (type == wxEVT_LEFT_UP)
+        return MouseEvent::LeftUp;
+    if (type == wxEVT_LEFT_DCLICK)
+        return MouseEvent::LeftDouble;
+    if (type == wxEVT_MIDDLE_DOWN)
+        return MouseEvent::MiddleDown;
+    if (type == wxEVT_MIDDLE_UP)
+        return MouseEvent::MiddleUp;
+    if (type == wxEVT_MIDDLE_DCLICK)
+        return MouseEvent::MiddleDouble;
+    if (type == wxEVT_RIGHT_DOWN)
+        return MouseEvent::RightDown;
+    return MouseEvent::Motion;
+}
+
+MouseEvent record(const wxMouseEvent& event)
+{
+    MouseEvent made;
+    made.type = mouseType(event);
+    made.x = event.GetX();
+    made.y = event.GetY();
+    made.left = event.LeftIsDown();
+    made.middle = event.MiddleIsDown();
+    made.right = event.RightIsDown();
+    made.ctrl = event.ControlDown();
+    made.shift = event.ShiftDown();
+    made.alt = event.AltDown();
+    return made;
+}
+
+void hideEditors(TrunelGroup& shown)
+{
+    std::vector<std::string> ids;
+    shown.getTrunelIds(ids);
+    for (const std::string& id : ids)
+    {
+        Trunel* module = shown.findTrunel(id);
+        if (!module)
+            continue;
+        if (TrunelGUI* editor = module->getGUI())
+            editor->setShown(false);
+        if (auto* inner = dynamic_cast<TrunelGroup*>(module))
+            hideEditors(*inner);
+    }
+}
 
 int readSetting(const char* key, int fallback)
 {
@@ -81,6 +143,24 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
     Bind(wxEVT_SIZE, &PatchWindow::onSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, &PatchWindow::onEraseBackground, this);
     Bind(wxEVT_TIMER, &PatchWindow::onTimer, this);
+    Bind(wxEVT_LEFT_DOWN, &PatchWindow::onLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &PatchWindow::onLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &PatchWindow::onDoubleClick, this);
+    Bind(wxEVT_MIDDLE_DCLICK, &PatchWindow::onDoubleClick, this);
+    Bind(wxEVT_MIDDLE_DOWN, &PatchWindow::onMiddleDown, this);
+    Bind(wxEVT_MIDDLE_UP, &PatchWindow::onMiddleUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &PatchWindow::onRightDown, this);
+    Bind(wxEVT_MOTION, &PatchWindow::onMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &PatchWindow::onWheel, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &PatchWindow::onCaptureLost, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { selectAll(); }, selectAllId);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { hideAllEditors(); }, hideAllEditorsId);
+    wxAcceleratorEntry keys[2];
+    keys[0].Set(wxACCEL_NORMAL, WXK_F2, renameId);
+    keys[1].Set(wxACCEL_CTRL, 'A', selectAllId);
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
     SetFocus();
     tickTimer.Start(tickMs);
     Factory::instance().addFactoryListener(this);
@@ -207,6 +287,183 @@ void PatchWindow::rebuildTrunelConnections(Trunel* module)
     module->setUseFades(true);
     module->setMode(0, false);
     requestRefresh();
+}
+
+void PatchWindow::storePosition(const wxMouseEvent& event)
+{
+    lastMouseX = static_cast<int>(event.GetX() * scene->getPixelScale());
+    lastMouseY = static_cast<int>(event.GetY() * scene->getPixelScale());
+}
+
+void PatchWindow::repaintNow()
+{
+    redrawFlag = true;
+    Refresh(false);
+}
+
+void PatchWindow::onLeftDown(wxMouseEvent& event)
+{
+    SetFocus();
+    if (!HasCapture())
+        CaptureMouse();
+    makeCurrent();
+    storePosition(event);
+    scene->onMouse(record(event));
+    repaintNow();
+    updateEditCommands();
+}
+
+void PatchWindow::onLeftUp(wxMouseEvent& event)
+{
+    if (HasCapture())
+        ReleaseMouse();
+    makeCurrent();
+    storePosition(event);
+    scene->onMouse(record(event));
+    repaintNow();
+    updateEditCommands();
+}
+
+void PatchWindow::onDoubleClick(wxMouseEvent& event)
+{
+    makeCurrent();
+    scene->onMouse(record(event));
+    repaintNow();
+}
+
+void PatchWindow::onMiddleDown(wxMouseEvent& event)
+{
+    if (!HasCapture())
+        CaptureMouse();
+    makeCurrent();
+    scene->onMouse(record(event));
+}
+
+void PatchWindow::onMiddleUp(wxMouseEvent& event)
+{
+    if (HasCapture())
+        ReleaseMouse();
+    makeCurrent();
+    scene->onMouse(record(event));
+}
+
+void PatchWindow::onRightDown(wxMouseEvent& event)
+{
+    makeCurrent();
+    storePosition(event);
+    scene->onMouse(record(event));
+    if (Body* hovered = scene->findHoveredBody(); hovered && !hovered->isSelected())
+    {
+        scene->unselectAll();
+        hovered->setSelected(true);
+    }
+    repaintNow();
+    updateEditCommands();
+}
+
+void PatchWindow::onMotion(wxMouseEvent& event)
+{
+    if (modalDialog)
+        return;
+    bool redraw = false;
+    if (event.LeftIsDown() || event.MiddleIsDown())
+    {
+        if (!HasCapture())
+            return;
+        makeCurrent();
+        redraw = scene->onDrag(record(event));
+    }
+    else
+    {
+        if (!hoverClock.periodElapsed())
+            return;
+        makeCurrent();
+        redraw = scene->onHover(record(event));
+    }
+    if (redraw)
+        repaintNow();
+}
+
+void PatchWindow::onWheel(wxMouseEvent& event)
+{
+    bool acted = false;
+    const double step = wheel.onWheel(event.GetWheelRotation(), event.GetWheelDelta(), wheelAsZoom, acted);
+    if (!acted)
+        return;
+    makeCurrent();
+    if (step != 0.0)
+        scene->zoomBy(step);
+    repaintNow();
+}
+
+void PatchWindow::onCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // The capture is gone already; a release that never comes ends nothing.
+    repaintNow();
+}
+
+void PatchWindow::addTrunel(const std::string& typeId, int dx, int dy)
+{
+    Trunel* module = nullptr;
+    try
+    {
+        module = Factory::instance().createTrunel(instance, typeId, std::string());
+    }
+    catch (const InstantiationException& e)
+    {
+        const std::string text = translate("Cannot create trunel") + "\n" + e.what();
+        if (errorBox)
+            errorBox(text);
+        else
+            wxMessageBox(wxString::FromUTF8(text), "Error", wxOK | wxICON_ERROR, GetParent());
+        logError("addTrunel: cannot create trunel " + typeId + " " + e.what());
+        return;
+    }
+    if (!module)
+    {
+        logError("addTrunel: cannot create trunel " + typeId);
+        return;
+    }
+    makeCurrent();
+    const Vec3f at = scene->unprojectPoint(lastMouseX, lastMouseY);
+    const Vec3f pan = scene->getPan();
+    module->setGeometry(Geometry{at.x - pan.x, at.y - pan.y, 0.0f, 0.0f}, 0);
+    scene->unselectAll();
+    if (instance && group && instance->getCommandProcessor())
+        instance->getCommandProcessor()->submit(std::make_unique<AddTrunelCommand>(*group, module, *instance),
+                                                true);
+    else
+        delete module;
+    lastMouseX += dx;
+    lastMouseY += dy;
+}
+
+void PatchWindow::updateEditCommands()
+{
+    const EditCommandStates states = editCommandStates(scene->countSelected(), getClipboard());
+    auto* frame = dynamic_cast<wxFrame*>(GetParent());
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar)
+        return;
+    for (int id : {wxID_CUT, wxID_COPY})
+        if (bar->FindItem(id))
+            bar->Enable(id, states.cutCopyDelete);
+    if (bar->FindItem(wxID_PASTE))
+        bar->Enable(wxID_PASTE, states.paste);
+}
+
+void PatchWindow::selectAll()
+{
+    for (GLObject* child : scene->getChildren())
+        child->setSelected(true);
+    repaintNow();
+    updateEditCommands();
+}
+
+void PatchWindow::hideAllEditors()
+{
+    if (group)
+        hideEditors(*group);
 }
 
 void PatchWindow::reloadFonts()

@@ -8,6 +8,8 @@
 // GUI thread only.
 
 #include "canvas/GLAttributes.h"
+#include "canvas/InputEvents.h"
+#include "canvas/PatchInput.h"
 #include "canvas/RedrawPolicy.h"
 #include "engine/InstanceServices.h"
 #include "factory/FactoryListener.h"
@@ -17,7 +19,9 @@
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zentor
@@ -85,6 +89,24 @@ public:
     int getPasteCount() const { return pasteCount; }
     void setPasteCount(int count) { pasteCount = count; }
     void setPopupOpen(bool open) { popupOpen = open; }
+    // While set (a modal dialog of the canvas is up) motion is ignored.
+    void setModalDialog(bool open) { modalDialog = open; }
+    bool isModalDialog() const { return modalDialog; }
+
+    // Adds a module of the type at the last mouse position through the add
+    // command, then moves that position by (dx, dy) for the next addition.
+    void addTrunel(const std::string& typeId, int dx, int dy);
+    // Cut, copy and delete by the selection, paste by the clipboard port.
+    void updateEditCommands();
+    // Every object of the scene, group pins and cables too.
+    void selectAll();
+    // Hides the editor of every module of the shown group, at every depth.
+    void hideAllEditors();
+    int getLastMouseX() const { return lastMouseX; }
+    int getLastMouseY() const { return lastMouseY; }
+    // The application's error box; a test puts a recorder here.
+    using ErrorBox = std::function<void(const std::string&)>;
+    void setErrorBox(ErrorBox box) { errorBox = std::move(box); }
 
     int getFramesDrawn() const { return framesDrawn; }
     bool isGLPending() const { return glPending; }
@@ -104,6 +126,17 @@ private:
     void onSize(wxSizeEvent& event);
     void onEraseBackground(wxEraseEvent&) {}
     void onTimer(wxTimerEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onDoubleClick(wxMouseEvent& event);
+    void onMiddleDown(wxMouseEvent& event);
+    void onMiddleUp(wxMouseEvent& event);
+    void onRightDown(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onWheel(wxMouseEvent& event);
+    void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void storePosition(const wxMouseEvent& event);
+    void repaintNow();
     // Makes the context current, creating it on first use; false while the
     // window cannot draw.
     bool makeCurrent();
@@ -129,6 +162,10 @@ private:
     bool modalDialog = false;
     bool wheelAsZoom = true;
     int pasteCount = 0;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+    WheelZoom wheel;
+    ErrorBox errorBox;
     int framesDrawn = 0;
     int menuRebuilds = 0;
 };

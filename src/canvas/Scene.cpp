@@ -251,6 +251,11 @@ void Scene::reset(TrunelGroup* shown)
     logInfo("Scene::reset in");
     group = shown;
     hoveredObject = nullptr;
+    // The state stays; the objects it pointed at go.
+    pressedPin = nullptr;
+    anchors.clear();
+    insertionCables.clear();
+    insertionMap.clear();
     ObjectList doomed;
     doomed.swap(children);
     for (GLObject* child : doomed)

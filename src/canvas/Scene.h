@@ -9,12 +9,16 @@
 // window makes its GL context current before each GL call. GUI thread only.
 
 #include "canvas/GLObject.h"
+#include "canvas/InputEvents.h"
 #include "canvas/SceneLayout.h"
+#include "model/TrunelLink.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FTFont;
 
@@ -23,7 +27,7 @@ namespace zentor
 class Trunel;
 class TrunelGroup;
 class TrunelInstance;
-struct TrunelLink;
+class UndoableCommand;
 } // namespace zentor
 
 namespace zentor::canvas
@@ -44,6 +48,20 @@ public:
     // The width of a text in the normal font, in scene units.
     using TextMeasure = std::function<float(const std::string&)>;
     using StatusLine = std::function<void(const std::string&)>;
+    // Asks for a new name, starting from the current one; false when
+    // cancelled.
+    using RenamePrompt = std::function<bool(const std::string& current, std::string& entered)>;
+
+    enum InteractionState : int32_t
+    {
+        Idle = 0,
+        Moving = 1,
+        Linking = 2,
+        BoxSelecting = 3,
+        Selected = 4,
+        LinkDropping = 5,
+        PullPending = 6
+    };
 
     // The fonts the objects draw with; any may be null.
     struct Fonts
@@ -103,6 +121,7 @@ public:
     TrunelGroup* getGroup() const { return group; }
     void setGroup(TrunelGroup* shown) { group = shown; }
     TrunelInstance* getInstance() const { return instance; }
+    void setInstance(TrunelInstance* running) { instance = running; }
 
     // The first pin of the module id with that direction and index: a group
     // pin of the scene, or a pin of a body of that module.
@@ -138,7 +157,70 @@ public:
     void setStatusText(const std::string& text) const;
     void setStatusLine(StatusLine line) { statusLine = std::move(line); }
 
+    // --- Input (SceneInput.cpp). Patch edits go out as commands to the
+    // running instance's command processor; selection, hover, the view and
+    // positions change here. Nothing while GL init is pending, unless the
+    // view was sized for input with setInputView.
+
+    // Presses, releases and double clicks.
+    void onMouse(const MouseEvent& event);
+    // Motion with the left or middle button held; true to redraw.
+    bool onDrag(const MouseEvent& event);
+    // Motion without buttons; true to redraw.
+    bool onHover(const MouseEvent& event);
+    bool hoverPick(const MouseEvent& event);
+    void pick(const ObjectList& hits, const MouseEvent& event);
+    // True when handled.
+    bool onKey(const KeyEvent& event);
+    void unselectAll();
+    int countSelected();
+    int countSelectedBodies();
+    Body* findHoveredBody() const;
+    // Selects the bodies whose module name holds the text, and the groups
+    // holding it.
+    void selectMatching(const std::string& text);
+
+    // Cable gestures of an Alt move and a Ctrl link drop.
+    bool probeCableUnderPin(int x0, int y0, int x1, int y1, Connector* pin);
+    bool highlightInsertCables(const ObjectList& hits);
+    void planInsertIntoCable(Cable* cable, std::vector<TrunelLink>& unlinks, std::vector<TrunelLink>& links);
+    void pullOutSelectedTrunel();
+    void linkAllChannels(int32_t sourceStart, int32_t destinationStart, const std::string& sourceId,
+                         const std::string& destinationId);
+
+    // Sizes the view in device pixels for input without a GL context.
+    void setInputView(int width, int height);
+    // Device point (y down) to scene units, and back; the one mapping pair
+    // of every pointer position.
+    Vec3f unprojectPoint(double x, double y) const;
+    Vec3f projectPoint(const Vec3f& scenePoint) const;
+    // Device point of a window position.
+    void devicePoint(const MouseEvent& event, int& x, int& y) const;
+
+    int32_t getInteractionState() const { return interactionState; }
+    const std::vector<Connector*>& getAnchors() const { return anchors; }
+    const std::vector<Cable*>& getInsertionCables() const { return insertionCables; }
+    Connector* getPressedPin() const { return pressedPin; }
+    const SkinColour& getRubberColour() const { return rubberColour; }
+    int getPressX() const { return pressX; }
+    int getPressY() const { return pressY; }
+    int getLastX() const { return lastX; }
+    int getLastY() const { return lastY; }
+    void setRenamePrompt(RenamePrompt prompt) { renamePrompt = std::move(prompt); }
+
 private:
+    bool inputPending() const { return glInitPending && !inputView; }
+    // Zoom and viewport into the matrices, as a frame sets them.
+    void updateViewMatrices();
+    // With storing on; false without an instance or processor.
+    bool submit(std::unique_ptr<UndoableCommand> command);
+    TrunelGroup* shownGroup() const;
+    void colourRubberLine(const Connector* pin);
+    void dropLink(Connector* target, const MouseEvent& event);
+    void moveSelection(const MouseEvent& event, int x, int y);
+    void insertIntoCables();
+    void doubleClick(GLObject* hit, const MouseEvent& event, bool& done);
+
     void drawObjects(unsigned int mode);
     void drawRadar();
     void drawHUD();
@@ -173,6 +255,20 @@ private:
     std::array<double, 16> projection{};
     TextMeasure textMeasure;
     StatusLine statusLine;
+    // Input state.
+    bool inputView = false;
+    int32_t interactionState = Idle;
+    int pressX = 0, pressY = 0;
+    int lastX = 0, lastY = 0;
+    int dragX = 0, dragY = 0;
+    Connector* pressedPin = nullptr;
+    std::vector<Connector*> anchors;
+    SkinColour rubberColour{1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<Cable*> insertionCables;
+    std::map<int32_t, Connector*> insertionMap;
+    bool insertCandidate = false;
+    bool pullOutCandidate = false;
+    RenamePrompt renamePrompt;
     // The frame's vertex arrays, kept from frame to frame.
     std::unique_ptr<SceneBatch> batch;
 };

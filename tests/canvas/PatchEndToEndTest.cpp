@@ -21,6 +21,8 @@
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
 
+#include <wx/uiaction.h>
+
 namespace zentor::test
 {
 namespace
@@ -230,6 +232,70 @@ TEST_F(PatchEndToEnd, AnOpenedPatchShowsNamedBoxesAndACableThenTheInnerGroupsPin
     // The boxes of the top group are gone.
     EXPECT_TRUE(
         near(onScreen(shot, screenX(-200.0), screenY(110.0)), rgbOf(skinColour(Skin::Background)), 0));
+}
+
+TEST_F(PatchEndToEnd, ADragFromAnOutputPinToAnInputPinLinksThemAndUndoRemovesTheLink)
+{
+    TrunelGroup* root = open(std::string(TRUNEL_SOURCE_DIR) + "/tests/canvas/data/TwoBoxes.trunel");
+    ASSERT_NE(root, nullptr);
+    Trunel* osc = named(*root, "Osc");
+    Trunel* out = named(*root, "Out");
+    ASSERT_TRUE(osc && out);
+    const TrunelLink link = root->getLinks().front();
+    root->unlinkTrunels(link, true);
+    ASSERT_FALSE(root->hasLink(link));
+
+    show(nullptr, instance.get());
+    instance->setPatchbay(window);
+    instance->getPatchbay()->setGroup(root);
+    ASSERT_TRUE(idleUntil([&] { return window->getFramesDrawn() >= 2; }));
+    canvas::Scene& scene = *window->getScene();
+    EXPECT_EQ(scene.findCableForLink(link), nullptr);
+
+    // Window pixels (y down) of a point inside each pin.
+    auto pinPoint = [&](Trunel* module, int32_t direction)
+    {
+        canvas::Connector* pin = scene.findConnector(module->getUID(), direction, 0);
+        EXPECT_NE(pin, nullptr);
+        const float x = pin->getPosition().x + static_cast<float>(pin->getWidth() / 2);
+        const float y = pin->getPosition().y + static_cast<float>(pin->getHeight() / 2);
+        return window->ClientToScreen(wxPoint(screenX(x), kHeight - screenY(y)));
+    };
+    const wxPoint from = pinPoint(osc, ChannelDirectionOutput);
+    const wxPoint to = pinPoint(out, ChannelDirectionInput);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(from);
+    pumpEvents(50);
+    mouse.MouseDown();
+    pumpEvents(50);
+    for (int step = 1; step <= 4; ++step)
+    {
+        mouse.MouseMove(from + (to - from) * step / 4);
+        pumpEvents(30);
+    }
+    mouse.MouseUp();
+    ASSERT_TRUE(idleUntil([&] { return root->hasLink(link); }));
+    canvas::Cable* cable = scene.findCableForLink(link);
+    ASSERT_NE(cable, nullptr);
+
+    std::array<Vec3f, 4> points;
+    ASSERT_TRUE(cable->controlPoints(points));
+    const double midX = (points[0].x + 3.0 * points[1].x + 3.0 * points[2].x + points[3].x) / 8.0;
+    const double midY = (points[0].y + 3.0 * points[1].y + 3.0 * points[2].y + points[3].y) / 8.0;
+    const int before = window->getFramesDrawn();
+    window->requestRefresh();
+    wxImage shot = shotAfterFrame(before);
+    ASSERT_TRUE(shot.IsOk());
+    // The cable is drawn selected or plain depending on the hover; either
+    // way in a sample cable colour.
+    EXPECT_TRUE(onScreenNear(shot, screenX(midX), screenY(midY), skinColour(Skin::CableSample), 2) ||
+                onScreenNear(shot, screenX(midX), screenY(midY), skinColour(Skin::CableSampleHover), 2) ||
+                onScreenNear(shot, screenX(midX), screenY(midY), skinColour(Skin::CableSampleSelected), 2));
+
+    // What Edit > Undo runs.
+    ASSERT_TRUE(instance->getCommandProcessor()->undo());
+    EXPECT_FALSE(root->hasLink(link));
+    EXPECT_EQ(scene.findCableForLink(link), nullptr);
 }
 
 TEST_F(PatchEndToEnd, AFactoryTypesChangeIsAppliedOnTheNextIdle)

@@ -645,7 +645,11 @@ void AudioDevice::refreshDevDetails()
     }
     Parameter* details = getParameter(kLatencyDetails);
     setParameterText(details, report.str());
+    // A report of the running stream, not an edit: the patch keeps its flag.
+    const bool wasModified = instance && instance->isModified();
     fireParameterUpdate(details, true);
+    if (instance && !wasModified)
+        instance->setModified(false);
 }
 
 } // namespace zentor

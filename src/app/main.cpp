@@ -1,17 +1,72 @@
 // The host program: the toolkit's start under the program's own entry, so
 // that a missing display and a start that ends early give their statuses.
+// Started by a mixer as its slave, it runs without a window.
 
+#include "app/ApplicationState.h"
+#include "app/DataFolders.h"
+#include "app/SlaveStart.h"
+#include "app/StartupArguments.h"
 #include "app/TrunelApp.h"
+#include "foundation/HandOffFile.h"
+#include "foundation/Log.h"
+#include "foundation/SystemProbe.h"
+#include "platform/instance/SingleInstanceLock.h"
+#include "platform/paths/XdgPaths.h"
+#include "serialization/ParserLibrary.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+
+namespace
+{
+
+bool startedAsSlave()
+{
+    int sampleRate = 0, blockSize = 0, slave = 0;
+    return zentor::readHandOffFile(&sampleRate, &blockSize, &slave) && slave == 1;
+}
+
+// The mixer's slave: the log, the hand-off values, the instance on its
+// default layout, served until SIGTERM.
+int runSlave()
+{
+    using namespace zentor;
+    const std::string dataFolder = platform::trunelUserDataFolder();
+    platform::makeFolders(dataFolder);
+    platform::SingleInstanceLock instanceLock(dataFolder, "ZentorTrunel");
+    const std::string logPath = dataFolder + "/" + logFileName(instanceLock.isAnotherRunning());
+    auto logFile = std::make_unique<LogFile>(logPath);
+    logInfo(std::string("Zentor Trunel ") + TRUNEL_VERSION_TEXT);
+    logInfo(std::string(79, '-'));
+    systemProbe(0);
+
+    ApplicationState state;
+    makeDataFolders(state);
+    readHandOff(state);
+    {
+        ParserLibrary parser;
+        SlaveIdleLoop idleLoop;
+        if (!startSlave(state, instanceLock.isAnotherRunning()))
+            return ExitStartFailed;
+        idleLoop.runUntilTerminated();
+        shutDownSlave(state);
+    }
+    logInfo("Trunel successful exit");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace zentor;
+
+    if (startedAsSlave())
+        return runSlave();
 
     wxApp::SetInstance(new TrunelApp());
     if (!wxEntryStart(argc, argv))

@@ -7,6 +7,7 @@
 
 #ifdef TRUNEL_BENCH_SKINS_BASE
 
+#include "BenchScene.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
@@ -71,31 +72,7 @@ public:
     void destroyGroupFactory() override {}
 };
 
-class AnyFont : public FontLocator
-{
-public:
-    std::string locate(const std::string& candidate, const std::string&) const override { return candidate; }
-};
-
-class NoTextures : public TextureUploader
-{
-public:
-    unsigned int createTexture() override { return 0; }
-    void upload(unsigned int, int, int, Format, const unsigned char*) override {}
-};
-
-class SceneCanvas : public PatchCanvas
-{
-public:
-    explicit SceneCanvas(canvas::Scene* scene) : scene(scene) {}
-    TrunelGroup* currentGroup() override { return scene->getGroup(); }
-    void rebuildTrunelConnections(Trunel*) override {}
-    void setGroup(TrunelGroup* group) override { scene->setGroup(group); }
-    void requestRefresh() override {}
-    canvas::Scene* getScene() const override { return scene; }
-
-    canvas::Scene* scene;
-};
+using bench::SceneCanvas;
 
 // n boxes in a ring, each one's two outputs into the next one's inputs,
 // drawn with their cables; the document of all of them on the clipboard.
@@ -106,16 +83,7 @@ struct ClipPatch
         setFactoryEnvironment(&environment);
         Factory::instance();
         instance.init(44100, 256, "", false);
-        SkinEnvironment skin;
-        skin.baseFolder = TRUNEL_BENCH_SKINS_BASE;
-        skin.showError = [](const std::string&) {};
-        skin.terminate = [](int) {};
-        skin.fonts = std::make_shared<AnyFont>();
-        skin.textures = std::make_shared<NoTextures>();
-        Skin::destroy();
-        Skin::setEnvironment(skin);
-        Skin::instance().load("default");
-        canvas::Cable::setSegmentCount(30);
+        bench::loadBenchSkin();
 
         createRootGroup(root);
         root.get()->init(&instance, instance.getDSPInfo());

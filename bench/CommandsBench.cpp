@@ -9,6 +9,7 @@
 
 #ifdef TRUNEL_BENCH_SKINS_BASE
 
+#include "BenchScene.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
@@ -48,46 +49,13 @@ public:
     void process() override {}
 };
 
-class AnyFont : public FontLocator
-{
-public:
-    std::string locate(const std::string& candidate, const std::string&) const override { return candidate; }
-};
-
-class NoTextures : public TextureUploader
-{
-public:
-    unsigned int createTexture() override { return 0; }
-    void upload(unsigned int, int, int, Format, const unsigned char*) override {}
-};
-
-class SceneCanvas : public PatchCanvas
-{
-public:
-    explicit SceneCanvas(canvas::Scene* scene) : scene(scene) {}
-    TrunelGroup* currentGroup() override { return scene->getGroup(); }
-    void rebuildTrunelConnections(Trunel*) override {}
-    void setGroup(TrunelGroup* group) override { scene->setGroup(group); }
-    void requestRefresh() override {}
-    canvas::Scene* getScene() const override { return scene; }
-
-    canvas::Scene* scene;
-};
+using bench::SceneCanvas;
 
 struct BenchPatch
 {
     BenchPatch() : dsp(44100, 256, 512, 2, 0, false), context(&dsp)
     {
-        SkinEnvironment environment;
-        environment.baseFolder = TRUNEL_BENCH_SKINS_BASE;
-        environment.showError = [](const std::string&) {};
-        environment.terminate = [](int) {};
-        environment.fonts = std::make_shared<AnyFont>();
-        environment.textures = std::make_shared<NoTextures>();
-        Skin::destroy();
-        Skin::setEnvironment(environment);
-        Skin::instance().load("default");
-        canvas::Cable::setSegmentCount(30);
+        bench::loadBenchSkin();
 
         createRootGroup(root);
         root.get()->init(&context, &dsp);

@@ -20,6 +20,15 @@ void push(std::vector<float>& list, float a, float b)
     list.push_back(b);
 }
 
+// A rectangle's corners, counter-clockwise from the bottom left.
+void pushCorners(std::vector<float>& list, const SceneBatch::Rect& r)
+{
+    push(list, r.x0, r.y0);
+    push(list, r.x1, r.y0);
+    push(list, r.x1, r.y1);
+    push(list, r.x0, r.y1);
+}
+
 void pushColour(std::vector<float>& list, const SkinColour& colour, int times)
 {
     for (int i = 0; i < times; ++i)
@@ -127,42 +136,30 @@ SceneBatch::Quads& SceneBatch::quadsOf(std::vector<Quads>& list, size_t& used, u
     return made;
 }
 
+void SceneBatch::addOutline(Loops& loops, const Rect& r, const SkinColour& colour)
+{
+    loops.firsts.push_back(static_cast<int>(loops.vertices.size() / 2));
+    loops.counts.push_back(4);
+    pushCorners(loops.vertices, r);
+    pushColour(loops.colours, colour, 4);
+}
+
 void SceneBatch::addPin(const Rect& r, const SkinColour& fill, const SkinColour& outline, float lineWidth)
 {
     std::vector<float>& v = pinFills.vertices;
-    push(v, r.x0, r.y0);
-    push(v, r.x1, r.y0);
-    push(v, r.x1, r.y1);
-    push(v, r.x0, r.y1);
+    pushCorners(v, r);
     pushColour(pinFills.colours, fill, 4);
-    Loops& loops = loopsOf(pinOutlines, pinOutlinesUsed, lineWidth);
-    loops.firsts.push_back(static_cast<int>(loops.vertices.size() / 2));
-    loops.counts.push_back(4);
-    push(loops.vertices, r.x0, r.y0);
-    push(loops.vertices, r.x1, r.y0);
-    push(loops.vertices, r.x1, r.y1);
-    push(loops.vertices, r.x0, r.y1);
-    pushColour(loops.colours, outline, 4);
+    addOutline(loopsOf(pinOutlines, pinOutlinesUsed, lineWidth), r, outline);
 }
 
 void SceneBatch::addBox(const Rect& r, const SkinColour& bottom, const SkinColour& top,
                         const SkinColour& outline, float lineWidth)
 {
     std::vector<float>& v = boxFills.vertices;
-    push(v, r.x0, r.y0);
-    push(v, r.x1, r.y0);
-    push(v, r.x1, r.y1);
-    push(v, r.x0, r.y1);
+    pushCorners(v, r);
     pushColour(boxFills.colours, bottom, 2);
     pushColour(boxFills.colours, top, 2);
-    Loops& loops = loopsOf(boxOutlines, boxOutlinesUsed, lineWidth);
-    loops.firsts.push_back(static_cast<int>(loops.vertices.size() / 2));
-    loops.counts.push_back(4);
-    push(loops.vertices, r.x0, r.y0);
-    push(loops.vertices, r.x1, r.y0);
-    push(loops.vertices, r.x1, r.y1);
-    push(loops.vertices, r.x0, r.y1);
-    pushColour(loops.colours, outline, 4);
+    addOutline(loopsOf(boxOutlines, boxOutlinesUsed, lineWidth), r, outline);
 }
 
 void SceneBatch::addIcon(const Rect& r, unsigned int texture)

@@ -89,6 +89,8 @@ private:
 
     void switchTo(Kind kind);
     Loops& loopsOf(std::vector<Loops>& list, size_t& used, float lineWidth);
+    // One closed outline of the rectangle in the colour.
+    static void addOutline(Loops& loops, const Rect& r, const SkinColour& colour);
     Quads& quadsOf(std::vector<Quads>& list, size_t& used, unsigned int texture);
     // The grid cells under a device rectangle: false when none is in the view.
     bool cellsOf(const Rect& device, int& cx0, int& cy0, int& cx1, int& cy1) const;

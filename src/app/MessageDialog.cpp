@@ -49,6 +49,7 @@ void MessageDialog::showModal()
     if (loop)
         return;
     exited = false;
+    openedAt = std::chrono::steady_clock::now();
     // Every other top-level window is disabled while the box is up.
     wxWindowDisabler others(this);
     Show();
@@ -62,7 +63,12 @@ void MessageDialog::showModal()
 
 void MessageDialog::onGuiIdle(double elapsedMs)
 {
-    elapsed += elapsedMs;
+    // Counted from the opening: a tick's period may reach back before it.
+    if (loop)
+        elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - openedAt).count();
+    else
+        elapsed += elapsedMs;
     if (autoClose && elapsed >= limit)
         finish();
 }

@@ -11,6 +11,7 @@
 
 #include <wx/dialog.h>
 
+#include <chrono>
 #include <string>
 
 class wxModalEventLoop;
@@ -51,6 +52,7 @@ private:
     bool autoClose = false;
     int limit = 0;
     double elapsed = 0.0;
+    std::chrono::steady_clock::time_point openedAt;
     bool exited = false;
     wxModalEventLoop* loop = nullptr;
 };

@@ -236,8 +236,8 @@ TEST_F(MessageBox, ABoxOpenedFromAnothersLoopClosesOnlyItself)
         showError("outer", true, c.outerLimit);
         const double outerClosed = millisecondsSince(start);
         ASSERT_TRUE(opener.done);
-        // The first tick a box hears carries up to one period from before it.
-        EXPECT_GE(innerClosed - innerOpened, c.innerLimit - 1000.0 / HostGUITimer::guiIdleRate - 1.0);
+        // Counted from its own opening, not from ticks that reach back before it.
+        EXPECT_GE(innerClosed - innerOpened, c.innerLimit - 1.0);
         EXPECT_GE(outerClosed, static_cast<double>(c.outerLimit));
         EXPECT_GE(outerClosed, innerClosed);
         if (c.outerLimit > c.innerLimit + 300)

@@ -446,6 +446,33 @@ TEST_F(PatchWindowMenus, ARealRightClickOnABoxShowsTheSelectionMenuAndCopyFromIt
     EXPECT_TRUE(bodyOf(a).isSelected());
 }
 
+TEST_F(PatchWindowMenus, RenameByItsIdAsF2SendsItAsksForTheFirstSelectedBoxsName)
+{
+    BoxModule& a = add("A", -200);
+    open();
+    std::vector<std::string> asked;
+    window->setRenamePrompt(
+        [&](const std::string& current, std::string& entered)
+        {
+            asked.push_back(current);
+            entered = "Renamed";
+            return true;
+        });
+    auto rename = [&]
+    {
+        wxCommandEvent command(wxEVT_MENU, canvas::toolkitMenuId(MenuId::rename));
+        command.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(command);
+    };
+    rename();
+    EXPECT_TRUE(asked.empty());
+    bodyOf(a).setSelected(true);
+    rename();
+    EXPECT_EQ(asked, (std::vector<std::string>{"A"}));
+    instance->OnIdle(0.0);
+    EXPECT_EQ(a.getName(), "Renamed");
+}
+
 TEST(MenuIds, TheMovedIdsAreValidToolkitIdsThatNoOtherItemIsGiven)
 {
     struct Case

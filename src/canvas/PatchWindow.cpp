@@ -1,10 +1,15 @@
 #include "canvas/PatchWindow.h"
 
+#include "app/MonitorGUI.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
 #include "canvas/commands/AddTrunelCommand.h"
 #include "canvas/commands/Clipboard.h"
+#include "canvas/menus/OSCTargetList.h"
+#include "canvas/menus/WxMenuSink.h"
+#include "engine/DSPWorkerThreadPool.h"
+#include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"
 #include "factory/InstantiationException.h"
@@ -18,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 
 #include <cmath>
 #include <sstream>
@@ -33,6 +39,12 @@ constexpr int tickMs = 300;
 constexpr int selectAllId = 35017;
 constexpr int hideAllEditorsId = 35031;
 constexpr int renameId = 35000;
+
+int workerCount()
+{
+    return Singleton<DSPWorkerThreadPool>::exists() ? Singleton<DSPWorkerThreadPool>::get()->getNumWorkers()
+                                                    : 0;
+}
 
 MouseEvent::Type mouseType(const wxMouseEvent& event)
 {
@@ -150,20 +162,34 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
     Bind(wxEVT_MIDDLE_DOWN, &PatchWindow::onMiddleDown, this);
     Bind(wxEVT_MIDDLE_UP, &PatchWindow::onMiddleUp, this);
     Bind(wxEVT_RIGHT_DOWN, &PatchWindow::onRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &PatchWindow::onRightUp, this);
     Bind(wxEVT_MOTION, &PatchWindow::onMotion, this);
     Bind(wxEVT_MOUSEWHEEL, &PatchWindow::onWheel, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &PatchWindow::onCaptureLost, this);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { selectAll(); }, selectAllId);
+        wxEVT_MENU, [this](wxCommandEvent&) { selectAll(); }, toolkitMenuId(selectAllId));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { hideAllEditors(); }, hideAllEditorsId);
+        wxEVT_MENU, [this](wxCommandEvent& event) { onAddTrunelMenu(windowMenuId(event.GetId())); },
+        toolkitMenuId(MenuId::addTypeFirst), toolkitMenuId(MenuId::addTypeLast));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { onReplace(windowMenuId(event.GetId())); },
+        toolkitMenuId(MenuId::replaceTypeFirst), toolkitMenuId(MenuId::replaceTypeLast));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { onReplace(windowMenuId(event.GetId())); },
+        toolkitMenuId(MenuId::reinit));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { onSelectionCommand(windowMenuId(event.GetId())); },
+        toolkitMenuId(MenuId::rename), toolkitMenuId(MenuId::monitor));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { hideAllEditors(); }, toolkitMenuId(hideAllEditorsId));
     wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, renameId);
-    keys[1].Set(wxACCEL_CTRL, 'A', selectAllId);
+    keys[0].Set(wxACCEL_NORMAL, WXK_F2, toolkitMenuId(renameId));
+    keys[1].Set(wxACCEL_CTRL, 'A', toolkitMenuId(selectAllId));
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
     SetFocus();
     tickTimer.Start(tickMs);
     Factory::instance().addFactoryListener(this);
+    buildMenus();
     std::ostringstream address;
     address << static_cast<const void*>(this);
     logInfo("Patchbay::Patchbay " + address.str());
@@ -443,19 +469,25 @@ void PatchWindow::updateEditCommands()
     const EditCommandStates states = editCommandStates(scene->countSelected(), getClipboard());
     auto* frame = dynamic_cast<wxFrame*>(GetParent());
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-    if (!bar)
+    if (bar)
+        for (int id : {wxID_CUT, wxID_COPY})
+            if (bar->FindItem(id))
+                bar->Enable(id, states.cutCopyDelete);
+    if (!selectionSink)
         return;
-    for (int id : {wxID_CUT, wxID_COPY})
-        if (bar->FindItem(id))
-            bar->Enable(id, states.cutCopyDelete);
-    if (bar->FindItem(wxID_PASTE))
+    for (int id : {MenuId::paste, MenuId::cut, MenuId::copy, MenuId::deleteSelection})
+        if (!selectionSink->has(id))
+            return;
+    for (int id : {MenuId::cut, MenuId::copy, MenuId::deleteSelection})
+        selectionSink->enable(id, states.cutCopyDelete);
+    if (bar && bar->FindItem(wxID_PASTE))
         bar->Enable(wxID_PASTE, states.paste);
+    selectionSink->enable(MenuId::paste, states.paste);
 }
 
 void PatchWindow::selectAll()
 {
-    for (GLObject* child : scene->getChildren())
-        child->setSelected(true);
+    scene->selectAllObjects();
     repaintNow();
     updateEditCommands();
 }
@@ -491,10 +523,162 @@ void PatchWindow::onGuiIdle(double)
     }
 }
 
+std::vector<TrunelDescription> PatchWindow::types()
+{
+    std::vector<TrunelDescription> list;
+    if (Singleton<Factory>::exists())
+        Factory::get()->getDescriptions(list);
+    return list;
+}
+
+void PatchWindow::buildMenus()
+{
+    const std::vector<TrunelDescription> list = types();
+    canvasMenu = std::make_unique<wxMenu>();
+    canvasSink = std::make_unique<WxMenuSink>(canvasMenu.get());
+    menus.buildCanvasMenu(*canvasSink, list);
+    canvasSink->enable(MenuId::cut, false);
+    canvasSink->enable(MenuId::copy, false);
+    selectionMenu = std::make_unique<wxMenu>();
+    selectionSink = std::make_unique<WxMenuSink>(selectionMenu.get());
+    menus.buildSelectionMenu(*selectionSink, list, workerCount());
+}
+
 void PatchWindow::rebuildMenus()
 {
-    // The type menus join here; until then only the count shows the rebuild.
+    const std::vector<TrunelDescription> list = types();
+    canvasSink.reset();
+    canvasMenu = std::make_unique<wxMenu>();
+    canvasSink = std::make_unique<WxMenuSink>(canvasMenu.get());
+    menus.rebuild(*canvasSink, *selectionSink, list);
+    const bool anySelected = scene && scene->countSelected() > 0;
+    canvasSink->enable(MenuId::cut, anySelected);
+    canvasSink->enable(MenuId::copy, anySelected);
     ++menuRebuilds;
+}
+
+wxMenu* PatchWindow::getCanvasMenu() const
+{
+    return canvasMenu.get();
+}
+
+wxMenu* PatchWindow::getSelectionMenu() const
+{
+    return selectionMenu.get();
+}
+
+void PatchWindow::setRenamePrompt(RenamePrompt prompt)
+{
+    renamePrompt = prompt;
+    scene->setRenamePrompt(std::move(prompt));
+}
+
+void PatchWindow::showError(const std::string& text)
+{
+    if (errorBox)
+        errorBox(text);
+    else
+        wxMessageBox(wxString::FromUTF8(text), "Error", wxOK | wxICON_ERROR, GetParent());
+}
+
+void PatchWindow::onRightUp(wxMouseEvent& event)
+{
+    showContextMenu(event.GetPosition());
+}
+
+void PatchWindow::showContextMenu(const wxPoint& at)
+{
+    popupOpen = true;
+    makeCurrent();
+    lastMouseX = static_cast<int>(at.x * scene->getPixelScale());
+    lastMouseY = static_cast<int>(at.y * scene->getPixelScale());
+    SelectionMenuContext setup;
+    scene->collectSelected(setup.selection);
+    wxMenu* shown = nullptr;
+    if (setup.selection.empty())
+    {
+        menus.prepareCanvasMenu(*canvasSink, group);
+        shown = canvasMenu.get();
+    }
+    else
+    {
+        setup.shownGroup = group;
+        setup.workers = workerCount();
+        setup.syncSources = instance ? instance->getSyncSourceManager() : nullptr;
+        setup.oscTargets = getOSCTargetList();
+        menus.prepareSelectionMenu(*selectionSink, setup);
+        shown = selectionMenu.get();
+    }
+    const int chosen =
+        popupChooser ? popupChooser(*shown, at) : windowMenuId(GetPopupMenuSelectionFromUser(*shown, at));
+    if (chosen != wxID_NONE)
+    {
+        wxCommandEvent command(wxEVT_MENU, toolkitMenuId(chosen));
+        command.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(command);
+    }
+    requestRefresh();
+    updateEditCommands();
+    popupOpen = false;
+}
+
+MenuCommandContext PatchWindow::commandContext()
+{
+    MenuCommandContext made;
+    made.scene = scene.get();
+    made.instance = instance;
+    made.group = group;
+    made.pasteCount = &pasteCount;
+    made.lastMouseX = lastMouseX;
+    made.lastMouseY = lastMouseY;
+    made.makeCurrent = [this] { makeCurrent(); };
+    made.updateEditCommands = [this] { updateEditCommands(); };
+    made.errorBox = [this](const std::string& text) { showError(text); };
+    made.rename = renamePrompt;
+    if (!made.rename)
+        made.rename = [this](const std::string& current, std::string& entered)
+        {
+            wxTextEntryDialog dialog(this, wxString::FromUTF8(translate("New name")),
+                                     wxString::FromUTF8(translate("Rename")), wxString::FromUTF8(current));
+            if (dialog.ShowModal() != wxID_OK)
+                return false;
+            entered = dialog.GetValue().utf8_string();
+            return true;
+        };
+    made.isPlaying = [this]
+    {
+        return instance && Singleton<DeviceManager>::exists() &&
+               Singleton<DeviceManager>::get()->isPlaying(instance, true);
+    };
+    made.openMonitor = monitorOpener;
+    if (!made.openMonitor)
+        made.openMonitor = [this](Trunel& module, const MonitorChannels& counts, int& x, int& y)
+        {
+            auto* window = new MonitorGUI(this, module, counts.audioInputs, counts.audioOutputs,
+                                          counts.midiInputs, counts.midiOutputs, x, y);
+            window->Show();
+            window->Raise();
+        };
+    made.addTrunel = [this](const std::string& typeId) { addTrunel(typeId, 0, 0); };
+    return made;
+}
+
+void PatchWindow::onSelectionCommand(int id)
+{
+    MenuCommandContext context = commandContext();
+    canvas::onSelectionCommand(id, context);
+}
+
+void PatchWindow::onAddTrunelMenu(int id)
+{
+    MenuCommandContext context = commandContext();
+    canvas::onAddTrunelMenu(id, context, types());
+}
+
+void PatchWindow::onReplace(int id)
+{
+    MenuCommandContext context = commandContext();
+    canvas::onReplace(id, context, types());
 }
 
 void PatchWindow::onTimer(wxTimerEvent& event)

@@ -11,6 +11,8 @@
 #include "canvas/InputEvents.h"
 #include "canvas/PatchInput.h"
 #include "canvas/RedrawPolicy.h"
+#include "canvas/menus/MenuCommands.h"
+#include "canvas/menus/PatchMenus.h"
 #include "engine/InstanceServices.h"
 #include "factory/FactoryListener.h"
 #include "foundation/IdleListeners.h"
@@ -30,10 +32,13 @@ class TrunelGroup;
 class TrunelInstance;
 } // namespace zentor
 
+class wxMenu;
+
 namespace zentor::canvas
 {
 
 class Scene;
+class WxMenuSink;
 
 // The canvas's attribute list, chosen before the canvas is made: a list
 // that starts with softwareRendererRequest turns the software renderer on
@@ -89,6 +94,7 @@ public:
     int getPasteCount() const { return pasteCount; }
     void setPasteCount(int count) { pasteCount = count; }
     void setPopupOpen(bool open) { popupOpen = open; }
+    bool isPopupOpen() const { return popupOpen; }
     // While set (a modal dialog of the canvas is up) motion is ignored.
     void setModalDialog(bool open) { modalDialog = open; }
     bool isModalDialog() const { return modalDialog; }
@@ -107,6 +113,26 @@ public:
     // The application's error box; a test puts a recorder here.
     using ErrorBox = std::function<void(const std::string&)>;
     void setErrorBox(ErrorBox box) { errorBox = std::move(box); }
+
+    // Shows a context menu at a window point and answers the chosen entry's
+    // id, or wxID_NONE; by default the toolkit's popup. Tests answer an id.
+    using PopupChooser = std::function<int(wxMenu& menu, const wxPoint& at)>;
+    void setPopupChooser(PopupChooser chooser) { popupChooser = std::move(chooser); }
+    // The rename dialog of a module and of a group channel.
+    using RenamePrompt = std::function<bool(const std::string& current, std::string& entered)>;
+    void setRenamePrompt(RenamePrompt prompt);
+    using MonitorOpener = std::function<void(Trunel&, const MonitorChannels&, int& x, int& y)>;
+    void setMonitorOpener(MonitorOpener opener) { monitorOpener = std::move(opener); }
+    wxMenu* getCanvasMenu() const;
+    wxMenu* getSelectionMenu() const;
+    const PatchMenus& getMenus() const { return menus; }
+    // The right-button release: the selection menu when something is
+    // selected, the canvas menu otherwise; the chosen entry runs before it returns.
+    void showContextMenu(const wxPoint& at);
+    // The handlers of the menus' own entries.
+    void onSelectionCommand(int id);
+    void onAddTrunelMenu(int id);
+    void onReplace(int id);
 
     int getFramesDrawn() const { return framesDrawn; }
     bool isGLPending() const { return glPending; }
@@ -132,6 +158,7 @@ private:
     void onMiddleDown(wxMouseEvent& event);
     void onMiddleUp(wxMouseEvent& event);
     void onRightDown(wxMouseEvent& event);
+    void onRightUp(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
     void onWheel(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
@@ -143,6 +170,10 @@ private:
     // Sets up the scene on the first frame; false when there is nothing to show yet.
     bool prepareScene();
     void rebuildMenus();
+    void buildMenus();
+    void showError(const std::string& text);
+    MenuCommandContext commandContext();
+    static std::vector<TrunelDescription> types();
 
     TrunelInstance* instance;
     TrunelGroup* group;
@@ -166,6 +197,14 @@ private:
     int lastMouseY = 0;
     WheelZoom wheel;
     ErrorBox errorBox;
+    PopupChooser popupChooser;
+    RenamePrompt renamePrompt;
+    MonitorOpener monitorOpener;
+    PatchMenus menus;
+    std::unique_ptr<wxMenu> canvasMenu;
+    std::unique_ptr<wxMenu> selectionMenu;
+    std::unique_ptr<WxMenuSink> canvasSink;
+    std::unique_ptr<WxMenuSink> selectionSink;
     int framesDrawn = 0;
     int menuRebuilds = 0;
 };

@@ -172,7 +172,11 @@ public:
     void pick(const ObjectList& hits, const MouseEvent& event);
     // True when handled.
     bool onKey(const KeyEvent& event);
+    // Clears every selected object, group pins too.
     void unselectAll();
+    // Selects every child: bodies with their pins, cables and group pins,
+    // which refuse a plain setSelected.
+    void selectAllObjects();
     int countSelected();
     int countSelectedBodies();
     Body* findHoveredBody() const;

@@ -109,7 +109,23 @@ void Scene::unselectAll()
     ObjectList selection;
     collectSelected(selection);
     for (GLObject* object : selection)
-        object->setSelected(false);
+    {
+        if (auto* pin = dynamic_cast<Connector*>(object); pin && pin->isSceneLevel())
+            pin->GLObject::setSelected(false);
+        else
+            object->setSelected(false);
+    }
+}
+
+void Scene::selectAllObjects()
+{
+    for (GLObject* child : children)
+    {
+        if (auto* pin = dynamic_cast<Connector*>(child); pin && pin->isSceneLevel())
+            pin->GLObject::setSelected(true);
+        else
+            child->setSelected(true);
+    }
 }
 
 int Scene::countSelected()
@@ -805,8 +821,7 @@ bool Scene::onKey(const KeyEvent& event)
     case 'a':
         if (!event.ctrl)
             return false;
-        for (GLObject* child : children)
-            child->setSelected(true);
+        selectAllObjects();
         return true;
     case WXK_DELETE:
     {

@@ -1,6 +1,8 @@
 #include "SceneGestureFixture.h"
 
 #include "canvas/commands/CutSelectionCommand.h"
+#include "canvas/commands/DSPAdaptCommands.h"
+#include "model/DSPAdapter.h"
 #include "model/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,58 @@ TEST_F(SceneClicksAndKeys, SelectMatchingTakesSubstringsAndGroupsHoldingTheText)
     }
     scene->selectMatching("Drums");
     EXPECT_TRUE(bodiesOf(drums).at(0)->isSelected());
+}
+
+TEST_F(SceneClicksAndKeys, CtrlAAlsoSelectsTheGroupPinsAndEscapeClearsThem)
+{
+    box("A", -300, 0);
+    root->setChannels(1, 2, 0, 0, 0, 0, 0, 0);
+    scene->addGroupPins();
+    scene->layoutGroupPins();
+    std::vector<canvas::Connector*> groupPins;
+    for (canvas::GLObject* child : scene->getChildren())
+        if (auto* pin = dynamic_cast<canvas::Connector*>(child))
+            groupPins.push_back(pin);
+    ASSERT_EQ(groupPins.size(), 3u);
+    EXPECT_TRUE(key('A', true));
+    for (canvas::Connector* pin : groupPins)
+        EXPECT_TRUE(pin->isSelected()) << pin->getDirection() << " " << pin->getIndex();
+    // The box, its four pins and the three group pins.
+    EXPECT_EQ(scene->countSelected(), 8);
+    EXPECT_TRUE(key(WXK_ESCAPE));
+    EXPECT_EQ(scene->countSelected(), 0);
+    for (canvas::Connector* pin : groupPins)
+        EXPECT_FALSE(pin->isSelected());
+}
+
+TEST_F(SceneClicksAndKeys, CtrlDoubleClickEntersTheInnerGroupOfAResamplingAdapterOnly)
+{
+    struct Case
+    {
+        bool resampling;
+        bool entered;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}})
+    {
+        TrunelGroup& wrapped = group(c.resampling ? "Resampled" : "OneSample");
+        wrapped.setChannels(1, 1, 0, 0, 0, 0, 0, 0);
+        wrapped.setGeometry(Geometry{0.0f, 0.0f, 0.0f, 0.0f}, 0);
+        canvas::createTrunelBodies(scene.get(), &wrapped, 100.0, 20.0, Vec3f());
+        auto command = std::make_unique<canvas::DSPAdaptCommand>(*root, wrapped, instance, c.resampling, 2.0);
+        canvas::DSPAdaptCommand* kept = command.get();
+        ASSERT_TRUE(processor().submit(std::move(command), true));
+        auto* adapter = dynamic_cast<DSPAdapter*>(root->findTrunel(kept->getAdapterId()));
+        ASSERT_NE(adapter, nullptr);
+        ASSERT_EQ(adapter->getWrappedGroup(), &wrapped);
+        doubleClickOn(*adapter, true);
+        EXPECT_EQ(canvas.shown, c.entered ? &wrapped : root) << c.resampling;
+        if (c.entered)
+            EXPECT_TRUE(key(WXK_BACK));
+        EXPECT_EQ(canvas.shown, root);
+        // Out of the way of the next row's box.
+        for (canvas::Body* body : bodiesOf(*adapter))
+            body->moveBy(0.0f, 200.0f, 0.0f);
+    }
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include "modules/delays/DelayRing.h"
 
 #include <atomic>
-#include <memory>
 
 namespace zentor
 {

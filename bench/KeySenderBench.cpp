@@ -2,10 +2,13 @@
 // through the post-block list of their DSP settings' own clock, both inputs
 // cabled from one source of silence. Beside them in the same run, in
 // alternating rounds of thread time, a plain loop scans the same two
-// buffers for 1.0 once per sender, and 1000 do-nothing listeners on a clock
-// of their own show what the list costs alone. Counters: "ns_per_sample"
-// (per sender and frame), "plain_ns_per_sample", "ratio" (the first over
-// the second), "empty_listener_ns_per_sample".
+// buffers for 1.0 once per sender, 1000 do-nothing listeners on a clock of
+// their own show what the list costs alone, and 1000 listeners that only
+// gather their two inputs, cabled as the senders are, show the list with
+// the gathering. Counters: "ns_per_sample" (per sender and frame),
+// "plain_ns_per_sample", "ratio" (the first over the second),
+// "empty_listener_ns_per_sample", "gathering_listener_ns_per_sample" and
+// "gathering_ratio" (the gathering listeners over the plain loop).
 
 #include "BenchModules.h"
 #include "engine/Clock.h"
@@ -51,6 +54,15 @@ public:
     void tick(uint64_t, bool) override {}
 };
 
+// Two audio inputs gathered on every tick, and nothing done with them.
+class GatheringListener : public Trunel, public ClockListener
+{
+public:
+    GatheringListener() { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
+    void process() override {}
+    void tick(uint64_t samplePosition, bool) override { gatherInputs(CycleStamp(samplePosition), true); }
+};
+
 double threadSeconds()
 {
     timespec now{};
@@ -87,12 +99,23 @@ void idleKeySenders(benchmark::State& state)
         std::vector<EmptyListener> empties(kSenders);
         for (EmptyListener& listener : empties)
             emptyClock.addPostClockListener(&listener);
+        Clock gatheringClock;
+        std::vector<std::unique_ptr<GatheringListener>> gatherers;
+        for (int s = 0; s < kSenders; ++s)
+        {
+            gatherers.push_back(std::make_unique<GatheringListener>());
+            GatheringListener& listener = *gatherers.back();
+            listener.init(&context, &dsp);
+            link(source, 0, listener, 0);
+            link(source, 1, listener, 1);
+            gatheringClock.addPostClockListener(&listener);
+        }
 
         const size_t frames = size_t(blockSize);
         std::vector<float> down(frames, 0.0f), up(frames, 0.0f);
-        uint64_t stamp = 0, emptyStamp = 0;
+        uint64_t stamp = 0, emptyStamp = 0, gatheringStamp = 0;
         int found = 0;
-        double engineSeconds = 0.0, plainSeconds = 0.0, emptySeconds = 0.0;
+        double engineSeconds = 0.0, plainSeconds = 0.0, emptySeconds = 0.0, gatheringSeconds = 0.0;
         for (auto _ : state)
         {
             for (int round = 0; round < kRounds; ++round)
@@ -121,6 +144,11 @@ void idleKeySenders(benchmark::State& state)
                 for (int b = 0; b < blocksPerRound; ++b, emptyStamp += frames)
                     emptyClock.firePostClock(emptyStamp);
                 emptySeconds += threadSeconds() - begin;
+
+                begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b, gatheringStamp += frames)
+                    gatheringClock.firePostClock(gatheringStamp);
+                gatheringSeconds += threadSeconds() - begin;
             }
         }
         benchmark::DoNotOptimize(found);
@@ -129,7 +157,10 @@ void idleKeySenders(benchmark::State& state)
         state.counters["plain_ns_per_sample"] = plainSeconds * 1e9 / samples;
         state.counters["ratio"] = engineSeconds / plainSeconds;
         state.counters["empty_listener_ns_per_sample"] = emptySeconds * 1e9 / samples;
+        state.counters["gathering_listener_ns_per_sample"] = gatheringSeconds * 1e9 / samples;
+        state.counters["gathering_ratio"] = gatheringSeconds / plainSeconds;
         senders.clear();
+        gatherers.clear();
     }
     std::cout.rdbuf(report);
 }

@@ -3,8 +3,12 @@
 // inputs cabled from one source of eight outputs. Beside them in the same
 // run, in alternating rounds of thread time, a plain loop does the same
 // eight sums per matrix (clear eight outputs, add each input into its
-// output) on flat arrays. Counters: "ns_per_sample" (per matrix and frame),
-// "plain_ns_per_sample" and "ratio", the first over the second.
+// output) on flat arrays, and 1000 modules of eight inputs and eight outputs
+// that do nothing, cabled and pulled the same way, show what the pull costs
+// alone. Counters: "ns_per_sample" (per matrix and frame),
+// "plain_ns_per_sample", "ratio" (the first over the second),
+// "pull_only_ns_per_sample" and "pull_only_ratio" (the do-nothing modules
+// over the plain loop).
 
 #include "BenchModules.h"
 #include "engine/DSPInfo.h"
@@ -46,6 +50,33 @@ public:
     }
 };
 
+// Eight inputs, eight outputs, and nothing done.
+class EightDoNothing : public Trunel
+{
+public:
+    EightDoNothing()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, kPorts);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, kPorts);
+    }
+    void process() override {}
+};
+
+// Pulls the eight outputs of every module for one block.
+void pullEight(const std::vector<std::unique_ptr<Trunel>>& modules, CycleStamp stamp)
+{
+    for (const auto& module : modules)
+    {
+        const Trunel::ChannelList& outs = module->getChannelList(ChannelDirectionOutput);
+        for (int k = 0; k < kPorts; ++k)
+        {
+            float* samples = nullptr;
+            module->fetchOutput(outs[size_t(k)], stamp, &samples, nullptr, nullptr, nullptr);
+            benchmark::DoNotOptimize(samples);
+        }
+    }
+}
+
 double threadSeconds()
 {
     timespec now{};
@@ -83,6 +114,14 @@ void diagonalMatrices(benchmark::State& state)
             }
             matrices.push_back(std::move(matrix));
         }
+        std::vector<std::unique_ptr<Trunel>> idle;
+        for (int m = 0; m < kMatrices; ++m)
+        {
+            idle.push_back(std::make_unique<EightDoNothing>());
+            idle.back()->init(&context, &dsp);
+            for (int k = 0; k < kPorts; ++k)
+                link(source, k, *idle.back(), k);
+        }
 
         // The plain loop's arrays: the same eight inputs, eight outputs per matrix.
         std::vector<float> inputs(size_t(kPorts) * size_t(blockSize));
@@ -90,25 +129,21 @@ void diagonalMatrices(benchmark::State& state)
             std::fill_n(&inputs[size_t(k) * size_t(blockSize)], blockSize, 0.125f * float(k + 1));
         std::vector<float> outputs(size_t(kMatrices) * kPorts * size_t(blockSize));
 
-        CycleStamp stamp = 0;
-        double engineSeconds = 0.0, plainSeconds = 0.0;
+        CycleStamp stamp = 0, idleStamp = 0;
+        double engineSeconds = 0.0, plainSeconds = 0.0, idleSeconds = 0.0;
         for (auto _ : state)
         {
             for (int round = 0; round < kRounds; ++round)
             {
                 double begin = threadSeconds();
                 for (int b = 0; b < blocksPerRound; ++b, stamp += CycleStamp(blockSize))
-                    for (const auto& matrix : matrices)
-                    {
-                        const Trunel::ChannelList& outs = matrix->getChannelList(ChannelDirectionOutput);
-                        for (int k = 0; k < kPorts; ++k)
-                        {
-                            float* samples = nullptr;
-                            matrix->fetchOutput(outs[size_t(k)], stamp, &samples, nullptr, nullptr, nullptr);
-                            benchmark::DoNotOptimize(samples);
-                        }
-                    }
+                    pullEight(matrices, stamp);
                 engineSeconds += threadSeconds() - begin;
+
+                begin = threadSeconds();
+                for (int b = 0; b < blocksPerRound; ++b, idleStamp += CycleStamp(blockSize))
+                    pullEight(idle, idleStamp);
+                idleSeconds += threadSeconds() - begin;
 
                 begin = threadSeconds();
                 for (int b = 0; b < blocksPerRound; ++b)
@@ -136,7 +171,10 @@ void diagonalMatrices(benchmark::State& state)
         state.counters["ns_per_sample"] = engineSeconds * 1e9 / samples;
         state.counters["plain_ns_per_sample"] = plainSeconds * 1e9 / samples;
         state.counters["ratio"] = engineSeconds / plainSeconds;
+        state.counters["pull_only_ns_per_sample"] = idleSeconds * 1e9 / samples;
+        state.counters["pull_only_ratio"] = idleSeconds / plainSeconds;
         matrices.clear();
+        idle.clear();
     }
     std::cout.rdbuf(report);
 }

@@ -90,7 +90,11 @@ void thousandMonoMixers(benchmark::State& state)
             right[s] = std::sin(float(0.2 * s));
             volume[s] = 1.0f;
         }
-        const float master = 1.0f;
+        float master = 1.0f;
+        // Unknown to the compiler, as the module's gains are: a product by a
+        // known 1 would be left out of the loop.
+        benchmark::DoNotOptimize(volume);
+        benchmark::DoNotOptimize(master);
         std::vector<std::vector<float>> inputs(kStrips, std::vector<float>(size_t(blockSize)));
         for (int s = 0; s < kStrips; ++s)
             for (int i = 0; i < blockSize; ++i)

@@ -84,7 +84,7 @@ DelayLine::~DelayLine()
 
 void DelayLine::initialize()
 {
-    if (!ring)
+    if (!ring.valid())
         serveRingRequest();
     if (!listening && getContext())
     {
@@ -177,8 +177,7 @@ void DelayLine::process()
         std::fill_n(out, frames, 0.0f);
         return;
     }
-    DelayRing* memory = ring.get();
-    if (!memory)
+    if (!ring.valid())
     {
         std::fill_n(out, frames, 0.0f);
         requestedSamples.store(DelayRing::kInitialSize, std::memory_order_release);
@@ -188,19 +187,19 @@ void DelayLine::process()
     switch (interpolation.load(std::memory_order_acquire))
     {
     case DelayLinear:
-        renderFrames<DelayLinear>(*memory, frames, out);
+        renderFrames<DelayLinear>(ring, frames, out);
         break;
     case DelaySpline4:
-        renderFrames<DelaySpline4>(*memory, frames, out);
+        renderFrames<DelaySpline4>(ring, frames, out);
         break;
     case DelayHermite4:
-        renderFrames<DelayHermite4>(*memory, frames, out);
+        renderFrames<DelayHermite4>(ring, frames, out);
         break;
     case DelaySpline6:
-        renderFrames<DelaySpline6>(*memory, frames, out);
+        renderFrames<DelaySpline6>(ring, frames, out);
         break;
     default:
-        renderFrames<DelayTruncation>(*memory, frames, out);
+        renderFrames<DelayTruncation>(ring, frames, out);
         break;
     }
     lock.unlock();
@@ -280,13 +279,13 @@ void DelayLine::computeValues()
     out = 0.0f;
     if (!lock.tryLock())
         return;
-    DelayRing* memory = ring.get();
-    if (!memory)
+    if (!ring.valid())
     {
         requestedSamples.store(DelayRing::kInitialSize, std::memory_order_release);
         lock.unlock();
         return;
     }
+    DelayRing* memory = &ring;
     const bool fromInput = lengthMode == LengthFromInput;
     const int32_t kind = interpolation.load(std::memory_order_acquire);
     if (isTrigger(getInputValue(fromInput ? 2 : 1)))
@@ -309,18 +308,17 @@ void DelayLine::takeLockWaiting()
 void DelayLine::clearBuffer()
 {
     takeLockWaiting();
-    if (ring)
-        ring->clear();
+    ring.clear();
     lock.unlock();
 }
 
 void DelayLine::serveRingRequest()
 {
     const uint64_t asked = requestedSamples.exchange(0, std::memory_order_acq_rel);
-    if (ring && asked <= ring->size())
+    if (ring.valid() && asked <= ring.size())
         return;
-    std::unique_ptr<DelayRing> fresh(new DelayRing());
-    const bool made = fresh->valid() && (asked <= fresh->size() || fresh->reserve(asked));
+    DelayRing fresh;
+    const bool made = fresh.valid() && (asked <= fresh.size() || fresh.reserve(asked));
     if (!made)
     {
         const uint64_t size = std::max<uint64_t>(asked, DelayRing::kInitialSize);
@@ -336,6 +334,7 @@ void DelayLine::serveRingRequest()
     takeLockWaiting();
     ring.swap(fresh);
     lock.unlock();
+    // The old samples are freed here, outside the lock.
 }
 
 void DelayLine::onIdle()
@@ -345,21 +344,21 @@ void DelayLine::onIdle()
         clearBuffer();
         clearPending.store(false, std::memory_order_release);
     }
-    if (!ring || requestedSamples.load(std::memory_order_acquire) != 0)
+    if (!ring.valid() || requestedSamples.load(std::memory_order_acquire) != 0)
         serveRingRequest();
 }
 
 void DelayLine::start()
 {
     Trunel::start();
-    if (!ring || requestedSamples.load(std::memory_order_acquire) != 0)
+    if (!ring.valid() || requestedSamples.load(std::memory_order_acquire) != 0)
         serveRingRequest();
 }
 
 void DelayLine::stop()
 {
     Trunel::stop();
-    std::unique_ptr<DelayRing> old;
+    DelayRing old{DelayRing::NoSamples{}};
     takeLockWaiting();
     old.swap(ring);
     lock.unlock();

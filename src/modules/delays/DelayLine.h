@@ -25,7 +25,6 @@
 #include "modules/delays/DelayRing.h"
 
 #include <atomic>
-#include <memory>
 
 namespace zentor
 {
@@ -70,7 +69,7 @@ public:
     int getLengthMode() const { return lengthMode; }
     Lockable& getLock() { return lock; }
     // For tests: the ring (null while stopped) and the pending clear.
-    const DelayRing* getRing() const { return ring.get(); }
+    const DelayRing* getRing() const { return ring.valid() ? &ring : nullptr; }
     bool isClearPending() const { return clearPending.load(std::memory_order_acquire); }
 
 private:
@@ -85,15 +84,18 @@ private:
     void readLength();
     void takeLockWaiting();
 
+    // What every block reads comes first, the ring held in the module, so
+    // that a block finds it in the module's first lines.
     const int lengthMode;
-    Mutex lock;
-    std::unique_ptr<DelayRing> ring;
     std::atomic<int32_t> interpolation{0};
+    // No samples while stopped; swapped whole under the lock.
+    DelayRing ring{DelayRing::NoSamples{}};
     std::atomic<float> length{0.0f};
     std::atomic<bool> clearPending{false};
     std::atomic<bool> immediateClearing{false};
     // The ring size the processing thread asked for; 0 for none.
     std::atomic<uint64_t> requestedSamples{0};
+    Mutex lock;
     uint64_t refusedSamples = 0;
     bool listening = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/AlignedMemory.h"
 
 #include <cstring>
+#include <utility>
 
 namespace zentor
 {
@@ -71,6 +72,14 @@ bool DelayRing::reserve(uint64_t samples)
     mask = size - 1;
     writePosition = static_cast<int32_t>(mask);
     return true;
+}
+
+void DelayRing::swap(DelayRing& other) noexcept
+{
+    std::swap(data, other.data);
+    std::swap(writePosition, other.writePosition);
+    std::swap(mask, other.mask);
+    std::swap(ringSize, other.ringSize);
 }
 
 void DelayRing::clear()

@@ -24,6 +24,11 @@ public:
 
     // kInitialSize zeroed samples; valid() is false when they cannot be had.
     DelayRing();
+    // No samples at all: valid() is false until a swap brings some.
+    struct NoSamples
+    {
+    };
+    explicit DelayRing(NoSamples) {}
     ~DelayRing();
     DelayRing(const DelayRing&) = delete;
     DelayRing& operator=(const DelayRing&) = delete;
@@ -42,6 +47,8 @@ public:
     bool reserve(uint64_t samples);
     // Zeroes every sample.
     void clear();
+    // Exchanges the samples, size and write position with another ring.
+    void swap(DelayRing& other) noexcept;
 
     void write(float sample)
     {

@@ -27,6 +27,10 @@ int32_t fadingOutWord(uint32_t position)
 {
     return -int32_t(position) - 1;
 }
+// The bits of a port's flags.
+constexpr uint8_t kReached = 1;
+constexpr uint8_t kHoldsSamples = 2;
+
 uint32_t positionOf(int32_t word)
 {
     return word > 0 ? uint32_t(word - 1) : uint32_t(-(word + 1));
@@ -95,8 +99,8 @@ AudioCrosspointMatrix::AudioCrosspointMatrix(int32_t matrixSize, bool stereoPair
     addAudioInputs(ports);
     addAudioOutputs(ports);
     addToggle(crosspoints, "Use fade windows");
-    written.assign(size_t(ports), 0);
-    touched.assign(size_t(ports), 0);
+    routes.reset(new uint32_t[size_t(crosspoints)]);
+    portFlags.reset(new uint8_t[size_t(ports)]());
     cancelFades();
 }
 
@@ -200,9 +204,9 @@ void AudioCrosspointMatrix::route(int32_t in, int32_t out, int32_t cellValue, in
         for (int32_t c = 0; c < channels; ++c)
         {
             const size_t port = size_t(out * channels + c);
-            sumBlock(getSampleOut(int32_t(port)), getSampleIn(in * channels + c), frames, !touched[port],
-                     vector);
-            touched[port] = 1;
+            sumBlock(getSampleOut(int32_t(port)), getSampleIn(in * channels + c), frames,
+                     !(portFlags[port] & kReached), vector);
+            portFlags[port] |= kReached;
         }
         return;
     }
@@ -218,14 +222,14 @@ void AudioCrosspointMatrix::route(int32_t in, int32_t out, int32_t cellValue, in
         const size_t port = size_t(out * channels + c);
         const float* source = getSampleIn(in * channels + c);
         float* target = getSampleOut(int32_t(port));
-        const bool first = !touched[port];
+        const bool first = !(portFlags[port] & kReached);
         if (fadingIn)
             (first ? fadeIn<true> : fadeIn<false>)(target, source, dsp.fadeCurve, position, tableFrames,
                                                    frames);
         else
             (first ? fadeOut<true> : fadeOut<false>)(target, source, dsp.fadeCurve, position, tableFrames,
                                                      frames);
-        touched[port] = 1;
+        portFlags[port] |= kReached;
     }
     const int32_t next = ends       ? 0
                          : fadingIn ? fadingInWord(position + frames)
@@ -234,32 +238,66 @@ void AudioCrosspointMatrix::route(int32_t in, int32_t out, int32_t cellValue, in
     fadeWord(in, out).compare_exchange_strong(expected, next, std::memory_order_relaxed);
 }
 
+void AudioCrosspointMatrix::readRoutes()
+{
+    const uint32_t version = gridVersion();
+    if (routesRead && version == routesVersion)
+        return;
+    routesVersion = version;
+    routesRead = true;
+    uint32_t count = 0;
+    for (int32_t i = 0; i < size; ++i)
+    {
+        const std::atomic<uint8_t>* cells = row(i);
+        for (int32_t j = 0; j < size; ++j)
+            if (cells[j].load(std::memory_order_relaxed) != 0)
+                routes[count++] = uint32_t(i) << 16 | uint32_t(j);
+    }
+    routeCount = count;
+}
+
 void AudioCrosspointMatrix::process()
 {
+    __builtin_prefetch(portFlags.get(), 1);
+    __builtin_prefetch(routes.get());
     const DSPInfo& dsp = *getDSPInfo();
     const uint32_t frames = dsp.blockSize;
     const bool vector = dsp.vectorFlags[1] && frames % 4 == 0;
     const bool fadesOn = useFadeWindows.load(std::memory_order_relaxed);
     const bool clearAll = clearsEveryPort(frames);
-    std::fill(touched.begin(), touched.end(), uint8_t(0));
-    for (int32_t i = 0; i < size; ++i)
+    const size_t ports = size_t(stereo ? 2 * size : size);
+    for (size_t port = 0; port < ports; ++port)
+        portFlags[port] &= uint8_t(~kReached);
+    if (fadesOn)
     {
-        const std::atomic<uint8_t>* cells = row(i);
-        for (int32_t j = 0; j < size; ++j)
+        // Fades move on block by block: every crosspoint with its word.
+        for (int32_t i = 0; i < size; ++i)
         {
-            const int32_t value = cells[j].load(std::memory_order_relaxed);
-            const int32_t word = fadesOn ? fadeWord(i, j).load(std::memory_order_relaxed) : 0;
-            if (value != 0 || word < 0)
-                route(i, j, value, word, fadesOn, frames, vector);
+            const std::atomic<uint8_t>* cells = row(i);
+            for (int32_t j = 0; j < size; ++j)
+            {
+                const int32_t value = cells[j].load(std::memory_order_relaxed);
+                const int32_t word = fadeWord(i, j).load(std::memory_order_relaxed);
+                if (value != 0 || word < 0)
+                    route(i, j, value, word, true, frames, vector);
+            }
         }
+    }
+    else
+    {
+        readRoutes();
+        for (uint32_t r = 0; r < routeCount; ++r)
+            route(int32_t(routes[r] >> 16), int32_t(routes[r] & 0xffffu), 1, 0, false, frames, vector);
     }
     // Ports nothing reached this block: cleared when they hold samples.
     const size_t bytes = size_t(frames) * sizeof(float);
-    for (size_t port = 0; port < touched.size(); ++port)
+    for (size_t port = 0; port < ports; ++port)
     {
-        if (!touched[port] && (clearAll || written[port]))
+        const uint8_t flags = portFlags[port];
+        const bool reached = (flags & kReached) != 0;
+        if (!reached && (clearAll || (flags & kHoldsSamples) != 0))
             std::memset(getSampleOut(int32_t(port)), 0, bytes);
-        written[port] = touched[port];
+        portFlags[port] = reached ? uint8_t(kReached | kHoldsSamples) : uint8_t(0);
     }
 }
 

@@ -62,18 +62,29 @@ private:
     void route(int32_t in, int32_t out, int32_t cellValue, int32_t word, bool useFadeWindows, uint32_t frames,
                bool vector);
 
+    // Processing thread: the crosspoints that are on, read from the grid
+    // again whenever its version moved; a block without fades walks them
+    // alone.
+    void readRoutes();
+
+    // What a block reads first, together.
     const bool clearEveryBlock;
     std::atomic<bool> useFadeWindows{false};
-    std::unique_ptr<std::atomic<int32_t>[]> fades;
-    // Per output port: received samples since its last clearing; and in
-    // the block under way.
-    std::vector<int32_t> written;
-    std::vector<uint8_t> touched;
-    // Processing thread: the stamp of the last process call, and blocks that
-    // still clear every port because the base wrote them.
-    CycleStamp lastProcessed = Trunel::kNeverRan;
+    // Processing thread: blocks that still clear every port because the base
+    // wrote them, and whether the routes were read since the grid moved.
     bool lastRanOutsideProcessing = false;
+    bool routesRead = false;
     uint32_t fullClears = 0;
+    uint32_t routesVersion = 0;
+    uint32_t routeCount = 0;
+    CycleStamp lastProcessed = Trunel::kNeverRan;
+    // Per crosspoint on, its input (high half) and output (low half); room
+    // for every crosspoint, so that reading them never allocates.
+    std::unique_ptr<uint32_t[]> routes;
+    // Per output port: bit 0 reached in the block under way, bit 1 received
+    // samples since its last clearing.
+    std::unique_ptr<uint8_t[]> portFlags;
+    std::unique_ptr<std::atomic<int32_t>[]> fades;
 };
 
 class AudioMatrix final : public AudioCrosspointMatrix

@@ -68,6 +68,7 @@ void Matrix2::readCrosspoint(int32_t id)
     if (Parameter* parameter = getParameter(id))
         parameter->getValue(value);
     grid[size_t(id)].store(value != 0 ? 1 : 0, std::memory_order_relaxed);
+    gridChanges.fetch_add(1, std::memory_order_release);
 }
 
 void Matrix2::parameterUpdate(int32_t id, Parameter* parameter)
@@ -86,6 +87,7 @@ void Matrix2::initialize()
 {
     for (int32_t k = 0; k < crosspoints; ++k)
         grid[k].store(0, std::memory_order_relaxed);
+    gridChanges.fetch_add(1, std::memory_order_release);
 }
 
 void Matrix2::preSave()

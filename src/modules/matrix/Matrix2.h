@@ -76,6 +76,10 @@ protected:
     // Row `input` of the grid, for a walk over its outputs.
     const std::atomic<uint8_t>* row(int32_t input) const { return &grid[size_t(input) * size_t(size)]; }
     int32_t getCrosspointCount() const { return crosspoints; }
+    // Moves on after every write of the grid, the cells written first; a
+    // reader that saw a value and reads the cells after it sees the cells
+    // of that value or later ones.
+    uint32_t gridVersion() const { return gridChanges.load(std::memory_order_acquire); }
 
     const int32_t size;
     const int32_t crosspoints;
@@ -91,6 +95,7 @@ private:
 
     // One byte a cell (1 on, 0 off), so a small matrix's grid is one cache line.
     std::unique_ptr<std::atomic<uint8_t>[]> grid;
+    std::atomic<uint32_t> gridChanges{0};
     std::map<int32_t, std::string> inputNames;
     std::map<int32_t, std::string> outputNames;
     bool namesLoaded = false;

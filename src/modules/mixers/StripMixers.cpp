@@ -39,12 +39,10 @@ std::string stripNameKey(int32_t strip)
 Mixer::Mixer(uint16_t stripCount, uint16_t stripChannels, bool hasSolo, bool hasPan, bool hasMaster,
              int32_t outputCount, int32_t panGainCount)
     : strips(stripCount), channelsPerStrip(stripChannels), outputs(outputCount), panGains(panGainCount),
-      panNow(size_t(panGainCount), std::vector<float>(stripCount)),
-      panStep(size_t(panGainCount), std::vector<float>(stripCount)),
-      panTarget(size_t(panGainCount), std::vector<float>(stripCount)), volumeNow(stripCount),
-      volumeStep(stripCount), volumeTarget(stripCount), soloAvailable(hasSolo), panAvailable(hasPan),
-      masterAvailable(hasMaster), values(new std::atomic<float>[size_t(4 * stripCount + 1)]),
-      panComputed(stripCount, -1.0f)
+      panNow(size_t(panGainCount) * stripCount), panStep(size_t(panGainCount) * stripCount),
+      panTarget(size_t(panGainCount) * stripCount), volumeNow(stripCount), volumeStep(stripCount),
+      volumeTarget(stripCount), soloAvailable(hasSolo), panAvailable(hasPan), masterAvailable(hasMaster),
+      values(new std::atomic<float>[size_t(4 * stripCount + 1)]), panComputed(stripCount, -1.0f)
 {
     addAudioInputs(strips * channelsPerStrip);
     addAudioOutputs(outputs);
@@ -92,7 +90,7 @@ void Mixer::initialize()
     {
         volumeNow[size_t(s)] = 0.0f;
         for (int32_t k = 0; k < panGains; ++k)
-            panNow[size_t(k)][size_t(s)] = 0.0f;
+            panNow[panIndex(k, s)] = 0.0f;
     }
     masterNow = 0.0f;
     rampLength = gainRampLength(getDSPInfo()->sampleRate);
@@ -152,7 +150,7 @@ bool Mixer::takeChanges()
             float targets[5] = {};
             computePanGains(pan, targets);
             for (int32_t k = 0; k < panGains; ++k)
-                panTarget[size_t(k)][i] = targets[k];
+                panTarget[panIndex(k, s)] = targets[k];
             panComputed[i] = pan;
         }
     }
@@ -165,7 +163,7 @@ bool Mixer::takeChanges()
         const size_t i = size_t(s);
         volumeStep[i] = (volumeTarget[i] - volumeNow[i]) / length;
         for (int32_t k = 0; k < panGains; ++k)
-            panStep[size_t(k)][i] = (panTarget[size_t(k)][i] - panNow[size_t(k)][i]) / length;
+            panStep[panIndex(k, s)] = (panTarget[panIndex(k, s)] - panNow[panIndex(k, s)]) / length;
     }
     masterStep = (masterTarget - masterNow) / length;
     countdown = rampLength;
@@ -180,7 +178,7 @@ void Mixer::settleGains()
     {
         volumeNow[size_t(s)] = volumeTarget[size_t(s)];
         for (int32_t k = 0; k < panGains; ++k)
-            panNow[size_t(k)][size_t(s)] = panTarget[size_t(k)][size_t(s)];
+            panNow[panIndex(k, s)] = panTarget[panIndex(k, s)];
     }
     masterNow = masterTarget;
 }
@@ -191,7 +189,7 @@ void Mixer::processBus()
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* pan[5] = {};
     for (int32_t k = 0; k < panGains; ++k)
-        pan[k] = panNow[size_t(k)].data();
+        pan[k] = panNow.data() + panIndex(k, 0);
     uint32_t f = 0;
     if (rampPending)
     {
@@ -204,7 +202,7 @@ void Mixer::processBus()
             {
                 volumeNow[size_t(s)] += volumeStep[size_t(s)];
                 for (int32_t k = 0; k < panGains; ++k)
-                    panNow[size_t(k)][size_t(s)] += panStep[size_t(k)][size_t(s)];
+                    panNow[panIndex(k, s)] += panStep[panIndex(k, s)];
             }
             masterNow += masterStep;
         }

@@ -98,8 +98,10 @@ protected:
     const int32_t channelsPerStrip;
     const int32_t outputs;
     const int32_t panGains;
-    // Current pan gains [k][strip] and their steps and targets.
-    std::vector<std::vector<float>> panNow, panStep, panTarget;
+    // Current pan gains, gain k of a strip at panIndex(k, strip), and their
+    // steps and targets.
+    size_t panIndex(int32_t k, int32_t strip) const { return size_t(k) * size_t(strips) + size_t(strip); }
+    std::vector<float> panNow, panStep, panTarget;
     std::vector<float> volumeNow, volumeStep, volumeTarget;
     float masterNow = 0.0f, masterStep = 0.0f, masterTarget = 0.0f;
 

@@ -88,10 +88,32 @@ void TriggerClock::process()
     }
     const float* period = getSampleIn(InputLength);
     const float* reset = getSampleIn(InputReset);
+    // An unconnected reset reads the settings' silent block.
+    const bool resettable = reset != getDSPInfo()->silentBlock;
     int64_t count = countdown;
     bool pending = resetPending;
-    for (uint32_t i = 0; i < frames; ++i)
-        out[i] = countdownFrame(count, pending, period[i], reset[i]);
+    uint32_t i = 0;
+    while (i < frames)
+    {
+        // The frames before the next pulse are zeros while nothing resets:
+        // the period is read only at a reload.
+        uint32_t quiet = pending || count <= 1 ? 0 : uint32_t(std::min<int64_t>(count - 1, frames - i));
+        if (resettable)
+            for (uint32_t k = 0; k < quiet; ++k)
+                if (isTrigger(reset[i + k]))
+                {
+                    quiet = k;
+                    break;
+                }
+        std::fill_n(out + i, quiet, 0.0f);
+        count -= quiet;
+        i += quiet;
+        if (i < frames)
+        {
+            out[i] = countdownFrame(count, pending, period[i], reset[i]);
+            ++i;
+        }
+    }
     countdown = count;
     resetPending = pending;
 }

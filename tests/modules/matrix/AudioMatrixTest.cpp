@@ -106,6 +106,53 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{"com.zentor.AudioMatrix2_16", {{0, 15}, {15, 0}, {9, 15}, {4, 4}}, {9}},
                       SumCase{"com.zentor.AudioMatrix2S_8", {{0, 1}, {1, 1}, {6, 0}}, {6}}));
 
+// Without fades, each block sums exactly the crosspoints on when it starts:
+// switches between blocks of a running matrix, on both matrix forms.
+TEST(AudioMatrix, EachBlockSumsTheCrosspointsOnAtItsStart)
+{
+    struct Step
+    {
+        std::vector<Route> on, off;
+    };
+    const std::vector<Step> steps = {
+        {{{0, 0}, {3, 0}}, {}}, {{{5, 2}}, {{0, 0}}}, {{}, {{3, 0}, {5, 2}}}, {{{2, 2}, {0, 0}, {7, 2}}, {}}};
+    for (const char* type : {"com.zentor.AudioMatrix", "com.zentor.AudioMatrix2_16"})
+    {
+        ModuleBench bench(44100, 64);
+        auto& matrix = dynamic_cast<AudioCrosspointMatrix&>(bench.create(type));
+        const int32_t n = matrix.getSize();
+        for (int port = 0; port < n; ++port)
+            bench.setAudioInput(port, [port](uint64_t frame) { return signal(port, frame); });
+        std::map<std::pair<int, int>, bool> on;
+        uint64_t first = 0;
+        for (size_t k = 0; k < steps.size(); ++k)
+        {
+            for (const Route& route : steps[k].on)
+            {
+                bench.setParameter(route.input * n + route.output, 1.0);
+                on[{route.input, route.output}] = true;
+            }
+            for (const Route& route : steps[k].off)
+            {
+                bench.setParameter(route.input * n + route.output, 0.0);
+                on[{route.input, route.output}] = false;
+            }
+            bench.run(1);
+            for (int out = 0; out < 3; ++out)
+                for (uint64_t frame = first; frame < first + 64; ++frame)
+                {
+                    float expected = 0.0f;
+                    for (int32_t in = 0; in < n; ++in)
+                        if (on[{in, out}])
+                            expected += signal(in, frame);
+                    ASSERT_EQ(bench.output(out)[frame], expected)
+                        << type << " step " << k << " output " << out << " frame " << frame;
+                }
+            first += 64;
+        }
+    }
+}
+
 TEST(AudioMatrix, AStereoCrosspointRoutesLeftToLeftAndRightToRightOnly)
 {
     ModuleBench bench(44100, 64);

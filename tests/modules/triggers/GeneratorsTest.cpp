@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -249,6 +250,42 @@ INSTANTIATE_TEST_SUITE_P(
                       {{1, ones(8, {2})}},
                       ones(8, {}),
                       true}));
+
+// Long and changing periods, resets now and then and a period that is no
+// number: blocks of every size give the frames the value path gives.
+TEST(Generators, TheTriggerClocksBlocksMatchItsValuesOverChangingInputs)
+{
+    const size_t frames = 3000;
+    std::vector<float> period(frames), reset(frames, 0.0f);
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const size_t stretch = n / 250;
+        period[n] = stretch % 4 == 3 ? float(int(n % 7) - 3) : float(int(stretch * 37 % 150) - 40) + 0.5f;
+        if (n % 997 == 500)
+            period[n] = nan;
+        if (n % 331 == 17 || n % 1000 == 999)
+            reset[n] = 1.0f;
+    }
+    auto render = [&](int blockSize, bool values)
+    {
+        ModuleBench bench(48000, blockSize);
+        bench.create("com.zentor.TriggerClock");
+        bench.setParameter(TriggerClock::ParameterActivate, 1.0);
+        bench.setAudioSamples(TriggerClock::InputLength, period);
+        bench.setAudioSamples(TriggerClock::InputReset, reset);
+        if (values)
+            bench.runValues(frames);
+        else
+            bench.runFrames(frames);
+        std::vector<float> out = bench.output(0);
+        out.resize(frames);
+        return out;
+    };
+    const std::vector<float> expected = render(64, true);
+    EXPECT_GT(std::count(expected.begin(), expected.end(), 1.0f), 40);
+    for (int blockSize : {7, 64, 256})
+        EXPECT_EQ(render(blockSize, false), expected) << "blocks of " << blockSize;
+}
 
 TEST(Generators, StoppingRestartsTheClocksCount)
 {

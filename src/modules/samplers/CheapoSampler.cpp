@@ -200,8 +200,12 @@ void CheapoSampler::render(Voice& voice, uint32_t groups, float* out)
     const uint64_t frames = voice.frames;
     for (uint32_t g = 0; g < groups; ++g)
     {
-        const double p[4] = {x, x + r, x + 2 * r, x + 3 * r};
-        double next = p[3] + r;
+        double p[4];
+        p[0] = x;
+        p[1] = p[0] + r;
+        p[2] = p[1] + r;
+        p[3] = p[2] + r;
+        const double next = p[3] + r;
         if (next > e)
         {
             voice.position = next;

@@ -159,8 +159,15 @@ void CheapoSampler::onIdle()
     if (!claim())
         return;
     takePending();
-    releaseRetired();
+    Holding* list = retired;
+    retired = nullptr;
     unclaim();
+    while (list)
+    {
+        Holding* next = list->next;
+        releaseHolding(list);
+        list = next;
+    }
 }
 
 void CheapoSampler::handleEvent(const MIDIEvent& event)
@@ -229,8 +236,9 @@ void CheapoSampler::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     for (int32_t k = 0; k < kSlots; ++k)
         std::fill_n(getSampleOut(k), frames, 0.0f);
-    // The idle call is swapping files: this block stays silent.
-    if (!claim())
+    // The idle call holds the claim for a few pointer moves only; should it be
+    // preempted there, this block stays silent rather than wait.
+    if (!claimWithin(kClaimSpins))
         return;
     getMIDIIn(0).splitIntoSegments(segments, frames, 4, midiSliceUnlimitedRun);
     takePending();

@@ -76,9 +76,18 @@ private:
     void takePending();
     void handleEvent(const MIDIEvent& event);
     void render(Voice& voice, uint32_t groups, float* out);
+    static constexpr int kClaimSpins = 4096;
     bool claim() { return !claimed.exchange(true, std::memory_order_acquire); }
+    // Spins on the flag, never sleeping, for at most that many tries.
+    bool claimWithin(int spins)
+    {
+        for (int i = 0; i < spins; ++i)
+            if (!claimed.load(std::memory_order_relaxed) && claim())
+                return true;
+        return false;
+    }
     void unclaim() { claimed.store(false, std::memory_order_release); }
-    // GUI thread, with the claim held.
+    // GUI thread, when no block runs.
     void releaseRetired();
     static void releaseHolding(Holding* holding);
 

@@ -3,10 +3,10 @@
 // the frame after a file's end, short blocks, and files handed over between
 // the parameter's thread, the idle call and running blocks.
 
+#include "modules/samplers/CheapoSampler.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
-#include "modules/samplers/CheapoSampler.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -126,9 +126,9 @@ TEST(CheapoSampler, TheFrameAfterAFilesEndReadsZero)
     bench.addMIDIInput(0, 0, event(0x90, 62, 127));
     bench.run(1);
     const float gain = 127 * 0.007874016f;
-    const std::vector<float> expected = {0.5f * gain,  0.125f * gain, -0.25f * gain, 0.375f * gain,
-                                         1.0f * gain,  0.875f * gain, 0.75f * gain,  0.375f * gain,
-                                         0.0f,         0.0f};
+    const std::vector<float> expected = {0.5f * gain, 0.125f * gain, -0.25f * gain, 0.375f * gain,
+                                         1.0f * gain, 0.875f * gain, 0.75f * gain,  0.375f * gain,
+                                         0.0f,        0.0f};
     for (size_t n = 0; n < expected.size(); ++n)
         EXPECT_FLOAT_EQ(bench.output(2)[n], expected[n]) << n;
 }
@@ -141,8 +141,11 @@ TEST(CheapoSampler, VelocityGivesTheGainAndShortBlocksRenderNothing)
         uint8_t velocity;
         int block;
         float level;
-    } cases[] = {{127, 64, 127 * 0.007874016f}, {64, 64, 64 * 0.007874016f}, {1, 4, 0.007874016f},
-                 {127, 2, 0.0f},                {127, 1, 0.0f}};
+    } cases[] = {{127, 64, 127 * 0.007874016f},
+                 {64, 64, 64 * 0.007874016f},
+                 {1, 4, 0.007874016f},
+                 {127, 2, 0.0f},
+                 {127, 1, 0.0f}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << int(c.velocity) << " in blocks of " << c.block);
@@ -166,13 +169,15 @@ TEST(CheapoSampler, NoteOffsAndControllersStopSlots)
         bool stopsC;
         bool stopsD;
     } cases[] = {
-        {event(0x85, 72, 0), true, false},   {event(0x9F, 48, 0), true, false},  {event(0xB0, 123, 0), true, true},
-        {event(0xB7, 120, 0), true, true},   {event(0xB0, 121, 0), false, false}, {event(0xE0, 0, 64), false, false},
+        {event(0x85, 72, 0), true, false},   {event(0x9F, 48, 0), true, false},
+        {event(0xB0, 123, 0), true, true},   {event(0xB7, 120, 0), true, true},
+        {event(0xB0, 121, 0), false, false}, {event(0xE0, 0, 64), false, false},
         {event(0x80, 61, 0), false, false},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.stop.status) << " " << std::dec << int(c.stop.data1));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(c.stop.status) << " " << std::dec << int(c.stop.data1));
         ModuleBench bench(44100, 64);
         bench.create("com.zentor.TassikSampler");
         bench.setParameterText(0, pool.name());
@@ -219,10 +224,11 @@ TEST(CheapoSampler, AChosenFileSoundsFromTheNextBlockAndNoneSilencesTheSlot)
 
 TEST(CheapoSampler, FilesChangeHandsWithoutLossWhileBlocksAndIdleCallsRun)
 {
-    PoolFile one("/tmp/one.wav", 44100.0, std::vector<float>(4410, 1.0f));
-    PoolFile half("/tmp/half.wav", 44100.0, std::vector<float>(4410, 0.5f));
+    PoolFile one("/tmp/one.wav", 44100.0, std::vector<float>(8192, 1.0f));
+    PoolFile half("/tmp/half.wav", 44100.0, std::vector<float>(8192, 0.5f));
+    const float gain = 127 * 0.007874016f;
     {
-        ModuleBench bench(44100, 64);
+        ModuleBench bench(44100, 4096);
         bench.create("com.zentor.TassikSampler");
         bench.setParameterText(0, one.name());
         // Without blocks, the idle call makes the chosen file current.
@@ -232,27 +238,39 @@ TEST(CheapoSampler, FilesChangeHandsWithoutLossWhileBlocksAndIdleCallsRun)
         EXPECT_EQ(one.references(), 0);
         EXPECT_EQ(half.references(), 1);
 
+        // The GUI thread keeps choosing files and running its idle call while
+        // blocks run, each starting with a note: no file may change inside a block.
         std::atomic<bool> done{false};
-        std::thread idler(
+        std::thread gui(
             [&]
             {
-                while (!done.load())
+                for (int i = 0; !done.load(); ++i)
+                {
+                    bench.setParameterText(0, (i % 2 ? one : half).name());
                     bench.idle();
+                }
             });
-        for (int i = 0; i < 400; ++i)
+        int sounding = 0;
+        for (int i = 0; i < 300; ++i)
         {
-            bench.setParameterText(0, (i % 2 ? one : half).name());
             bench.addMIDIInput(0, bench.samplePosition(), event(0x90, 60, 127));
+            bench.clearOutputs();
             bench.run(1);
-            const float level = bench.output(0).back();
-            ASSERT_TRUE(level == 0.0f || level == 127 * 0.007874016f || level == 0.5f * 127 * 0.007874016f);
+            const std::vector<float>& out = bench.output(0);
+            // A block may stay silent when the idle call was preempted holding the files.
+            ASSERT_TRUE(out[0] == gain || out[0] == 0.5f * gain || out[0] == 0.0f) << out[0];
+            for (float y : out)
+                ASSERT_EQ(y, out[0]) << "a file changed inside block " << i;
+            sounding += out[0] != 0.0f;
         }
+        EXPECT_GE(sounding, 270);
         done.store(true);
-        idler.join();
+        gui.join();
+        bench.idle();
+        bench.run(1);
         bench.idle();
         // One file current, nothing pending, nothing left to release.
         EXPECT_EQ(one.references() + half.references(), 1);
-        EXPECT_EQ(one.references(), 1);
     }
     EXPECT_EQ(one.references(), 0);
     EXPECT_EQ(half.references(), 0);
@@ -263,7 +281,8 @@ TEST(CheapoSampler, ChoiceListsFollowThePool)
     PoolFile first("/tmp/first.wav", 44100.0, std::vector<float>(16, 1.0f));
     ModuleBench bench(44100, 64);
     Trunel& sampler = bench.create("com.zentor.TassikSampler");
-    EXPECT_EQ(sampler.getParameter(5)->getChoices(), (std::vector<std::string>{"        None", first.name()}));
+    EXPECT_EQ(sampler.getParameter(5)->getChoices(),
+              (std::vector<std::string>{"        None", first.name()}));
     {
         PoolFile second("/tmp/second.wav", 44100.0, std::vector<float>(16, 1.0f));
         EXPECT_EQ(sampler.getParameter(11)->getChoices().back(), second.name());

@@ -143,6 +143,8 @@ void thousandCrushers(benchmark::State& state)
         DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
         test::NullContext context(&dsp);
         BasicTrunelsFactory factory;
+        std::vector<TrunelDescription> descriptions;
+        factory.getDescriptions(descriptions);
         RampSource source;
         source.init(&context, &dsp);
         std::vector<std::unique_ptr<Trunel>> modules;
@@ -166,7 +168,7 @@ void thousandCrushers(benchmark::State& state)
 
 BENCHMARK(thousandCrushers)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 
-// The direct form over both half-blocks, in double-free single precision.
+// The direct form over both half-blocks, in single precision.
 void plainConvolution(const float* a, const float* b, uint32_t h, float* out1, float* out2)
 {
     for (int half = 0; half < 2; ++half)
@@ -176,8 +178,12 @@ void plainConvolution(const float* a, const float* b, uint32_t h, float* out1, f
         const float* y = b + half * h;
         std::fill_n(out, 2 * h, 0.0f);
         for (uint32_t i = 0; i < h; ++i)
+        {
+            const float xi = x[i];
+            float* row = out + i;
             for (uint32_t j = 0; j < h; ++j)
-                out[i + j] = x[i] * y[j] + out[i + j];
+                row[j] = xi * y[j] + row[j];
+        }
     }
 }
 
@@ -223,8 +229,8 @@ void convolver(benchmark::State& state)
         direct.push_back(makeConvolver(1u << 30));
         transform.push_back(makeConvolver(1));
         standard.push_back(makeConvolver(TimeDomainConvolver::kCrossover));
-        std::vector<float> a(size_t(blockSize)), b(size_t(blockSize)), out1(size_t(blockSize)),
-            out2(size_t(blockSize));
+        const size_t frames = static_cast<size_t>(blockSize);
+        std::vector<float> a(frames), b(frames), out1(frames), out2(frames);
         for (int n = 0; n < blockSize; ++n)
         {
             a[size_t(n)] = float(n % 2000) * 0.001f - 1.0f;

@@ -68,18 +68,37 @@ void Didarevirizud::process()
     const float inverse = 1.0f / float(n);
     int32_t counter = holdCounter;
     float left = heldLeft, right = heldRight;
-    for (uint32_t f = 0; f < frames; ++f)
+    uint32_t f = 0;
+    if (hold == 0 && frames > 0)
+    {
+        // Every frame taken.
+        for (; f < frames; ++f)
+        {
+            outLeft[f] = std::trunc(scale * inLeft[f] + 0.5f) * inverse;
+            outRight[f] = std::trunc(scale * inRight[f] + 0.5f) * inverse;
+        }
+        left = outLeft[frames - 1];
+        right = outRight[frames - 1];
+        counter = 0;
+    }
+    while (f < frames)
     {
         if (counter < hold)
-            ++counter;
-        else
         {
-            left = std::trunc(scale * inLeft[f] + 0.5f) * inverse;
-            right = std::trunc(scale * inRight[f] + 0.5f) * inverse;
-            counter = 0;
+            // The rest of the hold, or of the block, repeats the held values.
+            const uint32_t run = std::min(uint32_t(hold - counter), frames - f);
+            std::fill_n(outLeft + f, run, left);
+            std::fill_n(outRight + f, run, right);
+            counter += int32_t(run);
+            f += run;
+            continue;
         }
+        left = std::trunc(scale * inLeft[f] + 0.5f) * inverse;
+        right = std::trunc(scale * inRight[f] + 0.5f) * inverse;
+        counter = 0;
         outLeft[f] = left;
         outRight[f] = right;
+        ++f;
     }
     holdCounter = counter;
     heldLeft = left;

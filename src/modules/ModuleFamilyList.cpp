@@ -13,6 +13,7 @@
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
+#include "modules/samplers/Samplers.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/triggers/Triggers.h"
 #include "modules/values/Values.h"
@@ -35,6 +36,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindKeys(binder);
     bindControlModules(binder);
     bindValueModules(binder);
+    bindSamplers(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,547 @@
+#include "modules/samplers/SampleMaps.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Time.h"
+#include "model/EditorHost.h"
+#include "platform/paths/XdgPaths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <utility>
+
+namespace zentor
+{
+
+namespace
+{
+
+bool fires(float value)
+{
+    return value == 1.0f;
+}
+
+// Truncation toward zero; values outside the 32-bit range saturate.
+int32_t indexOf(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+// Leading white space, an optional sign, the decimal digits up to the first
+// other character; no digits give 0. Wraps like 32-bit arithmetic.
+int32_t leadingInteger(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + uint32_t(text[i] - '0');
+    return int32_t(negative ? 0u - value : value);
+}
+
+std::string methodOf(const std::string& address)
+{
+    std::vector<std::string> pieces;
+    splitString(address, "/", pieces);
+    return pieces.empty() ? std::string() : pieces.back();
+}
+
+// --- OSC map paths ---
+
+bool isConfinablePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end - start == 2 && path.compare(start, 2, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string realPathOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool liesIn(const std::string& realPath, const std::string& realFolder)
+{
+    return !realFolder.empty() && realPath.size() > realFolder.size() &&
+           realPath.compare(0, realFolder.size(), realFolder) == 0 && realPath[realFolder.size()] == '/';
+}
+
+// The path inside the maps folder that a path from a message names, its
+// links resolved, or empty when it leads outside or to something other than
+// a regular file.
+std::string confineMapPath(const std::string& path, bool saving)
+{
+    int32_t allowed = 0;
+    Prefs::readInt(TableMap::kAllowAnyPathKey, &allowed);
+    if (allowed == 1)
+        return path;
+    if (!isConfinablePath(path))
+    {
+        logErrorLine() << "OSC map path refused (it must lie inside the maps folder): " << path;
+        return std::string();
+    }
+    const std::string folder = TableMap::mapsFolder();
+    if (saving)
+        platform::makeFolders(folder);
+    const std::string realFolder = realPathOf(folder);
+    const std::string joined = folder + "/" + path;
+    const size_t slash = joined.rfind('/');
+    const std::string name = joined.substr(slash + 1);
+    const std::string parent = joined.substr(0, slash);
+    std::string realParent = realPathOf(parent);
+    // A save may make folders below the maps folder, never outside it.
+    if (saving && realParent.empty())
+    {
+        std::string existing = parent;
+        while (realPathOf(existing).empty() && existing.size() > folder.size())
+            existing.erase(existing.rfind('/'));
+        const std::string realExisting = realPathOf(existing);
+        if (realExisting == realFolder || liesIn(realExisting, realFolder))
+        {
+            platform::makeFolders(parent);
+            realParent = realPathOf(parent);
+        }
+    }
+    std::string resolved;
+    if (!name.empty() && name != "." && !realParent.empty() &&
+        (realParent == realFolder || liesIn(realParent, realFolder)))
+    {
+        resolved = realParent + "/" + name;
+        struct stat status = {};
+        if (::lstat(resolved.c_str(), &status) == 0 ? !S_ISREG(status.st_mode) : errno != ENOENT)
+            resolved.clear();
+    }
+    if (resolved.empty())
+        logErrorLine() << "OSC map path refused (it leads to no regular file inside the maps folder): "
+                       << path;
+    return resolved;
+}
+
+} // namespace
+
+// --- TableMap ---
+
+TableMap::TableMap(const char* lockName, const char* className) : lock(lockName), className(className) {}
+
+TableMap::~TableMap() = default;
+
+std::string TableMap::mapsFolder()
+{
+    return platform::trunelUserDataFolder() + "/" + kMapsFolderName;
+}
+
+void TableMap::takeLockWaiting()
+{
+    while (!lock.tryLock())
+        sleepMs(10);
+}
+
+void TableMap::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated)
+        postLoad();
+}
+
+std::string TableMap::writeContents()
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    takeLockWaiting();
+    writeTable(out);
+    lock.unlock();
+    return out.str();
+}
+
+void TableMap::readContents(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    splitStringKeepEmpty(text, ";", pieces);
+    replaceTable(pieces);
+}
+
+void TableMap::preSave()
+{
+    Trunel::preSave();
+    setCustomData(kContentsKey, writeContents());
+}
+
+void TableMap::postLoad()
+{
+    Trunel::postLoad();
+    if (hasCustomData(kContentsKey))
+        readContents(getCustomData(kContentsKey));
+}
+
+void TableMap::storePreset()
+{
+    preSave();
+    Trunel::storePreset();
+}
+
+void TableMap::setPreset(int32_t index)
+{
+    Trunel::setPreset(index);
+    postLoad();
+}
+
+int32_t TableMap::addPreset(bool readOnly, bool withColour)
+{
+    preSave();
+    const int32_t count = Trunel::addPreset(readOnly, withColour);
+    const std::string text = getCustomData(kContentsKey);
+    if (count == 1)
+        setPresetCustomData(0, kContentsKey, text);
+    const int32_t current = getCurrentPreset();
+    PresetList& list = getPresets();
+    if (current >= 0 && size_t(current) < list.size() && !list[size_t(current)]->readOnly)
+        setPresetCustomData(current, kContentsKey, text);
+    return count;
+}
+
+void TableMap::copyPreset(int32_t from, int32_t to)
+{
+    preSave();
+    Trunel::copyPreset(from, to);
+}
+
+ContainedGUI* TableMap::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        return factory->createModulePanel("MapGUI", *this, window);
+    return Trunel::createGUI(window);
+}
+
+void TableMap::getOSCMethods(std::vector<std::string>& methods)
+{
+    Trunel::getOSCMethods(methods);
+    methods.push_back(kSaveMethod);
+    methods.push_back(kLoadMethod);
+}
+
+bool TableMap::getOSCMethodDescription(const std::string& method, std::string& help)
+{
+    if (Trunel::getOSCMethodDescription(method, help))
+        return true;
+    if (method == kSaveMethod)
+    {
+        help = "Save current map contents to file:\n[string]";
+        return true;
+    }
+    if (method == kLoadMethod)
+    {
+        help = "Load a file and use it to set map contents:\n[string]";
+        return true;
+    }
+    return false;
+}
+
+void TableMap::oscCallback(const std::string& address, const OSCArgumentList& arguments)
+{
+    const std::string method = methodOf(address);
+    const bool saving = method == kSaveMethod;
+    if (!saving && method != kLoadMethod)
+    {
+        Trunel::oscCallback(address, arguments);
+        return;
+    }
+    if (arguments.empty() || arguments[0].kind != OSCArgument::String)
+        return;
+    const std::string path = confineMapPath(arguments[0].text, saving);
+    if (path.empty())
+        return;
+    if (saving)
+        saveMap(path);
+    else
+        loadMap(path);
+}
+
+void TableMap::saveMap(const std::string& path)
+{
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if (!file.is_open())
+        return;
+    file << writeContents();
+}
+
+void TableMap::loadMap(const std::string& path)
+{
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size <= 0)
+        return;
+    if (uint64_t(size) > kLargestFile)
+    {
+        logErrorLine() << className << ", cannot create buffer to load from file : " << uint64_t(size);
+        return;
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(size)]);
+    if (!buffer)
+    {
+        logErrorLine() << className << ", cannot create buffer to load from file : " << uint64_t(size);
+        return;
+    }
+    file.seekg(0, std::ios::beg);
+    file.read(buffer.get(), size);
+    readContents(std::string(buffer.get(), size_t(file.gcount())));
+}
+
+// --- SampleMap ---
+
+SampleMap::SampleMap() : TableMap("TSM", "SampleMap")
+{
+    setTypeName("Map");
+    addAudioInputs(8);
+    addAudioOutputs(2);
+}
+
+SampleMap::~SampleMap()
+{
+    takeLockWaiting();
+    table.clear();
+    lock.unlock();
+}
+
+void SampleMap::nameChannels()
+{
+    const char* inputs[] = {"Read Index",  "Read Trigger", "Write Index",   "Write Trigger",
+                            "Write Value", "Clear Index",  "Clear Trigger", "Clear All Trigger"};
+    for (int32_t i = 0; i < 8; ++i)
+        nameInput(i, inputs[i]);
+    nameOutput(0, "Value");
+    nameOutput(1, "Number of Elements");
+}
+
+void SampleMap::process()
+{
+    if (!lock.tryLock())
+        return;
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* in[8];
+    for (int32_t i = 0; i < 8; ++i)
+        in[i] = getSampleIn(i);
+    float* value = getSampleOut(0);
+    float* count = getSampleOut(1);
+    float elements = float(table.size());
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        double out = 0.0;
+        if (fires(in[InputReadTrigger][f]))
+        {
+            const auto found = table.find(indexOf(in[InputReadIndex][f]));
+            if (found != table.end())
+                out = found->second;
+        }
+        if (fires(in[InputWriteTrigger][f]))
+        {
+            const int32_t index = indexOf(in[InputWriteIndex][f]);
+            const auto found = table.find(index);
+            if (found != table.end())
+                found->second = double(in[InputWriteValue][f]);
+            else if (pool.hasRoom())
+                table.emplace(index, double(in[InputWriteValue][f]));
+            elements = float(table.size());
+        }
+        if (fires(in[InputClearTrigger][f]))
+        {
+            table.erase(indexOf(in[InputClearIndex][f]));
+            elements = float(table.size());
+        }
+        if (fires(in[InputClearAllTrigger][f]))
+        {
+            table.clear();
+            elements = 0.0f;
+        }
+        value[f] = float(out);
+        count[f] = elements;
+    }
+    lock.unlock();
+}
+
+std::map<int32_t, double> SampleMap::getTable()
+{
+    takeLockWaiting();
+    std::map<int32_t, double> copy(table.begin(), table.end());
+    lock.unlock();
+    return copy;
+}
+
+void SampleMap::writeTable(std::ostream& out) const
+{
+    for (const auto& [index, value] : table)
+        out << index << ';' << doubleToString(value, true) << ';';
+}
+
+void SampleMap::replaceTable(const std::vector<std::string>& pieces)
+{
+    std::vector<std::pair<int32_t, double>> entries;
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+    {
+        double value = 0.0;
+        if (ZStringToDouble(pieces[i + 1], &value))
+            entries.emplace_back(leadingInteger(pieces[i]), value);
+    }
+    takeLockWaiting();
+    table.clear();
+    pool.reserve(std::max(kInitialNodes, entries.size()));
+    for (const auto& [index, value] : entries)
+        table[index] = value;
+    lock.unlock();
+}
+
+// --- MIDIMap ---
+
+MIDIMap::MIDIMap() : TableMap("TMM", "MIDIMap")
+{
+    setTypeName("MIDI Map");
+    addAudioInputs(7);
+    addMIDIInputs(1);
+    addAudioOutputs(1);
+    addMIDIOutputs(1);
+}
+
+MIDIMap::~MIDIMap()
+{
+    takeLockWaiting();
+    table.clear();
+    lock.unlock();
+}
+
+void MIDIMap::nameChannels()
+{
+    const char* inputs[] = {"Read Index",  "Read Trigger",  "Write Index",      "Write Trigger",
+                            "Clear Index", "Clear Trigger", "Clear All Trigger"};
+    for (int32_t i = 0; i < 7; ++i)
+        nameInput(i, inputs[i]);
+    nameInput(7, "Write Event");
+    nameOutput(0, "Number of Elements");
+    nameOutput(1, "Event");
+}
+
+void MIDIMap::process()
+{
+    if (!lock.tryLock())
+        return;
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* in[7];
+    for (int32_t i = 0; i < 7; ++i)
+        in[i] = getSampleIn(i);
+    const MIDIEventBuffer& incoming = getMIDIIn(0);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    float* count = getSampleOut(0);
+    float elements = float(table.size());
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        if (fires(in[InputReadTrigger][f]))
+        {
+            const auto range = table.equal_range(indexOf(in[InputReadIndex][f]));
+            for (auto it = range.first; it != range.second; ++it)
+            {
+                MIDIEvent event = it->second;
+                event.frame = int32_t(f);
+                out.push_back(event);
+            }
+        }
+        if (fires(in[InputWriteTrigger][f]))
+        {
+            const int32_t index = indexOf(in[InputWriteIndex][f]);
+            // Arrival order within the frame: the input's order.
+            for (const MIDIEvent& event : incoming)
+                if (event.frame == int32_t(f) && pool.hasRoom())
+                    table.emplace(index, event);
+            elements = float(table.size());
+        }
+        if (fires(in[InputClearTrigger][f]))
+        {
+            table.erase(indexOf(in[InputClearIndex][f]));
+            elements = float(table.size());
+        }
+        if (fires(in[InputClearAllTrigger][f]))
+        {
+            table.clear();
+            elements = 0.0f;
+        }
+        count[f] = elements;
+    }
+    lock.unlock();
+}
+
+std::multimap<int32_t, MIDIEvent> MIDIMap::getTable()
+{
+    takeLockWaiting();
+    std::multimap<int32_t, MIDIEvent> copy(table.begin(), table.end());
+    lock.unlock();
+    return copy;
+}
+
+void MIDIMap::writeTable(std::ostream& out) const
+{
+    for (const auto& [index, event] : table)
+        out << index << ';' << unsigned(event.status) << ';' << unsigned(event.data1) << ';'
+            << unsigned(event.data2) << ';' << event.detune << ';';
+}
+
+void MIDIMap::replaceTable(const std::vector<std::string>& pieces)
+{
+    std::vector<std::pair<int32_t, MIDIEvent>> entries;
+    for (size_t i = 0; i + 4 < pieces.size(); i += 5)
+    {
+        double extra = 0.0;
+        if (!ZStringToDouble(pieces[i + 4], &extra))
+            continue;
+        MIDIEvent event =
+            makeMIDIEvent(uint8_t(leadingInteger(pieces[i + 1])), uint8_t(leadingInteger(pieces[i + 2])),
+                          uint8_t(leadingInteger(pieces[i + 3])), 0);
+        event.detune = float(extra);
+        entries.emplace_back(leadingInteger(pieces[i]), event);
+    }
+    takeLockWaiting();
+    table.clear();
+    pool.reserve(std::max(kInitialNodes, entries.size()));
+    for (const auto& [index, event] : entries)
+        table.emplace(index, event);
+    lock.unlock();
+}
+
+} // namespace zentor

@@ -14,6 +14,7 @@
 #include "modules/mixers/Mixers.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
+#include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
 #include "modules/values/Values.h"
 
@@ -35,6 +36,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindKeys(binder);
     bindControlModules(binder);
     bindValueModules(binder);
+    bindSyncModules(binder);
 }
 
 } // namespace zentor

@@ -12,6 +12,15 @@ namespace zentor
 namespace
 {
 
+// A grid line within a millionth of a sample of a frame falls on that frame,
+// so the rounding of the block positions does not move a pulse by one.
+constexpr double kFrameTolerance = 1e-6;
+
+int32_t frameOf(double quarterNotes, double perSample, int32_t low, int32_t high)
+{
+    return std::clamp(int32_t(quarterNotes / perSample + kFrameTolerance), low, high);
+}
+
 // Quarter notes per pulse by "Pulse At" index: 4 / n for 1/n.
 constexpr double kDivisions[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 384};
 
@@ -189,7 +198,7 @@ void SyncToDINSync::process()
     if (hp > 0.0 && s > 0.0)
         for (; g <= end; g += hp)
         {
-            const int32_t at = std::clamp(int32_t((g - t.ppqPos) / s), 0, frames);
+            const int32_t at = frameOf(g - t.ppqPos, s, 0, frames);
             if (first)
             {
                 first = false;
@@ -204,8 +213,7 @@ void SyncToDINSync::process()
             ended = false;
             count = 0;
             level = highPhase ? 1.0f : 0.0f;
-            const int32_t next =
-                g + hp <= end ? std::clamp(int32_t((g + hp - t.ppqPos) / s), e, frames) : frames;
+            const int32_t next = g + hp <= end ? frameOf(g + hp - t.ppqPos, s, e, frames) : frames;
             const int32_t length = segmentLength();
             const int32_t lit = std::min(e + length, next);
             std::fill(pulse + e, pulse + lit, level);

@@ -45,6 +45,7 @@ void SyncToMIDI::process()
     const TimePosition& t = *record;
     const double q = t.tempo / 60.0 * dsp.blockSeconds;
 
+    bool startClockSent = false;
     if (t.changed || t.playing != previousPlaying)
     {
         if (t.playing && t.ppqPos != 0.0)
@@ -55,6 +56,7 @@ void SyncToMIDI::process()
             previousPosition = 0.0;
             send(0xFA, 0, 0, 0, 0);
             send(0xF8, 0, 0, 0, 0);
+            startClockSent = true;
         }
         else
             send(0xFC, 0, 0, 0, 0);
@@ -82,12 +84,18 @@ void SyncToMIDI::process()
     if (q > 0.0)
     {
         const double end = t.ppqPos + q;
-        for (double k = std::trunc(t.ppqPos * 24.0) + 1.0;; k += 1.0)
+        // Lines in [position, end): a line on the block's first frame is
+        // sent there (the previous block ended before it), except the one
+        // the start from 0 sent already.
+        double k = std::floor(t.ppqPos * 24.0);
+        if (k / 24.0 < t.ppqPos)
+            k += 1.0;
+        for (;; k += 1.0)
         {
             const double line = k / 24.0;
             if (!(line < end))
                 break;
-            if (line <= t.ppqPos)
+            if (line == t.ppqPos && startClockSent)
                 continue;
             const double h = (line - t.ppqPos) / q;
             const int32_t frame = int32_t((dsp.blockSize - 1) * h);

@@ -4,8 +4,9 @@
 // on the one MIDI output, each clock at its frame in the block and with a
 // time stamp counted from the last start at position 0. A jump of the
 // position (back, or more than a block ahead) sends the song position,
-// framed by stop and start with "Stop and Start on Song Position". Without a
-// source nothing is written.
+// framed by stop and start with "Stop and Start on Song Position". A clock
+// line that falls on a block's first frame goes out at frame 0 of that block.
+// Without a source nothing is written.
 //
 // Threads: process runs on the processing thread and owns the state; the
 // option is an atomic that parameter updates write.

@@ -11,6 +11,7 @@
 #include "modules/sync/SyncTransport.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,66 @@ TEST(SyncModules, DeclareTheirNamesFlagsChannelsAndParameters)
     EXPECT_EQ(outputs[4], "Samples per ppq");
     EXPECT_EQ(outputs[7], "Trigger on bar Start");
     EXPECT_EQ(outputs[11], "Sample Pos");
+}
+
+void set(Trunel& module, int32_t id, double value)
+{
+    Parameter* parameter = module.getParameter(id);
+    ASSERT_NE(parameter, nullptr) << id;
+    module.setParameterDouble(parameter, value);
+    module.fireParameterUpdate(parameter, true);
+}
+
+double valueOf(const Trunel& module, int32_t id)
+{
+    double value = -1.0;
+    module.getParameter(id)->getValue(value);
+    return value;
+}
+
+TEST(SyncModules, ATransportReopensAlikeWithoutItsPlayState)
+{
+    PatchRoundTrip patch;
+    auto* made = new SyncTransport();
+    made->setTypeId("com.zentor.SyncTransport");
+    auto& transport = dynamic_cast<SyncTransport&>(patch.add(made));
+    set(transport, SyncTransport::ParameterBPM, 137.0);
+    set(transport, SyncTransport::ParameterNumerator, 2.0);
+    set(transport, SyncTransport::ParameterLoopMode, 1.0);
+    set(transport, SyncTransport::ParameterOutPPQ, 16.0);
+    set(transport, SyncTransport::ParameterInPPQ, 4.0);
+    set(transport, SyncTransport::ParameterPlay, 1.0);
+    auto* copy = dynamic_cast<SyncTransport*>(patch.reopen());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(valueOf(*copy, SyncTransport::ParameterBPM), 137.0);
+    EXPECT_EQ(valueOf(*copy, SyncTransport::ParameterNumerator), 2.0);
+    EXPECT_EQ(valueOf(*copy, SyncTransport::ParameterLoopMode), 1.0);
+    EXPECT_EQ(copy->getInPPQ(), 4.0);
+    EXPECT_EQ(copy->getOutPPQ(), 16.0);
+    std::string text;
+    copy->getOutText(text);
+    EXPECT_EQ(text, "6.02.000"); // 3/4: bar 6 starts at 15
+    EXPECT_EQ(valueOf(*copy, SyncTransport::ParameterPlay), 0.0);
+    EXPECT_FALSE(copy->getParameter(SyncTransport::ParameterPlay)->isSaved());
+}
+
+TEST(SyncModules, ClockInSavesItsTempoOnlyWhileOverriding)
+{
+    for (bool override : {true, false})
+    {
+        PatchRoundTrip patch;
+        auto* made = new MIDIToSync();
+        made->setTypeId("com.zentor.MIDIToSync");
+        Trunel& module = patch.add(made);
+        set(module, MIDIToSync::ParameterOverrideTempo, override ? 1.0 : 0.0);
+        set(module, MIDIToSync::ParameterTempo, 100.0);
+        set(module, MIDIToSync::ParameterResync, 2.0);
+        Trunel* copy = patch.reopen();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterOverrideTempo), override ? 1.0 : 0.0);
+        EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterTempo), override ? 100.0 : 120.0) << override;
+        EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterResync), 2.0);
+    }
 }
 
 } // namespace

@@ -222,8 +222,11 @@ TEST(DINSyncOut, PulsesOnTheGridOfTheChosenNote)
             ASSERT_EQ(pulse[i], high ? 1.0f : 0.0f) << i;
             ASSERT_EQ(gate[i], 1.0f) << i;
         }
-        f.bench.deliverCommands();
+        // The processing side only posts; the GUI side writes the parameters.
         int32_t maximum = 0;
+        din.getParameter(SyncToDINSync::ParameterMaximumLength)->getValue(maximum);
+        EXPECT_EQ(maximum, 1000);
+        EXPECT_GE(f.bench.deliverCommands(), 1u);
         din.getParameter(SyncToDINSync::ParameterMaximumLength)->getValue(maximum);
         EXPECT_EQ(maximum, 500);
         int32_t user = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zentor
 {
@@ -50,6 +51,16 @@ int32_t numeratorFromChoice(double index)
 int32_t denominatorFromChoice(double index)
 {
     return int32_t(1) << std::clamp(int32_t(std::lround(index)), 0, 5);
+}
+
+void fillHeldValue(float* buffer, float value, uint32_t frames)
+{
+    if (frames == 0)
+        return;
+    if (std::memcmp(buffer, &value, sizeof value) == 0 &&
+        std::memcmp(buffer + frames - 1, &value, sizeof value) == 0)
+        return;
+    std::fill(buffer, buffer + frames, value);
 }
 
 } // namespace zentor

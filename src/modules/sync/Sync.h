@@ -27,4 +27,10 @@ const std::vector<std::string>& denominatorChoices();
 int32_t numeratorFromChoice(double index);
 int32_t denominatorFromChoice(double index);
 
+// Processing thread: fills an output block with one value, unless both its
+// ends hold that value already. Only the module and the base's fades and
+// clears write a module's outputs, and those change an end, so a block whose
+// ends hold the value holds it throughout.
+void fillHeldValue(float* buffer, float value, uint32_t frames);
+
 } // namespace zentor

@@ -2,6 +2,7 @@
 
 #include "engine/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
+#include "modules/sync/Sync.h"
 
 namespace zentor
 {
@@ -77,9 +78,13 @@ void SyncExtractor::process()
     }
     for (int32_t k = 0; k < OutputCount; ++k)
         if (k != OutputBarTrigger && k != OutputSamplePosition)
-            fillFloats(getSampleOut(k), values[k], frames);
+            fillHeldValue(getSampleOut(k), values[k], frames);
+    // Only the last trigger needs clearing; the rest of the row is 0.
     float* bar = getSampleOut(OutputBarTrigger);
-    fillFloats(bar, 0.0f, frames);
+    if (lastTrigger < frames)
+        bar[lastTrigger] = 0.0f;
+    fillHeldValue(bar, 0.0f, frames);
+    lastTrigger = trigger;
     if (trigger < frames)
         bar[trigger] = 1.0f;
     float* samples = getSampleOut(OutputSamplePosition);

@@ -10,6 +10,7 @@
 #include "model/Trunel.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace zentor
 {
@@ -44,6 +45,8 @@ public:
 
 private:
     std::atomic<double> defaultSamplesPerQuarterNote{0.0};
+    // Processing thread: the sample the last block's bar trigger went on.
+    uint32_t lastTrigger = UINT32_MAX;
 };
 
 } // namespace zentor

@@ -2,6 +2,7 @@
 
 #include "engine/DSPInfo.h"
 #include "model/Parameter.h"
+#include "modules/sync/Sync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,8 @@ void SyncToDINSync::process()
     const TimePosition* record = getSource() ? getPosition() : nullptr;
     if (!record || record->playing != 1)
     {
-        std::fill(pulse, pulse + frames, 0.0f);
-        std::fill(gate, gate + frames, 0.0f);
+        fillHeldValue(pulse, 0.0f, uint32_t(frames));
+        fillHeldValue(gate, 0.0f, uint32_t(frames));
         return;
     }
     const TimePosition& t = *record;
@@ -242,7 +243,7 @@ void SyncToDINSync::process()
         }
         std::fill(pulse + lit, pulse + frames, level);
     }
-    std::fill(gate, gate + frames, 1.0f);
+    fillHeldValue(gate, 1.0f, uint32_t(frames));
 }
 
 } // namespace zentor

@@ -247,6 +247,43 @@ TEST(SyncExtractor, WritesTheRecordAsSignals)
     }
 }
 
+// The outputs that keep their value are not written again while they hold
+// it; a stop that clears them, or a mute with its fades, leaves them whole
+// once the module processes again.
+TEST(SyncExtractor, OutputsStayWholeAfterStopsAndMutes)
+{
+    for (bool mute : {false, true})
+    {
+        ModuleBench bench(48000, 512);
+        Trunel& extractor = bench.create("com.zentor.SyncExtractor");
+        bench.follow(bench.scriptedSource());
+        TimePosition& t = bench.scriptedSource().record();
+        t.playing = 1;
+        t.ppqPos = 1.0;
+        t.update(512, 48000.0, "test");
+        bench.runCycles(2);
+        if (mute)
+        {
+            extractor.setMode(ProcessingModeMute, false);
+            bench.runCycles(3);
+            extractor.setMode(ProcessingModeProcess, false);
+            bench.runCycles(3);
+        }
+        else
+        {
+            bench.stop();
+            bench.start();
+        }
+        bench.clearOutputs();
+        bench.runCycles(1);
+        for (int output :
+             {SyncExtractor::OutputPlaying, SyncExtractor::OutputBPM, SyncExtractor::OutputPosition})
+            for (float value : bench.output(output))
+                ASSERT_EQ(value, output == SyncExtractor::OutputBPM ? 120.0f : 1.0f)
+                    << output << " mute " << mute;
+    }
+}
+
 TEST(SyncExtractor, WithoutASourceEachOutputRests)
 {
     ModuleBench bench(48000, 512);

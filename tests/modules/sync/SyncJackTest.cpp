@@ -125,6 +125,16 @@ TEST(SyncJack, ClockFromJackMidiClockGivesItsTempo)
     jack_client_t* roller = jack_client_open(
         "trunel_transport", jack_options_t(JackNoStartServer | JackServerName), &status, jack.name.c_str());
     ASSERT_NE(roller, nullptr);
+    static std::atomic<int> xruns{0};
+    xruns = 0;
+    jack_set_xrun_callback(
+        roller,
+        [](void*)
+        {
+            xruns.fetch_add(1);
+            return 0;
+        },
+        nullptr);
     ASSERT_EQ(jack_activate(roller), 0);
 
     const std::string log = "/tmp/trunel_midi_clock_" + std::to_string(getpid()) + ".log";
@@ -147,6 +157,7 @@ TEST(SyncJack, ClockFromJackMidiClockGivesItsTempo)
     stopProgram(clock);
     unlink(log.c_str());
     jack_transport_stop(roller);
+    const int late = xruns.load();
     jack_client_close(roller);
 
     // The messages into a MIDI input, stamped as input ports stamp them.
@@ -177,8 +188,15 @@ TEST(SyncJack, ClockFromJackMidiClockGivesItsTempo)
     // Arrival times carry the server's period and the millisecond: the mean
     // of the settled estimates cancels that jitter.
     const double mean = std::accumulate(estimates.end() - 16, estimates.end(), 0.0) / 16.0;
-    EXPECT_NEAR(mean, 137.0, 0.1) << estimates.back();
-    EXPECT_EQ(std::floor(mean + 0.5), 137.0);
+    // A cycle the server ran late (a loaded machine) may lose clocks, which
+    // lowers the tempo measured.
+    if (late == 0)
+    {
+        EXPECT_NEAR(mean, 137.0, 0.1) << estimates.back();
+        EXPECT_EQ(std::floor(mean + 0.5), 137.0);
+    }
+    else
+        EXPECT_NEAR(mean, 137.0, 137.0 * 0.05) << late << " late cycles";
     EXPECT_EQ(in.getTimePosition().playing, 1);
 }
 

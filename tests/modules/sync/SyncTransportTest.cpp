@@ -266,6 +266,13 @@ TEST_F(Transport, OSCSetsThePointsAndThePosition)
     std::string text;
     transport.getOutText(text);
     EXPECT_EQ(text, "5.01.000");
+    transport.getInText(text);
+    EXPECT_EQ(text, "3.01.000");
+    double point = 0.0;
+    EXPECT_EQ(transport.getInPosition(point), "3.01.000");
+    EXPECT_DOUBLE_EQ(point, 8.0);
+    EXPECT_EQ(transport.getOutPosition(point), "5.01.000");
+    EXPECT_DOUBLE_EQ(point, 16.0);
     EXPECT_EQ(bench.deliverCommands(), 2u);
     double in = 0.0, out = 0.0;
     transport.getParameter(SyncTransport::ParameterInPPQ)->getValue(in);

@@ -1,9 +1,8 @@
 #pragma once
 // The sync family of the built-in registry (the transport, MIDI clock to and
 // from sync, DIN sync, sync to and from audio signals) and what its modules
-// share: the time-signature choices, the
-// control kind of a toggle button labelled with its two choices, and the
-// family's binding.
+// share: the time-signature choices and the control kind of a toggle button
+// labelled with its two choices.
 
 #include <cstdint>
 #include <string>

@@ -15,6 +15,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
 #include "modules/switchers/Switchers.h"
+#include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
 #include "modules/values/Values.h"
 
@@ -37,6 +38,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindControlModules(binder);
     bindValueModules(binder);
     bindSamplers(binder);
+    bindSyncModules(binder);
 }
 
 } // namespace zentor

@@ -1,5 +1,6 @@
 #include "support/ModuleBench.h"
 
+#include "engine/Clock.h"
 #include "engine/ClockListener.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/IdleListeners.h"
@@ -84,10 +85,21 @@ bool BenchContext::removePostClockListener(ClockListener* listener)
     return removeFirst(postClockListeners, listener);
 }
 
-void BenchContext::pushEvent(int32_t kind, InstanceEvent*)
+void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
 {
     std::lock_guard<std::mutex> hold(lock);
     eventKinds.push_back(kind);
+    if (kind == InstanceEventTrunelCommand && event && commandEvents.size() < kCommandRoom)
+        commandEvents.push_back(*event);
+}
+
+std::vector<InstanceEvent> BenchContext::takeCommandEvents()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<InstanceEvent> taken;
+    taken.swap(commandEvents);
+    commandEvents.reserve(kCommandRoom);
+    return taken;
 }
 
 std::vector<int32_t> BenchContext::takeEventKinds()
@@ -97,6 +109,20 @@ std::vector<int32_t> BenchContext::takeEventKinds()
     taken.swap(eventKinds);
     eventKinds.reserve(kEventRoom);
     return taken;
+}
+
+// --- ScriptedSyncSource ---
+
+ScriptedSyncSource::ScriptedSyncSource()
+{
+    setName("ScriptedSyncSource");
+}
+
+void ScriptedSyncSource::connectListeners()
+{
+    if (writer)
+        writer(cycleStamp, position);
+    SyncSource::connectListeners();
 }
 
 // --- HeldLock ---
@@ -224,8 +250,8 @@ private:
 
 // --- ModuleBench ---
 
-ModuleBench::ModuleBench(int sampleRate, int blockSize, int fftSize, unsigned overlap)
-    : settings(sampleRate, blockSize, fftSize, overlap, 0, false), benchContext(&settings),
+ModuleBench::ModuleBench(int sampleRate, int blockSize, int fftSize, unsigned overlap, bool ownClock)
+    : settings(sampleRate, blockSize, fftSize, overlap, 0, ownClock), benchContext(&settings),
       factory(std::make_unique<BasicTrunelsFactory>())
 {
     buildStartupTables();
@@ -238,6 +264,10 @@ ModuleBench::~ModuleBench()
     // The module drops its links before the source goes.
     subject.reset();
     feeder.reset();
+    companions.clear();
+    if (scripted)
+        benchContext.syncSources.removeSource(scripted.get());
+    scripted.reset();
 }
 
 Trunel& ModuleBench::create(const std::string& typeIdentifier)
@@ -262,6 +292,34 @@ Trunel& ModuleBench::adopt(std::unique_ptr<Trunel> module)
         throw std::runtime_error("init failed for " + subject->getTypeId());
     }
     return *subject;
+}
+
+Trunel& ModuleBench::createCompanion(const std::string& typeIdentifier)
+{
+    std::unique_ptr<Trunel> made(factory->createTrunel(&benchContext, typeIdentifier));
+    if (!made || !made->init(&benchContext, &settings))
+    {
+        ADD_FAILURE() << "no companion module " << typeIdentifier;
+        throw std::runtime_error("no module " + typeIdentifier);
+    }
+    companions.push_back(std::move(made));
+    return *companions.back();
+}
+
+void ModuleBench::follow(SyncSource& followed)
+{
+    subject->setSource(&followed);
+    followed.addListener(subject.get());
+}
+
+ScriptedSyncSource& ModuleBench::scriptedSource()
+{
+    if (!scripted)
+    {
+        scripted = std::make_unique<ScriptedSyncSource>();
+        benchContext.syncSources.addSource(scripted.get());
+    }
+    return *scripted;
 }
 
 ModuleBench::Source& ModuleBench::source()
@@ -358,6 +416,29 @@ void ModuleBench::runFrames(uint64_t frames)
 
 void ModuleBench::runBlock()
 {
+    pullBlock();
+    position += settings.blockSize;
+}
+
+void ModuleBench::runCycles(int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        tickClock(true);
+        if (scripted)
+            scripted->setStamp(position);
+        {
+            RealtimeSection section;
+            benchContext.syncSources.updateSources();
+        }
+        pullBlock();
+        tickClock(false);
+        position += settings.blockSize;
+    }
+}
+
+void ModuleBench::pullBlock()
+{
     const CycleStamp stamp = position;
     std::vector<float*> magnitude(settings.framesPerBlock), frequency(settings.framesPerBlock);
     MIDIEventBuffer events;
@@ -393,7 +474,6 @@ void ModuleBench::runBlock()
         }
         }
     }
-    position += settings.blockSize;
 }
 
 void ModuleBench::runValues(uint64_t frames)
@@ -457,6 +537,13 @@ void ModuleBench::tickClock(bool beforeBlock)
     RealtimeSection section;
     for (ClockListener* listener : listeners)
         listener->tick(position, beforeBlock);
+    if (Clock* own = settings.ownClock)
+    {
+        if (beforeBlock)
+            own->firePreClock(position);
+        else
+            own->firePostClock(position);
+    }
 }
 
 void ModuleBench::guiIdle(double elapsedMs)
@@ -471,6 +558,15 @@ void ModuleBench::idle()
     const std::vector<NonGuiIdleListener*> listeners = benchContext.idleListeners;
     for (NonGuiIdleListener* listener : listeners)
         listener->onIdle();
+}
+
+size_t ModuleBench::deliverCommands()
+{
+    const std::vector<InstanceEvent> events = benchContext.takeCommandEvents();
+    for (const InstanceEvent& event : events)
+        if (Trunel* target = Trunel::findTrunelById(std::string(event.getTrunelId())))
+            target->handleCommand(std::string(event.getFirstText()), std::string(event.getSecondText()));
+    return events.size();
 }
 
 void ModuleBench::stop()

@@ -24,9 +24,28 @@
 // pull and clock tick is a real-time section, and an allocation or blocking
 // lock in one fails the test. A test of a known fault takes the counts
 // through realtimeGuard().
+//
+// runCycles drives whole processing cycles as the engine does: the
+// pre-block listeners, the sync-source update of the context's real
+// SyncSourceManager, the pull, the post-block listeners, then the sample
+// position advances. With ownClock the DSP settings carry a clock of their
+// own (as inside a DSP adapter) and the cycle fires its lists after the
+// context's. Companion modules (createCompanion) live in the same context
+// and settings and take part in the cycle through their listeners and sync
+// sources; they are not pulled. The scripted source is a sync source whose
+// record the test writes between cycles or through a script run in each
+// update pass:
+//
+//   bench.follow(bench.scriptedSource());
+//   bench.scriptedSource().setScript([](uint64_t stamp, TimePosition& t) { t.ppqPos = stamp / 24000.0; });
+//   bench.runCycles(10);
 
 #include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
 #include "foundation/MIDIEvent.h"
+#include "foundation/TimePosition.h"
+#include "model/SyncSource.h"
+#include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
 #include "support/RealtimeGuard.h"
@@ -54,7 +73,11 @@ namespace zentor::test
 class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo) { eventKinds.reserve(kEventRoom); }
+    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo)
+    {
+        eventKinds.reserve(kEventRoom);
+        commandEvents.reserve(kCommandRoom);
+    }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
     void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
@@ -71,6 +94,12 @@ public:
 
     // The kinds posted since the last call, in order.
     std::vector<int32_t> takeEventKinds();
+    // The module commands (kind 12) posted since the last call, in order;
+    // those beyond the kept room are dropped.
+    std::vector<InstanceEvent> takeCommandEvents();
+    // A real registry, whose update pass runCycles runs.
+    SyncSourceManager* getSyncSourceManager() override { return &syncSources; }
+    SyncSourceManager syncSources;
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -83,6 +112,32 @@ private:
     static constexpr size_t kEventRoom = 65536;
     std::mutex lock;
     std::vector<int32_t> eventKinds;
+    static constexpr size_t kCommandRoom = 1024;
+    std::vector<InstanceEvent> commandEvents;
+};
+
+// A sync source whose record a test sets per block.
+class ScriptedSyncSource : public SyncSource
+{
+public:
+    // Writes the record of the cycle that starts at `stamp`; runs in the
+    // update pass, inside the real-time section.
+    using Script = std::function<void(uint64_t stamp, TimePosition& record)>;
+
+    ScriptedSyncSource();
+    const std::string& getUID() const override { return uid; }
+    // Runs the script (if any), then hands the record to the followers.
+    void connectListeners() override;
+
+    // The record followers get at the next update pass.
+    TimePosition& record() { return position; }
+    void setScript(Script script) { writer = std::move(script); }
+    void setStamp(uint64_t stamp) { cycleStamp = stamp; }
+
+private:
+    std::string uid = "UID_ScriptedSyncSource";
+    Script writer;
+    uint64_t cycleStamp = 0;
 };
 
 // Holds a lock on a thread of its own from construction to destruction.
@@ -110,7 +165,8 @@ public:
     // Fills one spectral frame of `bins` floats for a block and a frame of it.
     using SpectralSignal = std::function<void(uint64_t block, uint32_t frame, float* bins, uint32_t count)>;
 
-    ModuleBench(int sampleRate = 44100, int blockSize = 256, int fftSize = 512, unsigned overlap = 2);
+    ModuleBench(int sampleRate = 44100, int blockSize = 256, int fftSize = 512, unsigned overlap = 2,
+                bool ownClock = false);
     ~ModuleBench();
     ModuleBench(const ModuleBench&) = delete;
     ModuleBench& operator=(const ModuleBench&) = delete;
@@ -122,6 +178,14 @@ public:
     // Benches a module made elsewhere (a test module), initialising it.
     Trunel& adopt(std::unique_ptr<Trunel> module);
     Trunel& module() const { return *subject; }
+    // Another module of the built-in types in the same context and settings,
+    // kept until the bench goes; it runs only through its listeners and its
+    // sync source. A test failure (and an exception) as for create.
+    Trunel& createCompanion(const std::string& typeIdentifier);
+    // The module under test follows the source (as the patch reader links it).
+    void follow(SyncSource& source);
+    // Registered with the context's manager at first use.
+    ScriptedSyncSource& scriptedSource();
     DSPInfo& dsp() { return settings; }
     BenchContext& context() { return benchContext; }
     RealtimeGuard& realtimeGuard() { return guard; }
@@ -148,6 +212,8 @@ public:
     void runFrames(uint64_t frames);
     // Runs the value path for that many frames, one pull of a stamp each.
     void runValues(uint64_t frames);
+    // Whole processing cycles (see the top of this file).
+    void runCycles(int blocks);
     // The frame the next block starts at (the cycle stamp of that block).
     uint64_t samplePosition() const { return position; }
 
@@ -164,6 +230,9 @@ public:
     void tickClock(bool beforeBlock = false);
     void guiIdle(double elapsedMs = 66.0);
     void idle();
+    // Hands the module commands posted so far to their modules'
+    // handleCommand, as the GUI thread's idle does; returns how many.
+    size_t deliverCommands();
     // Processing stops and starts again, as the device manager does it.
     void stop();
     void start();
@@ -181,11 +250,14 @@ private:
     // Links source output `kind` number `index` to the same input of the module.
     void connect(int32_t kind, int index);
     void runBlock();
+    void pullBlock();
     void collectBlock();
 
     DSPInfo settings;
     BenchContext benchContext;
     std::unique_ptr<BasicTrunelsFactory> factory;
+    std::vector<std::unique_ptr<Trunel>> companions;
+    std::unique_ptr<ScriptedSyncSource> scripted;
     std::unique_ptr<Trunel> subject;
     std::unique_ptr<Source> feeder;
     uint64_t position = 0;

@@ -64,6 +64,7 @@
 // when a block carries more events than they hold), no lock, no I/O.
 
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
@@ -97,6 +98,9 @@ struct RunRecording
     uint32_t tag = 0;
     Trunel* first = nullptr;
     Trunel* last = nullptr;
+    // Every module it ran, in the order they ran (through nextRun).
+    Trunel* runFirst = nullptr;
+    Trunel* runLast = nullptr;
     bool irregular = false;
 };
 
@@ -560,6 +564,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 
 void Trunel::rebuildPullLinks()
 {
+    const size_t linksBefore = pullLinks.size();
     std::vector<PullLink> built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
@@ -571,6 +576,7 @@ void Trunel::rebuildPullLinks()
         built.push_back(link);
     }
     pullLinks.swap(built);
+    pullScheduleArena().linksChanged(linksBefore, pullLinks.size());
     singleSource = nullptr;
     pullGraphChanged();
     deferredLinks.clear();
@@ -868,6 +874,12 @@ void Trunel::runFromOutside(CycleStamp stamp)
     if (runWithSourcesDone(stamp))
         return;
     const uint32_t layout = currentChannelLayout();
+    if (hasValidSchedule(layout))
+    {
+        replaySchedule(stamp);
+        runForStamp(stamp);
+        return;
+    }
     if (recordedOrderValid && recordedLayout == layout)
     {
         // The sources in the recorded order find their own sources up to
@@ -899,6 +911,124 @@ void Trunel::runFromOutside(CycleStamp stamp)
     recordedLayout = layout;
     recordedOrderValid = !recording.irregular;
     recordingsToSkip = recording.irregular ? kIrregularPullsBetweenRecordings : 0;
+    scheduleCount = 0;
+    if (!recording.irregular && recording.runFirst)
+        storeSchedule(recording.runFirst, layout);
+}
+
+PullScheduleArena& Trunel::pullScheduleArena() const
+{
+    return parentGroup ? parentGroup->getPullSchedule() : PullScheduleArena::ungrouped();
+}
+
+bool Trunel::hasValidSchedule(uint32_t layout) const
+{
+    return scheduleCount != 0 && scheduleLayout == layout && scheduleArena == &pullScheduleArena() &&
+           scheduleEpoch == scheduleArena->epoch();
+}
+
+bool Trunel::setsInputsInSchedule(uint32_t layout) const
+{
+    return directAudioLinks && !pullAnyDeferred && pullLinksLayout == layout;
+}
+
+size_t Trunel::scheduleSpan(uint32_t layout) const
+{
+    return setsInputsInSchedule(layout) ? std::max<size_t>(1, pullLinks.size()) : 1;
+}
+
+void Trunel::storeSchedule(Trunel* first, uint32_t layout)
+{
+    size_t count = 0;
+    for (const Trunel* module = first; module; module = module->nextRun)
+        count += module->scheduleSpan(layout);
+    PullScheduleArena& arena = pullScheduleArena();
+    const uint32_t epoch = arena.epoch();
+    PullScheduleStep* region = scheduleSteps;
+    // The region of the last order is this module's while it holds the claim.
+    if (scheduleArena != &arena || scheduleEpoch != epoch || scheduleRoom < count)
+    {
+        region = arena.take(count);
+        if (!region)
+            return;
+        scheduleSteps = region;
+        scheduleRoom = uint32_t(count);
+        scheduleArena = &arena;
+        scheduleEpoch = epoch;
+    }
+    PullScheduleStep* step = region;
+    for (Trunel* module = first; module; module = module->nextRun)
+    {
+        const bool direct = module->setsInputsInSchedule(layout);
+        const uint32_t span = uint32_t(module->scheduleSpan(layout));
+        if (!direct || module->pullLinks.empty())
+        {
+            *step++ = PullScheduleStep{module, nullptr, nullptr, 1, direct ? 1u : 0u};
+            continue;
+        }
+        for (const PullLink& link : module->pullLinks)
+            *step++ = PullScheduleStep{module, &module->sampleInPointers[link.inputIndex], link.sourceBuffer,
+                                       span, 1};
+    }
+    scheduleCount = uint32_t(count);
+    scheduleLayout = layout;
+}
+
+[[gnu::always_inline]] inline void Trunel::prefetchScheduleLines(const Trunel* module)
+{
+    __builtin_prefetch(module);
+    __builtin_prefetch(&module->holder, 1);
+    __builtin_prefetch(&module->sampleInPointers, 1);
+    // The first fields of its class.
+    __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+}
+
+void Trunel::replaySchedule(CycleStamp stamp)
+{
+    // The lines of the module kScheduleAhead steps ahead are asked for, and
+    // the output buffer of the one half as far, whose lines came in
+    // meanwhile.
+    constexpr ptrdiff_t kScheduleAhead = 8;
+    const PullScheduleStep* step = scheduleSteps;
+    const PullScheduleStep* const end = step + scheduleCount;
+    // Every module so far ran on this thread or was found up to date.
+    bool clean = true;
+    while (step < end)
+    {
+        Trunel* module = step->module;
+        const PullScheduleStep* next = step + step->span;
+        const ptrdiff_t left = end - step;
+        if (left > kScheduleAhead)
+            prefetchScheduleLines(step[kScheduleAhead].module);
+        if (left > kScheduleAhead / 2)
+            if (const char* out =
+                    reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->sampleOutBuffers.get()))
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(out + line * 64, 1);
+        if (module->lastStamp.load(std::memory_order_acquire) == stamp)
+        {
+            clean = clean && module->holder.load(std::memory_order_acquire) == nullptr;
+        }
+        else if (!module->claim(stamp))
+        {
+            // Held by another thread: what follows checks its sources.
+            clean = false;
+        }
+        else if (clean && step->direct)
+        {
+            for (const PullScheduleStep* input = step; input < next; ++input)
+                if (input->input)
+                    *input->input = input->block;
+            if (module->hasMIDIInputs)
+                module->clearMIDI(module->midiIn);
+            module->finishRun(stamp);
+        }
+        else if (!module->runWithSourcesDone(stamp))
+        {
+            module->runForStamp(stamp);
+        }
+        step = next;
+    }
 }
 
 bool Trunel::replayRunOrder(CycleStamp stamp)
@@ -1090,6 +1220,12 @@ void Trunel::gatherLinks(CycleStamp stamp)
         current->finishRun(stamp);
         if (recording)
         {
+            current->nextRun = nullptr;
+            if (recording->runLast)
+                recording->runLast->nextRun = current;
+            else
+                recording->runFirst = current;
+            recording->runLast = current;
             // Every module the recording runs carries its tag; only those
             // that ran sources of their own join the order: a module whose
             // sources were up to date runs best right where its consumer

@@ -18,8 +18,9 @@
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
 // that waits for it, so a chain of any length needs no stack. A pull from
-// outside replays the order of its last pull while the graph is unchanged
-// and that order held no loop (TrunelChannels.cpp).
+// outside replays the order of its last pull, as a flat array of steps,
+// while the graph is unchanged and that order held no loop
+// (TrunelChannels.cpp).
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph
@@ -53,6 +54,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class wxWindow;
@@ -120,7 +122,7 @@ constexpr int32_t NumColumns = -9;
 class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 {
 public:
-    using Registry = std::map<std::string, Trunel*>;
+    using Registry = std::unordered_map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
@@ -579,12 +581,13 @@ private:
     // steps set the inputs of a module with single audio cables while
     // every module before it ran on this thread or was found up to date.
     void replaySchedule(CycleStamp stamp);
-    // Writes the modules that a regular recording ran (through nextRun
-    // from first) into this module's region of its arena; nothing when the
-    // arena has no room.
+    // Writes the order of a regular recording (through nextInOrder from
+    // first) into this module's region of its arena; nothing when the arena
+    // has no room.
     void storeSchedule(Trunel* first, uint32_t layout);
     // A flat order sets the inputs of the module (its cables are single
-    // audio cables as resolved for the layout); the steps it takes there.
+    // audio cables, as resolved for the layout, from modules of the order
+    // just recorded); the steps it takes there.
     bool setsInputsInSchedule(uint32_t layout) const;
     size_t scheduleSpan(uint32_t layout) const;
     PullScheduleArena& pullScheduleArena() const;
@@ -788,14 +791,13 @@ private:
     uint32_t recordingsToSkip = 0;
     // The flat run order of the last regular recording, in a region of the
     // arena of this module's group, for the arena's epoch and the graph it
-    // holds for; the module run after this one while a recording runs.
+    // holds for.
     PullScheduleStep* scheduleSteps = nullptr;
     const PullScheduleArena* scheduleArena = nullptr;
     uint32_t scheduleCount = 0;
     uint32_t scheduleRoom = 0;
     uint32_t scheduleEpoch = 0;
     uint32_t scheduleLayout = 0;
-    Trunel* nextRun = nullptr;
 
     // Editor.
     GeometryList geometries;

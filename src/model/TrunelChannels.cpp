@@ -47,6 +47,17 @@
 // of the module kOrderLookAhead places ahead, and for the arrays of the one
 // half as far ahead.
 //
+// The flat order. A regular recording is also written as an array of steps
+// in a region of the room of the module's group (TrunelPullSchedule.h): the
+// modules of the order, and for a module whose cables are all single audio
+// cables from modules of the order, where each input's pointer goes and the
+// block it takes. While the graph and the room are those it was written
+// for, the next pulls walk the array instead of the modules' links: a module
+// found up to date is passed over, one held by another thread makes every
+// later module check its sources, and the others set their inputs from the
+// steps and run. When the room has no region left the order is followed
+// through the modules as above.
+//
 // Sources already up to date. A module whose links are all single audio
 // cables from sources that ran for the stamp and are free needs nothing of
 // the gathering but its input pointers set to the sources' buffers: it then
@@ -98,9 +109,6 @@ struct RunRecording
     uint32_t tag = 0;
     Trunel* first = nullptr;
     Trunel* last = nullptr;
-    // Every module it ran, in the order they ran (through nextRun).
-    Trunel* runFirst = nullptr;
-    Trunel* runLast = nullptr;
     bool irregular = false;
 };
 
@@ -912,8 +920,8 @@ void Trunel::runFromOutside(CycleStamp stamp)
     recordedOrderValid = !recording.irregular;
     recordingsToSkip = recording.irregular ? kIrregularPullsBetweenRecordings : 0;
     scheduleCount = 0;
-    if (!recording.irregular && recording.runFirst)
-        storeSchedule(recording.runFirst, layout);
+    if (!recording.irregular && recording.first)
+        storeSchedule(recording.first, layout);
 }
 
 PullScheduleArena& Trunel::pullScheduleArena() const
@@ -929,7 +937,20 @@ bool Trunel::hasValidSchedule(uint32_t layout) const
 
 bool Trunel::setsInputsInSchedule(uint32_t layout) const
 {
-    return directAudioLinks && !pullAnyDeferred && pullLinksLayout == layout;
+    // Every cable a single audio cable from a module of the order, which
+    // ran before this one.
+    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != layout)
+        return false;
+    const Trunel* root = orderOwner.load(std::memory_order_relaxed);
+    const uint32_t tag = orderTag.load(std::memory_order_relaxed);
+    return std::all_of(pullLinks.begin(), pullLinks.end(),
+                       [&](const PullLink& link)
+                       {
+                           const Trunel* source = link.source;
+                           return source->pullRanSource &&
+                                  source->orderOwner.load(std::memory_order_relaxed) == root &&
+                                  source->orderTag.load(std::memory_order_relaxed) == tag;
+                       });
 }
 
 size_t Trunel::scheduleSpan(uint32_t layout) const
@@ -939,8 +960,11 @@ size_t Trunel::scheduleSpan(uint32_t layout) const
 
 void Trunel::storeSchedule(Trunel* first, uint32_t layout)
 {
+    // The order as recorded (through nextInOrder): the modules that ran
+    // sources of their own; the others run where their consumers gather.
+    auto next = [](const Trunel* module) { return module->nextInOrder.load(std::memory_order_relaxed); };
     size_t count = 0;
-    for (const Trunel* module = first; module; module = module->nextRun)
+    for (const Trunel* module = first; module; module = next(module))
         count += module->scheduleSpan(layout);
     PullScheduleArena& arena = pullScheduleArena();
     const uint32_t epoch = arena.epoch();
@@ -957,15 +981,15 @@ void Trunel::storeSchedule(Trunel* first, uint32_t layout)
         scheduleEpoch = epoch;
     }
     PullScheduleStep* step = region;
-    for (Trunel* module = first; module; module = module->nextRun)
+    for (Trunel* module = first; module; module = next(module))
     {
         const bool direct = module->setsInputsInSchedule(layout);
-        const uint32_t span = uint32_t(module->scheduleSpan(layout));
         if (!direct || module->pullLinks.empty())
         {
             *step++ = PullScheduleStep{module, nullptr, nullptr, 1, direct ? 1u : 0u};
             continue;
         }
+        const auto span = uint32_t(module->pullLinks.size());
         for (const PullLink& link : module->pullLinks)
             *step++ = PullScheduleStep{module, &module->sampleInPointers[link.inputIndex], link.sourceBuffer,
                                        span, 1};
@@ -1220,12 +1244,6 @@ void Trunel::gatherLinks(CycleStamp stamp)
         current->finishRun(stamp);
         if (recording)
         {
-            current->nextRun = nullptr;
-            if (recording->runLast)
-                recording->runLast->nextRun = current;
-            else
-                recording->runFirst = current;
-            recording->runLast = current;
             // Every module the recording runs carries its tag; only those
             // that ran sources of their own join the order: a module whose
             // sources were up to date runs best right where its consumer

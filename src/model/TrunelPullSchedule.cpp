@@ -13,12 +13,16 @@ void PullScheduleArena::linksChanged(size_t before, size_t after)
 
 void PullScheduleArena::moduleLeft(size_t count)
 {
+    if (count == 0)
+        return;
     links -= std::min(links, count);
     reserve();
 }
 
 void PullScheduleArena::moduleCame(size_t count)
 {
+    if (count == 0)
+        return;
     links += count;
     reserve();
 }

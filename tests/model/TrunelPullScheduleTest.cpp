@@ -28,7 +28,12 @@ TEST(PullScheduleArena, HandsOutRegionsUntilFullAndForgetsThemWhenLinksChange)
     EXPECT_EQ(arena.take(room - 402), second + 201);
     EXPECT_EQ(arena.take(1), nullptr);
 
+    // A module without links coming or going changes nothing.
     arena.moduleCame(0);
+    arena.moduleLeft(0);
+    EXPECT_EQ(arena.epoch(), epoch);
+    EXPECT_EQ(arena.take(1), nullptr);
+    arena.linksChanged(3, 3);
     EXPECT_NE(arena.epoch(), epoch);
     EXPECT_EQ(arena.take(room), first);
 

@@ -195,6 +195,7 @@ void Trunel::createBuiltinParameters()
 Trunel::~Trunel()
 {
     Trunel::closeGUI();
+    pullScheduleArena().moduleDestroyed(pullLinks.size());
     inputLinks.clear();
     pullLinks.clear();
     singleSource = nullptr;
@@ -474,7 +475,11 @@ void Trunel::postDSPInfoChanged() {}
 void Trunel::nameChannels() {}
 void Trunel::setParent(TrunelGroup* parent)
 {
+    if (parent == parentGroup)
+        return;
+    pullScheduleArena().moduleLeft(pullLinks.size());
     parentGroup = parent;
+    pullScheduleArena().moduleCame(pullLinks.size());
 }
 void Trunel::acquire() {}
 void Trunel::release() {}

@@ -18,8 +18,9 @@
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
 // that waits for it, so a chain of any length needs no stack. A pull from
-// outside replays the order of its last pull while the graph is unchanged
-// and that order held no loop (TrunelChannels.cpp).
+// outside replays the order of its last pull, as a flat array of steps,
+// while the graph is unchanged and that order held no loop
+// (TrunelChannels.cpp).
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph
@@ -45,6 +46,7 @@
 #include "model/Preset.h"
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
+#include "model/TrunelPullSchedule.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +54,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class wxWindow;
@@ -119,7 +122,7 @@ constexpr int32_t NumColumns = -9;
 class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 {
 public:
-    using Registry = std::map<std::string, Trunel*>;
+    using Registry = std::unordered_map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
@@ -571,6 +574,24 @@ private:
     // False when the order stopped matching (another pull ran one of its
     // modules since); the gathering then brings up to date what is left.
     bool replayRunOrder(CycleStamp stamp);
+    // The flat run order: valid while the arena's regions and the graph
+    // are those it was written for.
+    bool hasValidSchedule(uint32_t layout) const;
+    // Runs the modules of the flat order that are not up to date; the
+    // steps set the inputs of a module with single audio cables while
+    // every module before it ran on this thread or was found up to date.
+    void replaySchedule(CycleStamp stamp);
+    // Writes the order of a regular recording (through nextInOrder from
+    // first) into this module's region of its arena; nothing when the arena
+    // has no room.
+    void storeSchedule(Trunel* first, uint32_t layout);
+    // A flat order sets the inputs of the module (its cables are single
+    // audio cables, as resolved for the layout, from modules of the order
+    // just recorded); the steps it takes there.
+    bool setsInputsInSchedule(uint32_t layout) const;
+    size_t scheduleSpan(uint32_t layout) const;
+    PullScheduleArena& pullScheduleArena() const;
+    static void prefetchScheduleLines(const Trunel* module);
     // The run of a claimed module whose every link is a single audio cable
     // from a source that ran for the stamp and is free; false, having done
     // nothing, when that does not hold.
@@ -677,81 +698,81 @@ private:
     TrunelGroup* parentGroup = nullptr;
     int32_t workerNumber = -1;
 
-    // --- Cycle state: written by the pulling threads every block, on a
-    // cache line of its own, away from what the GUI thread reads and writes;
-    // the two lines after it hold what the pull reads every block, so that
-    // bringing a module with one cable up to date touches these three
-    // lines, the first of the object and its buffers ---
+    // --- What the pull of a module touches every block: two cache lines
+    // apart from what the GUI thread reads and writes, so that bringing a
+    // module with single audio cables up to date touches these two lines,
+    // the first of the object and its buffers ---
 
+    // The claim, the stamps, the modes and the flags the pull tests.
     // The pulling thread that claimed the module; null while idle.
     alignas(64) std::atomic<const void*> holder{nullptr};
     std::atomic<CycleStamp> lastStamp{kNeverRan};
     std::atomic<CycleStamp> currentStamp{kNeverRan};
-    // The gathering in progress: the module whose gathering waits for this
-    // one, the next link (or deferred link) and whether the link under the
-    // cursor had its source run and is still to be gathered.
-    Trunel* pullWaiter = nullptr;
     // Bumped when a run ends while somebody sleeps on it, and at the end of
     // a worker's pass; sleepers wait on it.
     std::atomic<uint32_t> outputSequence{0};
     std::atomic<int32_t> outputWaiters{0};
     std::atomic<int32_t> appliedMode{ProcessingModeProcess};
-    uint32_t pullCursor = 0;
-    std::atomic<bool> deferred{false};
-    bool muteClearPending = false;
-    bool pullDeferredPhase = false;
-    bool pullResume = false;
-    bool pullAnyDeferred = false;
-    // The gathering ran a source of its own.
-    bool pullRanSource = false;
-
-    // --- Read by the pull every block, changed with the graph ---
-
-    // The place of this module in the recorded run order of the pull that
-    // ran it: that pull's module and recording, the module run next and the
-    // one kOrderLookAhead places later.
-    alignas(64) std::atomic<const Trunel*> orderOwner{nullptr};
-    std::atomic<Trunel*> nextInOrder{nullptr};
-    std::atomic<Trunel*> aheadInOrder{nullptr};
-    DSPInfo* dspInfo = nullptr;
-    FloatBlock sampleOutBuffers;
-    std::atomic<uint32_t> orderTag{0};
     // Processing mode (written by setMode on any thread, read per block).
     std::atomic<int32_t> requestedMode{ProcessingModeProcess};
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
-    std::atomic<uint32_t> fadePosition{0};
+    // The channel layout the links were resolved against.
+    uint32_t pullLinksLayout = 0;
+    int32_t singleInputIndex = 0;
+    std::atomic<bool> deferred{false};
     std::atomic<bool> active{true};
     std::atomic<bool> parallel{false};
-    bool ownFetch = false;
     std::atomic<bool> monitoring{false};
     std::atomic<bool> useFades{true};
+    bool ownFetch = false;
+    bool muteClearPending = false;
     // The buffers as built have MIDI inputs / outputs.
     bool hasMIDIInputs = false;
     bool hasMIDIOutputs = false;
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;
+    bool pullAnyDeferred = false;
 
-    // --- Read by the pull every block: the inputs and the first cable ---
-
-    // Where each audio input's block is this cycle: the first
-    // kInlineInputs pointers inside the module, more in heapInputPointers.
+    // What process reads: where each audio input's block is this cycle (the
+    // first kInlineInputs pointers inside the module, more in
+    // heapInputPointers), the output buffers and the settings; and the one
+    // link of a module whose every link is a single audio cable
+    // (directAudioLinks with one link), as last resolved, else null.
     alignas(64) float** sampleInPointers = inlineInputPointers;
     static constexpr size_t kInlineInputs = 2;
     float* inlineInputPointers[kInlineInputs] = {};
-    // The one link of a module whose every link is a single audio cable
-    // (directAudioLinks with one link), as last resolved; else null.
+    FloatBlock sampleOutBuffers;
+    DSPInfo* dspInfo = nullptr;
+    size_t audioStride = 0; // floats between two audio buffers
     Trunel* singleSource = nullptr;
     float* singleSourceBuffer = nullptr;
-    int32_t singleInputIndex = 0;
-    // The channel layout the links were resolved against.
-    uint32_t pullLinksLayout = 0;
+
+    // --- The gathering in progress and the linked run order: read when a
+    // module gathers its cables ---
+
+    // The module whose gathering waits for this one, the next link (or
+    // deferred link) and whether the link under the cursor had its source
+    // run and is still to be gathered.
+    alignas(64) Trunel* pullWaiter = nullptr;
+    uint32_t pullCursor = 0;
     uint32_t sampleInCount = 0;
     // Inputs with two or more links, as the links were last resolved.
     int32_t summedInputs = 0;
+    std::atomic<uint32_t> fadePosition{0};
+    bool pullDeferredPhase = false;
+    bool pullResume = false;
+    // The gathering ran a source of its own.
+    bool pullRanSource = false;
+    // The place of this module in the recorded run order of the pull that
+    // ran it: that pull's module and recording, the module run next and the
+    // one kOrderLookAhead places later.
+    std::atomic<uint32_t> orderTag{0};
+    std::atomic<const Trunel*> orderOwner{nullptr};
+    std::atomic<Trunel*> nextInOrder{nullptr};
+    std::atomic<Trunel*> aheadInOrder{nullptr};
 
     std::vector<PullLink> pullLinks;
-    size_t audioStride = 0; // floats between two audio buffers
     std::vector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
@@ -768,6 +789,15 @@ private:
     // without recording before the next try.
     static constexpr uint32_t kIrregularPullsBetweenRecordings = 63;
     uint32_t recordingsToSkip = 0;
+    // The flat run order of the last regular recording, in a region of the
+    // arena of this module's group, for the arena's epoch and the graph it
+    // holds for.
+    PullScheduleStep* scheduleSteps = nullptr;
+    const PullScheduleArena* scheduleArena = nullptr;
+    uint32_t scheduleCount = 0;
+    uint32_t scheduleRoom = 0;
+    uint32_t scheduleEpoch = 0;
+    uint32_t scheduleLayout = 0;
 
     // Editor.
     GeometryList geometries;

@@ -47,6 +47,17 @@
 // of the module kOrderLookAhead places ahead, and for the arrays of the one
 // half as far ahead.
 //
+// The flat order. A regular recording is also written as an array of steps
+// in a region of the room of the module's group (TrunelPullSchedule.h): the
+// modules of the order, and for a module whose cables are all single audio
+// cables from modules of the order, where each input's pointer goes and the
+// block it takes. While the graph and the room are those it was written
+// for, the next pulls walk the array instead of the modules' links: a module
+// found up to date is passed over, one held by another thread makes every
+// later module check its sources, and the others set their inputs from the
+// steps and run. When the room has no region left the order is followed
+// through the modules as above.
+//
 // Sources already up to date. A module whose links are all single audio
 // cables from sources that ran for the stamp and are free needs nothing of
 // the gathering but its input pointers set to the sources' buffers: it then
@@ -64,6 +75,7 @@
 // when a block carries more events than they hold), no lock, no I/O.
 
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
@@ -560,6 +572,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 
 void Trunel::rebuildPullLinks()
 {
+    const size_t linksBefore = pullLinks.size();
     std::vector<PullLink> built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
@@ -571,6 +584,7 @@ void Trunel::rebuildPullLinks()
         built.push_back(link);
     }
     pullLinks.swap(built);
+    pullScheduleArena().linksChanged(linksBefore, pullLinks.size());
     singleSource = nullptr;
     pullGraphChanged();
     deferredLinks.clear();
@@ -868,6 +882,12 @@ void Trunel::runFromOutside(CycleStamp stamp)
     if (runWithSourcesDone(stamp))
         return;
     const uint32_t layout = currentChannelLayout();
+    if (hasValidSchedule(layout))
+    {
+        replaySchedule(stamp);
+        runForStamp(stamp);
+        return;
+    }
     if (recordedOrderValid && recordedLayout == layout)
     {
         // The sources in the recorded order find their own sources up to
@@ -899,6 +919,140 @@ void Trunel::runFromOutside(CycleStamp stamp)
     recordedLayout = layout;
     recordedOrderValid = !recording.irregular;
     recordingsToSkip = recording.irregular ? kIrregularPullsBetweenRecordings : 0;
+    scheduleCount = 0;
+    if (!recording.irregular && recording.first)
+        storeSchedule(recording.first, layout);
+}
+
+PullScheduleArena& Trunel::pullScheduleArena() const
+{
+    return parentGroup ? parentGroup->getPullSchedule() : PullScheduleArena::ungrouped();
+}
+
+bool Trunel::hasValidSchedule(uint32_t layout) const
+{
+    return scheduleCount != 0 && scheduleLayout == layout && scheduleArena == &pullScheduleArena() &&
+           scheduleEpoch == scheduleArena->epoch();
+}
+
+bool Trunel::setsInputsInSchedule(uint32_t layout) const
+{
+    // Every cable a single audio cable from a module of the order, which
+    // ran before this one.
+    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != layout)
+        return false;
+    const Trunel* root = orderOwner.load(std::memory_order_relaxed);
+    const uint32_t tag = orderTag.load(std::memory_order_relaxed);
+    return std::all_of(pullLinks.begin(), pullLinks.end(),
+                       [&](const PullLink& link)
+                       {
+                           const Trunel* source = link.source;
+                           return source->pullRanSource &&
+                                  source->orderOwner.load(std::memory_order_relaxed) == root &&
+                                  source->orderTag.load(std::memory_order_relaxed) == tag;
+                       });
+}
+
+size_t Trunel::scheduleSpan(uint32_t layout) const
+{
+    return setsInputsInSchedule(layout) ? std::max<size_t>(1, pullLinks.size()) : 1;
+}
+
+void Trunel::storeSchedule(Trunel* first, uint32_t layout)
+{
+    // The order as recorded (through nextInOrder): the modules that ran
+    // sources of their own; the others run where their consumers gather.
+    auto next = [](const Trunel* module) { return module->nextInOrder.load(std::memory_order_relaxed); };
+    size_t count = 0;
+    for (const Trunel* module = first; module; module = next(module))
+        count += module->scheduleSpan(layout);
+    PullScheduleArena& arena = pullScheduleArena();
+    const uint32_t epoch = arena.epoch();
+    PullScheduleStep* region = scheduleSteps;
+    // The region of the last order is this module's while it holds the claim.
+    if (scheduleArena != &arena || scheduleEpoch != epoch || scheduleRoom < count)
+    {
+        region = arena.take(count);
+        if (!region)
+            return;
+        scheduleSteps = region;
+        scheduleRoom = uint32_t(count);
+        scheduleArena = &arena;
+        scheduleEpoch = epoch;
+    }
+    PullScheduleStep* step = region;
+    for (Trunel* module = first; module; module = next(module))
+    {
+        const bool direct = module->setsInputsInSchedule(layout);
+        if (!direct || module->pullLinks.empty())
+        {
+            *step++ = PullScheduleStep{module, nullptr, nullptr, 1, direct ? 1u : 0u};
+            continue;
+        }
+        const auto span = uint32_t(module->pullLinks.size());
+        for (const PullLink& link : module->pullLinks)
+            *step++ = PullScheduleStep{module, &module->sampleInPointers[link.inputIndex], link.sourceBuffer,
+                                       span, 1};
+    }
+    scheduleCount = uint32_t(count);
+    scheduleLayout = layout;
+}
+
+[[gnu::always_inline]] inline void Trunel::prefetchScheduleLines(const Trunel* module)
+{
+    __builtin_prefetch(module);
+    __builtin_prefetch(&module->holder, 1);
+    __builtin_prefetch(&module->sampleInPointers, 1);
+    // The first fields of its class.
+    __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
+}
+
+void Trunel::replaySchedule(CycleStamp stamp)
+{
+    // The lines of the module kScheduleAhead steps ahead are asked for, and
+    // the output buffer of the one half as far, whose lines came in
+    // meanwhile.
+    constexpr ptrdiff_t kScheduleAhead = 8;
+    const PullScheduleStep* step = scheduleSteps;
+    const PullScheduleStep* const end = step + scheduleCount;
+    // Every module so far ran on this thread or was found up to date.
+    bool clean = true;
+    while (step < end)
+    {
+        Trunel* module = step->module;
+        const PullScheduleStep* next = step + step->span;
+        const ptrdiff_t left = end - step;
+        if (left > kScheduleAhead)
+            prefetchScheduleLines(step[kScheduleAhead].module);
+        if (left > kScheduleAhead / 2)
+            if (const char* out =
+                    reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->sampleOutBuffers.get()))
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(out + line * 64, 1);
+        if (module->lastStamp.load(std::memory_order_acquire) == stamp)
+        {
+            clean = clean && module->holder.load(std::memory_order_acquire) == nullptr;
+        }
+        else if (!module->claim(stamp))
+        {
+            // Held by another thread: what follows checks its sources.
+            clean = false;
+        }
+        else if (clean && step->direct)
+        {
+            for (const PullScheduleStep* input = step; input < next; ++input)
+                if (input->input)
+                    *input->input = input->block;
+            if (module->hasMIDIInputs)
+                module->clearMIDI(module->midiIn);
+            module->finishRun(stamp);
+        }
+        else if (!module->runWithSourcesDone(stamp))
+        {
+            module->runForStamp(stamp);
+        }
+        step = next;
+    }
 }
 
 bool Trunel::replayRunOrder(CycleStamp stamp)

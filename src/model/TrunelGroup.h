@@ -99,6 +99,8 @@ public:
     // module inside, at any depth.
     bool containsText(const std::string& text) const;
     const ChildMap& getChildren() const { return children; }
+    // The room of the flat run orders of the children's pulls.
+    PullScheduleArena& getPullSchedule() { return pullSchedule; }
 
     // --- Links (GUI thread) ---
 
@@ -337,6 +339,7 @@ private:
     std::map<int32_t, std::string> savedInputNames;
     std::map<int32_t, std::string> savedOutputNames;
     GraphLockOwner* instance = nullptr;
+    PullScheduleArena pullSchedule;
     bool exportedChanged = false;
     // Set while setMode tells the listeners, before it reaches the children.
     bool settingMode = false;

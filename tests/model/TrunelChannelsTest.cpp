@@ -592,6 +592,137 @@ TEST_F(TrunelChannels, ParallelSourceIsNeverRunByItsConsumer)
     EXPECT_EQ(source->processCount(), 1);
 }
 
+//   k1 -> a(0)   k2 -> a(1)        two single cables
+//   a -> b(0)    a -> c(0)         a fan-out
+//   b -> d(0)    c -> d(0)         two cables summed in one input
+//   k2 -> d(1)   d -> root(0)
+// Pulled from root for eight cycles, the pulls after the first replaying
+// its order; from cycle 4 a module may change mode. Every cycle runs each
+// module once, in the order of the first, with the outputs the modes give.
+TEST_F(TrunelChannels, ARepeatedPullRunsTheFirstOrderWithEveryModeChange)
+{
+    enum Change
+    {
+        None,
+        MuteB,
+        BypassD,
+        FadeOutC
+    };
+    struct Case
+    {
+        Change change;
+        // From this cycle on, the modules that run and root's output per
+        // unit of the stamp (32 before the change; nothing is checked of a
+        // fading block).
+        CycleStamp settled;
+        std::vector<std::string> laterRuns;
+        float laterGain;
+    };
+    const Case cases[] = {{None, 4, {"a", "b", "c", "d", "root"}, 32.0f},
+                          {MuteB, 4, {"a", "c", "d", "root"}, 21.0f},
+                          {BypassD, 4, {"a", "b", "c", "root"}, 22.0f},
+                          {FadeOutC, 6, {"a", "b", "d", "root"}, 21.0f}};
+    for (const Case& row : cases)
+    {
+        std::vector<std::string> runs;
+        auto k1 = make<ConstantModule>(0.0f);
+        auto k2 = make<ConstantModule>(0.0f);
+        auto a = make<NamedSum>("a", 2, runs);
+        auto b = make<NamedSum>("b", 1, runs);
+        auto c = make<NamedSum>("c", 1, runs);
+        auto d = make<NamedSum>("d", 2, runs);
+        auto root = make<NamedSum>("root", 1, runs);
+        linkModules(*k1, 0, *a, 0);
+        linkModules(*k2, 0, *a, 1);
+        linkModules(*a, 0, *b, 0);
+        linkModules(*a, 0, *c, 0);
+        linkModules(*b, 0, *d, 0);
+        linkModules(*c, 0, *d, 0);
+        linkModules(*k2, 0, *d, 1);
+        linkModules(*d, 0, *root, 0);
+        for (CycleStamp stamp = 1; stamp <= 8; ++stamp)
+        {
+            if (stamp == 4)
+                switch (row.change)
+                {
+                case None:
+                    break;
+                case MuteB:
+                    b->setUseFades(false);
+                    b->setMode(ProcessingModeMute, false);
+                    break;
+                case BypassD:
+                    d->setUseFades(false);
+                    d->setMode(ProcessingModeBypass, false);
+                    break;
+                case FadeOutC:
+                    // A fade of 264 frames: over after the second block.
+                    c->setMode(ProcessingModeMute, false);
+                    break;
+                }
+            k1->value = float(stamp);
+            k2->value = 10.0f * float(stamp);
+            runs.clear();
+            const float* out = pullAudio(*root, 0, stamp);
+            const std::vector<std::string> all = {"a", "b", "c", "d", "root"};
+            if (stamp >= row.settled)
+            {
+                EXPECT_EQ(out[dsp.blockSize - 1], row.laterGain * float(stamp)) << row.change << " " << stamp;
+                EXPECT_EQ(runs, row.laterRuns) << row.change << " " << stamp;
+            }
+            else
+            {
+                if (stamp < 4)
+                    EXPECT_EQ(out[dsp.blockSize - 1], 32.0f * float(stamp)) << row.change << " " << stamp;
+                EXPECT_EQ(runs, all) << row.change << " " << stamp;
+            }
+        }
+        EXPECT_EQ(k1->processCount(), 8);
+        EXPECT_EQ(k2->processCount(), 8);
+    }
+}
+
+// head -> slow -> gain -> end, pulled from end on one thread while another
+// pulls slow for the same stamp: when the other thread holds slow, the
+// repeated pull of end waits for its block instead of reading it half
+// written.
+TEST_F(TrunelChannels, ARepeatedPullWaitsForAModuleAnotherThreadRuns)
+{
+    auto slow = make<SlowModule>();
+    auto gain = make<GainModule>(2.0f);
+    auto end = make<GainModule>(1.0f);
+    linkModules(*slow, 0, *gain, 0);
+    linkModules(*gain, 0, *end, 0);
+    constexpr int kStamps = 200;
+    std::atomic<int> ready{0};
+    std::vector<float> seen;
+    auto puller = [&](Trunel* module, bool keep)
+    {
+        for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
+        {
+            ready.fetch_add(1);
+            while (ready.load() < int(stamp) * 2)
+                std::this_thread::yield();
+            const float* out = pullAudio(*module, 0, stamp);
+            if (!keep)
+                continue;
+            bool uniform = true;
+            for (uint32_t j = 0; j < dsp.blockSize; ++j)
+                uniform = uniform && out[j] == out[0];
+            seen.push_back(uniform ? out[0] : -1.0f);
+        }
+    };
+    std::thread first(puller, end.get(), true);
+    std::thread second(puller, slow.get(), false);
+    first.join();
+    second.join();
+    EXPECT_EQ(slow->processCount(), kStamps);
+    EXPECT_EQ(gain->processCount(), kStamps);
+    EXPECT_EQ(slow->mostInside.load(), 1);
+    for (int i = 0; i < kStamps; ++i)
+        ASSERT_EQ(seen[size_t(i)], 2.0f * float(i + 1)) << "stamp " << i + 1;
+}
+
 // Two threads asking for one module for the same stamp: it runs once, never
 // on both at the same time, and both get the finished block.
 TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)

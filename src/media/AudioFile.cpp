@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/Time.h"
 #include "media/KormFactory.h"
 #include "media/Streamer.h"
 
@@ -95,6 +96,15 @@ AudioFile::AudioFile(const std::string& path, int32_t container, int32_t wavKind
     front.command(handle, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     blockLength = int32_t(channels * sampleRate * secondsPerRequest);
     streamer.addFileToOpenWriteList(path);
+}
+
+void AudioFile::waitForQueuedRequests()
+{
+    Streamer* streamer = Streamer::get();
+    if (!streamer || streamer->isStreamingThread())
+        return;
+    while (queuedRequests.load(std::memory_order_acquire) > 0 && Streamer::get() == streamer)
+        sleepMs(1);
 }
 
 int32_t AudioFile::getLibraryKind() const

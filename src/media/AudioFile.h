@@ -75,6 +75,10 @@ protected:
     AudioFile(const std::string& path, int32_t container, int32_t wavKind, int32_t sampleRate, int32_t bits,
               int32_t channels, double secondsPerRequest, bool append);
 
+    // Derived destructors first: waits until the streaming thread has carried
+    // out or dropped every request of the file still queued.
+    void waitForQueuedRequests();
+
     AudioFileHandle* handle = nullptr;
     AudioFileInfo info;
     Mutex mutex;

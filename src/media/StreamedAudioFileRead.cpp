@@ -119,8 +119,15 @@ StreamedAudioFileRead::StreamedAudioFileRead(const std::string& path, double buf
     streamer.readPool().reserve(kRequestsPerReader);
     reservedRequests = kRequestsPerReader;
     for (int32_t i = 0; i < kRequestsPerReader; ++i)
-        if (!streamer.readPool().give(new IORequest()))
+    {
+        auto* spare = new IORequest();
+        if (!streamer.readPool().give(spare))
+        {
+            // The pool holds enough already.
+            delete spare;
             break;
+        }
+    }
     // The last slot first, so that slot 0's history can come from it.
     if (slotCount > 1 && (flags & kLoadLast))
         doRead(slotCount - 1, true);
@@ -130,6 +137,7 @@ StreamedAudioFileRead::StreamedAudioFileRead(const std::string& path, double buf
 
 StreamedAudioFileRead::~StreamedAudioFileRead()
 {
+    waitForQueuedRequests();
     if (const uint64_t count = underflows.exchange(0))
         logErrorLine() << "StrmUnderFlow: " << count;
     Singleton<KORM::Factory>::instance().close(handle);

@@ -59,6 +59,7 @@ StreamedAudioFileWrite::StreamedAudioFileWrite(const std::string& path, int32_t 
 
 StreamedAudioFileWrite::~StreamedAudioFileWrite()
 {
+    waitForQueuedRequests();
     Singleton<KORM::Factory>::instance().close(handle);
     handle = nullptr;
     if (Streamer* streamer = Streamer::get())

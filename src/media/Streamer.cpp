@@ -197,6 +197,11 @@ void Streamer::recycle(IORequest* request)
         IORequest::destroy(request);
 }
 
+bool Streamer::isStreamingThread() const
+{
+    return getThreadId() != 0 && getThreadId() == platform::currentThreadId();
+}
+
 float Streamer::getLoad() const
 {
     float sum = 0;

@@ -69,6 +69,8 @@ public:
     // sets *doneWord to 1; returns once it has. The streamer deletes itself.
     void die(std::atomic<int>* doneWord);
 
+    bool isStreamingThread() const;
+
     // Tests: while held, the thread carries out no request.
     void holdRequests(bool hold) { held.store(hold, std::memory_order_release); }
     // The requests waiting or under way, for tests.

@@ -91,6 +91,14 @@ bool RequestPool::give(IORequest* request)
     return true;
 }
 
+bool RequestPool::add(IORequest* request)
+{
+    if (!ring.push(request))
+        return false;
+    count.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 void RequestPool::clear()
 {
     while (IORequest* request = take())

@@ -54,6 +54,8 @@ public:
     IORequest* take();
     // False when the pool is full: the caller frees the request.
     bool give(IORequest* request);
+    // A spare that a file reserved room for: kept unless the ring is full.
+    bool add(IORequest* request);
     // Adds (or, negative, removes) room for that many more requests.
     void reserve(int32_t requests) { keepLimit.fetch_add(requests, std::memory_order_relaxed); }
     int32_t held() const { return count.load(std::memory_order_relaxed); }

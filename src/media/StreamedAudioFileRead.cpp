@@ -121,9 +121,8 @@ StreamedAudioFileRead::StreamedAudioFileRead(const std::string& path, double buf
     for (int32_t i = 0; i < kRequestsPerReader; ++i)
     {
         auto* spare = new IORequest();
-        if (!streamer.readPool().give(spare))
+        if (!streamer.readPool().add(spare))
         {
-            // The pool holds enough already.
             delete spare;
             break;
         }

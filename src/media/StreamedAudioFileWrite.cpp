@@ -45,12 +45,10 @@ StreamedAudioFileWrite::StreamedAudioFileWrite(const std::string& path, int32_t 
     for (int32_t i = 0; i < kSpareRequests; ++i)
     {
         IORequest* spare = makeWriteRequest(blockLength);
-        if (!streamer.writePool().give(spare))
+        if (!streamer.writePool().add(spare))
             IORequest::destroy(spare);
     }
-    currentRequest = takeRequest();
-    if (!currentRequest)
-        currentRequest = makeWriteRequest(blockLength);
+    currentRequest = makeWriteRequest(blockLength);
     currentRequest->file = this;
     pending = 0;
     if (append)
@@ -76,8 +74,9 @@ IORequest* StreamedAudioFileWrite::takeRequest()
     if (!streamer || isClosing())
         return nullptr;
     const auto bytes = int32_t(size_t(blockLength) * sizeof(float));
-    // Requests of other writers may be smaller; a few tries find one of ours.
-    for (int attempt = 0; attempt < 4; ++attempt)
+    // Requests of other writers may be smaller: each one held is tried once.
+    const int32_t attempts = streamer->writePool().held();
+    for (int32_t attempt = 0; attempt < attempts; ++attempt)
     {
         IORequest* request = streamer->writePool().take();
         if (!request)

@@ -213,7 +213,11 @@ float Streamer::getLoad() const
 void Streamer::carryOut(IORequest* request)
 {
     while (held.load(std::memory_order_acquire))
+    {
+        heldAtRequest.store(true, std::memory_order_release);
         sleepMs(1);
+    }
+    heldAtRequest.store(false, std::memory_order_release);
     if (request->kind == IO_CLOSE)
     {
         AudioFile* file = request->file;

@@ -73,6 +73,8 @@ public:
 
     // Tests: while held, the thread carries out no request.
     void holdRequests(bool hold) { held.store(hold, std::memory_order_release); }
+    // True while the thread has taken a request and waits for the hold to end.
+    bool isHeldAtARequest() const { return heldAtRequest.load(std::memory_order_acquire); }
     // The requests waiting or under way, for tests.
     int32_t waitingRequests() const { return waiting.load(std::memory_order_acquire); }
 
@@ -102,6 +104,7 @@ private:
     std::atomic<bool> dying{false};
     std::atomic<std::atomic<int>*> done{nullptr};
     std::atomic<bool> held{false};
+    std::atomic<bool> heldAtRequest{false};
     std::atomic<int32_t> waiting{0};
     RequestPool readRequests;
     RequestPool writeRequests;

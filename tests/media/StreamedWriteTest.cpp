@@ -236,20 +236,23 @@ TEST_F(StreamedWriteTest, AShortWriteIsLoggedOnceAndSetsTheErrorState)
 {
     const std::string path = folder.path() + "/limited.wav";
     const std::vector<float> block = noise(4096, 5);
-    runInChildWithFileSizeLimit(
-        100000,
-        [&]
-        {
-            LogCapture log;
-            StreamedAudioFileWrite* writer = openStreamedWrite(path, kContainerWav, 1, 48000, 16, 2, false);
-            for (int n = 0; n < 40; ++n)
-                writer->write(block.data(), 4096, true);
-            if (writer->hasWriteError() && log.count("StreamedAudioFileWrite: wrote ") == 0 &&
-                log.text().find("StreamedAudioFileWrite: wrote ") != std::string::npos &&
-                log.text().find(" samples to " + path) != std::string::npos)
-                _exit(0);
-            _exit(1);
-        });
+    runInChildWithFileSizeLimit(100000,
+                                [&]
+                                {
+                                    LogCapture log;
+                                    StreamedAudioFileWrite* writer =
+                                        openStreamedWrite(path, kContainerWav, 1, 48000, 16, 2, false);
+                                    for (int n = 0; n < 40; ++n)
+                                        writer->write(block.data(), 4096, true);
+                                    size_t shortWrites = 0;
+                                    for (const std::string& message : log.messages())
+                                        shortWrites +=
+                                            message.rfind("StreamedAudioFileWrite: wrote ", 0) == 0 &&
+                                            message.find(" samples to " + path) != std::string::npos;
+                                    if (writer->hasWriteError() && shortWrites == 1)
+                                        _exit(0);
+                                    _exit(1);
+                                });
 }
 
 } // namespace

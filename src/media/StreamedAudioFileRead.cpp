@@ -93,6 +93,8 @@ StreamedAudioFileRead::StreamedAudioFileRead(const std::string& path, double buf
         Streamer::instance().removeFileFromOpenReadList(path);
         throw AudioFileException(message);
     };
+    framesPerBuffer = blockLength;
+    fileChannels = info.channels;
     channelStride = size_t(blockLength + int64_t(guard)) * size_t(bytesPerSample);
     bufferSize = channelStride * size_t(info.channels);
     if (info.frames <= 0 || blockLength <= 0 || info.channels <= 0)
@@ -204,7 +206,7 @@ void StreamedAudioFileRead::queueSlotRequest(int32_t slot, int32_t kind)
 const StreamBuffer* StreamedAudioFileRead::readBuffer(int64_t firstFrame, bool blocking, bool pinned)
 {
     const int64_t frames = getPlayableFrames();
-    const auto index = int32_t(firstFrame / blockLength);
+    const auto index = int32_t(firstFrame / framesPerBuffer);
     if (firstFrame < 0 || int64_t(index) * blockLength >= frames || index >= slotCount)
     {
         char number[24];
@@ -465,7 +467,6 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
         return true;
     }
     const int64_t frames = getPlayableFrames();
-    const int64_t framesPerBuffer = blockLength;
     const double position = cursor.position;
     const double end = position + 2.0 + speed * count;
     double next = position + speed * count;
@@ -475,7 +476,13 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
     bool result = true;
     if (end < double(frames))
     {
-        target = int32_t(int64_t(end) / framesPerBuffer);
+        const auto last = int64_t(end);
+        const StreamBuffer* held = cursor.current;
+        // Most blocks end in the buffer the cursor holds: no division.
+        if (held && last >= held->firstFrame && last < held->firstFrame + framesPerBuffer)
+            target = held->slot;
+        else
+            target = int32_t(last / framesPerBuffer);
         offset = position - double(int64_t(target) * framesPerBuffer) + guard;
     }
     else if (cursor.loop)
@@ -524,18 +531,20 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
             return (flags & kMissingResult) != 0;
         }
     }
-    const int32_t channels = std::min({cursor.channels, info.channels, kMaxStreamChannels});
+    const int32_t channels = std::min({cursor.channels, fileChannels, kMaxStreamChannels});
     if (!cursor.sources[0])
-        for (int32_t c = 0; c < info.channels && c < kMaxStreamChannels; ++c)
+        for (int32_t c = 0; c < fileChannels && c < kMaxStreamChannels; ++c)
             cursor.sources[c] = cursor.current->region(c);
+    // The regions come from the buffer's own line rather than the cursor's table.
+    const StreamBuffer& buffer = *cursor.current;
     for (int32_t c = 0; c < channels; ++c)
     {
         if (!cursor.outputs[c])
             continue;
         if (speed != 1.0)
-            cursor.interpolate(cursor.sources[c], offset, speed, cursor.outputs[c], rendered);
+            cursor.interpolate(buffer.region(c), offset, speed, cursor.outputs[c], rendered);
         else
-            cursor.copy(cursor.sources[c], offset, cursor.outputs[c], rendered);
+            cursor.copy(buffer.region(c), offset, cursor.outputs[c], rendered);
     }
     cursor.position = next;
     return result;

@@ -55,8 +55,9 @@ using InterpolatingReader = void (*)(const void* source, double offset, double s
 
 constexpr int32_t kMaxStreamChannels = 32;
 
-// The read state of one player; owned by the module.
-struct StreamCursor
+// The read state of one player; owned by the module. What a block reads
+// sits at the front, in one cache line for up to two channels.
+struct alignas(64) StreamCursor
 {
     float speed = 1.0f;
     double position = 0.0;
@@ -64,11 +65,11 @@ struct StreamCursor
     bool loop = false;
     // Offline: a missing buffer is read at once on the calling thread.
     bool blocking = false;
-    const void* sources[kMaxStreamChannels] = {};
-    float* outputs[kMaxStreamChannels] = {};
     CopyReader copy = nullptr;
     InterpolatingReader interpolate = nullptr;
     const StreamBuffer* current = nullptr;
+    float* outputs[kMaxStreamChannels] = {};
+    const void* sources[kMaxStreamChannels] = {};
 };
 
 class StreamedAudioFileRead : public AudioFile
@@ -130,13 +131,16 @@ private:
     void freeBuffer(StreamBuffer* buffer);
     void writeSilence(StreamCursor& cursor, int32_t from, int32_t count);
 
-    uint32_t guard;
+    // What render reads, together.
+    alignas(64) uint32_t guard;
     uint32_t flags;
-    size_t channelStride = 0;
-    size_t bufferSize = 0;
+    int64_t framesPerBuffer = 0;
+    int32_t fileChannels = 0;
     int32_t slotCount = 0;
     std::unique_ptr<Slot[]> slots;
     std::atomic<int64_t> playableFrames{0};
+    size_t channelStride = 0;
+    size_t bufferSize = 0;
     std::atomic<bool> shortReadLogged{false};
     // Held across a seek and read of the handle.
     std::unique_ptr<Mutex> diskLock;

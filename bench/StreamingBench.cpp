@@ -1,8 +1,9 @@
 // 64 streamed files of 30 s (48 kHz, mono 16-bit) rendered in blocks of 64
-// from a thread paced like an audio callback, against the same blocks
-// rendered from memory on the same pacing. Reports the underflows after
-// start-up, the worst and 99.9 % callback times, the worst against the block
-// period and the mean against the memory reference.
+// from a thread paced like an audio callback, against 64 players of the same
+// samples held in memory (each a small object of its own, as a player module
+// keeps one) on the same pacing. Reports the underflows after start-up, the
+// worst and 99.9 % callback times, the worst against the block period and
+// the mean against the memory reference.
 
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -104,6 +105,25 @@ template <class Callback> Timings paced(Callback callback)
     return timings;
 }
 
+// The reference: a whole file in memory, played at speed 1.
+struct MemoryPlayer
+{
+    const int16_t* samples = nullptr;
+    int64_t frames = 0;
+    int64_t position = 0;
+    float* output = nullptr;
+
+    void render(int32_t count)
+    {
+        if (position + count > frames)
+            position = 0;
+        const int16_t* from = samples + position;
+        for (int32_t k = 0; k < count; ++k)
+            output[k] = float(from[k]) * 0.000030517578125f;
+        position += count;
+    }
+};
+
 void BM_StreamedFilesInACallback(benchmark::State& state)
 {
     const std::string folder =
@@ -134,6 +154,15 @@ void BM_StreamedFilesInACallback(benchmark::State& state)
         cursors[size_t(f)].outputs[0] = outputs[size_t(f)].data();
     }
 
+    std::vector<std::unique_ptr<MemoryPlayer>> players;
+    for (int f = 0; f < kFiles; ++f)
+    {
+        players.push_back(std::make_unique<MemoryPlayer>());
+        players.back()->samples = data[size_t(f)].data();
+        players.back()->frames = kFrames;
+        players.back()->output = outputs[size_t(f)].data();
+    }
+
     for (auto _ : state)
     {
         uint64_t underflowsAfterStart = 0;
@@ -146,18 +175,11 @@ void BM_StreamedFilesInACallback(benchmark::State& state)
                 if (timed)
                     underflowsAfterStart += StreamedAudioFileRead::getUnderflowCount() - before;
             });
-        size_t position = 0;
         const Timings memory = paced(
             [&](bool)
             {
-                for (int f = 0; f < kFiles; ++f)
-                {
-                    const int16_t* from = data[size_t(f)].data() + position;
-                    float* to = outputs[size_t(f)].data();
-                    for (int k = 0; k < kBlock; ++k)
-                        to[k] = float(from[k]) * 0.000030517578125f;
-                }
-                position = (position + kBlock) % size_t(kFrames - kBlock);
+                for (auto& player : players)
+                    player->render(kBlock);
                 benchmark::ClobberMemory();
             });
         const double periodMicros = 1e6 * kBlock / kRate;

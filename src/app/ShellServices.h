@@ -93,8 +93,8 @@ struct ShellServices
 };
 
 // The program's services of today: the stand-ins above, the real media pool
-// singleton behind the media pool service, and libsndfile (linked) behind
-// the audio-file front.
+// singleton behind the media pool service, the streaming thread, and the
+// audio-file front with both libraries loaded at run time.
 ShellServices makeStandInShellServices();
 
 } // namespace zentor

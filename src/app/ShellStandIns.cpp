@@ -4,33 +4,44 @@
 
 #include "app/ShellServices.h"
 
+#include "app/DiskLoad.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
+#include "media/KormFactory.h"
 #include "media/MediaPool.h"
+#include "media/Streamer.h"
 
-#include <sndfile.h>
+#include <atomic>
 
 namespace zentor
 {
 namespace
 {
 
-class StandInStreamer : public StreamingService
+// The streaming thread, whose load the main window shows as "disk".
+class StreamerService : public StreamingService, public DiskLoadSource
 {
 public:
-    void start() override { running = true; }
+    void start() override
+    {
+        Streamer::instance();
+        setDiskLoadSource(this);
+    }
     void die() override
     {
-        if (!running)
+        Streamer* streamer = Streamer::get();
+        if (!streamer)
             return;
-        logInfo("Streamer::die() in");
-        running = false;
-        logInfo("Streamer::die() out");
+        setDiskLoadSource(nullptr);
+        std::atomic<int> done{0};
+        streamer->die(&done);
     }
-    void forget() override { running = false; }
-
-private:
-    bool running = false;
+    void forget() override { Streamer::forget(); }
+    float averageLoad() override
+    {
+        Streamer* streamer = Streamer::get();
+        return streamer ? streamer->getLoad() : 0.0f;
+    }
 };
 
 class StandInOSC : public OSCService
@@ -73,18 +84,15 @@ public:
     void close() override {}
 };
 
-// libsndfile is linked into the program: present whenever it answers.
-class LinkedSndfile : public AudioFileLibraries
+// The audio-file library front, both libraries bound at run time.
+class AudioFileFront : public AudioFileLibraries
 {
 public:
     bool load(const std::string& sndfilePath, const std::string& kormPath) override
     {
-        const char* version = sf_version_string();
-        logInfoLine() << "audio-file libraries: " << (version ? version : "no libsndfile") << " (linked, not "
-                      << sndfilePath << "); KORM not present (" << kormPath << ")";
-        return version != nullptr;
+        return Singleton<KORM::Factory>::instance().loadLibraries(sndfilePath, kormPath);
     }
-    void close() override {}
+    void close() override { Singleton<KORM::Factory>::destroy(); }
 };
 
 } // namespace
@@ -92,13 +100,13 @@ public:
 ShellServices makeStandInShellServices()
 {
     ShellServices services;
-    services.streamer = std::make_unique<StandInStreamer>();
+    services.streamer = std::make_unique<StreamerService>();
     services.osc = std::make_unique<StandInOSC>();
     services.mixer = std::make_unique<StandInMixer>();
     services.hid = std::make_unique<StandInHID>();
     services.mediaPool = std::make_unique<PoolOfToday>();
     services.pluginCache = std::make_unique<StandInPluginCache>();
-    services.audioFiles = std::make_unique<LinkedSndfile>();
+    services.audioFiles = std::make_unique<AudioFileFront>();
     return services;
 }
 

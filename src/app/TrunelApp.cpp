@@ -271,8 +271,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
 
     // 28, 29. The audio-file libraries and the media pool's file types.
     logInfo(kHyphens);
-    if (!services.audioFiles->load(application.baseFolder + "/libsndfile_x64.so",
-                                   application.baseFolder + "/KORM_x64.so"))
+    if (!services.audioFiles->load("libsndfile.so.1", application.baseFolder + "/libKORM.so"))
     {
         const std::string text = translate(kAudioFilesMissing);
         if (options.showError)

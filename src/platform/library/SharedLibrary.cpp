@@ -1,6 +1,7 @@
 #include "platform/library/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace zentor::platform
 {
@@ -57,6 +58,16 @@ void* SharedLibrary::symbol(const char* name)
         return nullptr;
     }
     return address;
+}
+
+std::string SharedLibrary::loadedPath() const
+{
+    if (!handle)
+        return std::string();
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return std::string();
+    return map->l_name;
 }
 
 void SharedLibrary::close()

@@ -1,6 +1,7 @@
 #pragma once
-// A shared library loaded by full path, its exported entry points looked up by
-// name, and unloaded again. Loads resolve every symbol at once and keep the
+// A shared library loaded by full path or by bare soname (found on the
+// loader's search path), its exported entry points looked up by name, and
+// unloaded again. Loads resolve every symbol at once and keep the
 // library's own symbols to itself (RTLD_NOW | RTLD_LOCAL). GUI thread.
 
 #include <string>
@@ -28,6 +29,10 @@ public:
     // lastError(), when the library has none of that name.
     void* symbol(const char* name);
     void close();
+    // The full path of the file the loader took; empty when none is loaded.
+    std::string loadedPath() const;
+    // Forgets the library without unloading it: it stays in the process.
+    void release() { handle = nullptr; }
 
     // The loader's text for the last failure of open or symbol.
     const std::string& lastError() const { return error; }

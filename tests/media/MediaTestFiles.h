@@ -1,0 +1,44 @@
+#pragma once
+// Shared helpers of the media tests: the libraries the front loads, audio
+// files written with libsndfile or sox, and reading a file back.
+
+#include "support/TempFolder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+
+// libsndfile by soname and the test double of the second library.
+std::string fakeKormPath(const std::string& variant = "");
+// Makes a fresh front and loads libsndfile and the fake.
+void loadStandardLibraries();
+
+constexpr const char* kFrontCenter = "/usr/share/sounds/alsa/Front_Center.wav";
+
+struct SoundData
+{
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    int32_t format = 0;
+    // Interleaved, as libsndfile's float reads give them.
+    std::vector<float> samples;
+    int64_t frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+    // One channel, de-interleaved.
+    std::vector<float> channel(int32_t index) const;
+};
+
+// Reads a whole file with the linked libsndfile; empty when it cannot.
+SoundData readSound(const std::string& path);
+// Writes interleaved floats as 16-bit WAV (or float WAV) with libsndfile.
+void writeWav(const std::string& path, int32_t sampleRate, int32_t channels,
+              const std::vector<float>& samples, bool floatSamples = false);
+// A KTEST file of the fake: the header line and raw samples.
+void writeKtest(const std::string& path, int32_t sampleRate, int32_t channels, int64_t frames, int32_t format,
+                const std::vector<int16_t>& samples);
+// Runs sox with the arguments; true when it succeeded.
+bool runSox(const std::string& arguments);
+
+} // namespace zentor::test

@@ -12,6 +12,7 @@
 #include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
+#include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/triggers/Triggers.h"
@@ -35,6 +36,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindKeys(binder);
     bindControlModules(binder);
     bindValueModules(binder);
+    bindMonitors(binder);
 }
 
 } // namespace zentor

@@ -84,10 +84,22 @@ bool BenchContext::removePostClockListener(ClockListener* listener)
     return removeFirst(postClockListeners, listener);
 }
 
-void BenchContext::pushEvent(int32_t kind, InstanceEvent*)
+void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
 {
     std::lock_guard<std::mutex> hold(lock);
     eventKinds.push_back(kind);
+    if (kind == InstanceEventRenameTrunel && event && renames.size() < renames.capacity())
+        renames.push_back(*event);
+}
+
+std::vector<std::string> BenchContext::takeRenames()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<std::string> texts;
+    for (const InstanceEvent& event : renames)
+        texts.emplace_back(event.getText());
+    renames.clear();
+    return texts;
 }
 
 std::vector<int32_t> BenchContext::takeEventKinds()

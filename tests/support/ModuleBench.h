@@ -26,6 +26,7 @@
 // through realtimeGuard().
 
 #include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
 #include "foundation/MIDIEvent.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
@@ -54,7 +55,11 @@ namespace zentor::test
 class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo) { eventKinds.reserve(kEventRoom); }
+    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo)
+    {
+        eventKinds.reserve(kEventRoom);
+        renames.reserve(kRenameRoom);
+    }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
     void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
@@ -71,6 +76,8 @@ public:
 
     // The kinds posted since the last call, in order.
     std::vector<int32_t> takeEventKinds();
+    // The texts of the renames (kind 9) posted since the last call, in order.
+    std::vector<std::string> takeRenames();
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -81,8 +88,10 @@ public:
 private:
     // Posting from the processing side takes kept room, as the instance's queue does.
     static constexpr size_t kEventRoom = 65536;
+    static constexpr size_t kRenameRoom = 1024;
     std::mutex lock;
     std::vector<int32_t> eventKinds;
+    std::vector<InstanceEvent> renames;
 };
 
 // Holds a lock on a thread of its own from construction to destruction.

@@ -26,11 +26,14 @@ AudioMonitor::AudioMonitor() : clock(*this, ClockRegistration::List::PostBlock)
     addAudioInputs(1);
     Parameter& freeze = addToggle(ParameterFreeze, "Freeze").parameter();
     freeze.setSaved(false);
-    Parameter& activity =
-        addText(ParameterAudioActivity, "Audio Activity").defaultValue(header).control(GuiType::Textarea).parameter();
+    Parameter& activity = addText(ParameterAudioActivity, "Audio Activity")
+                              .defaultValue(header)
+                              .control(GuiType::Textarea)
+                              .parameter();
     activity.setExposed(false);
     activity.setSaved(false);
-    Parameter& resetSwitch = addToggle(ParameterResetMinMax, "Reset min/max").control(GuiType::Button).parameter();
+    Parameter& resetSwitch =
+        addToggle(ParameterResetMinMax, "Reset min/max").control(GuiType::Button).parameter();
     resetSwitch.setStrictBool(true);
     resetSwitch.setSaved(false);
     setCapabilityFlags(getCapabilityFlags() & ~(TrunelFlags::RandomizeMutate | TrunelFlags::Presets));
@@ -116,7 +119,6 @@ void AudioMonitor::composeDisplay()
 
 void AudioMonitor::tick(uint64_t samplePosition, bool)
 {
-    display.offer();
     if (getProcessingMode() != ProcessingModeProcess || !isChannelConnected(ChannelDirectionInput, 0))
         return;
     const DSPInfo* dsp = getDSPInfo();
@@ -169,7 +171,8 @@ void AudioMonitor::tick(uint64_t samplePosition, bool)
     if (lineDue && !isFrozen && !display.isDue())
     {
         char line[128];
-        const int length = std::snprintf(line, sizeof line, "0x%" PRIx64 " %+9f\n", samplePosition, double(first));
+        const int length =
+            std::snprintf(line, sizeof line, "0x%" PRIx64 " %+9f\n", samplePosition, double(first));
         if (length > 0 && pageLength + size_t(length) < sizeof page)
         {
             std::memcpy(page + pageLength, line, size_t(length) + 1);

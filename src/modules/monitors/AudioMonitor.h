@@ -14,7 +14,7 @@
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/Trunel.h"
-#include "modules/monitors/TextHandOver.h"
+#include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
@@ -51,6 +51,8 @@ public:
     void onIdle() override;
 
     int32_t getBlocksPerLine() const { return blocksPerLine; }
+    // Processing thread: the summary line as last formatted.
+    const char* summaryLine() const { return summary; }
     const ClockRegistration& clockRegistration() const { return clock; }
 
 private:

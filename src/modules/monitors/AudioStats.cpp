@@ -21,8 +21,12 @@ AudioStats::AudioStats(bool passthroughForm)
                                          "Average sample"};
     for (int32_t id = 0; id < StatisticCount; ++id)
     {
-        Parameter& statistic =
-            addNumber(id, names[id]).range(-1e10, 1e10).step(0.01).decimals(3).control(GuiType::Label).parameter();
+        Parameter& statistic = addNumber(id, names[id])
+                                   .range(-1e10, 1e10)
+                                   .step(0.01)
+                                   .decimals(3)
+                                   .control(GuiType::Label)
+                                   .parameter();
         statistic.setExposed(false);
         statistic.setSaved(false);
     }
@@ -55,8 +59,9 @@ void AudioStats::nameChannels()
 {
     if (!passthrough)
         return;
-    const char* names[] = {"Passthrough Audio",        "First sample of buffer",   "Last sample of buffer",
-                           "Minimum sample of buffer", "Maximum sample of buffer", "Average sample of buffer"};
+    const char* names[] = {"Passthrough Audio",        "First sample of buffer",
+                           "Last sample of buffer",    "Minimum sample of buffer",
+                           "Maximum sample of buffer", "Average sample of buffer"};
     for (int32_t i = 0; i < 6; ++i)
         nameOutput(i, names[i]);
 }

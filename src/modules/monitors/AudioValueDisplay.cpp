@@ -81,26 +81,17 @@ void AudioValueDisplay::tick(uint64_t samplePosition, bool)
 void AudioValueDisplay::show(const float* in)
 {
     const double first = double(in[0]);
-    if (!std::isnan(first) && first != shown)
-    {
-        shown = first;
-        handOverPending = true;
-    }
-    if (handOverPending && !changed.load(std::memory_order_acquire))
-    {
-        handedOver = shown;
-        handOverPending = false;
-        changed.store(true, std::memory_order_release);
-    }
+    if (std::isnan(first) || first == shown)
+        return;
+    shown = first;
+    changed.back() = first;
+    changed.publish();
 }
 
 void AudioValueDisplay::onGuiIdle(double)
 {
-    if (!changed.load(std::memory_order_acquire))
-        return;
-    const std::string text = doubleToString(handedOver);
-    changed.store(false, std::memory_order_release);
-    setName(text);
+    if (const double* value = changed.take())
+        setName(doubleToString(*value));
 }
 
 } // namespace zentor

@@ -5,17 +5,17 @@
 // and works from the clock's post-block list.
 //
 // Threads: the block work runs on the processing thread and keeps the value
-// shown; a changed value is handed to the GUI thread through one slot and
-// its flag (written only while the flag is clear), so GUI idle never reads a
-// value being written. GUI idle posts the rename, which the instance applies
-// on a later idle through applyName.
+// shown; a changed value is handed to the GUI thread through a HandOver, so
+// GUI idle never reads a value being written and renames to the newest one.
+// GUI idle posts the rename, which the instance applies on a later idle
+// through applyName.
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/Trunel.h"
+#include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,10 +52,7 @@ private:
     ClockRegistration clock;
     // Processing thread.
     double shown;
-    bool handOverPending = false;
-    // Written by the processing thread while changed is clear.
-    double handedOver = 0.0;
-    std::atomic<bool> changed{false};
+    HandOver<double> changed;
 };
 
 } // namespace zentor

@@ -62,11 +62,13 @@ bool describeEvent(const MIDIEvent& event, char* text, size_t size)
         std::snprintf(text, size, "Chn: %2d Note Off(%3d - %4s): %3d", channel, note, noteName(note), value);
         return true;
     case 0x90:
-        std::snprintf(text, size, value ? "Chn: %2d Note On (%3d - %4s): %3d" : "Chn: %2d Note Off(%3d - %4s): %3d",
+        std::snprintf(text, size,
+                      value ? "Chn: %2d Note On (%3d - %4s): %3d" : "Chn: %2d Note Off(%3d - %4s): %3d",
                       channel, note, noteName(note), value);
         return true;
     case 0xA0:
-        std::snprintf(text, size, "Chn: %2d Aftertouch(%3d - %4s): %3d", channel, note, noteName(note), value);
+        std::snprintf(text, size, "Chn: %2d Aftertouch(%3d - %4s): %3d", channel, note, noteName(note),
+                      value);
         return true;
     case 0xB0:
         std::snprintf(text, size, "Chn: %2d CC(%3d): %3d", channel, note, value);

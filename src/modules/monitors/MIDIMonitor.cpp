@@ -18,9 +18,10 @@ MIDIMonitor::MIDIMonitor(int plainForm)
 void MIDIMonitor::formatLine(const MIDIEvent& event, uint64_t position, char* line)
 {
     describeEventName(event, description, sizeof description);
-    std::snprintf(line, lineSize, "%08llX %03X %02X %02X %02X %02X %s", static_cast<unsigned long long>(position),
-                  unsigned(event.frame), unsigned(event.status), unsigned(event.data1), unsigned(event.data2),
-                  unsigned((event.status & 0x0F) + 1), description);
+    std::snprintf(line, lineSize, "%08llX %03X %02X %02X %02X %02X %s",
+                  static_cast<unsigned long long>(position), unsigned(event.frame), unsigned(event.status),
+                  unsigned(event.data1), unsigned(event.data2), unsigned((event.status & 0x0F) + 1),
+                  description);
 }
 
 } // namespace zentor

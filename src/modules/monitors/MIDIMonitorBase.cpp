@@ -10,8 +10,8 @@
 namespace zentor
 {
 
-MIDIMonitorBase::MIDIMonitorBase(int argument, int32_t lines, const char* headerText, const char* activityText,
-                                 bool activityEnabled, const char* error)
+MIDIMonitorBase::MIDIMonitorBase(int argument, int32_t lines, const char* headerText,
+                                 const char* activityText, bool activityEnabled, const char* error)
     : plain(argument == 1), lineCount(lines), header(headerText), errorLine(error),
       clock(*this, ClockRegistration::List::PostBlock)
 {
@@ -22,8 +22,10 @@ MIDIMonitorBase::MIDIMonitorBase(int argument, int32_t lines, const char* header
         line[0] = '\0';
     Parameter& freeze = addToggle(ParameterFreeze, "Freeze").parameter();
     freeze.setSaved(false);
-    Parameter& activity =
-        addText(ParameterMIDIActivity, "MIDI Activity").defaultValue(activityText).control(GuiType::Textarea).parameter();
+    Parameter& activity = addText(ParameterMIDIActivity, "MIDI Activity")
+                              .defaultValue(activityText)
+                              .control(GuiType::Textarea)
+                              .parameter();
     activity.setExposed(false);
     activity.setSaved(false);
     activity.setEnabled(activityEnabled);
@@ -85,7 +87,8 @@ void MIDIMonitorBase::process()
 
 void MIDIMonitorBase::tick(uint64_t samplePosition, bool)
 {
-    if (!plain || getProcessingMode() != ProcessingModeProcess || !isChannelConnected(ChannelDirectionInput, 0))
+    if (!plain || getProcessingMode() != ProcessingModeProcess ||
+        !isChannelConnected(ChannelDirectionInput, 0))
         return;
     gatherInputs(CycleStamp(samplePosition), true);
     if (isActive())
@@ -94,7 +97,6 @@ void MIDIMonitorBase::tick(uint64_t samplePosition, bool)
 
 void MIDIMonitorBase::logEvents(uint64_t position)
 {
-    text.offer();
     const bool isFrozen = frozen.load(std::memory_order_relaxed);
     bool rebuild = false;
     if (clearRequested.exchange(false, std::memory_order_acquire))

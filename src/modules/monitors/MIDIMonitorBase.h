@@ -15,7 +15,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
 #include "model/Trunel.h"
-#include "modules/monitors/TextHandOver.h"
+#include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
@@ -61,8 +61,8 @@ protected:
     // argument 1: the plain form; any other value the passthrough form.
     // header: the text's first line (empty: none); activity: the default of
     // "MIDI Activity", whose control is read-only unless activityEnabled.
-    MIDIMonitorBase(int argument, int32_t lines, const char* header, const char* activity, bool activityEnabled,
-                    const char* errorLine);
+    MIDIMonitorBase(int argument, int32_t lines, const char* header, const char* activity,
+                    bool activityEnabled, const char* errorLine);
     // One block of the first MIDI input; position is the block's first sample.
     void logEvents(uint64_t position);
     // Formats the line of one event into `line` (lineSize characters).

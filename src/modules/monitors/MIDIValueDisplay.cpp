@@ -114,7 +114,8 @@ void MIDIValueDisplay::update()
     else
     {
         char bytes[16];
-        std::snprintf(bytes, sizeof bytes, "%x - %x - %x", unsigned(status), unsigned(data1), unsigned(data2));
+        std::snprintf(bytes, sizeof bytes, "%x - %x - %x", unsigned(status), unsigned(data1),
+                      unsigned(data2));
         rename.setText(bytes);
     }
     postEvent(InstanceEventRenameTrunel, rename);

@@ -20,7 +20,8 @@ void bindMonitors(BuiltinModuleBinder& binder)
     binder.bind<AudioStats, Binder::Arguments<>, Binder::Arguments<bool>>("AudioStats");
     binder.bind<AudioValueDisplay, Binder::Arguments<int>>("AudioValueDisplay");
     binder.bind<AudioLevelMeter>("AudioLevelMeter");
-    binder.bind<WaveViewer, Binder::Arguments<unsigned int>, Binder::Arguments<unsigned int, bool>>("WaveViewer");
+    binder.bind<WaveViewer, Binder::Arguments<unsigned int>, Binder::Arguments<unsigned int, bool>>(
+        "WaveViewer");
     binder.bind<MIDIMonitor, Binder::Arguments<>, Binder::Arguments<int>>("MIDIMonitor");
     binder.bind<MIDIMonitor2, Binder::Arguments<>, Binder::Arguments<int>>("MIDIMonitor2");
     binder.bind<MIDIValueDisplay, Binder::Arguments<int>>("MIDIValueDisplay");

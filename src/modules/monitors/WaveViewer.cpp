@@ -43,7 +43,8 @@ const float* WaveViewer::innerAudioDataProvider::getChannelSamples(uint32_t chan
 
 // --- The viewer ---
 
-WaveViewer::WaveViewer(unsigned int channels, bool gatedForm) : channelCount(channels), gated(gatedForm), lock("WVM")
+WaveViewer::WaveViewer(unsigned int channels, bool gatedForm)
+    : channelCount(channels), gated(gatedForm), lock("WVM")
 {
     char identifier[64];
     std::snprintf(identifier, sizeof identifier,

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -262,6 +265,50 @@ TEST(MIDIMonitor, FrozenPassthroughFormsPassEveryEvent)
                   monitor.getParameter(MIDIMonitorBase::ParameterMIDIActivity)->getDefaultText())
             << type;
     }
+}
+
+TEST(MIDIMonitor2, TheIdleCallNeverShowsATextBeingWritten)
+{
+    ModuleBench bench(44100, 64);
+    Trunel& monitor = bench.create("com.zentor.MIDIMonitor2");
+    // Lines of different lengths, so that a torn text shows as a line of
+    // neither.
+    const MIDIEvent events[] = {makeMIDIEvent(0xBF, 7, 127, 0), makeMIDIEvent(0x9F, 127, 127, 0),
+                                makeMIDIEvent(0xF8, 0, 0, 0), makeMIDIEvent(0xA0, 1, 2, 0)};
+    std::set<std::string> valid;
+    for (const MIDIEvent& event : events)
+    {
+        char text[64];
+        describeEvent(event, text, sizeof text);
+        valid.insert(text);
+    }
+    constexpr int blocks = 3000;
+    for (int b = 0; b < blocks; ++b)
+        for (int e = 0; e < 4; ++e)
+            bench.addMIDIInput(0, uint64_t(b * 64 + e), events[(b + e) % 4]);
+
+    std::atomic<bool> running{true};
+    std::thread processing(
+        [&]
+        {
+            runTicked(bench, blocks);
+            running = false;
+        });
+    int shown = 0;
+    size_t torn = 0;
+    while (running)
+    {
+        bench.idle();
+        const std::string text = activity(monitor);
+        if (text == "nothing")
+            continue;
+        ++shown;
+        for (const std::string& line : linesOf(text))
+            torn += valid.count(line) ? 0 : 1;
+    }
+    processing.join();
+    EXPECT_EQ(torn, 0u);
+    EXPECT_GT(shown, 0);
 }
 
 // --- MIDI Value Display ---

@@ -98,8 +98,9 @@ void AudioMonitor::reset()
 
 void AudioMonitor::formatMinMax()
 {
-    char minimum[64];
-    char maximum[64];
+    // Two halves, a blank and the line feed stay within the 127 characters.
+    char minimum[62];
+    char maximum[62];
     if (runningMinimum == largestFloat)
         std::snprintf(minimum, sizeof minimum, "Min: +oo      ");
     else

@@ -2,6 +2,7 @@
 
 #include "modules/monitors/MIDIEventText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zentor
@@ -18,10 +19,15 @@ MIDIMonitor::MIDIMonitor(int plainForm)
 void MIDIMonitor::formatLine(const MIDIEvent& event, uint64_t position, char* line)
 {
     describeEventName(event, description, sizeof description);
-    std::snprintf(line, lineSize, "%08llX %03X %02X %02X %02X %02X %s",
-                  static_cast<unsigned long long>(position), unsigned(event.frame), unsigned(event.status),
-                  unsigned(event.data1), unsigned(event.data2), unsigned((event.status & 0x0F) + 1),
-                  description);
+    const int prefix = std::snprintf(line, lineSize, "%08llX %03X %02X %02X %02X %02X ",
+                                     static_cast<unsigned long long>(position), unsigned(event.frame),
+                                     unsigned(event.status), unsigned(event.data1), unsigned(event.data2),
+                                     unsigned((event.status & 0x0F) + 1));
+    // The description fills what is left of the 63 characters.
+    size_t used = prefix < 0 ? 0 : std::min(size_t(prefix), size_t(lineSize - 1));
+    for (const char* from = description; *from && used < size_t(lineSize - 1); ++from)
+        line[used++] = *from;
+    line[used] = '\0';
 }
 
 } // namespace zentor

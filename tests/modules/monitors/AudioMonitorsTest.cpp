@@ -289,7 +289,9 @@ TEST_P(AudioValueDisplayForms, RenamesItselfToTheFirstSampleWhenItChanges)
         EXPECT_TRUE(bench.context().takeRenames().empty()) << c.value;
     }
     if (type == "com.zentor.AudioValueDisplay")
+    {
         EXPECT_EQ(bench.output(0).back(), 1e-7f) << "the input is passed on";
+    }
 
     // The instance applies a rename without the rename broadcast.
     RenameCounter renames;

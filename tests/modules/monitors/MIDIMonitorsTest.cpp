@@ -1,6 +1,7 @@
 // The MIDI monitors' lines and texts, their ring of lines, clearing and
 // freezing, and the MIDI value display's renames.
 
+#include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/monitors/MIDIEventText.h"
@@ -61,6 +62,8 @@ std::ostream& operator<<(std::ostream& out, const DescriptionCase& c)
 
 TEST(MIDIEventText, DescribesEveryKindOfEvent)
 {
+    // The note names, as the program builds them at start-up.
+    buildStartupTables();
     const DescriptionCase cases[] = {
         {makeMIDIEvent(0x90, 60, 100, 0), "Chn:  1 Note On ( 60 -   C5): 100"},
         {makeMIDIEvent(0x90, 60, 0, 0), "Chn:  1 Note Off( 60 -   C5):   0"},
@@ -342,7 +345,9 @@ TEST_P(MIDIValueDisplayForms, RenamesItselfAfterTheLastEventOfABlockThatChanged)
     runTicked(bench, 2);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"Chn: 16 CC(  7): 127"});
     if (type == "com.zentor.MIDI.ValueDisplay")
+    {
         EXPECT_EQ(bench.midiOutput(0).size(), 6u) << "every event is passed on";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, MIDIValueDisplayForms,

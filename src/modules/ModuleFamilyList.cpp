@@ -12,6 +12,7 @@
 #include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/mixers/Mixers.h"
+#include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
 #include "modules/switchers/Switchers.h"
@@ -39,6 +40,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindValueModules(binder);
     bindSamplers(binder);
     bindSyncModules(binder);
+    bindMonitors(binder);
 }
 
 } // namespace zentor

@@ -91,6 +91,8 @@ void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
     eventKinds.push_back(kind);
     if (kind == InstanceEventTrunelCommand && event && commandEvents.size() < kCommandRoom)
         commandEvents.push_back(*event);
+    if (kind == InstanceEventRenameTrunel && event && renames.size() < renames.capacity())
+        renames.push_back(*event);
 }
 
 std::vector<InstanceEvent> BenchContext::takeCommandEvents()
@@ -100,6 +102,16 @@ std::vector<InstanceEvent> BenchContext::takeCommandEvents()
     taken.swap(commandEvents);
     commandEvents.reserve(kCommandRoom);
     return taken;
+}
+
+std::vector<std::string> BenchContext::takeRenames()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<std::string> texts;
+    for (const InstanceEvent& event : renames)
+        texts.emplace_back(event.getText());
+    renames.clear();
+    return texts;
 }
 
 std::vector<int32_t> BenchContext::takeEventKinds()

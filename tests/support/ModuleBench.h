@@ -77,6 +77,7 @@ public:
     {
         eventKinds.reserve(kEventRoom);
         commandEvents.reserve(kCommandRoom);
+        renames.reserve(kRenameRoom);
     }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
@@ -100,6 +101,8 @@ public:
     // A real registry, whose update pass runCycles runs.
     SyncSourceManager* getSyncSourceManager() override { return &syncSources; }
     SyncSourceManager syncSources;
+    // The texts of the renames (kind 9) posted since the last call, in order.
+    std::vector<std::string> takeRenames();
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -110,10 +113,12 @@ public:
 private:
     // Posting from the processing side takes kept room, as the instance's queue does.
     static constexpr size_t kEventRoom = 65536;
+    static constexpr size_t kRenameRoom = 1024;
     std::mutex lock;
     std::vector<int32_t> eventKinds;
     static constexpr size_t kCommandRoom = 1024;
     std::vector<InstanceEvent> commandEvents;
+    std::vector<InstanceEvent> renames;
 };
 
 // A sync source whose record a test sets per block.

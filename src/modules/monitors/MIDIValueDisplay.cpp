@@ -1,0 +1,124 @@
+#include "modules/monitors/MIDIValueDisplay.h"
+
+#include "engine/InstanceEvent.h"
+#include "model/Parameter.h"
+#include "modules/monitors/MIDIEventText.h"
+
+#include <cstdio>
+
+namespace zentor
+{
+
+MIDIValueDisplay::MIDIValueDisplay(int terminalForm)
+    : terminal(terminalForm == 1), clock(*this, ClockRegistration::List::PostBlock)
+{
+    setTypeId(terminal ? "com.zentor.MIDI.ValueDisplay.Terminal" : "com.zentor.MIDI.ValueDisplay");
+    setTypeName("MIDI Value Display");
+    setName("MIDI Value Display");
+    addMIDIInputs(1);
+    if (!terminal)
+        addMIDIOutputs(1);
+    addToggle(ParameterUserFriendly, "User-friendly display").parameter().setExposed(false);
+    for (int32_t id : {BuiltinParameter::Mode, BuiltinParameter::OpenUI})
+        if (Parameter* builtin = getParameter(id))
+            builtin->setExposed(false);
+    setCapabilityFlags(getCapabilityFlags() & ~(TrunelFlags::RandomizeMutate | TrunelFlags::Presets));
+}
+
+MIDIValueDisplay::~MIDIValueDisplay()
+{
+    clock.leave(*this);
+}
+
+void MIDIValueDisplay::initialize()
+{
+    if (terminal)
+        clock.join(*this);
+}
+
+void MIDIValueDisplay::preDSPInfoChanged()
+{
+    clock.beforeSettingsChange();
+}
+
+void MIDIValueDisplay::postDSPInfoChanged()
+{
+    if (terminal)
+        clock.afterSettingsChange(*this);
+}
+
+void MIDIValueDisplay::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id != BuiltinParameter::ChannelsCreated && id != ParameterUserFriendly)
+        return;
+    bool on = false;
+    if (Parameter* friendly = getParameter(ParameterUserFriendly); friendly && friendly->getValue(on))
+        userFriendly.store(on, std::memory_order_relaxed);
+}
+
+void MIDIValueDisplay::applyName(const std::string& name)
+{
+    assignName(name);
+}
+
+void MIDIValueDisplay::process()
+{
+    if (!terminal)
+        update();
+}
+
+void MIDIValueDisplay::tick(uint64_t samplePosition, bool)
+{
+    if (!terminal || getProcessingMode() != ProcessingModeProcess ||
+        !isChannelConnected(ChannelDirectionInput, 0))
+        return;
+    gatherInputs(CycleStamp(samplePosition), true);
+    if (isActive())
+        update();
+}
+
+void MIDIValueDisplay::describeEvent()
+{
+    MIDIEvent event;
+    event.status = status;
+    event.data1 = data1;
+    event.data2 = data2;
+    zentor::describeEvent(event, description, sizeof description);
+}
+
+void MIDIValueDisplay::update()
+{
+    bool changed = false;
+    for (const MIDIEvent& event : getMIDIIn(0))
+    {
+        if (event.status != status || event.data1 != data1 || event.data2 != data2)
+        {
+            status = event.status;
+            data1 = event.data1;
+            data2 = event.data2;
+            changed = true;
+        }
+        if (!terminal)
+            getMIDIOut(0).push_back(event);
+    }
+    if (!changed)
+        return;
+    InstanceEvent rename(InstanceEventRenameTrunel);
+    rename.setTrunelId(getUID());
+    if (userFriendly.load(std::memory_order_relaxed))
+    {
+        describeEvent();
+        rename.setText(description);
+    }
+    else
+    {
+        char bytes[16];
+        std::snprintf(bytes, sizeof bytes, "%x - %x - %x", unsigned(status), unsigned(data1),
+                      unsigned(data2));
+        rename.setText(bytes);
+    }
+    postEvent(InstanceEventRenameTrunel, rename);
+}
+
+} // namespace zentor

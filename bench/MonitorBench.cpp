@@ -8,6 +8,7 @@
 // frame (two channels), "loop_ns_per_sample" and "ratio_to_loop".
 
 #include "BenchModules.h"
+#include "FamilyBenchRig.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Trunel.h"
@@ -142,14 +143,9 @@ private:
 template <typename Make> void thousandPulled(benchmark::State& state, Make make)
 {
     const int blockSize = int(state.range(0));
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
-        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
-        test::NullContext context(&dsp);
-        BasicTrunelsFactory factory;
-        std::vector<TrunelDescription> descriptions;
-        factory.getDescriptions(descriptions);
+        bench::FamilyRig<> rig(kSampleRate, blockSize);
+        auto& [quiet, dsp, context, factory, descriptions] = rig;
         StereoSource source;
         source.init(&context, &dsp);
         std::vector<std::unique_ptr<Trunel>> modules;
@@ -165,7 +161,6 @@ template <typename Make> void thousandPulled(benchmark::State& state, Make make)
         bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
-    std::cout.rdbuf(report);
 }
 
 void thousandLevelMeters(benchmark::State& state)

@@ -15,6 +15,7 @@
 // "ratio_to_loop" (the default path's time over the loop's).
 
 #include "BenchModules.h"
+#include "FamilyBenchRig.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
@@ -137,14 +138,9 @@ void setNumber(Trunel& module, int32_t id, double value)
 void thousandCrushers(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
-        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
-        test::NullContext context(&dsp);
-        BasicTrunelsFactory factory;
-        std::vector<TrunelDescription> descriptions;
-        factory.getDescriptions(descriptions);
+        bench::FamilyRig<> rig(kSampleRate, blockSize);
+        auto& [quiet, dsp, context, factory, descriptions] = rig;
         RampSource source;
         source.init(&context, &dsp);
         std::vector<std::unique_ptr<Trunel>> modules;
@@ -163,7 +159,6 @@ void thousandCrushers(benchmark::State& state)
         bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
-    std::cout.rdbuf(report);
 }
 
 BENCHMARK(thousandCrushers)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
@@ -207,11 +202,9 @@ void convolver(benchmark::State& state)
     const uint32_t h = uint32_t(blockSize) / 2;
     // About the same work per stretch at every size.
     const int repeats = std::max(1, int(4000000 / (uint64_t(h) * h + 1)));
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
-        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
-        test::NullContext context(&dsp);
+        bench::FamilyRig<> rig(kSampleRate, blockSize);
+        auto& [quiet, dsp, context, factory, descriptions] = rig;
         RampSource source;
         source.init(&context, &dsp);
         auto makeConvolver = [&](uint32_t crossover)
@@ -261,7 +254,6 @@ void convolver(benchmark::State& state)
         state.counters["transform_over_direct"] = median(transformTimes) / median(directTimes);
         state.counters["ratio_to_loop"] = median(standardTimes) / median(loopTimes);
     }
-    std::cout.rdbuf(report);
 }
 
 BENCHMARK(convolver)

@@ -7,6 +7,7 @@
 // Counters: "ns_per_block" of the modules and "ratio_vs_loop" (target at
 // most 1.5).
 
+#include "FamilyBenchRig.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
@@ -65,14 +66,9 @@ void syncFollowers(benchmark::State& state)
     const int blockSize = int(state.range(0));
     const int blocks = sampleRate / blockSize;
 
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
-        DSPInfo dsp(sampleRate, blockSize, 512, 2, 0, false);
-        SyncContext context(&dsp);
-        BasicTrunelsFactory factory;
-        std::vector<TrunelDescription> descriptions;
-        factory.getDescriptions(descriptions);
+        bench::FamilyRig<SyncContext> rig(sampleRate, blockSize);
+        auto& [quiet, dsp, context, factory, descriptions] = rig;
 
         std::unique_ptr<Trunel> made(factory.createTrunel(&context, "com.zentor.SyncTransport"));
         made->init(&context, &dsp);
@@ -173,7 +169,6 @@ void syncFollowers(benchmark::State& state)
         state.counters["ratio_vs_loop"] = pulled / loop;
         modules.clear();
     }
-    std::cout.rdbuf(report);
 }
 
 BENCHMARK(syncFollowers)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

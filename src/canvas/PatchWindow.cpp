@@ -3,10 +3,14 @@
 #include "app/MonitorGUI.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
+#include "canvas/PatchbayDropTarget.h"
 #include "canvas/Scene.h"
 #include "canvas/commands/AddTrunelCommand.h"
 #include "canvas/commands/Clipboard.h"
+#include "canvas/menus/MenuServices.h"
+#include "canvas/menus/ModuleMenuCommands.h"
 #include "canvas/menus/OSCTargetList.h"
+#include "canvas/menus/WxCanvasDialogs.h"
 #include "canvas/menus/WxMenuSink.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
@@ -182,10 +186,30 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
         toolkitMenuId(MenuId::rename), toolkitMenuId(MenuId::monitor));
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { hideAllEditors(); }, toolkitMenuId(hideAllEditorsId));
+    const std::pair<int, int> moduleRanges[] = {{MenuId::groupSelected, MenuId::saveShownGroup},
+                                                {MenuId::saveSelectedGroup, MenuId::shownGroupProperties},
+                                                {MenuId::expand, MenuId::distributeVertically},
+                                                {MenuId::polyphonicAdapter, MenuId::polyphonicAdapter},
+                                                {MenuId::oneSampleAdapter, MenuId::replaceWithPaste},
+                                                {MenuId::changeColour, MenuId::factorLast},
+                                                {MenuId::useFades, MenuId::bypass}};
+    for (const auto& [first, last] : moduleRanges)
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent& event) { onModuleCommand(windowMenuId(event.GetId())); },
+            toolkitMenuId(first), toolkitMenuId(last));
+    const std::pair<int, int> routingRanges[] = {{MenuId::workerFirst, MenuId::workerLast},
+                                                 {MenuId::controlFromMIDIFirst, MenuId::oscLast},
+                                                 {MenuId::unsync, MenuId::unsync}};
+    for (const auto& [first, last] : routingRanges)
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent& event) { onRoutingCommand(windowMenuId(event.GetId())); },
+            toolkitMenuId(first), toolkitMenuId(last));
     wxAcceleratorEntry keys[2];
     keys[0].Set(wxACCEL_NORMAL, WXK_F2, toolkitMenuId(renameId));
     keys[1].Set(wxACCEL_CTRL, 'A', toolkitMenuId(selectAllId));
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    SetDropTarget(new PatchbayDropTarget(
+        instance, [this] { makeCurrent(); }, [this](const std::string& text) { showError(text); }));
     SetFocus();
     tickTimer.Start(tickMs);
     Factory::instance().addFactoryListener(this);
@@ -276,6 +300,8 @@ void PatchWindow::rebuildTrunelConnections(Trunel* module)
     }
     const auto oldInputs = module->getChannelList(ChannelDirectionInput);
     const auto oldOutputs = module->getChannelList(ChannelDirectionOutput);
+    if (auto* plugin = dynamic_cast<ChannelRebuild*>(module))
+        plugin->rebuildChannels();
     if (shown && bodyRemoved)
         createTrunelBodies(scene.get(), module, std::trunc(width), std::trunc(height),
                            Vec3f(std::trunc(at.x), std::trunc(at.y), std::trunc(at.z)));
@@ -660,6 +686,11 @@ MenuCommandContext PatchWindow::commandContext()
             window->Raise();
         };
     made.addTrunel = [this](const std::string& typeId) { addTrunel(typeId, 0, 0); };
+    if (!dialogs && !toolkitDialogs)
+        toolkitDialogs = std::make_unique<WxCanvasDialogs>(this);
+    made.dialogs = dialogs ? dialogs : toolkitDialogs.get();
+    made.menus = &menus;
+    made.setModalDialog = [this](bool open) { setModalDialog(open); };
     return made;
 }
 
@@ -679,6 +710,37 @@ void PatchWindow::onReplace(int id)
 {
     MenuCommandContext context = commandContext();
     canvas::onReplace(id, context, types());
+}
+
+PatchbayDropTarget* PatchWindow::getPatchDropTarget() const
+{
+    return static_cast<PatchbayDropTarget*>(GetDropTarget());
+}
+
+void PatchWindow::onModuleCommand(int id)
+{
+    MenuCommandContext context = commandContext();
+    canvas::onModuleCommand(id, context);
+}
+
+void PatchWindow::onRoutingCommand(int id)
+{
+    MenuCommandContext context = commandContext();
+    if (id >= MenuId::workerFirst && id <= MenuId::workerLast)
+        canvas::onMPAssign(id, context);
+    else if (id == MenuId::unsync || (id >= MenuId::syncFirst && id <= MenuId::syncLast))
+        canvas::onSyncTo(id, context);
+    else if (id >= MenuId::feedbackFirst && id <= MenuId::feedbackLast)
+        canvas::onMIDIFeedback(id, context);
+    else if (id >= MenuId::oscFirst && id <= MenuId::oscLast)
+        canvas::onSendToOSC(id, context);
+    else if (id >= MenuId::controlFromMIDIFirst && id <= MenuId::controlFromMIDILast)
+        canvas::onControlFromMIDI(id, context);
+}
+
+void PatchWindow::setProcessingMode(int mode)
+{
+    onModuleCommand(MenuId::processing + mode);
 }
 
 void PatchWindow::onTimer(wxTimerEvent& event)

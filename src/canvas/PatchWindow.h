@@ -37,6 +37,8 @@ class wxMenu;
 namespace zentor::canvas
 {
 
+class CanvasDialogs;
+class PatchbayDropTarget;
 class Scene;
 class WxMenuSink;
 
@@ -133,6 +135,15 @@ public:
     void onSelectionCommand(int id);
     void onAddTrunelMenu(int id);
     void onReplace(int id);
+    // The module, group and routing entries (ModuleMenuCommands.h).
+    void onModuleCommand(int id);
+    void onRoutingCommand(int id);
+    // Processing mode 0, 1 or 2 for the selected modules, as the menu entries do.
+    void setProcessingMode(int mode);
+    // The drop target of files and palette entries (the window owns it).
+    PatchbayDropTarget* getPatchDropTarget() const;
+    // The dialogs the handlers open; null for the toolkit's. Not owned.
+    void setDialogs(CanvasDialogs* replacement) { dialogs = replacement; }
 
     int getFramesDrawn() const { return framesDrawn; }
     bool isGLPending() const { return glPending; }
@@ -200,6 +211,8 @@ private:
     PopupChooser popupChooser;
     RenamePrompt renamePrompt;
     MonitorOpener monitorOpener;
+    CanvasDialogs* dialogs = nullptr;
+    std::unique_ptr<CanvasDialogs> toolkitDialogs;
     PatchMenus menus;
     std::unique_ptr<wxMenu> canvasMenu;
     std::unique_ptr<wxMenu> selectionMenu;

@@ -593,4 +593,14 @@ void MIDIDevice::addFeedbackSource(Trunel* source)
     addFeedbackSource(dynamic_cast<MIDIDevice*>(source));
 }
 
+void MIDIDevice::removeFeedbackDestination(Trunel* destination)
+{
+    removeFeedbackDestination(dynamic_cast<MIDIDevice*>(destination));
+}
+
+void MIDIDevice::removeFeedbackSource(Trunel* source)
+{
+    removeFeedbackSource(dynamic_cast<MIDIDevice*>(source));
+}
+
 } // namespace zentor

@@ -84,6 +84,10 @@ public:
     void getFeedbackSources(std::vector<Trunel*>& out) override;
     void addFeedbackDestination(Trunel* destination) override;
     void addFeedbackSource(Trunel* source) override;
+    void removeFeedbackDestination(Trunel* destination) override;
+    void removeFeedbackSource(Trunel* source) override;
+    // --- MIDIParamsSource ---
+    bool isInput() const override { return kind == 0; }
 
     uint32_t isOutput() const { return kind; }
     uint32_t getPortId() const { return portId; }

@@ -25,6 +25,9 @@ public:
     // recorded is not added again.
     virtual void addFeedbackDestination(Trunel* destination) = 0;
     virtual void addFeedbackSource(Trunel* source) = 0;
+    // Forget one end of a pair; a module not recorded is ignored.
+    virtual void removeFeedbackDestination(Trunel* destination) = 0;
+    virtual void removeFeedbackSource(Trunel* source) = 0;
 };
 
 } // namespace zentor

@@ -53,6 +53,8 @@ public:
     virtual bool pollLearn(Parameter** learned);
     virtual void stopLearn();
     virtual bool isLearnable() const { return true; }
+    // True for a source that takes messages from outside (an input device).
+    virtual bool isInput() const { return false; }
 
     bool isLearning() const { return learning.load(std::memory_order_acquire); }
 

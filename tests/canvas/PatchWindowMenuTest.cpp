@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 
+#include "canvas/PatchbayDropTarget.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/menus/PatchMenus.h"
 #include "canvas/menus/WxMenuSink.h"
@@ -499,6 +500,43 @@ TEST(MenuIds, TheMovedIdsAreValidToolkitIdsThatNoOtherItemIsGiven)
         EXPECT_TRUE(other < low || other > high) << other;
         wxWindow::UnreserveControlId(other);
     }
+}
+
+TEST_F(PatchWindowMenus, ModuleAndRoutingEntriesReachTheirHandlersAndAPaletteDropKeepsTheClickPoint)
+{
+    BoxModule& a = add("A", -200);
+    a.setCustomColour(1.0f, 0.0f, 0.0f, 1.0f);
+    open();
+    for (const auto& [id, mode] : {std::pair{MenuId::mute, 1}, {MenuId::bypass, 2}})
+    {
+        answer(id);
+        rightClick(middleOf(a));
+        EXPECT_EQ(a.getProcessingMode(), mode) << id;
+    }
+    window->setProcessingMode(0);
+    EXPECT_EQ(a.getProcessingMode(), 0);
+    answer(MenuId::resetColour);
+    rightClick(middleOf(a));
+    EXPECT_FALSE(a.hasCustomColour());
+    // A worker entry with no worker pool and a sync entry with no source do nothing.
+    for (int id : {MenuId::workerFirst, MenuId::syncFirst, MenuId::unsync, MenuId::oscFirst})
+        window->onRoutingCommand(id);
+    EXPECT_EQ(a.getWorkerNumber(), -1);
+
+    const int lastX = window->getLastMouseX();
+    const int lastY = window->getLastMouseY();
+    canvas::PatchbayDropTarget* target = window->getPatchDropTarget();
+    ASSERT_NE(target, nullptr);
+    target->getText().SetText(kBoxType);
+    EXPECT_EQ(target->handleData(420, 340, wxDragCopy), wxDragCopy);
+    ASSERT_EQ(modules().size(), 2u);
+    bool placed = false;
+    for (Trunel* module : modules())
+        placed = placed || (std::fabs(module->getGeometry(0).x - 100.0f) < 1.0f &&
+                            std::fabs(module->getGeometry(0).y + 100.0f) < 1.0f);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(window->getLastMouseX(), lastX);
+    EXPECT_EQ(window->getLastMouseY(), lastY);
 }
 
 } // namespace

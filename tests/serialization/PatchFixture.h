@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -192,6 +193,8 @@ public:
     }
     void addFeedbackDestination(Trunel* destination) override { addOnce(destinations, destination); }
     void addFeedbackSource(Trunel* source) override { addOnce(sources, source); }
+    void removeFeedbackDestination(Trunel* destination) override { drop(destinations, destination); }
+    void removeFeedbackSource(Trunel* source) override { drop(sources, source); }
 
     bool input;
     std::vector<Trunel*> destinations;
@@ -202,6 +205,10 @@ protected:
 
 private:
     static void addOnce(std::vector<Trunel*>& list, Trunel* module);
+    static void drop(std::vector<Trunel*>& list, Trunel* module)
+    {
+        list.erase(std::remove(list.begin(), list.end(), module), list.end());
+    }
 };
 
 class FakePlaceholder : public TestModule, public PlaceholderModule

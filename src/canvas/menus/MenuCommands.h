@@ -5,7 +5,8 @@
 // selected modules. They work on the scene and the running instance; what
 // needs the window (its last mouse position, its paste count, dialogs,
 // message boxes, monitor windows, the edit commands' enabling) comes in
-// through MenuCommandContext, so tests answer it. GUI thread.
+// through MenuCommandContext, so tests answer it. The module, group and
+// routing handlers are declared in ModuleMenuCommands.h. GUI thread.
 
 #include "model/TrunelDescription.h"
 
@@ -24,6 +25,8 @@ class TrunelInstance;
 namespace zentor::canvas
 {
 
+class CanvasDialogs;
+class PatchMenus;
 class Scene;
 
 struct MonitorChannels
@@ -59,6 +62,12 @@ struct MenuCommandContext
     std::function<void(Trunel&, const MonitorChannels&, int& x, int& y)> openMonitor;
     // The window's addition of a module of the type at its last position.
     std::function<void(const std::string& typeId)> addTrunel;
+    // The dialogs; null: every dialog counts as cancelled.
+    CanvasDialogs* dialogs = nullptr;
+    // The menus' entry-id tables.
+    const PatchMenus* menus = nullptr;
+    // The window's modal-dialog flag.
+    std::function<void(bool)> setModalDialog;
 };
 
 // Ids 35000-35006; any other does nothing.

@@ -1,7 +1,7 @@
 #pragma once
 // The OSC client's list of targets as the selection menu reads it: the
-// target ids, each target's name and address, and whether a target already
-// receives a module. The OSC client installs itself; without one there are
+// target ids, each target's name and address, and which modules each target
+// receives. The OSC client installs itself; without one there are
 // no targets. GUI thread.
 
 #include <cstdint>
@@ -26,6 +26,8 @@ public:
     // False when no target has the id.
     virtual bool getTarget(int32_t id, OSCTargetInfo& target) = 0;
     virtual bool hasModuleTarget(const std::string& moduleId, int32_t targetId) = 0;
+    virtual void addModuleTarget(const std::string& moduleId, int32_t targetId) = 0;
+    virtual void removeModuleTarget(const std::string& moduleId, int32_t targetId) = 0;
 };
 
 // Not owned; null removes it.

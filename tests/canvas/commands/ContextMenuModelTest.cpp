@@ -148,6 +148,14 @@ public:
     {
         return receiving.count({moduleId, targetId}) > 0;
     }
+    void addModuleTarget(const std::string& moduleId, int32_t targetId) override
+    {
+        receiving.insert({moduleId, targetId});
+    }
+    void removeModuleTarget(const std::string& moduleId, int32_t targetId) override
+    {
+        receiving.erase({moduleId, targetId});
+    }
 
     std::map<int32_t, std::string> names;
     std::vector<int32_t> missing;

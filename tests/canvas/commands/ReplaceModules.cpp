@@ -101,6 +101,17 @@ void TestDevice::addFeedbackSource(Trunel* source)
         sources.push_back(device);
 }
 
+void TestDevice::removeFeedbackDestination(Trunel* destination)
+{
+    destinations.erase(std::remove(destinations.begin(), destinations.end(), destination),
+                       destinations.end());
+}
+
+void TestDevice::removeFeedbackSource(Trunel* source)
+{
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
 ThrowingModule::ThrowingModule()
 {
     throw InstantiationException(kThrowReason);

@@ -70,6 +70,8 @@ public:
     void getFeedbackSources(std::vector<Trunel*>& out) override;
     void addFeedbackDestination(Trunel* destination) override;
     void addFeedbackSource(Trunel* source) override;
+    void removeFeedbackDestination(Trunel* destination) override;
+    void removeFeedbackSource(Trunel* source) override;
 
     std::string controllerTypes;
 

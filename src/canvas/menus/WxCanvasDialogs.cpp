@@ -1,0 +1,75 @@
+#include "canvas/menus/WxCanvasDialogs.h"
+
+#include "foundation/Log.h"
+#include "foundation/Translation.h"
+#include "model/MIDIParamsSource.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+
+#include <wx/choicdlg.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace zentor::canvas
+{
+
+int WxCanvasDialogs::runPolyphony(Trunel& module, PolyphonySettings&)
+{
+    logInfo("Polyphonic Adapter: no dialog for " + module.getName());
+    return DialogResult::cancel;
+}
+
+void WxCanvasDialogs::runVirtualParameters(TrunelGroup& group)
+{
+    logInfo("Parameters: no dialog for " + group.getName());
+}
+
+int WxCanvasDialogs::runControllerChoice(const std::vector<std::string>& names, int& chosen)
+{
+    wxArrayString choices;
+    for (const std::string& name : names)
+        choices.Add(wxString::FromUTF8(name));
+    wxSingleChoiceDialog dialog(parent, wxString::FromUTF8(translate("MIDI input")),
+                                wxString::FromUTF8(translate("Control from MIDI")), choices);
+    if (dialog.ShowModal() != wxID_OK)
+        return DialogResult::cancel;
+    chosen = dialog.GetSelection();
+    return DialogResult::ok;
+}
+
+void WxCanvasDialogs::runLearn(Parameter&, MIDIParamsSource& source)
+{
+    logInfo("Control from MIDI: no learn dialog for " + source.getName());
+}
+
+bool WxCanvasDialogs::chooseColour(const ByteColour& start, ByteColour& chosen)
+{
+    wxColourData data;
+    data.SetColour(wxColour(start.red, start.green, start.blue));
+    wxColourDialog dialog(parent, &data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const wxColour colour = dialog.GetColourData().GetColour();
+    chosen = {colour.Red(), colour.Green(), colour.Blue()};
+    return true;
+}
+
+bool WxCanvasDialogs::askYesNo(const std::string& title, const std::string& question)
+{
+    return wxMessageBox(wxString::FromUTF8(question), wxString::FromUTF8(title), wxYES_NO | wxICON_QUESTION,
+                        parent) == wxYES;
+}
+
+bool WxCanvasDialogs::chooseGroupFile(const std::string& defaultName, std::string& path)
+{
+    wxFileDialog dialog(parent, wxString::FromUTF8(translate("Save group")), wxEmptyString,
+                        wxString::FromUTF8(defaultName), "Group files (*.tgrp)|*.tgrp",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath().utf8_string();
+    return true;
+}
+
+} // namespace zentor::canvas

@@ -182,4 +182,41 @@ std::string toForwardSlashes(const std::string& path)
     return result;
 }
 
+bool isConfinablePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string realPathOf(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool liesIn(const std::string& realPath, const std::string& realFolder)
+{
+    if (realFolder.empty())
+        return false;
+    if (realPath == realFolder || realFolder == "/")
+        return true;
+    return realPath.size() > realFolder.size() && realPath.compare(0, realFolder.size(), realFolder) == 0 &&
+           realPath[realFolder.size()] == '/';
+}
+
 } // namespace zentor

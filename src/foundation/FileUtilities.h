@@ -61,4 +61,12 @@ std::string fileExtension(const std::string& path);
 // Every "\" replaced by "/"; cut to 2047 characters.
 std::string toForwardSlashes(const std::string& path);
 
+// Whether a path from outside can be taken below a folder: not empty, not
+// absolute, no ".." piece, no NUL.
+bool isConfinablePath(const std::string& path);
+// The real path of an existing file or folder; empty when there is none.
+std::string realPathOf(const std::string& path);
+// Whether a real path is a real folder or lies below it.
+bool liesIn(const std::string& realPath, const std::string& realFolder);
+
 } // namespace zentor

@@ -73,45 +73,6 @@ bool anyPresetPathAllowed()
     return allowed == 1;
 }
 
-// A path below a folder: not empty, not absolute, no ".." piece, no NUL.
-bool isConfinablePath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// The real path of an existing file or folder; empty when there is none.
-std::string realPathOf(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return std::string();
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-bool liesIn(const std::string& realPath, const std::string& realFolder)
-{
-    if (realFolder.empty())
-        return false;
-    if (realPath == realFolder || realFolder == "/")
-        return true;
-    return realPath.size() > realFolder.size() && realPath.compare(0, realFolder.size(), realFolder) == 0 &&
-           realPath[realFolder.size()] == '/';
-}
-
 // Whether the deepest folder of the path that exists lies in the folder, its
 // links followed: folders made below it then lie there too.
 bool existingPartLiesIn(const std::string& path, const std::string& realFolder)

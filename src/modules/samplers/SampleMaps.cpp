@@ -1,6 +1,7 @@
 #include "modules/samplers/SampleMaps.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/TextConversions.h"
@@ -71,39 +72,6 @@ std::string methodOf(const std::string& address)
 
 // --- OSC map paths ---
 
-bool isConfinablePath(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end - start == 2 && path.compare(start, 2, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-std::string realPathOf(const std::string& path)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return std::string();
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
-}
-
-bool liesIn(const std::string& realPath, const std::string& realFolder)
-{
-    return !realFolder.empty() && realPath.size() > realFolder.size() &&
-           realPath.compare(0, realFolder.size(), realFolder) == 0 && realPath[realFolder.size()] == '/';
-}
-
 // The path inside the maps folder that a path from a message names, its
 // links resolved, or empty when it leads outside or to something other than
 // a regular file.
@@ -134,15 +102,14 @@ std::string confineMapPath(const std::string& path, bool saving)
         while (realPathOf(existing).empty() && existing.size() > folder.size())
             existing.erase(existing.rfind('/'));
         const std::string realExisting = realPathOf(existing);
-        if (realExisting == realFolder || liesIn(realExisting, realFolder))
+        if (liesIn(realExisting, realFolder))
         {
             platform::makeFolders(parent);
             realParent = realPathOf(parent);
         }
     }
     std::string resolved;
-    if (!name.empty() && name != "." && !realParent.empty() &&
-        (realParent == realFolder || liesIn(realParent, realFolder)))
+    if (!name.empty() && name != "." && !realParent.empty() && (liesIn(realParent, realFolder)))
     {
         resolved = realParent + "/" + name;
         struct stat status = {};

@@ -99,7 +99,8 @@ TEST_F(StreamerTest, ACloseDropsTheFilesRequestsThatCameBehindIt)
     }
     streamer.holdRequests(false);
     ASSERT_TRUE(waitUntil([&] { return streamer.waitingRequests() == 0; }));
-    EXPECT_FALSE(streamer.isFileOpenedInRead(path));
+    // The ring may empty before the close has left the open list.
+    EXPECT_TRUE(waitUntil([&] { return !streamer.isFileOpenedInRead(path); }));
 }
 
 TEST_F(StreamerTest, TwoReadersShareOneEntryOfTheOpenList)

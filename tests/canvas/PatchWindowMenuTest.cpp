@@ -414,33 +414,54 @@ TEST_F(PatchWindowMenus, ARealRightClickOnABoxShowsTheSelectionMenuAndCopyFromIt
     window->Raise();
     pumpEvents(200);
     settle();
-    // Keys typed into the popup once it is up, while the window waits in it.
+    // Keys typed into the popup once it is shown, while the window waits in
+    // it: Home picks its first entry wherever the pointer rests, then Down
+    // reaches Copy.
     wxTimer keys;
-    int opened = 0;
+    int typed = 0;
     keys.Bind(wxEVT_TIMER,
               [&](wxTimerEvent&)
               {
-                  ++opened;
+                  ++typed;
                   wxUIActionSimulator typing;
-                  typing.Char(WXK_DOWN);
+                  typing.Char(WXK_HOME);
                   typing.Char(WXK_DOWN);
                   typing.Char(WXK_RETURN);
               });
+    int shown = 0;
+    window->Bind(wxEVT_MENU_OPEN,
+                 [&](wxMenuEvent& event)
+                 {
+                     if (event.GetMenu() == window->getSelectionMenu())
+                     {
+                         ++shown;
+                         keys.StartOnce(300);
+                     }
+                     event.Skip();
+                 });
+    int popups = 0;
     bool inPopup = false;
     window->setPopupChooser(
         [&](wxMenu& menu, const wxPoint& at)
         {
+            ++popups;
             inPopup = &menu == window->getSelectionMenu();
-            keys.StartOnce(400);
             return canvas::windowMenuId(window->GetPopupMenuSelectionFromUser(menu, at));
         });
+    // A click lost while a loaded server catches up is given again.
     wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(middleOf(a)));
-    settle();
-    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    for (int attempt = 0; attempt < 3 && popups == 0; ++attempt)
+    {
+        mouse.MouseMove(window->ClientToScreen(middleOf(a)));
+        settle();
+        mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+        pumpUntil([&] { return popups > 0; }, 3000);
+    }
     ASSERT_TRUE(pumpUntil([&] { return clipboard.hasText(); }, 8000));
+    EXPECT_EQ(popups, 1);
     EXPECT_TRUE(inPopup);
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(typed, 1);
     std::string text;
     ASSERT_TRUE(clipboard.getText(text));
     EXPECT_NE(text.find("TrunelSelection"), std::string::npos);

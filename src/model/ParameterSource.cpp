@@ -146,6 +146,14 @@ Parameter* ParameterSource::getParameterOrPlaceholder(int32_t id, const std::str
     return placeholder;
 }
 
+double ParameterSource::getParameterNumber(int32_t id, double fallback) const
+{
+    double value = fallback;
+    if (Parameter* parameter = getParameter(id))
+        parameter->getValue(value);
+    return value;
+}
+
 bool ParameterSource::setParameter(int32_t id, const std::string& text)
 {
     return setValueOf(getParameter(id), text);

@@ -118,6 +118,8 @@ public:
     // a Text parameter "Parameter <id>" holding defaultText, with no control,
     // exposed and visible. Keeps the values of ids a module lacks.
     Parameter* getParameterOrPlaceholder(int32_t id, const std::string& defaultText = "0.0");
+    // The number the parameter with that id holds; fallback when there is none.
+    double getParameterNumber(int32_t id, double fallback = 0.0) const;
 
     // Listener entries; listeners may belong to any source and are not owned.
     virtual void addParameterLink(int32_t producerId, Parameter* listener);

@@ -12,6 +12,7 @@
 #include "factory/FactoryEnvironment.h"
 #include "model/ParameterServices.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -113,20 +114,16 @@ public:
     std::vector<TrunelDescription> next;
 };
 
-class DocumentEnvironment : public FactoryEnvironment
+class DocumentEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
     std::unique_ptr<TrunelFactory> makeVST3Factory() override
     {
         auto made = std::make_unique<ListedTypes>();
         types = made.get();
         return made;
     }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 
     // Owned by the factory front.
     ListedTypes* types = nullptr;

@@ -24,6 +24,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/ModuleBench.h"
 #include "support/RealtimeGuard.h"
 #include "support/SignalAnalysis.h"
@@ -84,23 +85,18 @@ constexpr BuiltinModuleRow toneRows[] = {
 
 // The factory front with the oscillators and the test constant built in,
 // the device factories as the program has them, and no plug-ins or groups.
-class ToneEnvironment : public FactoryEnvironment
+class ToneEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
-    bool isOfflineInstance(TrunelContext*) override { return false; }
-    std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override
+    ToneEnvironment()
+        : BuiltinOnlyEnvironment(toneRows, std::size(toneRows),
+                                 [](BuiltinModuleBinder& binder)
+                                 {
+                                     bindOscillators(binder);
+                                     binder.bind<ConstantValue>("Constant");
+                                 })
     {
-        BuiltinModuleBinder binder;
-        bindOscillators(binder);
-        binder.bind<ConstantValue>("Constant");
-        return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(toneRows, std::size(toneRows)),
-                                                     std::move(binder));
     }
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 };
 
 // A parameter whose user range is the given one.

@@ -18,6 +18,7 @@
 #include "foundation/Prefs.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
 
@@ -47,23 +48,19 @@ constexpr BuiltinModuleRow patchRows[] = {
 };
 // clang-format on
 
-class PatchEnvironment : public FactoryEnvironment
+// The test's rows and classes alone.
+class PatchEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
-    bool isOfflineInstance(TrunelContext*) override { return false; }
-    std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override
+    PatchEnvironment()
+        : BuiltinOnlyEnvironment(patchRows, std::size(patchRows),
+                                 [](BuiltinModuleBinder& binder)
+                                 {
+                                     binder.bind<SourceModule>("Gate");
+                                     binder.bind<SinkModule>("GateClock");
+                                 })
     {
-        BuiltinModuleBinder binder;
-        binder.bind<SourceModule>("Gate");
-        binder.bind<SinkModule>("GateClock");
-        return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(patchRows, std::size(patchRows)),
-                                                     std::move(binder));
     }
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 };
 
 class PatchEndToEnd : public WindowFixture

@@ -19,6 +19,7 @@
 #include "foundation/Prefs.h"
 #include "gui/framework/TrunelGUI.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
@@ -75,23 +76,19 @@ constexpr BuiltinModuleRow rows[] = {
 };
 // clang-format on
 
-class Environment : public FactoryEnvironment
+// The test's rows and classes alone.
+class Environment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
-    bool isOfflineInstance(TrunelContext*) override { return false; }
-    std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override
+    Environment()
+        : BuiltinOnlyEnvironment(rows, std::size(rows),
+                                 [](BuiltinModuleBinder& binder)
+                                 {
+                                     binder.bind<BoxModule>("Gate");
+                                     binder.bind<ThrowingModule>("Change");
+                                 })
     {
-        BuiltinModuleBinder binder;
-        binder.bind<BoxModule>("Gate");
-        binder.bind<ThrowingModule>("Change");
-        return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(rows, std::size(rows)),
-                                                     std::move(binder));
     }
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 };
 
 class PatchWindowMenus : public WindowFixture

@@ -15,6 +15,7 @@
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/LoopbackMIDIBackend.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -31,19 +32,11 @@ namespace
 {
 
 // The factory front with the device factories and nothing built in.
-class DevicesOnlyEnvironment : public FactoryEnvironment
+// No built-in rows: the device modules alone.
+class DevicesOnlyEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
-    bool isOfflineInstance(TrunelContext*) override { return false; }
-    std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override
-    {
-        return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(nullptr, 0), BuiltinModuleBinder());
-    }
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
+    DevicesOnlyEnvironment() : BuiltinOnlyEnvironment(nullptr, 0, [](BuiltinModuleBinder&) {}) {}
 };
 
 class MIDIPatch : public InstanceTest

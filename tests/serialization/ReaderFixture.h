@@ -11,6 +11,7 @@
 #include "serialization/VoiceDocumentCloner.h"
 #include "serialization/WrapperModuleMaker.h"
 
+#include "support/BuiltinOnlyEnvironment.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,16 +41,11 @@ public:
     OnlineModule();
 };
 
-class ReaderEnvironment : public FactoryEnvironment
+class ReaderEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
     bool isOfflineInstance(TrunelContext* context) override { return context == offlineInstance; }
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 
     TrunelContext* offlineInstance = nullptr;
 };

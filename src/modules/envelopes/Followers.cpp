@@ -24,14 +24,6 @@ double millisecondsToSamples(const DSPInfo* dsp, double milliseconds)
     return std::trunc(milliseconds * (dsp ? dsp->samplesPerMs : 0.0));
 }
 
-double numberOf(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 } // namespace
 
 double lagCoefficient(double samples)
@@ -70,7 +62,7 @@ void EnvelopeFollower::nameChannels()
 
 double EnvelopeFollower::coefficientOf(int32_t id) const
 {
-    return lagCoefficient(millisecondsToSamples(getDSPInfo(), numberOf(*this, id)));
+    return lagCoefficient(millisecondsToSamples(getDSPInfo(), getParameterNumber(id)));
 }
 
 void EnvelopeFollower::computeCoefficients()
@@ -154,7 +146,7 @@ Smoother::Smoother()
 
 void Smoother::computeCoefficient()
 {
-    coefficient.store(lagCoefficient(millisecondsToSamples(getDSPInfo(), numberOf(*this, ParameterTime))),
+    coefficient.store(lagCoefficient(millisecondsToSamples(getDSPInfo(), getParameterNumber(ParameterTime))),
                       std::memory_order_relaxed);
 }
 

@@ -16,14 +16,6 @@ namespace zentor
 namespace
 {
 
-double numberOf(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 // A length in samples as the sample modules take it: no number is 0, and
 // it stays within the largest ring either way.
 float limitedSamples(float d)
@@ -154,10 +146,10 @@ void CombFilter::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == 0)
-        feedback.store(numberOf(*this, 0), std::memory_order_release);
+        feedback.store(getParameterNumber(0), std::memory_order_release);
     if (all || id == 1)
     {
-        const float damp = float(numberOf(*this, 1));
+        const float damp = float(getParameterNumber(1));
         damp1.store(damp, std::memory_order_release);
         damp2.store(1.0f - damp, std::memory_order_release);
     }
@@ -198,7 +190,7 @@ void AllpassFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        coefficient.store(numberOf(*this, 0), std::memory_order_release);
+        coefficient.store(getParameterNumber(0), std::memory_order_release);
 }
 
 void AllpassFilter::nameChannels()
@@ -332,7 +324,7 @@ void CombFilter2::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        feedback.store(numberOf(*this, 0), std::memory_order_release);
+        feedback.store(getParameterNumber(0), std::memory_order_release);
 }
 
 void CombFilter2::nameChannels()

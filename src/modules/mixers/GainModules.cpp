@@ -18,14 +18,6 @@ const double halfPi = 2.0 * std::atan(1.0);
 const double pi = 4.0 * std::atan(1.0);
 const double sqrtTen = std::pow(10.0, 0.5);
 
-double numberOf(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 } // namespace
 
 void fiveSpeakerGains(double b, float gains[5])
@@ -123,7 +115,7 @@ void Gain::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
-        const double target = numberOf(*this, 0);
+        const double target = getParameterNumber(0);
         publishTargets(&target);
     }
 }
@@ -194,7 +186,7 @@ void Pan::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
-        const double x = numberOf(*this, 0);
+        const double x = getParameterNumber(0);
         const double targets[2] = {double(float(std::cos(x))), double(float(std::sin(x)))};
         publishTargets(targets);
     }
@@ -242,7 +234,7 @@ void DIV5::parameterUpdate(int32_t id, Parameter* parameter)
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
         float gains[5];
-        fiveSpeakerGains(-(pi * numberOf(*this, 0) * (1.0 / 180.0)), gains);
+        fiveSpeakerGains(-(pi * getParameterNumber(0) * (1.0 / 180.0)), gains);
         double targets[5];
         for (int k = 0; k < 5; ++k)
             targets[k] = gains[k];
@@ -273,7 +265,7 @@ void StereoSqueezer::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
-        const double w = numberOf(*this, 0);
+        const double w = getParameterNumber(0);
         direct.store(w * 0.5 + 0.5, std::memory_order_relaxed);
         cross.store((1.0 - w) * 0.5, std::memory_order_relaxed);
     }

@@ -10,19 +10,6 @@
 namespace zentor
 {
 
-namespace
-{
-
-double numberOf(Trunel& module, int32_t id, double fallback)
-{
-    double value = fallback;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
-} // namespace
-
 // --- Didarevirizud ---
 
 Didarevirizud::Didarevirizud()
@@ -42,13 +29,13 @@ void Didarevirizud::parameterUpdate(int32_t id, Parameter* parameter)
     // frames and the levels within 1 .. 1024.
     if (all || id == ParameterSampleRate)
     {
-        double value = numberOf(*this, ParameterSampleRate, 1.0);
+        double value = getParameterNumber(ParameterSampleRate, 1.0);
         value = value == value ? std::fmin(std::fmax(value, 0.0), 1.0) : 1.0;
         holdLength.store(int32_t((1.0 - value) * 100.0), std::memory_order_relaxed);
     }
     if (all || id == ParameterBitDepth)
     {
-        double value = numberOf(*this, ParameterBitDepth, 1.0);
+        double value = getParameterNumber(ParameterBitDepth, 1.0);
         value = value == value ? std::fmin(std::fmax(value, 0.0), 1.0) : 1.0;
         const int32_t exponent = int32_t(float(value * 10.0));
         levels.store(std::max(1, 1 << exponent), std::memory_order_relaxed);
@@ -133,13 +120,13 @@ void Dither::parameterUpdate(int32_t id, Parameter* parameter)
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == ParameterFinalBitDepth)
     {
-        const double value = numberOf(*this, ParameterFinalBitDepth, 12.0);
+        const double value = getParameterNumber(ParameterFinalBitDepth, 12.0);
         // The step table has 13 entries, whatever a link sets.
         const int32_t index = value == value ? int32_t(std::fmin(std::fmax(value, 0.0), 12.0)) : 12;
         choice.store(index, std::memory_order_relaxed);
     }
     if (all || id == ParameterNoiseShaping)
-        shaping.store(numberOf(*this, ParameterNoiseShaping, 0.5), std::memory_order_relaxed);
+        shaping.store(getParameterNumber(ParameterNoiseShaping, 0.5), std::memory_order_relaxed);
     if (all || id == ParameterTruncateOnly)
     {
         bool on = false;

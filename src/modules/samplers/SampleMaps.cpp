@@ -305,9 +305,7 @@ SampleMap::SampleMap() : TableMap("TSM", "SampleMap")
 
 SampleMap::~SampleMap()
 {
-    takeLockWaiting();
-    table.clear();
-    lock.unlock();
+    clearTable(table);
 }
 
 void SampleMap::nameChannels()
@@ -368,10 +366,7 @@ void SampleMap::process()
 
 std::map<int32_t, double> SampleMap::getTable()
 {
-    takeLockWaiting();
-    std::map<int32_t, double> copy(table.begin(), table.end());
-    lock.unlock();
-    return copy;
+    return copyTable<std::map<int32_t, double>>(table);
 }
 
 void SampleMap::writeTable(std::ostream& out) const
@@ -389,12 +384,7 @@ void SampleMap::replaceTable(const std::vector<std::string>& pieces)
         if (ZStringToDouble(pieces[i + 1], &value))
             entries.emplace_back(leadingInteger(pieces[i]), value);
     }
-    takeLockWaiting();
-    table.clear();
-    pool.reserve(std::max(kInitialNodes, entries.size()));
-    for (const auto& [index, value] : entries)
-        table[index] = value;
-    lock.unlock();
+    refillTable(table, entries);
 }
 
 // --- MIDIMap ---
@@ -410,9 +400,7 @@ MIDIMap::MIDIMap() : TableMap("TMM", "MIDIMap")
 
 MIDIMap::~MIDIMap()
 {
-    takeLockWaiting();
-    table.clear();
-    lock.unlock();
+    clearTable(table);
 }
 
 void MIDIMap::nameChannels()
@@ -476,10 +464,7 @@ void MIDIMap::process()
 
 std::multimap<int32_t, MIDIEvent> MIDIMap::getTable()
 {
-    takeLockWaiting();
-    std::multimap<int32_t, MIDIEvent> copy(table.begin(), table.end());
-    lock.unlock();
-    return copy;
+    return copyTable<std::multimap<int32_t, MIDIEvent>>(table);
 }
 
 void MIDIMap::writeTable(std::ostream& out) const
@@ -503,12 +488,7 @@ void MIDIMap::replaceTable(const std::vector<std::string>& pieces)
         event.detune = float(extra);
         entries.emplace_back(leadingInteger(pieces[i]), event);
     }
-    takeLockWaiting();
-    table.clear();
-    pool.reserve(std::max(kInitialNodes, entries.size()));
-    for (const auto& [index, event] : entries)
-        table.emplace(index, event);
-    lock.unlock();
+    refillTable(table, entries);
 }
 
 } // namespace zentor

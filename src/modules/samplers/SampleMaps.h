@@ -18,6 +18,7 @@
 #include "model/Trunel.h"
 #include "modules/samplers/MapNodePool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory_resource>
@@ -88,10 +89,47 @@ protected:
     virtual void replaceTable(const std::vector<std::string>& pieces) = 0;
     void takeLockWaiting();
 
+    // A copy of the table, taken under the lock.
+    template <class Copy, class Table> Copy copyTable(const Table& table)
+    {
+        takeLockWaiting();
+        Copy copy(table.begin(), table.end());
+        lock.unlock();
+        return copy;
+    }
+    // The table emptied and filled with the entries under the lock, room
+    // reserved for them first; for a map the last entry of an index wins.
+    template <class Table, class Entries> void refillTable(Table& table, const Entries& entries)
+    {
+        takeLockWaiting();
+        table.clear();
+        pool.reserve(std::max(kInitialNodes, entries.size()));
+        for (const auto& [index, value] : entries)
+            place(table, index, value);
+        lock.unlock();
+    }
+    template <class Table> void clearTable(Table& table)
+    {
+        takeLockWaiting();
+        table.clear();
+        lock.unlock();
+    }
+
     Mutex lock;
     MapNodePool pool{kInitialNodes};
 
 private:
+    template <class Value>
+    static void place(std::pmr::map<int32_t, Value>& table, int32_t index, const Value& value)
+    {
+        table.insert_or_assign(index, value);
+    }
+    template <class Value>
+    static void place(std::pmr::multimap<int32_t, Value>& table, int32_t index, const Value& value)
+    {
+        table.emplace(index, value);
+    }
+
     const char* className;
 };
 

@@ -17,14 +17,6 @@ namespace zentor
 namespace
 {
 
-double numberValue(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 bool switchValue(const Trunel& module, int32_t id)
 {
     bool on = false;
@@ -102,20 +94,20 @@ void MIDIToSync::parameterUpdate(int32_t id, Parameter* parameter)
             tempo->setSaved(on);
     }
     if (all || id == ParameterTempo)
-        fixedTempo.store(numberValue(*this, ParameterTempo), std::memory_order_release);
+        fixedTempo.store(getParameterNumber(ParameterTempo), std::memory_order_release);
     if (all || id == ParameterNumerator)
-        numerator.store(numeratorFromChoice(numberValue(*this, ParameterNumerator)),
+        numerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)),
                         std::memory_order_release);
     if (all || id == ParameterDenominator)
-        denominator.store(denominatorFromChoice(numberValue(*this, ParameterDenominator)),
+        denominator.store(denominatorFromChoice(getParameterNumber(ParameterDenominator)),
                           std::memory_order_release);
     if (all || id == ParameterResync)
     {
-        const int32_t index = std::clamp(int32_t(std::lround(numberValue(*this, ParameterResync))), 0, 4);
+        const int32_t index = std::clamp(int32_t(std::lround(getParameterNumber(ParameterResync))), 0, 4);
         measures.store(index == 4 ? 0 : int32_t(1) << index, std::memory_order_release);
     }
     if (all || id == ParameterWindow)
-        window.store(std::clamp(int32_t(std::lround(numberValue(*this, ParameterWindow))), 1, 50),
+        window.store(std::clamp(int32_t(std::lround(getParameterNumber(ParameterWindow))), 1, 50),
                      std::memory_order_release);
     if (all || id == ParameterRoundTempo)
         rounding.store(switchValue(*this, ParameterRoundTempo), std::memory_order_release);

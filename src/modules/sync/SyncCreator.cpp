@@ -13,19 +13,6 @@
 namespace zentor
 {
 
-namespace
-{
-
-double numberValue(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
-} // namespace
-
 SyncCreator::SyncCreator()
 {
     setTypeName("Sync Creator");
@@ -125,10 +112,10 @@ void SyncCreator::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == ParameterNumerator)
-        pendingNumerator.store(numeratorFromChoice(numberValue(*this, ParameterNumerator)),
+        pendingNumerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)),
                                std::memory_order_release);
     if (all || id == ParameterDenominator)
-        pendingDenominator.store(denominatorFromChoice(numberValue(*this, ParameterDenominator)),
+        pendingDenominator.store(denominatorFromChoice(getParameterNumber(ParameterDenominator)),
                                  std::memory_order_release);
 }
 

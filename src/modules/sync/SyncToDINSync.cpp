@@ -25,14 +25,6 @@ int32_t frameOf(double quarterNotes, double perSample, int32_t low, int32_t high
 // Quarter notes per pulse by "Pulse At" index: 4 / n for 1/n.
 constexpr double kDivisions[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 384};
 
-double numberValue(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 } // namespace
 
 SyncToDINSync::SyncToDINSync()
@@ -72,7 +64,7 @@ void SyncToDINSync::nameChannels()
 
 void SyncToDINSync::updatePulsePeriod()
 {
-    const long index = std::lround(numberValue(*this, ParameterPulseAt));
+    const long index = std::lround(getParameterNumber(ParameterPulseAt));
     if (index >= 0 && index < long(std::size(kDivisions)))
         period.store(4.0 / kDivisions[index], std::memory_order_release);
 }
@@ -94,7 +86,7 @@ void SyncToDINSync::parameterUpdate(int32_t id, Parameter* parameter)
         break;
     case ParameterUserLength:
         if (override.load(std::memory_order_acquire))
-            userLengthSetting.store(int32_t(numberValue(*this, ParameterUserLength)),
+            userLengthSetting.store(int32_t(getParameterNumber(ParameterUserLength)),
                                     std::memory_order_release);
         updatePulsePeriod();
         break;
@@ -102,7 +94,7 @@ void SyncToDINSync::parameterUpdate(int32_t id, Parameter* parameter)
         if (Parameter* option = getParameter(ParameterOverride))
             option->getValue(on);
         override.store(on, std::memory_order_release);
-        userLengthSetting.store(int32_t(numberValue(*this, ParameterUserLength)), std::memory_order_release);
+        userLengthSetting.store(int32_t(getParameterNumber(ParameterUserLength)), std::memory_order_release);
         updatePulsePeriod();
         break;
     default:

@@ -31,14 +31,6 @@ bool switchValue(const Trunel& module, int32_t id)
     return on;
 }
 
-double numberValue(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 // The last component of an OSC address; empty when there is none.
 std::string lastComponent(const std::string& address)
 {
@@ -288,8 +280,8 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     };
     auto readSignature = [this]
     {
-        pendingNumerator.store(numeratorFromChoice(numberValue(*this, ParameterNumerator)));
-        pendingDenominator.store(denominatorFromChoice(numberValue(*this, ParameterDenominator)));
+        pendingNumerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)));
+        pendingDenominator.store(denominatorFromChoice(getParameterNumber(ParameterDenominator)));
     };
     std::string text;
     double result = 0.0;
@@ -314,7 +306,7 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
         pushButton(ParameterFF, [this] { request(RequestJump, 1.0); });
         break;
     case ParameterBPM:
-        tempo.store(numberValue(*this, ParameterBPM), std::memory_order_release);
+        tempo.store(getParameterNumber(ParameterBPM), std::memory_order_release);
         break;
     case ParameterNumerator:
     case ParameterDenominator:
@@ -335,16 +327,16 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     {
         play.store(switchValue(*this, ParameterPlay));
         pause.store(switchValue(*this, ParameterPause));
-        tempo.store(numberValue(*this, ParameterBPM));
+        tempo.store(getParameterNumber(ParameterBPM));
         loopMode.store(switchValue(*this, ParameterLoopMode));
         readSignature();
         shownNumerator.store(pendingNumerator.load());
         shownDenominator.store(pendingDenominator.load());
         std::lock_guard<std::mutex> hold(pointsLock);
         MusicalPosition point = displayPosition();
-        if (point.setQuarterNotes(numberValue(*this, ParameterInPPQ), true))
+        if (point.setQuarterNotes(getParameterNumber(ParameterInPPQ), true))
             inPoint.store(point.quarterNotes());
-        if (point.setQuarterNotes(numberValue(*this, ParameterOutPPQ), true))
+        if (point.setQuarterNotes(getParameterNumber(ParameterOutPPQ), true))
             outPoint.store(point.quarterNotes());
         break;
     }

@@ -17,6 +17,7 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/TempSettings.h"
 
 #include <memory>
@@ -59,19 +60,14 @@ private:
     int* deletions;
 };
 
-class CommandEnvironment : public FactoryEnvironment
+class CommandEnvironment : public BuiltinOnlyEnvironment
 {
 public:
-    bool isReWireMode() override { return false; }
     // While set the instance counts as offline, so the factory refuses
     // the online box.
     bool isOfflineInstance(TrunelContext*) override { return offline; }
     bool offline = false;
     std::unique_ptr<BasicTrunelsFactory> makeBuiltinFactory() override;
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
 };
 
 class RecordingCanvas : public PatchCanvas

@@ -3,12 +3,12 @@
 
 #include "engine/DSPInfo.h"
 #include "factory/Factory.h"
-#include "factory/FactoryEnvironment.h"
 #include "foundation/Prefs.h"
 #include "model/TrunelGroup.h"
 #include "modules/mixers/StripMixers.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/NullContext.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -23,21 +23,12 @@ namespace zentor::test
 namespace
 {
 
-class BuiltinOnly : public FactoryEnvironment
-{
-public:
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
-};
-
 TEST(StripNamePatch, AStripNameIsSavedAndOpenedWithThePatch)
 {
     ParserLibrary library;
     TempSettings settings;
     TempFolder folder;
-    BuiltinOnly environment;
+    BuiltinOnlyEnvironment environment;
     setFactoryEnvironment(&environment);
     Prefs::writeString("Application.baseDir_x64", TRUNEL_SOURCE_DIR);
     DSPInfo dsp(44100, 256, 512, 2, 0, false);

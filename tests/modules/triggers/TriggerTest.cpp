@@ -6,12 +6,12 @@
 #include "modules/triggers/Trigger.h"
 #include "engine/Clock.h"
 #include "engine/DSPInfo.h"
-#include "factory/FactoryEnvironment.h"
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuiltinOnlyEnvironment.h"
 #include "support/ModuleBench.h"
 #include "support/NullContext.h"
 #include "support/TempFolder.h"
@@ -226,21 +226,12 @@ TEST(Trigger, TheValuePathFiresOnTheFirstValueAfterAPress)
 }
 
 // The built-in modules only.
-class BuiltinOnly : public FactoryEnvironment
-{
-public:
-    std::unique_ptr<TrunelFactory> makeVSTFactory() override { return nullptr; }
-    std::unique_ptr<TrunelFactory> makeVST3Factory() override { return nullptr; }
-    TrunelFactory* getGroupFactory() override { return nullptr; }
-    void destroyGroupFactory() override {}
-};
-
 TEST(TriggerPatch, AtLoadFiresOnceThePatchIsOpened)
 {
     ParserLibrary library;
     TempSettings settings;
     TempFolder folder;
-    BuiltinOnly environment;
+    BuiltinOnlyEnvironment environment;
     setFactoryEnvironment(&environment);
     Prefs::writeString("Application.baseDir_x64", TRUNEL_SOURCE_DIR);
     DSPInfo dsp(48000, kBlock, 512, 2, 0, false);

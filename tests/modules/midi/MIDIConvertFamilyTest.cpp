@@ -3,6 +3,7 @@
 
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "modules/midi/MIDIConvertHelpers.h"
 #include "modules/midi/MIDIConvertModules.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -313,6 +315,38 @@ TEST(MIDIConverters, ParameterRangesAndDefaults)
     bool smooth = false;
     voice.getParameter(4)->getValue(smooth);
     EXPECT_TRUE(smooth);
+}
+
+TEST(MIDIConverters, SamplesBecomeIntegersForEveryFloat)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float sample;
+        int32_t truncated;
+        int data;   // trunc(x * 127 + 0.5) in 0..127
+        int number; // trunc(x) in 0..127
+    };
+    for (const Case& c : {Case{0.0f, 0, 0, 0}, Case{1.0f, 1, 127, 1}, Case{-0.5f, 0, 0, 0},
+                          Case{2.02f, 2, 127, 2}, Case{0.5f, 0, 64, 0}, Case{127.9f, 127, 127, 127},
+                          Case{200.0f, 200, 127, 127}, Case{-5.0f, -5, 0, 0}, Case{nan, 0, 0, 0},
+                          Case{inf, std::numeric_limits<int32_t>::max(), 127, 127},
+                          Case{-inf, std::numeric_limits<int32_t>::min(), 0, 0},
+                          Case{3e9f, std::numeric_limits<int32_t>::max(), 127, 127},
+                          Case{-3e9f, std::numeric_limits<int32_t>::min(), 0, 0}})
+    {
+        EXPECT_EQ(truncateSample(c.sample), c.truncated) << c.sample;
+        EXPECT_EQ(dataByteOf(c.sample), c.data) << c.sample;
+        EXPECT_EQ(numberOf(c.sample), c.number) << c.sample;
+    }
+    EXPECT_EQ(truncateSample64(nan), 0);
+    EXPECT_EQ(truncateSample64(-3e38f), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(truncateSample64(1e19f), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(truncateSample64(-2.5f), -2);
+    EXPECT_EQ(velocityOfAmplitude(1.7f), 127);
+    EXPECT_EQ(velocityOfAmplitude(0.5f), 64);
+    EXPECT_EQ(velocityOfAmplitude(-3.0f), 0);
+    EXPECT_EQ(velocityOfAmplitude(nan), 0);
 }
 
 } // namespace

@@ -327,13 +327,13 @@ TEST(MIDIConverters, SamplesBecomeIntegersForEveryFloat)
         int data;   // trunc(x * 127 + 0.5) in 0..127
         int number; // trunc(x) in 0..127
     };
-    for (const Case& c : {Case{0.0f, 0, 0, 0}, Case{1.0f, 1, 127, 1}, Case{-0.5f, 0, 0, 0},
-                          Case{2.02f, 2, 127, 2}, Case{0.5f, 0, 64, 0}, Case{127.9f, 127, 127, 127},
-                          Case{200.0f, 200, 127, 127}, Case{-5.0f, -5, 0, 0}, Case{nan, 0, 0, 0},
-                          Case{inf, std::numeric_limits<int32_t>::max(), 127, 127},
-                          Case{-inf, std::numeric_limits<int32_t>::min(), 0, 0},
-                          Case{3e9f, std::numeric_limits<int32_t>::max(), 127, 127},
-                          Case{-3e9f, std::numeric_limits<int32_t>::min(), 0, 0}})
+    for (const Case& c :
+         {Case{0.0f, 0, 0, 0}, Case{1.0f, 1, 127, 1}, Case{-0.5f, 0, 0, 0}, Case{2.02f, 2, 127, 2},
+          Case{0.5f, 0, 64, 0}, Case{127.9f, 127, 127, 127}, Case{200.0f, 200, 127, 127},
+          Case{-5.0f, -5, 0, 0}, Case{nan, 0, 0, 0}, Case{inf, std::numeric_limits<int32_t>::max(), 127, 127},
+          Case{-inf, std::numeric_limits<int32_t>::min(), 0, 0},
+          Case{3e9f, std::numeric_limits<int32_t>::max(), 127, 127},
+          Case{-3e9f, std::numeric_limits<int32_t>::min(), 0, 0}})
     {
         EXPECT_EQ(truncateSample(c.sample), c.truncated) << c.sample;
         EXPECT_EQ(dataByteOf(c.sample), c.data) << c.sample;

@@ -35,6 +35,8 @@ float centsOfFrequency(float frequency, int note)
 
 float frequencyOfNote(int note, float cents)
 {
+    if (cents == 0.0f)
+        return noteFrequency(note);
     return noteFrequency(note) * std::exp2(cents * 0.00083333335f);
 }
 

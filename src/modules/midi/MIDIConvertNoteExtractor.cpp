@@ -323,6 +323,42 @@ void TrunelMIDIToFreqAmp::handle(const MIDIEvent& event)
     }
 }
 
+namespace
+{
+
+// One ramp's state, copied out of the module so that the frame loop keeps
+// it in registers.
+struct Ramp
+{
+    float current, step, target;
+};
+
+// Adds the step and stops at the target once reached or passed.
+template <bool Rising> inline void advance(Ramp& ramp)
+{
+    ramp.current += ramp.step;
+    if (Rising ? ramp.current >= ramp.target : ramp.current <= ramp.target)
+    {
+        ramp.current = ramp.target;
+        ramp.step = 0.0f;
+    }
+}
+
+template <bool AmplitudeRising, bool FrequencyRising>
+void rampFrames(Ramp& amplitude, Ramp& frequency, float bend, float* __restrict frequencyOut,
+                float* __restrict amplitudeOut, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        advance<AmplitudeRising>(amplitude);
+        advance<FrequencyRising>(frequency);
+        frequencyOut[i] = frequency.current * bend;
+        amplitudeOut[i] = amplitude.current;
+    }
+}
+
+} // namespace
+
 void TrunelMIDIToFreqAmp::writeSpan(uint32_t from, uint32_t count)
 {
     float* frequency = getSampleOut(OutputFrequency) + from;
@@ -331,23 +367,19 @@ void TrunelMIDIToFreqAmp::writeSpan(uint32_t from, uint32_t count)
     float* trigger = getSampleOut(OutputTrigger) + from;
     if (frequencyStep != 0.0f || amplitudeStep != 0.0f)
     {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            currentAmplitude += amplitudeStep;
-            if (amplitudeRising ? currentAmplitude >= targetAmplitude : currentAmplitude <= targetAmplitude)
-            {
-                currentAmplitude = targetAmplitude;
-                amplitudeStep = 0.0f;
-            }
-            currentFrequency += frequencyStep;
-            if (frequencyRising ? currentFrequency >= targetFrequency : currentFrequency <= targetFrequency)
-            {
-                currentFrequency = targetFrequency;
-                frequencyStep = 0.0f;
-            }
-            frequency[i] = currentFrequency * bendFactor;
-            amplitude[i] = currentAmplitude;
-        }
+        Ramp a{currentAmplitude, amplitudeStep, targetAmplitude};
+        Ramp f{currentFrequency, frequencyStep, targetFrequency};
+        const float bend = bendFactor;
+        if (amplitudeRising)
+            frequencyRising ? rampFrames<true, true>(a, f, bend, frequency, amplitude, count)
+                            : rampFrames<true, false>(a, f, bend, frequency, amplitude, count);
+        else
+            frequencyRising ? rampFrames<false, true>(a, f, bend, frequency, amplitude, count)
+                            : rampFrames<false, false>(a, f, bend, frequency, amplitude, count);
+        currentAmplitude = a.current;
+        amplitudeStep = a.step;
+        currentFrequency = f.current;
+        frequencyStep = f.step;
     }
     else
     {
@@ -365,10 +397,12 @@ void TrunelMIDIToFreqAmp::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     blockMode = stealingMode.load(std::memory_order_relaxed);
     blockGlide = glideFrames.load(std::memory_order_relaxed);
-    if (noteMarkPending.exchange(false, std::memory_order_acquire))
+    if (noteMarkPending.load(std::memory_order_relaxed) &&
+        noteMarkPending.exchange(false, std::memory_order_acquire))
         currentNote = noNoteMark(blockMode);
     // After this block's messages at frame 0, before its first span.
-    bool resetDue = resetPending.exchange(false, std::memory_order_acquire);
+    bool resetDue = resetPending.load(std::memory_order_relaxed) &&
+                    resetPending.exchange(false, std::memory_order_acquire);
 
     getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
     uint32_t position = 0;

@@ -12,6 +12,7 @@
 #include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
 #include "modules/midi/MIDIConvertModules.h"
+#include "modules/midi/MIDIFilterModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -43,6 +44,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSyncModules(binder);
     bindMonitors(binder);
     bindMIDIConverters(binder);
+    bindMIDIFilters(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,166 @@
+// 1000 "Channel Filter"s at 48000 Hz through the pull path, in blocks of 64
+// and 256 frames, 16 events a block from one source ("Channel 2" off, so one
+// event of the 16 is rejected), each filter's "Filtered Output" handed to a
+// consumer list; against a plain loop doing the same appends and table
+// lookups over 1000 records of plain fields in the same run: the events
+// gathered into an input list, routed by a 16-entry table into two lists,
+// the first handed to the consumer. Counters (medians over stretches of
+// blocks): "ns_per_event" per filter and event, "loop_ns_per_event" and
+// "ratio_to_loop".
+
+#include "BenchModules.h"
+#include "FamilyBenchRig.h"
+#include "factory/BasicTrunelsFactory.h"
+#include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kFilters = 1000;
+constexpr int kEventsPerBlock = 16;
+constexpr int kSampleRate = 48000;
+constexpr int kBlocksPerStretch = 40;
+
+// The block's events: a control change on each channel, spread over the block.
+std::vector<MIDIEvent> blockEvents(int blockSize)
+{
+    std::vector<MIDIEvent> events;
+    for (int k = 0; k < kEventsPerBlock; ++k)
+        events.push_back(makeMIDIEvent(uint8_t(0xB0 | k), uint8_t(k), 64, k * blockSize / kEventsPerBlock));
+    return events;
+}
+
+// One MIDI output carrying the same events every block.
+class EventSource : public Trunel
+{
+public:
+    explicit EventSource(int blockSize) : events(blockEvents(blockSize))
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override
+    {
+        MIDIEventBuffer& out = getMIDIOut(0);
+        out.insert(out.end(), events.begin(), events.end());
+    }
+
+private:
+    std::vector<MIDIEvent> events;
+};
+
+class PlainChannelFilterLoop
+{
+public:
+    explicit PlainChannelFilterLoop(int blockSize) : events(blockEvents(blockSize)), filters(kFilters)
+    {
+        for (Filter& filter : filters)
+        {
+            for (int k = 0; k < 16; ++k)
+                filter.table[k] = k == 1 ? 0 : 1;
+            filter.input.reserve(32);
+            filter.filtered.reserve(32);
+            filter.rejected.reserve(32);
+        }
+        consumer.reserve(32);
+    }
+
+    void runBlock()
+    {
+        for (Filter& filter : filters)
+        {
+            filter.input.clear();
+            filter.input.insert(filter.input.end(), events.begin(), events.end());
+            filter.filtered.clear();
+            filter.rejected.clear();
+            for (const MIDIEvent& event : filter.input)
+                (filter.table[event.status & 0x0F] ? filter.filtered : filter.rejected).push_back(event);
+            consumer.clear();
+            consumer.insert(consumer.end(), filter.filtered.begin(), filter.filtered.end());
+            benchmark::DoNotOptimize(consumer.data());
+        }
+        benchmark::ClobberMemory();
+    }
+
+private:
+    struct Filter
+    {
+        uint8_t table[16];
+        std::vector<MIDIEvent> input, filtered, rejected;
+    };
+    std::vector<MIDIEvent> events;
+    std::vector<Filter> filters;
+    std::vector<MIDIEvent> consumer;
+};
+
+void thousandChannelFilters(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    EventSource source(blockSize);
+    source.init(&rig.context, &rig.dsp);
+    std::vector<std::unique_ptr<Trunel>> filters;
+    for (int m = 0; m < kFilters; ++m)
+    {
+        std::unique_ptr<Trunel> filter(
+            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelFilter"));
+        filter->init(&rig.context, &rig.dsp);
+        Parameter* secondChannel = filter->getParameter(1);
+        filter->setParameterBool(secondChannel, false);
+        filter->fireParameterUpdate(secondChannel, true);
+        bench::link(source, 0, *filter, 0);
+        filters.push_back(std::move(filter));
+    }
+    PlainChannelFilterLoop loop(blockSize);
+    MIDIEventBuffer consumer;
+    consumer.reserve(32);
+    CycleStamp stamp = 0;
+    bench::StretchTimes times;
+    for (auto _ : state)
+        times.measure(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+                    for (const auto& filter : filters)
+                    {
+                        consumer.clear();
+                        filter->fetchOutput(filter->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                            &consumer, nullptr, nullptr);
+                        benchmark::DoNotOptimize(consumer.data());
+                    }
+                benchmark::ClobberMemory();
+            },
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    loop.runBlock();
+            });
+    if (consumer.size() != kEventsPerBlock - 1)
+        state.SkipWithError("the filters did not pass 15 of the 16 events");
+    const double events = double(kBlocksPerStretch) * kFilters * kEventsPerBlock;
+    times.report(state, events);
+    state.counters["ns_per_event"] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_event"] = state.counters["loop_ns_per_sample"];
+    state.counters.erase("ns_per_sample");
+    state.counters.erase("loop_ns_per_sample");
+    filters.clear();
+}
+
+BENCHMARK(thousandChannelFilters)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21)
+    ->UseRealTime();
+
+} // namespace

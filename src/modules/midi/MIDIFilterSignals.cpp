@@ -1,0 +1,159 @@
+#include "modules/midi/MIDIFilterSignals.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/MidiHelpers.h"
+#include "model/Parameter.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+// The signal at the event's frame, the frame brought into the block.
+float signalAt(const float* signal, int32_t frame, uint32_t blockSize)
+{
+    if (frame < 0)
+        frame = 0;
+    else if (uint32_t(frame) >= blockSize)
+        frame = int32_t(blockSize) - 1;
+    return signal[frame];
+}
+
+// No number, or the compared number of the event.
+constexpr int kRejected = -2;
+
+int comparedNumberOf(const MIDIEvent& event, int32_t compared)
+{
+    if (event.status < 0x80)
+        return -1;
+    if (compared == MIDIComparisonFilter::ComparedChannel)
+        return event.status & 0x0F;
+    switch (event.status >> 4)
+    {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+        return compared == MIDIComparisonFilter::ComparedNumber ? event.data1 & 0x7F : event.data2 & 0x7F;
+    case 0xC:
+        return compared == MIDIComparisonFilter::ComparedNumber ? event.data1 & 0x7F : kRejected;
+    case 0xD:
+        return compared == MIDIComparisonFilter::ComparedValue ? event.data1 & 0x7F : kRejected;
+    case 0xE:
+        return compared == MIDIComparisonFilter::ComparedValue ? joinMidi14Bit(event.data1, event.data2)
+                                                               : kRejected;
+    default:
+        return kRejected;
+    }
+}
+
+bool holds(int32_t operation, float c, float s)
+{
+    if (std::isnan(s))
+        return operation == MIDIComparisonFilter::LessThan ||
+               operation == MIDIComparisonFilter::LessThanOrEqual || operation == MIDIComparisonFilter::Equal;
+    switch (operation)
+    {
+    case MIDIComparisonFilter::LessThan:
+        return c < s;
+    case MIDIComparisonFilter::LessThanOrEqual:
+        return c <= s;
+    case MIDIComparisonFilter::GreaterThan:
+        return c > s;
+    case MIDIComparisonFilter::GreaterThanOrEqual:
+        return c >= s;
+    case MIDIComparisonFilter::Equal:
+        return c == s;
+    case MIDIComparisonFilter::Different:
+        return c != s;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+MIDIGate::MIDIGate()
+{
+    setTypeName("MIDI Gate");
+    setName("Gate");
+    addAudioInputs(1);
+    addMIDIInputs(1);
+    addMIDIOutputs(2);
+    setEditorKind(EditorKindNone);
+}
+
+void MIDIGate::nameChannels()
+{
+    nameInput(0, "Gate Signal");
+    nameOutput(OutputFiltered, "Filtered Output");
+    nameOutput(OutputRejected, "Rejected Output");
+}
+
+void MIDIGate::process()
+{
+    const float* gate = getSampleIn(0);
+    const uint32_t blockSize = getDSPInfo()->blockSize;
+    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
+    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
+    for (const MIDIEvent& event : getMIDIIn(0))
+    {
+        const float s = signalAt(gate, event.frame, blockSize);
+        (s != 1.0f && !std::isnan(s) ? rejected : filtered).push_back(event);
+    }
+}
+
+MIDIComparisonFilter::MIDIComparisonFilter()
+{
+    setTypeName("Comparison Filter");
+    setName("Comparison Filter");
+    addAudioInputs(1);
+    addMIDIInputs(1);
+    addMIDIOutputs(2);
+    addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"});
+    addChoice(
+        ParameterComparisonOperator, "Comparison operator",
+        {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different"});
+}
+
+void MIDIComparisonFilter::nameChannels()
+{
+    nameInput(0, "Value to use for comparison");
+    nameOutput(OutputFiltered, "Filtered Output");
+    nameOutput(OutputRejected, "Rejected Output");
+}
+
+void MIDIComparisonFilter::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    int value = 0;
+    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonValue) &&
+        getParameter(ParameterComparisonValue) && getParameter(ParameterComparisonValue)->getValue(value))
+        compared.store(value, std::memory_order_relaxed);
+    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonOperator) &&
+        getParameter(ParameterComparisonOperator) &&
+        getParameter(ParameterComparisonOperator)->getValue(value))
+        operation.store(value, std::memory_order_relaxed);
+}
+
+void MIDIComparisonFilter::process()
+{
+    const float* signal = getSampleIn(0);
+    const uint32_t blockSize = getDSPInfo()->blockSize;
+    const int32_t which = compared.load(std::memory_order_relaxed);
+    const int32_t operation = this->operation.load(std::memory_order_relaxed);
+    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
+    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
+    for (const MIDIEvent& event : getMIDIIn(0))
+    {
+        const int c = comparedNumberOf(event, which);
+        const bool pass =
+            c != kRejected && holds(operation, float(c), signalAt(signal, event.frame, blockSize));
+        (pass ? filtered : rejected).push_back(event);
+    }
+}
+
+} // namespace zentor

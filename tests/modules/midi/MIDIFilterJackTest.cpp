@@ -1,0 +1,236 @@
+// A Channel Filter between real MIDI ports, through a JACK server of the
+// test's own (dummy driver, 48000 Hz, 256 frames): jack_midiseq into a MIDI
+// input module, the filter with "Channel 2" off, a MIDI output module, and
+// jack_midi_dump, which must print every event the input module delivered
+// except channel 2's, byte for byte and in order. Without jackd,
+// jack_midiseq or jack_midi_dump the test skips.
+
+#include "audio/DummyJackServer.h"
+#include "devices/MIDIDevice.h"
+#include "engine/DSPInfo.h"
+#include "engine/DeviceManager.h"
+#include "engine/InstanceFixture.h"
+#include "foundation/Prefs.h"
+#include "model/Parameter.h"
+#include "modules/midi/MIDIFilterSwitchTables.h"
+#include "platform/midi/MIDIBackend.h"
+#include "support/RecordingContext.h"
+#include "support/TempSettings.h"
+#include "support/TestModules.h"
+#include "support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+bool hasProgram(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+pid_t startProgram(const std::vector<std::string>& arguments, const std::string& output)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0)
+        {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopProgram(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// The messages of a jack_midi_dump listing ("<time>: 90 3c 40"), in order.
+std::vector<std::vector<int>> dumpedMessages(const std::string& path)
+{
+    std::vector<std::vector<int>> messages;
+    std::ifstream lines(path);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream bytes(line.substr(colon + 2));
+        std::vector<int> message;
+        for (int byte = 0; bytes >> std::hex >> byte;)
+            message.push_back(byte);
+        if (!message.empty())
+            messages.push_back(message);
+    }
+    return messages;
+}
+
+class MIDIFilterJack : public InstanceTest
+{
+protected:
+    MIDIFilterJack() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
+    {
+        if (!jack.running)
+            return;
+        Prefs::writeString("MIDI.backend", "jack");
+        MIDIDriver::setBackend(nullptr);
+        installMIDIDriver();
+        make(48000, 256);
+    }
+    ~MIDIFilterJack() override
+    {
+        if (inputPort >= 0)
+            devices().setMIDIDeviceModule(inputPort, nullptr);
+        modules.clear();
+        std::vector<MIDIDeviceRecord*> records;
+        devices().listMIDIDevices(records);
+        std::vector<int> ids;
+        for (MIDIDeviceRecord* record : records)
+            ids.push_back(record->deviceIndex);
+        for (int id : ids)
+            devices().midiDeviceRemoved(id);
+        instance.reset();
+        devices().setMIDIDriver(nullptr);
+        MIDIDriver::setBackend(nullptr);
+    }
+
+    // The id of the first port whose name holds the text, waiting up to 20 s.
+    int waitForPort(const std::string& text, int isInput)
+    {
+        int id = -1;
+        waitUntil(
+            [&]
+            {
+                MIDIDriver::idle();
+                instance->OnIdle(100.0);
+                std::vector<int> ids;
+                MIDIDriver::listDeviceIds(ids);
+                for (int known : ids)
+                {
+                    bool listed = false;
+                    std::vector<MIDIDeviceRecord*> records;
+                    devices().listMIDIDevices(records);
+                    for (MIDIDeviceRecord* record : records)
+                        listed = listed || record->deviceIndex == known;
+                    if (!listed)
+                        devices().midiDeviceAdded(known);
+                }
+                std::vector<MIDIDeviceRecord*> records;
+                devices().listMIDIDevices(records);
+                for (MIDIDeviceRecord* record : records)
+                    if (record->uniqueName.find(text) != std::string::npos && record->isInput == isInput)
+                        id = record->deviceIndex;
+                return id >= 0;
+            },
+            std::chrono::seconds(20));
+        return id;
+    }
+
+    Trunel& add(std::unique_ptr<Trunel> module)
+    {
+        EXPECT_TRUE(module->init(&context, &dsp));
+        module->start();
+        modules.push_back(std::move(module));
+        return *modules.back();
+    }
+
+    TempSettings settings;
+    DummyJackServer jack;
+    DSPInfo dsp;
+    RecordingContext context;
+    std::vector<std::unique_ptr<Trunel>> modules;
+    int inputPort = -1;
+};
+
+TEST_F(MIDIFilterJack, EveryEventButChannelTwosReachesTheDumpByteForByte)
+{
+    for (const char* program : {"jackd", "jack_midiseq", "jack_midi_dump"})
+        if (!hasProgram(program))
+            GTEST_SKIP() << program << " is not installed";
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    const std::string stem = "/tmp/trunel_mfilt_" + std::to_string(getpid());
+    // One note every 2400 frames (C4 for 1200), and the dump line by line.
+    const pid_t sequencer = startProgram(
+        {"jack_midiseq", "seqtest", "2400", "0", "60", "1200", "1200", "64", "600"}, stem + ".seq");
+    const pid_t dump = startProgram({"stdbuf", "-oL", "jack_midi_dump"}, stem + ".dump");
+    inputPort = waitForPort("seqtest", 1);
+    const int outputPort = waitForPort("midi-monitor", 0);
+    ASSERT_GE(inputPort, 0);
+    ASSERT_GE(outputPort, 0);
+
+    auto& input = dynamic_cast<MIDIDevice&>(
+        add(std::make_unique<MIDIDevice>("MidiInput_0", uint32_t(inputPort), 1, 0, 0)));
+    devices().setMIDIDeviceModule(inputPort, &input);
+    devices().acquireMIDIDevice(instance.get(), inputPort);
+    auto filterModule = std::make_unique<MIDIChannelFilter>();
+    filterModule->setTypeId("com.zentor.MidiChannelFilter");
+    Trunel& filter = add(std::move(filterModule));
+    Parameter* secondChannel = filter.getParameter(1);
+    filter.setParameterBool(secondChannel, false);
+    filter.fireParameterUpdate(secondChannel, true);
+    auto& output = dynamic_cast<MIDIDevice&>(
+        add(std::make_unique<MIDIDevice>("MidiOutput_0", uint32_t(outputPort), 0, 1, 1)));
+    ASSERT_NE(output.getDriver(), nullptr);
+    linkModules(input, 0, filter, 0);
+    linkModules(filter, 0, output, 0);
+
+    // Four seconds of blocks at about the server's pace.
+    std::vector<std::vector<int>> delivered;
+    CycleStamp stamp = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int block = 0; block < 48000 * 4 / 256; ++block, stamp += 256)
+    {
+        input.tick(stamp, true);
+        for (const MIDIEvent& event : input.getMIDIOut(0))
+            delivered.push_back({event.status, event.data1 & 0x7F, event.data2 & 0x7F});
+        output.tick(stamp, false);
+        output.getDriver()->run();
+        std::this_thread::sleep_until(begin +
+                                      std::chrono::microseconds(int64_t(block + 1) * 256 * 1000000 / 48000));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    stopProgram(sequencer);
+    stopProgram(dump);
+
+    std::vector<std::vector<int>> expected;
+    for (const std::vector<int>& message : delivered)
+        if ((message[0] & 0x0F) != 1)
+            expected.push_back(message);
+    const std::vector<std::vector<int>> dumped = dumpedMessages(stem + ".dump");
+    unlink((stem + ".seq").c_str());
+    unlink((stem + ".dump").c_str());
+    ASSERT_GE(delivered.size(), 8u) << "the sequencer's notes reached the input module";
+    EXPECT_EQ(dumped, expected) << delivered.size() << " delivered";
+}
+
+} // namespace
+} // namespace zentor::test

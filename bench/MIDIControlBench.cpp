@@ -157,7 +157,7 @@ BENCHMARK(thousandPassthroughCCToParams)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
+    ->Iterations(101)
     ->UseRealTime();
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "foundation/SettingsKeys.h"
 
+#include <algorithm>
+
 namespace zentor
 {
 
@@ -13,7 +15,11 @@ std::string frameGeometryKey(const std::string& frameTitle, char coordinate)
 
 std::string midiSourceDefaultCCTypeKey(const std::string& sourceName)
 {
-    return std::string(MIDICCSources) + separator + sourceName + separator + DefaultCCType;
+    // A device or module name may hold the key's own separators.
+    std::string name = sourceName;
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), '.', '_');
+    return std::string(MIDICCSources) + separator + name + separator + DefaultCCType;
 }
 
 std::string reWireDeviceKey(const std::string& deviceName, const char* word)

@@ -115,9 +115,9 @@ void MIDICCSource::createCCParameters(int32_t firstId)
             std::snprintf(name, sizeof(name), "CC_%03d %s %s %02d", int(controller), ccNames[controller],
                           channelWord.c_str(), int(channel + 1));
             const int32_t row = channel * 128 + controller;
-            Parameter& parameter =
-                addNumber(firstId + row, name).range(0.0, 1.0).step(0.01).decimals(0).parameter();
+            Parameter& parameter = addNumber(firstId + row, name).decimals(0).parameter();
             parameter.setSaved(false);
+            ccParameters[size_t(row)] = &parameter;
             ccTypes[size_t(row)].store(CCTypeAbsolute7, std::memory_order_relaxed);
         }
     }
@@ -147,9 +147,9 @@ void MIDICCSource::parameterUpdate(int32_t id, Parameter* parameter)
     assumeChannel1.store(on, std::memory_order_relaxed);
 }
 
-void MIDICCSource::setAbsolute7(int32_t id, uint8_t value)
+void MIDICCSource::setAbsolute7(Parameter* parameter, uint8_t value)
 {
-    if (Parameter* parameter = getParameter(id))
+    if (parameter)
     {
         setParameterFloat(parameter, float(value) * (1.0f / 127.0f));
         fireParameterUpdate(parameter, true);
@@ -168,6 +168,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
         const uint8_t v = event.data2 & 0x7F;
         const int32_t row = channel1 ? cc : (event.status & 0x0F) * 128 + cc;
         const int32_t id = firstCCId + row;
+        Parameter* parameter = ccParameters[size_t(row)];
         const MIDIEvent* next = i + 1 < events.size() ? &events[i + 1] : nullptr;
         const bool pairFollows = next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
 
@@ -200,17 +201,16 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
                 ccTypes[size_t(row)].store(t, std::memory_order_relaxed);
                 continue;
             }
-            setAbsolute7(id, v);
+            setAbsolute7(parameter, v);
             continue;
         }
 
-        Parameter* parameter = getParameter(id);
         if (!parameter)
             continue;
         switch (ccTypes[size_t(row)].load(std::memory_order_relaxed))
         {
         case CCTypeAbsolute7:
-            setAbsolute7(id, v);
+            setAbsolute7(parameter, v);
             break;
         case CCTypeRelativeTwosComplement:
             if (v <= 63)

@@ -117,11 +117,13 @@ protected:
     bool ccParametersCreated = false;
 
 private:
-    void setAbsolute7(int32_t id, uint8_t value);
+    void setAbsolute7(Parameter* parameter, uint8_t value);
 
     std::atomic<bool> assumeChannel1{false};
     std::atomic<int32_t> learnCCType{0};
     std::array<std::atomic<int32_t>, kControllers> ccTypes{};
+    // The controller parameters by row, so decoding looks up no map.
+    std::array<Parameter*, kControllers> ccParameters{};
 };
 
 } // namespace zentor

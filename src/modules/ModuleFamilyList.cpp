@@ -13,6 +13,7 @@
 #include "modules/matrix/Matrices.h"
 #include "modules/midi/MIDIConvertModules.h"
 #include "modules/midi/MIDIFilterModules.h"
+#include "modules/midi/MIDIControlModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -45,6 +46,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMonitors(binder);
     bindMIDIConverters(binder);
     bindMIDIFilters(binder);
+    bindMIDIControlModules(binder);
 }
 
 } // namespace zentor

@@ -263,8 +263,8 @@ private:
 // --- ModuleBench ---
 
 ModuleBench::ModuleBench(int sampleRate, int blockSize, int fftSize, unsigned overlap, bool ownClock)
-    : settings(sampleRate, blockSize, fftSize, overlap, 0, ownClock), benchContext(&settings),
-      factory(std::make_unique<BasicTrunelsFactory>())
+    : initialSettings(sampleRate, blockSize, fftSize, overlap, 0, ownClock), current(&initialSettings),
+      benchContext(&initialSettings), factory(std::make_unique<BasicTrunelsFactory>())
 {
     buildStartupTables();
     std::vector<TrunelDescription> descriptions;
@@ -298,7 +298,7 @@ Trunel& ModuleBench::adopt(std::unique_ptr<Trunel> module)
     subject.reset();
     feeder.reset();
     subject = std::move(module);
-    if (!subject->init(&benchContext, &settings))
+    if (!subject->init(&benchContext, current))
     {
         ADD_FAILURE() << "init failed for " << subject->getTypeId();
         throw std::runtime_error("init failed for " + subject->getTypeId());
@@ -309,7 +309,7 @@ Trunel& ModuleBench::adopt(std::unique_ptr<Trunel> module)
 Trunel& ModuleBench::createCompanion(const std::string& typeIdentifier)
 {
     std::unique_ptr<Trunel> made(factory->createTrunel(&benchContext, typeIdentifier));
-    if (!made || !made->init(&benchContext, &settings))
+    if (!made || !made->init(&benchContext, current))
     {
         ADD_FAILURE() << "no companion module " << typeIdentifier;
         throw std::runtime_error("no module " + typeIdentifier);
@@ -339,7 +339,7 @@ ModuleBench::Source& ModuleBench::source()
     if (!feeder)
     {
         feeder = std::make_unique<Source>(*subject);
-        feeder->init(&benchContext, &settings);
+        feeder->init(&benchContext, current);
         for (int32_t i = 0; i < feeder->getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++i)
             feeder->getMIDIOut(i).reserve(kMIDIRoom);
     }
@@ -422,14 +422,36 @@ void ModuleBench::run(int blocks)
 
 void ModuleBench::runFrames(uint64_t frames)
 {
-    const uint64_t block = settings.blockSize;
+    const uint64_t block = current->blockSize;
     run(int((frames + block - 1) / block));
+}
+
+void ModuleBench::changeSettings(int sampleRate, int blockSize, int fftSize, unsigned overlap, bool ownClock)
+{
+    std::vector<Trunel*> modules;
+    if (subject)
+        modules.push_back(subject.get());
+    if (feeder)
+        modules.push_back(feeder.get());
+    for (const std::unique_ptr<Trunel>& companion : companions)
+        modules.push_back(companion.get());
+    for (Trunel* module : modules)
+        module->preDSPInfoChanged();
+    auto replacement = std::make_unique<DSPInfo>(sampleRate, blockSize, fftSize, overlap, 0, ownClock);
+    current = replacement.get();
+    benchContext.dspInfo = current;
+    for (Trunel* module : modules)
+        EXPECT_TRUE(module->resetDSPInfo(current)) << "no rebuild of " << module->getTypeId();
+    if (feeder)
+        for (int32_t i = 0; i < feeder->getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++i)
+            feeder->getMIDIOut(i).reserve(kMIDIRoom);
+    replacedSettings = std::move(replacement);
 }
 
 void ModuleBench::runBlock()
 {
     pullBlock();
-    position += settings.blockSize;
+    position += current->blockSize;
 }
 
 void ModuleBench::runCycles(int blocks)
@@ -445,14 +467,14 @@ void ModuleBench::runCycles(int blocks)
         }
         pullBlock();
         tickClock(false);
-        position += settings.blockSize;
+        position += current->blockSize;
     }
 }
 
 void ModuleBench::pullBlock()
 {
     const CycleStamp stamp = position;
-    std::vector<float*> magnitude(settings.framesPerBlock), frequency(settings.framesPerBlock);
+    std::vector<float*> magnitude(current->framesPerBlock), frequency(current->framesPerBlock);
     MIDIEventBuffer events;
     events.reserve(kMIDIRoom);
     for (const ChannelEntry& entry : subject->getChannelList(ChannelDirectionOutput))
@@ -467,7 +489,7 @@ void ModuleBench::pullBlock()
         {
         case ChannelKindAudio:
             if (audio)
-                audioOut[entry.index].insert(audioOut[entry.index].end(), audio, audio + settings.blockSize);
+                audioOut[entry.index].insert(audioOut[entry.index].end(), audio, audio + current->blockSize);
             break;
         case ChannelKindMIDI:
             for (MIDIEvent event : events)
@@ -481,7 +503,7 @@ void ModuleBench::pullBlock()
             std::vector<float>& kept = spectralOut[{entry.kind, entry.index}];
             for (float* bins : entry.kind == ChannelKindMagnitude ? magnitude : frequency)
                 if (bins)
-                    kept.insert(kept.end(), bins, bins + settings.bins);
+                    kept.insert(kept.end(), bins, bins + current->bins);
             break;
         }
         }
@@ -549,7 +571,7 @@ void ModuleBench::tickClock(bool beforeBlock)
     RealtimeSection section;
     for (ClockListener* listener : listeners)
         listener->tick(position, beforeBlock);
-    if (Clock* own = settings.ownClock)
+    if (Clock* own = current->ownClock)
     {
         if (beforeBlock)
             own->firePreClock(position);
@@ -611,7 +633,7 @@ bool ModuleBench::writeWav(const std::string& path, const std::vector<float>& sa
 
 bool ModuleBench::writeWav(const std::string& path, int index) const
 {
-    return writeWav(path, output(index), int(settings.sampleRateInt));
+    return writeWav(path, output(index), int(current->sampleRateInt));
 }
 
 } // namespace zentor::test

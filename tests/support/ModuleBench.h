@@ -191,7 +191,8 @@ public:
     void follow(SyncSource& source);
     // Registered with the context's manager at first use.
     ScriptedSyncSource& scriptedSource();
-    DSPInfo& dsp() { return settings; }
+    // The settings in use: after changeSettings, the new ones.
+    DSPInfo& dsp() { return *current; }
     BenchContext& context() { return benchContext; }
     RealtimeGuard& realtimeGuard() { return guard; }
 
@@ -219,6 +220,13 @@ public:
     void runValues(uint64_t frames);
     // Whole processing cycles (see the top of this file).
     void runCycles(int blocks);
+    // Replaces the DSP settings in place, as the instance does with
+    // processing stopped: preDSPInfoChanged on every module (the module
+    // under test, the source, the companions), then each rebuilds under the
+    // new settings (resetDSPInfo, ending in postDSPInfoChanged); the old
+    // settings, with their own clock, go last. A test failure when a module
+    // cannot rebuild. The sample position goes on.
+    void changeSettings(int sampleRate, int blockSize, int fftSize, unsigned overlap, bool ownClock);
     // The frame the next block starts at (the cycle stamp of that block).
     uint64_t samplePosition() const { return position; }
 
@@ -258,7 +266,10 @@ private:
     void pullBlock();
     void collectBlock();
 
-    DSPInfo settings;
+    DSPInfo initialSettings;
+    // The settings in use and, after changeSettings, their owner.
+    DSPInfo* current;
+    std::unique_ptr<DSPInfo> replacedSettings;
     BenchContext benchContext;
     std::unique_ptr<BasicTrunelsFactory> factory;
     std::vector<std::unique_ptr<Trunel>> companions;

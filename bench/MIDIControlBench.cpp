@@ -1,0 +1,163 @@
+// 1000 "CC To Params (Passthrough)" at 48000 Hz through the pull path, in
+// blocks of 64 and 256 frames, each fed the same 16 control changes a block
+// on controllers nothing is linked to, against a plain loop doing the same
+// decode into 1000 tables of 2048 floats and the same copy of the events to
+// an output list, in the same run. Counters (medians over stretches of
+// blocks): "ns_per_event" per module and event, "loop_ns_per_event" and
+// "ratio_to_loop" (target at most 1.5).
+
+#include "BenchModules.h"
+#include "FamilyBenchRig.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Trunel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kModules = 1000;
+constexpr int kEventsPerBlock = 16;
+constexpr int kSampleRate = 48000;
+constexpr int kBlocksPerStretch = 20;
+
+// Controllers 20..35, one channel each, spread over the block.
+std::vector<MIDIEvent> blockEvents(int blockSize)
+{
+    std::vector<MIDIEvent> events;
+    for (int i = 0; i < kEventsPerBlock; ++i)
+        events.push_back(makeMIDIEvent(uint8_t(0xB0 | i), uint8_t(20 + i), uint8_t(i * 8),
+                                       int32_t(i * blockSize / kEventsPerBlock)));
+    return events;
+}
+
+class ControllerSource : public Trunel
+{
+public:
+    explicit ControllerSource(int blockSize) : events(blockEvents(blockSize))
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override
+    {
+        MIDIEventBuffer& out = getMIDIOut(0);
+        out.insert(out.end(), events.begin(), events.end());
+    }
+
+private:
+    std::vector<MIDIEvent> events;
+};
+
+class PlainDecodeLoop
+{
+public:
+    explicit PlainDecodeLoop(int blockSize) : input(blockEvents(blockSize)), tables(kModules)
+    {
+        for (Table& table : tables)
+            table.output.reserve(64);
+    }
+
+    void runBlock()
+    {
+        for (Table& table : tables)
+        {
+            table.output.clear();
+            for (const MIDIEvent& event : input)
+            {
+                if ((event.status & 0xF0) != 0xB0)
+                    continue;
+                const int row = (event.status & 0x0F) * 128 + (event.data1 & 0x7F);
+                table.values[size_t(row)] = float(event.data2 & 0x7F) * (1.0f / 127.0f);
+            }
+            table.output.insert(table.output.end(), input.begin(), input.end());
+            benchmark::DoNotOptimize(table.values.data());
+            benchmark::DoNotOptimize(table.output.data());
+        }
+        benchmark::ClobberMemory();
+    }
+
+private:
+    struct Table
+    {
+        std::vector<float> values = std::vector<float>(2048, 0.0f);
+        std::vector<MIDIEvent> output;
+    };
+    std::vector<MIDIEvent> input;
+    std::vector<Table> tables;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Work> double secondsOf(Work&& work)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void thousandPassthroughCCToParams(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    ControllerSource source(blockSize);
+    source.init(&rig.context, &rig.dsp);
+    source.getMIDIOut(0).reserve(64);
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (int m = 0; m < kModules; ++m)
+    {
+        std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, "com.zentor.MIDICCToParams1"));
+        module->init(&rig.context, &rig.dsp);
+        bench::link(source, 0, *module, 0);
+        modules.push_back(std::move(module));
+    }
+    PlainDecodeLoop loop(blockSize);
+
+    CycleStamp stamp = 0;
+    std::vector<double> moduleTimes, loopTimes, ratios;
+    for (auto _ : state)
+    {
+        const double pulled = secondsOf(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+                    for (const auto& module : modules)
+                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                            nullptr, nullptr, nullptr);
+            });
+        const double plain = secondsOf(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    loop.runBlock();
+            });
+        moduleTimes.push_back(pulled);
+        loopTimes.push_back(plain);
+        ratios.push_back(pulled / plain);
+    }
+    const double events = double(kBlocksPerStretch) * kModules * kEventsPerBlock;
+    state.counters["ns_per_event"] = median(moduleTimes) * 1e9 / events;
+    state.counters["loop_ns_per_event"] = median(loopTimes) * 1e9 / events;
+    state.counters["ratio_to_loop"] = median(ratios);
+    modules.clear();
+}
+
+BENCHMARK(thousandPassthroughCCToParams)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(101)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// "CC To Params": the control changes at its MIDI input set its 2048
+// learnable controller parameters (16 channels x 128 controllers, id channel
+// x 128 + controller), which the user links to parameters of other modules.
+// Decoding and learning are the controller source's; the module adds the
+// clocked bridge, so the form without outputs decodes after every block
+// whether or not its input has a cable.
+
+#include "model/MIDIParamsSource.h"
+#include "modules/midi/MIDIControlBridge.h"
+
+namespace zentor
+{
+
+class MIDICCToParams : public MIDIControlBridge<MIDICCSource>
+{
+public:
+    explicit MIDICCToParams(bool passthrough = false);
+
+protected:
+    void decode(MIDIEventBuffer& events) override { handleCCEvents(events); }
+    bool readyToTick() const override { return true; }
+};
+
+} // namespace zentor

@@ -1,0 +1,167 @@
+#include "modules/midi/MIDIControlValueList.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/ScopedLock.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zentor
+{
+
+MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
+    : MIDIControlBridge<Trunel>(passthroughForm)
+{
+    setTypes("com.zentor.MIDINoteOnToValueList", "Note On To Value List");
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::Presets);
+    addAudioInputs(1);
+    const double largest = double(std::numeric_limits<float>::max());
+    Parameter& level = addNumber(ParameterModulation, translate("Modulation"))
+                           .range(-largest, largest)
+                           .decimals(3)
+                           .parameter();
+    level.setUserMin(0.0);
+    level.setUserMax(1.0);
+    level.setDefaultUserRange(0.0, 1.0);
+    modulation = &level;
+    addText(ParameterValues, translate("Values"));
+    values.reserve(32);
+}
+
+void MIDINoteOnToValueList::nameChannels()
+{
+    nameInput(0, "Input Trigger for reset");
+}
+
+bool MIDINoteOnToValueList::readyToTick() const
+{
+    return isChannelConnected(ChannelDirectionInput, 0) || isChannelConnected(ChannelDirectionInput, 1);
+}
+
+void MIDINoteOnToValueList::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterValues)
+        rebuildList();
+}
+
+void MIDINoteOnToValueList::rebuildList()
+{
+    std::string text;
+    if (Parameter* list = getParameter(ParameterValues))
+        list->getValue(text);
+    std::vector<std::string> pieces;
+    splitString(trim(text), ";", pieces);
+    ScopedLock hold(listLock);
+    values.clear();
+    for (const std::string& piece : pieces)
+    {
+        double value = 0.0;
+        if (ZStringToDouble(piece, &value))
+            values.push_back(double(float(value)));
+    }
+    if (position.load(std::memory_order_relaxed) >= values.size())
+        position.store(0, std::memory_order_relaxed);
+}
+
+std::vector<double> MIDINoteOnToValueList::getValues()
+{
+    ScopedLock hold(listLock);
+    return values;
+}
+
+void MIDINoteOnToValueList::stop()
+{
+    Trunel::stop();
+    position.store(0, std::memory_order_relaxed);
+}
+
+void MIDINoteOnToValueList::output(double value)
+{
+    value = std::max(value, modulation->getUserMin());
+    value = std::min(value, modulation->getUserMax());
+    setParameterDouble(modulation, value);
+    fireParameterUpdate(modulation, true);
+}
+
+void MIDINoteOnToValueList::decode(MIDIEventBuffer& events)
+{
+    const float* trigger = getSampleIn(0);
+    const int32_t frames = int32_t(getDSPInfo()->blockSize);
+    int32_t firstTrigger = 0;
+    while (firstTrigger < frames && trigger[firstTrigger] != 1.0f)
+        ++firstTrigger;
+
+    if (!events.empty() && listLock.tryLock())
+    {
+        for (const MIDIEvent& event : events)
+        {
+            if (event.frame >= 0 && firstTrigger <= event.frame && firstTrigger < frames)
+            {
+                position.store(0, std::memory_order_relaxed);
+                if (!values.empty())
+                    output(values[0]);
+            }
+            if ((event.status & 0xF0) != 0x90 || (event.data2 & 0x7F) == 0)
+                continue;
+            if (values.empty())
+            {
+                position.store(0, std::memory_order_relaxed);
+                output(modulation->getUserMin());
+                continue;
+            }
+            uint64_t next = position.load(std::memory_order_relaxed) + 1;
+            if (next >= values.size())
+                next = 0;
+            position.store(next, std::memory_order_relaxed);
+            output(values[next]);
+        }
+        listLock.unlock();
+    }
+    else if (firstTrigger < frames)
+    {
+        position.store(0, std::memory_order_relaxed);
+        if (listLock.tryLock())
+        {
+            if (!values.empty())
+                output(values[0]);
+            listLock.unlock();
+        }
+    }
+}
+
+void MIDINoteOnToValueList::getOSCMethods(std::vector<std::string>& methods)
+{
+    Trunel::getOSCMethods(methods);
+    methods.push_back(kSetMethod);
+}
+
+bool MIDINoteOnToValueList::getOSCMethodDescription(const std::string& method, std::string& help)
+{
+    if (Trunel::getOSCMethodDescription(method, help))
+        return true;
+    if (method != kSetMethod)
+        return false;
+    help = "Set the value list :\n[string]";
+    return true;
+}
+
+void MIDINoteOnToValueList::oscCallback(const std::string& address, const OSCArgumentList& arguments)
+{
+    const size_t slash = address.rfind('/');
+    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    if (method != kSetMethod)
+    {
+        Trunel::oscCallback(address, arguments);
+        return;
+    }
+    Parameter* list = getParameter(ParameterValues);
+    const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
+    setParameterText(list, text ? arguments[0].text : std::string());
+    fireParameterUpdate(list, true);
+}
+
+} // namespace zentor

@@ -264,11 +264,6 @@ void AudioRegionStreamer::resample(const RegionSegment& segment, int32_t channel
     if (fade == 1 || fade == 2)
         fadeGain = 1.0f;
     const float* data = segment.channelData[channel];
-    if (!data)
-    {
-        std::fill(out, out + samples, 0.0f);
-        return;
-    }
     const Taps taps = tapsOf(interpolation);
     const double last = x + double(samples > 0 ? samples - 1 : 0) * step;
     const double low = std::min(x, last), high = std::max(x, last);
@@ -344,7 +339,9 @@ void AudioRegionStreamer::read(float* left, float* right, int32_t frames, double
                 float* out = outputs[channel];
                 if (!out)
                     continue;
-                if (stretchType == 0)
+                if (!segment.channelData[channel])
+                    std::fill(out + done, out + done + samples, 0.0f);
+                else if (stretchType == 0)
                     resample(segment, channel, x, step, samples, out + done, fadeState);
                 else
                     engines[channel].process(segment, channel, x, step, samples, out + done, fadeState);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace zentor
 {
@@ -56,19 +57,32 @@ struct BoundedSource
     }
 };
 
-template <class Source> float interpolateFrom(const Source& source, double x, int32_t kind)
+// A fade gain that has fallen below 1e-30 is 0, before it turns denormal.
+float settledGain(float gain)
 {
+    return gain < 1e-30f ? 0.0f : gain;
+}
+
+bool finite(double x)
+{
+    return x > -1e15 && x < 1e15;
+}
+
+template <int32_t Kind, class Source>
+[[gnu::always_inline]] inline float interpolated(const Source& source, double x)
+{
+    if constexpr (std::is_same_v<Source, BoundedSource>)
+        if (!finite(x))
+            return 0.0f;
     const double whole = std::floor(x);
     const auto i = int64_t(whole);
     const double t = x - whole;
     auto p = [&](int64_t k) { return double(source[i + k]); };
-    switch (kind)
-    {
-    case 1:
+    if constexpr (Kind == 1)
         return float(source[int64_t(std::floor(x + 0.5))]);
-    case 2:
+    else if constexpr (Kind == 2)
         return float((p(1) - p(0)) * t + p(0));
-    case 3:
+    else if constexpr (Kind == 3)
     {
         const double a = p(-1), b = p(0), c = p(1), d = p(2);
         const double P = 6.0 * (c - b) + 2.0 * (a - d);
@@ -78,7 +92,7 @@ template <class Source> float interpolateFrom(const Source& source, double x, in
         const double U = S * t + (c - a);
         return float(U * (t / 2.0) + b);
     }
-    case 4:
+    else if constexpr (Kind == 4)
     {
         const double a = p(-1), b = p(0), c = p(1), d = p(2);
         const double c1 = 0.5 * (c - a);
@@ -86,7 +100,7 @@ template <class Source> float interpolateFrom(const Source& source, double x, in
         const double c3 = 1.5 * (b - c) + 0.5 * (d - a);
         return float(((c3 * t + c2) * t + c1) * t + b);
     }
-    case 5:
+    else if constexpr (Kind == 5)
     {
         const double e = p(-2), a = p(-1), b = p(0), c = p(1), d = p(2), f = p(3);
         const double inner =
@@ -97,14 +111,63 @@ template <class Source> float interpolateFrom(const Source& source, double x, in
                            t * (25.0 * (a - d) + 50.0 * (c - b) + 5.0 * (f - e)))));
         return float(b + t * double(1.0f / 24.0f) * inner);
     }
-    default:
+    else
         return float(p(0));
+}
+
+// Calls run with the kind as a constant.
+template <class Run> void withKind(int32_t kind, Run&& run)
+{
+    switch (kind)
+    {
+    case 1:
+        run(std::integral_constant<int32_t, 1>());
+        break;
+    case 2:
+        run(std::integral_constant<int32_t, 2>());
+        break;
+    case 3:
+        run(std::integral_constant<int32_t, 3>());
+        break;
+    case 4:
+        run(std::integral_constant<int32_t, 4>());
+        break;
+    case 5:
+        run(std::integral_constant<int32_t, 5>());
+        break;
+    default:
+        run(std::integral_constant<int32_t, 0>());
+        break;
     }
 }
 
-bool finite(double x)
+// One run of the resampling read: fades out in state 2, else in from silence.
+template <int32_t Kind, class Source>
+void resampleRun(const Source& source, double x, double step, int32_t samples, float* out, bool fadeOut,
+                 float& gain, float coefficient)
 {
-    return x > -1e15 && x < 1e15;
+    float g = gain;
+    int32_t k = 0;
+    if (fadeOut)
+        for (; k < samples; ++k, x += step)
+        {
+            out[k] = interpolated<Kind>(source, x) * g;
+            g = settledGain(g * coefficient);
+        }
+    else
+    {
+        for (; k < samples && g != 0.0f; ++k, x += step)
+        {
+            out[k] = interpolated<Kind>(source, x) * (1.0f - g);
+            // Below 2^-26, 1 - g is 1 in single precision: the fade is over.
+            g = g * coefficient;
+            if (g < 0x1p-26f)
+                g = 0.0f;
+        }
+        for (; k < samples; ++k, x += step)
+            out[k] = interpolated<Kind>(source, x);
+    }
+    gain = g;
 }
 
 void postNumberLine(char kind, const char* text, double number)
@@ -118,7 +181,9 @@ void postNumberLine(char kind, const char* text, double number)
 
 float interpolateSample(const float* source, double x, int32_t kind)
 {
-    return interpolateFrom(source, x, kind);
+    float value = 0.0f;
+    withKind(kind, [&](auto constant) { value = interpolated<decltype(constant)::value>(source, x); });
+    return value;
 }
 
 StretchEngine::StretchEngine(double sampleRate)
@@ -167,7 +232,7 @@ void StretchEngine::process(const RegionSegment& segment, int32_t channel, doubl
         const float a = positionA <= end ? linear(positionA) * w : 0.0f;
         const float b = positionB <= end && positionB >= 0.0 ? linear(positionB) * (1.0f - w) : 0.0f;
         out[k] = (a + b) * (1.0f - fadeGain);
-        fadeGain *= fadeCoefficient;
+        fadeGain = settledGain(fadeGain * fadeCoefficient);
         positionA += step;
         positionB += step;
         phaseA += 1.0;
@@ -272,17 +337,15 @@ void AudioRegionStreamer::resample(const RegionSegment& segment, int32_t channel
                         int64_t(std::floor(low)) + taps.low - 1 >= -kMarginBefore &&
                         int64_t(std::floor(high)) + taps.high + 1 < segment.sourceFrames + kMarginAfter;
     const BoundedSource bounded{data, segment.sourceFrames};
-    for (int32_t k = 0; k < samples; ++k)
-    {
-        float y = 0.0f;
-        if (inside)
-            y = interpolateFrom(data, x, interpolation);
-        else if (finite(x))
-            y = interpolateFrom(bounded, x, interpolation);
-        out[k] = fade == 2 ? y * fadeGain : y * (1.0f - fadeGain);
-        fadeGain *= fadeCoefficient;
-        x += step;
-    }
+    withKind(interpolation,
+             [&](auto constant)
+             {
+                 constexpr int32_t kind = decltype(constant)::value;
+                 if (inside)
+                     resampleRun<kind>(data, x, step, samples, out, fade == 2, fadeGain, fadeCoefficient);
+                 else
+                     resampleRun<kind>(bounded, x, step, samples, out, fade == 2, fadeGain, fadeCoefficient);
+             });
 }
 
 void AudioRegionStreamer::read(float* left, float* right, int32_t frames, double span, double position)

@@ -210,10 +210,10 @@ bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
     const uint64_t limitBytes = uint64_t(std::max<int32_t>(limitMegabytes, 0)) << 20;
     const uint64_t stretch = uint64_t(std::max<int64_t>(frames, 0)) + uint64_t(kGuardsBefore + kGuardsAfter);
     uint64_t floats = 0, bytes = 0;
-    const bool overflows = frames < 0 || frames > int64_t(INT32_MAX) - (kGuardsBefore + kGuardsAfter) ||
-                           __builtin_mul_overflow(stretch, uint64_t(channels), &floats) ||
+    const bool overflows = __builtin_mul_overflow(stretch, uint64_t(channels), &floats) ||
                            __builtin_mul_overflow(floats, uint64_t(sizeof(float)), &bytes);
-    if (overflows || bytes > limitBytes || bytes > SIZE_MAX)
+    const bool tooLong = frames < 0 || frames > int64_t(INT32_MAX) - (kGuardsBefore + kGuardsAfter);
+    if (overflows || tooLong || bytes > limitBytes || bytes > SIZE_MAX)
     {
         if (overflows)
             logErrorLine() << "internalizeIEEE - couldn't allocate: " << stretch << " x " << channels;

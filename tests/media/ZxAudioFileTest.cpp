@@ -5,6 +5,7 @@
 
 #include "MediaTestFiles.h"
 
+#include "foundation/Prefs.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
@@ -41,14 +42,6 @@ std::unique_ptr<ZxAudioFile> loaded(const std::string& path)
     EXPECT_FALSE(file->loadIntoMemory()) << "false is success";
     EXPECT_FALSE(file->isOpen());
     return file;
-}
-
-bool hasMessageStartingWith(const LogCapture& log, const std::string& start)
-{
-    for (const std::string& message : log.messages())
-        if (message.rfind(start, 0) == 0)
-            return true;
-    return false;
 }
 
 // Writes a 16-bit mono WAV with an "acid" chunk before its data.
@@ -188,9 +181,24 @@ TEST_F(ZxAudioFileTest, AFrameCountBeyondTheMemoryBoundIsRefusedBeforeAllocating
     ASSERT_TRUE(file.openForReading());
     LogCapture log;
     EXPECT_EQ(file.internalizeIEEE(), -1);
-    EXPECT_TRUE(hasMessageStartingWith(log, "internalizeIEEE - couldn't allocate: ")) << log.text();
+    EXPECT_TRUE(log.contains("internalizeIEEE - couldn't allocate: 1099511627817")) << log.text();
     EXPECT_EQ(file.getChannelData(0), nullptr);
     EXPECT_TRUE(file.close());
+
+    // The bound is a setting: 2 x (300000 + 41) floats are 2.4 MB.
+    loadStandardLibraries();
+    const std::string stereo = folder.path() + "/stereo.wav";
+    writeWav(stereo, 48000, 2, std::vector<float>(600000, 0.0f));
+    for (int32_t megabytes : {2, 3})
+    {
+        Prefs::writeInt(ZxAudioFile::kMemoryLimitSetting, megabytes);
+        ZxAudioFile bounded(stereo);
+        ASSERT_TRUE(bounded.openForReading());
+        LogCapture refusal;
+        EXPECT_EQ(bounded.loadIntoMemory(), megabytes == 2) << megabytes << " MB";
+        EXPECT_EQ(refusal.contains("internalizeIEEE - couldn't allocate: 600082"), megabytes == 2);
+    }
+    Prefs::writeInt(ZxAudioFile::kMemoryLimitSetting, ZxAudioFile::kDefaultMemoryLimitMegabytes);
 }
 
 TEST_F(ZxAudioFileTest, AMissingPathIsFalseWithoutALogLine)

@@ -139,6 +139,8 @@ bool ZxAudioFile::openForReading()
 {
     if (!fileExists(path))
         return false;
+    if (open)
+        close();
     logInfo(kDashes);
     info = AudioFileInfo();
     KORM::Factory& front = Singleton<KORM::Factory>::instance();
@@ -336,6 +338,8 @@ bool ZxAudioFile::close()
 
 bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t channels, int32_t wavKind)
 {
+    if (open)
+        close();
     info = AudioFileInfo();
     info.sampleRate = sampleRate;
     info.channels = channels;

@@ -5,6 +5,7 @@
 #include "media/AudioRegionStreamer.h"
 #include "media/ZxAudioFile.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,34 @@ TEST(AudioRegionStreamer, PositionsFarPastTheSourceReadNothingOutsideTheFile)
                 EXPECT_EQ(log.contains("ARS ramPos > ram->b len0.25 pos:0.5"), c.logged)
                     << c.name << log.text();
             }
+}
+
+TEST(AudioRegionStreamer, ReadingAllocatesAndLocksNothingOnAnyPath)
+{
+    const ZxAudioFile ones("/ars/ones", kRate,
+                           {std::vector<float>(1024, 1.0f), std::vector<float>(1024, 0.5f)});
+    RegionSegments segments;
+    for (int k = 0; k < 150; ++k)
+    {
+        RegionSegment& segment = segments[double(k)] = segmentOf(ones, 1.0, 0.0, k % 3 ? 64.0 : 1e7);
+        segment.channelData[1] = ones.getChannelData(1);
+        segment.muted = k % 7 == 0;
+    }
+    AudioRegionStreamer streamer(kRate);
+    streamer.setSegments(segments);
+    std::vector<float> left(256), right(256);
+    RealtimeGuard guard;
+    for (int32_t type : {0, 1, 2})
+        for (int32_t kind = 0; kind < 6; ++kind)
+        {
+            RealtimeSection section;
+            streamer.setStretchType(type);
+            streamer.setInterpolation(kind);
+            for (double position = 0.0; position < 140.0; position += 0.7)
+                streamer.read(left.data(), right.data(), 256, 2.5, position);
+            streamer.read(left.data(), nullptr, 256, 120.0, 0.0);
+        }
+    EXPECT_TRUE(guard.takeCounts().clean());
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // one beat at 125 BPM over a region cut at 120 BPM, so the read steps 1.04
 // source frames a sample), against a plain hermite loop over the same files
 // and steps in the same run. Each iteration times a stretch of blocks of
-// both, one after the other; the counters take the medians: "ns_per_sample"
-// (per streamer and frame), "loop_ns_per_sample" and "ratio_to_loop".
+// both, one after the other in alternating order; the counters take the
+// medians: "ns_per_sample" (per streamer and frame), "loop_ns_per_sample"
+// and "ratio_to_loop". Target: a ratio of at most 1.5.
 
 #include "media/AudioRegionStreamer.h"
 #include "media/ZxAudioFile.h"
@@ -110,10 +111,8 @@ void regionStreamers(benchmark::State& state)
     std::vector<std::vector<float>> outputs(kStreamers, std::vector<float>(kBlock));
     double position = 0.0;
 
-    std::vector<double> streamerTimes, loopTimes;
-    for (auto _ : state)
+    auto runStreamers = [&]
     {
-        const auto start = std::chrono::steady_clock::now();
         for (int b = 0; b < kBlocksPerStretch; ++b)
         {
             for (int s = 0; s < kStreamers; ++s)
@@ -123,13 +122,37 @@ void regionStreamers(benchmark::State& state)
             }
             position = std::fmod(position + span, double(kSegments));
         }
-        const auto middle = std::chrono::steady_clock::now();
+    };
+    auto runLoop = [&]
+    {
         for (int b = 0; b < kBlocksPerStretch; ++b)
             loop.runBlock();
-        const auto end = std::chrono::steady_clock::now();
+    };
+    auto timed = [](auto&& run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run();
         const double samples = double(kBlocksPerStretch) * kBlock * kStreamers;
-        streamerTimes.push_back(std::chrono::duration<double, std::nano>(middle - start).count() / samples);
-        loopTimes.push_back(std::chrono::duration<double, std::nano>(end - middle).count() / samples);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+               samples;
+    };
+
+    // The order alternates, so that neither side always runs on a warmer cache.
+    std::vector<double> streamerTimes, loopTimes;
+    bool streamersFirst = true;
+    for (auto _ : state)
+    {
+        if (streamersFirst)
+        {
+            streamerTimes.push_back(timed(runStreamers));
+            loopTimes.push_back(timed(runLoop));
+        }
+        else
+        {
+            loopTimes.push_back(timed(runLoop));
+            streamerTimes.push_back(timed(runStreamers));
+        }
+        streamersFirst = !streamersFirst;
     }
     const double streamerMedian = median(streamerTimes), loopMedian = median(loopTimes);
     state.counters["ns_per_sample"] = streamerMedian;

@@ -261,6 +261,7 @@ void AudioRegionStreamer::setSegments(const RegionSegments& given)
 {
     if (&given != &segments)
         segments = given;
+    found = after = segments.end();
     lastSegment = nullptr;
     regionLength = 0.0;
     for (auto& [key, segment] : segments)
@@ -293,9 +294,18 @@ int32_t AudioRegionStreamer::setPosition(double span, double position)
 {
     if (segments.empty())
         return 0;
-    auto current = segments.upper_bound(position);
-    if (current != segments.begin())
-        --current;
+    // The segment of the last block usually holds this one's start too.
+    if (found == segments.end() || position < found->first ||
+        (after != segments.end() && position >= after->first))
+    {
+        after = segments.upper_bound(position);
+        found = after;
+        if (found != segments.begin())
+            --found;
+        else
+            after = std::next(found);
+    }
+    auto current = found;
     if (!(span > kSmallestSpan))
         return 0;
     double remaining = span;

@@ -94,6 +94,8 @@ public:
     static constexpr int32_t kMaxSpans = 100;
 
     explicit AudioRegionStreamer(double sampleRate);
+    AudioRegionStreamer(const AudioRegionStreamer&) = delete;
+    AudioRegionStreamer& operator=(const AudioRegionStreamer&) = delete;
 
     // Copies the segments (not on the processing thread: it allocates),
     // rewrites each start from its key and sets the region length to the end
@@ -128,6 +130,9 @@ private:
     double regionLength = 0.0;
     std::vector<SegmentSpan> spans;
     RegionSegments segments;
+    // The segment the last search found and the one after it.
+    RegionSegments::const_iterator found = segments.end();
+    RegionSegments::const_iterator after = segments.end();
     StretchEngine engines[2];
     const RegionSegment* lastSegment = nullptr;
     int32_t lastStretchType = -1;

@@ -108,6 +108,7 @@ TEST(AudioRegionStreamer, FadesAtTheStartASteadyBlockABoundaryAndTheWrap)
         {"steady", 1.0, [&](int32_t k) { return fadeIn(64 + k); }},
         {"boundary", 1.5, [&](int32_t k) { return k < 32 ? fadeOut(k) : fadeIn(k - 32); }},
         {"wrap", 3.5, [&](int32_t k) { return k < 32 ? fadeOut(k) : fadeIn(k - 32); }},
+        {"back inside the first segment", 0.5, [&](int32_t k) { return fadeIn(32 + k); }},
     };
     for (const Case& block : cases)
     {

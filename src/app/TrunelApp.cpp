@@ -312,6 +312,8 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     instanceServices = std::make_unique<AppInstanceServices>(application);
     monitorWindows = std::make_unique<MonitorWindows>();
     setMonitorWindowService(monitorWindows.get());
+    progressWindows = std::make_unique<WxProgressWindowService>(application.showProgressDialogs);
+    setProgressWindowService(progressWindows.get());
     application.instance = new TrunelInstance();
     application.instance->init(application.sampleRate, application.blockSize, application.fileToOpen, true);
     logInfo(kHyphens);
@@ -422,6 +424,8 @@ void TrunelAppShell::onExit()
     }
     setMonitorWindowService(nullptr);
     monitorWindows.reset();
+    setProgressWindowService(nullptr);
+    progressWindows.reset();
     instanceServices.reset();
     window = nullptr;
     Prefs::flush();

@@ -18,6 +18,7 @@
 
 #include "app/ApplicationState.h"
 #include "app/ShellServices.h"
+#include "gui/framework/ProgressListenerDialog.h"
 
 #include <wx/app.h>
 
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<AppFactoryEnvironment> factoryEnvironment;
     std::unique_ptr<AppInstanceServices> instanceServices;
     std::unique_ptr<MonitorWindows> monitorWindows;
+    std::unique_ptr<WxProgressWindowService> progressWindows;
     TrunelMainWindow* window = nullptr;
     std::string logFilePath;
     int actualOpenFiles = 0;

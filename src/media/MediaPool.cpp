@@ -48,18 +48,24 @@ void MediaPool::getPaths(int32_t type, std::vector<std::string>& paths) const
             paths.push_back(entry->path);
 }
 
-std::string MediaPool::getName(const std::string& path) const
+const std::string& MediaPool::getName(const std::string& path)
 {
-    const Entry* entry = find(path);
-    return entry ? entry->name : std::string();
+    const auto named = pathToName.find(path);
+    if (named != pathToName.end())
+        return named->second;
+    const std::string fileName = fileNameOf(path);
+    std::string name = fileName;
+    for (int32_t suffix = 1; nameToPath.count(name) != 0; ++suffix)
+        name = fileName + "_" + std::to_string(suffix);
+    ScopedLock hold(referenceLock);
+    nameToPath[name] = path;
+    return pathToName[path] = name;
 }
 
 std::string MediaPool::getPathFromName(const std::string& name) const
 {
-    for (const auto& entry : entries)
-        if (entry->name == name)
-            return entry->path;
-    return std::string();
+    const auto found = nameToPath.find(name);
+    return found == nameToPath.end() ? std::string() : found->second;
 }
 
 ZxAudioFile* MediaPool::getAudioFile(const std::string& path) const
@@ -97,7 +103,7 @@ bool MediaPool::addAudioFile(std::unique_ptr<ZxAudioFile> file)
         return false;
     auto entry = std::make_unique<Entry>();
     entry->path = file->getPath();
-    entry->name = fileNameOf(entry->path);
+    entry->name = getName(entry->path);
     entry->audio = std::move(file);
     const std::string path = entry->path, name = entry->name;
     {
@@ -121,6 +127,8 @@ bool MediaPool::removeFile(const std::string& path)
             return false;
         removed = std::move(*it);
         entries.erase(it);
+        nameToPath.erase(removed->name);
+        pathToName.erase(removed->path);
     }
     const std::vector<MediaPoolUser*> told = users[removed->type];
     for (MediaPoolUser* user : told)

@@ -1,7 +1,8 @@
 #pragma once
 // The media pool: the process-wide pool of loaded media files, per media
 // type (0 audio, 1 and 2 the other kinds), each file under its path and a
-// pool name (the file name). Modules that use pool files register as
+// pool name: the file name, or the file name with "_1", "_2", ... (the first
+// free one) when another path already bears it. Modules that use pool files register as
 // MediaPoolUsers of a type and hear of files added and removed. References
 // (addRef, removeRef) are counted under the lock "MPRF"; a file with
 // references is not removed.
@@ -48,9 +49,10 @@ public:
 
     // Appends the paths of the files of that type, in the order they came.
     void getPaths(int32_t type, std::vector<std::string>& paths) const;
-    // The pool name of a path (empty for a path not in the pool).
-    std::string getName(const std::string& path) const;
-    // The path of a pool name, empty when no file has it.
+    // The pool name of a path, assigned on the first call for that path
+    // (loaded or not) and kept until the path is removed. GUI thread.
+    const std::string& getName(const std::string& path);
+    // The path that bears a pool name, empty when none does; reserves nothing.
     std::string getPathFromName(const std::string& name) const;
     ZxAudioFile* getAudioFile(const std::string& path) const;
 
@@ -77,6 +79,9 @@ private:
 
     Mutex referenceLock;
     std::vector<std::unique_ptr<Entry>> entries;
+    // Inverse of each other.
+    std::map<std::string, std::string> nameToPath;
+    std::map<std::string, std::string> pathToName;
     std::vector<MediaPoolUser*> users[kTypes];
 };
 

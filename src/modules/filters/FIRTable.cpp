@@ -127,10 +127,10 @@ void FIRTable::loadFile(const std::string& name, bool setPoints)
 {
     MediaPool& pool = Singleton<MediaPool>::instance();
     const ZxAudioFile* file = pool.getAudioFile(pool.getPathFromName(name));
-    if (file && file->getChannelCount() > 0 && raw && working)
+    if (file && file->getNumChannels() > 0 && raw && working)
     {
-        const int32_t m = int32_t(std::min<uint64_t>(file->getFrameCount(), kPoints));
-        const float* samples = file->getChannelSamples(0);
+        const int32_t m = int32_t(std::min<uint64_t>(file->getNumFrames(), kPoints));
+        const float* samples = file->getChannelData(0);
         if (setPoints)
         {
             Parameter* lengthParameter = getParameter(ParameterLength);

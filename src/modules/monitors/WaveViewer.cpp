@@ -24,17 +24,17 @@ constexpr double defaultSize = 1000.0;
 
 // --- The data provider ---
 
-uint64_t WaveViewer::innerAudioDataProvider::getFrameCount() const
+uint32_t WaveViewer::innerAudioDataProvider::getNumFrames() const
 {
-    return uint64_t(viewer.getLength());
+    return uint32_t(viewer.getLength());
 }
 
-uint32_t WaveViewer::innerAudioDataProvider::getChannelCount() const
+uint32_t WaveViewer::innerAudioDataProvider::getNumChannels() const
 {
     return viewer.channelCount;
 }
 
-const float* WaveViewer::innerAudioDataProvider::getChannelSamples(uint32_t channel) const
+const float* WaveViewer::innerAudioDataProvider::getChannelData(uint32_t channel) const
 {
     if (!viewer.buffers || channel >= viewer.channelCount)
         return nullptr;

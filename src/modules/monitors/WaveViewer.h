@@ -39,9 +39,9 @@ public:
     {
     public:
         explicit innerAudioDataProvider(const WaveViewer& viewer) : viewer(viewer) {}
-        uint64_t getFrameCount() const override;
-        uint32_t getChannelCount() const override;
-        const float* getChannelSamples(uint32_t channel) const override;
+        uint32_t getNumFrames() const override;
+        uint32_t getNumChannels() const override;
+        const float* getChannelData(uint32_t channel) const override;
 
     private:
         const WaveViewer& viewer;

@@ -178,14 +178,14 @@ void CheapoSampler::handleEvent(const MIDIEvent& event)
     {
         const Holding* holding = current[slot];
         const ZxAudioFile* file = holding ? holding->file : nullptr;
-        const float* data = file && file->getChannelCount() > 0 ? file->getChannelSamples(0) : nullptr;
+        const float* data = file && file->getNumChannels() > 0 ? file->getChannelData(0) : nullptr;
         if (!data)
             return;
         Voice& voice = voices[slot];
         voice.position = 0.0;
         voice.gain = float(event.data2 & 0x7F) * 0.007874016f;
         voice.data = data;
-        voice.frames = file->getFrameCount();
+        voice.frames = file->getNumFrames();
         voice.end = float(voice.frames);
         voice.rate = file->getSampleRate() * (1.0 / getDSPInfo()->sampleRate);
         voice.playing = true;

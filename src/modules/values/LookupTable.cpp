@@ -188,10 +188,10 @@ void LookupTable::loadFile(const std::string& name, bool setPoints)
     MediaPool& pool = Singleton<MediaPool>::instance();
     const std::string path = pool.getPathFromName(name);
     const ZxAudioFile* file = path.empty() ? nullptr : pool.getAudioFile(path);
-    if (file && file->getChannelCount() > 0)
+    if (file && file->getNumChannels() > 0)
     {
-        const auto frames = int32_t(std::min<uint64_t>(file->getFrameCount(), kPoints));
-        const float* samples = file->getChannelSamples(0);
+        const auto frames = int32_t(std::min<uint64_t>(file->getNumFrames(), kPoints));
+        const float* samples = file->getChannelData(0);
         for (int32_t j = 0; j < kPoints; ++j)
         {
             const float value = j < frames ? samples[j] : 0.0f;

@@ -232,7 +232,7 @@ TEST(MediaPool, NamesPathsAndReferences)
     EXPECT_EQ(pool.getPathFromName("kick.wav"), "/media/a/kick.wav");
     EXPECT_EQ(pool.getPathFromName("snare.wav"), "");
     ASSERT_NE(pool.getAudioFile("/media/a/kick.wav"), nullptr);
-    EXPECT_EQ(pool.getAudioFile("/media/a/kick.wav")->getFrameCount(), 4u);
+    EXPECT_EQ(pool.getAudioFile("/media/a/kick.wav")->getNumFrames(), 4u);
     pool.addRef("/media/a/kick.wav");
     EXPECT_FALSE(pool.removeFile("/media/a/kick.wav")) << "a file with references stays";
     pool.removeRef("/media/a/kick.wav");

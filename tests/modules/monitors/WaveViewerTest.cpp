@@ -22,10 +22,10 @@ namespace
 std::vector<float> ring(const WaveViewer& viewer, uint32_t channel)
 {
     const AudioDataProvider& provider = *viewer.getDataProvider();
-    const float* samples = provider.getChannelSamples(channel);
+    const float* samples = provider.getChannelData(channel);
     if (!samples)
         return {};
-    return std::vector<float>(samples, samples + provider.getFrameCount());
+    return std::vector<float>(samples, samples + provider.getNumFrames());
 }
 
 // Sample value of a frame on a channel, never 0.
@@ -34,13 +34,12 @@ float frameValue(uint32_t channel, uint64_t frame)
     return float(frame + 1) + 1000.0f * float(channel);
 }
 
-class DataChanges : public AudioDataListener
+class DataChanges : public AudioDataProviderListener
 {
 public:
     explicit DataChanges(AudioDataProvider& provider) : provider(provider) { provider.addListener(this); }
     ~DataChanges() override { provider.removeListener(this); }
-    void audioDataChanged(AudioDataProvider&, int32_t event) override { count += event == 1 ? 1 : 0; }
-    void audioDataGone(AudioDataProvider&) override {}
+    void audioDataEvent(const AudioProviderEvent& event) override { count += event.kind == 1 ? 1 : 0; }
     int take()
     {
         const int taken = count;
@@ -57,8 +56,8 @@ TEST(WaveViewer, RingLengthFollowsSizeInMsAndIsAtLeastOneSample)
 {
     ModuleBench bench(44100, 256);
     auto& viewer = static_cast<WaveViewer&>(bench.create("com.zentor.WaveViewer_2"));
-    EXPECT_EQ(viewer.getDataProvider()->getFrameCount(), 44100u);
-    EXPECT_EQ(viewer.getDataProvider()->getChannelCount(), 2u);
+    EXPECT_EQ(viewer.getDataProvider()->getNumFrames(), 44100u);
+    EXPECT_EQ(viewer.getDataProvider()->getNumChannels(), 2u);
     struct Case
     {
         double milliseconds;
@@ -68,7 +67,7 @@ TEST(WaveViewer, RingLengthFollowsSizeInMsAndIsAtLeastOneSample)
     {
         bench.setParameter(WaveViewer::ParameterSizeInMs, c.milliseconds);
         bench.idle();
-        EXPECT_EQ(viewer.getDataProvider()->getFrameCount(), c.samples) << c.milliseconds << " ms";
+        EXPECT_EQ(viewer.getDataProvider()->getNumFrames(), c.samples) << c.milliseconds << " ms";
     }
 }
 
@@ -242,7 +241,7 @@ TEST(WaveViewer, ASettingsChangeReallocatesOnlyOnceTheLockIsFree)
     auto& viewer = static_cast<WaveViewer&>(bench.create("com.zentor.WaveViewer_1"));
     bench.setAudioInput(0, 0.25f);
     bench.run(1);
-    const float* before = viewer.getDataProvider()->getChannelSamples(0);
+    const float* before = viewer.getDataProvider()->getChannelData(0);
     std::atomic<bool> done{false};
     std::thread change;
     {
@@ -256,7 +255,7 @@ TEST(WaveViewer, ASettingsChangeReallocatesOnlyOnceTheLockIsFree)
             });
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         EXPECT_FALSE(done.load()) << "the change waits for the lock";
-        EXPECT_EQ(viewer.getDataProvider()->getChannelSamples(0), before);
+        EXPECT_EQ(viewer.getDataProvider()->getChannelData(0), before);
         EXPECT_EQ(before[0], 0.25f) << "the rings are not freed under a holder";
     }
     change.join();

@@ -91,7 +91,8 @@ OSCContainer* newContainer(const std::string& name, OSCContainer* parent)
     return result;
 }
 
-OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethodHandler handler, void* userData)
+OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethodHandler handler,
+                     void* userData)
 {
     if (!container || !validName(name))
         return nullptr;
@@ -112,7 +113,8 @@ OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethod
     return result;
 }
 
-void addMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler, void* userData)
+void addMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                      void* userData)
 {
     if (!container)
         return;
@@ -160,7 +162,8 @@ void removeMethod(OSCContainer* container, const std::string& name)
     names.erase(std::find(names.begin(), names.end(), name));
 }
 
-void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler, void* userData)
+void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                         void* userData)
 {
     (void)handler;
     if (!container)

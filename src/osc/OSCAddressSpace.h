@@ -62,8 +62,10 @@ OSCContainer* getAddressSpaceRoot();
 OSCContainer* newContainer(const std::string& name, OSCContainer* parent);
 // Null when the name holds "/" or the container is null. An existing method
 // of that name is replaced.
-OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethodHandler handler, void* userData);
-void addMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler, void* userData);
+OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethodHandler handler,
+                     void* userData);
+void addMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                      void* userData);
 bool hasChild(const OSCContainer* container, std::string_view name);
 OSCContainer* findChild(const OSCContainer* container, std::string_view name);
 bool hasMethod(const OSCContainer* container, std::string_view name);
@@ -71,7 +73,8 @@ void setChildName(OSCContainer* container, const OSCContainer* child, const std:
 void removeMethod(OSCContainer* container, const std::string& name);
 // Removes the first handler whose user data is userData; the method goes
 // with its last handler.
-void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler, void* userData);
+void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                         void* userData);
 void renameMethod(OSCContainer* container, const std::string& oldName, const std::string& newName);
 void removeChild(OSCContainer* parent, OSCContainer* child);
 // Deletes the children and methods of the container.

@@ -79,7 +79,8 @@ bool inGuessRange(float value)
 
 // Guesses the argument at one word; false when the word is none of the three.
 // consumed is how far the next argument starts.
-bool guessWord(const char* p, const char* end, bool skipFirstCharacter, OSCArgument& argument, size_t* consumed)
+bool guessWord(const char* p, const char* end, bool skipFirstCharacter, OSCArgument& argument,
+               size_t* consumed)
 {
     int32_t asInt = readInt(p);
     if (asInt >= -1000 && asInt <= 1000000)
@@ -119,7 +120,7 @@ bool guessFirst(const char* block, int32_t length, bool firstWordFlag, OSCArgume
             return true;
         int32_t littleEndian;
         std::memcpy(&littleEndian, p, sizeof littleEndian);
-        heuristicTypeLog().log("Heuristic unknown type: " + std::to_string(littleEndian));
+        heuristicTypeLog().log("Heuristic unknown type: ", littleEndian);
     }
     return false;
 }
@@ -141,7 +142,8 @@ bool typeTags(const char* block, int32_t length, const char** tags, const char**
 
 // Walks the tags, handing every integer, float and string argument to emit
 // until it returns false. Each standard tag moves the data by its size.
-template <class Emit> void walkTags(const char* tags, const char* tagsEnd, const char* data, const char* end, Emit emit)
+template <class Emit>
+void walkTags(const char* tags, const char* tagsEnd, const char* data, const char* end, Emit emit)
 {
     for (const char* tag = tags; tag < tagsEnd; ++tag)
     {
@@ -152,7 +154,8 @@ template <class Emit> void walkTags(const char* tags, const char* tagsEnd, const
         case 'f':
             if (room < 4)
                 return;
-            if (!emit(*tag == 'i' ? OSCArgument::fromInt(readInt(data)) : OSCArgument::fromFloat(readFloat(data))))
+            if (!emit(*tag == 'i' ? OSCArgument::fromInt(readInt(data))
+                                  : OSCArgument::fromFloat(readFloat(data))))
                 return;
             data += 4;
             break;
@@ -226,11 +229,13 @@ bool parseFirstArgument(int32_t length, const char* arguments, OSCArgument& argu
     if (typeTags(arguments, length, &tags, &tagsEnd, &data))
     {
         bool found = false;
-        walkTags(tags, tagsEnd, data, arguments + length, [&](OSCArgument&& read) {
-            argument = std::move(read);
-            found = true;
-            return false;
-        });
+        walkTags(tags, tagsEnd, data, arguments + length,
+                 [&](OSCArgument&& read)
+                 {
+                     argument = std::move(read);
+                     found = true;
+                     return false;
+                 });
         return found;
     }
     return guessFirst(arguments, length, false, argument);
@@ -253,10 +258,12 @@ void parseArguments(int32_t length, const char* arguments, OSCArgumentList& list
     const char* data = nullptr;
     if (typeTags(arguments, length, &tags, &tagsEnd, &data))
     {
-        walkTags(tags, tagsEnd, data, end, [&](OSCArgument&& read) {
-            list.push_back(std::move(read));
-            return true;
-        });
+        walkTags(tags, tagsEnd, data, end,
+                 [&](OSCArgument&& read)
+                 {
+                     list.push_back(std::move(read));
+                     return true;
+                 });
         return;
     }
     const char* p = arguments;
@@ -341,8 +348,8 @@ std::string messageLine(const char* address, const OSCReturnAddress* sender, con
 
 } // namespace
 
-void oscModuleMessage(const char* address, void* userData, int32_t length, const char* arguments, uint64_t timeTag,
-                      const OSCReturnAddress* sender)
+void oscModuleMessage(const char* address, void* userData, int32_t length, const char* arguments,
+                      uint64_t timeTag, const OSCReturnAddress* sender)
 {
     (void)timeTag;
     OSCArgumentList list;

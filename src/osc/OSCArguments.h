@@ -31,8 +31,8 @@ bool oscMonitorCollects();
 
 // The handler of module methods and free addresses: userData is the
 // receiver's OSCCallback.
-void oscModuleMessage(const char* address, void* userData, int32_t length, const char* arguments, uint64_t timeTag,
-                      const OSCReturnAddress* sender);
+void oscModuleMessage(const char* address, void* userData, int32_t length, const char* arguments,
+                      uint64_t timeTag, const OSCReturnAddress* sender);
 // Called for a message that reached no handler.
 void oscUnmatchedMessage(const char* address, void* userData, int32_t length, const char* arguments,
                          uint64_t timeTag, const OSCReturnAddress* sender);

@@ -18,9 +18,8 @@ int64_t nowMs()
 
 } // namespace
 
-void OSCLogLimiter::log(std::string_view text)
+bool OSCLogLimiter::admitLocked()
 {
-    std::lock_guard<std::mutex> hold(lock);
     int64_t now = nowMs();
     if (windowStartMs == INT64_MIN || now - windowStartMs >= 1000)
     {
@@ -31,13 +30,24 @@ void OSCLogLimiter::log(std::string_view text)
     if (logged >= kLinesPerSecond)
     {
         ++suppressed;
-        return;
+        return false;
     }
     ++logged;
-    if (kind == 'E')
-        logError(text);
-    else
-        logInfo(text);
+    return true;
+}
+
+void OSCLogLimiter::log(std::string_view text)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (admitLocked())
+        LogLine(kind) << text;
+}
+
+void OSCLogLimiter::log(std::string_view text, int64_t number)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (admitLocked())
+        LogLine(kind) << text << number;
 }
 
 void OSCLogLimiter::flush()

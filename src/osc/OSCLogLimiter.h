@@ -21,10 +21,15 @@ public:
 
     // Any thread: logs the text unless this second's lines are used up.
     void log(std::string_view text);
+    // The same with a decimal number after the text; builds the line only
+    // when it is logged.
+    void log(std::string_view text, int64_t number);
     // Writes the count line of lines not logged, if any.
     void flush();
 
 private:
+    // Starts a new second when due; true when a line may be written now.
+    bool admitLocked();
     void flushLocked();
 
     char kind;

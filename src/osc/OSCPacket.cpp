@@ -114,7 +114,8 @@ void dispatchMessage(const OSCContainer& root, const Element& message, const OSC
         return;
     }
     for (size_t i = found.size(); i-- > 0;)
-        found[i].handler(address, found[i].userData, argumentLength, arguments, kOSCTimeTagImmediately, sender);
+        found[i].handler(address, found[i].userData, argumentLength, arguments, kOSCTimeTagImmediately,
+                         sender);
 }
 
 } // namespace

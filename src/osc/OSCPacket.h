@@ -21,9 +21,9 @@ constexpr size_t kOSCReceiveBufferSize = 10000;
 
 struct OSCPacketResult
 {
-    uint32_t messages = 0;    // messages dispatched (matched or not)
-    uint32_t unmatched = 0;   // of those, messages that reached no handler
-    uint32_t dropped = 0;     // packets, elements and messages dropped as malformed or over the queue
+    uint32_t messages = 0;  // messages dispatched (matched or not)
+    uint32_t unmatched = 0; // of those, messages that reached no handler
+    uint32_t dropped = 0;   // packets, elements and messages dropped as malformed or over the queue
 };
 
 // Parses the packet and calls, for each message, its handlers from the last

@@ -74,7 +74,8 @@ bool matchSet(const char* p, const char* patternEnd, char c, const char** end, b
     return true;
 }
 
-bool matchFrom(const char* p, const char* pe, const char* s, const char* se, OSCPatternBudget& budget, int depth)
+bool matchFrom(const char* p, const char* pe, const char* s, const char* se, OSCPatternBudget& budget,
+               int depth)
 {
     while (p < pe)
     {
@@ -170,8 +171,8 @@ bool matchOSCPattern(std::string_view pattern, std::string_view name, OSCPattern
 {
     if (budget.exceeded)
         return false;
-    return matchFrom(pattern.data(), pattern.data() + pattern.size(), name.data(), name.data() + name.size(), budget,
-                     0);
+    return matchFrom(pattern.data(), pattern.data() + pattern.size(), name.data(), name.data() + name.size(),
+                     budget, 0);
 }
 
 bool isLiteralOSCSegment(std::string_view segment)

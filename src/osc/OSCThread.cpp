@@ -55,8 +55,8 @@ bool OSCThread::openSocket()
     if (socketDescriptor < 0)
     {
         int error = errno;
-        logErrorLine() << "OSCServer socket creation failed: " << socketDescriptor << " with error " << error << " ("
-                       << std::strerror(error) << ")";
+        logErrorLine() << "OSCServer socket creation failed: " << socketDescriptor << " with error " << error
+                       << " (" << std::strerror(error) << ")";
         return false;
     }
     sockaddr_in local{};
@@ -66,8 +66,8 @@ bool OSCThread::openSocket()
     if (bind(socketDescriptor, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
     {
         int error = errno;
-        logErrorLine() << "unable to bind OSCServer port: " << control->port << " with error " << error << " ("
-                       << std::strerror(error) << ")";
+        logErrorLine() << "unable to bind OSCServer port: " << control->port << " with error " << error
+                       << " (" << std::strerror(error) << ")";
         close(socketDescriptor);
         socketDescriptor = -1;
         return false;
@@ -104,7 +104,8 @@ uint32_t OSCThread::run()
     flushOSCArgumentLogs();
     uint64_t oversized = control->oversized.load(std::memory_order_relaxed);
     if (oversized > 0)
-        logInfoLine() << "OSCThread dropped " << oversized << " datagrams over " << kOSCReceiveBufferSize << " bytes";
+        logInfoLine() << "OSCThread dropped " << oversized << " datagrams over " << kOSCReceiveBufferSize
+                      << " bytes";
     logInfo("OSCServer exited");
     bool failed = control->failed.load(std::memory_order_acquire);
     if (failed)
@@ -141,8 +142,9 @@ void OSCThread::receiveLoop()
             OSCReturnAddress sender;
             sender.length = sizeof sender.address;
             sender.socket = socketDescriptor;
-            ssize_t received = recvfrom(socketDescriptor, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&sender.address), &sender.length);
+            ssize_t received =
+                recvfrom(socketDescriptor, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&sender.address), &sender.length);
             if (received < 0)
                 break;
             if (received == 0)

@@ -37,6 +37,8 @@ OSCThread::OSCThread(std::shared_ptr<OSCThreadControl> control)
 OSCThread::~OSCThread()
 {
     logInfo("OSCThread::~OSCThread()");
+    // The last touch of anything the server or a test may tear down next.
+    control->done.store(true, std::memory_order_release);
 }
 
 void OSCThread::die(OSCThreadControl& control)
@@ -85,7 +87,6 @@ uint32_t OSCThread::run()
     {
         control->failed.store(true, std::memory_order_release);
         control->server->threadDied();
-        control->done.store(true, std::memory_order_release);
         return 1;
     }
     int port = control->boundPort.load(std::memory_order_acquire);
@@ -110,7 +111,6 @@ uint32_t OSCThread::run()
     bool failed = control->failed.load(std::memory_order_acquire);
     if (failed)
         control->server->threadDied();
-    control->done.store(true, std::memory_order_release);
     return failed ? 1 : 0;
 }
 

@@ -4,7 +4,7 @@
 // into its one buffer and hands it to the packet parser under the server
 // lock. Datagrams over the buffer's size are dropped. The thread deletes
 // itself when it ends; the state it shares with the server lives in
-// OSCThreadControl, which both hold.
+// OSCThreadControl, which both hold, and its last act is to set done.
 
 #include "foundation/ThreadDetached.h"
 
@@ -33,6 +33,7 @@ struct OSCThreadControl
     int wakeDescriptor = -1;
     std::atomic<bool> exitRequested{false};
     std::atomic<bool> failed{false};
+    // Set by the thread object's destructor, after its last log line.
     std::atomic<bool> done{false};
     // The port the socket is bound to; 0 until bound.
     std::atomic<int> boundPort{0};

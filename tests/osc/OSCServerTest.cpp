@@ -171,7 +171,8 @@ TEST_F(OSCServerTest, TheServerSettingStartsItAndStopEndsTheThreadWithoutAHandle
     OSCServer& server = Singleton<OSCServer>::instance();
     EXPECT_TRUE(server.isRunning());
     ASSERT_TRUE(waitUntil([&] { return server.getBoundPort() != 0; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(log.contains("OSCThread started on port " + std::to_string(server.getBoundPort())));
+    const std::string started = "OSCThread started on port " + std::to_string(server.getBoundPort());
+    EXPECT_TRUE(waitUntil([&] { return log.contains(started); }, std::chrono::seconds(10)));
     EXPECT_TRUE(portTaken(server.getBoundPort()));
 
     Singleton<OSCMonitor>::instance().setEnabled(true, nullptr);
@@ -179,6 +180,8 @@ TEST_F(OSCServerTest, TheServerSettingStartsItAndStopEndsTheThreadWithoutAHandle
     server.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
     EXPECT_TRUE(log.contains("OSCServer exited"));
+    // The thread has written its last line before stop returns.
+    EXPECT_TRUE(log.contains("OSCThread::~OSCThread()"));
     EXPECT_FALSE(server.isRunning());
     EXPECT_EQ(server.getRoot(), nullptr);
     Singleton<OSCMonitor>::instance().idle();

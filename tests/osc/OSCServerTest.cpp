@@ -304,16 +304,30 @@ TEST_F(OSCServerTest, TheServerListensOnLoopbackOnlyUnlessTheAddressSettingOpens
     EXPECT_EQ(oscCallTags(), std::vector<std::string>{"play"});
 }
 
-TEST_F(OSCServerTest, RawDatagramsThatAreTooShortOrTooLongAreDroppedAndTheNextIsHandled)
+TEST_F(OSCServerTest, RawDatagramsFromThePythonSenderAreTakenApartOrDropped)
 {
     OSCServer& server = startedServer();
-    std::string valid = toHex(oscString("/x") + oscString(",i") + oscWord(4));
-    ASSERT_TRUE(
-        sendRaw("127.0.0.1", server.getBoundPort(), {"00112233445566778899aabbcc", "zeros:65507", valid}));
-    ASSERT_TRUE(waitForCalls(1));
-    std::vector<OSCCall> calls = oscCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].arguments.at(0).intValue, 4);
+    auto x = [](uint32_t value) { return oscString("/x") + oscString(",i") + oscWord(value); };
+    auto play = [](uint32_t value) { return oscString("/play") + oscString(",i") + oscWord(value); };
+    std::string badElement = oscBundle({x(9)});
+    badElement[19] = 2;
+    const std::vector<std::string> packets = {
+        "00112233445566778899aabbcc",                // 13 bytes
+        toHex(std::string("#bundle\0\0\0\0\0", 12)), // a bundle under 16 bytes
+        toHex(badElement),                           // an element size not a multiple of four
+        toHex("/x" + std::string(6, 'y')),           // an address without its zero byte
+        "zeros:65507",                               // over the buffer
+        toHex(oscBundle({x(1), oscBundle({play(2), x(3)}), play(4)}, ~uint64_t(0))),
+        toHex(x(5)),
+    };
+    ASSERT_TRUE(sendRaw("127.0.0.1", server.getBoundPort(), packets));
+    ASSERT_TRUE(waitForCalls(5));
+    std::vector<std::pair<std::string, int32_t>> called;
+    for (const OSCCall& call : oscCalls())
+        called.emplace_back(call.tag, call.arguments.empty() ? -1 : call.arguments[0].intValue);
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"x", 1}, {"play", 4}, {"play", 2}, {"x", 3}, {"x", 5}};
+    EXPECT_EQ(called, expected);
     server.stop();
     EXPECT_TRUE(log.contains("OSCThread dropped 1 datagrams over 10000 bytes"));
 }

@@ -61,6 +61,14 @@ bool OSCThread::openSocket()
                        << " (" << std::strerror(error) << ")";
         return false;
     }
+    if (control->port < 0 || control->port > 65535)
+    {
+        logErrorLine() << "unable to bind OSCServer port: " << control->port << " with error " << EINVAL
+                       << " (" << std::strerror(EINVAL) << ")";
+        close(socketDescriptor);
+        socketDescriptor = -1;
+        return false;
+    }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(static_cast<uint16_t>(control->port));

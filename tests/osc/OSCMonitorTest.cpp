@@ -1,5 +1,8 @@
 #include "osc/OSCMonitor.h"
 #include "OSCTestSupport.h"
+#include "engine/InstanceServices.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCPacket.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,76 @@ TEST(OSCMonitorField, ABatchEmptiesTheFieldAtFiveHundredAndOneReportedLinesNotAt
     field.appendBatch({"new", "last"});
     EXPECT_EQ(field.text(), "new\nlast\n");
     EXPECT_EQ(field.reportedLineCount(), 3u);
+}
+
+class RecordingIdleScheduler : public IdleScheduler
+{
+public:
+    void addGuiIdleListener(GuiIdleListener* listener) override { listeners.push_back(listener); }
+    bool removeGuiIdleListener(GuiIdleListener* listener) override
+    {
+        eraseIdleListener(listeners, listener);
+        return true;
+    }
+    void addNonGuiIdleListener(NonGuiIdleListener*) override {}
+    bool removeNonGuiIdleListener(NonGuiIdleListener*) override { return false; }
+    std::vector<GuiIdleListener*> listeners;
+};
+
+TEST(OSCMonitorIdle, TheMonitorIsAGuiIdleListenerOfTheInstalledSchedulerForItsLifetime)
+{
+    RecordingIdleScheduler scheduler;
+    setIdleScheduler(&scheduler);
+    {
+        OSCMonitor monitor;
+        RecordingMonitorWindow window;
+        monitor.addWindow(&window);
+        ASSERT_EQ(scheduler.listeners, std::vector<GuiIdleListener*>{&monitor});
+        monitor.setEnabled(true, nullptr);
+        monitor.addIncoming("line");
+        scheduler.listeners[0]->onGuiIdle(66.0);
+        EXPECT_EQ(window.batches.size(), 1u);
+    }
+    EXPECT_TRUE(scheduler.listeners.empty());
+    setIdleScheduler(nullptr);
+}
+
+class CollectingCallback : public OSCCallback
+{
+public:
+    void oscCallback(const std::string& address, const OSCArgumentList& arguments) override
+    {
+        received.emplace_back(address, arguments.size());
+    }
+    std::vector<std::pair<std::string, size_t>> received;
+};
+
+TEST_F(OSCMonitorTest, ModuleMessagesReachTheirCallbackAndTheIncomingListWithTheSender)
+{
+    Singleton<OSCMonitor>::get()->addWindow(&window);
+    Singleton<OSCMonitor>::instance().setEnabled(true, nullptr);
+    CollectingCallback callback;
+    OSCContainer root;
+    newMethod("value_set", newContainer("osc1", &root), oscModuleMessage, &callback);
+    OSCReturnAddress sender;
+    sender.length = sizeof sender.address;
+    sender.address.sin_family = AF_INET;
+    sender.address.sin_addr.s_addr = htonl(0x7f000001);
+    std::string packet = lioMessage("/osc1/value_set", "is", {"3", "on"});
+    acceptOSCPacket(root, packet.data(), packet.size(), &sender, oscUnmatchedMessage);
+    EXPECT_EQ(callback.received, (std::vector<std::pair<std::string, size_t>>{{"/osc1/value_set", 2}}));
+
+    OSCArgument value = OSCArgument::fromFloat(0.25f);
+    reportIncoming("/play", &sender, nullptr, true, true);
+    reportIncoming("/play", &sender, &value, false, true);
+    reportIncoming("/play", nullptr, &value, false, false);
+    Singleton<OSCMonitor>::instance().idle();
+    ASSERT_EQ(window.batches.size(), 1u);
+    EXPECT_EQ(window.batches[0].second,
+              (Lines{"127.0.0.1 : /osc1/value_set 3 on", "127.0.0.1 : /play no args?!",
+                     "127.0.0.1 : /play 0.250000 argument type error!", "/play 0.250000"}));
+    Singleton<OSCMonitor>::instance().removeWindow(&window);
+    Singleton<OSCMonitor>::destroy();
 }
 
 } // namespace

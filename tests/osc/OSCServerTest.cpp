@@ -207,6 +207,17 @@ TEST_F(OSCServerTest, TheStartUpOptionReplacesThePortSetting)
         "OSC server listening on 127.0.0.1:9100; any host that reaches it can drive the program"));
 }
 
+TEST_F(OSCServerTest, APortOutsideTheUDPRangeIsABindFailureNotAnotherPort)
+{
+    setPortOverride("70000");
+    OSCServer& server = Singleton<OSCServer>::instance();
+    server.start();
+    ASSERT_TRUE(waitUntil([&] { return log.contains("OSCThread died"); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_EQ(server.getBoundPort(), 0);
+    EXPECT_FALSE(log.contains("OSCThread started on port 4464"));
+}
+
 TEST_F(OSCServerTest, APortInUseLeavesTheServerRunningWithoutAThreadUntilARestart)
 {
     int port = freePort();

@@ -1,0 +1,122 @@
+#pragma once
+// The OSC address space: a tree of containers whose leaves are methods, each
+// method a list of handlers with the user data they are called with.
+//
+// None of these functions locks. While the server runs, the receiving thread
+// reads the tree under the server lock "OSCO" (OSCServer::getLock), so any
+// other thread changes it only with that lock held.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentor
+{
+
+// Who sent a message, and the socket it came in on.
+struct OSCReturnAddress
+{
+    sockaddr_in address{};
+    socklen_t length = 0;
+    int socket = -1;
+};
+
+// The time tag that means "at once", the one every handler is given.
+constexpr uint64_t kOSCTimeTagImmediately = 1;
+
+// A handler of a method: the address as received, its user data, the
+// argument block (the bytes after the address string), the time tag and the
+// sender (null when unknown). Runs on the receiving thread.
+using OSCMethodHandler = void (*)(const char* address, void* userData, int32_t argumentLength,
+                                  const char* arguments, uint64_t timeTag, const OSCReturnAddress* sender);
+
+struct OSCMethod
+{
+    std::vector<OSCMethodHandler> handlers;
+    std::vector<void*> userData;
+};
+
+struct OSCContainer
+{
+    OSCContainer* parent = nullptr;
+    std::vector<std::string> childNames;
+    std::vector<std::unique_ptr<OSCContainer>> children;
+    std::vector<std::string> methodNames;
+    std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>> methods;
+};
+
+// The process-wide root: made by createAddressSpace, deleted by
+// destroyAddressSpace (null outside).
+OSCContainer* createAddressSpace();
+void destroyAddressSpace();
+OSCContainer* getAddressSpaceRoot();
+
+// Null when the name holds "/" or the parent is null.
+OSCContainer* newContainer(const std::string& name, OSCContainer* parent);
+// Null when the name holds "/" or the container is null. An existing method
+// of that name is replaced.
+OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethodHandler handler,
+                     void* userData);
+void addMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                      void* userData);
+bool hasChild(const OSCContainer* container, std::string_view name);
+OSCContainer* findChild(const OSCContainer* container, std::string_view name);
+bool hasMethod(const OSCContainer* container, std::string_view name);
+void setChildName(OSCContainer* container, const OSCContainer* child, const std::string& name);
+void removeMethod(OSCContainer* container, const std::string& name);
+// Removes the first handler whose user data is userData; the method goes
+// with its last handler.
+void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
+                         void* userData);
+void renameMethod(OSCContainer* container, const std::string& oldName, const std::string& newName);
+void removeChild(OSCContainer* parent, OSCContainer* child);
+// Deletes the children and methods of the container.
+void deleteContainer(OSCContainer* container);
+void collectChildren(const OSCContainer* container, std::map<std::string, OSCContainer*>& children);
+void collectMethodNames(const OSCContainer* container, std::vector<std::string>& names);
+// "/" for the root, else the parent's address, the name and "/".
+void getContainerAddress(const OSCContainer* container, std::string& address);
+
+struct OSCHandlerCall
+{
+    OSCMethodHandler handler = nullptr;
+    void* userData = nullptr;
+};
+
+// The handlers one message reaches, in a fixed array: at most kCapacity,
+// matches beyond it are left out. Never allocates.
+class OSCHandlerList
+{
+public:
+    static constexpr size_t kCapacity = 100;
+
+    bool full() const { return count == kCapacity; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    void clear() { count = 0; }
+    void add(OSCMethodHandler handler, void* userData)
+    {
+        if (count < kCapacity)
+            calls[count++] = {handler, userData};
+    }
+    // In the order found; the handlers are called from the last to the first.
+    const OSCHandlerCall& operator[](size_t index) const { return calls[index]; }
+
+private:
+    OSCHandlerCall calls[kCapacity];
+    size_t count = 0;
+};
+
+// Fills the list, in the order found, with the handlers of every method below
+// root that the address matches; nothing when it does not begin with "/".
+// Never allocates.
+void dispatchAddress(const OSCContainer& root, std::string_view address, OSCHandlerList& found);
+
+} // namespace zentor

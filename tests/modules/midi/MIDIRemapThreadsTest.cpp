@@ -24,6 +24,8 @@ std::vector<Message> playWhileEditing(Remap& remap, const std::vector<int32_t>& 
     for (int b = 0; b < blocks; ++b)
         for (int k = 0; k < 8; ++k)
             in.push_back({event.status, event.data1, event.data2, b * 64 + k * 8});
+    for (int32_t id : ids)
+        remap.set(id, first);
     std::atomic<bool> done{false};
     Trunel& module = remap.module;
     std::thread editor(

@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIRemapCurves.h"
 
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <cstdio>
@@ -36,6 +37,14 @@ void MIDICurveRemapper::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (id >= 0 && id < kPoints)
         store(id, integerOf(parameter));
+}
+
+ContainedGUI* MIDICurveRemapper::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDIGraphGUI", *this, window, kPoints))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 template <typename Changes> void MIDICurveRemapper::reshape(Changes changes)

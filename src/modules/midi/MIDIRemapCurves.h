@@ -1,7 +1,6 @@
 #pragma once
 // The curve remappers: a value byte reshaped through a 128-point curve, one
-// parameter per point, that the curve editor draws (the editor comes with
-// the GUI).
+// parameter per point, drawn in the curve editor.
 //
 //   MIDICCValueRemapper: the value of every control change;
 //   MIDINoteVelocityRemapper, mode 0: the velocity of note-ons above 0 (a
@@ -29,6 +28,9 @@ public:
     static constexpr int32_t kPoints = 128;
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // The curve editor, through the module-panel factory; the generic panel
+    // without one.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     // For tests: the point as process reads it.
     uint8_t curvePoint(int32_t index) const { return curve[size_t(index)].load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIRemapTables.h"
 
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -55,6 +56,14 @@ void MIDITableRemapper::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (id >= 0 && id < entries)
         store(id, integerOf(parameter));
+}
+
+ContainedGUI* MIDITableRemapper::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDIRemapperGUI", *this, window, entries))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 void MIDITableRemapper::process()

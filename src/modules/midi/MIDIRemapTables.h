@@ -15,8 +15,7 @@
 // so it never changes the message kind.
 //
 // parameterUpdate runs on the thread that changed a parameter, process on the
-// processing thread; the table is relaxed atomics, no lock. The editor panel
-// (the remapper panel) comes with the GUI.
+// processing thread; the table is relaxed atomics, no lock.
 
 #include "modules/midi/MIDIRemapBase.h"
 
@@ -35,6 +34,9 @@ public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
+    // The remapper panel of the entries, through the module-panel factory;
+    // the generic panel without one.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     int32_t getEntryCount() const { return entries; }
     // For tests: the entry as process reads it.

@@ -1,6 +1,7 @@
 // The MIDI remapper family: its registry rows, what each type declares, and
 // fresh remappers on a random stream.
 
+#include "model/EditorHost.h"
 #include "modules/midi/MIDIRemapModules.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
 #include "support/BuiltinFamilyCheck.h"
@@ -157,6 +158,45 @@ TEST(MIDIRemappers, AFreshMessageRemapperPassesTheSixChannelKindsAndDropsSystemM
     ASSERT_EQ(sent.size(), channelMessages.size());
     for (size_t k = 0; k < sent.size(); ++k)
         ASSERT_TRUE(sameEvent(sent[k], channelMessages[k])) << k << ": " << messageOf(sent[k]);
+}
+
+TEST(MIDIRemappers, TablesAndCurvesAskForTheirOwnPanels)
+{
+    struct Panels : ModulePanelFactory
+    {
+        ContainedGUI* createModulePanel(const std::string& name, Trunel& module, wxWindow*,
+                                        int count) override
+        {
+            panel = name;
+            asked = &module;
+            points = count;
+            return nullptr;
+        }
+        std::string panel;
+        Trunel* asked = nullptr;
+        int points = 0;
+    } panels;
+    const struct
+    {
+        const char* type;
+        const char* panel;
+        int points;
+    } cases[] = {{"com.zentor.MIDINoteRemapperMulti", "MIDIRemapperGUI", 128},
+                 {"com.zentor.MIDIChannelPressureRemapperMulti", "MIDIRemapperGUI", 16},
+                 {"com.zentor.MIDIChannelRemapperMulti", "MIDIRemapperGUI", 16},
+                 {"com.zentor.MIDICCValueRemapper", "MIDIGraphGUI", 128},
+                 {"com.zentor.MIDINoteOffVelocityRemapper", "MIDIGraphGUI", 128}};
+    for (const auto& c : cases)
+    {
+        ModuleBench bench(48000, 64);
+        Trunel& module = bench.create(c.type);
+        setModulePanelFactory(&panels);
+        module.createGUI(nullptr);
+        setModulePanelFactory(nullptr);
+        EXPECT_EQ(panels.panel, c.panel) << c.type;
+        EXPECT_EQ(panels.asked, &module) << c.type;
+        EXPECT_EQ(panels.points, c.points) << c.type;
+    }
 }
 
 } // namespace

@@ -18,7 +18,7 @@ namespace
 {
 
 // Events a port keeps room for at the least.
-constexpr size_t kMinimumRoom = 256;
+constexpr size_t kMinimumRoom = 64;
 
 std::vector<std::string> makeLabels(RemapLabels list)
 {

@@ -14,6 +14,7 @@
 #include "modules/midi/MIDIControlModules.h"
 #include "modules/midi/MIDIConvertModules.h"
 #include "modules/midi/MIDIFilterModules.h"
+#include "modules/midi/MIDIRemapModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -47,6 +48,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIConverters(binder);
     bindMIDIFilters(binder);
     bindMIDIControlModules(binder);
+    bindMIDIRemappers(binder);
 }
 
 } // namespace zentor

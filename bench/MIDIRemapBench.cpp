@@ -1,0 +1,175 @@
+// 1000 channel remappers ("Remap To" 5) at 48000 Hz in blocks of 64 and 256
+// frames, each cabled from one source of 16 events a block and pulled as a
+// device pulls them: the gathering copies the events into the remapper's
+// input, process rewrites each status and appends it to the output, and the
+// hand-over appends the output to the puller's list. Beside them in the same
+// run, stretch by stretch, a plain loop does the same per remapper on lists
+// of its own: copy the block's events into its input list, rewrite and
+// append them to its output list, append that to the puller's list. Counters (medians of
+// the stretches): "ns_per_event" (per remapper and event),
+// "loop_ns_per_event" and "ratio_to_loop", the first over the second.
+
+#include "BenchModules.h"
+#include "FamilyBenchRig.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kRemappers = 1000;
+constexpr int kEventsPerBlock = 16;
+constexpr int kSampleRate = 48000;
+constexpr uint8_t kChannel = 5;
+
+// 16 messages of several kinds and channels spread over the block.
+std::vector<MIDIEvent> blockEvents(int blockSize)
+{
+    static const uint8_t statuses[] = {0x90, 0x81, 0xB2, 0xE3, 0x94, 0xA5, 0xC6, 0xD7};
+    std::vector<MIDIEvent> events;
+    for (int k = 0; k < kEventsPerBlock; ++k)
+        events.push_back(
+            makeMIDIEvent(statuses[k % 8], uint8_t(k * 7), uint8_t(100 - k), k * blockSize / 16));
+    return events;
+}
+
+class EventSource : public Trunel
+{
+public:
+    explicit EventSource(std::vector<MIDIEvent> list) : events(std::move(list))
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override
+    {
+        MIDIEventBuffer& out = getMIDIOut(0);
+        out.insert(out.end(), events.begin(), events.end());
+    }
+
+private:
+    std::vector<MIDIEvent> events;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The thread time of the work, so that time the shared machine gives to
+// others does not count.
+template <typename Work> double secondsOf(Work&& work)
+{
+    const double begin = threadSeconds();
+    work();
+    return threadSeconds() - begin;
+}
+
+void channelRemappers(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    const int blocks = std::max(1, kSampleRate / 20 / blockSize);
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    const std::vector<MIDIEvent> events = blockEvents(blockSize);
+    EventSource source(events);
+    source.init(&rig.context, &rig.dsp);
+    source.getMIDIOut(0).reserve(64);
+    std::vector<std::unique_ptr<Trunel>> remappers;
+    for (int r = 0; r < kRemappers; ++r)
+    {
+        std::unique_ptr<Trunel> remapper(
+            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelRemapper"));
+        remapper->init(&rig.context, &rig.dsp);
+        Parameter* remapTo = remapper->getParameter(0);
+        remapper->setParameterInt(remapTo, kChannel);
+        remapper->fireParameterUpdate(remapTo, true);
+        bench::link(source, 0, *remapper, 0);
+        remappers.push_back(std::move(remapper));
+    }
+    MIDIEventBuffer pulled;
+    pulled.reserve(256);
+
+    // The plain loop's lists: an input and an output per remapper, as the
+    // modules have them, and the puller's.
+    std::vector<MIDIEventBuffer> inputs(kRemappers), outputs(kRemappers);
+    for (int r = 0; r < kRemappers; ++r)
+    {
+        inputs[size_t(r)].reserve(64);
+        outputs[size_t(r)].reserve(64);
+    }
+    MIDIEventBuffer handed;
+    handed.reserve(256);
+
+    CycleStamp stamp = 0;
+    std::vector<double> engineTimes, loopTimes, ratios;
+    for (auto _ : state)
+    {
+        const double engine = secondsOf(
+            [&]
+            {
+                for (int b = 0; b < blocks; ++b, stamp += CycleStamp(blockSize))
+                    for (const auto& remapper : remappers)
+                    {
+                        pulled.clear();
+                        remapper->fetchOutput(remapper->getChannelList(ChannelDirectionOutput)[0], stamp,
+                                              nullptr, &pulled, nullptr, nullptr);
+                        benchmark::DoNotOptimize(pulled.data());
+                    }
+            });
+        const double loop = secondsOf(
+            [&]
+            {
+                for (int b = 0; b < blocks; ++b)
+                    for (int r = 0; r < kRemappers; ++r)
+                    {
+                        MIDIEventBuffer& input = inputs[size_t(r)];
+                        MIDIEventBuffer& output = outputs[size_t(r)];
+                        input.clear();
+                        input.insert(input.end(), events.begin(), events.end());
+                        benchmark::DoNotOptimize(input.data());
+                        output.clear();
+                        for (const MIDIEvent& event : input)
+                        {
+                            output.push_back(event);
+                            output.back().status = uint8_t((event.status & 0xF0) | kChannel);
+                        }
+                        handed.clear();
+                        handed.insert(handed.end(), output.begin(), output.end());
+                        benchmark::DoNotOptimize(handed.data());
+                        benchmark::ClobberMemory();
+                    }
+            });
+        engineTimes.push_back(engine);
+        loopTimes.push_back(loop);
+        ratios.push_back(engine / loop);
+    }
+    if (pulled.size() != events.size() || pulled[0].status != (0x90 | kChannel))
+        state.SkipWithError("the remappers sent something else");
+    const double eventsPerStretch = double(blocks) * kRemappers * kEventsPerBlock;
+    state.counters["ns_per_event"] = median(engineTimes) * 1e9 / eventsPerStretch;
+    state.counters["loop_ns_per_event"] = median(loopTimes) * 1e9 / eventsPerStretch;
+    state.counters["ratio_to_loop"] = median(ratios);
+    remappers.clear();
+}
+
+BENCHMARK(channelRemappers)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+} // namespace

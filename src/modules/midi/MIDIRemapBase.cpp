@@ -1,0 +1,159 @@
+#include "modules/midi/MIDIRemapBase.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/Constants.h"
+#include "foundation/LookupTables.h"
+#include "foundation/MidiHelpers.h"
+#include "model/MIDIParamsSource.h"
+#include "model/Parameter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace zentor
+{
+
+namespace
+{
+
+// Events a port keeps room for at the least.
+constexpr size_t kMinimumRoom = 64;
+
+std::vector<std::string> makeLabels(RemapLabels list)
+{
+    buildStartupTables();
+    const int count = list == RemapLabels::ChannelPressures || list == RemapLabels::Channels ? 16 : 128;
+    std::vector<std::string> labels;
+    labels.reserve(size_t(count));
+    char text[96];
+    for (int i = 0; i < count; ++i)
+    {
+        switch (list)
+        {
+        case RemapLabels::Notes:
+            std::snprintf(text, sizeof(text), "%s Note:%3d", noteName(i), i);
+            break;
+        case RemapLabels::Controllers:
+            std::snprintf(text, sizeof(text), " CC#%3d : %s", i, MIDICCSource::ccNames[i]);
+            break;
+        case RemapLabels::Programs:
+            std::snprintf(text, sizeof(text), " Program Change #%3d", i);
+            break;
+        case RemapLabels::Aftertouches:
+            std::snprintf(text, sizeof(text), "%s Aftertouch: %3d", noteName(i), i);
+            break;
+        case RemapLabels::ChannelPressures:
+            std::snprintf(text, sizeof(text), "Channel Pressure:%2d", i + 1);
+            break;
+        case RemapLabels::Channels:
+            std::snprintf(text, sizeof(text), "Channel:%2d", i + 1);
+            break;
+        case RemapLabels::Values:
+            std::snprintf(text, sizeof(text), "%3d", i);
+            break;
+        }
+        labels.emplace_back(text);
+    }
+    return labels;
+}
+
+} // namespace
+
+const std::vector<std::string>& remapLabels(RemapLabels list)
+{
+    static const std::vector<std::string> lists[] = {makeLabels(RemapLabels::Notes),
+                                                     makeLabels(RemapLabels::Controllers),
+                                                     makeLabels(RemapLabels::Programs),
+                                                     makeLabels(RemapLabels::Aftertouches),
+                                                     makeLabels(RemapLabels::ChannelPressures),
+                                                     makeLabels(RemapLabels::Channels),
+                                                     makeLabels(RemapLabels::Values)};
+    return lists[static_cast<int>(list)];
+}
+
+const char* remapLabelsName(RemapLabels list)
+{
+    static const char* const names[] = {
+        "MIDINotes", "MIDICCs", "MIDIPCs", "MIDIAftertouchs", "MIDIChannelPressures", "MIDIChannels", "0127"};
+    return names[static_cast<int>(list)];
+}
+
+void sortEventsByFrame(MIDIEventBuffer& events)
+{
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        if (events[i - 1].frame <= events[i].frame)
+            continue;
+        const MIDIEvent moving = events[i];
+        size_t j = i;
+        while (j > 0 && events[j - 1].frame > moving.frame)
+        {
+            events[j] = events[j - 1];
+            --j;
+        }
+        events[j] = moving;
+    }
+}
+
+MIDIRemapper::MIDIRemapper(size_t outputs) : outputsPerEvent(std::max<size_t>(outputs, 1))
+{
+    addMIDIInputs(1);
+    addMIDIOutputs(1);
+}
+
+void MIDIRemapper::initialize()
+{
+    reserveRoom();
+}
+
+void MIDIRemapper::postDSPInfoChanged()
+{
+    reserveRoom();
+}
+
+void MIDIRemapper::reserveRoom()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    size_t room = kMinimumRoom;
+    if (dsp)
+        room = std::max(room, 2 * size_t(midiEventsPerBlock(dsp->sampleRate, int(dsp->blockSize))));
+    getMIDIIn(0).reserve(room);
+    // One event more for a module that sends one of its own.
+    getMIDIOut(0).reserve(room * outputsPerEvent + 1);
+}
+
+Parameter& MIDIRemapper::declareTableEntry(int32_t id, const std::string& name, int32_t value,
+                                           RemapLabels list)
+{
+    const std::vector<std::string>& labels = remapLabels(list);
+    auto entry = std::make_unique<Parameter>(this, id, name, double(value), GuiType::Choice, true,
+                                             std::string(), uint16_t(0), 0.0, double(labels.size() - 1), 1.0,
+                                             DisplayCurve::Linear, std::string());
+    entry->addChoices(labels);
+    entry->setAttribute(ParameterAttributes::useCachedChoice, "1");
+    entry->setAttribute(ParameterAttributes::cachedChoiceName, remapLabelsName(list));
+    return adoptParameter(std::move(entry));
+}
+
+Parameter& MIDIRemapper::declareInteger(int32_t id, const std::string& name, int32_t value, int32_t minimum,
+                                        int32_t maximum)
+{
+    return adoptParameter(std::make_unique<Parameter>(this, id, name, value, GuiType::Slider, true,
+                                                      std::string(), minimum, maximum, DisplayCurve::Linear));
+}
+
+int32_t MIDIRemapper::integerOf(int32_t id) const
+{
+    return integerOf(getParameter(id));
+}
+
+int32_t MIDIRemapper::integerOf(const Parameter* parameter)
+{
+    int value = 0;
+    if (parameter)
+        parameter->getValue(value);
+    return value;
+}
+
+} // namespace zentor

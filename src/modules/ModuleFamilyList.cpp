@@ -11,6 +11,7 @@
 #include "modules/formula/Formula.h"
 #include "modules/keys/Keys.h"
 #include "modules/matrix/Matrices.h"
+#include "modules/midi/MIDITransformModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -41,6 +42,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSamplers(binder);
     bindSyncModules(binder);
     bindMonitors(binder);
+    bindMIDITransforms(binder);
 }
 
 } // namespace zentor

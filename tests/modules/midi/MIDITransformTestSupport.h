@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -62,6 +63,30 @@ inline void feed(ModuleBench& bench, uint64_t first, const std::vector<MIDIEvent
 {
     for (size_t i = 0; i < events.size(); ++i)
         bench.addMIDIInput(0, first + i, events[i]);
+}
+
+} // namespace zentor::test
+
+namespace zentor::test
+{
+
+// The (channel, note) pairs a receiver would still sound after the events:
+// a note-on starts its pair, a note-off (or a note-on of velocity 0) ends it.
+inline std::vector<std::pair<int, int>> stillSounding(const std::vector<MIDIEvent>& events)
+{
+    bool sounding[16][128] = {};
+    for (const MIDIEvent& event : events)
+    {
+        const int kind = event.status & 0xF0;
+        if (kind == 0x90 || kind == 0x80)
+            sounding[event.status & 0x0F][event.data1 & 0x7F] = kind == 0x90 && (event.data2 & 0x7F) != 0;
+    }
+    std::vector<std::pair<int, int>> left;
+    for (int c = 0; c < 16; ++c)
+        for (int n = 0; n < 128; ++n)
+            if (sounding[c][n])
+                left.emplace_back(c, n);
+    return left;
 }
 
 } // namespace zentor::test

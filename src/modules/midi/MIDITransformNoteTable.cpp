@@ -12,6 +12,8 @@ MIDITransformNoteTable::MIDITransformNoteTable(size_t room) : capacity(room)
 
 bool MIDITransformNoteTable::before(const MIDITransformNote& a, const MIDITransformNote& b)
 {
+    if (a.channel != b.channel)
+        return a.channel < b.channel;
     if (a.note != b.note)
         return a.note < b.note;
     const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);

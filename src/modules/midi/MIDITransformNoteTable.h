@@ -1,8 +1,9 @@
 #pragma once
-// The note tables of the MIDI transformers: a set of (note, detune) keys,
-// each with the (note, detune) it was sent as, kept sorted by note, then
-// detune. Detunes compare as numbers (+0 and -0 are one key), a NaN after
-// every number and equal to another NaN, so the order stays strict.
+// The note tables of the MIDI transformers: a set of (channel, note, detune)
+// keys, each with the note and detune it was sent as, kept sorted by
+// channel, note, then detune. Detunes compare as numbers (+0 and -0 are one
+// key), a NaN after every number and equal to another NaN, so the order
+// stays strict.
 //
 // The room is taken at construction and never grows, so inserting never
 // allocates and the table may live on the processing thread. A key that
@@ -19,6 +20,8 @@ namespace zentor
 
 struct MIDITransformNote
 {
+    // 0 to 15; a value leaves it 0.
+    uint8_t channel = 0;
     uint8_t note = 0;
     float detune = 0.0f;
 };

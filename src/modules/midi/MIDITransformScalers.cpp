@@ -112,7 +112,7 @@ void MIDIVelocityScaler::process()
     MIDIEventBuffer& out = getMIDIOut(0);
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        const MIDITransformNote key{uint8_t(event.data1 & 0x7F), event.detune};
+        const MIDITransformNote key{uint8_t(event.status & 0x0F), uint8_t(event.data1 & 0x7F), event.detune};
         if (isNoteOn(event))
         {
             const double g = double(scaled(event.data2 & 0x7F, span, r.base)) * gain;

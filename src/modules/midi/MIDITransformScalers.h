@@ -6,7 +6,7 @@
 //   MIDICCValueScaler   controller values, linearly, in single precision.
 //   MIDIVelocityScaler  note-on velocities, linearly, then times "Master
 //                       Attenuation"; a note-on scaled to 0 is swallowed
-//                       with its note-off.
+//                       with its note-off (same channel, note and detune).
 //   MIDINoteShuffler    each note-on to a random note of the range; its
 //                       note-off to the same note. A note-on of a note still
 //                       held first ends the note chosen before; a note-off

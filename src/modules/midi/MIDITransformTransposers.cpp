@@ -65,6 +65,7 @@ bool noteTarget(MIDITransformNote key, int32_t noteAmount, float detuneAmount, b
         n = wrap128(n);
     if (n < 0 || n > 127)
         return false;
+    target.channel = 0;
     target.note = uint8_t(n);
     target.detune = h;
     return true;
@@ -135,7 +136,7 @@ void MIDINoteTransposerBase::process()
             amounts.detune = !(detune >= -50.0f) ? -50.0f : (detune > 50.0f ? 50.0f : detune);
             amounts.velocity = wholeAmount(sampleAt(velocitySignal, event.frame, blockSize), 127);
         }
-        const MIDITransformNote key{uint8_t(event.data1 & 0x7F), event.detune};
+        const MIDITransformNote key{uint8_t(event.status & 0x0F), uint8_t(event.data1 & 0x7F), event.detune};
         MIDITransformNote sent;
         if (on)
         {

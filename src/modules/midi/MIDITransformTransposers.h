@@ -3,10 +3,11 @@
 // every other message passed unchanged and in place.
 //
 //   MIDITranspose, BasicMIDINoteTranspose   note number, detune and velocity
-//       of note messages. Every note-on let through is remembered with the
-//       note and detune it left as, so its note-off ends exactly that note
-//       however the amounts changed meanwhile; a note-on that could not be
-//       sent is remembered too, and its note-off swallowed.
+//       of note messages. Every note-on let through is remembered by its
+//       channel, note and detune with the note and detune it left as, so its
+//       note-off ends exactly that note however the amounts changed
+//       meanwhile; a note-on that could not be sent is remembered too, and
+//       its note-off swallowed.
 //   MIDICCTransposer, MIDIAftertouchTransposer, MIDIPCTransposer and their
 //       building blocks: controller or note number and value, or program;
 //       a byte pushed out of 0..127 wraps by 128 or drops the message.

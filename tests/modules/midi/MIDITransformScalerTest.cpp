@@ -125,6 +125,13 @@ TEST(VelocityScaler, ASwallowedNoteOnTakesItsNoteOffAlongAndNoOther)
     // cents is swallowed, the second passes.
     EXPECT_EQ(bytesOf(bench.midiOutput(0)), (Lines{"90 3D 32", "80 3C 00", "80 3C 00"}));
 
+    // A note of the same number on another channel is not swallowed.
+    bench.clearOutputs();
+    feed(bench, bench.samplePosition(),
+         {midi(0x90, 62, 1), midi(0x91, 62, 100), midi(0x81, 62, 0), midi(0x80, 62, 0)});
+    bench.run(1);
+    EXPECT_EQ(bytesOf(bench.midiOutput(0)), (Lines{"91 3E 32", "81 3E 00"}));
+
     // A note let through ends unchanged after the parameters moved.
     bench.clearOutputs();
     bench.setParameter(2, 0.0);

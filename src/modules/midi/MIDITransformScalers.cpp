@@ -145,7 +145,6 @@ MIDINoteShuffler::MIDINoteShuffler()
     addNumber(0, "Lowest Note").range(0, 127).step(1).decimals(0).defaultValue(0);
     addNumber(1, "Highest Note").range(0, 127).step(1).decimals(0).defaultValue(127);
     std::memset(chosen, kNone, sizeof(chosen));
-    std::memset(heldChannel, kNone, sizeof(heldChannel));
 }
 
 void MIDINoteShuffler::parameterUpdate(int32_t id, Parameter* parameter)
@@ -163,20 +162,19 @@ void MIDINoteShuffler::process()
     MIDIEventBuffer& out = getMIDIOut(0);
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        const int n = event.data1 & 0x7F;
+        const int c = event.status & 0x0F, n = event.data1 & 0x7F;
         if (isNoteOn(event))
         {
-            if (heldChannel[n] != kNone)
+            if (held[c][n])
             {
                 MIDIEvent release = event;
-                release.status = uint8_t(0x90 | heldChannel[n]);
-                release.data1 = chosen[n];
+                release.data1 = chosen[c][n];
                 release.data2 = 0;
                 out.push_back(release);
             }
             const int32_t note = int32_t(randomDouble01() * span) + r.base;
-            chosen[n] = uint8_t(note);
-            heldChannel[n] = uint8_t(event.status & 0x0F);
+            chosen[c][n] = uint8_t(note);
+            held[c][n] = true;
             MIDIEvent copy = event;
             copy.data1 = uint8_t(note);
             out.push_back(copy);
@@ -184,9 +182,9 @@ void MIDINoteShuffler::process()
         else if (isNoteOff(event))
         {
             MIDIEvent copy = event;
-            if (chosen[n] != kNone)
-                copy.data1 = chosen[n];
-            heldChannel[n] = kNone;
+            if (chosen[c][n] != kNone)
+                copy.data1 = chosen[c][n];
+            held[c][n] = false;
             out.push_back(copy);
         }
         else

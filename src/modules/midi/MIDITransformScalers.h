@@ -8,7 +8,9 @@
 //                       Attenuation"; a note-on scaled to 0 is swallowed
 //                       with its note-off (same channel, note and detune).
 //   MIDINoteShuffler    each note-on to a random note of the range; its
-//                       note-off to the same note. A note-on of a note still
+//                       note-off to the same note. The choices are kept per
+//                       channel and note, so the notes of one number on
+//                       several channels each end. A note-on of a note still
 //                       held first ends the note chosen before; a note-off
 //                       of a note never shuffled passes unchanged.
 //
@@ -80,14 +82,15 @@ public:
     // Processing thread.
     void process() override;
 
-    // The note last chosen for an incoming note; 255 before its first note-on.
-    uint8_t chosenNote(int note) const { return chosen[note & 0x7F]; }
+    // The note last chosen for an incoming note of a channel; 255 before its
+    // first note-on.
+    uint8_t chosenNote(int channel, int note) const { return chosen[channel & 0x0F][note & 0x7F]; }
 
 private:
     static constexpr uint8_t kNone = 255;
-    uint8_t chosen[128];
-    // The channel of the note-on whose chosen note still sounds, or kNone.
-    uint8_t heldChannel[128];
+    uint8_t chosen[16][128];
+    // The chosen note still sounds.
+    bool held[16][128] = {};
 };
 
 } // namespace zentor

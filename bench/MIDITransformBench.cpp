@@ -131,14 +131,14 @@ private:
 
     static bool before(const Key& a, const Key& b)
     {
-        if (a.channel != b.channel)
-            return a.channel < b.channel;
-        if (a.note != b.note)
-            return a.note < b.note;
-        const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);
-        if (aNaN || bNaN)
-            return !aNaN && bNaN;
-        return a.detune < b.detune;
+        const unsigned an = unsigned(a.channel) << 8 | a.note, bn = unsigned(b.channel) << 8 | b.note;
+        if (an != bn)
+            return an < bn;
+        if (a.detune < b.detune)
+            return true;
+        if (a.detune >= b.detune)
+            return false;
+        return !std::isnan(a.detune);
     }
     static bool same(const Key& a, const Key& b) { return !before(a, b) && !before(b, a); }
 

@@ -104,6 +104,7 @@ MIDINoteTransposerBase::MIDINoteTransposerBase(bool signals) : fromSignals(signa
 
 void MIDINoteTransposerBase::process()
 {
+    sounding.prefetch();
     const MIDIEventBuffer& in = getMIDIIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
     const uint32_t blockSize = getDSPInfo()->blockSize;
@@ -155,9 +156,7 @@ void MIDINoteTransposerBase::process()
         }
         if (dropped.erase(key))
             continue;
-        if (sounding.find(key, sent))
-            sounding.erase(key);
-        else if (!noteTarget(key, amounts.note, amounts.detune, wrapNotes, sent))
+        if (!sounding.take(key, sent) && !noteTarget(key, amounts.note, amounts.detune, wrapNotes, sent))
             continue;
         MIDIEvent copy = event;
         copy.data1 = sent.note;

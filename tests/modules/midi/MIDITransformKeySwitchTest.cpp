@@ -56,13 +56,13 @@ TEST(KeySwitch, ClosingEndsTheNotesAndThePedalOfTheChannelLeftAtTheKeysFrame)
     bench.setParameter(MIDIKeySwitch::ParameterCloseNotes, 1.0);
     bench.setParameter(MIDIKeySwitch::ParameterCloseSustain, 1.0);
     feed(bench, 0, {midi(0x90, 60, 100), midi(0x90, 64, 100), midi(0xB0, 64, 127)});
-    bench.addMIDIInput(0, 10, midi(0x90, 24, 100));
+    bench.addMIDIInput(0, 10, midi(0x90, 36, 100));
     bench.addMIDIInput(0, 11, midi(0x90, 62, 100));
-    bench.addMIDIInput(0, 12, midi(0x90, 36, 100));
+    bench.addMIDIInput(0, 12, midi(0x90, 24, 100));
     bench.run(1);
     EXPECT_EQ(bytesAndFrames(bench.midiOutput(0)),
               (Lines{"90 3C 64 @0", "90 40 64 @1", "B0 40 7F @2", "90 3C 00 @10", "90 40 00 @10",
-                     "B0 40 00 @10", "B0 7B 00 @10", "91 3E 64 @11", "91 3E 00 @12", "B1 7B 00 @12"}));
+                     "B0 40 00 @10", "B0 7B 00 @10", "92 3E 64 @11", "92 3E 00 @12", "B2 7B 00 @12"}));
 }
 
 TEST(KeySwitch, WithoutClosingNotesOnlyAllNotesOffIsSent)

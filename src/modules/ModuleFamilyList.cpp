@@ -15,6 +15,7 @@
 #include "modules/midi/MIDIConvertModules.h"
 #include "modules/midi/MIDIFilterModules.h"
 #include "modules/midi/MIDIRemapModules.h"
+#include "modules/midi/MIDITransformModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -49,6 +50,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIFilters(binder);
     bindMIDIControlModules(binder);
     bindMIDIRemappers(binder);
+    bindMIDITransforms(binder);
 }
 
 } // namespace zentor

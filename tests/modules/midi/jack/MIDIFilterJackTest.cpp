@@ -217,19 +217,21 @@ TEST_F(MIDIFilterJack, EveryEventButChannelTwosReachesTheDumpByteForByte)
         std::this_thread::sleep_until(begin +
                                       std::chrono::microseconds(int64_t(block + 1) * 256 * 1000000 / 48000));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    stopProgram(sequencer);
-    stopProgram(dump);
-
     std::vector<std::vector<int>> expected;
     for (const std::vector<int>& message : delivered)
         if ((message[0] & 0x0F) != 1)
             expected.push_back(message);
+    // The dump may lag behind on a loaded machine.
+    waitUntil([&] { return dumpedMessages(stem + ".dump").size() >= expected.size(); },
+              std::chrono::seconds(10));
+    stopProgram(sequencer);
+    stopProgram(dump);
     const std::vector<std::vector<int>> dumped = dumpedMessages(stem + ".dump");
     unlink((stem + ".seq").c_str());
     unlink((stem + ".dump").c_str());
     ASSERT_GE(delivered.size(), 8u) << "the sequencer's notes reached the input module";
-    EXPECT_EQ(dumped, expected) << delivered.size() << " delivered";
+    EXPECT_EQ(dumped, expected) << delivered.size() << " delivered, " << expected.size() << " expected, "
+                                << dumped.size() << " dumped";
 }
 
 } // namespace

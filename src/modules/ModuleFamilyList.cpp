@@ -15,6 +15,7 @@
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
+#include "modules/sequencers/Sequencers.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
@@ -41,6 +42,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSamplers(binder);
     bindSyncModules(binder);
     bindMonitors(binder);
+    bindSequencers(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,15 @@
+#include "modules/sequencers/Sequencers.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/sequencers/TrunelArpeggiator.h"
+
+namespace zentor
+{
+
+void bindSequencers(BuiltinModuleBinder& binder)
+{
+    using Args = BuiltinModuleBinder;
+    binder.bind<TrunelArpeggiator, Args::Arguments<>, Args::Arguments<int>>("TrunelArpeggiator");
+}
+
+} // namespace zentor

@@ -2,6 +2,7 @@
 
 #include "factory/BuiltinModuleBinder.h"
 #include "modules/sequencers/TrunelArpeggiator.h"
+#include "modules/sequencers/TrunelMIDIEcho.h"
 
 namespace zentor
 {
@@ -10,6 +11,7 @@ void bindSequencers(BuiltinModuleBinder& binder)
 {
     using Args = BuiltinModuleBinder;
     binder.bind<TrunelArpeggiator, Args::Arguments<>, Args::Arguments<int>>("TrunelArpeggiator");
+    binder.bind<TrunelMIDIEcho, Args::Arguments<>, Args::Arguments<bool>>("TrunelMIDIEcho");
 }
 
 } // namespace zentor

@@ -12,7 +12,7 @@ namespace
 
 TEST(SequencerModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 3u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 5u);
     expectBuiltIntoTheProgram(bindSequencers);
 }
 

@@ -12,7 +12,7 @@ namespace
 
 TEST(SequencerModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 5u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 6u);
     expectBuiltIntoTheProgram(bindSequencers);
 }
 

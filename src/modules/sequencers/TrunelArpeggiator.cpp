@@ -132,9 +132,10 @@ void TrunelArpeggiator::nameChannels()
 
 void TrunelArpeggiator::applyChanges()
 {
-    const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
-    if (!bits)
+    // A plain load first: most blocks bring no change.
+    if (changed.load(std::memory_order_relaxed) == 0)
         return;
+    const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
     if (bits & kDSPChanged)
     {
         const DSPInfo* dsp = getDSPInfo();

@@ -79,9 +79,10 @@ void TrunelMIDIEcho::nameChannels()
 
 void TrunelMIDIEcho::applyChanges()
 {
-    const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
-    if (!bits)
+    // A plain load first: most blocks bring no change.
+    if (changed.load(std::memory_order_relaxed) == 0)
         return;
+    const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
     if (bits & kDSPChanged)
         echo.setSampleRate(getDSPInfo()->sampleRate);
     const auto value = [&](int32_t slot) { return values[slot].load(std::memory_order_relaxed); };

@@ -134,6 +134,7 @@ std::vector<int64_t> edges(ArpeggiatorEngine& engine, size_t count)
     return frames;
 }
 
+// Expected frames from step_lengths.py.
 TEST(ArpeggiatorEngine, StepsLastTheirShareOfTheDurationWithGateAndSwing)
 {
     const struct

@@ -201,6 +201,7 @@ TEST(TrunelArpeggiator, ModeAndOctavesChangedFromAnotherThreadReachTheNextBlock)
     bench.setParameter(TrunelArpeggiator::ParameterDuration, 3.0);
     for (int key : {60, 64, 67, 71})
         bench.addMIDIInput(0, 0, note(0x90, uint8_t(key), 100));
+    // The editor's thread sets and fires the parameters while blocks run.
     std::atomic<bool> done{false};
     Parameter* mode = arp.getParameter(TrunelArpeggiator::ParameterArpMode);
     Parameter* octaves = arp.getParameter(TrunelArpeggiator::ParameterOctaveRange);
@@ -209,17 +210,14 @@ TEST(TrunelArpeggiator, ModeAndOctavesChangedFromAnotherThreadReachTheNextBlock)
         {
             for (int i = 0; !done.load(); ++i)
             {
-                arp.parameterUpdate(TrunelArpeggiator::ParameterArpMode, mode);
-                arp.parameterUpdate(TrunelArpeggiator::ParameterOctaveRange, octaves);
+                arp.setParameterDouble(mode, i % 9);
+                arp.fireParameterUpdate(mode, true);
+                arp.setParameterDouble(octaves, i % 3);
+                arp.fireParameterUpdate(octaves, true);
                 std::this_thread::yield();
             }
         });
-    for (int i = 0; i < 200; ++i)
-    {
-        bench.setParameter(TrunelArpeggiator::ParameterArpMode, i % 9);
-        bench.setParameter(TrunelArpeggiator::ParameterOctaveRange, i % 3);
-        bench.run(1);
-    }
+    bench.run(200);
     done = true;
     editor.join();
     bench.setParameter(TrunelArpeggiator::ParameterOctaveRange, 2.0);

@@ -223,14 +223,16 @@ TEST(TrunelMIDIEcho, HeldNotesBeyondTheVoicesPassWithoutAnEchoAndAreCounted)
 TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)
 {
     EchoBench rig(false);
+    // The editor's thread sets and fires "Mono Mode" while blocks run.
     Parameter* mono = rig.echo->getParameter(TrunelMIDIEcho::ParameterMonoMode);
     std::atomic<bool> done{false};
     std::thread editor(
         [&]
         {
-            while (!done.load())
+            for (int i = 0; !done.load(); ++i)
             {
-                rig.echo->parameterUpdate(TrunelMIDIEcho::ParameterMonoMode, mono);
+                rig.echo->setParameterDouble(mono, i % 2);
+                rig.echo->fireParameterUpdate(mono, true);
                 std::this_thread::yield();
             }
         });
@@ -240,7 +242,6 @@ TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)
             rig.bench.addMIDIInput(0, rig.bench.samplePosition(), on(uint8_t(60 + i % 12), 100));
         if (i % 10 == 5)
             rig.bench.addMIDIInput(0, rig.bench.samplePosition(), off(uint8_t(60 + (i - 5) % 12)));
-        rig.bench.setParameter(TrunelMIDIEcho::ParameterMonoMode, double((i / 7) % 2));
         rig.bench.run(1);
     }
     done = true;

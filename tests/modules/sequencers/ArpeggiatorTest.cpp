@@ -165,6 +165,32 @@ TEST(TrunelArpeggiator, WithNoteOffOutputNotCountingOneTriggerEndsAndStartsAtThe
     }
 }
 
+TEST(TrunelArpeggiator, ReleasingTheSoundingNoteStepsWhenNoteOffInputCounts)
+{
+    for (bool counts : {true, false})
+    {
+        ModuleBench bench(48000, 256);
+        bench.create("com.zentor.Arpeggiator.trigger");
+        bench.setParameter(TrunelArpeggiator::ParameterNoteOffInput, counts ? 1.0 : 0.0);
+        std::vector<float> samples(256, 0.0f);
+        samples[10] = 1.0f;
+        bench.setAudioSamples(0, samples);
+        bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+        bench.addMIDIInput(0, 50, note(0x80, 60, 0));
+        bench.run(1);
+        const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+        ASSERT_EQ(out.size(), counts ? 2u : 1u) << counts;
+        EXPECT_EQ(out[0].status, 0x90);
+        if (counts)
+        {
+            EXPECT_EQ(out[1].status, 0x80);
+            EXPECT_EQ(out[1].data1, 60);
+            EXPECT_EQ(out[1].frame, 50);
+        }
+    }
+}
+
 TEST(TrunelArpeggiator, LosingTheSyncSourceReturnsTo120Bpm)
 {
     ModuleBench bench(48000, 256);

@@ -20,6 +20,7 @@
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
+#include "modules/sequencers/Sequencers.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
@@ -51,6 +52,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIControlModules(binder);
     bindMIDIRemappers(binder);
     bindMIDITransforms(binder);
+    bindSequencers(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,163 @@
+#pragma once
+// The arpeggiator engine: turns the notes a player holds into single notes,
+// one after another, in the order of its mode, one step every duration
+// (beats at a tempo). It knows nothing of modules or ports: the module feeds
+// it notes and time and drains the events it queues.
+//
+// Time is counted in frames of the current block, as doubles. All storage
+// is fixed: a pool of 512 note records (held notes and their octave copies),
+// a held list of pointers into it and a ring of 1024 output events. No lock,
+// no allocation: every operation, the setters included, belongs to one
+// thread at a time (the module calls them all on the processing thread).
+
+#include <cstdint>
+
+namespace zentor
+{
+
+struct ArpNote
+{
+    static constexpr int32_t kFree = 128;
+    int32_t note = kFree;
+    float velocity = 1.0f;
+    int32_t status = 144;
+    int32_t channel = 0;
+    // Low 24 bits: arrival number; top 8 bits: octave copy index.
+    uint32_t id = 0;
+    int32_t frame = 0;
+    uint8_t released = 0;
+
+    int32_t octaveIndex() const { return int32_t(id >> 24); }
+    bool isFree() const { return note == kFree; }
+};
+
+class ArpeggiatorEngine
+{
+public:
+    static constexpr int32_t kPoolSize = 512;
+    static constexpr uint32_t kQueueSize = 1024;
+    static constexpr uint32_t kNoSound = 1024;
+    static constexpr uint32_t kCopyStep = 1u << 24;
+
+    enum Mode
+    {
+        ModeUp = 0,
+        ModeDown,
+        ModeUpDownExclusive,
+        ModeUpDownInclusive,
+        ModeDownUpExclusive,
+        ModeDownUpInclusive,
+        ModeAsPlayed,
+        ModeRandomExclusive,
+        ModeRandomInclusive
+    };
+
+    enum PlayMode
+    {
+        PlayLooped = 0,
+        PlayOneShot = 1,
+        PlayOneShotSustainLast = 2
+    };
+
+    // Seeds the 15-bit sequence with the time in seconds.
+    ArpeggiatorEngine();
+
+    void setEnabled(bool on);
+    bool isEnabled() const { return !disabled; }
+    void setSampleRate(double rate) { sampleRate = rate; }
+    void setBlockSize(uint32_t frames) { blockSize = frames; }
+    void setMode(int32_t mode);
+    int32_t getMode() const { return arpMode; }
+    void setPlayMode(int32_t mode);
+    void setOctaveRange(int32_t range);
+    int32_t getOctaveRange() const { return octaveRange; }
+    void setVelocityMode(int32_t mode);
+    void setDuration(double beats) { duration = beats; }
+    void setGateRatio(double ratio);
+    void setSwing(double amount);
+    void setProportionalDivision(bool on) { proportional = on; }
+    void setOneNoteRepeat(bool on) { oneNoteRepeat = on; }
+    // Limited to 10..500; rescales the countdown of the current step.
+    void setTempo(double bpm);
+    double getTempo() const { return tempo; }
+
+    void noteOn(int32_t note, float velocity, int32_t channel);
+    bool noteOff(int32_t note, int32_t frame, int32_t channel);
+    void allNotesOff();
+    void advance(uint32_t frames, uint32_t startFrame);
+    void triggerStep(uint32_t frame);
+
+    uint32_t queuedEventCount() const { return uint32_t(queueCount); }
+    bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel);
+
+    int32_t heldCount() const { return held; }
+    // Note-ons ignored for want of a free record; events dropped by the full queue.
+    uint64_t getRejectedNoteOns() const { return rejectedNoteOns; }
+    uint64_t getDroppedEvents() const { return droppedEvents; }
+
+private:
+    ArpNote* allocate();
+    void release(ArpNote* record);
+    bool before(const ArpNote& a, const ArpNote& b, int32_t mode) const;
+    void insert(ArpNote* record);
+    void removeAt(int32_t position);
+    int32_t findId(uint32_t id) const;
+    int32_t releaseById(uint32_t id);
+    void removeSilently(uint32_t id);
+    void resetWhenEmpty();
+    void addCopies(int32_t index);
+    void removeCopies(int32_t index);
+    ArpNote* pickNextNote();
+    double nextInterval();
+    void queue(const ArpNote& record, int32_t status, int32_t frame);
+    // A step due within a rounding error of a frame falls on that frame.
+    int32_t stepFrame() const { return int32_t(framePosition + countdown + 1e-6); }
+    void stepLooped();
+    void stepOneShot();
+    bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
+    void runSteps(uint32_t frames, bool looped);
+
+    ArpNote pool[kPoolSize];
+    ArpNote* list[kPoolSize] = {};
+    int32_t held = 0;
+    ArpNote events[kQueueSize];
+    uint64_t queueCount = 0;
+    uint32_t readIndex = 0;
+    uint32_t writeIndex = 0;
+    int32_t currentIndex = -1;
+    uint32_t soundingId = kNoSound;
+    ArpNote pending;
+    int32_t arpMode = 0;
+    bool disabled = true;
+    bool oneNoteRepeat = false;
+    uint32_t nextId = 0;
+    uint32_t poolCursor = 0;
+    bool forward = true;
+    bool singleNote = false;
+    bool chordArmed = true;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
+    uint32_t blockSize = 512;
+    double duration = 0.25;
+    double gateRatio = 0.1;
+    double pendingGateRatio = 0.1;
+    bool proportional = false;
+    bool waiting = false;
+    bool passRunning = false;
+    int32_t passSteps = 0;
+    int32_t playMode = 0;
+    double countdown = 0.0;
+    double framePosition = 0.0;
+    double chordWindow = 0.0;
+    double storedGap = 0.0;
+    double swing = 0.0;
+    bool swingPhase = true;
+    int32_t octaveRange = 0;
+    int32_t velocityMode = 0;
+    float velocityOverride = 0.0f;
+    int32_t stepState = 0;
+    uint64_t rejectedNoteOns = 0;
+    uint64_t droppedEvents = 0;
+};
+
+} // namespace zentor

@@ -1,0 +1,567 @@
+#include "modules/sequencers/EchoEngine.h"
+
+#include <algorithm>
+
+namespace zentor
+{
+
+namespace
+{
+
+bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
+{
+    return note < voice.note || (note == voice.note && extra < voice.extra);
+}
+
+} // namespace
+
+EchoEngine::EchoEngine()
+{
+    releases.reserve(MIDINoteMonitor::kReleaseRoom);
+}
+
+bool EchoEngine::push(Ring& ring, const EchoEvent& event)
+{
+    if (ring.count >= kRingSize)
+    {
+        ++dropped;
+        return false;
+    }
+    ring.events[ring.writeIndex] = event;
+    ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
+    ++ring.count;
+    return true;
+}
+
+bool EchoEngine::pop(Ring& ring, EchoEvent& event)
+{
+    if (ring.count == 0)
+        return false;
+    event = ring.events[ring.readIndex];
+    ring.readIndex = (ring.readIndex + 1) % kRingSize;
+    --ring.count;
+    return true;
+}
+
+EchoEvent* EchoEngine::takeRecord()
+{
+    for (uint32_t probe = 0; probe < uint32_t(kEventRecords); ++probe)
+    {
+        const uint32_t at = (recordCursor + probe) % kEventRecords;
+        if (records[at].isFree())
+        {
+            recordCursor = (at + 1) % kEventRecords;
+            records[at].note = 0;
+            return &records[at];
+        }
+    }
+    return nullptr;
+}
+
+EchoPattern* EchoEngine::takePattern()
+{
+    for (uint32_t probe = 0; probe < uint32_t(kPatterns); ++probe)
+    {
+        const uint32_t at = (patternCursor + probe) % kPatterns;
+        if (patterns[at].free)
+        {
+            patternCursor = (at + 1) % kPatterns;
+            patterns[at].free = false;
+            patterns[at].count = 0;
+            return &patterns[at];
+        }
+    }
+    return nullptr;
+}
+
+EchoVoice* EchoEngine::takeVoice()
+{
+    for (uint32_t probe = 0; probe < uint32_t(kVoices); ++probe)
+    {
+        const uint32_t at = (voiceCursor + probe) % kVoices;
+        if (voices[at].free)
+        {
+            voiceCursor = (at + 1) % kVoices;
+            voices[at].free = false;
+            return &voices[at];
+        }
+    }
+    return nullptr;
+}
+
+void EchoEngine::freePattern(EchoVoice& voice)
+{
+    if (!voice.pattern)
+        return;
+    for (int32_t i = 0; i < voice.pattern->count; ++i)
+        *voice.pattern->steps[i] = EchoEvent();
+    voice.pattern->count = 0;
+    voice.pattern->free = true;
+    voice.pattern = nullptr;
+}
+
+void EchoEngine::freeVoice(EchoVoice& voice)
+{
+    freePattern(voice);
+    voice.monitor.clear();
+    voice.note = 0;
+    voice.level = 0.0f;
+    voice.extra = 0.0f;
+    voice.countdown = 0.0;
+    voice.step = -1;
+    voice.free = true;
+}
+
+int32_t EchoEngine::findVoice(int32_t note, float extra) const
+{
+    int32_t low = 0;
+    int32_t high = mapped;
+    while (low < high)
+    {
+        const int32_t middle = (low + high) / 2;
+        const EchoVoice& voice = *map[middle];
+        if (voice.note < note || (voice.note == note && voice.extra < extra))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < mapped && map[low]->note == note && map[low]->extra == extra)
+        return low;
+    return -1;
+}
+
+void EchoEngine::mapVoice(EchoVoice* voice)
+{
+    int32_t position = mapped;
+    for (int32_t i = 0; i < mapped; ++i)
+        if (keyBefore(voice->note, voice->extra, *map[i]))
+        {
+            position = i;
+            break;
+        }
+    for (int32_t i = mapped; i > position; --i)
+        map[i] = map[i - 1];
+    map[position] = voice;
+    ++mapped;
+}
+
+void EchoEngine::unmapAt(int32_t position)
+{
+    for (int32_t i = position; i + 1 < mapped; ++i)
+        map[i] = map[i + 1];
+    --mapped;
+    map[mapped] = nullptr;
+}
+
+void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
+{
+    releases.clear();
+    voice.monitor.releaseAll(releases, frame);
+    for (const MIDIEvent& release : releases)
+    {
+        EchoEvent off;
+        off.note = release.data1;
+        off.velocity = 0.0f;
+        off.status = 128;
+        off.channel = 0;
+        off.frame = frame;
+        off.echo = 1;
+        push(pending, off);
+    }
+}
+
+void EchoEngine::setMonoMode(bool on)
+{
+    if (on == mono)
+        return;
+    for (int32_t i = 0; i < mapped; ++i)
+    {
+        releaseSounding(*map[i], int32_t(framePosition));
+        freeVoice(*map[i]);
+        map[i] = nullptr;
+    }
+    mapped = 0;
+    mono = on;
+    if (on)
+        justSwitched = true;
+}
+
+void EchoEngine::setTempo(double bpm)
+{
+    tempo = std::min(500.0, std::max(10.0, bpm));
+}
+
+void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
+{
+    const int32_t existing = findVoice(note, extra);
+    if (existing >= 0)
+    {
+        EchoVoice& old = *map[existing];
+        releaseSounding(old, frame);
+        unmapAt(existing);
+        freeVoice(old);
+    }
+    EchoEvent played;
+    played.note = note;
+    played.status = 144;
+    played.frame = frame;
+    played.velocity = velocity;
+    played.channel = channel;
+    push(pending, played);
+    EchoVoice* voice = takeVoice();
+    if (!voice)
+    {
+        ++unechoed;
+        return;
+    }
+    voice->note = note;
+    voice->level = velocity;
+    voice->extra = extra;
+    voice->countdown = frame;
+    voice->step = -1;
+    mapVoice(voice);
+}
+
+bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
+{
+    if (mono && note != monoRecord.note)
+    {
+        const int32_t at = findVoice(note, extra);
+        if (at >= 0)
+        {
+            EchoVoice& voice = *map[at];
+            unmapAt(at);
+            freeVoice(voice);
+        }
+        return false;
+    }
+    EchoEvent played;
+    played.note = note;
+    played.status = 128;
+    played.frame = frame;
+    played.channel = channel;
+    push(pending, played);
+
+    const int32_t at = findVoice(note, extra);
+    if (at < 0 || map[at]->step != -1)
+        return false;
+    EchoVoice& voice = *map[at];
+
+    double lead = 0.0;
+    const double y = voice.countdown - frame;
+    if (y > 0.0)
+    {
+        lead = y;
+        voice.countdown = 0.0;
+    }
+    else
+        voice.countdown = y;
+    const double d = duration;
+    const double hold = -voice.countdown * tempo / 60.0 / sampleRate;
+    const double w = d * 0.5 * swing;
+    const double framesPerBeat = 60.0 / tempo * sampleRate;
+
+    double times[4];
+    if (hold > d)
+    {
+        times[0] = d - w;
+        times[1] = 0.0;
+        times[2] = d + w;
+        times[3] = 0.0;
+        voice.countdown = frame + lead;
+    }
+    else
+    {
+        const double gap = d - hold;
+        if (w > gap)
+        {
+            times[0] = hold - w;
+            times[1] = gap;
+        }
+        else
+        {
+            times[0] = hold;
+            times[1] = gap - w;
+        }
+        times[2] = hold;
+        times[3] = gap + w;
+        if (w > 0.0)
+            lead += framesPerBeat * w;
+        voice.countdown = framesPerBeat * (d - hold) + frame + lead;
+    }
+
+    voice.step = 0;
+    EchoPattern* pattern = takePattern();
+    EchoEvent* steps[4] = {};
+    bool complete = pattern != nullptr;
+    for (int i = 0; i < 4 && complete; ++i)
+        complete = (steps[i] = takeRecord()) != nullptr;
+    if (!complete)
+    {
+        // No room for the pattern: the note ends without an echo.
+        for (EchoEvent* step : steps)
+            if (step)
+                *step = EchoEvent();
+        if (pattern)
+            pattern->free = true;
+        ++unechoed;
+        return true;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        EchoEvent& step = *steps[i];
+        step = EchoEvent();
+        step.note = 60;
+        step.echo = 1;
+        step.status = i % 2 == 0 ? 144 : 128;
+        step.velocity = i % 2 == 0 ? voice.level : 0.0f;
+        step.time = times[i];
+        pattern->steps[i] = &step;
+    }
+    pattern->count = 4;
+    voice.pattern = pattern;
+    return true;
+}
+
+EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
+{
+    if (!voice.pattern || voice.step < 0 || voice.step >= voice.pattern->count)
+        return nullptr;
+    return voice.pattern->steps[voice.step];
+}
+
+// Frames to wait after the current step; a note's length below one frame
+// counts as one frame, so a span takes at most two steps a frame.
+double EchoEngine::waitOf(const EchoVoice& voice) const
+{
+    const EchoEvent* step = currentStep(voice);
+    if (!step)
+        return 0.0;
+    const double wait = std::max(0.0, 60.0 / tempo * sampleRate * step->time);
+    return step->status == 144 ? std::max(1.0, wait) : wait;
+}
+
+bool EchoEngine::voiceStep(EchoVoice& voice)
+{
+    EchoEvent* step = currentStep(voice);
+    if (step && step->status == 144)
+    {
+        const float level = float(voice.level - decay);
+        if (level < 0.0f)
+            step = nullptr;
+        else
+            voice.level = level;
+    }
+    if (!step)
+    {
+        voice.step = 0;
+        releaseSounding(voice, int32_t(framePosition));
+        if (finishedCount < kRingSize)
+            finished[finishedCount++] = {voice.note, voice.extra};
+        return false;
+    }
+    if (step->status == 144)
+        step->velocity = voice.level;
+    if (++voice.step >= voice.pattern->count)
+        voice.step = 0;
+    EchoEvent event = *step;
+    event.note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
+    event.frame = int32_t(framePosition + voice.countdown + 1e-6);
+    event.channel = 0;
+    voice.monitor.noteEvent(event.status, event.note, int(event.velocity * 127.0f + 0.5f), event.extra, 0);
+    push(pending, event);
+    return output.count < kRingSize;
+}
+
+void EchoEngine::sortPending()
+{
+    const uint32_t count = pending.count;
+    if (count < 2)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        pop(pending, sorted[i]);
+    const auto goesBefore = [](const EchoEvent& a, const EchoEvent& b)
+    {
+        if (a.frame != b.frame)
+            return a.frame < b.frame;
+        if (a.status != b.status)
+            return false;
+        if (a.echo != b.echo)
+            return a.echo < b.echo;
+        return a.velocity > b.velocity;
+    };
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const EchoEvent moving = sorted[i];
+        uint32_t j = i;
+        while (j > 0 && goesBefore(moving, sorted[j - 1]))
+        {
+            sorted[j] = sorted[j - 1];
+            --j;
+        }
+        sorted[j] = moving;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        push(pending, sorted[i]);
+}
+
+void EchoEngine::emit(const EchoEvent& event)
+{
+    push(output, event);
+}
+
+void EchoEngine::emitOff(const EchoEvent& event, int32_t frame)
+{
+    EchoEvent off = event;
+    off.status = 128;
+    off.frame = frame;
+    push(output, off);
+}
+
+int32_t EchoEngine::lastFrame() const
+{
+    if (output.count == 0)
+        return int32_t(framePosition);
+    return output.events[(output.writeIndex + kRingSize - 1) % kRingSize].frame;
+}
+
+void EchoEngine::moveToOutput()
+{
+    EchoEvent p;
+    while (pop(pending, p))
+    {
+        if (!mono)
+        {
+            if (p.status == 144 || p.status == 128)
+                emit(p);
+            continue;
+        }
+        EchoEvent& c = monoRecord;
+        if (justSwitched && !c.isFree())
+        {
+            emitOff(c, lastFrame());
+            c = EchoEvent();
+        }
+        if (c.isFree())
+        {
+            if (p.status == 144)
+            {
+                emit(p);
+                c = p;
+            }
+            else if (justSwitched)
+                emit(p);
+            continue;
+        }
+        if (!p.echo)
+        {
+            if (p.note != c.note)
+                emitOff(c, p.frame);
+            emit(p);
+            c = p;
+            if (p.status == 128)
+                c = EchoEvent();
+            continue;
+        }
+        if (!c.echo)
+            continue;
+        if (p.status == 128)
+        {
+            if (p.note == c.note)
+            {
+                emit(p);
+                c = EchoEvent();
+            }
+            continue;
+        }
+        if (c.velocity >= p.velocity)
+            continue;
+        if (p.note != c.note)
+            emitOff(c, p.frame);
+        emit(p);
+        c = p;
+    }
+}
+
+void EchoEngine::advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
+{
+    framePosition = startFrame;
+    for (int32_t i = 0; i < mapped; ++i)
+    {
+        EchoVoice& voice = *map[i];
+        if (voice.step == -1)
+        {
+            voice.countdown -= frames;
+            continue;
+        }
+        if (voice.countdown != 0.0 && !(voice.countdown < frames))
+        {
+            voice.countdown -= frames;
+            continue;
+        }
+        double wait = waitOf(voice);
+        if (!voiceStep(voice))
+            continue;
+        const double start = framePosition;
+        double remaining = frames;
+        bool stopped = false;
+        while (wait < remaining - voice.countdown)
+        {
+            framePosition += voice.countdown + wait;
+            remaining -= voice.countdown + wait;
+            voice.countdown = 0.0;
+            wait = waitOf(voice);
+            if (!voiceStep(voice))
+            {
+                stopped = true;
+                break;
+            }
+        }
+        framePosition = start;
+        if (!stopped)
+            voice.countdown = wait - (remaining - voice.countdown);
+    }
+
+    sortPending();
+    moveToOutput();
+    justSwitched = false;
+    if (mapped == 0 && !monoRecord.isFree())
+    {
+        emitOff(monoRecord, lastFrame());
+        monoRecord = EchoEvent();
+    }
+
+    for (uint32_t k = 0; k < finishedCount; ++k)
+    {
+        const int32_t at = findVoice(finished[k].note, finished[k].extra);
+        if (at < 0)
+            continue;
+        EchoVoice& voice = *map[at];
+        releaseSounding(voice, int32_t(framePosition));
+        unmapAt(at);
+        freeVoice(voice);
+    }
+    finishedCount = 0;
+    // Releases of finished voices go out with the next span.
+
+    framePosition = double(startFrame) + frames;
+    if (framePosition >= blockSize)
+        framePosition -= blockSize;
+}
+
+bool EchoEngine::popEvent(int32_t& status, int32_t& note, float& velocity, float& extra, int32_t& frame,
+                          int32_t& channel)
+{
+    EchoEvent event;
+    if (!pop(output, event))
+        return false;
+    status = event.status;
+    note = event.note;
+    velocity = event.status == 128 ? 0.0f : event.velocity;
+    extra = event.extra;
+    frame = event.frame;
+    channel = event.channel;
+    return true;
+}
+
+} // namespace zentor

@@ -1,0 +1,155 @@
+#pragma once
+// The echo engine of the MIDI echo: every played note gets a voice which,
+// once its key is released, replays the note in a two-note swing pattern,
+// one echo every duration, losing the decay of its level at each echo until
+// the level would fall below zero. In mono mode one note sounds at a time.
+//
+// All storage is fixed: 512 event records for pattern steps, 128 patterns,
+// 128 voices, a voice map over the voices kept in (note, extra) order, and
+// rings of 1024 events for the pending and the output queue. No lock, no
+// allocation: the module calls every operation, setters included, on the
+// processing thread.
+
+#include "modules/midi/MIDINoteMonitor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zentor
+{
+
+struct EchoEvent
+{
+    static constexpr int32_t kFree = 128;
+    int32_t note = kFree;
+    float velocity = 1.0f;
+    int32_t status = 144;
+    int32_t channel = 0;
+    int32_t frame = 0;
+    // Pattern steps: beats to wait after this step before the next.
+    double time = 0.0;
+    float extra = 0.0f;
+    uint8_t echo = 0;
+
+    bool isFree() const { return note == kFree; }
+};
+
+struct EchoPattern
+{
+    static constexpr int32_t kRoom = 48;
+    bool free = true;
+    int32_t count = 0;
+    EchoEvent* steps[kRoom] = {};
+};
+
+struct EchoVoice
+{
+    EchoVoice() : monitor(false, 8) {}
+    int32_t note = 0;
+    float level = 0.0f;
+    float extra = 0.0f;
+    double countdown = 0.0;
+    // -1 while the key is held.
+    int32_t step = -1;
+    EchoPattern* pattern = nullptr;
+    bool free = true;
+    // The echo notes this voice has sounding.
+    MIDINoteMonitor monitor;
+};
+
+class EchoEngine
+{
+public:
+    static constexpr int32_t kEventRecords = 512;
+    static constexpr int32_t kPatterns = 128;
+    static constexpr int32_t kVoices = 128;
+    static constexpr uint32_t kRingSize = 1024;
+
+    EchoEngine();
+
+    void setSampleRate(double rate) { sampleRate = rate; }
+    void setDuration(double beats) { duration = beats; }
+    void setSwing(double amount) { swing = amount; }
+    void setDecay(double amount) { decay = amount; }
+    void setMonoMode(bool on);
+    bool getMonoMode() const { return mono; }
+    // Limited to 10..500.
+    void setTempo(double bpm);
+    double getTempo() const { return tempo; }
+
+    void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
+    bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel);
+    void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+
+    uint32_t queuedEventCount() const { return output.count; }
+    bool popEvent(int32_t& status, int32_t& note, float& velocity, float& extra, int32_t& frame,
+                  int32_t& channel);
+
+    int32_t voiceCount() const { return mapped; }
+    // Note-ons that found no voice, pattern or step record (passed without an echo).
+    uint64_t getUnechoedNotes() const { return unechoed; }
+    uint64_t getDroppedEvents() const { return dropped; }
+
+private:
+    struct Ring
+    {
+        EchoEvent events[kRingSize];
+        uint32_t count = 0;
+        uint32_t readIndex = 0;
+        uint32_t writeIndex = 0;
+    };
+
+    bool push(Ring& ring, const EchoEvent& event);
+    bool pop(Ring& ring, EchoEvent& event);
+    EchoEvent* takeRecord();
+    EchoPattern* takePattern();
+    EchoVoice* takeVoice();
+    void freePattern(EchoVoice& voice);
+    void freeVoice(EchoVoice& voice);
+    int32_t findVoice(int32_t note, float extra) const;
+    void mapVoice(EchoVoice* voice);
+    void unmapAt(int32_t position);
+    void releaseSounding(EchoVoice& voice, int32_t frame);
+    EchoEvent* currentStep(const EchoVoice& voice) const;
+    double waitOf(const EchoVoice& voice) const;
+    bool voiceStep(EchoVoice& voice);
+    void sortPending();
+    void emit(const EchoEvent& event);
+    void emitOff(const EchoEvent& event, int32_t frame);
+    int32_t lastFrame() const;
+    void moveToOutput();
+
+    EchoEvent records[kEventRecords];
+    uint32_t recordCursor = 0;
+    EchoPattern patterns[kPatterns];
+    uint32_t patternCursor = 0;
+    EchoVoice voices[kVoices];
+    uint32_t voiceCursor = 0;
+    // Voices by (note, extra), ascending.
+    EchoVoice* map[kVoices] = {};
+    int32_t mapped = 0;
+    struct Key
+    {
+        int32_t note;
+        float extra;
+    };
+    Key finished[kRingSize];
+    uint32_t finishedCount = 0;
+    Ring output;
+    Ring pending;
+    EchoEvent sorted[kRingSize];
+    std::vector<MIDIEvent> releases;
+    double tempo = 120.0;
+    bool mono = true;
+    bool justSwitched = false;
+    double sampleRate = 44100.0;
+    double duration = 0.5;
+    double framePosition = 0.0;
+    double decay = 0.3;
+    double swing = 0.0;
+    EchoEvent monoRecord;
+    uint64_t unechoed = 0;
+    uint64_t dropped = 0;
+};
+
+} // namespace zentor

@@ -1,0 +1,19 @@
+#include "modules/sequencers/Sequencers.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/sequencers/MIDIParticleArpegiator.h"
+#include "modules/sequencers/TrunelArpeggiator.h"
+#include "modules/sequencers/TrunelMIDIEcho.h"
+
+namespace zentor
+{
+
+void bindSequencers(BuiltinModuleBinder& binder)
+{
+    using Args = BuiltinModuleBinder;
+    binder.bind<TrunelArpeggiator, Args::Arguments<>, Args::Arguments<int>>("TrunelArpeggiator");
+    binder.bind<TrunelMIDIEcho, Args::Arguments<>, Args::Arguments<bool>>("TrunelMIDIEcho");
+    binder.bind<MIDIParticleArpegiator>("MIDIParticleArpegiator");
+}
+
+} // namespace zentor

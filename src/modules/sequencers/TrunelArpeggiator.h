@@ -1,0 +1,86 @@
+#pragma once
+// The arpeggiator module: plays the notes held on its MIDI input one by one
+// through an ArpeggiatorEngine and passes every other message through.
+// Variant 0 steps by its "Duration" at the tempo of its sync source,
+// variant 1 reads the duration in beats from an audio input, variant 2 takes
+// one step for every sample of exactly 1.0 on its trigger input.
+//
+// Threads: parameterUpdate runs on the thread that changes a parameter and
+// only stores the new values in atomics; process (processing thread) applies
+// the changed ones to the engine at the start of its next block, so the
+// engine belongs to the processing thread alone.
+
+#include "model/Trunel.h"
+#include "modules/sequencers/ArpeggiatorEngine.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace zentor
+{
+
+class TrunelArpeggiator : public Trunel
+{
+public:
+    enum Parameters
+    {
+        ParameterArpMode = 2,
+        ParameterPlayMode = 3,
+        ParameterDuration = 4,
+        ParameterOctaveRange = 5,
+        ParameterVelocity = 7,
+        ParameterGateRatio = 8,
+        ParameterOneNoteRepeat = 9,
+        ParameterProportionalDivision = 10,
+        ParameterSwing = 11,
+        ParameterNoteOffOutput = 12,
+        ParameterNoteOffInput = 13
+    };
+
+    static constexpr size_t kOutputRoom = 1024;
+
+    explicit TrunelArpeggiator(int variant = 0);
+
+    // The duration in beats of a "Duration" choice index.
+    static double durationOfChoice(int index);
+
+    // Any thread: stores the value for the next block.
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void initialize() override;
+    void postDSPInfoChanged() override;
+    void nameChannels() override;
+    // Processing thread.
+    void process() override;
+    void start() override {}
+    void stop() override {}
+
+    int getVariant() const { return variant; }
+    // Processing thread, or a test between blocks.
+    const ArpeggiatorEngine& engine() const { return arpeggiator; }
+    uint64_t getDroppedOutputEvents() const { return droppedOutput; }
+
+private:
+    void applyChanges();
+    void followSource();
+    void drain(int32_t atFrame, bool repeatOnNoteOff);
+    void triggerAndDrain(uint32_t frame);
+    void append(const MIDIEvent& event);
+    void processTimed();
+    void processTriggered();
+
+    double lastTempo = 120.0;
+    ArpeggiatorEngine arpeggiator;
+    bool following = false;
+    int variant = 0;
+    bool noteOffOutput = false;
+    bool noteOffInput = true;
+    int32_t lastOutputNote = -1;
+    uint64_t droppedOutput = 0;
+
+    static constexpr int kParameterSlots = 14;
+    static constexpr uint32_t kDSPChanged = 1u << 31;
+    std::atomic<double> values[kParameterSlots];
+    std::atomic<uint32_t> changed{0};
+};
+
+} // namespace zentor

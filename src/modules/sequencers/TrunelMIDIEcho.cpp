@@ -1,0 +1,180 @@
+#include "modules/sequencers/TrunelMIDIEcho.h"
+
+#include "engine/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
+#include "foundation/TimePosition.h"
+#include "model/Parameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentor
+{
+
+TrunelMIDIEcho::TrunelMIDIEcho(bool basicVariant) : basic(basicVariant)
+{
+    for (auto& value : values)
+        value.store(0.0, std::memory_order_relaxed);
+    setTypeName("MIDI Echo");
+    setName("MIDI Echo");
+    addMIDIInputs(1);
+    addMIDIOutputs(1);
+    if (basic)
+        addAudioInputs(1);
+    setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync);
+    if (!basic)
+        addChoice(ParameterDuration, "Duration",
+                  {"1/2", "1/3", "1/4", "1/6", "1/8", "1/12", "1/16", "1/32", "1/48", "1/64", "1/96", "1/1",
+                   "1/24"})
+            .defaultValue(2);
+    addNumber(ParameterSwing, "Swing").range(0.0, 1.0).step(0.01).decimals(8);
+    addNumber(ParameterDecay, "Decay").range(0.0, 1.0).step(0.01).decimals(8).defaultValue(0.3);
+    addToggle(ParameterMonoMode, "Mono Mode").defaultValue(true);
+}
+
+double TrunelMIDIEcho::durationOfChoice(int index)
+{
+    static const double beats[] = {2.0,   4.0 / 3.0, 1.0,    2.0 / 3.0,  0.5, 1.0 / 3.0, 0.25,
+                                   0.125, 1.0 / 12., 0.0625, 1.0 / 24.0, 4.0, 1.0 / 6.0};
+    return index >= 0 && index < 13 ? beats[index] : 0.0;
+}
+
+void TrunelMIDIEcho::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    uint32_t bits = 0;
+    for (int32_t slot = ParameterDuration; slot <= ParameterMonoMode; ++slot)
+    {
+        if (id != slot && id != BuiltinParameter::ChannelsCreated)
+            continue;
+        Parameter* own = getParameter(slot);
+        if (!own)
+            continue;
+        double value = 0.0;
+        own->getValue(value);
+        values[slot].store(value, std::memory_order_relaxed);
+        bits |= 1u << slot;
+    }
+    if (bits)
+        changed.fetch_or(bits, std::memory_order_release);
+}
+
+void TrunelMIDIEcho::initialize()
+{
+    echo.setSampleRate(getDSPInfo()->sampleRate);
+    getMIDIIn(0).reserve(kOutputRoom);
+    getMIDIOut(0).reserve(kOutputRoom);
+}
+
+void TrunelMIDIEcho::postDSPInfoChanged()
+{
+    changed.fetch_or(kDSPChanged, std::memory_order_release);
+}
+
+void TrunelMIDIEcho::nameChannels()
+{
+    if (basic)
+        nameInput(0, "Duration in PPQ, ]0.0, ...]");
+}
+
+void TrunelMIDIEcho::applyChanges()
+{
+    // A plain load first: most blocks bring no change.
+    if (changed.load(std::memory_order_relaxed) == 0)
+        return;
+    const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
+    if (bits & kDSPChanged)
+        echo.setSampleRate(getDSPInfo()->sampleRate);
+    const auto value = [&](int32_t slot) { return values[slot].load(std::memory_order_relaxed); };
+    if (bits & (1u << ParameterDuration))
+        echo.setDuration(durationOfChoice(int(std::lround(value(ParameterDuration)))));
+    if (bits & (1u << ParameterSwing))
+        echo.setSwing(value(ParameterSwing));
+    if (bits & (1u << ParameterDecay))
+        echo.setDecay(value(ParameterDecay));
+    if (bits & (1u << ParameterMonoMode))
+        echo.setMonoMode(value(ParameterMonoMode) > 0.5);
+}
+
+void TrunelMIDIEcho::append(const MIDIEvent& event)
+{
+    MIDIEventBuffer& out = getMIDIOut(0);
+    if (out.size() >= kOutputRoom)
+    {
+        ++droppedOutput;
+        return;
+    }
+    out.push_back(event);
+}
+
+void TrunelMIDIEcho::drain(int32_t limitFrame)
+{
+    int32_t status = 0;
+    int32_t note = 0;
+    float velocity = 0.0f;
+    float extra = 0.0f;
+    int32_t frame = 0;
+    int32_t channel = 0;
+    while (echo.popEvent(status, note, velocity, extra, frame, channel))
+    {
+        const uint8_t data2 = status == 128 ? 0 : uint8_t(int32_t(velocity * 127.0f + 0.5f));
+        MIDIEvent event = makeMIDIEvent(uint8_t(status | channel), uint8_t(note), data2,
+                                        limitFrame < 0 ? frame : std::min(frame, limitFrame));
+        event.detune = extra;
+        append(event);
+    }
+}
+
+void TrunelMIDIEcho::process()
+{
+    applyChanges();
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* durationIn = basic ? getSampleIn(0) : nullptr;
+    if (durationIn)
+        echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
+
+    const bool follows = getSource() != nullptr;
+    if (follows && !following)
+        following = true;
+    else if (!follows && following)
+    {
+        echo.setTempo(120.0);
+        lastTempo = 120.0;
+        following = false;
+    }
+    if (follows)
+    {
+        const TimePosition* record = getPosition();
+        if (record && record->tempo != lastTempo)
+        {
+            echo.setTempo(record->tempo);
+            lastTempo = record->tempo;
+        }
+    }
+
+    uint32_t at = 0;
+    for (const MIDIEvent& event : getMIDIIn(0))
+    {
+        const uint32_t f =
+            uint32_t(std::max<int32_t>(int32_t(at), std::min<int32_t>(event.frame, int32_t(frames))));
+        if (durationIn && f < frames)
+            echo.setDuration(durationIn[f] > 0.0f ? durationIn[f] : 1.0);
+        echo.advance(f - at, at, frames);
+        drain(int32_t(f));
+        const int kind = event.status & 0xF0;
+        if (kind == 0x90 && event.data2 > 0)
+            echo.noteOn(event.data1, event.data2 / 127.0f, event.detune, int32_t(f), event.channel());
+        else if (kind == 0x80 || kind == 0x90)
+        {
+            if (!echo.noteOff(event.data1, event.detune, int32_t(f), event.channel()))
+                append(event);
+        }
+        else
+            append(event);
+        at = f;
+    }
+    echo.advance(frames - at, at, frames);
+    drain(-1);
+}
+
+} // namespace zentor

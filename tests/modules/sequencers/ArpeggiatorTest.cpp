@@ -1,0 +1,296 @@
+// The arpeggiator module on the bench: note handling, passing messages,
+// the duration input, triggers, the sync source, saved parameters and
+// parameter changes from another thread.
+
+#include "foundation/MIDIEvent.h"
+#include "model/Parameter.h"
+#include "modules/sequencers/TrunelArpeggiator.h"
+#include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+MIDIEvent note(uint8_t status, uint8_t key, uint8_t velocity)
+{
+    return makeMIDIEvent(status, key, velocity, 0);
+}
+
+std::vector<const MIDIEvent*> ofKind(const std::vector<MIDIEvent>& events, uint8_t kind)
+{
+    std::vector<const MIDIEvent*> found;
+    for (const MIDIEvent& e : events)
+        if ((e.status & 0xF0) == kind)
+            found.push_back(&e);
+    return found;
+}
+
+TEST(TrunelArpeggiator, AVelocityZeroNoteOnReleasesTheNote)
+{
+    ModuleBench bench(48000, 256);
+    bench.create("com.zentor.Arpeggiator");
+    bench.setParameter(TrunelArpeggiator::ParameterOneNoteRepeat, 0.0);
+    bench.addMIDIInput(0, 10, note(0x92, 60, 100));
+    bench.addMIDIInput(0, 1000, note(0x92, 60, 0));
+    bench.runFrames(4096);
+    const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].status, 0x92);
+    EXPECT_EQ(out[0].data2, 100);
+    EXPECT_EQ(out[0].frame, 10);
+    EXPECT_EQ(out[1].status, 0x82);
+    EXPECT_EQ(out[1].frame, 1000);
+}
+
+TEST(TrunelArpeggiator, AllNotesOffAndSoundOffReleaseAtTheirFrameAndOtherMessagesPassInOrder)
+{
+    for (uint8_t controller : {120, 123})
+    {
+        ModuleBench bench(48000, 256);
+        bench.create("com.zentor.Arpeggiator");
+        bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+        bench.addMIDIInput(0, 5500, makeMIDIEvent(0xE0, 0, 64, 0)); // after C's note-off at 5400
+        bench.addMIDIInput(0, 7000, makeMIDIEvent(0xB0, controller, 0, 0));
+        bench.runFrames(24000);
+        const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+        ASSERT_EQ(out.size(), 7u) << int(controller);
+        EXPECT_EQ(out[1].status, 0x80);
+        EXPECT_EQ(out[1].frame, 5400);
+        EXPECT_EQ(out[2].status, 0xE0);
+        EXPECT_EQ(out[2].frame, 5500);
+        EXPECT_EQ(out[3].status, 0x90); // E at 6000
+        // Both held notes released at the controller's frame, then the controller.
+        for (int i = 4; i < 6; ++i)
+        {
+            EXPECT_EQ(out[i].status, 0x80);
+            EXPECT_EQ(out[i].frame, 7000);
+        }
+        EXPECT_EQ(out[6].status, 0xB0);
+        EXPECT_EQ(out[6].data1, controller);
+        EXPECT_EQ(out[6].frame, 7000);
+    }
+}
+
+TEST(TrunelArpeggiator, TheBasicVariantStepsInQuarterNotesWithoutAPositiveDuration)
+{
+    for (float duration : {0.0f, -1.0f})
+    {
+        ModuleBench bench(48000, 256);
+        bench.create("com.zentor.Arpeggiator.basic");
+        bench.setAudioInput(0, duration);
+        bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+        bench.runFrames(48000);
+        const auto ons = ofKind(bench.midiOutput(0), 0x90);
+        ASSERT_GE(ons.size(), 2u) << duration;
+        EXPECT_EQ(ons[1]->frame, 24000);
+        EXPECT_EQ(ofKind(bench.midiOutput(0), 0x80)[0]->frame, 21600);
+    }
+}
+
+TEST(TrunelArpeggiator, TheBasicVariantTakesAtMostOneStepAFrameFromATinyDuration)
+{
+    ModuleBench bench(48000, 64);
+    auto& arp = dynamic_cast<TrunelArpeggiator&>(bench.create("com.zentor.Arpeggiator.basic"));
+    bench.setAudioInput(0, 1e-9f);
+    bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+    bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+    bench.run(8);
+    const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+    EXPECT_GT(out.size(), 8u * 32);
+    EXPECT_LE(out.size(), 8u * 64);
+    EXPECT_EQ(arp.engine().queuedEventCount(), 0u);
+}
+
+TEST(TrunelArpeggiator, TheTriggerVariantStepsOnlyOnSamplesOfExactlyOne)
+{
+    for (float level : {0.999f, 1.001f, 1.0f})
+    {
+        ModuleBench bench(48000, 256);
+        bench.create("com.zentor.Arpeggiator.trigger");
+        std::vector<float> samples(512, 0.0f);
+        samples[100] = level;
+        samples[300] = level;
+        bench.setAudioSamples(0, samples);
+        bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+        bench.run(2);
+        const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+        if (level != 1.0f)
+        {
+            EXPECT_TRUE(out.empty()) << level;
+            continue;
+        }
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0].status, 0x90);
+        EXPECT_EQ(out[0].frame, 100);
+        EXPECT_EQ(out[1].status, 0x80);
+        EXPECT_EQ(out[1].frame, 300);
+    }
+}
+
+TEST(TrunelArpeggiator, WithNoteOffOutputNotCountingOneTriggerEndsAndStartsAtTheSameFrame)
+{
+    ModuleBench bench(48000, 256);
+    bench.create("com.zentor.Arpeggiator.trigger");
+    bench.setParameter(TrunelArpeggiator::ParameterNoteOffOutput, 1.0);
+    std::vector<float> samples(256, 0.0f);
+    samples[10] = samples[50] = samples[90] = 1.0f;
+    bench.setAudioSamples(0, samples);
+    bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+    bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+    bench.run(1);
+    const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+    const struct
+    {
+        uint8_t status;
+        uint8_t key;
+        int32_t frame;
+    } expected[] = {{0x90, 60, 10}, {0x80, 60, 50}, {0x90, 64, 50}, {0x80, 64, 90}, {0x90, 60, 90}};
+    ASSERT_EQ(out.size(), std::size(expected));
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        EXPECT_EQ(out[i].status, expected[i].status) << i;
+        EXPECT_EQ(out[i].data1, expected[i].key) << i;
+        EXPECT_EQ(out[i].frame, expected[i].frame) << i;
+    }
+}
+
+TEST(TrunelArpeggiator, ReleasingTheSoundingNoteStepsWhenNoteOffInputCounts)
+{
+    for (bool counts : {true, false})
+    {
+        ModuleBench bench(48000, 256);
+        bench.create("com.zentor.Arpeggiator.trigger");
+        bench.setParameter(TrunelArpeggiator::ParameterNoteOffInput, counts ? 1.0 : 0.0);
+        std::vector<float> samples(256, 0.0f);
+        samples[10] = 1.0f;
+        bench.setAudioSamples(0, samples);
+        bench.addMIDIInput(0, 0, note(0x90, 60, 127));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 127));
+        bench.addMIDIInput(0, 50, note(0x80, 60, 0));
+        bench.run(1);
+        const std::vector<MIDIEvent>& out = bench.midiOutput(0);
+        ASSERT_EQ(out.size(), counts ? 2u : 1u) << counts;
+        EXPECT_EQ(out[0].status, 0x90);
+        if (counts)
+        {
+            EXPECT_EQ(out[1].status, 0x80);
+            EXPECT_EQ(out[1].data1, 60);
+            EXPECT_EQ(out[1].frame, 50);
+        }
+    }
+}
+
+TEST(TrunelArpeggiator, LosingTheSyncSourceReturnsTo120Bpm)
+{
+    ModuleBench bench(48000, 256);
+    auto& arp = dynamic_cast<TrunelArpeggiator&>(bench.create("com.zentor.Arpeggiator"));
+    bench.scriptedSource().record().tempo = 60.0;
+    bench.follow(bench.scriptedSource());
+    bench.runCycles(2);
+    EXPECT_EQ(arp.engine().getTempo(), 60.0);
+    bench.scriptedSource().removeListener(&arp);
+    arp.clearSource();
+    bench.runCycles(1);
+    EXPECT_EQ(arp.engine().getTempo(), 120.0);
+    // Following again at the old tempo takes it.
+    bench.follow(bench.scriptedSource());
+    bench.runCycles(1);
+    EXPECT_EQ(arp.engine().getTempo(), 60.0);
+}
+
+TEST(TrunelArpeggiator, ManyNoteOnsAreCountedAndNothingAllocates)
+{
+    ModuleBench bench(48000, 256);
+    auto& arp = dynamic_cast<TrunelArpeggiator&>(bench.create("com.zentor.Arpeggiator"));
+    for (int i = 0; i < 600; ++i)
+        bench.addMIDIInput(0, uint64_t(i) * 10, note(uint8_t(0x90 | (i / 128)), uint8_t(i % 128), 100));
+    bench.run(30);
+    EXPECT_EQ(arp.engine().heldCount(), ArpeggiatorEngine::kPoolSize);
+    EXPECT_EQ(arp.engine().getRejectedNoteOns(), 600u - ArpeggiatorEngine::kPoolSize);
+}
+
+TEST(TrunelArpeggiator, ModeAndOctavesChangedFromAnotherThreadReachTheNextBlock)
+{
+    ModuleBench bench(48000, 64);
+    auto& arp = dynamic_cast<TrunelArpeggiator&>(bench.create("com.zentor.Arpeggiator"));
+    bench.setParameter(TrunelArpeggiator::ParameterDuration, 3.0);
+    for (int key : {60, 64, 67, 71})
+        bench.addMIDIInput(0, 0, note(0x90, uint8_t(key), 100));
+    // The editor's thread sets and fires the parameters while blocks run.
+    std::atomic<bool> done{false};
+    Parameter* mode = arp.getParameter(TrunelArpeggiator::ParameterArpMode);
+    Parameter* octaves = arp.getParameter(TrunelArpeggiator::ParameterOctaveRange);
+    std::thread editor(
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                arp.setParameterDouble(mode, i % 9);
+                arp.fireParameterUpdate(mode, true);
+                arp.setParameterDouble(octaves, i % 3);
+                arp.fireParameterUpdate(octaves, true);
+                std::this_thread::yield();
+            }
+        });
+    bench.run(200);
+    done = true;
+    editor.join();
+    bench.setParameter(TrunelArpeggiator::ParameterOctaveRange, 2.0);
+    bench.run(1);
+    EXPECT_EQ(arp.engine().getOctaveRange(), 2);
+    EXPECT_EQ(arp.engine().heldCount(), 12);
+}
+
+TEST(TrunelArpeggiator, AReopenedPatchKeepsEveryParameterOfEachVariant)
+{
+    const struct
+    {
+        int variant;
+        const char* type;
+        std::vector<std::pair<int32_t, double>> values;
+    } cases[] = {
+        {0,
+         "com.zentor.Arpeggiator",
+         {{2, 5}, {3, 2}, {4, 9}, {5, 1}, {7, 2}, {8, 0.37}, {9, 0}, {10, 1}, {11, 0.25}}},
+        {1,
+         "com.zentor.Arpeggiator.basic",
+         {{2, 7}, {3, 1}, {5, 2}, {7, 1}, {8, 0.5}, {9, 0}, {10, 1}, {11, 0.75}}},
+        {2, "com.zentor.Arpeggiator.trigger", {{2, 3}, {3, 1}, {5, 2}, {7, 2}, {9, 0}, {12, 1}, {13, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        PatchRoundTrip patch;
+        auto* made = new TrunelArpeggiator(c.variant);
+        made->setTypeId(c.type);
+        Trunel& arp = patch.add(made);
+        for (const auto& [id, value] : c.values)
+        {
+            Parameter* parameter = arp.getParameter(id);
+            ASSERT_NE(parameter, nullptr) << c.type << " " << id;
+            arp.setParameterDouble(parameter, value);
+            arp.fireParameterUpdate(parameter, true);
+        }
+        Trunel* copy = patch.reopen();
+        ASSERT_NE(copy, nullptr) << c.type;
+        for (const auto& [id, value] : c.values)
+        {
+            double read = -1.0;
+            copy->getParameter(id)->getValue(read);
+            EXPECT_DOUBLE_EQ(read, value) << c.type << " " << id;
+        }
+    }
+}
+
+} // namespace
+} // namespace zentor::test

@@ -1,0 +1,291 @@
+// The MIDI echo on the bench at 48 kHz, 120 bpm (24000 frames a beat).
+// Note-offs fall on block starts (blocks of 256): a release later in a
+// block shifts the measured hold by its offset.
+
+#include "foundation/MIDIEvent.h"
+#include "model/Parameter.h"
+#include "modules/sequencers/TrunelMIDIEcho.h"
+#include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+constexpr uint64_t kBeat = 24000;
+
+struct Seen
+{
+    uint8_t status;
+    uint8_t note;
+    uint8_t velocity;
+    int64_t frame;
+    bool operator==(const Seen& o) const
+    {
+        return status == o.status && note == o.note && velocity == o.velocity && frame == o.frame;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s)
+{
+    return out << "{" << std::hex << int(s.status) << std::dec << " " << int(s.note) << " " << int(s.velocity)
+               << " @" << s.frame << "}";
+}
+
+std::vector<Seen> seen(const std::vector<MIDIEvent>& events)
+{
+    std::vector<Seen> out;
+    for (const MIDIEvent& e : events)
+        out.push_back({e.status, e.data1, e.data2, e.frame});
+    return out;
+}
+
+MIDIEvent on(uint8_t note, uint8_t velocity, uint8_t channel = 0)
+{
+    return makeMIDIEvent(uint8_t(0x90 | channel), note, velocity, 0);
+}
+
+MIDIEvent off(uint8_t note, uint8_t channel = 0)
+{
+    return makeMIDIEvent(uint8_t(0x80 | channel), note, 0, 0);
+}
+
+struct EchoBench
+{
+    explicit EchoBench(bool mono, const char* type = "com.zentor.MIDIEcho") : bench(48000, 256)
+    {
+        echo = &dynamic_cast<TrunelMIDIEcho&>(bench.create(type));
+        bench.setParameter(TrunelMIDIEcho::ParameterMonoMode, mono ? 1.0 : 0.0);
+    }
+    ModuleBench bench;
+    TrunelMIDIEcho* echo = nullptr;
+};
+
+TEST(TrunelMIDIEcho, EchoesLoseTheDecayUntilTheLevelWouldFallBelowZero)
+{
+    const struct
+    {
+        double decay;
+        std::vector<uint8_t> velocities;
+    } cases[] = {
+        {0.3, {89, 51, 13}}, {0.5, {64, 0}}, // a level landing on 0 still sends its note-on
+    };
+    for (const auto& c : cases)
+    {
+        EchoBench rig(false);
+        rig.bench.setParameter(TrunelMIDIEcho::ParameterDecay, c.decay);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 1024, off(60));
+        rig.bench.runFrames(6 * kBeat);
+        std::vector<Seen> expected = {{0x90, 60, 127, 0}, {0x80, 60, 0, 1024}};
+        for (size_t i = 0; i < c.velocities.size(); ++i)
+        {
+            const int64_t at = int64_t((i + 1) * kBeat);
+            expected.push_back({0x90, 60, c.velocities[i], at});
+            expected.push_back({0x80, 60, 0, at + 1024});
+        }
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected) << c.decay;
+    }
+}
+
+TEST(TrunelMIDIEcho, EchoesGoOutOnChannelOneAndAnUnmatchedNoteOffLeavesTwice)
+{
+    EchoBench rig(false);
+    rig.bench.addMIDIInput(0, 0, on(60, 127, 5));
+    rig.bench.addMIDIInput(0, 1024, off(60, 5));
+    rig.bench.addMIDIInput(0, 2048, off(62, 3));
+    rig.bench.runFrames(kBeat + 2000);
+    const std::vector<Seen> expected = {{0x95, 60, 127, 0},  {0x85, 60, 0, 1024},   {0x83, 62, 0, 2048},
+                                        {0x83, 62, 0, 2048}, {0x90, 60, 89, 24000}, {0x80, 60, 0, 25024}};
+    EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected);
+}
+
+TEST(TrunelMIDIEcho, AShortNoteEchoesAtItsLengthAndALongOneAlternatesWithTheSwing)
+{
+    const struct
+    {
+        uint64_t hold;
+        std::vector<int64_t> echoFrames; // note-on, note-off, note-on, ...
+    } cases[] = {
+        // W = a quarter beat: each first echo of a pair comes 6000 frames late.
+        {6144, {30000, 36144, 48000, 54144, 78000, 84144}},
+        // Legato from the release: D - W, then D + W.
+        {35840, {35840, 53840, 53840, 83840, 83840, 101840}},
+    };
+    for (const auto& c : cases)
+    {
+        EchoBench rig(false);
+        rig.bench.setParameter(TrunelMIDIEcho::ParameterSwing, 0.5);
+        rig.bench.setParameter(TrunelMIDIEcho::ParameterDecay, 0.1);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, c.hold, off(60));
+        rig.bench.runFrames(105000);
+        std::vector<int64_t> frames;
+        const std::vector<MIDIEvent>& out = rig.bench.midiOutput(0);
+        for (size_t i = 2; i < out.size() && frames.size() < c.echoFrames.size(); ++i)
+            frames.push_back(out[i].frame);
+        EXPECT_EQ(frames, c.echoFrames) << c.hold;
+    }
+}
+
+TEST(TrunelMIDIEcho, InMonoModeAnEchoNeverCutsAPlayedNoteAndALouderEchoReplacesASofterOne)
+{
+    {
+        EchoBench rig(true);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 1000, off(60));
+        rig.bench.addMIDIInput(0, 20000, on(64, 100));
+        rig.bench.addMIDIInput(0, 30000, off(64));
+        rig.bench.runFrames(31000);
+        const std::vector<Seen> expected = {
+            {0x90, 60, 127, 0}, {0x80, 60, 0, 1000}, {0x90, 64, 100, 20000}, {0x80, 64, 0, 30000}};
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected);
+    }
+    {
+        EchoBench rig(true);
+        // A's second echo (level 0.4) sounds when B's first (0.7) comes.
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 12288, off(60));
+        rig.bench.addMIDIInput(0, 25600, on(64, 127));
+        rig.bench.addMIDIInput(0, 26624, off(64));
+        rig.bench.runFrames(52000);
+        const std::vector<Seen> expected = {
+            {0x90, 60, 127, 0},     {0x80, 60, 0, 12288}, {0x90, 60, 89, 24000}, {0x80, 60, 0, 25600},
+            {0x90, 64, 127, 25600}, {0x80, 64, 0, 26624}, {0x90, 60, 51, 48000}, {0x80, 60, 0, 49600},
+            {0x90, 64, 89, 49600},  {0x80, 64, 0, 50624}};
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected);
+    }
+}
+
+TEST(TrunelMIDIEcho, SwitchingMonoModeEndsTheSoundingEchoesAndDropsTheVoices)
+{
+    EchoBench rig(false);
+    rig.bench.addMIDIInput(0, 0, on(60, 127));
+    rig.bench.addMIDIInput(0, 12000, off(60));
+    rig.bench.runFrames(30000);
+    ASSERT_EQ(seen(rig.bench.midiOutput(0)).back(), (Seen{0x90, 60, 89, 24000}));
+    EXPECT_EQ(rig.echo->engine().voiceCount(), 1);
+    rig.bench.clearOutputs();
+    rig.bench.setParameter(TrunelMIDIEcho::ParameterMonoMode, 1.0);
+    rig.bench.runFrames(3 * kBeat);
+    const std::vector<MIDIEvent>& out = rig.bench.midiOutput(0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].status, 0x80);
+    EXPECT_EQ(out[0].data1, 60);
+    EXPECT_EQ(rig.echo->engine().voiceCount(), 0);
+}
+
+TEST(TrunelMIDIEcho, TheBasicVariantReadsTheDurationInBeatsFromItsInput)
+{
+    for (float beats : {0.5f, 0.0f})
+    {
+        EchoBench rig(false, "com.zentor.MIDIEcho.basic");
+        rig.bench.setAudioInput(0, beats);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 1000, off(60));
+        rig.bench.runFrames(kBeat + 2000);
+        const std::vector<MIDIEvent>& out = rig.bench.midiOutput(0);
+        ASSERT_GE(out.size(), 3u) << beats;
+        EXPECT_EQ(out[2].frame, beats > 0.0f ? 12000 : 24000) << beats;
+    }
+}
+
+TEST(TrunelMIDIEcho, HeldNotesBeyondTheVoicesPassWithoutAnEchoAndAreCounted)
+{
+    EchoBench rig(false);
+    for (int i = 0; i < 200; ++i)
+    {
+        MIDIEvent event = on(uint8_t(i % 128), 100);
+        event.detune = float(i / 128);
+        rig.bench.addMIDIInput(0, uint64_t(i) * 10, event);
+    }
+    rig.bench.runFrames(3000);
+    EXPECT_EQ(rig.echo->engine().voiceCount(), EchoEngine::kVoices);
+    EXPECT_EQ(rig.echo->engine().getUnechoedNotes(), 200u - EchoEngine::kVoices);
+    EXPECT_EQ(rig.bench.midiOutput(0).size(), 200u);
+    for (int i = 0; i < 200; ++i)
+    {
+        MIDIEvent event = off(uint8_t(i % 128));
+        event.detune = float(i / 128);
+        rig.bench.addMIDIInput(0, 3000 + uint64_t(i) * 10, event);
+    }
+    rig.bench.runFrames(4 * kBeat);
+    EXPECT_GT(rig.bench.midiOutput(0).size(), 400u);
+}
+
+TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)
+{
+    EchoBench rig(false);
+    // The editor's thread sets and fires "Mono Mode" while blocks run.
+    Parameter* mono = rig.echo->getParameter(TrunelMIDIEcho::ParameterMonoMode);
+    std::atomic<bool> done{false};
+    std::thread editor(
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+            {
+                rig.echo->setParameterDouble(mono, i % 2);
+                rig.echo->fireParameterUpdate(mono, true);
+                std::this_thread::yield();
+            }
+        });
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 10 == 0)
+            rig.bench.addMIDIInput(0, rig.bench.samplePosition(), on(uint8_t(60 + i % 12), 100));
+        if (i % 10 == 5)
+            rig.bench.addMIDIInput(0, rig.bench.samplePosition(), off(uint8_t(60 + (i - 5) % 12)));
+        rig.bench.run(1);
+    }
+    done = true;
+    editor.join();
+    rig.bench.setParameter(TrunelMIDIEcho::ParameterMonoMode, 1.0);
+    rig.bench.run(1);
+    EXPECT_TRUE(rig.echo->engine().getMonoMode());
+}
+
+TEST(TrunelMIDIEcho, AReopenedPatchKeepsEveryParameterOfEachVariant)
+{
+    const struct
+    {
+        bool basic;
+        const char* type;
+        std::vector<std::pair<int32_t, double>> values;
+    } cases[] = {
+        {false, "com.zentor.MIDIEcho", {{0, 7}, {1, 0.35}, {2, 0.6}, {3, 0}}},
+        {true, "com.zentor.MIDIEcho.basic", {{1, 0.8}, {2, 0.15}, {3, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        PatchRoundTrip patch;
+        auto* made = new TrunelMIDIEcho(c.basic);
+        made->setTypeId(c.type);
+        Trunel& echo = patch.add(made);
+        EXPECT_EQ(echo.getParameter(TrunelMIDIEcho::ParameterDuration) != nullptr, !c.basic);
+        for (const auto& [id, value] : c.values)
+        {
+            Parameter* parameter = echo.getParameter(id);
+            ASSERT_NE(parameter, nullptr) << c.type << " " << id;
+            echo.setParameterDouble(parameter, value);
+            echo.fireParameterUpdate(parameter, true);
+        }
+        Trunel* copy = patch.reopen();
+        ASSERT_NE(copy, nullptr) << c.type;
+        for (const auto& [id, value] : c.values)
+        {
+            double read = -1.0;
+            copy->getParameter(id)->getValue(read);
+            EXPECT_DOUBLE_EQ(read, value) << c.type << " " << id;
+        }
+    }
+}
+
+} // namespace
+} // namespace zentor::test

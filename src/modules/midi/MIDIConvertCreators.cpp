@@ -4,6 +4,7 @@
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIConvertHelpers.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -211,7 +212,7 @@ void MIDICCCreatorMulti::process()
         }
     }
     if (count > 0)
-        sortPortByFrame(out);
+        midievents::sortByFrame(out);
 }
 
 // --- MIDIAftertouchCreator ---

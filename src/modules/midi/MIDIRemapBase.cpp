@@ -79,23 +79,6 @@ const char* remapLabelsName(RemapLabels list)
     return names[static_cast<int>(list)];
 }
 
-void sortEventsByFrame(MIDIEventBuffer& events)
-{
-    for (size_t i = 1; i < events.size(); ++i)
-    {
-        if (events[i - 1].frame <= events[i].frame)
-            continue;
-        const MIDIEvent moving = events[i];
-        size_t j = i;
-        while (j > 0 && events[j - 1].frame > moving.frame)
-        {
-            events[j] = events[j - 1];
-            --j;
-        }
-        events[j] = moving;
-    }
-}
-
 MIDIRemapper::MIDIRemapper(size_t outputs) : outputsPerEvent(std::max<size_t>(outputs, 1))
 {
     addMIDIInputs(1);

@@ -22,13 +22,7 @@ namespace
 // What one block passes besides the releases of a switch.
 constexpr size_t kPassRoom = 64;
 
-bool switchOf(Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
+using midievents::switchOf;
 
 } // namespace
 

@@ -2,14 +2,22 @@
 // What a family benchmark sets up before it makes its modules: their
 // start-up reports kept off the terminal, one engine setting, a context and
 // the factory with its descriptions read. Declared first, it outlives the
-// modules it serves.
+// modules it serves. Beside it, what the MIDI family benchmarks share: a
+// source of the same events every block and the counters per event.
 
+#include "BenchModules.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
+#include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Trunel.h"
 #include "support/NullContext.h"
+
+#include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace zentor::bench
@@ -42,5 +50,33 @@ template <typename Context = test::NullContext> struct FamilyRig
     BasicTrunelsFactory factory;
     std::vector<TrunelDescription> descriptions;
 };
+
+// One MIDI output carrying the same events every block.
+class MIDIEventSource : public Trunel
+{
+public:
+    explicit MIDIEventSource(std::vector<MIDIEvent> list) : events(std::move(list))
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override
+    {
+        MIDIEventBuffer& out = getMIDIOut(0);
+        out.insert(out.end(), events.begin(), events.end());
+    }
+
+private:
+    std::vector<MIDIEvent> events;
+};
+
+// "ns_per_event", "loop_ns_per_event" and "ratio_to_loop" of the stretches timed.
+inline void reportPerEvent(const StretchTimes& times, benchmark::State& state, double eventsPerStretch)
+{
+    times.report(state, eventsPerStretch);
+    state.counters["ns_per_event"] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_event"] = state.counters["loop_ns_per_sample"];
+    state.counters.erase("ns_per_sample");
+    state.counters.erase("loop_ns_per_sample");
+}
 
 } // namespace zentor::bench

@@ -44,23 +44,6 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
     return events;
 }
 
-class EventSource : public Trunel
-{
-public:
-    explicit EventSource(std::vector<MIDIEvent> list) : events(std::move(list))
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
-    }
-    void process() override
-    {
-        MIDIEventBuffer& out = getMIDIOut(0);
-        out.insert(out.end(), events.begin(), events.end());
-    }
-
-private:
-    std::vector<MIDIEvent> events;
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -89,7 +72,7 @@ void channelRemappers(benchmark::State& state)
     const int blocks = std::max(1, kSampleRate / 20 / blockSize);
     bench::FamilyRig<> rig(kSampleRate, blockSize);
     const std::vector<MIDIEvent> events = blockEvents(blockSize);
-    EventSource source(events);
+    bench::MIDIEventSource source(events);
     source.init(&rig.context, &rig.dsp);
     source.getMIDIOut(0).reserve(64);
     std::vector<std::unique_ptr<Trunel>> remappers;

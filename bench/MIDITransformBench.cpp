@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -217,19 +216,6 @@ private:
     std::vector<MIDIEvent> source, consumer;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double secondsOf(Work&& work)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 void thousandNoteTransposers(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
@@ -275,19 +261,10 @@ void thousandNoteTransposers(benchmark::State& state)
                 loop.runBlock();
         };
 
-        std::vector<double> engineTimes, plainTimes, ratios;
+        bench::StretchTimes times;
         for (auto _ : state)
-        {
-            const double engine = secondsOf(pull);
-            const double reference = secondsOf(plain);
-            engineTimes.push_back(engine);
-            plainTimes.push_back(reference);
-            ratios.push_back(engine / reference);
-        }
-        const double events = double(kBlocksPerStretch) * kModules * 2 * kPairs;
-        state.counters["ns_per_event"] = median(engineTimes) * 1e9 / events;
-        state.counters["loop_ns_per_event"] = median(plainTimes) * 1e9 / events;
-        state.counters["ratio_to_loop"] = median(ratios);
+            times.measure(pull, plain);
+        bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * 2 * kPairs);
         modules.clear();
     }
 }

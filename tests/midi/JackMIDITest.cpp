@@ -13,6 +13,7 @@
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
+#include "support/ChildProgram.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/WaitFor.h"
@@ -20,9 +21,6 @@
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -37,22 +35,7 @@ namespace
 // "jack_midiseq seqtest": one note every 2400 frames on its port "out".
 pid_t startSequencer()
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        execlp("jack_midiseq", "jack_midiseq", "seqtest", "2400", "0", "60", "1200",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopProcess(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return startProgram({"jack_midiseq", "seqtest", "2400", "0", "60", "1200"}, "");
 }
 
 // A client with one MIDI input port "in" that keeps the bytes it receives.
@@ -220,7 +203,7 @@ TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
         std::chrono::seconds(20));
     EXPECT_TRUE(noteOn);
 
-    stopProcess(sequencer);
+    stopProgram(sequencer);
     EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
     EXPECT_FALSE(input.isActive());
     context.takeEvents();
@@ -245,14 +228,14 @@ TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
     devices().setMIDIDeviceModule(again, &renamed);
     devices().acquireMIDIDevice(instance.get(), again);
     renamed.applyName("My keys");
-    stopProcess(sequencer);
+    stopProgram(sequencer);
     EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
     EXPECT_FALSE(renamed.isActive());
     sequencer = startSequencer();
     EXPECT_GE(waitForPort("seqtest:out", 1, true), 0);
     for (const InstanceEvent& event : context.takeEvents())
         EXPECT_FALSE(event.kind == InstanceEventReplaceTrunel && event.getTrunelId() == renamed.getUID());
-    stopProcess(sequencer);
+    stopProgram(sequencer);
 }
 
 TEST_F(JackMIDI, AnOutputModuleReachesAClientByteForByte)

@@ -14,6 +14,7 @@
 #include "model/Parameter.h"
 #include "modules/midi/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
+#include "support/ChildProgram.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
@@ -21,13 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,40 +36,6 @@ namespace zentor::test
 {
 namespace
 {
-
-bool hasProgram(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t startProgram(const std::vector<std::string>& arguments, const std::string& output)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0)
-        {
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopProgram(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 // The messages of a jack_midi_dump listing ("<time>: 90 3c 40"), in order.
 std::vector<std::vector<int>> dumpedMessages(const std::string& path)

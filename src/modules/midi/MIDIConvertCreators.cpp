@@ -40,6 +40,15 @@ bool MIDICreatorBase::readSwitch(int32_t id) const
     return on;
 }
 
+void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)
+{
+    if (!readsSwitch(id, 0))
+        return;
+    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    if (resets)
+        requestReset();
+}
+
 size_t MIDICreatorBase::outputRoom() const
 {
     // The 14-bit pairs and the pitch bend may pass the limit by one.
@@ -240,10 +249,7 @@ void MIDIAftertouchCreator::resetTables()
 void MIDIAftertouchCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIAftertouchCreator::process()
@@ -289,10 +295,7 @@ void MIDIChannelPressureCreator::nameChannels()
 void MIDIChannelPressureCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIChannelPressureCreator::process()
@@ -336,8 +339,7 @@ void MIDIPitchbendCreator::nameChannels()
 void MIDIPitchbendCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (readsSwitch(id, 0))
-        autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    updateAutoDetect(id, false);
 }
 
 void MIDIPitchbendCreator::process()
@@ -388,10 +390,7 @@ size_t MIDIProgramChangeCreator::outputRoom() const
 void MIDIProgramChangeCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIProgramChangeCreator::process()
@@ -435,8 +434,7 @@ void MIDIMessageCreator::nameChannels()
 void MIDIMessageCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (readsSwitch(id, 0))
-        autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    updateAutoDetect(id, false);
 }
 
 void MIDIMessageCreator::process()

@@ -12,6 +12,23 @@
 namespace zentor
 {
 
+void mirrorSwitches(Trunel& module, int32_t id, Parameter* parameter, std::atomic<uint8_t>* table,
+                    int32_t count)
+{
+    auto read = [&](int32_t k, const Parameter* switchParameter)
+    {
+        bool on = false;
+        if (switchParameter)
+            switchParameter->getValue(on);
+        table[k].store(on ? 1 : 0, std::memory_order_relaxed);
+    };
+    if (id == BuiltinParameter::ChannelsCreated)
+        for (int32_t k = 0; k < count; ++k)
+            read(k, module.getParameter(k));
+    else if (id >= 0 && id < count)
+        read(id, parameter ? parameter : module.getParameter(id));
+}
+
 MIDISwitchTableFilter::MIDISwitchTableFilter(const char* typeName, int32_t switches, bool initiallyOn,
                                              std::string (*nameOf)(int32_t k))
     : count(switches)
@@ -37,18 +54,7 @@ void MIDISwitchTableFilter::nameChannels()
 void MIDISwitchTableFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    auto read = [this](int32_t k, const Parameter* switchParameter)
-    {
-        bool on = false;
-        if (switchParameter)
-            switchParameter->getValue(on);
-        table[k].store(on ? 1 : 0, std::memory_order_relaxed);
-    };
-    if (id == BuiltinParameter::ChannelsCreated)
-        for (int32_t k = 0; k < count; ++k)
-            read(k, getParameter(k));
-    else if (id >= 0 && id < count)
-        read(id, parameter ? parameter : getParameter(id));
+    mirrorSwitches(*this, id, parameter, table, count);
 }
 
 ContainedGUI* MIDISwitchTableFilter::createGUI(wxWindow* window)

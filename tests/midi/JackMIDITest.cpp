@@ -8,14 +8,11 @@
 #include "devices/MIDIDevice.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceFixture.h"
 #include "factory/MIDIDeviceFactory.h"
-#include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
-#include "support/RecordingContext.h"
-#include "support/TempSettings.h"
+#include "support/JackMIDIInstance.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -91,18 +88,13 @@ private:
     std::vector<uint8_t> bytes;
 };
 
-class JackMIDI : public InstanceTest
+class JackMIDI : public JackMIDIInstanceTest
 {
 protected:
-    JackMIDI() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
+    JackMIDI()
     {
         if (!jack.running)
             return;
-        // The setting chooses the backend that the first query makes.
-        Prefs::writeString("MIDI.backend", "jack");
-        MIDIDriver::setBackend(nullptr);
-        installMIDIDriver();
-        make(48000, 256);
         std::vector<int> ids;
         MIDIDriver::listDeviceIds(ids);
         for (int id : ids)
@@ -112,17 +104,9 @@ protected:
     ~JackMIDI() override
     {
         modules.clear();
-        std::vector<MIDIDeviceRecord*> records;
-        devices().listMIDIDevices(records);
-        std::vector<int> ids;
-        for (MIDIDeviceRecord* record : records)
-            ids.push_back(record->deviceIndex);
-        for (int id : ids)
-            devices().midiDeviceRemoved(id);
+        // The ports go before the factory, as the program removes them.
+        removeListedMIDIDevices();
         factory.reset();
-        instance.reset();
-        devices().setMIDIDriver(nullptr);
-        MIDIDriver::setBackend(nullptr);
     }
 
     void idle()
@@ -164,10 +148,6 @@ protected:
         return *modules.back();
     }
 
-    TempSettings settings;
-    DummyJackServer jack;
-    DSPInfo dsp;
-    RecordingContext context;
     std::unique_ptr<MIDIDeviceFactory> factory;
     std::vector<std::unique_ptr<MIDIDevice>> modules;
 };

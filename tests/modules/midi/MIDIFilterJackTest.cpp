@@ -9,14 +9,11 @@
 #include "devices/MIDIDevice.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceFixture.h"
-#include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
-#include "support/RecordingContext.h"
-#include "support/TempSettings.h"
+#include "support/JackMIDIInstance.h"
 #include "support/TestModules.h"
 #include "support/WaitFor.h"
 
@@ -57,33 +54,14 @@ std::vector<std::vector<int>> dumpedMessages(const std::string& path)
     return messages;
 }
 
-class MIDIFilterJack : public InstanceTest
+class MIDIFilterJack : public JackMIDIInstanceTest
 {
 protected:
-    MIDIFilterJack() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
-    {
-        if (!jack.running)
-            return;
-        Prefs::writeString("MIDI.backend", "jack");
-        MIDIDriver::setBackend(nullptr);
-        installMIDIDriver();
-        make(48000, 256);
-    }
     ~MIDIFilterJack() override
     {
         if (inputPort >= 0)
             devices().setMIDIDeviceModule(inputPort, nullptr);
         modules.clear();
-        std::vector<MIDIDeviceRecord*> records;
-        devices().listMIDIDevices(records);
-        std::vector<int> ids;
-        for (MIDIDeviceRecord* record : records)
-            ids.push_back(record->deviceIndex);
-        for (int id : ids)
-            devices().midiDeviceRemoved(id);
-        instance.reset();
-        devices().setMIDIDriver(nullptr);
-        MIDIDriver::setBackend(nullptr);
     }
 
     // The id of the first port whose name holds the text, waiting up to 20 s.
@@ -126,10 +104,6 @@ protected:
         return *modules.back();
     }
 
-    TempSettings settings;
-    DummyJackServer jack;
-    DSPInfo dsp;
-    RecordingContext context;
     std::vector<std::unique_ptr<Trunel>> modules;
     int inputPort = -1;
 };

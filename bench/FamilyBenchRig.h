@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -42,6 +43,29 @@ template <typename Context = test::NullContext> struct FamilyRig
     FamilyRig(int sampleRate, int blockSize) : dsp(sampleRate, blockSize, 512, 2, 0, false), context(&dsp)
     {
         factory.getDescriptions(descriptions);
+    }
+
+    // `count` modules of the type, made and set up by `configure` as the
+    // patch reader would, each cabled from output 0 of the source to its
+    // input 0.
+    template <typename Configure>
+    std::vector<std::unique_ptr<Trunel>> makeCabled(const char* type, int count, Trunel& source,
+                                                    Configure configure)
+    {
+        std::vector<std::unique_ptr<Trunel>> modules;
+        for (int m = 0; m < count; ++m)
+        {
+            std::unique_ptr<Trunel> module(factory.createTrunel(&context, type));
+            module->init(&context, &dsp);
+            configure(*module);
+            link(source, 0, *module, 0);
+            modules.push_back(std::move(module));
+        }
+        return modules;
+    }
+    std::vector<std::unique_ptr<Trunel>> makeCabled(const char* type, int count, Trunel& source)
+    {
+        return makeCabled(type, count, source, [](Trunel&) {});
     }
 
     QuietReports quiet;

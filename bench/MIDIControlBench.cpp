@@ -83,14 +83,8 @@ void thousandPassthroughCCToParams(benchmark::State& state)
     bench::MIDIEventSource source(blockEvents(blockSize));
     source.init(&rig.context, &rig.dsp);
     source.getMIDIOut(0).reserve(64);
-    std::vector<std::unique_ptr<Trunel>> modules;
-    for (int m = 0; m < kModules; ++m)
-    {
-        std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, "com.zentor.MIDICCToParams1"));
-        module->init(&rig.context, &rig.dsp);
-        bench::link(source, 0, *module, 0);
-        modules.push_back(std::move(module));
-    }
+    std::vector<std::unique_ptr<Trunel>> modules =
+        rig.makeCabled("com.zentor.MIDICCToParams1", kModules, source);
     PlainDecodeLoop loop(blockSize);
 
     CycleStamp stamp = 0;

@@ -91,18 +91,14 @@ void thousandChannelFilters(benchmark::State& state)
     bench::FamilyRig<> rig(kSampleRate, blockSize);
     bench::MIDIEventSource source(blockEvents(blockSize));
     source.init(&rig.context, &rig.dsp);
-    std::vector<std::unique_ptr<Trunel>> filters;
-    for (int m = 0; m < kFilters; ++m)
-    {
-        std::unique_ptr<Trunel> filter(
-            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelFilter"));
-        filter->init(&rig.context, &rig.dsp);
-        Parameter* secondChannel = filter->getParameter(1);
-        filter->setParameterBool(secondChannel, false);
-        filter->fireParameterUpdate(secondChannel, true);
-        bench::link(source, 0, *filter, 0);
-        filters.push_back(std::move(filter));
-    }
+    std::vector<std::unique_ptr<Trunel>> filters =
+        rig.makeCabled("com.zentor.MidiChannelFilter", kFilters, source,
+                       [](Trunel& filter)
+                       {
+                           Parameter* secondChannel = filter.getParameter(1);
+                           filter.setParameterBool(secondChannel, false);
+                           filter.fireParameterUpdate(secondChannel, true);
+                       });
     PlainChannelFilterLoop loop(blockSize);
     MIDIEventBuffer consumer;
     consumer.reserve(32);

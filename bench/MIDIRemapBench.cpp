@@ -75,18 +75,14 @@ void channelRemappers(benchmark::State& state)
     bench::MIDIEventSource source(events);
     source.init(&rig.context, &rig.dsp);
     source.getMIDIOut(0).reserve(64);
-    std::vector<std::unique_ptr<Trunel>> remappers;
-    for (int r = 0; r < kRemappers; ++r)
-    {
-        std::unique_ptr<Trunel> remapper(
-            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelRemapper"));
-        remapper->init(&rig.context, &rig.dsp);
-        Parameter* remapTo = remapper->getParameter(0);
-        remapper->setParameterInt(remapTo, kChannel);
-        remapper->fireParameterUpdate(remapTo, true);
-        bench::link(source, 0, *remapper, 0);
-        remappers.push_back(std::move(remapper));
-    }
+    std::vector<std::unique_ptr<Trunel>> remappers =
+        rig.makeCabled("com.zentor.MidiChannelRemapper", kRemappers, source,
+                       [](Trunel& remapper)
+                       {
+                           Parameter* remapTo = remapper.getParameter(0);
+                           remapper.setParameterInt(remapTo, kChannel);
+                           remapper.fireParameterUpdate(remapTo, true);
+                       });
     MIDIEventBuffer pulled;
     pulled.reserve(256);
 

@@ -224,21 +224,18 @@ void thousandNoteTransposers(benchmark::State& state)
         auto& [quiet, dsp, context, factory, descriptions] = rig;
         NoteSource source;
         source.init(&context, &dsp);
-        std::vector<std::unique_ptr<Trunel>> modules;
-        for (int m = 0; m < kModules; ++m)
-        {
-            std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MIDITranspose"));
-            module->init(&context, &dsp);
-            const double settings[][2] = {{0, kNoteOffset}, {1, kDetuneOffset}, {3, kVelocityOffset}};
-            for (const auto& [id, value] : settings)
+        std::vector<std::unique_ptr<Trunel>> modules = rig.makeCabled(
+            "com.zentor.MIDITranspose", kModules, source,
+            [](Trunel& module)
             {
-                Parameter* parameter = module->getParameter(int32_t(id));
-                module->setParameterDouble(parameter, value);
-                module->fireParameterUpdate(parameter, true);
-            }
-            bench::link(source, 0, *module, 0);
-            modules.push_back(std::move(module));
-        }
+                const double settings[][2] = {{0, kNoteOffset}, {1, kDetuneOffset}, {3, kVelocityOffset}};
+                for (const auto& [id, value] : settings)
+                {
+                    Parameter* parameter = module.getParameter(int32_t(id));
+                    module.setParameterDouble(parameter, value);
+                    module.fireParameterUpdate(parameter, true);
+                }
+            });
 
         MIDIEventBuffer consumer;
         consumer.reserve(64);

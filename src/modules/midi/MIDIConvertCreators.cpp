@@ -34,10 +34,7 @@ MIDICreatorBase::MIDICreatorBase(int factor) : limitFactor(factor)
 
 bool MIDICreatorBase::readSwitch(int32_t id) const
 {
-    bool on = false;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(on);
-    return on;
+    return midievents::switchOf(*this, id);
 }
 
 void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)

@@ -23,7 +23,7 @@ void sortByFrame(MIDIEventBuffer& events)
     }
 }
 
-bool switchOf(Trunel& module, int32_t id)
+bool switchOf(const Trunel& module, int32_t id)
 {
     bool on = false;
     if (Parameter* parameter = module.getParameter(id))

@@ -46,7 +46,7 @@ inline float sampleAt(const float* block, int32_t frame, uint32_t blockSize)
 void sortByFrame(MIDIEventBuffer& events);
 
 // The value of a checkbox parameter; false when the module has no such parameter.
-bool switchOf(Trunel& module, int32_t id);
+bool switchOf(const Trunel& module, int32_t id);
 
 } // namespace midievents
 

@@ -1,10 +1,12 @@
 #pragma once
-// Small event tests and signal readings shared by the MIDI transformers.
+// Event tests, signal readings and port room the MIDI transformers share;
+// what every MIDI family shares comes from MIDIEventTools.
 
 #include "foundation/MIDIEvent.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zentor::miditransform
@@ -13,11 +15,16 @@ namespace zentor::miditransform
 using midievents::isNoteOff;
 using midievents::isNoteOn;
 using midievents::sampleAt;
+using midievents::switchOf;
 
 inline int kindOf(const MIDIEvent& event)
 {
     return event.status & 0xF0;
 }
+
+// The room of an output port for what one block passes through it, besides
+// the events (releases) a transformer makes itself.
+constexpr size_t kPassRoom = 64;
 
 // A sample as a whole amount: truncated toward zero and clamped to
 // -limit..limit; a sample that is no number gives -limit.

@@ -16,16 +16,6 @@ namespace zentor
 
 using namespace miditransform;
 
-namespace
-{
-
-// What one block passes besides the releases of a switch.
-constexpr size_t kPassRoom = 64;
-
-using midievents::switchOf;
-
-} // namespace
-
 MIDIKeySwitch::MIDIKeySwitch() : MIDINoteMonitor(true)
 {
     buildStartupTables();

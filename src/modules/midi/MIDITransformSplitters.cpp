@@ -12,16 +12,6 @@ namespace zentor
 
 using namespace miditransform;
 
-namespace
-{
-
-// What one block passes to an output besides the releases.
-constexpr size_t kPassRoom = 64;
-
-using midievents::switchOf;
-
-} // namespace
-
 // --- CC and note splitters ---
 
 MIDICCSplitter::MIDICCSplitter()

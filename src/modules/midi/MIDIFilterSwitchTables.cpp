@@ -5,6 +5,7 @@
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
 
 #include <cstdio>
 #include <memory>
@@ -77,9 +78,7 @@ std::string formatted(const char* format, const char* text, int number)
 
 std::string controllerName(int32_t k)
 {
-    char name[96];
-    std::snprintf(name, sizeof name, " CC#%3d : %s", int(k), MIDICCSource::ccNames[k]);
-    return name;
+    return midilabels::controllerLabel(int(k));
 }
 
 std::string aftertouchName(int32_t k)
@@ -96,7 +95,7 @@ std::string programName(int32_t k)
 
 std::string noteSwitchName(int32_t k)
 {
-    return formatted("%s Note:%3d", noteName(k), k);
+    return midilabels::noteLabel(int(k));
 }
 
 std::string channelName(int32_t k)

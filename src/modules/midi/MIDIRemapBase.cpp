@@ -6,6 +6,7 @@
 #include "foundation/MidiHelpers.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,11 +33,11 @@ std::vector<std::string> makeLabels(RemapLabels list)
         switch (list)
         {
         case RemapLabels::Notes:
-            std::snprintf(text, sizeof(text), "%s Note:%3d", noteName(i), i);
-            break;
+            labels.push_back(midilabels::noteLabel(i));
+            continue;
         case RemapLabels::Controllers:
-            std::snprintf(text, sizeof(text), " CC#%3d : %s", i, MIDICCSource::ccNames[i]);
-            break;
+            labels.push_back(midilabels::controllerLabel(i));
+            continue;
         case RemapLabels::Programs:
             std::snprintf(text, sizeof(text), " Program Change #%3d", i);
             break;

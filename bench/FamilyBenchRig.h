@@ -2,14 +2,23 @@
 // What a family benchmark sets up before it makes its modules: their
 // start-up reports kept off the terminal, one engine setting, a context and
 // the factory with its descriptions read. Declared first, it outlives the
-// modules it serves.
+// modules it serves. Beside it, what the MIDI family benchmarks share: a
+// source of the same events every block and the counters per event.
 
+#include "BenchModules.h"
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
+#include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Trunel.h"
 #include "support/NullContext.h"
 
+#include <benchmark/benchmark.h>
+
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace zentor::bench
@@ -36,11 +45,62 @@ template <typename Context = test::NullContext> struct FamilyRig
         factory.getDescriptions(descriptions);
     }
 
+    // `count` modules of the type, made and set up by `configure` as the
+    // patch reader would, each cabled from output 0 of the source to its
+    // input 0.
+    template <typename Configure>
+    std::vector<std::unique_ptr<Trunel>> makeCabled(const char* type, int count, Trunel& source,
+                                                    Configure configure)
+    {
+        std::vector<std::unique_ptr<Trunel>> modules;
+        for (int m = 0; m < count; ++m)
+        {
+            std::unique_ptr<Trunel> module(factory.createTrunel(&context, type));
+            module->init(&context, &dsp);
+            configure(*module);
+            link(source, 0, *module, 0);
+            modules.push_back(std::move(module));
+        }
+        return modules;
+    }
+    std::vector<std::unique_ptr<Trunel>> makeCabled(const char* type, int count, Trunel& source)
+    {
+        return makeCabled(type, count, source, [](Trunel&) {});
+    }
+
     QuietReports quiet;
     DSPInfo dsp;
     Context context;
     BasicTrunelsFactory factory;
     std::vector<TrunelDescription> descriptions;
 };
+
+// One MIDI output carrying the same events every block.
+class MIDIEventSource : public Trunel
+{
+public:
+    explicit MIDIEventSource(std::vector<MIDIEvent> list) : events(std::move(list))
+    {
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override
+    {
+        MIDIEventBuffer& out = getMIDIOut(0);
+        out.insert(out.end(), events.begin(), events.end());
+    }
+
+private:
+    std::vector<MIDIEvent> events;
+};
+
+// "ns_per_event", "loop_ns_per_event" and "ratio_to_loop" of the stretches timed.
+inline void reportPerEvent(const StretchTimes& times, benchmark::State& state, double eventsPerStretch)
+{
+    times.report(state, eventsPerStretch);
+    state.counters["ns_per_event"] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_event"] = state.counters["loop_ns_per_sample"];
+    state.counters.erase("ns_per_sample");
+    state.counters.erase("loop_ns_per_sample");
+}
 
 } // namespace zentor::bench

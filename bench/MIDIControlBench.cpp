@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,23 +37,6 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
                                        int32_t(i * blockSize / kEventsPerBlock)));
     return events;
 }
-
-class ControllerSource : public Trunel
-{
-public:
-    explicit ControllerSource(int blockSize) : events(blockEvents(blockSize))
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
-    }
-    void process() override
-    {
-        MIDIEventBuffer& out = getMIDIOut(0);
-        out.insert(out.end(), events.begin(), events.end());
-    }
-
-private:
-    std::vector<MIDIEvent> events;
-};
 
 class PlainDecodeLoop
 {
@@ -94,62 +76,34 @@ private:
     std::vector<Table> tables;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double secondsOf(Work&& work)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 void thousandPassthroughCCToParams(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
     bench::FamilyRig<> rig(kSampleRate, blockSize);
-    ControllerSource source(blockSize);
+    bench::MIDIEventSource source(blockEvents(blockSize));
     source.init(&rig.context, &rig.dsp);
     source.getMIDIOut(0).reserve(64);
-    std::vector<std::unique_ptr<Trunel>> modules;
-    for (int m = 0; m < kModules; ++m)
-    {
-        std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, "com.zentor.MIDICCToParams1"));
-        module->init(&rig.context, &rig.dsp);
-        bench::link(source, 0, *module, 0);
-        modules.push_back(std::move(module));
-    }
+    std::vector<std::unique_ptr<Trunel>> modules =
+        rig.makeCabled("com.zentor.MIDICCToParams1", kModules, source);
     PlainDecodeLoop loop(blockSize);
 
     CycleStamp stamp = 0;
-    std::vector<double> moduleTimes, loopTimes, ratios;
+    bench::StretchTimes times;
     for (auto _ : state)
-    {
-        const double pulled = secondsOf(
+        times.measure(
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
                     for (const auto& module : modules)
                         module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
                                             nullptr, nullptr, nullptr);
-            });
-        const double plain = secondsOf(
+            },
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
-        moduleTimes.push_back(pulled);
-        loopTimes.push_back(plain);
-        ratios.push_back(pulled / plain);
-    }
-    const double events = double(kBlocksPerStretch) * kModules * kEventsPerBlock;
-    state.counters["ns_per_event"] = median(moduleTimes) * 1e9 / events;
-    state.counters["loop_ns_per_event"] = median(loopTimes) * 1e9 / events;
-    state.counters["ratio_to_loop"] = median(ratios);
+    bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * kEventsPerBlock);
     modules.clear();
 }
 

@@ -172,14 +172,8 @@ void thousandNoteExtractors(benchmark::State& state)
     NoteSource source;
     source.init(&context, &dsp);
     source.getMIDIOut(0).reserve(8);
-    std::vector<std::unique_ptr<Trunel>> modules;
-    for (int m = 0; m < kVoices; ++m)
-    {
-        std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MIDINoteExtractor"));
-        module->init(&context, &dsp);
-        bench::link(source, 0, *module, 0);
-        modules.push_back(std::move(module));
-    }
+    std::vector<std::unique_ptr<Trunel>> modules =
+        rig.makeCabled("com.zentor.MIDINoteExtractor", kVoices, source);
     PlainVoiceLoop loop(blockSize, int(dsp.sampleRate / 1000.0), int(dsp.fadeLength));
     bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
     modules.clear();

@@ -41,24 +41,6 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
     return events;
 }
 
-// One MIDI output carrying the same events every block.
-class EventSource : public Trunel
-{
-public:
-    explicit EventSource(int blockSize) : events(blockEvents(blockSize))
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
-    }
-    void process() override
-    {
-        MIDIEventBuffer& out = getMIDIOut(0);
-        out.insert(out.end(), events.begin(), events.end());
-    }
-
-private:
-    std::vector<MIDIEvent> events;
-};
-
 class PlainChannelFilterLoop
 {
 public:
@@ -107,20 +89,16 @@ void thousandChannelFilters(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
     bench::FamilyRig<> rig(kSampleRate, blockSize);
-    EventSource source(blockSize);
+    bench::MIDIEventSource source(blockEvents(blockSize));
     source.init(&rig.context, &rig.dsp);
-    std::vector<std::unique_ptr<Trunel>> filters;
-    for (int m = 0; m < kFilters; ++m)
-    {
-        std::unique_ptr<Trunel> filter(
-            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelFilter"));
-        filter->init(&rig.context, &rig.dsp);
-        Parameter* secondChannel = filter->getParameter(1);
-        filter->setParameterBool(secondChannel, false);
-        filter->fireParameterUpdate(secondChannel, true);
-        bench::link(source, 0, *filter, 0);
-        filters.push_back(std::move(filter));
-    }
+    std::vector<std::unique_ptr<Trunel>> filters =
+        rig.makeCabled("com.zentor.MidiChannelFilter", kFilters, source,
+                       [](Trunel& filter)
+                       {
+                           Parameter* secondChannel = filter.getParameter(1);
+                           filter.setParameterBool(secondChannel, false);
+                           filter.fireParameterUpdate(secondChannel, true);
+                       });
     PlainChannelFilterLoop loop(blockSize);
     MIDIEventBuffer consumer;
     consumer.reserve(32);
@@ -148,11 +126,7 @@ void thousandChannelFilters(benchmark::State& state)
     if (consumer.size() != kEventsPerBlock - 1)
         state.SkipWithError("the filters did not pass 15 of the 16 events");
     const double events = double(kBlocksPerStretch) * kFilters * kEventsPerBlock;
-    times.report(state, events);
-    state.counters["ns_per_event"] = state.counters["ns_per_sample"];
-    state.counters["loop_ns_per_event"] = state.counters["loop_ns_per_sample"];
-    state.counters.erase("ns_per_sample");
-    state.counters.erase("loop_ns_per_sample");
+    bench::reportPerEvent(times, state, events);
     filters.clear();
 }
 

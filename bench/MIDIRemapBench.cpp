@@ -44,23 +44,6 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
     return events;
 }
 
-class EventSource : public Trunel
-{
-public:
-    explicit EventSource(std::vector<MIDIEvent> list) : events(std::move(list))
-    {
-        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
-    }
-    void process() override
-    {
-        MIDIEventBuffer& out = getMIDIOut(0);
-        out.insert(out.end(), events.begin(), events.end());
-    }
-
-private:
-    std::vector<MIDIEvent> events;
-};
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -89,21 +72,17 @@ void channelRemappers(benchmark::State& state)
     const int blocks = std::max(1, kSampleRate / 20 / blockSize);
     bench::FamilyRig<> rig(kSampleRate, blockSize);
     const std::vector<MIDIEvent> events = blockEvents(blockSize);
-    EventSource source(events);
+    bench::MIDIEventSource source(events);
     source.init(&rig.context, &rig.dsp);
     source.getMIDIOut(0).reserve(64);
-    std::vector<std::unique_ptr<Trunel>> remappers;
-    for (int r = 0; r < kRemappers; ++r)
-    {
-        std::unique_ptr<Trunel> remapper(
-            rig.factory.createTrunel(&rig.context, "com.zentor.MidiChannelRemapper"));
-        remapper->init(&rig.context, &rig.dsp);
-        Parameter* remapTo = remapper->getParameter(0);
-        remapper->setParameterInt(remapTo, kChannel);
-        remapper->fireParameterUpdate(remapTo, true);
-        bench::link(source, 0, *remapper, 0);
-        remappers.push_back(std::move(remapper));
-    }
+    std::vector<std::unique_ptr<Trunel>> remappers =
+        rig.makeCabled("com.zentor.MidiChannelRemapper", kRemappers, source,
+                       [](Trunel& remapper)
+                       {
+                           Parameter* remapTo = remapper.getParameter(0);
+                           remapper.setParameterInt(remapTo, kChannel);
+                           remapper.fireParameterUpdate(remapTo, true);
+                       });
     MIDIEventBuffer pulled;
     pulled.reserve(256);
 

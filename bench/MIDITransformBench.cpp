@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -217,19 +216,6 @@ private:
     std::vector<MIDIEvent> source, consumer;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double secondsOf(Work&& work)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-}
-
 void thousandNoteTransposers(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
@@ -238,21 +224,18 @@ void thousandNoteTransposers(benchmark::State& state)
         auto& [quiet, dsp, context, factory, descriptions] = rig;
         NoteSource source;
         source.init(&context, &dsp);
-        std::vector<std::unique_ptr<Trunel>> modules;
-        for (int m = 0; m < kModules; ++m)
-        {
-            std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MIDITranspose"));
-            module->init(&context, &dsp);
-            const double settings[][2] = {{0, kNoteOffset}, {1, kDetuneOffset}, {3, kVelocityOffset}};
-            for (const auto& [id, value] : settings)
+        std::vector<std::unique_ptr<Trunel>> modules = rig.makeCabled(
+            "com.zentor.MIDITranspose", kModules, source,
+            [](Trunel& module)
             {
-                Parameter* parameter = module->getParameter(int32_t(id));
-                module->setParameterDouble(parameter, value);
-                module->fireParameterUpdate(parameter, true);
-            }
-            bench::link(source, 0, *module, 0);
-            modules.push_back(std::move(module));
-        }
+                const double settings[][2] = {{0, kNoteOffset}, {1, kDetuneOffset}, {3, kVelocityOffset}};
+                for (const auto& [id, value] : settings)
+                {
+                    Parameter* parameter = module.getParameter(int32_t(id));
+                    module.setParameterDouble(parameter, value);
+                    module.fireParameterUpdate(parameter, true);
+                }
+            });
 
         MIDIEventBuffer consumer;
         consumer.reserve(64);
@@ -275,19 +258,10 @@ void thousandNoteTransposers(benchmark::State& state)
                 loop.runBlock();
         };
 
-        std::vector<double> engineTimes, plainTimes, ratios;
+        bench::StretchTimes times;
         for (auto _ : state)
-        {
-            const double engine = secondsOf(pull);
-            const double reference = secondsOf(plain);
-            engineTimes.push_back(engine);
-            plainTimes.push_back(reference);
-            ratios.push_back(engine / reference);
-        }
-        const double events = double(kBlocksPerStretch) * kModules * 2 * kPairs;
-        state.counters["ns_per_event"] = median(engineTimes) * 1e9 / events;
-        state.counters["loop_ns_per_event"] = median(plainTimes) * 1e9 / events;
-        state.counters["ratio_to_loop"] = median(ratios);
+            times.measure(pull, plain);
+        bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * 2 * kPairs);
         modules.clear();
     }
 }

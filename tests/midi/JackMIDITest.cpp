@@ -8,21 +8,16 @@
 #include "devices/MIDIDevice.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceFixture.h"
 #include "factory/MIDIDeviceFactory.h"
-#include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
-#include "support/RecordingContext.h"
-#include "support/TempSettings.h"
+#include "support/ChildProgram.h"
+#include "support/JackMIDIInstance.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -37,22 +32,7 @@ namespace
 // "jack_midiseq seqtest": one note every 2400 frames on its port "out".
 pid_t startSequencer()
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        execlp("jack_midiseq", "jack_midiseq", "seqtest", "2400", "0", "60", "1200",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopProcess(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    return startProgram({"jack_midiseq", "seqtest", "2400", "0", "60", "1200"}, "");
 }
 
 // A client with one MIDI input port "in" that keeps the bytes it receives.
@@ -108,18 +88,13 @@ private:
     std::vector<uint8_t> bytes;
 };
 
-class JackMIDI : public InstanceTest
+class JackMIDI : public JackMIDIInstanceTest
 {
 protected:
-    JackMIDI() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
+    JackMIDI()
     {
         if (!jack.running)
             return;
-        // The setting chooses the backend that the first query makes.
-        Prefs::writeString("MIDI.backend", "jack");
-        MIDIDriver::setBackend(nullptr);
-        installMIDIDriver();
-        make(48000, 256);
         std::vector<int> ids;
         MIDIDriver::listDeviceIds(ids);
         for (int id : ids)
@@ -129,17 +104,9 @@ protected:
     ~JackMIDI() override
     {
         modules.clear();
-        std::vector<MIDIDeviceRecord*> records;
-        devices().listMIDIDevices(records);
-        std::vector<int> ids;
-        for (MIDIDeviceRecord* record : records)
-            ids.push_back(record->deviceIndex);
-        for (int id : ids)
-            devices().midiDeviceRemoved(id);
+        // The ports go before the factory, as the program removes them.
+        removeListedMIDIDevices();
         factory.reset();
-        instance.reset();
-        devices().setMIDIDriver(nullptr);
-        MIDIDriver::setBackend(nullptr);
     }
 
     void idle()
@@ -181,10 +148,6 @@ protected:
         return *modules.back();
     }
 
-    TempSettings settings;
-    DummyJackServer jack;
-    DSPInfo dsp;
-    RecordingContext context;
     std::unique_ptr<MIDIDeviceFactory> factory;
     std::vector<std::unique_ptr<MIDIDevice>> modules;
 };
@@ -220,7 +183,7 @@ TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
         std::chrono::seconds(20));
     EXPECT_TRUE(noteOn);
 
-    stopProcess(sequencer);
+    stopProgram(sequencer);
     EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
     EXPECT_FALSE(input.isActive());
     context.takeEvents();
@@ -245,14 +208,14 @@ TEST_F(JackMIDI, ASequencerThatComesAndGoesIsListedPlaysAndIsReplacedByName)
     devices().setMIDIDeviceModule(again, &renamed);
     devices().acquireMIDIDevice(instance.get(), again);
     renamed.applyName("My keys");
-    stopProcess(sequencer);
+    stopProgram(sequencer);
     EXPECT_EQ(waitForPort("seqtest:out", 1, false), -1);
     EXPECT_FALSE(renamed.isActive());
     sequencer = startSequencer();
     EXPECT_GE(waitForPort("seqtest:out", 1, true), 0);
     for (const InstanceEvent& event : context.takeEvents())
         EXPECT_FALSE(event.kind == InstanceEventReplaceTrunel && event.getTrunelId() == renamed.getUID());
-    stopProcess(sequencer);
+    stopProgram(sequencer);
 }
 
 TEST_F(JackMIDI, AnOutputModuleReachesAClientByteForByte)

@@ -4,6 +4,7 @@
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIConvertHelpers.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,10 +34,16 @@ MIDICreatorBase::MIDICreatorBase(int factor) : limitFactor(factor)
 
 bool MIDICreatorBase::readSwitch(int32_t id) const
 {
-    bool on = false;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(on);
-    return on;
+    return midievents::switchOf(*this, id);
+}
+
+void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)
+{
+    if (!readsSwitch(id, 0))
+        return;
+    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    if (resets)
+        requestReset();
 }
 
 size_t MIDICreatorBase::outputRoom() const
@@ -211,7 +218,7 @@ void MIDICCCreatorMulti::process()
         }
     }
     if (count > 0)
-        sortPortByFrame(out);
+        midievents::sortByFrame(out);
 }
 
 // --- MIDIAftertouchCreator ---
@@ -239,10 +246,7 @@ void MIDIAftertouchCreator::resetTables()
 void MIDIAftertouchCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIAftertouchCreator::process()
@@ -288,10 +292,7 @@ void MIDIChannelPressureCreator::nameChannels()
 void MIDIChannelPressureCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIChannelPressureCreator::process()
@@ -335,8 +336,7 @@ void MIDIPitchbendCreator::nameChannels()
 void MIDIPitchbendCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (readsSwitch(id, 0))
-        autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    updateAutoDetect(id, false);
 }
 
 void MIDIPitchbendCreator::process()
@@ -387,10 +387,7 @@ size_t MIDIProgramChangeCreator::outputRoom() const
 void MIDIProgramChangeCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (!readsSwitch(id, 0))
-        return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
-    requestReset();
+    updateAutoDetect(id, true);
 }
 
 void MIDIProgramChangeCreator::process()
@@ -434,8 +431,7 @@ void MIDIMessageCreator::nameChannels()
 void MIDIMessageCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (readsSwitch(id, 0))
-        autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    updateAutoDetect(id, false);
 }
 
 void MIDIMessageCreator::process()

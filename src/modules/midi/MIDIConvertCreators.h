@@ -36,6 +36,10 @@ protected:
     explicit MIDICreatorBase(int limitFactor);
     // Reads a switch parameter, false when absent.
     bool readSwitch(int32_t id) const;
+    // For a creator whose only switch, id 0, is "Auto-detect": takes it on
+    // its change or once the channels exist, asking for a reset of the
+    // last-sent table when `resets`.
+    void updateAutoDetect(int32_t id, bool resets);
     // The room a block's messages need once eventLimit is known.
     virtual size_t outputRoom() const;
     // Called by initialize, with processing stopped.

@@ -47,21 +47,4 @@ uint8_t velocityOfAmplitude(float amplitude)
     return dataByteOf(amplitude);
 }
 
-void sortPortByFrame(MIDIEventBuffer& port)
-{
-    for (size_t i = 1; i < port.size(); ++i)
-    {
-        if (port[i - 1].frame <= port[i].frame)
-            continue;
-        const MIDIEvent moving = port[i];
-        size_t j = i;
-        while (j > 0 && port[j - 1].frame > moving.frame)
-        {
-            port[j] = port[j - 1];
-            --j;
-        }
-        port[j] = moving;
-    }
-}
-
 } // namespace zentor

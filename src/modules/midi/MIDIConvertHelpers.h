@@ -92,7 +92,4 @@ inline void appendInOrder(MIDIEventBuffer& port, MIDIEvent event, int32_t offset
 // without growing the list.
 constexpr size_t kConverterSliceRoom = 256;
 
-// Stable by frame, in place.
-void sortPortByFrame(MIDIEventBuffer& port);
-
 } // namespace zentor

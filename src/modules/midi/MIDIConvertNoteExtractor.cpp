@@ -5,6 +5,7 @@
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIConvertHelpers.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,10 +92,7 @@ void TrunelMIDIToFreqAmp::parameterUpdate(int32_t id, Parameter* parameter)
     }
     if (all || id == ParameterAlwaysRetrig)
     {
-        bool on = false;
-        if (Parameter* p = getParameter(ParameterAlwaysRetrig))
-            p->getValue(on);
-        alwaysRetrig.store(on, std::memory_order_relaxed);
+        alwaysRetrig.store(midievents::switchOf(*this, ParameterAlwaysRetrig), std::memory_order_relaxed);
     }
     if (all || id == ParameterSmoothAmplitude)
     {

@@ -4,6 +4,7 @@
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIConvertHelpers.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 
@@ -24,10 +25,7 @@ MIDIEvent noteMessage(int note, uint8_t velocity, float cents)
 
 bool readMicrotonal(const Trunel& module)
 {
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(0))
-        parameter->getValue(on);
-    return on;
+    return midievents::switchOf(module, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "modules/midi/MIDIFilterDynamic.h"
 
 #include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <cstring>
 
@@ -10,15 +11,8 @@ namespace zentor
 namespace
 {
 
-bool isNoteOn(const MIDIEvent& event)
-{
-    return (event.status >> 4) == 0x9 && (event.data2 & 0x7F) > 0;
-}
-
-bool isNoteOff(const MIDIEvent& event)
-{
-    return (event.status >> 4) == 0x8 || ((event.status >> 4) == 0x9 && (event.data2 & 0x7F) == 0);
-}
+using midievents::isNoteOff;
+using midievents::isNoteOn;
 
 int keyOf(const MIDIEvent& event, int32_t mode)
 {

@@ -1,6 +1,7 @@
 #include "modules/midi/MIDIFilterMessageKinds.h"
 
 #include "model/Parameter.h"
+#include "modules/midi/MIDIFilterSwitchTables.h"
 
 #include <memory>
 
@@ -30,18 +31,7 @@ void MIDIKindSwitchFilter::nameChannels()
 void MIDIKindSwitchFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    auto read = [this](int32_t k, const Parameter* switchParameter)
-    {
-        bool on = false;
-        if (switchParameter)
-            switchParameter->getValue(on);
-        table[k].store(on ? 1 : 0, std::memory_order_relaxed);
-    };
-    if (id == BuiltinParameter::ChannelsCreated)
-        for (int32_t k = 0; k < count; ++k)
-            read(k, getParameter(k));
-    else if (id >= 0 && id < count)
-        read(id, parameter ? parameter : getParameter(id));
+    mirrorSwitches(*this, id, parameter, table, count);
 }
 
 namespace

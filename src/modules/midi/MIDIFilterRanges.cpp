@@ -4,6 +4,7 @@
 #include "foundation/MidiHelpers.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,11 +111,7 @@ MIDINoteFilterRange::MIDINoteFilterRange() : MIDIRangeFilter("Note Filter (Range
     std::vector<std::string> notes;
     notes.reserve(midiNoteCount);
     for (int n = 0; n < midiNoteCount; ++n)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%s Note:%3d", noteName(n), n);
-        notes.emplace_back(text);
-    }
+        notes.push_back(midilabels::noteLabel(n));
     const std::pair<int32_t, const char*> bounds[] = {{ParameterMin, "Min Note"}, {ParameterMax, "Max Note"}};
     for (const auto& [id, name] : bounds)
     {

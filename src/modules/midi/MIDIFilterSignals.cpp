@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <cmath>
 
@@ -11,16 +12,6 @@ namespace zentor
 
 namespace
 {
-
-// The signal at the event's frame, the frame brought into the block.
-float signalAt(const float* signal, int32_t frame, uint32_t blockSize)
-{
-    if (frame < 0)
-        frame = 0;
-    else if (uint32_t(frame) >= blockSize)
-        frame = int32_t(blockSize) - 1;
-    return signal[frame];
-}
 
 // No number, or the compared number of the event.
 constexpr int kRejected = -2;
@@ -101,7 +92,7 @@ void MIDIGate::process()
     MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        const float s = signalAt(gate, event.frame, blockSize);
+        const float s = midievents::sampleAt(gate, event.frame, blockSize);
         (s != 1.0f && !std::isnan(s) ? rejected : filtered).push_back(event);
     }
 }
@@ -150,8 +141,8 @@ void MIDIComparisonFilter::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         const int c = comparedNumberOf(event, which);
-        const bool pass =
-            c != kRejected && holds(operation, float(c), signalAt(signal, event.frame, blockSize));
+        const bool pass = c != kRejected &&
+                          holds(operation, float(c), midievents::sampleAt(signal, event.frame, blockSize));
         (pass ? filtered : rejected).push_back(event);
     }
 }

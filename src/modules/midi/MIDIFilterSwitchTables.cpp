@@ -5,12 +5,30 @@
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace zentor
 {
+
+void mirrorSwitches(Trunel& module, int32_t id, Parameter* parameter, std::atomic<uint8_t>* table,
+                    int32_t count)
+{
+    auto read = [&](int32_t k, const Parameter* switchParameter)
+    {
+        bool on = false;
+        if (switchParameter)
+            switchParameter->getValue(on);
+        table[k].store(on ? 1 : 0, std::memory_order_relaxed);
+    };
+    if (id == BuiltinParameter::ChannelsCreated)
+        for (int32_t k = 0; k < count; ++k)
+            read(k, module.getParameter(k));
+    else if (id >= 0 && id < count)
+        read(id, parameter ? parameter : module.getParameter(id));
+}
 
 MIDISwitchTableFilter::MIDISwitchTableFilter(const char* typeName, int32_t switches, bool initiallyOn,
                                              std::string (*nameOf)(int32_t k))
@@ -37,18 +55,7 @@ void MIDISwitchTableFilter::nameChannels()
 void MIDISwitchTableFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    auto read = [this](int32_t k, const Parameter* switchParameter)
-    {
-        bool on = false;
-        if (switchParameter)
-            switchParameter->getValue(on);
-        table[k].store(on ? 1 : 0, std::memory_order_relaxed);
-    };
-    if (id == BuiltinParameter::ChannelsCreated)
-        for (int32_t k = 0; k < count; ++k)
-            read(k, getParameter(k));
-    else if (id >= 0 && id < count)
-        read(id, parameter ? parameter : getParameter(id));
+    mirrorSwitches(*this, id, parameter, table, count);
 }
 
 ContainedGUI* MIDISwitchTableFilter::createGUI(wxWindow* window)
@@ -71,9 +78,7 @@ std::string formatted(const char* format, const char* text, int number)
 
 std::string controllerName(int32_t k)
 {
-    char name[96];
-    std::snprintf(name, sizeof name, " CC#%3d : %s", int(k), MIDICCSource::ccNames[k]);
-    return name;
+    return midilabels::controllerLabel(int(k));
 }
 
 std::string aftertouchName(int32_t k)
@@ -90,7 +95,7 @@ std::string programName(int32_t k)
 
 std::string noteSwitchName(int32_t k)
 {
-    return formatted("%s Note:%3d", noteName(k), k);
+    return midilabels::noteLabel(int(k));
 }
 
 std::string channelName(int32_t k)

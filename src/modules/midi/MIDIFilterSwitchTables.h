@@ -20,6 +20,12 @@
 namespace zentor
 {
 
+// What the switch filters' parameterUpdate does with the switches 0 to
+// count - 1: id -1 reads every one into the table, an id in range the one
+// given (from `parameter` when it is there). Any thread.
+void mirrorSwitches(Trunel& module, int32_t id, Parameter* parameter, std::atomic<uint8_t>* table,
+                    int32_t count);
+
 class MIDISwitchTableFilter : public Trunel
 {
 public:

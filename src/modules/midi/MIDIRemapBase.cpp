@@ -6,6 +6,7 @@
 #include "foundation/MidiHelpers.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,11 +33,11 @@ std::vector<std::string> makeLabels(RemapLabels list)
         switch (list)
         {
         case RemapLabels::Notes:
-            std::snprintf(text, sizeof(text), "%s Note:%3d", noteName(i), i);
-            break;
+            labels.push_back(midilabels::noteLabel(i));
+            continue;
         case RemapLabels::Controllers:
-            std::snprintf(text, sizeof(text), " CC#%3d : %s", i, MIDICCSource::ccNames[i]);
-            break;
+            labels.push_back(midilabels::controllerLabel(i));
+            continue;
         case RemapLabels::Programs:
             std::snprintf(text, sizeof(text), " Program Change #%3d", i);
             break;
@@ -77,23 +78,6 @@ const char* remapLabelsName(RemapLabels list)
     static const char* const names[] = {
         "MIDINotes", "MIDICCs", "MIDIPCs", "MIDIAftertouchs", "MIDIChannelPressures", "MIDIChannels", "0127"};
     return names[static_cast<int>(list)];
-}
-
-void sortEventsByFrame(MIDIEventBuffer& events)
-{
-    for (size_t i = 1; i < events.size(); ++i)
-    {
-        if (events[i - 1].frame <= events[i].frame)
-            continue;
-        const MIDIEvent moving = events[i];
-        size_t j = i;
-        while (j > 0 && events[j - 1].frame > moving.frame)
-        {
-            events[j] = events[j - 1];
-            --j;
-        }
-        events[j] = moving;
-    }
 }
 
 MIDIRemapper::MIDIRemapper(size_t outputs) : outputsPerEvent(std::max<size_t>(outputs, 1))

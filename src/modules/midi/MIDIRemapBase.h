@@ -37,9 +37,6 @@ const std::vector<std::string>& remapLabels(RemapLabels list);
 // The name the list is cached under ("MIDICCs").
 const char* remapLabelsName(RemapLabels list);
 
-// Insertion sort by frame: equal frames keep their order; no allocation.
-void sortEventsByFrame(MIDIEventBuffer& events);
-
 class MIDIRemapper : public Trunel
 {
 protected:

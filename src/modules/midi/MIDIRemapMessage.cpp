@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 
@@ -145,7 +146,7 @@ void MIDIMessageRemapper::process()
         }
     }
     if (block.reordered)
-        sortEventsByFrame(block.out);
+        midievents::sortByFrame(block.out);
 }
 
 // kind: 0x90 notes, 0xA0 aftertouch, 0xB0 control changes.

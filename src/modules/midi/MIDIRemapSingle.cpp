@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,11 +125,11 @@ void MIDIBasicChannelRemapper::nameChannels()
 void MIDIBasicChannelRemapper::process()
 {
     const float* channels = getSampleIn(0);
-    const int32_t last = int32_t(getDSPInfo()->blockSize) - 1;
+    const uint32_t frames = getDSPInfo()->blockSize;
     MIDIEventBuffer& out = getMIDIOut(0);
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        const float c = channels[std::min(std::max(event.frame, 0), last)];
+        const float c = midievents::sampleAt(channels, event.frame, frames);
         // Truncated toward zero, within 0 to 15; NaN is 0.
         const uint8_t channel = !(c > 0.0f) ? 0 : c >= 15.0f ? 15 : uint8_t(c);
         out.push_back(event);

@@ -16,22 +16,6 @@ namespace zentor
 
 using namespace miditransform;
 
-namespace
-{
-
-// What one block passes besides the releases of a switch.
-constexpr size_t kPassRoom = 64;
-
-bool switchOf(Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
-} // namespace
-
 MIDIKeySwitch::MIDIKeySwitch() : MIDINoteMonitor(true)
 {
     buildStartupTables();

@@ -10,14 +10,6 @@ namespace zentor
 
 using namespace miditransform;
 
-namespace
-{
-
-// What one block passes besides the releases a latch makes itself.
-constexpr size_t kPassRoom = 64;
-
-} // namespace
-
 MIDINoteLatch::MIDINoteLatch()
 {
     setTypeName("Note Latch");

@@ -12,22 +12,6 @@ namespace zentor
 
 using namespace miditransform;
 
-namespace
-{
-
-// What one block passes to an output besides the releases.
-constexpr size_t kPassRoom = 64;
-
-bool switchOf(Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
-} // namespace
-
 // --- CC and note splitters ---
 
 MIDICCSplitter::MIDICCSplitter()

@@ -30,14 +30,6 @@ double doubleOf(Trunel& module, int32_t id)
     return value;
 }
 
-bool switchOf(Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 bool reads(int32_t id, int32_t changed)
 {
     return changed == BuiltinParameter::ChannelsCreated || changed == id;

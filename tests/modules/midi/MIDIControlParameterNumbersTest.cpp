@@ -7,13 +7,12 @@
 #include "support/ModuleBench.h"
 
 #include "MIDIControlTestSupport.h"
+#include "MIDIFileReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -158,66 +157,20 @@ struct FileSection
 
 bool readFormat0(const std::string& path, std::vector<FileSection>& sections)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-    auto word = [&](size_t at, int size)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < size; ++i)
-            value = value << 8 | bytes.at(at + size_t(i));
-        return value;
-    };
-    if (bytes.size() < 22 || std::string(bytes.begin(), bytes.begin() + 4) != "MThd" || word(8, 2) != 0 ||
-        std::string(bytes.begin() + 14, bytes.begin() + 18) != "MTrk")
+    MIDIFileTrack track;
+    if (!readMIDIFileTrack(path, track))
         return false;
-    size_t at = 22;
-    const size_t end = std::min(bytes.size(), at + word(18, 4));
-    auto quantity = [&]()
+    // Every message belongs to a section.
+    if (!track.messages.empty() && (track.markers.empty() || track.markers.front().firstMessage > 0))
+        return false;
+    for (size_t m = 0; m < track.markers.size(); ++m)
     {
-        uint64_t value = 0;
-        uint8_t byte = 0;
-        do
-        {
-            byte = bytes.at(at++);
-            value = value << 7 | (byte & 0x7F);
-        } while (byte & 0x80);
-        return value;
-    };
-    uint64_t tick = 0;
-    uint8_t running = 0;
-    while (at < end)
-    {
-        tick += quantity();
-        uint8_t status = bytes.at(at);
-        if (status & 0x80)
-            ++at;
-        else
-            status = running;
-        if (status == 0xFF)
-        {
-            const uint8_t type = bytes.at(at++);
-            const uint64_t length = quantity();
-            if (type == 0x06)
-                sections.push_back(
-                    {std::string(bytes.begin() + long(at), bytes.begin() + long(at + length)), {}});
-            at += length;
-            if (type == 0x2F)
-                break;
-            continue;
-        }
-        if (status == 0xF0 || status == 0xF7)
-        {
-            at += quantity();
-            continue;
-        }
-        if (!(status & 0x80) || sections.empty())
-            return false;
-        running = status;
-        const bool oneByte = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
-        const uint8_t data1 = bytes.at(at++);
-        const uint8_t data2 = oneByte ? 0 : bytes.at(at++);
-        sections.back().events.emplace_back(tick, midiBytes(status, data1, data2));
+        const size_t last =
+            m + 1 < track.markers.size() ? track.markers[m + 1].firstMessage : track.messages.size();
+        FileSection current{track.markers[m].text, {}};
+        for (size_t k = track.markers[m].firstMessage; k < last; ++k)
+            current.events.emplace_back(track.messages[k].tick, track.messages[k].event);
+        sections.push_back(std::move(current));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // of format-0 files and fed to the extractors and watchers.
 
 #include "MIDIConvertTestSupport.h"
+#include "MIDIFileReader.h"
 #include "foundation/LookupTables.h"
 #include "modules/midi/MIDIConvertNoteExtractor.h"
 #include "support/ModuleBench.h"
@@ -15,8 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,82 +25,18 @@ namespace
 {
 
 // The channel messages of a format-0 file, their frame field the absolute tick.
-std::vector<MIDIEvent> readMidiFile(const std::string& path)
+bool readMidiFile(const std::string& path, std::vector<MIDIEvent>& events)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto need = [&](size_t n)
+    MIDIFileTrack track;
+    if (!readMIDIFileTrack(path, track))
+        return false;
+    for (const MIDIFileMessage& message : track.messages)
     {
-        if (at + n > bytes.size())
-            throw std::runtime_error("truncated MIDI file");
-    };
-    auto u32 = [&]
-    {
-        need(4);
-        const uint32_t v = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-                           uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        at += 4;
-        return v;
-    };
-    auto variable = [&]
-    {
-        uint32_t v = 0;
-        uint8_t b = 0;
-        do
-        {
-            need(1);
-            b = bytes[at++];
-            v = v << 7 | (b & 0x7F);
-        } while (b & 0x80);
-        return v;
-    };
-    need(4);
-    if (std::string(bytes.begin(), bytes.begin() + 4) != "MThd")
-        throw std::runtime_error("no MThd");
-    at = 4;
-    const uint32_t headerLength = u32();
-    at += headerLength;
-    need(4);
-    if (std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4) != "MTrk")
-        throw std::runtime_error("no MTrk");
-    at += 4;
-    const uint32_t trackLength = u32();
-    const size_t end = at + trackLength;
-    std::vector<MIDIEvent> events;
-    uint32_t tick = 0;
-    uint8_t running = 0;
-    while (at < end)
-    {
-        tick += variable();
-        need(1);
-        uint8_t status = bytes[at];
-        if (status == 0xFF)
-        {
-            at += 2;
-            at += variable();
-            continue;
-        }
-        if (status == 0xF0 || status == 0xF7)
-        {
-            ++at;
-            at += variable();
-            continue;
-        }
-        if (status & 0x80)
-        {
-            running = status;
-            ++at;
-        }
-        status = running;
-        const int kind = status & 0xF0;
-        const int dataBytes = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-        need(size_t(dataBytes));
-        MIDIEvent event = makeMIDIEvent(status, bytes[at], dataBytes == 2 ? bytes[at + 1] : 0, int32_t(tick));
-        at += size_t(dataBytes);
+        MIDIEvent event = message.event;
+        event.frame = int32_t(message.tick);
         events.push_back(event);
     }
-    return events;
+    return true;
 }
 
 class MidiFileStreams : public ::testing::Test
@@ -113,7 +48,7 @@ protected:
         const std::string command =
             "/usr/bin/python3 " TRUNEL_SOURCE_DIR "/tests/modules/midi/MIDIConvertStreams.py " + file;
         ASSERT_EQ(std::system(command.c_str()), 0) << "the mido helper failed: " << command;
-        events = readMidiFile(file);
+        ASSERT_TRUE(readMidiFile(file, events)) << file;
     }
 
     TempFolder folder;
@@ -177,6 +112,53 @@ TEST_F(MidiFileStreams, TheVoiceCounterAndTheExtractorsFollowTheFile)
     bends.run(2);
     EXPECT_EQ(bends.output(0)[399], 0.0f);
     EXPECT_EQ(bends.output(0)[400], -1.0f);
+}
+
+// A file the reader cannot take whole is refused, not read in part.
+TEST(MIDIFileReader, RefusesFilesThatAreNotWholeFormatZero)
+{
+    // Header (format 0, one track, 96 ticks) and a track of a note on, its
+    // running-status note off and the end of the track.
+    const std::vector<uint8_t> header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+    const std::vector<uint8_t> body = {0, 0x90, 60, 100, 10, 60, 0, 0, 0xFF, 0x2F, 0};
+    std::vector<uint8_t> track = {'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(body.size())};
+    track.insert(track.end(), body.begin(), body.end());
+    std::vector<uint8_t> whole = header;
+    whole.insert(whole.end(), track.begin(), track.end());
+    std::vector<uint8_t> formatOne = whole;
+    formatOne[9] = 1;
+    std::vector<uint8_t> cutShort(whole.begin(), whole.end() - 4);
+    std::vector<uint8_t> noTrack = header;
+    std::vector<uint8_t> longerThanTrack = whole;
+    longerThanTrack[header.size() + 7] = uint8_t(body.size() - 2);
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool read;
+    } cases[] = {{"whole", whole, true},
+                 {"format 1", formatOne, false},
+                 {"cut short", cutShort, false},
+                 {"no track", noTrack, false},
+                 {"an event past the track's end", longerThanTrack, false}};
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.path() + "/case.mid";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        }
+        MIDIFileTrack read;
+        EXPECT_EQ(readMIDIFileTrack(path, read), c.read) << c.name;
+        if (c.read)
+        {
+            ASSERT_EQ(read.messages.size(), 2u);
+            EXPECT_EQ(read.messages[1].tick, 10u);
+            EXPECT_EQ(read.messages[1].event.status, 0x90);
+            EXPECT_EQ(read.messages[1].event.data2, 0);
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // no switch, and switch states and bounds kept through a saved patch and a
 // preset recall.
 
-#include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIFilterDynamic.h"
@@ -12,6 +11,7 @@
 #include "modules/midi/MIDIFilterRanges.h"
 #include "modules/midi/MIDIFilterSignals.h"
 #include "modules/midi/MIDIFilterSwitchTables.h"
+#include "support/AskedPanel.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
@@ -253,20 +253,6 @@ TEST(MIDIFilters, BoundsAreNumbersOrCachedNoteLists)
 
 TEST(MIDIFilters, SwitchTablesOpenTheGridPanelWithTheirCount)
 {
-    struct Panels : ModulePanelFactory
-    {
-        ContainedGUI* createModulePanel(const std::string& name, Trunel& module, wxWindow*,
-                                        int count) override
-        {
-            panel = name;
-            asked = &module;
-            points = count;
-            return nullptr;
-        }
-        std::string panel;
-        Trunel* asked = nullptr;
-        int points = 0;
-    };
     for (const auto& [type, count] : {std::pair<const char*, int>{"com.zentor.MIDICCFilter", 128},
                                       {"com.zentor.MIDIAftertouchFilter", 128},
                                       {"com.zentor.MIDIPCFilter", 128},
@@ -274,23 +260,16 @@ TEST(MIDIFilters, SwitchTablesOpenTheGridPanelWithTheirCount)
                                       {"com.zentor.MidiChannelFilter", 16},
                                       {"com.zentor.MIDIChannelPressureFilter", 16}})
     {
-        Panels panels;
         ModuleBench bench(48000, 64);
         Trunel& filter = bench.create(type);
-        setModulePanelFactory(&panels);
-        filter.createGUI(nullptr);
-        setModulePanelFactory(nullptr);
+        const AskedPanel panels = panelAskedBy(filter);
         EXPECT_EQ(panels.panel, "MIDIFilterGUI") << type;
         EXPECT_EQ(panels.asked, &filter) << type;
         EXPECT_EQ(panels.points, count) << type;
     }
-    Panels panels;
     ModuleBench bench(48000, 64);
     Trunel& range = bench.create("com.zentor.MIDICCValueFilter");
-    setModulePanelFactory(&panels);
-    range.createGUI(nullptr);
-    setModulePanelFactory(nullptr);
-    EXPECT_EQ(panels.panel, "") << "the range filters keep the generic panel";
+    EXPECT_EQ(panelAskedBy(range).panel, "") << "the range filters keep the generic panel";
 }
 
 // An update whose id is past the last switch, or negative other than -1,

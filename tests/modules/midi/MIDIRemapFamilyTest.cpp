@@ -1,9 +1,9 @@
 // The MIDI remapper family: its registry rows, what each type declares, and
 // fresh remappers on a random stream.
 
-#include "model/EditorHost.h"
 #include "modules/midi/MIDIRemapModules.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
+#include "support/AskedPanel.h"
 #include "support/BuiltinFamilyCheck.h"
 
 #include <gtest/gtest.h>
@@ -162,20 +162,6 @@ TEST(MIDIRemappers, AFreshMessageRemapperPassesTheSixChannelKindsAndDropsSystemM
 
 TEST(MIDIRemappers, TablesAndCurvesAskForTheirOwnPanels)
 {
-    struct Panels : ModulePanelFactory
-    {
-        ContainedGUI* createModulePanel(const std::string& name, Trunel& module, wxWindow*,
-                                        int count) override
-        {
-            panel = name;
-            asked = &module;
-            points = count;
-            return nullptr;
-        }
-        std::string panel;
-        Trunel* asked = nullptr;
-        int points = 0;
-    } panels;
     const struct
     {
         const char* type;
@@ -190,9 +176,7 @@ TEST(MIDIRemappers, TablesAndCurvesAskForTheirOwnPanels)
     {
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
-        setModulePanelFactory(&panels);
-        module.createGUI(nullptr);
-        setModulePanelFactory(nullptr);
+        const AskedPanel panels = panelAskedBy(module);
         EXPECT_EQ(panels.panel, c.panel) << c.type;
         EXPECT_EQ(panels.asked, &module) << c.type;
         EXPECT_EQ(panels.points, c.points) << c.type;

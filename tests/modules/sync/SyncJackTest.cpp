@@ -9,21 +9,18 @@
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/SyncTransport.h"
 #include "platform/midi/MIDIBackend.h"
+#include "support/ChildProgram.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 #include <jack/transport.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <numeric>
@@ -35,40 +32,6 @@ namespace zentor::test
 {
 namespace
 {
-
-bool hasProgram(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t startProgram(const std::vector<std::string>& arguments, const std::string& output)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0)
-        {
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopProgram(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 // The index of the first port whose name holds the text, after waiting up
 // to 5 s for it to appear; -1 when it does not.

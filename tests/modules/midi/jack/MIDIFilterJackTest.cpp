@@ -9,25 +9,19 @@
 #include "devices/MIDIDevice.h"
 #include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceFixture.h"
-#include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
-#include "support/RecordingContext.h"
-#include "support/TempSettings.h"
+#include "support/ChildProgram.h"
+#include "support/JackMIDIInstance.h"
 #include "support/TestModules.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,40 +33,6 @@ namespace zentor::test
 {
 namespace
 {
-
-bool hasProgram(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-pid_t startProgram(const std::vector<std::string>& arguments, const std::string& output)
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0)
-        {
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-        }
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopProgram(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
 
 // The messages of a jack_midi_dump listing ("<time>: 90 3c 40"), in order.
 std::vector<std::vector<int>> dumpedMessages(const std::string& path)
@@ -94,33 +54,14 @@ std::vector<std::vector<int>> dumpedMessages(const std::string& path)
     return messages;
 }
 
-class MIDIFilterJack : public InstanceTest
+class MIDIFilterJack : public JackMIDIInstanceTest
 {
 protected:
-    MIDIFilterJack() : jack(48000, 256), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
-    {
-        if (!jack.running)
-            return;
-        Prefs::writeString("MIDI.backend", "jack");
-        MIDIDriver::setBackend(nullptr);
-        installMIDIDriver();
-        make(48000, 256);
-    }
     ~MIDIFilterJack() override
     {
         if (inputPort >= 0)
             devices().setMIDIDeviceModule(inputPort, nullptr);
         modules.clear();
-        std::vector<MIDIDeviceRecord*> records;
-        devices().listMIDIDevices(records);
-        std::vector<int> ids;
-        for (MIDIDeviceRecord* record : records)
-            ids.push_back(record->deviceIndex);
-        for (int id : ids)
-            devices().midiDeviceRemoved(id);
-        instance.reset();
-        devices().setMIDIDriver(nullptr);
-        MIDIDriver::setBackend(nullptr);
     }
 
     // The id of the first port whose name holds the text, waiting up to 20 s.
@@ -163,10 +104,6 @@ protected:
         return *modules.back();
     }
 
-    TempSettings settings;
-    DummyJackServer jack;
-    DSPInfo dsp;
-    RecordingContext context;
     std::vector<std::unique_ptr<Trunel>> modules;
     int inputPort = -1;
 };

@@ -1,0 +1,34 @@
+#include "modules/midi/MIDIEventTools.h"
+
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
+namespace zentor::midievents
+{
+
+void sortByFrame(MIDIEventBuffer& events)
+{
+    for (size_t i = 1; i < events.size(); ++i)
+    {
+        if (events[i - 1].frame <= events[i].frame)
+            continue;
+        const MIDIEvent moving = events[i];
+        size_t j = i;
+        while (j > 0 && events[j - 1].frame > moving.frame)
+        {
+            events[j] = events[j - 1];
+            --j;
+        }
+        events[j] = moving;
+    }
+}
+
+bool switchOf(const Trunel& module, int32_t id)
+{
+    bool on = false;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(on);
+    return on;
+}
+
+} // namespace zentor::midievents

@@ -191,24 +191,7 @@ void TrunelArpeggiator::applyChanges()
 
 void TrunelArpeggiator::followSource()
 {
-    const bool follows = getSource() != nullptr;
-    if (follows && !following)
-        following = true;
-    else if (!follows && following)
-    {
-        arpeggiator.setTempo(120.0);
-        lastTempo = 120.0;
-        following = false;
-    }
-    if (follows)
-    {
-        const TimePosition* record = getPosition();
-        if (record && record->tempo != lastTempo)
-        {
-            arpeggiator.setTempo(record->tempo);
-            lastTempo = record->tempo;
-        }
-    }
+    tempo.update(getSource() != nullptr, getPosition(), arpeggiator);
 }
 
 void TrunelArpeggiator::append(const MIDIEvent& event)

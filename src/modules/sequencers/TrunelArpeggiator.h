@@ -12,6 +12,7 @@
 
 #include "model/Trunel.h"
 #include "modules/sequencers/ArpeggiatorEngine.h"
+#include "modules/sequencers/TempoFollower.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,9 +69,8 @@ private:
     void processTimed();
     void processTriggered();
 
-    double lastTempo = 120.0;
     ArpeggiatorEngine arpeggiator;
-    bool following = false;
+    TempoFollower tempo;
     int variant = 0;
     bool noteOffOutput = false;
     bool noteOffInput = true;

@@ -133,24 +133,7 @@ void TrunelMIDIEcho::process()
     if (durationIn)
         echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
 
-    const bool follows = getSource() != nullptr;
-    if (follows && !following)
-        following = true;
-    else if (!follows && following)
-    {
-        echo.setTempo(120.0);
-        lastTempo = 120.0;
-        following = false;
-    }
-    if (follows)
-    {
-        const TimePosition* record = getPosition();
-        if (record && record->tempo != lastTempo)
-        {
-            echo.setTempo(record->tempo);
-            lastTempo = record->tempo;
-        }
-    }
+    tempo.update(getSource() != nullptr, getPosition(), echo);
 
     uint32_t at = 0;
     for (const MIDIEvent& event : getMIDIIn(0))

@@ -10,6 +10,7 @@
 
 #include "model/Trunel.h"
 #include "modules/sequencers/EchoEngine.h"
+#include "modules/sequencers/TempoFollower.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,9 +55,8 @@ private:
     void drain(int32_t limitFrame);
     void append(const MIDIEvent& event);
 
-    double lastTempo = 120.0;
     EchoEngine echo;
-    bool following = false;
+    TempoFollower tempo;
     bool basic = false;
     uint64_t droppedOutput = 0;
 

@@ -49,6 +49,13 @@ struct OSCArgument
 
 using OSCArgumentList = std::vector<OSCArgument>;
 
+// The last segment of an address: the method a message calls.
+inline std::string oscMethodName(const std::string& address)
+{
+    const size_t slash = address.rfind('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
 class OSCCallback
 {
 public:

@@ -29,12 +29,6 @@ bool isTrigger(float c)
     return c == 1.0f || std::isnan(c);
 }
 
-std::string methodOf(const std::string& address)
-{
-    const size_t slash = address.rfind('/');
-    return slash == std::string::npos ? address : address.substr(slash + 1);
-}
-
 } // namespace
 
 MultitapDelay::MultitapDelay() : lock("TMTD")
@@ -261,7 +255,7 @@ bool MultitapDelay::getOSCMethodDescription(const std::string& method, std::stri
 
 void MultitapDelay::oscCallback(const std::string& address, const OSCArgumentList& arguments)
 {
-    const std::string method = methodOf(address);
+    const std::string method = oscMethodName(address);
     if (method == kSizeMethod)
     {
         if (arguments.empty())

@@ -213,8 +213,7 @@ bool FIR::getOSCMethodDescription(const std::string& method, std::string& help)
 
 void FIR::oscCallback(const std::string& address, const OSCArgumentList& arguments)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodName(address);
     if (method != kZeroesMethod)
     {
         Trunel::oscCallback(address, arguments);

@@ -151,8 +151,7 @@ bool MIDINoteOnToValueList::getOSCMethodDescription(const std::string& method, s
 
 void MIDINoteOnToValueList::oscCallback(const std::string& address, const OSCArgumentList& arguments)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodName(address);
     if (method != kSetMethod)
     {
         Trunel::oscCallback(address, arguments);

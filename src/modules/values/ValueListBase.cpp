@@ -129,8 +129,7 @@ bool ValueListBase::getOSCMethodDescription(const std::string& method, std::stri
 
 void ValueListBase::oscCallback(const std::string& address, const OSCArgumentList& arguments)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodName(address);
     if (address.empty() || method != kSetMethod)
     {
         Trunel::oscCallback(address, arguments);

@@ -12,7 +12,7 @@
 #include "model/ParameterUpdateCallback.h"
 #include "model/SyncSourceManager.h"
 #include "platform/guard/FaultGuard.h"
-#include "platform/library/LibraryCache.h"
+#include "platform/library/VSTDLLCache.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -86,7 +86,7 @@ TrunelVST::~TrunelVST()
         if (ParameterPool::exists())
             ParameterPool::instance().removeLinksOf(this);
         dispatch(effClose);
-        platform::LibraryCache::instance().release(libraryPath);
+        platform::VSTDLLCache::instance().release(libraryPath);
         libraryHandle = nullptr;
         pluginEffect = nullptr;
     }

@@ -11,7 +11,7 @@
 #include "foundation/Translation.h"
 #include "model/SyncSourceManager.h"
 #include "platform/guard/FaultGuard.h"
-#include "platform/library/LibraryCache.h"
+#include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <sys/stat.h>
@@ -79,7 +79,7 @@ bool TrunelVST::init(TrunelContext* context, DSPInfo* settings)
 void TrunelVST::failLoading(bool releaseLibrary)
 {
     if (releaseLibrary && libraryHandle)
-        platform::LibraryCache::instance().release(libraryPath);
+        platform::VSTDLLCache::instance().release(libraryPath);
     libraryHandle = nullptr;
     pluginEffect = nullptr;
     dispatcherFunction = nullptr;
@@ -109,7 +109,7 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
         shellId = vstLeadingInteger(getCustomData("uniqueID"));
     setCurrentShellId(shellId);
 
-    platform::LibraryCache& cache = platform::LibraryCache::instance();
+    platform::VSTDLLCache& cache = platform::VSTDLLCache::instance();
     libraryHandle = cache.load(libraryPath);
     if (!libraryHandle)
     {

@@ -19,12 +19,13 @@ volatile int* volatile nowhere = nullptr;
 volatile int zero = 0;
 volatile int numerator = 1;
 
-__attribute__((no_sanitize("undefined"))) void writeNowhere()
+// Uninstrumented: the checkers would report the faults themselves.
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void writeNowhere()
 {
     *nowhere = 1;
 }
 
-__attribute__((no_sanitize("undefined"))) void divideByZero()
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void divideByZero()
 {
     zero = numerator / zero;
 }

@@ -105,7 +105,17 @@ intptr_t ask(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointe
                    {"opcode47", 47},
                    {"opcode48", 48},
                    {"opcode49", 49},
-                   {"opcode50", 50}};
+                   {"opcode50", 50},
+                   {"opcode51", 51},
+                   {"opcode52", 52},
+                   {"pinConnected", audioMasterPinConnected},
+                   {"ioChanged", audioMasterIOChanged},
+                   {"updateDisplay", audioMasterUpdateDisplay},
+                   {"beginEdit", audioMasterBeginEdit},
+                   {"endEdit", audioMasterEndEdit},
+                   {"offlineStart", audioMasterOfflineStart},
+                   {"offlineGetCurrentMetaPass", audioMasterOfflineGetCurrentMetaPass},
+                   {"speakerArrangement", audioMasterGetSpeakerArrangement}};
     for (const auto& query : numbers)
         note(prefix + query.name + " " + number(ask(query.opcode)));
 
@@ -149,6 +159,10 @@ intptr_t ask(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointe
     int32_t list = 0;
     note(prefix + "vendorSpecific1 " +
          number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 1, &list)));
+    note(prefix + "vendorSpecific0 " +
+         number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 0, &list)));
+    note(prefix + "getTime " + (ask(audioMasterGetTime) ? "record" : "none"));
+    note(prefix + "closeFileSelector " + number(ask(audioMasterCloseFileSelector, 0, 0, &list)));
 }
 
 #if TEST_PLUGIN_KIND == KIND_FAULT_NULL_WRITE || TEST_PLUGIN_KIND == KIND_FAULT_DIVIDE
@@ -157,7 +171,8 @@ volatile int zero = 0;
 volatile int numerator = 1;
 #endif
 
-void failInOpen()
+// Uninstrumented: the checkers would report the faults themselves.
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failInOpen()
 {
 #if TEST_PLUGIN_KIND == KIND_FAULT_NULL_WRITE
     *nowhere = 1;

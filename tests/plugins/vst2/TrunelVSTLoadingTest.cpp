@@ -1,6 +1,6 @@
 #include "VSTTestPlugins.h"
 #include "foundation/RealtimeSection.h"
-#include "platform/library/LibraryCache.h"
+#include "platform/library/VSTDLLCache.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
 #include "support/TempFolder.h"
@@ -15,7 +15,7 @@ namespace zentor::test
 namespace
 {
 
-using platform::LibraryCache;
+using platform::VSTDLLCache;
 
 int32_t audioIn(TrunelVST& module)
 {
@@ -81,7 +81,7 @@ TEST(TrunelVSTLoading, EveryFailedLoadLeavesAnInactiveModuleAndNoLibrary)
             EXPECT_TRUE(loaded.module->getChannelList(1).empty());
             EXPECT_EQ(loaded.module->getGUIType(), EditorKindNone);
         }
-        EXPECT_EQ(LibraryCache::instance().count(failure.path), 0);
+        EXPECT_EQ(VSTDLLCache::instance().count(failure.path), 0);
         EXPECT_FALSE(isLibraryLoaded(failure.path));
     }
 }
@@ -99,7 +99,7 @@ TEST(TrunelVSTLoading, ALibraryMendedAfterAFailureLoadsOnRetry)
     PluginModule mended(path);
     EXPECT_TRUE(mended.init());
     EXPECT_TRUE(mended.module->isActive());
-    EXPECT_EQ(LibraryCache::instance().count(path), 1);
+    EXPECT_EQ(VSTDLLCache::instance().count(path), 1);
 }
 
 TEST(TrunelVSTLoading, TheEntryPointIsVSTPluginMainBeforeMain)
@@ -163,7 +163,7 @@ TEST(TrunelVSTLoading, DestructionSuspendsDetachesClosesThenReleases)
         ASSERT_TRUE(loaded.init());
         holder.clearJournal();
     }
-    EXPECT_EQ(LibraryCache::instance().count(path), 0);
+    EXPECT_EQ(VSTDLLCache::instance().count(path), 0);
     const std::vector<std::string> lines = holder.journal();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "dispatch effMainsChanged 0 0 0 resvd1 set");
@@ -231,11 +231,14 @@ TEST(TrunelVSTGuard, ThousandFaultsOnTwoRealtimeThreadsAreReportedOnceWithoutAll
     first.join();
     second.join();
     [[maybe_unused]] const RealtimeCounts counts = guard.takeCounts();
+    EXPECT_EQ(counts.blockingLocks, 0u) << guard.describe();
 #if !defined(__SANITIZE_ADDRESS__)
     // The address checker's own siglongjmp hook reads the thread's stack
     // bounds through the heap; elsewhere the fault path touches none.
     EXPECT_TRUE(counts.clean()) << guard.describe();
 #endif
+    // The report was posted for a thread that may write, not written.
+    EXPECT_EQ(writePostedLogLines(), 1u);
     EXPECT_EQ(log.count("VST: TestPlugin crashed on effOpen with 7 0 0x0 0"), 1u) << log.text();
 }
 
@@ -478,7 +481,7 @@ TEST(TrunelVSTSystemPlugins, TheLspCoreLibraryIsNoPlugin)
     PluginModule loaded(path);
     EXPECT_FALSE(loaded.init());
     EXPECT_EQ(log.count("It's a dll but it's not a VST plugin"), 1u) << log.text();
-    EXPECT_EQ(LibraryCache::instance().count(path), 0);
+    EXPECT_EQ(VSTDLLCache::instance().count(path), 0);
 }
 
 } // namespace

@@ -61,6 +61,20 @@ TEST(VSTHostCallback, TheRecorderGetsTheHostsAnswersBeforeAndAfterAttaching)
             {"opcode48", "0", "0"},
             {"opcode49", "0", "0"},
             {"opcode50", "0", "0"},
+            {"opcode51", "0", "0"},
+            {"opcode52", "0", "0"},
+            {"pinConnected", "0", "0"},
+            {"ioChanged", "0", "0"},
+            {"updateDisplay", "0", "1"},
+            {"beginEdit", "0", "0"},
+            {"endEdit", "0", "0"},
+            {"offlineStart", "0", "0"},
+            {"offlineGetCurrentMetaPass", "0", "0"},
+            {"speakerArrangement", "0", "0"},
+            {"vendorSpecific0", "0", "1"},
+            // The time record is made after effOpen.
+            {"getTime", "none", "none"},
+            {"closeFileSelector", "1", "1"},
             {"vendor", "1 Zentor", "1 Zentor"},
             {"product", "1 Trunel", "1 Trunel"},
             {"directory", path, path},
@@ -97,7 +111,19 @@ TEST(VSTHostCallback, TheRecorderGetsTheHostsAnswersBeforeAndAfterAttaching)
                 "ERROR AudioMulch.dynamicAudioMasterPinConnected=true asked when plugin is NOT yet init"),
             1u);
         EXPECT_TRUE(loaded.module->hasDynamicPins());
-        EXPECT_EQ(log.count("VST Opcode unknown:50"), 2u);
+        const VstTimeInfo* time = loaded.module->getTimeInfo();
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(
+            TrunelVST::hostCallback(loaded.module->getEffect(), audioMasterGetTime, 0, 0, nullptr, 0.0f),
+            reinterpret_cast<intptr_t>(time));
+        EXPECT_EQ(time->sampleRate, 48000.0);
+        EXPECT_EQ(time->tempo, 120.0);
+        EXPECT_EQ(time->timeSigNumerator, 4);
+        EXPECT_EQ(time->timeSigDenominator, 4);
+        EXPECT_EQ(time->flags, 0x2500);
+        EXPECT_GT(time->nanoSeconds, 0.0);
+        for (int opcode : {50, 51, 52})
+            EXPECT_EQ(log.count("VST Opcode unknown:" + std::to_string(opcode)), 2u);
         for (int opcode : {47, 48, 49})
             EXPECT_EQ(log.count("VST Opcode unknown:" + std::to_string(opcode)), 0u);
     }

@@ -1,4 +1,4 @@
-#include "platform/library/LibraryCache.h"
+#include "platform/library/VSTDLLCache.h"
 #include "VSTTestPlugins.h"
 #include "support/TempFolder.h"
 
@@ -12,11 +12,11 @@ namespace zentor::test
 namespace
 {
 
-using platform::LibraryCache;
+using platform::VSTDLLCache;
 
-TEST(LibraryCache, OneHandlePerPathCountedUntilTheLastRelease)
+TEST(VSTDLLCache, OneHandlePerPathCountedUntilTheLastRelease)
 {
-    LibraryCache& cache = LibraryCache::instance();
+    VSTDLLCache& cache = VSTDLLCache::instance();
     const std::string path = testPluginPath("Gain");
     platform::SharedLibrary* first = cache.load(path);
     ASSERT_NE(first, nullptr) << cache.lastError();
@@ -31,7 +31,7 @@ TEST(LibraryCache, OneHandlePerPathCountedUntilTheLastRelease)
     EXPECT_EQ(cache.count(path), 0);
 }
 
-TEST(LibraryCache, AFailedLoadIsNotKeptSoAMendedFileLoads)
+TEST(VSTDLLCache, AFailedLoadIsNotKeptSoAMendedFileLoads)
 {
     TempFolder folder;
     const std::string path = folder.path() + "/Mended.so";
@@ -39,7 +39,7 @@ TEST(LibraryCache, AFailedLoadIsNotKeptSoAMendedFileLoads)
         std::ofstream bad(path);
         bad << "not a library";
     }
-    LibraryCache& cache = LibraryCache::instance();
+    VSTDLLCache& cache = VSTDLLCache::instance();
     EXPECT_EQ(cache.load(path), nullptr);
     EXPECT_FALSE(cache.lastError().empty());
     EXPECT_EQ(cache.count(path), 0);

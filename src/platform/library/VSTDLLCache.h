@@ -12,11 +12,11 @@
 namespace zentor::platform
 {
 
-class LibraryCache
+class VSTDLLCache
 {
 public:
     // Made on first use; lives until the process ends.
-    static LibraryCache& instance();
+    static VSTDLLCache& instance();
 
     // The library of the path, loaded on the first request and counted on
     // each; null, with the loader's reason in lastError(), when it cannot

@@ -1,15 +1,15 @@
-#include "platform/library/LibraryCache.h"
+#include "platform/library/VSTDLLCache.h"
 
 namespace zentor::platform
 {
 
-LibraryCache& LibraryCache::instance()
+VSTDLLCache& VSTDLLCache::instance()
 {
-    static LibraryCache* cache = new LibraryCache();
+    static VSTDLLCache* cache = new VSTDLLCache();
     return *cache;
 }
 
-SharedLibrary* LibraryCache::load(const std::string& path)
+SharedLibrary* VSTDLLCache::load(const std::string& path)
 {
     auto found = entries.find(path);
     if (found != entries.end())
@@ -30,7 +30,7 @@ SharedLibrary* LibraryCache::load(const std::string& path)
     return entry.library.get();
 }
 
-void LibraryCache::release(const std::string& path)
+void VSTDLLCache::release(const std::string& path)
 {
     auto found = entries.find(path);
     if (found == entries.end())
@@ -40,7 +40,7 @@ void LibraryCache::release(const std::string& path)
     entries.erase(found);
 }
 
-int LibraryCache::count(const std::string& path) const
+int VSTDLLCache::count(const std::string& path) const
 {
     auto found = entries.find(path);
     return found == entries.end() ? 0 : found->second.count;

@@ -1,5 +1,6 @@
 #include "VSTTestPlugins.h"
 #include "foundation/RealtimeSection.h"
+#include "model/Parameter.h"
 #include "platform/library/VSTDLLCache.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
@@ -142,6 +143,12 @@ TEST(TrunelVSTLoading, LoadingLogsAndAnswersTheGainPlugin)
     EXPECT_EQ(audioOut(module), 2);
     EXPECT_EQ(module.getChannelList(1).size(), 2u);
     EXPECT_EQ(module.getGUIType(), EditorKindContainer);
+    Parameter* notesOff = module.getParameter(TrunelVST::kSendNotesOffParameter);
+    ASSERT_NE(notesOff, nullptr);
+    EXPECT_EQ(notesOff->getName(), "Send Notes Off On Processing Changes");
+    bool on = false;
+    EXPECT_TRUE(notesOff->getValue(on));
+    EXPECT_TRUE(on);
     EXPECT_EQ(log.count("VST loaded TestPlugin by Test Vendor"), 1u);
     EXPECT_EQ(log.count("No io config using 2 ins 2 outs"), 1u);
     EXPECT_EQ(log.count("VSTPlugin(" + path +

@@ -172,7 +172,7 @@ volatile int numerator = 1;
 #endif
 
 // Uninstrumented: the checkers would report the faults themselves.
-__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failInOpen()
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fail()
 {
 #if TEST_PLUGIN_KIND == KIND_FAULT_NULL_WRITE
     *nowhere = 1;
@@ -215,7 +215,7 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
     switch (opcode)
     {
     case effOpen:
-        failInOpen();
+        fail();
 #if TEST_PLUGIN_KIND == KIND_RECORDER
         askHost("open");
 #endif
@@ -251,11 +251,13 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
 
 void setParameter(AEffect*, int32_t, float value)
 {
+    fail();
     gain = value;
 }
 
 float getParameter(AEffect*, int32_t)
 {
+    fail();
     return gain;
 }
 

@@ -220,6 +220,25 @@ TEST(TrunelVSTGuard, AFaultInEffOpenIsReportedOnceAndLoadingGoesOn)
     }
 }
 
+TEST(TrunelVSTGuard, FaultingParameterCallsAnswerZeroAndAreReportedOnce)
+{
+    SKIP_UNLESS_FAULTS_USABLE();
+    for (const char* plugin : {"FaultNullWrite", "FaultThrow", "FaultDivide"})
+    {
+        SCOPED_TRACE(plugin);
+        PluginModule loaded(testPluginPath(plugin));
+        ASSERT_TRUE(loaded.init());
+        LogCapture log;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(loaded.module->getPluginParameter(3), 0.0f);
+            loaded.module->setPluginParameter(3, 0.5f);
+        }
+        EXPECT_EQ(log.count("VST: TestPlugin crashed on getParameter 3"), 1u) << log.text();
+        EXPECT_EQ(log.count("VST: TestPlugin crashed on setParameter 3 for val 0.5"), 1u);
+    }
+}
+
 TEST(TrunelVSTGuard, ThousandFaultsOnTwoRealtimeThreadsAreReportedOnceWithoutAllocating)
 {
     SKIP_UNLESS_FAULTS_USABLE();
@@ -348,6 +367,21 @@ TEST(TrunelVSTConfiguration, ALatencyAddsANamedOutput)
             EXPECT_EQ(module.getChannelList(1)[2].name, "Latency in samples");
         }
     }
+}
+
+TEST(TrunelVSTConfiguration, AModuleWithoutOutputsRunsFromTheClock)
+{
+    const std::string path = testPluginPath("Speakers");
+    LoadedPlugin holder(path, true);
+    holder.configure("inputs", 2);
+    holder.configure("outputs", 0);
+    PluginModule loaded(path);
+    ASSERT_TRUE(loaded.init());
+    EXPECT_TRUE(loaded.module->getChannelList(1).empty());
+    ASSERT_EQ(loaded.context.postClock.size(), 1u);
+    EXPECT_EQ(loaded.context.postClock[0], static_cast<ClockListener*>(loaded.module.get()));
+    loaded.module.reset();
+    EXPECT_TRUE(loaded.context.postClock.empty());
 }
 
 TEST(TrunelVSTConfiguration, CapabilitiesGiveMIDIPortsAndTheSyncRoles)

@@ -60,6 +60,23 @@ void* SharedLibrary::symbol(const char* name)
     return address;
 }
 
+void* SharedLibrary::ownSymbol(const char* name)
+{
+    void* address = symbol(name);
+    if (!address)
+        return nullptr;
+    link_map* own = nullptr;
+    link_map* found = nullptr;
+    Dl_info info = {};
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &own) != 0 || !own ||
+        dladdr1(address, &info, reinterpret_cast<void**>(&found), RTLD_DL_LINKMAP) == 0 || found != own)
+    {
+        error = std::string("symbol ") + name + " is not the library's own";
+        return nullptr;
+    }
+    return address;
+}
+
 std::string SharedLibrary::loadedPath() const
 {
     if (!handle)

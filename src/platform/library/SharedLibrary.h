@@ -28,6 +28,9 @@ public:
     // The address of an exported entry point; null, with the reason in
     // lastError(), when the library has none of that name.
     void* symbol(const char* name);
+    // As symbol, but null as well when the address the loader found lies
+    // outside this library (in the program or another library it reaches).
+    void* ownSymbol(const char* name);
     void close();
     // The full path of the file the loader took; empty when none is loaded.
     std::string loadedPath() const;

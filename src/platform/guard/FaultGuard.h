@@ -1,0 +1,46 @@
+#pragma once
+// Calls into foreign code (plug-ins) that must not bring the process down.
+//
+// runGuarded calls the function with a jump point of its own thread set
+// (sigsetjmp) and a catch-all around it. A processor fault (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL) raised on a thread inside a guarded call jumps back to
+// that call's point on the thread's alternate signal stack; the same signal
+// outside any guarded call restores the handler found before ours (the
+// default action when there was none) and is raised again. Guarded calls
+// nest; each thread has its own chain.
+//
+// What the jump skips is gone: the foreign code's stack frames are
+// abandoned without unwinding, so a faulted plug-in may keep the locks it
+// held, leak what it allocated and leave its own state half-written. The
+// caller should treat it as broken from then on.
+//
+// Any thread, the processing thread included: the handlers are installed
+// once by the first call, a thread's alternate stack lives in its own
+// thread storage; the call itself neither allocates nor locks.
+
+namespace zentor::platform
+{
+
+enum class GuardOutcome
+{
+    Returned,
+    Threw,
+    Faulted
+};
+
+// Calls call(context). On Faulted, *signalNumber (when given) is the signal.
+GuardOutcome runGuarded(void (*call)(void* context), void* context, int* signalNumber = nullptr);
+
+template <class Function> GuardOutcome runGuardedCall(Function& function, int* signalNumber = nullptr)
+{
+    return runGuarded([](void* context) { (*static_cast<Function*>(context))(); }, &function, signalNumber);
+}
+
+// Installs the handlers now (runGuarded does it on its first call).
+void installFaultGuard();
+
+// "access violation", "bus error", "floating point exception", "illegal
+// instruction", else "signal".
+const char* faultName(int signalNumber);
+
+} // namespace zentor::platform

@@ -1,0 +1,332 @@
+#include "plugins/vst2/TrunelVST.h"
+
+#include "engine/ClockListener.h"
+#include "engine/DSPInfo.h"
+#include "engine/TrunelContext.h"
+#include "foundation/AlignedMemory.h"
+#include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/ParameterUpdateCallback.h"
+#include "model/SyncSourceManager.h"
+#include "platform/guard/FaultGuard.h"
+#include "platform/library/VSTDLLCache.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <exception>
+
+namespace zentor
+{
+namespace
+{
+
+class NoEditorWindows : public VSTEditorWindows
+{
+public:
+    VSTEditorWindow* open(TrunelVST&) override { return nullptr; }
+};
+
+NoEditorWindows noEditorWindows;
+std::atomic<VSTEditorWindows*> installedEditorWindows{nullptr};
+
+} // namespace
+
+VSTEditorWindows& getVSTEditorWindows()
+{
+    VSTEditorWindows* windows = installedEditorWindows.load(std::memory_order_acquire);
+    return windows ? *windows : noEditorWindows;
+}
+
+void setVSTEditorWindows(VSTEditorWindows* windows)
+{
+    installedEditorWindows.store(windows, std::memory_order_release);
+}
+
+TrunelVST::TrunelVST(const std::string& typeIdentifier, const std::string& typeDisplayName,
+                     const std::string& vendorName, const std::string& path)
+    : libraryPath(path), vendor(vendorName), mutex("TVSTMIDV")
+{
+    setTypeId(typeIdentifier);
+    setTypeName(typeDisplayName);
+    setEditorKind(EditorKindContainer);
+    setActive(false);
+    outgoingEvents.reserve(32);
+    addToggle(kSendNotesOffParameter, translate("Send Notes Off On Processing Changes")).defaultValue(true);
+}
+
+TrunelVST::~TrunelVST()
+{
+    logInfoLine() << getName() << " dtor in";
+    TrunelContext* context = getContext();
+    if (syncSourceRegistered && context && context->getSyncSourceManager())
+        context->getSyncSourceManager()->removeSource(this);
+    if (onPostClock && context)
+        context->removePostClockListener(this);
+    syncSourceRegistered = false;
+    onPostClock = false;
+    const bool wasActive = isActive();
+    if (wasActive)
+    {
+        dispatch(effMainsChanged, 0, 0);
+        if (context)
+        {
+            context->removeNonGuiIdleListener(this);
+            context->removeGuiIdleListener(this);
+        }
+    }
+    if (editorWindow && wasActive)
+        closeGUI();
+    if (wasActive && pluginEffect)
+    {
+        pluginEffect->resvd1 = 0;
+        pluginEffect->resvd2 = 0;
+        if (ParameterPool::exists())
+            ParameterPool::instance().removeLinksOf(this);
+        dispatch(effClose);
+        platform::VSTDLLCache::instance().release(libraryPath);
+        libraryHandle = nullptr;
+        pluginEffect = nullptr;
+    }
+    for (float* block : inputScratch)
+        alignedFree(block);
+    inputScratch.clear();
+    logInfoLine() << getName() << " dtor out";
+}
+
+void TrunelVST::setIOConfiguration(int32_t inputs, int32_t outputs)
+{
+    if (inputs == -1 || outputs == -1)
+    {
+        usesIOConfig = false;
+        return;
+    }
+    usesIOConfig = true;
+    ioConfigInputs = inputs;
+    ioConfigOutputs = outputs;
+}
+
+intptr_t TrunelVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt,
+                             bool rethrow)
+{
+    if (!dispatcherFunction || !pluginEffect)
+        return 0;
+    intptr_t result = 0;
+    auto call = [&] { result = dispatcherFunction(pluginEffect, opcode, index, value, pointer, opt); };
+    if (platform::runGuardedCall(call) == platform::GuardOutcome::Returned)
+        return result;
+    char message[192];
+    std::snprintf(message, sizeof message, "crashed on %s with %" PRId32 " %" PRIdPTR " 0x%" PRIxPTR " %g",
+                  effectOpcodeName(opcode), index, value, reinterpret_cast<uintptr_t>(pointer), double(opt));
+    reportOnce(message);
+    if (rethrow)
+        throw std::exception();
+    return 0;
+}
+
+float TrunelVST::getPluginParameter(int32_t index)
+{
+    if (!getParameterFunction || !pluginEffect)
+        return 0.0f;
+    float result = 0.0f;
+    auto call = [&] { result = getParameterFunction(pluginEffect, index); };
+    if (platform::runGuardedCall(call) == platform::GuardOutcome::Returned)
+        return result;
+    char message[96];
+    std::snprintf(message, sizeof message, "crashed on getParameter %" PRId32, index);
+    reportOnce(message);
+    return 0.0f;
+}
+
+void TrunelVST::setPluginParameter(int32_t index, float value)
+{
+    if (!setParameterFunction || !pluginEffect)
+        return;
+    auto call = [&] { setParameterFunction(pluginEffect, index, value); };
+    if (platform::runGuardedCall(call) == platform::GuardOutcome::Returned)
+        return;
+    char message[128];
+    std::snprintf(message, sizeof message, "crashed on setParameter %" PRId32 " for val %g", index,
+                  double(value));
+    reportOnce(message);
+}
+
+void TrunelVST::reportOnce(std::string_view message, bool force)
+{
+    if (!reportedMessages.record(message, force))
+        return;
+    if (isInsideRealtimeSection())
+        postLogLine('I', {"VST: ", getTypeName(), " ", message});
+    else
+        logInfoLine() << "VST: " << getTypeName() << " " << message;
+}
+
+intptr_t TrunelVST::sendEditorKey(int32_t character, int32_t virtualKey, int32_t modifiers, bool pressed)
+{
+    return dispatch(pressed ? effEditKeyDown : effEditKeyUp, character, virtualKey, nullptr,
+                    float(modifiers));
+}
+
+void TrunelVST::editorClosed()
+{
+    if (getGUIType() == EditorKindNone)
+        return;
+    if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
+    {
+        openUI->setValue(false);
+        fireParameterUpdate(openUI, true);
+    }
+    if (isActive() && editorOpen)
+    {
+        dispatch(effEditClose);
+        editorOpen = false;
+    }
+    // The window deletes itself.
+    editorWindow.release();
+}
+
+intptr_t TrunelVST::resizeEditor(int32_t width, int32_t height)
+{
+    if (editorWindow)
+        editorWindow->resize(width, height + VSTEditorWindow::kToolStripHeight, width, height);
+    return 1;
+}
+
+void TrunelVST::automateParameter(int32_t index, float)
+{
+    // The parameter's new value is taken over by the parameter work.
+    if (parameterCallback)
+        parameterCallback->parameterTouched(getParameter(index));
+    if (editorWindow)
+        editorWindow->markParameter(index);
+}
+
+intptr_t TrunelVST::isPinConnected(int32_t, bool)
+{
+    return 0;
+}
+
+void TrunelVST::adjustParameterList(void*) {}
+
+void TrunelVST::updateDisplay() {}
+
+intptr_t TrunelVST::receiveEvents(VstEvents*)
+{
+    return 0;
+}
+
+intptr_t TrunelVST::ioChanged()
+{
+    return 0;
+}
+
+intptr_t TrunelVST::openFileSelector(void*)
+{
+    return 0;
+}
+
+void TrunelVST::enableDynamicPins()
+{
+    logInfoLine() << "VST: " << getTypeName() << " answers pin connections from its cables from now on";
+    dynamicPins.store(true, std::memory_order_relaxed);
+}
+
+void TrunelVST::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    if (id == kSendNotesOffParameter && parameter)
+    {
+        bool on = true;
+        if (parameter->getValue(on))
+            sendNotesOff = on;
+        return;
+    }
+    Trunel::parameterUpdate(id, parameter);
+}
+
+void TrunelVST::process()
+{
+    clearBuffers(1, 4);
+}
+
+void TrunelVST::setName(const std::string& name)
+{
+    Trunel::setName(name);
+    if (editorWindow)
+        editorWindow->retitle(name);
+}
+
+TrunelGUI* TrunelVST::getGUI()
+{
+    return editorWindow ? editorWindow->asTrunelGUI() : nullptr;
+}
+
+void TrunelVST::openEditorWindow()
+{
+    editorWindow.reset(getVSTEditorWindows().open(*this));
+}
+
+void TrunelVST::showGUI(wxWindow*)
+{
+    if (!pluginEffect || !(pluginEffect->flags & effFlagsHasEditor))
+        return;
+    if (editorWindow)
+        editorWindow->show();
+    else
+        openEditorWindow();
+}
+
+void TrunelVST::hideGUI()
+{
+    if (editorWindow)
+        editorWindow->hide();
+}
+
+void TrunelVST::closeGUI()
+{
+    if (!pluginEffect)
+        return;
+    if ((pluginEffect->flags & effFlagsHasEditor) && editorWindow)
+    {
+        if (editorOpen)
+        {
+            dispatch(effEditClose);
+            editorOpen = false;
+        }
+        editorWindow->close(true);
+        editorWindow.reset();
+        return;
+    }
+    if (getGUIType() == EditorKindNone)
+        return;
+    if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
+    {
+        openUI->setValue(false);
+        fireParameterUpdate(openUI, true);
+    }
+}
+
+void TrunelVST::channelConnectionChange(int32_t direction, int32_t, bool disconnected)
+{
+    if (direction == 0)
+        return;
+    if (!disconnected)
+    {
+        outputConnected = true;
+        return;
+    }
+    bool any = false;
+    const ChannelList& outputs = getChannelList(1);
+    for (size_t i = 0; i < outputs.size() && !any; ++i)
+        any = isChannelConnected(1, int32_t(i));
+    outputConnected = any;
+}
+
+void TrunelVST::tick(uint64_t, bool) {}
+
+void TrunelVST::onGuiIdle(double) {}
+
+void TrunelVST::onIdle() {}
+
+} // namespace zentor

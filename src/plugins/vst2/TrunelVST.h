@@ -1,0 +1,253 @@
+#pragma once
+// The module that hosts one VST 2 plug-in.
+//
+// init loads the plug-in's library through the library cache, calls its
+// entry point with the one host callback (VSTHostCallback.cpp), opens and
+// configures the plug-in and builds the module's channels from what it
+// reports (TrunelVSTLoading.cpp). Every later call into the plug-in goes
+// through dispatch, getPluginParameter and setPluginParameter, which catch
+// a throw or a processor fault inside the plug-in, report it once per
+// module and answer 0; the plug-in may be broken afterwards (a fault skips
+// its own clean-up, so it may keep its locks).
+//
+// Threads. Construction, init, destruction and the editor operations run
+// on the GUI thread; the guarded calls and reportOnce may also run on the
+// processing thread, where reportOnce neither locks nor writes the log
+// itself (it posts the line). The plug-in may call the host callback from
+// any thread.
+
+#include "engine/ClockListener.h"
+#include "foundation/IdleListeners.h"
+#include "foundation/Mutex.h"
+#include "model/LateParameters.h"
+#include "model/SyncSource.h"
+#include "model/Trunel.h"
+#include "plugins/vst2/ReportedMessages.h"
+#include "plugins/vst2/VSTEditorWindow.h"
+#include "plugins/vst2/Vst2Abi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentor
+{
+
+class ParameterUpdateCallback;
+class TrunelInstance;
+
+namespace platform
+{
+class SharedLibrary;
+}
+
+// The unique ID audioMasterCurrentId answers while no module is attached
+// (a shell plug-in asks for it in its entry point) and the library being
+// opened, answered to audioMasterGetDirectory then. Written on the GUI
+// thread while a library is opened.
+int32_t getCurrentShellId();
+void setCurrentShellId(int32_t id);
+std::string getLoadingLibraryPath();
+void setLoadingLibraryPath(const std::string& path);
+// Empties the path and sets the shell id to 0.
+void clearLoadingLibrary();
+
+// The trace of every host call: on when the setting "VST.debug" is 1.
+bool isVSTTraceOn();
+void setVSTTrace(bool on);
+// Reads "VST.debug" into the switch.
+void readVSTTraceSetting();
+
+// The leading decimal integer of a type identifier or unique ID text; 0
+// when it starts with none.
+int32_t vstLeadingInteger(const std::string& text);
+
+// The host identity the callback answers.
+constexpr intptr_t kVSTHostVersion = 2400;
+constexpr char kVSTHostVendor[] = "Zentor";
+constexpr char kVSTHostProduct[] = "Trunel";
+
+class TrunelVST : public Trunel,
+                  public ClockListener,
+                  public SyncSource,
+                  public GuiIdleListener,
+                  public NonGuiIdleListener,
+                  public LateParameters
+{
+public:
+    // The built-in "Send Notes Off On Processing Changes" switch.
+    static constexpr int32_t kSendNotesOffParameter = -10000;
+    // The canDo queries of loading, in the order of canDoFlags.
+    enum CanDo
+    {
+        CanSendVstEvents,
+        CanSendVstMidiEvent,
+        CanSendVstMidiEventWithPorts,
+        CanSendVstTimeInfo,
+        CanReceiveVstEvents,
+        CanReceiveVstMidiEvent,
+        CanReceiveVstMidiEventWithPorts,
+        CanReceiveVstTimeInfo,
+        CanDoCount
+    };
+
+    // An inactive module of the plug-in in the library at libraryPath.
+    TrunelVST(const std::string& typeId, const std::string& typeName, const std::string& vendor,
+              const std::string& libraryPath);
+    ~TrunelVST() override;
+
+    // -1 for either: the plug-in's own configuration.
+    void setIOConfiguration(int32_t inputs, int32_t outputs);
+
+    // Loads and configures the plug-in; true on success. GUI thread.
+    bool init(TrunelContext* context, DSPInfo* dspInfo) override;
+
+    // The guarded calls into the plug-in. A throw or fault inside is
+    // reported once ("crashed on ...") and answered 0; with rethrow set, a
+    // std::exception is thrown after the report instead. GUI and
+    // processing thread; they do not allocate.
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                      float opt = 0.0f, bool rethrow = false);
+    float getPluginParameter(int32_t index);
+    void setPluginParameter(int32_t index, float value);
+    // Logs "VST: <type name> <message>" unless this module logged the
+    // message before (force: log it anyway). GUI and processing thread.
+    void reportOnce(std::string_view message, bool force = false);
+
+    // The one host callback of every VST 2 plug-in. Any thread.
+    static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                 void* pointer, float opt);
+
+    // effEditKeyDown (pressed) or effEditKeyUp; the plug-in's answer.
+    intptr_t sendEditorKey(int32_t character, int32_t virtualKey, int32_t modifiers, bool pressed);
+    // The editor window closed itself (it deletes itself).
+    void editorClosed();
+    // The editor window sent effEditOpen.
+    void editorOpened() { editorOpen = true; }
+    // The plug-in asked for a view of width by height: the window's client
+    // area grows by its tool strip. Answers 1.
+    intptr_t resizeEditor(int32_t width, int32_t height);
+    // Told first when the plug-in automates a parameter; not owned.
+    void setParameterCallback(ParameterUpdateCallback* callback) { parameterCallback = callback; }
+    ParameterUpdateCallback* getParameterCallback() const { return parameterCallback; }
+
+    // Module requests of the host callback.
+    void automateParameter(int32_t index, float value);
+    intptr_t isPinConnected(int32_t index, bool output);
+    void adjustParameterList(void* list);
+    void updateDisplay();
+    VstTimeInfo* getTimeInfo() { return timeInfo.get(); }
+    intptr_t receiveEvents(VstEvents* events);
+    intptr_t ioChanged();
+    intptr_t openFileSelector(void* selector);
+    void enableDynamicPins();
+
+    AEffect* getEffect() const { return pluginEffect; }
+    const std::string& getLibraryPath() const { return libraryPath; }
+    const std::string& getVendor() const { return vendor; }
+    bool hasDynamicPins() const { return dynamicPins.load(std::memory_order_relaxed); }
+    bool canDo(CanDo query) const { return canDoFlags[query]; }
+    int32_t getNumParameters() const { return numParameters; }
+    float getLatency() const { return latency; }
+    uint32_t getPluginOutputs() const { return pluginOutputs; }
+    int32_t getTailSize() const { return tailSize; }
+    bool isReady() const { return ready; }
+    bool isEditorOpen() const { return editorOpen; }
+    VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
+    // The integer audioMasterCurrentId answers once attached.
+    int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
+    TrunelInstance* getInstance() const { return instance; }
+
+    // Trunel overrides.
+    const std::string& getUID() const override { return Trunel::getUID(); }
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void process() override;
+    void setName(const std::string& name) override;
+    TrunelGUI* getGUI() override;
+    void showGUI(wxWindow* parent) override;
+    void hideGUI() override;
+    void closeGUI() override;
+    void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
+
+    // ClockListener, GuiIdleListener and NonGuiIdleListener parts.
+    void tick(uint64_t samplePosition, bool beforeBlock) override;
+    void onGuiIdle(double elapsedMs) override;
+    void onIdle() override;
+
+private:
+    bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);
+    void failLoading(bool releaseLibrary);
+    // Step 14: the audio channel counts, from an input and output
+    // configuration when one was chosen.
+    void configureChannels();
+    bool sendSpeakerArrangements(int32_t inputType, int32_t inputs, int32_t outputType, int32_t outputs);
+    void useOwnConfiguration();
+    void openEditorWindow();
+    // Operations of the processing, parameter and state work, done elsewhere.
+    void scanPrograms();
+    void applyPendingParameterValues();
+    void createPluginParameters();
+    void applyLateParameterSettings();
+    void namePluginChannels();
+    intptr_t answerCanDo(const char* text);
+    static intptr_t answerUnattached(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+
+    VstDispatcherFunction dispatcherFunction = nullptr;
+    VstGetParameterFunction getParameterFunction = nullptr;
+    VstSetParameterFunction setParameterFunction = nullptr;
+    VstProcessFunction processFunction = nullptr;
+    VstProcessFunction processReplacingFunction = nullptr;
+    std::atomic<bool> dynamicPins{false};
+    bool refreshAll = false;
+    std::string libraryPath;
+    std::string vendor;
+    std::unique_ptr<VstTimeInfo> timeInfo;
+    std::unique_ptr<unsigned char[]> eventsBuffer;
+    std::unique_ptr<VstMidiEvent[]> midiEventsArray;
+    std::vector<MIDIEvent> outgoingEvents;
+    std::unique_ptr<unsigned char[]> notesOffEvents;
+    std::unique_ptr<VstMidiEvent[]> notesOffData;
+    std::vector<float*> inputScratch;
+    AEffect* pluginEffect = nullptr;
+    ERect* editorRect = nullptr;
+    std::vector<unsigned char> chunkBuffer;
+    float tempo = 120.0f;
+    float previousTempo = 120.0f;
+    std::unique_ptr<VSTEditorWindow> editorWindow;
+    platform::SharedLibrary* libraryHandle = nullptr;
+    bool editorOpen = false;
+    bool crashReported = false;
+    bool canDoFlags[CanDoCount] = {};
+    int32_t numParameters = 0;
+    std::map<int32_t, float> pendingParameterValues;
+    ReportedMessages reportedMessages;
+    bool parametersCreated = false;
+    bool hasPrograms = false;
+    bool forceProgramChange = false;
+    bool notesOffRequested = false;
+    bool alwaysSendEvents = false;
+    bool outputConnected = false;
+    ParameterUpdateCallback* parameterCallback = nullptr;
+    float latency = 0.0f;
+    uint32_t pluginOutputs = 0;
+    int32_t tailSize = 0;
+    bool usesIOConfig = false;
+    int32_t ioConfigInputs = 0;
+    int32_t ioConfigOutputs = 0;
+    bool sendNotesOff = true;
+    Mutex mutex;
+    bool ready = false;
+    bool forwardKeys = true;
+    TrunelInstance* instance = nullptr;
+    // Registered as a sync source and on the post-block list.
+    bool syncSourceRegistered = false;
+    bool onPostClock = false;
+    std::atomic<int32_t> currentIdAnswer{0};
+};
+
+} // namespace zentor

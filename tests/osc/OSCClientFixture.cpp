@@ -46,6 +46,8 @@ void TestNetwork::count()
 bool TestNetwork::resolve(const std::string& host, in_addr& address)
 {
     count();
+    if (onResolve)
+        onResolve();
     auto found = hosts.find(host);
     return found != hosts.end() && inet_pton(AF_INET, found->second.c_str(), &address) == 1;
 }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ public:
 
     // Names that resolve, to dotted addresses.
     std::map<std::string, std::string> hosts{{"localhost", "127.0.0.1"}, {"127.0.0.1", "127.0.0.1"}};
+    // Called at each look-up, before it is answered.
+    std::function<void()> onResolve;
     // Socket calls made on the marked thread.
     std::atomic<int> callsOnMarkedThread{0};
     // While closed, sendTo waits at the gate (the sending thread stands still).

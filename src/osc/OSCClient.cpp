@@ -255,7 +255,7 @@ OSCClient::~OSCClient()
     for (auto& entry : targets)
         releaseEndpoint(entry.second.endpoint);
     targets.clear();
-    delete snapshot.exchange(nullptr);
+    replaceSnapshot(nullptr);
     windows.clear();
 }
 
@@ -580,6 +580,11 @@ void OSCClient::publishSnapshot()
             next->entries.push_back({entry.first, found->second.endpoint});
         }
     }
+    replaceSnapshot(next);
+}
+
+void OSCClient::replaceSnapshot(SendSnapshot* next)
+{
     SendSnapshot* old = snapshot.exchange(next);
     // A sender that began before the swap may still read the old map; it is
     // counted in one of the two slots.

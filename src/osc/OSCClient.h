@@ -216,6 +216,9 @@ private:
                      int32_t& id, OSCClientWindow* caller);
     // Caller holds the send lock: builds and publishes the send map.
     void publishSnapshot();
+    // Publishes the map (null: none) and frees the one it replaces once no
+    // sender reads it.
+    void replaceSnapshot(SendSnapshot* next);
     void followGroupOf(const std::string& moduleId);
     std::vector<OSCClientWindow*> otherWindows(OSCClientWindow* caller);
     // Pushes the record to every sending target of the module; an oversized

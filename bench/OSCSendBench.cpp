@@ -213,19 +213,19 @@ void OSCSendDatagramRate(benchmark::State& state)
         const uint64_t sentBefore = rig.client->counts().sent;
         const auto begin = Clock::now();
         uint64_t pushed = 0;
-        while (rig.client->counts().sent - sentBefore < kDatagrams)
+        while (pushed < kDatagrams)
         {
             const uint64_t inFlight = pushed - (rig.client->counts().sent - sentBefore);
-            if (pushed < kDatagrams && inFlight < window)
+            if (inFlight >= window)
             {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            for (uint64_t i = inFlight; i < window && pushed < kDatagrams; ++i, ++pushed)
                 rig.client->sendParameter(rig.module->cutOff);
-                ++pushed;
-            }
-            else
-            {
-                std::this_thread::yield();
-            }
         }
+        while (rig.client->counts().sent - sentBefore < kDatagrams)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         oursSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
         oursSent += kDatagrams;
 

@@ -188,23 +188,6 @@ OSCTargetEndpoint::~OSCTargetEndpoint()
         network->closeSocket(socket);
 }
 
-void retainEndpoint(OSCTargetEndpoint* endpoint)
-{
-    endpoint->references.fetch_add(1, std::memory_order_relaxed);
-}
-
-void releaseEndpoint(OSCTargetEndpoint* endpoint)
-{
-    if (endpoint && endpoint->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete endpoint;
-}
-
-OSCClient::SendSnapshot::~SendSnapshot()
-{
-    for (Entry& entry : entries)
-        releaseEndpoint(entry.endpoint);
-}
-
 // Counts a reader of the published send map in one of two slots chosen by
 // an epoch; a change waits for the slot that new readers no longer enter.
 struct OSCClient::ReadGuard
@@ -252,10 +235,10 @@ OSCClient::~OSCClient()
     ScopedLock holdSend(sendLock);
     ScopedLock holdTargets(targetLock);
     sendMap.clear();
-    for (auto& entry : targets)
-        releaseEndpoint(entry.second.endpoint);
-    targets.clear();
     replaceSnapshot(nullptr);
+    for (auto& entry : targets)
+        delete entry.second.endpoint;
+    targets.clear();
     windows.clear();
 }
 
@@ -326,7 +309,7 @@ void OSCClient::loadTargets()
         nextTargetId = std::max(nextTargetId, int32_t(id));
         auto found = targets.find(int32_t(id));
         if (found != targets.end())
-            releaseEndpoint(found->second.endpoint);
+            delete found->second.endpoint;
         targets[int32_t(id)].endpoint = endpoint;
     }
 }
@@ -413,20 +396,22 @@ bool OSCClient::updateTarget(int32_t id, const std::string& name, const std::str
     std::vector<OSCClientWindow*> told;
     {
         ScopedLock holdSend(sendLock);
+        OSCTargetEndpoint* old = nullptr;
         {
             ScopedLock holdTargets(targetLock);
             auto found = targets.find(id);
             if (found == targets.end())
             {
-                releaseEndpoint(endpoint);
+                delete endpoint;
                 return false;
             }
-            releaseEndpoint(found->second.endpoint);
+            old = found->second.endpoint;
             found->second.endpoint = endpoint;
             saveTargets();
             told = otherWindows(caller);
         }
         publishSnapshot();
+        retireEndpoint(old);
     }
     for (OSCClientWindow* window : told)
         window->targetChanged(name, id);
@@ -438,12 +423,13 @@ bool OSCClient::removeTarget(int32_t id, OSCClientWindow* caller)
     std::vector<OSCClientWindow*> told;
     {
         ScopedLock holdSend(sendLock);
+        OSCTargetEndpoint* old = nullptr;
         {
             ScopedLock holdTargets(targetLock);
             auto found = targets.find(id);
             if (found == targets.end())
                 return false;
-            releaseEndpoint(found->second.endpoint);
+            old = found->second.endpoint;
             targets.erase(found);
             saveTargets();
             told = otherWindows(caller);
@@ -451,6 +437,7 @@ bool OSCClient::removeTarget(int32_t id, OSCClientWindow* caller)
         for (auto entry = sendMap.begin(); entry != sendMap.end();)
             entry = entry->second == id ? sendMap.erase(entry) : std::next(entry);
         publishSnapshot();
+        retireEndpoint(old);
     }
     for (OSCClientWindow* window : told)
         window->targetRemoved(id);
@@ -576,7 +563,6 @@ void OSCClient::publishSnapshot()
             auto found = targets.find(entry.second);
             if (found == targets.end() || !found->second.endpoint->sending)
                 continue;
-            retainEndpoint(found->second.endpoint);
             next->entries.push_back({entry.first, found->second.endpoint});
         }
     }
@@ -604,19 +590,8 @@ void OSCClient::replaceSnapshot(SendSnapshot* next)
 
 // --- Sending ---
 
-bool OSCClient::moduleHasTargets(const std::string& moduleId) const
-{
-    ReadGuard guard(*this);
-    const SendSnapshot* map = snapshot.load();
-    if (!map)
-        return false;
-    auto found = std::lower_bound(map->entries.begin(), map->entries.end(), moduleId,
-                                  [](const SendSnapshot::Entry& entry, const std::string& id)
-                                  { return entry.module < id; });
-    return found != map->entries.end() && found->module == moduleId;
-}
-
-void OSCClient::queueForModule(const std::string& moduleId, const OSCSendRecord& record, bool oversized)
+template <class Fill>
+void OSCClient::queueForModule(const std::string& moduleId, OSCSendRecord& record, Fill&& fill)
 {
     OSCClientControl& shared = *control;
     bool pushed = false;
@@ -628,30 +603,42 @@ void OSCClient::queueForModule(const std::string& moduleId, const OSCSendRecord&
         auto entry = std::lower_bound(map->entries.begin(), map->entries.end(), moduleId,
                                       [](const SendSnapshot::Entry& item, const std::string& id)
                                       { return item.module < id; });
+        if (entry == map->entries.end() || entry->module != moduleId)
+            return;
+        record.clear();
+        const bool oversized = !fill(record);
         for (; entry != map->entries.end() && entry->module == moduleId; ++entry)
         {
             shared.queued.fetch_add(record.datagrams(), std::memory_order_relaxed);
             if (oversized)
-            {
                 shared.droppedOversized.fetch_add(record.datagrams(), std::memory_order_relaxed);
-                continue;
-            }
-            // The map holds a reference while this guard lives, so taking one
-            // back after a failed push never frees the endpoint here.
-            retainEndpoint(entry->endpoint);
-            if (shared.queue.push(record, entry->endpoint))
-            {
+            else if (shared.queue.push(record, entry->endpoint))
                 pushed = true;
-            }
             else
-            {
-                entry->endpoint->references.fetch_sub(1, std::memory_order_relaxed);
                 shared.droppedFull.fetch_add(record.datagrams(), std::memory_order_relaxed);
-            }
         }
     }
     if (pushed)
         shared.wake();
+}
+
+void OSCClient::retireEndpoint(OSCTargetEndpoint* endpoint)
+{
+    if (!endpoint)
+        return;
+    if (!isRunning())
+    {
+        // No thread: what is queued for it is dropped here first.
+        dropQueued();
+        delete endpoint;
+        return;
+    }
+    OSCSendRecord marker;
+    marker.clear();
+    marker.retire = true;
+    while (!control->queue.push(marker, endpoint))
+        std::this_thread::yield();
+    control->wake();
 }
 
 void OSCClient::sendParameter(Parameter* parameter)
@@ -661,52 +648,53 @@ void OSCClient::sendParameter(Parameter* parameter)
     ParameterSource* owner = parameter->getSource();
     if (owner == nullptr)
         return;
-    const std::string& moduleId = owner->getUID();
-    if (!moduleHasTargets(moduleId))
-        return;
-
+    const bool normalized = normalize.load(std::memory_order_relaxed);
     OSCSendRecord record;
-    record.clear();
-    bool fits = true;
-    if (const Trunel* module = parameter->getTrunel())
-        fits = addModulePieces(*module, record);
-    else if (!owner->getName().empty())
-        fits = record.addPiece(owner->getName());
-    fits = fits && record.addPiece(parameter->getName());
-    fits = fits && addValue(*parameter, normalize.load(std::memory_order_relaxed), record);
-    if (fits && (parameter->hasChoices() || parameter->hasAttribute(ParameterAttributes::isDynamicChoice)))
-    {
-        char number[64];
-        fits = record.addTwinText(valueText(*parameter, number, sizeof number));
-    }
-    if (!fits)
-        record.textTwin =
-            parameter->hasChoices() || parameter->hasAttribute(ParameterAttributes::isDynamicChoice);
-    queueForModule(moduleId, record, !fits);
+    queueForModule(owner->getUID(), record,
+                   [&](OSCSendRecord& filled)
+                   {
+                       bool fits = true;
+                       if (const Trunel* module = parameter->getTrunel())
+                           fits = addModulePieces(*module, filled);
+                       else if (!owner->getName().empty())
+                           fits = filled.addPiece(owner->getName());
+                       fits = fits && filled.addPiece(parameter->getName());
+                       fits = fits && addValue(*parameter, normalized, filled);
+                       const bool twin = parameter->hasChoices() ||
+                                         parameter->hasAttribute(ParameterAttributes::isDynamicChoice);
+                       if (twin && fits)
+                       {
+                           char number[64];
+                           fits = filled.addTwinText(valueText(*parameter, number, sizeof number));
+                       }
+                       filled.textTwin = twin;
+                       return fits;
+                   });
 }
 
 void OSCClient::sendMessage(const std::string& moduleId, const std::string& address,
                             const OSCSendArgument* arguments, size_t count)
 {
-    if (!isRunning() || !moduleHasTargets(moduleId))
+    if (!isRunning())
         return;
     OSCSendRecord record;
-    record.clear();
-    const bool fits = record.addAddress(address) && addArguments(arguments, count, record);
-    queueForModule(moduleId, record, !fits);
+    queueForModule(moduleId, record,
+                   [&](OSCSendRecord& filled)
+                   { return filled.addAddress(address) && addArguments(arguments, count, filled); });
 }
 
 void OSCClient::sendModuleMessage(const Trunel& module, const std::string& name,
                                   const OSCSendArgument* arguments, size_t count)
 {
-    const std::string& moduleId = module.getUID();
-    if (!isRunning() || !moduleHasTargets(moduleId))
+    if (!isRunning())
         return;
     OSCSendRecord record;
-    record.clear();
-    const bool fits =
-        addModulePieces(module, record) && record.addPiece(name) && addArguments(arguments, count, record);
-    queueForModule(moduleId, record, !fits);
+    queueForModule(module.getUID(), record,
+                   [&](OSCSendRecord& filled)
+                   {
+                       return addModulePieces(module, filled) && filled.addPiece(name) &&
+                              addArguments(arguments, count, filled);
+                   });
 }
 
 // --- Thread and options ---
@@ -752,7 +740,8 @@ void OSCClient::dropQueued()
             continue;
         }
         control->droppedUnsent.fetch_add(record->datagrams(), std::memory_order_relaxed);
-        releaseEndpoint(record->endpoint);
+        if (record->retire)
+            delete record->endpoint;
         queue.pop();
     }
 }

@@ -11,9 +11,9 @@
 // touches no socket. The sending thread sanitizes the address, writes the
 // bundle with liblo (1024 bytes at most; a longer message is dropped,
 // counted and logged once), hands the monitor its line and sends one
-// datagram per request. A request holds a reference on its target's
-// endpoint, so an endpoint lives until its last request is sent even when
-// the target was removed or changed meanwhile.
+// datagram per request. A removed or changed target's endpoint is retired
+// through the queue behind its last request, so it lives until that request
+// is sent.
 //
 // Settings: "OSC.servers" (the targets), "OSC.client" (1 starts the thread at
 // construction), "OSC.normalizeParameterValuesOut", "OSC.alternateTimestamps".
@@ -49,8 +49,9 @@ class Trunel;
 struct OSCClientControl;
 
 // One open target: its socket bound to a free local port and the address
-// resolved when it was opened. Shared by the target, the published send map
-// and every queued request; the last one to let go closes the socket.
+// resolved when it was opened. Owned by its target; a removed or replaced
+// one is retired through the queue behind its last request, and the
+// consumer deletes it (closing the socket).
 struct OSCTargetEndpoint
 {
     int32_t id = 0;
@@ -62,13 +63,9 @@ struct OSCTargetEndpoint
     int socket = -1;
     sockaddr_in address{};
     OSCClientNetwork* network = nullptr;
-    std::atomic<int32_t> references{1};
 
     ~OSCTargetEndpoint();
 };
-
-void retainEndpoint(OSCTargetEndpoint* endpoint);
-void releaseEndpoint(OSCTargetEndpoint* endpoint);
 
 // One argument of an outgoing message: kind 0 float, 1 text, 2 and 3
 // integer. text stays valid during the call.
@@ -193,7 +190,7 @@ private:
         OSCTargetEndpoint* endpoint = nullptr;
     };
     // The send map as senders read it: entries sorted by module id, each
-    // holding a reference on a sending endpoint.
+    // with a sending endpoint.
     struct SendSnapshot
     {
         struct Entry
@@ -202,7 +199,6 @@ private:
             OSCTargetEndpoint* endpoint;
         };
         std::vector<Entry> entries;
-        ~SendSnapshot();
     };
     struct ReadGuard;
 
@@ -221,10 +217,14 @@ private:
     void replaceSnapshot(SendSnapshot* next);
     void followGroupOf(const std::string& moduleId);
     std::vector<OSCClientWindow*> otherWindows(OSCClientWindow* caller);
-    // Pushes the record to every sending target of the module; an oversized
+    // Fills the record (fill returns false when it does not fit) once the
+    // module is found to have targets, then pushes it to each; an oversized
     // one is only counted.
-    void queueForModule(const std::string& moduleId, const OSCSendRecord& record, bool oversized);
-    bool moduleHasTargets(const std::string& moduleId) const;
+    template <class Fill>
+    void queueForModule(const std::string& moduleId, OSCSendRecord& record, Fill&& fill);
+    // GUI thread, after the endpoint left the target map and the published
+    // send map: frees it once every request queued for it is done.
+    void retireEndpoint(OSCTargetEndpoint* endpoint);
     // Consumer side, the thread ended: drops what is queued.
     void dropQueued();
 

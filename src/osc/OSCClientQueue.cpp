@@ -135,6 +135,7 @@ bool OSCSendQueue::push(const OSCSendRecord& record, OSCTargetEndpoint* endpoint
                 copy.pieces = record.pieces;
                 copy.arguments = record.arguments;
                 copy.textTwin = record.textTwin;
+                copy.retire = record.retire;
                 copy.used = record.used;
                 std::memcpy(copy.bytes, record.bytes, record.used);
                 cell.sequence.store(position + 1, std::memory_order_release);

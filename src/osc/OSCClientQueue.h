@@ -2,7 +2,7 @@
 // The OSC client's requests and the bounded queue that carries them from any
 // thread to the sending thread.
 //
-// A request is a fixed record: the target's endpoint (one reference held),
+// A request is a fixed record: the target's endpoint,
 // the address as pieces (the names of the module, its groups and the
 // parameter, sanitized only when the packet is built) or as one ready
 // address, and the arguments, all copied into the record's bytes. Filling a
@@ -45,6 +45,9 @@ struct OSCSendRecord
     // True: a second message follows the first, under the address with
     // "_str" appended, carrying the zero-terminated text after the arguments.
     bool textTwin = false;
+    // True: no message; the consumer frees the endpoint, whose requests all
+    // came before.
+    bool retire = false;
     uint16_t used = 0;
     char bytes[kBytes];
 
@@ -54,6 +57,7 @@ struct OSCSendRecord
         pieces = 0;
         arguments = 0;
         textTwin = false;
+        retire = false;
         used = 0;
     }
     // Writers of the caller: false when the bytes are used up.
@@ -65,7 +69,7 @@ struct OSCSendRecord
     bool addTwinText(std::string_view text);
 
     // The number of datagrams the record makes.
-    uint32_t datagrams() const { return textTwin ? 2 : 1; }
+    uint32_t datagrams() const { return retire ? 0 : textTwin ? 2 : 1; }
 
 private:
     bool append(const void* data, size_t length);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace zentor
@@ -20,19 +21,21 @@ namespace zentor
 namespace
 {
 
-// Reads the address of the record: the pieces joined and sanitized, or the
-// ready address.
-std::string readAddress(const OSCSendRecord& record, OSCSendRecordReader& reader)
+// Appends the address of the record: the pieces joined and sanitized, or
+// the ready address.
+void readAddress(const OSCSendRecord& record, OSCSendRecordReader& reader, std::string& address)
 {
     if (record.pieces == 0)
-        return reader.text();
-    std::string address;
+    {
+        address += reader.text();
+        return;
+    }
     for (uint16_t piece = 0; piece < record.pieces; ++piece)
     {
         address += '/';
-        address += OSCClient::sanitizeName(reader.text());
+        for (const char* c = reader.text(); *c != 0; ++c)
+            address += std::strchr(" #*,/?[]{}", *c) != nullptr ? '_' : *c;
     }
-    return address;
 }
 
 void skipArguments(const OSCSendRecord& record, OSCSendRecordReader& reader)
@@ -73,18 +76,21 @@ OSCClientControl::~OSCClientControl()
 
 void OSCClientControl::wake()
 {
-    if (!sleeping.exchange(false, std::memory_order_seq_cst))
+    // Ordered after the push: a thread that said it sleeps after this read
+    // sees the record.
+    if (!sleeping.load(std::memory_order_seq_cst) || !sleeping.exchange(false, std::memory_order_seq_cst))
         return;
     const uint64_t one = 1;
     if (wakeDescriptor >= 0)
         (void)!write(wakeDescriptor, &one, sizeof one);
 }
 
-size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps, char* out,
-                            size_t capacity)
+size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps,
+                            std::string& address, char* out, size_t capacity)
 {
     OSCSendRecordReader reader(record);
-    std::string address = readAddress(record, reader);
+    address.clear();
+    readAddress(record, reader, address);
     lo_message message = lo_message_new();
     if (twin)
     {
@@ -124,7 +130,7 @@ std::string outgoingMonitorLine(const OSCSendRecord& record, bool twin)
     OSCSendRecordReader reader(record);
     std::string line = record.endpoint ? record.endpoint->name : std::string();
     line += " : ";
-    line += readAddress(record, reader);
+    readAddress(record, reader, line);
     if (twin)
     {
         skipArguments(record, reader);
@@ -185,8 +191,10 @@ uint32_t OSCClientThread::run()
     {
         if (OSCSendRecord* record = queue.front())
         {
-            sendRecord(*record);
-            releaseEndpoint(record->endpoint);
+            if (record->retire)
+                delete record->endpoint;
+            else
+                sendRecord(*record);
             queue.pop();
             continue;
         }
@@ -223,8 +231,8 @@ void OSCClientThread::sendRecord(const OSCSendRecord& record)
 
 void OSCClientThread::sendOne(const OSCSendRecord& record, bool twin)
 {
-    const size_t length =
-        buildOSCClientPacket(record, twin, control->alternateTimestamps.load(), packet, sizeof packet);
+    const size_t length = buildOSCClientPacket(record, twin, control->alternateTimestamps.load(), address,
+                                               packet, sizeof packet);
     if (length == 0)
     {
         control->droppedOversized.fetch_add(1, std::memory_order_relaxed);

@@ -32,25 +32,28 @@ struct OSCClientControl
 
     OSCSendQueue queue;
     int wakeDescriptor = -1;
-    std::atomic<bool> sleeping{false};
     std::atomic<bool> exitRequested{false};
     // Set by the thread object's destructor.
     std::atomic<bool> done{false};
     std::atomic<bool> alternateTimestamps{false};
     std::atomic<bool> oversizeLogged{false};
 
-    std::atomic<uint64_t> queued{0};
-    std::atomic<uint64_t> sent{0};
+    // Written by the senders.
+    alignas(64) std::atomic<uint64_t> queued{0};
     std::atomic<uint64_t> droppedFull{0};
     std::atomic<uint64_t> droppedOversized{0};
+    // Written by the consumer.
+    alignas(64) std::atomic<uint64_t> sent{0};
     std::atomic<uint64_t> droppedUnsent{0};
+    alignas(64) std::atomic<bool> sleeping{false};
 };
 
 // Builds the datagram of the record's first message (twin false) or of its
 // text twin into out (kPacketBytes); its length, or 0 when the bundle is
 // over the limit. Sending thread.
-size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps, char* out,
-                            size_t capacity);
+// address is scratch space, kept to spare allocations.
+size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps,
+                            std::string& address, char* out, size_t capacity);
 // "<name> : <address> <arguments>", as the monitor shows a sent message.
 std::string outgoingMonitorLine(const OSCSendRecord& record, bool twin);
 
@@ -72,6 +75,7 @@ private:
     void sendOne(const OSCSendRecord& record, bool twin);
 
     std::shared_ptr<OSCClientControl> control;
+    std::string address;
     char packet[1024];
 };
 

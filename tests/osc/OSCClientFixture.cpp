@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace zentor::test
 {
@@ -196,18 +197,24 @@ std::string describeBundle(const std::string& bytes)
     {
         char number[64];
         text += ' ';
+        // liblo's argument words are only 4-byte aligned: read them as bytes.
+        const char* value = reinterpret_cast<const char*>(values[i]);
         if (types[i] == 'f')
         {
-            std::snprintf(number, sizeof number, "%f", double(values[i]->f));
+            float f = 0;
+            std::memcpy(&f, value, sizeof f);
+            std::snprintf(number, sizeof number, "%f", double(f));
             text += number;
         }
         else if (types[i] == 'i')
         {
-            text += std::to_string(values[i]->i);
+            int32_t n = 0;
+            std::memcpy(&n, value, sizeof n);
+            text += std::to_string(n);
         }
         else if (types[i] == 's')
         {
-            text += &values[i]->s;
+            text += value;
         }
     }
     lo_message_free(parsed);

@@ -421,5 +421,59 @@ TEST_F(OSCClientTest, RequestsQueuedForARemovedOrChangedTargetGoOutOnItsOldEndpo
     }
 }
 
+TEST_F(OSCClientTest, ModuleMessagesGoUnderTheirAddressAndOnlyToTheModulesTargets)
+{
+    Receiver receiver;
+    targetFor(receiver, "Synth", *filter);
+    auto* silent = new ParameterModule();
+    silent->applyName("Silent");
+    silent->init(&context, &dsp);
+    voice->addTrunel(silent);
+
+    OSCSendArgument arguments[4];
+    arguments[0].kind = 0;
+    arguments[0].floatValue = 1.5f;
+    arguments[1].kind = 1;
+    arguments[1].text = "hi there";
+    arguments[2].kind = 2;
+    arguments[2].integerValue = -7;
+    arguments[3].kind = 3;
+    arguments[3].integerValue = 60;
+    client().sendMessage(filter->getUID(), "/free/address", arguments, 4);
+    client().sendModuleMessage(*filter, "note on", arguments + 3, 1);
+    client().sendMessage(silent->getUID(), "/free/address", arguments, 4);
+    client().sendModuleMessage(*silent, "note on", arguments + 3, 1);
+    client().sendParameter(&number(*silent, "Level", 1.0));
+    EXPECT_EQ(described(receiver.receiveAll()),
+              (Lines{"/free/address fsii 1.500000 hi there -7 60", "/Voice/Filter_1/note_on i 60"}));
+    EXPECT_EQ(client().counts().queued, 2u);
+}
+
+TEST_F(OSCClientTest, DestroyingTheClientDropsWhatIsQueuedAndClosesEveryEndpoint)
+{
+    Receiver receiver;
+    const int32_t first = targetFor(receiver, "Synth", *filter);
+    int32_t second = 0;
+    ASSERT_TRUE(client().addTarget("Lights", "127.0.0.1", int64_t(receiver.port()), second, nullptr));
+    ASSERT_TRUE(client().addModuleTarget(filter->getUID(), second));
+    Parameter& cutOff = number(*filter, "Cut off", 440.0);
+    network.closeGate();
+    for (int i = 0; i < 8; ++i)
+        client().sendParameter(&cutOff);
+    ASSERT_TRUE(network.waitAtGate());
+    ASSERT_TRUE(client().removeTarget(first, nullptr));
+    std::thread opener(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            network.openGate();
+        });
+    destroyClient();
+    opener.join();
+    EXPECT_EQ(receiver.receiveAll().size(), 1u);
+    EXPECT_TRUE(network.openSockets().empty());
+    EXPECT_EQ(network.closedSockets().size(), 2u);
+}
+
 } // namespace
 } // namespace zentor::test

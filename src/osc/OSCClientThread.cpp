@@ -61,6 +61,11 @@ void logOversizeOnce(OSCClientControl& control)
                    << " bytes was dropped; later ones are only counted";
 }
 
+// After its last request the thread naps this often before it sleeps until
+// woken (at most 2000 ms), so senders in a busy stretch make no system call.
+constexpr uint32_t kNaps = 100;
+constexpr int kNapMilliseconds = 1;
+
 } // namespace
 
 OSCClientControl::OSCClientControl(size_t queueRecords)
@@ -187,10 +192,12 @@ uint32_t OSCClientThread::run()
 {
     logInfo("OSCClientThread::entry()");
     OSCSendQueue& queue = control->queue;
+    uint32_t naps = 0;
     while (!control->exitRequested.load(std::memory_order_acquire))
     {
         if (OSCSendRecord* record = queue.front())
         {
+            naps = 0;
             if (record->retire)
                 delete record->endpoint;
             else
@@ -205,15 +212,23 @@ uint32_t OSCClientThread::run()
             std::this_thread::yield();
             continue;
         }
+        pollfd watched{control->wakeDescriptor, POLLIN, 0};
+        uint64_t count = 0;
+        if (naps < kNaps)
+        {
+            // Short naps first: while sends keep coming, no sender wakes us.
+            ++naps;
+            if (poll(&watched, 1, kNapMilliseconds) > 0)
+                (void)!read(control->wakeDescriptor, &count, sizeof count);
+            continue;
+        }
         control->sleeping.store(true, std::memory_order_seq_cst);
         if (!queue.empty() || control->exitRequested.load(std::memory_order_seq_cst))
         {
             control->sleeping.store(false, std::memory_order_relaxed);
             continue;
         }
-        pollfd watched{control->wakeDescriptor, POLLIN, 0};
         poll(&watched, 1, 2000);
-        uint64_t count = 0;
         (void)!read(control->wakeDescriptor, &count, sizeof count);
         control->sleeping.store(false, std::memory_order_relaxed);
     }

@@ -3,8 +3,9 @@
 //
 // The thread takes each request from the client's queue, builds its bundle
 // with liblo, hands the monitor its line and sends one datagram on the
-// request's endpoint. It sleeps in poll on an eventfd (written by a sender
-// only when the thread said it sleeps) for at most 2000 ms. It looks at its
+// request's endpoint. Out of work, it naps in 1 ms steps for about 100 ms,
+// then sleeps in poll on an eventfd (written by a sender only when the
+// thread said it sleeps) for at most 2000 ms. It looks at its
 // stop flag between requests, so stopping is immediate; it deletes itself
 // when it ends, and its last act is to set done.
 

@@ -3,7 +3,8 @@
 // OSCSendParameterCall: sendParameter of "Cut off" (Filter 1 in Voice, one
 // target) called inside a real-time section, in batches that fit the queue
 // (the sending thread drains it between batches, outside the timing),
-// against copying the same fixed record into a plain ring of records.
+// against copying the same fixed record into a plain ring of records; both
+// timed in the calling thread's processor time.
 // Counters "ns_per_call", "ring_ns_per_call" and "ratio_to_ring" (ours over
 // the ring's; the target is at most 2).
 //
@@ -31,6 +32,7 @@
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,6 +48,15 @@ namespace
 
 using namespace zentor;
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's processor time in nanoseconds: on a loaded machine
+// the calls are not charged for the time the thread waits to run.
+double threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
 
 class BenchModule : public Trunel
 {
@@ -171,21 +182,21 @@ void OSCSendParameterCall(benchmark::State& state)
         rig.waitForDrain();
         {
             RealtimeSection section;
-            const auto begin = Clock::now();
+            const double begin = threadNanoseconds();
             for (int i = 0; i < kBatch; ++i)
                 rig.client->sendParameter(rig.module->cutOff);
-            oursNs += std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+            oursNs += threadNanoseconds() - begin;
         }
         {
             RealtimeSection section;
-            const auto begin = Clock::now();
+            const double begin = threadNanoseconds();
             for (int i = 0; i < kBatch; ++i)
             {
                 ring[size_t(i)] = record;
                 benchmark::DoNotOptimize(ring[size_t(i)].bytes);
             }
             benchmark::ClobberMemory();
-            ringNs += std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+            ringNs += threadNanoseconds() - begin;
         }
         calls += kBatch;
     }

@@ -1,0 +1,39 @@
+#pragma once
+// What the OSC client asks of the network: host-name resolution and IPv4 UDP
+// sockets. The installed one is POSIX (getaddrinfo, socket, bind, sendto);
+// tests install their own to count the calls, to answer look-ups without
+// leaving the machine and to see datagrams meant for other hosts.
+//
+// Targets are opened on the GUI thread; sendTo runs on the sending thread.
+
+#include <netinet/in.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zentor
+{
+
+class OSCClientNetwork
+{
+public:
+    virtual ~OSCClientNetwork() = default;
+    // The first IPv4 address of the host; false when it does not resolve.
+    virtual bool resolve(const std::string& host, in_addr& address) = 0;
+    // A UDP socket, or -1 with errno set.
+    virtual int makeSocket() = 0;
+    // Binds the socket to any local address and port 0; false with errno set.
+    virtual bool bindAnyPort(int socket) = 0;
+    // One datagram; the result of the send.
+    virtual ssize_t sendTo(int socket, const void* bytes, size_t length, const sockaddr_in& to) = 0;
+    virtual void closeSocket(int socket) = 0;
+};
+
+// The POSIX network, installed unless a test installs another.
+OSCClientNetwork& posixOSCClientNetwork();
+// Not owned; null puts the POSIX one back. Install before targets open.
+void setOSCClientNetwork(OSCClientNetwork* network);
+OSCClientNetwork& getOSCClientNetwork();
+
+} // namespace zentor

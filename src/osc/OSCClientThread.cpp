@@ -1,0 +1,263 @@
+#include "osc/OSCClientThread.h"
+
+#include "foundation/Log.h"
+#include "osc/OSCArguments.h"
+#include "osc/OSCClient.h"
+#include "osc/OSCClientNetwork.h"
+#include "osc/OSCMonitor.h"
+
+#include <lo/lo_lowlevel.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace zentor
+{
+
+namespace
+{
+
+// Appends the address of the record: the pieces joined and sanitized, or
+// the ready address.
+void readAddress(const OSCSendRecord& record, OSCSendRecordReader& reader, std::string& address)
+{
+    if (record.pieces == 0)
+    {
+        address += reader.text();
+        return;
+    }
+    for (uint16_t piece = 0; piece < record.pieces; ++piece)
+    {
+        address += '/';
+        for (const char* c = reader.text(); *c != 0; ++c)
+            address += std::strchr(" #*,/?[]{}", *c) != nullptr ? '_' : *c;
+    }
+}
+
+void skipArguments(const OSCSendRecord& record, OSCSendRecordReader& reader)
+{
+    for (uint16_t argument = 0; argument < record.arguments; ++argument)
+    {
+        const char tag = reader.tag();
+        if (tag == OSCSendFloat)
+            reader.floatValue();
+        else if (tag == OSCSendInteger)
+            reader.integerValue();
+        else
+            reader.text();
+    }
+}
+
+void logOversizeOnce(OSCClientControl& control)
+{
+    if (control.droppedOversized.load(std::memory_order_relaxed) == 0 ||
+        control.oversizeLogged.exchange(true, std::memory_order_relaxed))
+        return;
+    logErrorLine() << "OSCClient: a message longer than " << OSCClient::kPacketBytes
+                   << " bytes was dropped; later ones are only counted";
+}
+
+// After its last request the thread naps this often before it sleeps until
+// woken (at most 2000 ms), so senders in a busy stretch make no system call.
+constexpr uint32_t kNaps = 100;
+constexpr int kNapMilliseconds = 1;
+
+} // namespace
+
+OSCClientControl::OSCClientControl(size_t queueRecords)
+    : queue(queueRecords), wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+OSCClientControl::~OSCClientControl()
+{
+    if (wakeDescriptor >= 0)
+        close(wakeDescriptor);
+}
+
+void OSCClientControl::wake()
+{
+    // Ordered after the push: a thread that said it sleeps after this read
+    // sees the record.
+    if (!sleeping.load(std::memory_order_seq_cst) || !sleeping.exchange(false, std::memory_order_seq_cst))
+        return;
+    const uint64_t one = 1;
+    if (wakeDescriptor >= 0)
+        (void)!write(wakeDescriptor, &one, sizeof one);
+}
+
+size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps,
+                            std::string& address, char* out, size_t capacity)
+{
+    OSCSendRecordReader reader(record);
+    address.clear();
+    readAddress(record, reader, address);
+    lo_message message = lo_message_new();
+    if (twin)
+    {
+        skipArguments(record, reader);
+        address += "_str";
+        lo_message_add_string(message, reader.text());
+    }
+    else
+    {
+        for (uint16_t argument = 0; argument < record.arguments; ++argument)
+        {
+            const char tag = reader.tag();
+            if (tag == OSCSendFloat)
+                lo_message_add_float(message, reader.floatValue());
+            else if (tag == OSCSendInteger)
+                lo_message_add_int32(message, reader.integerValue());
+            else
+                lo_message_add_string(message, reader.text());
+        }
+    }
+    lo_timetag time{0, alternateTimestamps ? 1u : 0u};
+    lo_bundle bundle = lo_bundle_new(time);
+    lo_bundle_add_message(bundle, address.c_str(), message);
+    size_t written = 0;
+    if (lo_bundle_length(bundle) <= capacity)
+    {
+        size_t size = 0;
+        if (lo_bundle_serialise(bundle, out, &size) != nullptr)
+            written = size;
+    }
+    lo_bundle_free_recursive(bundle);
+    return written;
+}
+
+std::string outgoingMonitorLine(const OSCSendRecord& record, bool twin)
+{
+    OSCSendRecordReader reader(record);
+    std::string line = record.endpoint ? record.endpoint->name : std::string();
+    line += " : ";
+    readAddress(record, reader, line);
+    if (twin)
+    {
+        skipArguments(record, reader);
+        line += "_str ";
+        line += reader.text();
+        return line;
+    }
+    for (uint16_t argument = 0; argument < record.arguments; ++argument)
+    {
+        const char tag = reader.tag();
+        char number[32];
+        line += ' ';
+        if (tag == OSCSendFloat)
+        {
+            std::snprintf(number, sizeof number, "%f", double(reader.floatValue()));
+            line += number;
+        }
+        else if (tag == OSCSendInteger)
+        {
+            std::snprintf(number, sizeof number, "%d", reader.integerValue());
+            line += number;
+        }
+        else
+        {
+            line += reader.text();
+        }
+    }
+    return line;
+}
+
+OSCClientThread::OSCClientThread(std::shared_ptr<OSCClientControl> control) : control(std::move(control))
+{
+    logInfo("OSCClientThread::OSCClientThread()");
+    setPriority(50);
+}
+
+OSCClientThread::~OSCClientThread()
+{
+    logInfo("OSCClientThread::~OSCClientThread()");
+    control->done.store(true, std::memory_order_release);
+}
+
+void OSCClientThread::die(OSCClientControl& control)
+{
+    logInfo("OSCClientThread::die() in");
+    control.exitRequested.store(true, std::memory_order_seq_cst);
+    const uint64_t one = 1;
+    if (control.wakeDescriptor < 0 || write(control.wakeDescriptor, &one, sizeof one) != sizeof one)
+        logError("OSCClientThread::die: could not wake the thread");
+    logInfo("OSCClientThread::die() out");
+}
+
+uint32_t OSCClientThread::run()
+{
+    logInfo("OSCClientThread::entry()");
+    OSCSendQueue& queue = control->queue;
+    uint32_t naps = 0;
+    while (!control->exitRequested.load(std::memory_order_acquire))
+    {
+        if (OSCSendRecord* record = queue.front())
+        {
+            naps = 0;
+            if (record->retire)
+                delete record->endpoint;
+            else
+                sendRecord(*record);
+            queue.pop();
+            continue;
+        }
+        logOversizeOnce(*control);
+        // A sender claimed a cell and is filling it.
+        if (!queue.empty())
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        pollfd watched{control->wakeDescriptor, POLLIN, 0};
+        uint64_t count = 0;
+        if (naps < kNaps)
+        {
+            // Short naps first: while sends keep coming, no sender wakes us.
+            ++naps;
+            if (poll(&watched, 1, kNapMilliseconds) > 0)
+                (void)!read(control->wakeDescriptor, &count, sizeof count);
+            continue;
+        }
+        control->sleeping.store(true, std::memory_order_seq_cst);
+        if (!queue.empty() || control->exitRequested.load(std::memory_order_seq_cst))
+        {
+            control->sleeping.store(false, std::memory_order_relaxed);
+            continue;
+        }
+        poll(&watched, 1, 2000);
+        (void)!read(control->wakeDescriptor, &count, sizeof count);
+        control->sleeping.store(false, std::memory_order_relaxed);
+    }
+    logOversizeOnce(*control);
+    logInfo("OSCClientThread exited");
+    return 0;
+}
+
+void OSCClientThread::sendRecord(const OSCSendRecord& record)
+{
+    sendOne(record, false);
+    if (record.textTwin)
+        sendOne(record, true);
+}
+
+void OSCClientThread::sendOne(const OSCSendRecord& record, bool twin)
+{
+    const size_t length = buildOSCClientPacket(record, twin, control->alternateTimestamps.load(), address,
+                                               packet, sizeof packet);
+    if (length == 0)
+    {
+        control->droppedOversized.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (oscMonitorCollects())
+        OSCMonitor::instance().addOutgoing(outgoingMonitorLine(record, twin));
+    OSCTargetEndpoint& endpoint = *record.endpoint;
+    endpoint.network->sendTo(endpoint.socket, packet, length, endpoint.address);
+    control->sent.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace zentor

@@ -6,19 +6,46 @@
 #include "canvas/commands/ChangeGroupCommand.h"
 #include "canvas/commands/ReplaceTrunelCommand.h"
 #include "foundation/Log.h"
+#include "foundation/Singleton.h"
+#include "media/MediaPool.h"
+#include "serialization/PatchServices.h"
 
 namespace zentor
 {
 
+namespace
+{
+// The patch files' door to the media pool.
+class PoolForPatches : public PatchMediaPool
+{
+public:
+    void getAllPaths(std::vector<std::string>& out) override
+    {
+        Singleton<MediaPool>::instance().getAllPaths(out);
+    }
+    int32_t load(const std::string& path) override { return Singleton<MediaPool>::instance().load(path); }
+};
+PoolForPatches poolForPatches;
+} // namespace
+
 AppInstanceServices::AppInstanceServices(const ApplicationState& state) : state(state)
 {
     setInstanceServices(this);
+    PatchServices services = getPatchServices();
+    services.mediaPool = &poolForPatches;
+    setPatchServices(services);
 }
 
 AppInstanceServices::~AppInstanceServices()
 {
     if (getInstanceServices() == this)
         setInstanceServices(nullptr);
+    if (getPatchServices().mediaPool == &poolForPatches)
+    {
+        PatchServices services = getPatchServices();
+        services.mediaPool = nullptr;
+        setPatchServices(services);
+    }
 }
 
 std::unique_ptr<InstanceDocument> AppInstanceServices::createDocument(TrunelInstance& instance)
@@ -54,7 +81,7 @@ void AppInstanceServices::showError(const std::string& text, int kind, int)
 
 void AppInstanceServices::loadMediaFile(const std::string& path)
 {
-    logInfo("loadMediaFile: no media pool for " + path);
+    Singleton<MediaPool>::instance().load(path);
 }
 
 bool AppInstanceServices::applyIOChange(Trunel*)

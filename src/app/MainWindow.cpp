@@ -30,6 +30,7 @@
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
+#include "media/MediaPool.h"
 #include "model/TrunelGroup.h"
 #include "platform/shell/ShellOpen.h"
 
@@ -826,7 +827,7 @@ void TrunelMainWindow::mediaPoolLoad(const std::string& path)
 
 void TrunelMainWindow::mediaPoolUnload(const std::string& path)
 {
-    logErrorLine() << "No media pool to unload " << path;
+    Singleton<MediaPool>::instance().unload(path);
 }
 
 // --- Offline mode, system messages, slave status ---

@@ -74,7 +74,7 @@ public:
 class PoolOfToday : public MediaPoolService
 {
 public:
-    void buildFileTypeList() override { Singleton<MediaPool>::instance(); }
+    void buildFileTypeList() override { Singleton<MediaPool>::instance().buildFileTypeList(); }
     void close() override { Singleton<MediaPool>::destroy(); }
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sndfile.h>
 
@@ -74,6 +75,38 @@ void writeKtest(const std::string& path, int32_t sampleRate, int32_t channels, i
 bool runSox(const std::string& arguments)
 {
     return std::system(("sox " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<uint8_t> pvocBytes(const PvocHeader& header, const std::vector<float>& data, bool bigEndian)
+{
+    std::vector<uint8_t> bytes;
+    const auto put = [&](uint32_t value)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            bytes.push_back(uint8_t(value >> (bigEndian ? 24 - 8 * k : 8 * k)));
+    };
+    const auto bits = [](float value)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    for (uint32_t field :
+         {uint32_t(header.magic), 56u, uint32_t(header.dataBytes), uint32_t(header.dataFormat),
+          bits(header.sampleRate), 1u, uint32_t(header.frameSize), uint32_t(header.frameSize / 4),
+          uint32_t(header.frameBytes), uint32_t(header.frameFormat), bits(0.0f), bits(header.sampleRate / 2),
+          uint32_t(header.frequencyFormat)})
+        put(field);
+    bytes.insert(bytes.end(), {'f', 'r', 'e', 'e'});
+    for (float value : data)
+        put(bits(value));
+    return bytes;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 } // namespace zentor::test

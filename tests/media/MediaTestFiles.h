@@ -41,4 +41,20 @@ void writeKtest(const std::string& path, int32_t sampleRate, int32_t channels, i
 // Runs sox with the arguments; true when it succeeded.
 bool runSox(const std::string& arguments);
 
+// A phase-vocoder analysis file's header fields, as written.
+struct PvocHeader
+{
+    int32_t magic = 517730;
+    int32_t dataBytes = 0;
+    int32_t dataFormat = 36;
+    float sampleRate = 44100.0f;
+    int32_t frameSize = 1024;
+    int32_t frameBytes = 4104;
+    int32_t frameFormat = 7;
+    int32_t frequencyFormat = 1;
+};
+// The 56-byte header and the floats, every 4-byte field in the byte order asked.
+std::vector<uint8_t> pvocBytes(const PvocHeader& header, const std::vector<float>& data, bool bigEndian);
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
 } // namespace zentor::test

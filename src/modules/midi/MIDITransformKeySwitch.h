@@ -17,8 +17,8 @@
 // tracker, the pedals and the current channel belong to process.
 
 #include "foundation/Mutex.h"
+#include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
-#include "modules/midi/MIDINoteMonitor.h"
 
 #include <atomic>
 #include <cstdint>

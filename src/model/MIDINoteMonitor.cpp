@@ -1,4 +1,4 @@
-#include "modules/midi/MIDINoteMonitor.h"
+#include "model/MIDINoteMonitor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,214 @@
+#include "media/PVOCFile.h"
+
+#include "foundation/AlignedMemory.h"
+#include "foundation/Log.h"
+#include "foundation/Singleton.h"
+#include "foundation/TextConversions.h"
+#include "foundation/Translation.h"
+#include "media/MediaPool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace zentor
+{
+
+namespace
+{
+// Header fields, by their byte offset / 4.
+enum Field
+{
+    Magic = 0,
+    DataBytes = 2,
+    DataFormat = 3,
+    SampleRate = 4,
+    FrameSize = 6,
+    FrameBytes = 8,
+    FrameFormat = 9,
+    FrequencyFormat = 12,
+    FieldCount = 13
+};
+
+constexpr int32_t kFloatData = 36;
+constexpr int32_t kPairFrames = 7;
+constexpr int32_t kLinearFrequencies = 1;
+
+uint32_t reversed(uint32_t value)
+{
+    return value >> 24 | (value >> 8 & 0xFF00) | (value << 8 & 0xFF0000) | value << 24;
+}
+
+uint32_t word(const uint8_t* bytes)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+float asFloat(uint32_t bits)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+bool refuse(const std::string& text)
+{
+    logError(text);
+    return false;
+}
+
+MediaInfoRow row(int32_t column, const char* label, int32_t kind, const std::string& text)
+{
+    MediaInfoRow made;
+    made.column = column;
+    made.label = translate(label);
+    made.kind = kind;
+    made.text = text;
+    if (kind == MediaInfoRow::kText)
+        made.sortText = text;
+    return made;
+}
+} // namespace
+
+PVOCFile::PVOCFile(std::string filePath) : path(std::move(filePath)) {}
+
+PVOCFile::~PVOCFile()
+{
+    release();
+}
+
+void PVOCFile::release()
+{
+    alignedFree(amplitudes);
+    alignedFree(frequencies);
+    amplitudes = frequencies = nullptr;
+    amplitudeFrames.clear();
+    frequencyFrames.clear();
+    numFrames = 0;
+}
+
+bool PVOCFile::load()
+{
+    release();
+    if (path.empty())
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return refuse("Unable to load " + path);
+    in.seekg(0, std::ios::end);
+    const int64_t fileBytes = int64_t(in.tellg());
+    in.seekg(0, std::ios::beg);
+    uint8_t header[kHeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(header), kHeaderBytes);
+    const int64_t headerRead = in.gcount();
+
+    const uint32_t magic = headerRead >= 4 ? word(header) : 0;
+    bool bigEndian = false;
+    if (magic == uint32_t(kCSoundMagic))
+        logInfo("CSound file!");
+    else if (magic == uint32_t(kSoundHackMagic))
+        logInfo("SoundHack file!");
+    else if (reversed(magic) == uint32_t(kCSoundMagic) || reversed(magic) == uint32_t(kSoundHackMagic))
+        bigEndian = true;
+    else
+        return refuse("This is neither a CSound PVOC or SoundHack file!");
+    if (headerRead < kHeaderBytes)
+        return refuse("PVOC header cut short: " + std::to_string(headerRead) + " of 56 bytes in " + path);
+
+    uint32_t fields[FieldCount];
+    for (int32_t k = 0; k < FieldCount; ++k)
+        fields[k] = bigEndian ? reversed(word(header + 4 * k)) : word(header + 4 * k);
+    const auto field = [&](Field which) { return int32_t(fields[which]); };
+
+    if (field(FrameFormat) != kPairFrames)
+        return refuse("Trunel currently only Supports PVA_PVOC frame format");
+    if (field(DataFormat) != kFloatData)
+        return refuse("Trunel currently only Supports PVA_FLOAT data format");
+    if (field(FrequencyFormat) != kLinearFrequencies)
+        return refuse("Trunel currently only Supports PVA_LIN freq format");
+    const int32_t frameSize = field(FrameSize);
+    if (frameSize <= 0)
+        return refuse("PVOC frame size must be above 0, not " + std::to_string(frameSize));
+    const int32_t frameBytes = field(FrameBytes);
+    if (frameBytes <= 0)
+        return refuse("PVOC bytes per frame must be above 0, not " + std::to_string(frameBytes));
+    const int64_t available = fileBytes - kHeaderBytes;
+    const int64_t dataBytes = field(DataBytes) < 0 ? available : field(DataBytes);
+    if (dataBytes > available)
+        return refuse("PVOC data size " + std::to_string(dataBytes) + " reaches past the end of the file (" +
+                      std::to_string(available) + " bytes)");
+    const int64_t frames = dataBytes / frameBytes;
+    const int64_t bins = frameSize / 2;
+    const int64_t pairBytes = (bins + 1) * 8;
+    if (frames * pairBytes > dataBytes)
+        return refuse("PVOC frames reach past the data: " + std::to_string(frames) +
+                      " frames of frame size " + std::to_string(frameSize) + " need " +
+                      std::to_string(frames * pairBytes) + " bytes, data size " + std::to_string(dataBytes));
+    if (frames * std::max<int64_t>(bins, 1) > kMaxValues)
+        return refuse("PVOC arrays of " + std::to_string(frames) + " frames of frame size " +
+                      std::to_string(frameSize) + " are above " + std::to_string(kMaxValues) + " values");
+
+    std::vector<uint8_t> data(size_t(frames * pairBytes));
+    in.seekg(kHeaderBytes, std::ios::beg);
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    if (in.gcount() != std::streamsize(data.size()))
+        return refuse("Unable to load " + path);
+
+    const size_t values = size_t(frames * bins);
+    if (values > 0)
+    {
+        amplitudes = static_cast<float*>(alignedAlloc(values * sizeof(float)));
+        frequencies = static_cast<float*>(alignedAlloc(values * sizeof(float)));
+        if (!amplitudes || !frequencies)
+        {
+            release();
+            return refuse("Unable to load " + path + ": out of memory");
+        }
+    }
+    const float scale = 1.0f / float(frameSize);
+    const uint8_t* at = data.data();
+    for (int64_t frame = 0; frame < frames; ++frame)
+    {
+        float* amplitude = amplitudes + frame * bins;
+        float* frequency = frequencies + frame * bins;
+        amplitudeFrames.push_back(amplitude);
+        frequencyFrames.push_back(frequency);
+        for (int64_t bin = 0; bin < bins; ++bin, at += 8)
+        {
+            const uint32_t a = word(at), f = word(at + 4);
+            amplitude[bin] = asFloat(bigEndian ? reversed(a) : a) * scale;
+            frequency[bin] = asFloat(bigEndian ? reversed(f) : f);
+        }
+        at += 8;
+    }
+    fftSize = frameSize;
+    sampleRate = asFloat(fields[SampleRate]);
+    numFrames = int32_t(frames);
+    return true;
+}
+
+void PVOCFile::getInfoColumns(std::vector<std::string>& columns)
+{
+    for (const char* label : {"File", "Filename", "Sample Rate", "FFT Size", "Number of frames"})
+        columns.push_back(translate(label));
+}
+
+void PVOCFile::getInfo(std::vector<MediaInfoRow>& rows)
+{
+    rows.push_back(row(0, "File", MediaInfoRow::kText, path));
+    rows.push_back(row(1, "Filename", MediaInfoRow::kText, Singleton<MediaPool>::instance().getName(path)));
+    MediaInfoRow rate = row(2, "Sample Rate", MediaInfoRow::kReal, doubleToString(sampleRate));
+    rate.realValue = sampleRate;
+    rows.push_back(rate);
+    MediaInfoRow size = row(3, "FFT Size", MediaInfoRow::kInteger, std::to_string(fftSize));
+    size.intValue = fftSize;
+    rows.push_back(size);
+    MediaInfoRow count = row(4, "Number of frames", MediaInfoRow::kInteger, std::to_string(numFrames));
+    count.intValue = numFrames;
+    rows.push_back(count);
+}
+
+} // namespace zentor

@@ -225,14 +225,9 @@ void OSCServer::removeModuleMethod(const std::string& moduleId, const std::strin
     if (!module)
         return;
     OSCAddressRecords& book = addressRecords();
-    OSCContainer* container = root;
-    if (module->getParentGroup())
-    {
-        auto it = book.containerOfModule.find(moduleId);
-        if (it == book.containerOfModule.end())
-            return;
-        container = it->second;
-    }
+    // By the records: a module taken out of its group has no parent any more.
+    auto it = book.containerOfModule.find(moduleId);
+    OSCContainer* container = it == book.containerOfModule.end() ? root : it->second;
     {
         ScopedLock hold(lock);
         if (!hasHandlerFor(container, name, static_cast<OSCCallback*>(module)))

@@ -200,7 +200,13 @@ TEST_F(OSCParameterValues, OscsendDrivesTheRunningServerAndWritesNothingOutside)
         EXPECT_TRUE(waitUntil([&] { return barrier.count.load() > before; }, std::chrono::seconds(10)));
     };
 
-    Parameter* level = writer->getParameter(KnobModule::Level);
+    // Read under the server lock, which the receiving thread holds while it
+    // handles a message: the reads and its writes stay ordered.
+    const auto locked = [&](auto read, int32_t id)
+    {
+        ScopedLock hold(server().getLock());
+        return read(writer->getParameter(id));
+    };
     const struct
     {
         const char* type;
@@ -211,16 +217,16 @@ TEST_F(OSCParameterValues, OscsendDrivesTheRunningServerAndWritesNothingOutside)
     for (const auto& row : levels)
     {
         send("/G/Writer/Level", row.type, row.value);
-        EXPECT_DOUBLE_EQ(valueOf(level), row.after) << row.type << " " << row.value;
+        EXPECT_DOUBLE_EQ(locked(valueOf, KnobModule::Level), row.after) << row.type << " " << row.value;
     }
     send("/G/Writer/Gain", "f", "-6");
-    EXPECT_NEAR(valueOf(writer->getParameter(KnobModule::Gain)), 0.501187, 1e-6);
+    EXPECT_NEAR(locked(valueOf, KnobModule::Gain), 0.501187, 1e-6);
 
     std::filesystem::create_directories(home.path() + "/Zentor/Trunel/recordings");
     const std::set<std::string> before = listing(home.path());
     for (const char* escape : {"../../.bashrc", "../../../.bashrc", "/tmp/trunel-escape.txt"})
         send("/G/Writer/File", "s", escape);
-    EXPECT_EQ(textOf(writer->getParameter(KnobModule::File)), "");
+    EXPECT_EQ(locked(textOf, KnobModule::File), "");
     EXPECT_EQ(listing(home.path()), before);
     EXPECT_FALSE(std::filesystem::exists("/tmp/trunel-escape.txt"));
 

@@ -50,6 +50,8 @@ TEST(OSCStartup, TheServerAnswersCommandsAndAFloodLeavesAtMostSixtyFourWaiting)
 {
     test::TempSettings settings;
     test::TempFolder folder;
+    // Made before the server's thread logs into it.
+    test::LogCapture log;
     clearStartupOptions();
     ASSERT_TRUE(loadStartupOptionsFile(folder.write("options.ini", "OSCServerPort = 0\n")));
     ASSERT_TRUE(Prefs::writeInt("OSC.server", 1));
@@ -73,7 +75,6 @@ TEST(OSCStartup, TheServerAnswersCommandsAndAFloodLeavesAtMostSixtyFourWaiting)
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const auto send = [&](const std::string& bytes)
     { sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to); };
-    test::LogCapture log;
     for (int i = 0; i < 100; ++i)
         send(intMessage("/play"));
     send(intMessage("/barrier"));

@@ -23,7 +23,7 @@ OSCServer* runningServer()
 
 void OSCParameterSink::sendParameter(Parameter* parameter)
 {
-    // The OSC client sends it to the module's targets here.
+    // OSC client: OSCClient::sendParameter(parameter) sends it to the module's targets here.
     (void)parameter;
 }
 

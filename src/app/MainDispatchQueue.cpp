@@ -64,8 +64,25 @@ void MainDispatchQueue::post(const DispatchEvent& event)
     added.push_back(event);
 }
 
+bool MainDispatchQueue::postFromNetwork(const DispatchEvent& event)
+{
+    ScopedLock hold(addLock);
+    if (networkPending >= kMaxNetworkPending)
+    {
+        networkDropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    ++networkPending;
+    added.push_back(event);
+    added.back().fromNetwork = true;
+    return true;
+}
+
 void MainDispatchQueue::onGuiIdle(double)
 {
+    if (const uint64_t dropped = networkDropped.exchange(0, std::memory_order_relaxed))
+        logErrorLine() << "MainDispatchQueue: " << dropped << " OSC commands dropped (" << kMaxNetworkPending
+                       << " were waiting)";
     if (busy)
         return;
     busy = true;
@@ -86,6 +103,11 @@ void MainDispatchQueue::onGuiIdle(double)
     {
         const DispatchEvent event = work.front();
         work.pop_front();
+        if (event.fromNetwork)
+        {
+            ScopedLock hold(addLock);
+            --networkPending;
+        }
         execute(event);
     }
 }

@@ -9,6 +9,8 @@
 #include "foundation/Mutex.h"
 #include "foundation/Singleton.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -38,6 +40,8 @@ struct DispatchEvent
     int32_t kind = 0;
     // Zero-terminated; for SetOffline the first byte is 1 (offline) or 0.
     char text[kTextSize] = {};
+    // Posted with postFromNetwork.
+    bool fromNetwork = false;
 
     // The text is cut to kTextSize - 1 bytes; the rest is cleared.
     static DispatchEvent make(int32_t kind, const std::string& text = std::string());
@@ -57,6 +61,11 @@ public:
 
     // Any thread.
     void post(const DispatchEvent& event);
+    // Any thread: a record of a command from the network (OSC). At most
+    // kMaxNetworkPending of them wait at once; the rest are dropped (false)
+    // and counted, and the next idle pass logs the count in one line.
+    static constexpr size_t kMaxNetworkPending = 64;
+    bool postFromNetwork(const DispatchEvent& event);
 
     // GUI thread. The main window, or null when there is none (not owned).
     void setTarget(DispatchTarget* target) { this->target = target; }
@@ -75,6 +84,9 @@ private:
     std::deque<DispatchEvent> added;
     Mutex addLock;
     DispatchTarget* target = nullptr;
+    // Network records posted and not run yet; changed under addLock.
+    size_t networkPending = 0;
+    std::atomic<uint64_t> networkDropped{0};
 };
 
 } // namespace zentor

@@ -27,11 +27,16 @@ public:
     virtual void forget() = 0;
 };
 
+class TrunelInstance;
+
 class OSCService
 {
 public:
     virtual ~OSCService() = default;
     virtual void startServer() = 0;
+    // The running instance whose play state the commands read; null before
+    // it exists and before it is deleted.
+    virtual void instanceChanged(TrunelInstance* instance) { (void)instance; }
     virtual void createMonitor() = 0;
     // Each does nothing when its singleton was never made.
     virtual void closeClient() = 0;
@@ -93,8 +98,9 @@ struct ShellServices
 };
 
 // The program's services of today: the stand-ins above, the real media pool
-// singleton behind the media pool service, the streaming thread, and the
-// audio-file front with both libraries loaded at run time.
+// singleton behind the media pool service, the streaming thread, the OSC
+// server (app/OSCStartup.h), and the audio-file front with both libraries
+// loaded at run time.
 ShellServices makeStandInShellServices();
 
 } // namespace zentor

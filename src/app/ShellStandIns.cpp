@@ -5,6 +5,7 @@
 #include "app/ShellServices.h"
 
 #include "app/DiskLoad.h"
+#include "app/OSCStartup.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -42,16 +43,6 @@ public:
         Streamer* streamer = Streamer::get();
         return streamer ? streamer->getLoad() : 0.0f;
     }
-};
-
-class StandInOSC : public OSCService
-{
-public:
-    void startServer() override {}
-    void createMonitor() override {}
-    void closeClient() override {}
-    void closeServer() override {}
-    void closeMonitor() override {}
 };
 
 class StandInMixer : public MixerManagerService
@@ -101,7 +92,7 @@ ShellServices makeStandInShellServices()
 {
     ShellServices services;
     services.streamer = std::make_unique<StreamerService>();
-    services.osc = std::make_unique<StandInOSC>();
+    services.osc = makeOSCService();
     services.mixer = std::make_unique<StandInMixer>();
     services.hid = std::make_unique<StandInHID>();
     services.mediaPool = std::make_unique<PoolOfToday>();

@@ -316,6 +316,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     setProgressWindowService(progressWindows.get());
     application.instance = new TrunelInstance();
     application.instance->init(application.sampleRate, application.blockSize, application.fileToOpen, true);
+    services.osc->instanceChanged(application.instance);
     logInfo(kHyphens);
 
     // 38 to 46. The main window.
@@ -419,6 +420,7 @@ void TrunelAppShell::onExit()
     clearStartupOptions();
     if (application.instance)
     {
+        services.osc->instanceChanged(nullptr);
         delete application.instance;
         application.instance = nullptr;
     }

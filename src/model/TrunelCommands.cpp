@@ -6,21 +6,20 @@
 // the OSC server's thread: apart from the user-range methods, which act at
 // once, they only post commands.
 //
-// A presets file named in an OSC message comes from the network. Unless the
-// user allows it ("OSC.allowAnyPresetPath" = 1), such a path must be relative
-// and free of ".." and is taken inside the presets folders: the per-user one
-// for saving, the per-user one and then the program's one for loading. Links
-// are resolved before the check, so none inside a folder leads out of it,
-// and a final link is refused. The command is posted with the resolved path,
-// so the GUI thread never sees the peer's own text.
+// A presets file named in an OSC message comes from the network: it is kept
+// inside the presets folders (foundation/SenderPaths.h), the per-user one
+// for saving, the per-user one and then the program's one for loading,
+// unless the user allows any path ("OSC.allowAnyPresetPath" = 1). The
+// command is posted with the resolved path, so the GUI thread never sees the
+// peer's own text.
 
 #include "model/Trunel.h"
 
 #include "engine/InstanceEvent.h"
 #include "foundation/Constants.h"
-#include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/SenderPaths.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
 #include "model/EditorHost.h"
@@ -29,14 +28,7 @@
 #include "model/ParameterServices.h"
 #include "model/PresetFileService.h"
 #include "model/TrunelGroup.h"
-#include "platform/paths/XdgPaths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace zentor
@@ -47,121 +39,10 @@ namespace
 
 constexpr char kEditorCommandPrefix[] = "UI_";
 constexpr char kContainerPresetAdd[] = "CONTAINER_Preset_Add";
-constexpr char kPresetsFolderName[] = "presets";
 
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-std::string userPresetsFolder()
-{
-    return platform::trunelUserDataFolder() + "/" + kPresetsFolderName;
-}
-
-std::string programPresetsFolder()
-{
-    std::string base;
-    Prefs::readString(SettingsKeys::Application_baseDir_x64, &base);
-    return base.empty() ? std::string() : base + "/" + kPresetsFolderName;
-}
-
-bool anyPresetPathAllowed()
-{
-    int32_t allowed = SettingsDefaults::OSC_allowAnyPresetPath;
-    Prefs::readInt(SettingsKeys::OSC_allowAnyPresetPath, &allowed);
-    return allowed == 1;
-}
-
-// Whether the deepest folder of the path that exists lies in the folder, its
-// links followed: folders made below it then lie there too.
-bool existingPartLiesIn(const std::string& path, const std::string& realFolder)
-{
-    std::string part = path;
-    while (true)
-    {
-        const std::string real = realPathOf(part);
-        if (!real.empty())
-            return liesIn(real, realFolder);
-        const size_t slash = part.rfind('/');
-        if (slash == std::string::npos || slash == 0)
-            return false;
-        part.erase(slash);
-    }
-}
-
-// The path below a folder with every link resolved, or empty when it leads
-// outside the folder: its own folder's real path must lie in the folder's,
-// and its last piece, when it exists, must be a regular file and no link
-// (opened without following one, so the check and the later open see the
-// same thing unless the folder changes in between).
-std::string resolveInFolder(const std::string& folder, const std::string& relative)
-{
-    const std::string realFolder = realPathOf(folder);
-    const std::string joined = folder + "/" + relative;
-    const size_t slash = joined.rfind('/');
-    const std::string name = joined.substr(slash + 1);
-    const std::string realParent = realPathOf(joined.substr(0, slash));
-    if (name.empty() || name == "." || realParent.empty() || !liesIn(realParent, realFolder))
-        return std::string();
-    const std::string resolved = realParent + "/" + name;
-    const int descriptor = ::open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno == ENOENT ? resolved : std::string();
-    struct stat status = {};
-    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(descriptor);
-    return regular ? resolved : std::string();
-}
-
-// The path a presets command may use for a path taken from a message, or
-// an empty text when it is refused.
-std::string confinePresetPath(const std::string& path, bool saving)
-{
-    if (anyPresetPathAllowed())
-        return path;
-    if (!isConfinablePath(path))
-    {
-        logErrorLine() << "OSC presets path refused (it must lie inside the presets folders): " << path;
-        return std::string();
-    }
-    const std::string userFolder = userPresetsFolder();
-    std::string resolved;
-    if (saving)
-    {
-        platform::makeFolders(userFolder);
-        const std::string target = userFolder + "/" + path;
-        const std::string targetFolder = target.substr(0, target.rfind('/'));
-        if (existingPartLiesIn(targetFolder, realPathOf(userFolder)))
-        {
-            platform::makeFolders(targetFolder);
-            resolved = resolveInFolder(userFolder, path);
-        }
-    }
-    else
-    {
-        resolved = resolveInFolder(userFolder, path);
-        const std::string programFolder = programPresetsFolder();
-        if ((resolved.empty() || !fileExists(resolved)) && !programFolder.empty())
-        {
-            const std::string inProgram = resolveInFolder(programFolder, path);
-            if (!inProgram.empty() && fileExists(inProgram))
-                resolved = inProgram;
-        }
-    }
-    if (resolved.empty())
-    {
-        logErrorLine()
-            << "OSC presets path refused (it leads to no regular file inside the presets folders): " << path;
-        return std::string();
-    }
-    // A cut path could name a file elsewhere.
-    if (resolved.size() >= InstanceEvent::secondTextOffset)
-    {
-        logErrorLine() << "OSC presets path refused (too long): " << path;
-        return std::string();
-    }
-    return resolved;
 }
 
 } // namespace
@@ -334,7 +215,8 @@ void Trunel::oscCallback(const std::string& address, const OSCArgumentList& argu
         if (!firstIsText)
             return;
         const bool saving = method == TrunelCommands::presets_save;
-        const std::string path = confinePresetPath(arguments[0].text, saving);
+        const std::string path = confineSenderPath(arguments[0].text, SenderFileKind::Presets, saving,
+                                                   InstanceEvent::secondTextOffset - 1);
         if (!path.empty())
             postCommand(stringCommand(method.c_str()), path);
     }

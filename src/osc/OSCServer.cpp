@@ -96,6 +96,7 @@ void OSCServer::stop()
     endThread();
     running.store(false, std::memory_order_release);
     ScopedLock hold(lock);
+    forgetAddressRecords();
     destroyAddressSpace();
     root = nullptr;
 }

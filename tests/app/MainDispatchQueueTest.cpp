@@ -219,6 +219,31 @@ TEST_F(DispatchQueue, AThrowingActionDoesNotStopTheQueue)
     EXPECT_EQ(target.actions, (Actions{"play", "import /p/b.trunel"}));
 }
 
+// A flood of network commands keeps at most 64 waiting; the rest are
+// dropped and counted in one line, and room comes back as they run.
+TEST_F(DispatchQueue, NetworkCommandsWaitAtMostSixtyFourAtATime)
+{
+    test::LogCapture log;
+    size_t taken = 0;
+    for (int i = 0; i < 70; ++i)
+        taken += queue.postFromNetwork(DispatchEvent::make(DispatchEvent::ImportFile, std::to_string(i)));
+    EXPECT_EQ(taken, MainDispatchQueue::kMaxNetworkPending);
+    post(DispatchEvent::TogglePlay);
+    idle();
+    ASSERT_EQ(target.actions.size(), 65u);
+    EXPECT_EQ(target.actions[63], "import 63");
+    EXPECT_EQ(target.actions[64], "play");
+    EXPECT_EQ(log.count("MainDispatchQueue: 6 OSC commands dropped (64 were waiting)"), 1u);
+
+    target.actions.clear();
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(queue.postFromNetwork(DispatchEvent::make(DispatchEvent::ImportFile, "again")));
+    EXPECT_FALSE(queue.postFromNetwork(DispatchEvent::make(DispatchEvent::ImportFile, "over")));
+    idle();
+    EXPECT_EQ(target.actions.size(), 64u);
+    EXPECT_EQ(log.count("MainDispatchQueue: 1 OSC commands dropped (64 were waiting)"), 1u);
+}
+
 TEST(DispatchQueueLife, EventsLeftAtDestructionAreDropped)
 {
     test::RecordingDispatchTarget target;

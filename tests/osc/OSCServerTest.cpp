@@ -308,8 +308,10 @@ TEST_F(OSCServerTest, TheServerListensOnLoopbackOnlyUnlessTheAddressSettingOpens
     server.start();
     ASSERT_TRUE(waitUntil([&] { return server.getBoundPort() != 0; }, std::chrono::seconds(10)));
     port = server.getBoundPort();
-    EXPECT_TRUE(log.contains("OSC server listening on 0.0.0.0:" + std::to_string(port) +
-                             "; any host that reaches it can drive the program"));
+    // The thread logs the line after it has bound the port.
+    const std::string listening = "OSC server listening on 0.0.0.0:" + std::to_string(port) +
+                                  "; any host that reaches it can drive the program";
+    EXPECT_TRUE(waitUntil([&] { return log.contains(listening); }, std::chrono::seconds(10)));
     ASSERT_TRUE(sendDatagram("127.0.0.2", port, message));
     ASSERT_TRUE(waitForCalls(1));
     EXPECT_EQ(oscCallTags(), std::vector<std::string>{"play"});

@@ -3,18 +3,16 @@
 #include "engine/DSPInfo.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
-#include "foundation/Prefs.h"
+#include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
 #include "model/EditorHost.h"
 #include "platform/paths/XdgPaths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,52 +72,10 @@ std::string methodOf(const std::string& address)
 
 // The path inside the maps folder that a path from a message names, its
 // links resolved, or empty when it leads outside or to something other than
-// a regular file.
+// a regular file (foundation/SenderPaths.h).
 std::string confineMapPath(const std::string& path, bool saving)
 {
-    int32_t allowed = 0;
-    Prefs::readInt(TableMap::kAllowAnyPathKey, &allowed);
-    if (allowed == 1)
-        return path;
-    if (!isConfinablePath(path))
-    {
-        logErrorLine() << "OSC map path refused (it must lie inside the maps folder): " << path;
-        return std::string();
-    }
-    const std::string folder = TableMap::mapsFolder();
-    if (saving)
-        platform::makeFolders(folder);
-    const std::string realFolder = realPathOf(folder);
-    const std::string joined = folder + "/" + path;
-    const size_t slash = joined.rfind('/');
-    const std::string name = joined.substr(slash + 1);
-    const std::string parent = joined.substr(0, slash);
-    std::string realParent = realPathOf(parent);
-    // A save may make folders below the maps folder, never outside it.
-    if (saving && realParent.empty())
-    {
-        std::string existing = parent;
-        while (realPathOf(existing).empty() && existing.size() > folder.size())
-            existing.erase(existing.rfind('/'));
-        const std::string realExisting = realPathOf(existing);
-        if (liesIn(realExisting, realFolder))
-        {
-            platform::makeFolders(parent);
-            realParent = realPathOf(parent);
-        }
-    }
-    std::string resolved;
-    if (!name.empty() && name != "." && !realParent.empty() && (liesIn(realParent, realFolder)))
-    {
-        resolved = realParent + "/" + name;
-        struct stat status = {};
-        if (::lstat(resolved.c_str(), &status) == 0 ? !S_ISREG(status.st_mode) : errno != ENOENT)
-            resolved.clear();
-    }
-    if (resolved.empty())
-        logErrorLine() << "OSC map path refused (it leads to no regular file inside the maps folder): "
-                       << path;
-    return resolved;
+    return confineSenderPath(path, SenderFileKind::Maps, saving, PATH_MAX - 1);
 }
 
 } // namespace

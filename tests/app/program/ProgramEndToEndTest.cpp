@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -355,6 +358,45 @@ TEST_F(ProgramEndToEnd, WithoutJackTheWindowStillOpensAndTheLogNamesTheDevice)
     Picture shot;
     ASSERT_TRUE(shot.read(work + "/shot.ppm"));
     EXPECT_GT(shot.count(110, 60, 60, x, y, x + width, y + height), 100u);
+}
+
+// With "OSC.server" 1 the running program answers oscsend: a save into its
+// patches folder is written there, one that would lead out of it is refused
+// and nothing is written outside.
+TEST_F(ProgramEndToEnd, OscsendSavesIntoThePatchesFolderAndNowhereElse)
+{
+    if (std::system("oscsend - /x i 1 > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oscsend is not installed";
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    // A port of 127.0.0.1 that was free a moment ago.
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t length = sizeof local;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
+    close(probe);
+    const int port = ntohs(local.sin_port);
+    std::filesystem::create_directories(home + "/.config/ZentorTrunel");
+    std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "OSC.server=1\nOSC.serverPort=" << port << "\n";
+    start(folder.write("tone.trunel", tonePatch("AudioDuplex_0", "Nowhere")));
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 90000)) << readFile(work + "/stderr");
+    const std::string patches = home + "/.local/share/Zentor/Trunel/patches";
+    const std::string send = "oscsend 127.0.0.1 " + std::to_string(port) + " /file_saveas s ";
+    ASSERT_EQ(std::system((send + "../../escape.trunel").c_str()), 0);
+    ASSERT_EQ(std::system((send + "saved.trunel").c_str()), 0);
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(patches + "/saved.trunel"); }, 20000))
+        << logDigest();
+    finish();
+    expectCleanEnd();
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/escape.trunel"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/Zentor/escape.trunel"));
+    EXPECT_NE(
+        logText().find("OSC patch path refused (it must lie inside the patches folder): ../../escape.trunel"),
+        std::string::npos);
 }
 
 TEST(ProgramWithoutDisplay, OneLineAndAFailure)

@@ -1,0 +1,106 @@
+#include "app/OSCStartup.h"
+
+#include "app/MainDispatchQueue.h"
+#include "engine/DeviceManager.h"
+#include "engine/InstanceState.h"
+#include "foundation/NamedObject.h"
+#include "foundation/Singleton.h"
+#include "model/ParameterServices.h"
+#include "osc/OSCCommands.h"
+#include "osc/OSCMonitor.h"
+#include "osc/OSCParameterSink.h"
+#include "osc/OSCServer.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace zentor
+{
+namespace
+{
+
+// The commands' view of the program. Records that come before the running
+// instance (and with it the dispatch queue) exists are dropped.
+class DispatchCommandHost : public OSCCommandHost
+{
+public:
+    bool isProcessing() override
+    {
+        const InstanceState* state = playState.load(std::memory_order_acquire);
+        return state && state->playing.load(std::memory_order_acquire);
+    }
+
+    bool post(const OSCCommandRecord& record) override
+    {
+        MainDispatchQueue* queue = dispatchQueue.load(std::memory_order_acquire);
+        if (!queue)
+            return false;
+        static_assert(sizeof DispatchEvent::text == sizeof record.payload, "one payload size");
+        DispatchEvent event;
+        event.kind = record.kind;
+        std::memcpy(event.text, record.payload, sizeof event.text);
+        event.text[sizeof event.text - 1] = 0;
+        return queue->postFromNetwork(event);
+    }
+
+    // GUI thread. The device manager's record of the instance lives until
+    // the instance is unregistered, after instanceChanged(null).
+    std::atomic<const InstanceState*> playState{nullptr};
+    std::atomic<MainDispatchQueue*> dispatchQueue{nullptr};
+};
+
+class ProgramOSC : public OSCService
+{
+public:
+    void startServer() override
+    {
+        setOSCCommandHost(&host);
+        OSCServer::setCommandRegistration(registerBuiltinCommands);
+        setOscParameterSink(&sink);
+        NameChangeBroadcaster::instance().addListener(&sink);
+        OSCServer::instance();
+    }
+
+    void instanceChanged(TrunelInstance* instance) override
+    {
+        // The queue outlives the server: it is destroyed after closeServer.
+        host.dispatchQueue.store(MainDispatchQueue::exists() ? &MainDispatchQueue::instance() : nullptr,
+                                 std::memory_order_release);
+        const InstanceState* state = instance && Singleton<DeviceManager>::exists()
+                                         ? Singleton<DeviceManager>::instance().getCycleState(instance)
+                                         : nullptr;
+        host.playState.store(state, std::memory_order_release);
+    }
+
+    void createMonitor() override { Singleton<OSCMonitor>::instance(); }
+
+    void closeClient() override
+    {
+        // The OSC client is closed here.
+    }
+
+    void closeServer() override
+    {
+        OSCServer::destroy();
+        if (NameChangeBroadcaster::exists())
+            NameChangeBroadcaster::instance().removeListener(&sink);
+        setOscParameterSink(nullptr);
+        OSCServer::setCommandRegistration(nullptr);
+        setOSCCommandHost(nullptr);
+    }
+
+    void closeMonitor() override { Singleton<OSCMonitor>::destroy(); }
+
+private:
+    DispatchCommandHost host;
+    OSCParameterSink sink;
+};
+
+} // namespace
+
+std::unique_ptr<OSCService> makeOSCService()
+{
+    return std::make_unique<ProgramOSC>();
+}
+
+} // namespace zentor

@@ -1,0 +1,16 @@
+#pragma once
+// The program's OSC service: start-up makes the server (which starts when
+// "OSC.server" is 1) with the built-in commands, installs the parameter
+// sink and the rename listener, and hands the commands' records to the main
+// dispatch queue; shut-down undoes it in the reverse order. GUI thread.
+
+#include "app/ShellServices.h"
+
+#include <memory>
+
+namespace zentor
+{
+
+std::unique_ptr<OSCService> makeOSCService();
+
+} // namespace zentor

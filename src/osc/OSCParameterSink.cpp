@@ -1,0 +1,80 @@
+#include "osc/OSCParameterSink.h"
+
+#include "model/ParameterSource.h"
+#include "model/Trunel.h"
+#include "osc/OSCServer.h"
+
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+namespace
+{
+
+// The running server, or null: nothing makes it here.
+OSCServer* runningServer()
+{
+    return OSCServer::exists() && OSCServer::instance().isRunning() ? &OSCServer::instance() : nullptr;
+}
+
+} // namespace
+
+void OSCParameterSink::sendParameter(Parameter* parameter)
+{
+    // OSC client: OSCClient::sendParameter(parameter) sends it to the module's targets here.
+    (void)parameter;
+}
+
+void OSCParameterSink::addParameterAddress(Parameter* parameter)
+{
+    if (OSCServer* server = runningServer())
+        server->addParameterAddress(parameter);
+}
+
+void OSCParameterSink::removeParameterAddress(Parameter* parameter)
+{
+    if (OSCServer* server = runningServer())
+        server->removeParameterAddress(parameter);
+}
+
+void OSCParameterSink::addTrunelMethods(ParameterSource* module)
+{
+    OSCServer* server = runningServer();
+    Trunel* trunel = module ? module->asTrunel() : nullptr;
+    if (!server || !trunel)
+        return;
+    std::vector<std::string> methods;
+    trunel->getOSCMethods(methods);
+    for (const std::string& method : methods)
+        server->addModuleMethod(trunel->getUID(), method, trunel);
+}
+
+void OSCParameterSink::removeTrunelMethods(ParameterSource* module)
+{
+    OSCServer* server = runningServer();
+    Trunel* trunel = module ? module->asTrunel() : nullptr;
+    if (!server || !trunel)
+        return;
+    std::vector<std::string> methods;
+    trunel->getOSCMethods(methods);
+    for (const std::string& method : methods)
+        server->removeModuleMethod(trunel->getUID(), method);
+    server->removeModuleAddresses(module);
+}
+
+void OSCParameterSink::removeTrunel(ParameterSource* module)
+{
+    if (OSCServer* server = runningServer())
+        server->removeModuleAddresses(module);
+}
+
+void OSCParameterSink::nameChanged(NamedObject* object, const std::string& oldName,
+                                   const std::string& newName)
+{
+    if (OSCServer* server = runningServer())
+        server->nameChanged(object, oldName, newName);
+}
+
+} // namespace zentor

@@ -6,10 +6,13 @@
 #include "foundation/NamedObject.h"
 #include "foundation/Singleton.h"
 #include "model/ParameterServices.h"
+#include "osc/OSCClient.h"
 #include "osc/OSCCommands.h"
 #include "osc/OSCMonitor.h"
 #include "osc/OSCParameterSink.h"
 #include "osc/OSCServer.h"
+#include "serialization/PatchOSCClientAdapter.h"
+#include "serialization/PatchServices.h"
 
 #include <atomic>
 #include <cstring>
@@ -59,6 +62,14 @@ public:
         setOscParameterSink(&sink);
         NameChangeBroadcaster::instance().addListener(&sink);
         OSCServer::instance();
+        // The client after the streaming thread; it starts sending when
+        // "OSC.client" is 1.
+        OSCClient& client = Singleton<OSCClient>::instance();
+        patchClient = std::make_unique<PatchOSCClientFor<OSCClient>>(client);
+        PatchServices services = getPatchServices();
+        services.oscClient = patchClient.get();
+        setPatchServices(services);
+        sink.setClient(&client);
     }
 
     void instanceChanged(TrunelInstance* instance) override
@@ -76,7 +87,15 @@ public:
 
     void closeClient() override
     {
-        // The OSC client is closed here.
+        sink.setClient(nullptr);
+        if (patchClient && getPatchServices().oscClient == patchClient.get())
+        {
+            PatchServices services = getPatchServices();
+            services.oscClient = nullptr;
+            setPatchServices(services);
+        }
+        patchClient.reset();
+        Singleton<OSCClient>::destroy();
     }
 
     void closeServer() override
@@ -94,6 +113,7 @@ public:
 private:
     DispatchCommandHost host;
     OSCParameterSink sink;
+    std::unique_ptr<PatchOSCClient> patchClient;
 };
 
 } // namespace

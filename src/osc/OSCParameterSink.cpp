@@ -2,6 +2,7 @@
 
 #include "model/ParameterSource.h"
 #include "model/Trunel.h"
+#include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
 
 #include <string>
@@ -23,8 +24,8 @@ OSCServer* runningServer()
 
 void OSCParameterSink::sendParameter(Parameter* parameter)
 {
-    // OSC client: OSCClient::sendParameter(parameter) sends it to the module's targets here.
-    (void)parameter;
+    if (OSCClient* client = sendingClient.load(std::memory_order_acquire))
+        client->sendParameter(parameter);
 }
 
 void OSCParameterSink::addParameterAddress(Parameter* parameter)

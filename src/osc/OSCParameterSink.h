@@ -9,8 +9,12 @@
 #include "foundation/NamedObject.h"
 #include "model/ParameterServices.h"
 
+#include <atomic>
+
 namespace zentor
 {
+
+class OSCClient;
 
 class OSCParameterSink : public OscParameterSink, public NameChangeListener
 {
@@ -25,6 +29,13 @@ public:
     void removeTrunel(ParameterSource* module) override;
 
     void nameChanged(NamedObject* object, const std::string& oldName, const std::string& newName) override;
+
+    // The client parameter changes go to; null sends nothing. Set it before
+    // the client is destroyed back to null.
+    void setClient(OSCClient* client) { sendingClient.store(client, std::memory_order_release); }
+
+private:
+    std::atomic<OSCClient*> sendingClient{nullptr};
 };
 
 } // namespace zentor

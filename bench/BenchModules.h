@@ -66,12 +66,15 @@ inline std::unique_ptr<Trunel> makeSine(BasicTrunelsFactory& factory, TrunelCont
     return osc;
 }
 
-// Pulls output 0 of every module for `blocks` blocks, as a device would; the
-// stamp moves on by the blocks.
+// Pulls output 0 of every module for `blocks` blocks, as a device would
+// without DSP workers (the only thread that pulls); the stamp moves on by
+// the blocks.
 inline void pullBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int blocks, int blockSize,
                        CycleStamp& stamp)
 {
     for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+    {
+        Trunel::setOnlyPullerFor(stamp);
         for (const auto& module : modules)
         {
             float* samples = nullptr;
@@ -79,6 +82,7 @@ inline void pullBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int 
                                 nullptr, nullptr);
             benchmark::DoNotOptimize(samples);
         }
+    }
 }
 
 // The engine's and the plain loop's time of one stretch each, taken one after

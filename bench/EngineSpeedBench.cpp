@@ -75,8 +75,11 @@ double secondsSince(Clock::time_point begin)
     return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
+// One cycle's pull without DSP workers: the calling thread is the only one
+// that pulls, as a driving thread tells the pull.
 const float* pull(Trunel& module, CycleStamp stamp)
 {
+    Trunel::setOnlyPullerFor(stamp);
     float* samples = nullptr;
     module.fetchOutput(module.getChannelList(ChannelDirectionOutput)[0], stamp, &samples, nullptr, nullptr,
                        nullptr);

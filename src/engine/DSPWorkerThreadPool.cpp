@@ -617,6 +617,7 @@ DSPWorkerThread* DSPWorkerThreadPool::getWorker(int32_t n) const
 
 void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
 {
+    bool passRequested = false;
     for (auto& [n, worker] : workers)
     {
         if (!worker->isActive() || !worker->isStarted())
@@ -624,13 +625,17 @@ void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
         // A pass never overlaps the next one, even for a driver that did not wait.
         worker->waitForPass();
         worker->requestPass(samplePosition);
+        passRequested = true;
     }
+    // Without a pass the driving thread is the cycle's only puller.
+    Trunel::setOnlyPullerFor(passRequested ? ParallelRunner::kNoPass : CycleStamp(samplePosition));
 }
 
 void DSPWorkerThreadPool::waitForWorkers()
 {
     for (auto& [n, worker] : workers)
         worker->waitForPass();
+    Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
 }
 
 void DSPWorkerThreadPool::runMainWorker(uint64_t)

@@ -281,10 +281,11 @@ public:
     static int32_t workersForCores(unsigned physicalCores);
 
     // Driving thread, under the graph lock: wakes every active worker for a
-    // pass of the stamp.
+    // pass of the stamp; when none is woken, tells the pull that the calling
+    // thread alone pulls for the stamp (Trunel::setOnlyPullerFor).
     void signalWorkers(uint64_t samplePosition);
     // Driving thread, before the graph lock is released: returns once every
-    // pass woken by signalWorkers has ended.
+    // pass woken by signalWorkers has ended; the cycle's pulls are over.
     void waitForWorkers();
     // End of every cycle: wakes the main worker when it holds work units.
     void runMainWorker(uint64_t samplePosition);

@@ -189,12 +189,16 @@ void DeviceManager::signalWorkers(uint64_t samplePosition)
 {
     if (Singleton<DSPWorkerThreadPool>::exists())
         Singleton<DSPWorkerThreadPool>::instance().signalWorkers(samplePosition);
+    else
+        Trunel::setOnlyPullerFor(CycleStamp(samplePosition));
 }
 
 void DeviceManager::waitForWorkers()
 {
     if (Singleton<DSPWorkerThreadPool>::exists())
         Singleton<DSPWorkerThreadPool>::instance().waitForWorkers();
+    else
+        Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
 }
 
 void DeviceManager::runMainWorker(uint64_t samplePosition)

@@ -424,6 +424,13 @@ public:
     CycleStamp getLastStamp() const { return lastStamp.load(std::memory_order_acquire); }
     // The stamp the module was last claimed for (the cycle it runs in).
     CycleStamp getCurrentStamp() const { return currentStamp.load(std::memory_order_relaxed); }
+    // The calling thread tells the pull that it alone pulls modules for the
+    // stamp (no DSP worker has a pass of it): its claims of that stamp then
+    // take plain loads and stores instead of locked operations. The driving
+    // thread of a cycle, before its first pull; a later call with another
+    // stamp (ParallelRunner::kNoPass: none) replaces it.
+    static void setOnlyPullerFor(CycleStamp stamp);
+    static bool isOnlyPullerFor(CycleStamp stamp);
     // Claimed by a pull in progress.
     bool isBusy() const { return holder.load(std::memory_order_acquire) != nullptr; }
     // Some inputs came from modules a DSP worker runs, so a consumer asks
@@ -457,7 +464,7 @@ public:
     // Buffers for process(). Audio inputs read through their pointers (the
     // silent block, the source's buffer, or the own summing buffer).
     float* getSampleIn(int32_t index) const { return sampleInPointers[index]; }
-    float* getSampleOut(int32_t index) const { return sampleOutBuffers.get() + size_t(index) * audioStride; }
+    float* getSampleOut(int32_t index) const { return sampleOut + size_t(index) * audioStride; }
     MIDIEventBuffer& getMIDIIn(int32_t index) { return midiIn[index]; }
     MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
     // framesPerBlock pointers to `bins` floats each.
@@ -742,11 +749,17 @@ private:
     alignas(64) float** sampleInPointers = inlineInputPointers;
     static constexpr size_t kInlineInputs = 2;
     float* inlineInputPointers[kInlineInputs] = {};
-    FloatBlock sampleOutBuffers;
+    // The audio output buffers: inlineSampleOut when they fit, else
+    // heapSampleOut.
+    float* sampleOut = nullptr;
     DSPInfo* dspInfo = nullptr;
     size_t audioStride = 0; // floats between two audio buffers
     Trunel* singleSource = nullptr;
     float* singleSourceBuffer = nullptr;
+    // The output buffers of small blocks, right after the lines above, so
+    // that a module's pull and its output make one run of memory.
+    static constexpr size_t kInlineOutputFloats = 128;
+    alignas(64) float inlineSampleOut[kInlineOutputFloats] = {};
 
     // --- The gathering in progress and the linked run order: read when a
     // module gathers its cables ---
@@ -823,6 +836,7 @@ private:
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
     FloatBlock sampleInBuffers;
+    FloatBlock heapSampleOut;
     std::vector<MIDIEventBuffer> midiIn;
     std::vector<MIDIEventBuffer> midiOut;
     FloatBlock magnitudeInFrames;

@@ -117,6 +117,8 @@ struct PullThread
 {
     std::atomic<const Trunel*> waitingFor{nullptr};
     RunRecording* recording = nullptr;
+    // The stamp for which no other thread pulls (see setOnlyPullerFor).
+    CycleStamp aloneFor = ParallelRunner::kNoPass;
 };
 
 std::atomic<uint32_t> recordingTags{0};
@@ -307,7 +309,8 @@ void Trunel::setChannelName(int32_t direction, int32_t index, const std::string&
 void Trunel::freeChannelStorage()
 {
     sampleInBuffers.reset();
-    sampleOutBuffers.reset();
+    heapSampleOut.reset();
+    sampleOut = nullptr;
     magnitudeInFrames.reset();
     frequencyInFrames.reset();
     magnitudeOutFrames.reset();
@@ -413,7 +416,17 @@ bool Trunel::createChannels()
     // Outputs in the same order.
     const int32_t audioOut = builtCounts[ChannelKindAudio].outputs;
     addEntries(outputEntries, ChannelKindAudio, audioOut, "Sample Output Channel ");
-    sampleOutBuffers.reset(allocateFloats(size_t(audioOut) * audioStride, "BAD _sampleOut ALLOC!", ok));
+    const size_t outputFloats = size_t(audioOut) * audioStride;
+    if (outputFloats <= kInlineOutputFloats)
+    {
+        std::fill_n(inlineSampleOut, kInlineOutputFloats, 0.0f);
+        sampleOut = outputFloats == 0 ? nullptr : inlineSampleOut;
+    }
+    else
+    {
+        heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok));
+        sampleOut = heapSampleOut.get();
+    }
     outputValues.assign(size_t(audioOut), 0.0f);
     outputMeters.reset(audioOut > 0 ? new PeakMeterState[audioOut] : nullptr);
 
@@ -683,12 +696,32 @@ void ParallelRunner::attachCurrentThread()
 // The small steps of the pull are inlined into the loop that visits the
 // modules.
 
+void Trunel::setOnlyPullerFor(CycleStamp stamp)
+{
+    currentPullThread.aloneFor = stamp;
+}
+
+bool Trunel::isOnlyPullerFor(CycleStamp stamp)
+{
+    return currentPullThread.aloneFor == stamp;
+}
+
 [[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
+    PullThread& self = currentPullThread;
+    if (self.aloneFor == stamp)
+    {
+        // No other thread pulls for the stamp: nobody to race with.
+        if (holder.load(std::memory_order_relaxed) != nullptr)
+            return false;
+        holder.store(&self, std::memory_order_relaxed);
+        currentStamp.store(stamp, std::memory_order_relaxed);
+        return true;
+    }
     const void* idle = nullptr;
-    if (!holder.compare_exchange_strong(idle, &currentPullThread, std::memory_order_seq_cst))
+    if (!holder.compare_exchange_strong(idle, &self, std::memory_order_seq_cst))
         return false;
     if (lastStamp.load(std::memory_order_acquire) == stamp)
     {
@@ -701,6 +734,14 @@ void ParallelRunner::attachCurrentThread()
 
 [[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
+    if (currentPullThread.aloneFor == currentStamp.load(std::memory_order_relaxed))
+    {
+        // Claimed alone: no waiter on another thread to order against.
+        holder.store(nullptr, std::memory_order_release);
+        if (outputWaiters.load(std::memory_order_relaxed) > 0)
+            notifyOutputWaiters();
+        return;
+    }
     // A waiter counts itself before it looks at the holder, so either it
     // sees the module free or this sees the waiter and wakes it.
     holder.store(nullptr, std::memory_order_seq_cst);
@@ -848,7 +889,7 @@ void Trunel::pullGraphChanged()
         __builtin_prefetch(module->pullLinks.data());
     if (module->sampleInCount > kInlineInputs)
         __builtin_prefetch(module->sampleInPointers, 1);
-    if (const char* out = reinterpret_cast<const char*>(module->sampleOutBuffers.get()))
+    if (const char* out = reinterpret_cast<const char*>(module->sampleOut))
         for (int line = 0; line < 4; ++line)
             __builtin_prefetch(out + line * 64, 1);
 }
@@ -1025,8 +1066,7 @@ void Trunel::replaySchedule(CycleStamp stamp)
         if (left > kScheduleAhead)
             prefetchScheduleLines(step[kScheduleAhead].module);
         if (left > kScheduleAhead / 2)
-            if (const char* out =
-                    reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->sampleOutBuffers.get()))
+            if (const char* out = reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->sampleOut))
                 for (int line = 0; line < 4; ++line)
                     __builtin_prefetch(out + line * 64, 1);
         if (module->lastStamp.load(std::memory_order_acquire) == stamp)
@@ -1238,7 +1278,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
                 prefetchPullLines(after);
             __builtin_prefetch(waiting->pullLinks.data());
             __builtin_prefetch(waiting->sampleInPointers);
-            __builtin_prefetch(waiting->sampleOutBuffers.get(), 1);
+            __builtin_prefetch(waiting->sampleOut, 1);
         }
         current->pullWaiter = nullptr;
         current->finishRun(stamp);
@@ -1306,7 +1346,7 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             return;
         __builtin_prefetch(module->pullLinks.data());
         __builtin_prefetch(module->sampleInPointers);
-        __builtin_prefetch(module->sampleOutBuffers.get());
+        __builtin_prefetch(module->sampleOut);
     };
     if (!pullDeferredPhase)
     {
@@ -1699,7 +1739,7 @@ void Trunel::clearBuffers(int32_t direction, int32_t kind)
         case ChannelKindAudio:
         {
             const int32_t count = output ? builtCounts[k].outputs : builtCounts[k].inputs;
-            float* block = output ? sampleOutBuffers.get() : sampleInBuffers.get();
+            float* block = output ? sampleOut : sampleInBuffers.get();
             if (block)
                 clearFloats(block, size_t(count) * audioStride);
             break;

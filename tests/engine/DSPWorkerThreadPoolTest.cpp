@@ -218,6 +218,40 @@ TEST_F(WorkerPoolTest, ThreeWorkersRunTheirModulesOnThreeThreadsAndConsumersSeeT
     EXPECT_TRUE(test::waitUntil([&] { return log.contains("3 WorkerThread in"); }));
 }
 
+// The driver alone pulls for a stamp exactly while a cycle in which
+// signalWorkers woke no worker runs: the claims of that stamp may then skip
+// the locked operations.
+TEST_F(WorkerPoolTest, TheDriverPullsAloneOnlyInCyclesWithoutAWokenWorker)
+{
+    startPool(2);
+    auto* source = make<CountingSource>();
+    auto* sum = make<test::SumModule>(1);
+    test::linkModules(*source, 0, *sum, 0);
+    // Stamp, the source on worker 0, the driver alone.
+    const struct
+    {
+        CycleStamp stamp;
+        bool onWorker;
+        bool alone;
+    } cycles[] = {{256, false, true}, {512, true, false}, {768, true, false}, {1024, false, true}};
+    int runs = 0;
+    for (const auto& c : cycles)
+    {
+        SCOPED_TRACE(c.stamp);
+        if (c.onWorker && !source->isParallelProcessing())
+            ASSERT_EQ(pool->assignWorker(source, 0), 0);
+        if (!c.onWorker && source->isParallelProcessing())
+            pool->getWorker(0)->removeTrunel(source);
+        pool->signalWorkers(c.stamp);
+        EXPECT_EQ(Trunel::isOnlyPullerFor(c.stamp), c.alone);
+        EXPECT_FALSE(Trunel::isOnlyPullerFor(c.stamp + 256));
+        EXPECT_FLOAT_EQ(test::pullAudio(*sum, 0, c.stamp)[0], float(++runs));
+        pool->waitForWorkers();
+        EXPECT_FALSE(Trunel::isOnlyPullerFor(c.stamp));
+    }
+    EXPECT_EQ(source->processCount(), runs);
+}
+
 // A module that a worker's own later module needs is run by that worker
 // when it is needed, whatever the order of the list.
 TEST_F(WorkerPoolTest, AWorkerRunsItsOwnSourceFirstWhenTheListOrderIsReversed)

@@ -757,6 +757,54 @@ TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
             ASSERT_EQ(seen[which][i], float(i + 1)) << "thread " << which << " stamp " << i + 1;
 }
 
+// A thread that alone pulls for a stamp claims without locked operations:
+// each module still runs once per stamp, a loop still reads the previous
+// block, and every claim is given back for the next cycle. Two patches,
+// pulled for five cycles each (the first records, the others replay):
+//   loop:     one -> a(0);  b -> a(1);  a -> b;  pulled from b
+//   diamond:  src -> x -> sum(0);  src -> y -> sum(1);  sum -> tail
+TEST_F(TrunelChannels, APullAloneForItsStampRunsEachModuleOnceAndGivesEveryClaimBack)
+{
+    auto one = make<ConstantModule>(1.0f);
+    auto a = make<SumModule>(2);
+    auto b = make<GainModule>(1.0f);
+    linkModules(*one, 0, *a, 0);
+    linkModules(*b, 0, *a, 1);
+    linkModules(*a, 0, *b, 0);
+    auto src = make<ConstantModule>(1.5f);
+    auto x = make<GainModule>(2.0f);
+    auto y = make<GainModule>(-1.0f);
+    auto sum = make<SumModule>(2);
+    auto tail = make<GainModule>(1.0f);
+    linkModules(*src, 0, *x, 0);
+    linkModules(*src, 0, *y, 0);
+    linkModules(*x, 0, *sum, 0);
+    linkModules(*y, 0, *sum, 1);
+    linkModules(*sum, 0, *tail, 0);
+    const std::vector<TestModule*> all = {one.get(), a.get(), b.get(),   src.get(),
+                                          x.get(),   y.get(), sum.get(), tail.get()};
+    for (CycleStamp stamp = 1; stamp <= 5; ++stamp)
+    {
+        SCOPED_TRACE(stamp);
+        Trunel::setOnlyPullerFor(stamp);
+        EXPECT_EQ(pullAudio(*b, 0, stamp)[0], float(stamp));
+        EXPECT_EQ(pullAudio(*tail, 0, stamp)[0], 1.5f);
+        for (TestModule* module : all)
+        {
+            EXPECT_EQ(module->processCount(), int(stamp)) << module->getName();
+            EXPECT_FALSE(module->isBusy()) << module->getName();
+        }
+    }
+    Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
+    // Afterwards the claims lock again: two threads still run a module once.
+    auto slow = make<SlowModule>();
+    std::thread other([&] { pullAudio(*slow, 0, 6); });
+    pullAudio(*slow, 0, 6);
+    other.join();
+    EXPECT_EQ(slow->processCount(), 1);
+    EXPECT_EQ(slow->mostInside.load(), 1);
+}
+
 // A loop a -> b -> a pulled from both ends on two threads at once must not
 // leave the two threads waiting for each other.
 TEST_F(TrunelChannels, LoopPulledFromTwoThreadsFinishes)

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <locale>
@@ -16,12 +17,35 @@
 namespace zentor::platform
 {
 
-uint16_t cpuidLeaf1Tag()
+namespace
+{
+
+uint16_t cpuidTagHere()
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         return 0;
     return static_cast<uint16_t>(ebx >> 16);
+}
+
+// The tag of each processor once read, with bit 16 set; 0 not yet read.
+constexpr int kCachedProcessors = 1024;
+std::atomic<uint32_t> processorTags[kCachedProcessors];
+
+} // namespace
+
+uint16_t cpuidLeaf1Tag()
+{
+    // CPUID traps to the hypervisor of a virtual machine, so every log line
+    // paid for one: each processor's tag is read once, on that processor.
+    const int before = sched_getcpu();
+    if (before >= 0 && before < kCachedProcessors)
+        if (const uint32_t cached = processorTags[before].load(std::memory_order_relaxed))
+            return static_cast<uint16_t>(cached);
+    const uint16_t tag = cpuidTagHere();
+    if (before >= 0 && before < kCachedProcessors && sched_getcpu() == before)
+        processorTags[before].store(0x10000u | tag, std::memory_order_relaxed);
+    return tag;
 }
 
 unsigned activeProcessorCount()

@@ -78,7 +78,8 @@ namespace zentor::test
 class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo), fftReal(new FFTReal(int(dspInfo->fftSize)))
+    explicit BenchContext(DSPInfo* dspInfo)
+        : NullContext(dspInfo), fftReal(new FFTReal(int(dspInfo->fftSize)))
     {
         eventKinds.reserve(kEventRoom);
         commandEvents.reserve(kCommandRoom);

@@ -128,14 +128,14 @@ void BinValueModule::onGuiIdle(double)
 }
 
 FrequencyValueDisplay::FrequencyValueDisplay(int terminal)
-    : BinValueModule(ChannelKindFrequency, terminal, "com.zentor.FrequencyValueDisplay", "Frequency Value Display",
-                     nullptr)
+    : BinValueModule(ChannelKindFrequency, terminal, "com.zentor.FrequencyValueDisplay",
+                     "Frequency Value Display", nullptr)
 {
 }
 
 MagnitudeValueDisplay::MagnitudeValueDisplay(int terminal)
-    : BinValueModule(ChannelKindMagnitude, terminal, "com.zentor.MagnitudeValueDisplay", "Magnitude Value Display",
-                     nullptr)
+    : BinValueModule(ChannelKindMagnitude, terminal, "com.zentor.MagnitudeValueDisplay",
+                     "Magnitude Value Display", nullptr)
 {
 }
 

@@ -140,7 +140,10 @@ FrequencyBinaryOperator::FrequencyBinaryOperator()
 {
 }
 
-MagBinaryOperator::MagBinaryOperator() : SpectralBinaryOperator(ChannelKindMagnitude, "Magnitude Binary Operator") {}
+MagBinaryOperator::MagBinaryOperator()
+    : SpectralBinaryOperator(ChannelKindMagnitude, "Magnitude Binary Operator")
+{
+}
 
 SpectralBreeder::SpectralBreeder(int32_t channelKind, const char* typeName) : kind(channelKind)
 {

@@ -32,7 +32,8 @@ FFT::FFT() : clock(*this, ClockRegistration::List::PreBlock)
     addAudioInputs(1);
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    addChoice(ParameterWindowType, "Window Type", {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
+    addChoice(ParameterWindowType, "Window Type",
+              {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
         .defaultValue(DSPWindowHann)
         .decimals(0);
     addToggle(ParameterReset, "Reset").control(GuiType::Button);
@@ -161,9 +162,10 @@ void FFT::tick(uint64_t position, bool)
     }
     if (position > lastCycleStamp + dsp->blockSize)
     {
-        // The module did not run in the previous cycle.
-        if (running)
-            clearAnalysis();
+        // The module did not run in the previous cycle. Cleared also when the
+        // plain path rests between two alignments, so that no frame joins
+        // samples from both sides of the gap.
+        clearAnalysis();
         return;
     }
     if (!aligned && position % dsp->fftSize == 0)

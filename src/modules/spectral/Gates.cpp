@@ -48,16 +48,16 @@ SpectralLogicGate::SpectralLogicGate(int32_t argumentKind, const char* typeName)
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
     addChoice(0, "Operator",
-              {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different",
-               "And", "Or", "XOR", "NAND", "NOR", "XNOR"})
+              {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal",
+               "Different", "And", "Or", "XOR", "NAND", "NOR", "XNOR"})
         .decimals(0);
 }
 
 void SpectralLogicGate::nameChannels()
 {
     // Frequency inputs come first in the list, then magnitude inputs.
-    const char* arguments[] = {"Left-Side Argument Input", "Right-Side Argument Input", "Value for True Input",
-                               "Value for False Input"};
+    const char* arguments[] = {"Left-Side Argument Input", "Right-Side Argument Input",
+                               "Value for True Input", "Value for False Input"};
     const char* values[] = {"Value for True Input", "Value for False Input"};
     int32_t index = 0;
     if (kind == ChannelKindFrequency)

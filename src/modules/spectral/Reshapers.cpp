@@ -143,7 +143,8 @@ void SpectralShifter::updateShift()
 {
     const DSPInfo* dsp = getDSPInfo();
     const double bins = dsp ? dsp->bins : 0.0;
-    binShift.store(float(bins * parameterNumber(*this, ParameterHorizontalShift, 0.0)), std::memory_order_relaxed);
+    binShift.store(float(bins * parameterNumber(*this, ParameterHorizontalShift, 0.0)),
+                   std::memory_order_relaxed);
 }
 
 void SpectralShifter::updateOffset()

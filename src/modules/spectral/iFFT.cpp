@@ -31,7 +31,8 @@ iFFT::iFFT() : clock(*this, ClockRegistration::List::PreBlock)
     setChannelCount(ChannelDirectionInput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
     addAudioOutputs(1);
-    addChoice(ParameterWindowType, "Window Type", {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
+    addChoice(ParameterWindowType, "Window Type",
+              {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
         .defaultValue(DSPWindowHann)
         .decimals(0);
     addToggle(ParameterReset, "Reset").control(GuiType::Button);

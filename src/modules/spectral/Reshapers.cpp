@@ -175,7 +175,9 @@ void SpectralShifter::process()
     const DSPInfo& dsp = *getDSPInfo();
     const int64_t bins = dsp.bins;
     // Destinations modulo the bin count, for shifts of any size.
-    const int64_t shift = truncatedInt(double(binShift.load(std::memory_order_relaxed))) % bins;
+    const double whole =
+        std::fmod(std::trunc(double(binShift.load(std::memory_order_relaxed))), double(bins));
+    const int64_t shift = whole == whole ? int64_t(whole) : 0;
     const float offset = valueOffset.load(std::memory_order_relaxed);
     const float top = kind == ChannelKindFrequency ? dsp.nyquistFloat : 1.0f;
     for (uint32_t f = 0; f < dsp.framesPerBlock; ++f)

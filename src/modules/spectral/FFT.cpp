@@ -18,7 +18,9 @@ namespace
 // (the quotient rounded away from zero to an even number).
 template <typename T> T foldPhase(T d)
 {
-    int32_t q = truncatedInt(double(d * T(1.0 / kPi)));
+    // NaN and quotients beyond any phase difference give 0.
+    const T quotient = d * T(1.0 / kPi);
+    int32_t q = quotient > T(-1e9) && quotient < T(1e9) ? int32_t(quotient) : 0;
     q = q >= 0 ? q + (q & 1) : q - (q & 1);
     return d - T(q) * T(kPi);
 }

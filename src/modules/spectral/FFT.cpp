@@ -164,10 +164,9 @@ void FFT::tick(uint64_t position, bool)
     }
     if (position > lastCycleStamp + dsp->blockSize)
     {
-        // The module did not run in the previous cycle. Cleared also when the
-        // plain path rests between two alignments, so that no frame joins
-        // samples from both sides of the gap.
-        clearAnalysis();
+        // The module did not run in the previous cycle.
+        if (running)
+            clearAnalysis();
         return;
     }
     if (!aligned && position % dsp->fftSize == 0)

@@ -2,7 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/ClockListener.h"
-#include "engine/FFTSync.h"
+#include "engine/FFTSyncListener.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Lockable.h"

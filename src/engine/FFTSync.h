@@ -6,21 +6,13 @@
 // post-block list and calls its listeners after every blocksPerFrame-th.
 
 #include "engine/ClockListener.h"
+#include "engine/FFTSyncListener.h"
 #include "foundation/SnapshotList.h"
 
 #include <cstdint>
 
 namespace zentor
 {
-
-class FFTSyncListener
-{
-public:
-    virtual ~FFTSyncListener() = default;
-    // Processing thread, at each frame boundary, with the sample position of
-    // the block just processed. Must not add or remove FFT-sync listeners.
-    virtual void onFrameBoundary(uint64_t samplePosition) = 0;
-};
 
 class FFTSync : public ClockListener
 {

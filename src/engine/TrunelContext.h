@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class FFTReal;
+
 namespace zentor
 {
 
@@ -42,6 +44,12 @@ public:
     // modules are then handed the new pointer.
     virtual SyncSourceManager* getSyncSourceManager() = 0;
     virtual DSPInfo* getDSPInfo() = 0;
+    // The instance's shared transform of the FFT size of its DSP settings,
+    // replaced with them; null where none is kept. Its tables are only
+    // read, so any thread may transform with it (each with its own work
+    // buffer). A DSP settings record's own transform (DSPInfo::ownFFT)
+    // goes before it.
+    virtual FFTReal* getFFTReal() const { return nullptr; }
 
     // Posts a request for the GUI thread (kinds: InstanceEventKind). The
     // record is copied; kind 2 is posted without one.

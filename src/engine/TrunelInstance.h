@@ -101,7 +101,7 @@ public:
     // Clearing it posts a redraw (event 0).
     void setLoading(bool loading);
 
-    FFTReal* getFFTReal() const { return fftReal.get(); }
+    FFTReal* getFFTReal() const override { return fftReal.get(); }
     // Sets each module's "Open UI" and fires its update, which opens its editor.
     void openTrunelUIs(const std::vector<Trunel*>& modules);
     // Modules set aside by replace commands, kept (and owned) for undo.

@@ -21,6 +21,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
+#include "modules/spectral/Spectral.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
@@ -53,6 +54,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIRemappers(binder);
     bindMIDITransforms(binder);
     bindSequencers(binder);
+    bindSpectral(binder);
 }
 
 } // namespace zentor

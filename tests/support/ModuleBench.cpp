@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/ClockListener.h"
+#include "engine/FFTSyncListener.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Lockable.h"
@@ -14,6 +15,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace zentor::test
@@ -440,6 +442,8 @@ void ModuleBench::changeSettings(int sampleRate, int blockSize, int fftSize, uns
     auto replacement = std::make_unique<DSPInfo>(sampleRate, blockSize, fftSize, overlap, 0, ownClock);
     current = replacement.get();
     benchContext.dspInfo = current;
+    benchContext.replaceFFTReal(int(current->fftSize));
+    frameSyncCount = 0;
     for (Trunel* module : modules)
         EXPECT_TRUE(module->resetDSPInfo(current)) << "no rebuild of " << module->getTypeId();
     if (feeder)
@@ -467,8 +471,30 @@ void ModuleBench::runCycles(int blocks)
         }
         pullBlock();
         tickClock(false);
+        countFrameSync();
         position += current->blockSize;
     }
+}
+
+void ModuleBench::skipCycle()
+{
+    tickClock(true);
+    tickClock(false);
+    countFrameSync();
+    position += current->blockSize;
+}
+
+void ModuleBench::countFrameSync()
+{
+    const double blocks = double(current->fftSize) / current->overlap / current->blockSize;
+    const uint32_t period = blocks > 1.0 ? uint32_t(std::ceil(blocks)) : 1u;
+    if (++frameSyncCount < period)
+        return;
+    frameSyncCount = 0;
+    const std::vector<FFTSyncListener*> listeners = benchContext.fftSyncListeners;
+    RealtimeSection section;
+    for (FFTSyncListener* listener : listeners)
+        listener->onFrameBoundary(position);
 }
 
 void ModuleBench::pullBlock()

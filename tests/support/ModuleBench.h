@@ -32,7 +32,11 @@
 // own (as inside a DSP adapter) and the cycle fires its lists after the
 // context's. Companion modules (createCompanion) live in the same context
 // and settings and take part in the cycle through their listeners and sync
-// sources; they are not pulled. The scripted source is a sync source whose
+// sources; they are not pulled. After each cycle's post-block listeners the
+// FFT-sync listeners are called every max(1, ceil(N / O / B)) cycles, as
+// the instance's frame synchroniser calls them; skipCycle is a cycle whose
+// pull the engine gave up (the clock and the synchroniser run, nothing is
+// pulled). The scripted source is a sync source whose
 // record the test writes between cycles or through a script run in each
 // update pass:
 //
@@ -41,6 +45,7 @@
 //   bench.runCycles(10);
 
 #include "engine/DSPInfo.h"
+#include "engine/FFTReal.h"
 #include "engine/InstanceEvent.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
@@ -73,7 +78,8 @@ namespace zentor::test
 class BenchContext : public NullContext
 {
 public:
-    explicit BenchContext(DSPInfo* dspInfo) : NullContext(dspInfo)
+    explicit BenchContext(DSPInfo* dspInfo)
+        : NullContext(dspInfo), fftReal(new FFTReal(int(dspInfo->fftSize)))
     {
         eventKinds.reserve(kEventRoom);
         commandEvents.reserve(kCommandRoom);
@@ -92,6 +98,9 @@ public:
     bool removePostClockListener(ClockListener* listener) override;
     // Any thread.
     void pushEvent(int32_t kind, InstanceEvent* event) override;
+    // The shared transform, of the FFT size of the settings in use.
+    FFTReal* getFFTReal() const override { return fftReal.get(); }
+    void replaceFFTReal(int fftSize) { fftReal.reset(new FFTReal(fftSize)); }
 
     // The kinds posted since the last call, in order.
     std::vector<int32_t> takeEventKinds();
@@ -111,6 +120,7 @@ public:
     std::vector<ClockListener*> postClockListeners;
 
 private:
+    std::unique_ptr<FFTReal> fftReal;
     // Posting from the processing side takes kept room, as the instance's queue does.
     static constexpr size_t kEventRoom = 65536;
     static constexpr size_t kRenameRoom = 1024;
@@ -220,6 +230,8 @@ public:
     void runValues(uint64_t frames);
     // Whole processing cycles (see the top of this file).
     void runCycles(int blocks);
+    // One cycle without its pull.
+    void skipCycle();
     // Replaces the DSP settings in place, as the instance does with
     // processing stopped: preDSPInfoChanged on every module (the module
     // under test, the source, the companions), then each rebuilds under the
@@ -264,6 +276,8 @@ private:
     void connect(int32_t kind, int index);
     void runBlock();
     void pullBlock();
+    // The frame synchroniser's count after a cycle's post-block listeners.
+    void countFrameSync();
     void collectBlock();
 
     DSPInfo initialSettings;
@@ -277,6 +291,7 @@ private:
     std::unique_ptr<Trunel> subject;
     std::unique_ptr<Source> feeder;
     uint64_t position = 0;
+    uint32_t frameSyncCount = 0;
     std::map<int, std::vector<float>> audioOut;
     std::map<int, std::vector<MIDIEvent>> midiOut;
     std::map<std::pair<int32_t, int>, std::vector<float>> spectralOut;

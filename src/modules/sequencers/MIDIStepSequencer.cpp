@@ -21,6 +21,10 @@ namespace
 
 constexpr int32_t kRequestStart = 1;
 constexpr int32_t kRequestStop = 2;
+// Positions add up block by block, so a time that falls on a frame may
+// come out a hair before it: frame positions within this of the next frame
+// count as that frame.
+constexpr double kFrameTolerance = 1e-6;
 // Pattern room before any cell is set, in events.
 constexpr size_t kMinimumPatternRoom = 1024;
 
@@ -549,7 +553,7 @@ void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame, double 
     const size_t end = size_t(std::lower_bound(times, times + pattern->count, to) - times);
     for (size_t k = begin; k < end; ++k)
     {
-        const double offset = (times[k] - from) / span * frameCount;
+        const double offset = (times[k] - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
         MIDIEvent event = pattern->events[k];
@@ -694,7 +698,7 @@ void MIDIStepSequencer::connectListeners()
         if (std::isfinite(a) && a > 0.0 && blockEnd > length)
         {
             emit(blockStart, length, 0, a, frames - 1, frames);
-            const double crossing = (length - blockStart) / a * frames;
+            const double crossing = (length - blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
             const double newStart =

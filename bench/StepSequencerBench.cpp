@@ -7,7 +7,8 @@
 // update, then the pull of the MIDI output into a sink. The plain loop keeps
 // the same pass of events as sorted times per module, rebuilds it from the
 // same cells at every pass boundary and, each block, finds the block's time
-// range by binary search and copies the events with their frame offsets.
+// range from where the last block ended (by binary search after a jump) and
+// copies the events with their frame offsets.
 //
 // thousandMatrixSequencers: 1000 8 x 8 matrix sequencers whose row and column
 // inputs are cabled from two ramps (the column steps every 12 frames, the
@@ -123,6 +124,7 @@ private:
     {
         double position = 0.0;
         size_t count = 0;
+        size_t cursor = 0;
         std::vector<double> times;
         std::vector<MIDIEvent> events;
         MIDIEventBuffer out;
@@ -161,20 +163,23 @@ private:
                 }
         }
         state.count = count;
+        state.cursor = 0;
         state.position = 0.0;
     }
 
     void emit(State& state, double from, double to, int32_t first, double span, int32_t frameCount)
     {
         const double* times = state.times.data();
-        const size_t begin = size_t(std::lower_bound(times, times + state.count, from) - times);
-        const size_t end = size_t(std::lower_bound(times, times + state.count, to) - times);
-        for (size_t k = begin; k < end; ++k)
+        size_t k = state.cursor;
+        if (k > state.count || (k < state.count && times[k] < from) || (k > 0 && times[k - 1] >= from))
+            k = size_t(std::lower_bound(times, times + state.count, from) - times);
+        for (; k < state.count && times[k] < to; ++k)
         {
             MIDIEvent event = state.events[k];
             event.frame = std::min(first + int32_t((times[k] - from) / span * frameCount), frames - 1);
             state.out.push_back(event);
         }
+        state.cursor = k;
     }
 
     int32_t frames;

@@ -65,12 +65,13 @@ void PlayListEntry::copyFrom(const PlayListEntry& other)
 MIDIStepSequencer::MIDIStepSequencer()
     : cells(new std::atomic<int8_t>[size_t(kSequences) * kSteps * kNotes]),
       noteInUse(new std::atomic<uint8_t>[size_t(kSequences) * kNotes]),
-      blockEvents(new MIDIEvent[kBlockEventRoom])
+      blockEventRoom(new MIDIEvent[kBlockEventRoom])
 {
     for (size_t k = 0; k < size_t(kSequences) * kSteps * kNotes; ++k)
         cells[k].store(0, std::memory_order_relaxed);
     for (size_t k = 0; k < size_t(kSequences) * kNotes; ++k)
         noteInUse[k].store(0, std::memory_order_relaxed);
+    block.blockEvents = blockEventRoom.get();
     for (int32_t c = 0; c < kChannels; ++c)
         channelSequence[c].store(c, std::memory_order_relaxed);
     playLists.publish(std::make_unique<StepPlayList>(0));
@@ -432,7 +433,7 @@ void MIDIStepSequencer::applySteps(int32_t stepCount)
         position.timeSigNumerator = numerator;
         position.timeSigDenominator = denominator;
     }
-    patternLength = double(position.timeSigNumerator) / double(position.timeSigDenominator) * 4.0;
+    block.patternLength = double(position.timeSigNumerator) / double(position.timeSigDenominator) * 4.0;
 }
 
 void MIDIStepSequencer::buildPattern(bool restart)
@@ -440,6 +441,8 @@ void MIDIStepSequencer::buildPattern(bool restart)
     pattern = patterns.take();
     passList = playLists.take();
     pattern->count = 0;
+    block.passCount = 0;
+    block.emitCursor = 0;
     const uint32_t size = uint32_t(passList->size());
     if (size == 0)
         return;
@@ -450,20 +453,20 @@ void MIDIStepSequencer::buildPattern(bool restart)
         entry = first;
     const bool listMode = playlistMode.load(std::memory_order_relaxed);
     const PlayListEntry& played = (*passList)[entry];
-    steps = boundedSteps(listMode ? played.numSteps.load(std::memory_order_relaxed)
-                                  : stepsValue.load(std::memory_order_relaxed));
-    patternPosition = 0.0;
+    block.steps = boundedSteps(listMode ? played.numSteps.load(std::memory_order_relaxed)
+                                        : stepsValue.load(std::memory_order_relaxed));
+    block.patternPosition = 0.0;
     if (restart)
     {
-        applySteps(steps);
-        samplePosition = 0.0;
-        patternStart = 0.0;
+        applySteps(block.steps);
+        block.samplePosition = 0.0;
+        block.patternStart = 0.0;
     }
     else
     {
-        timeSignaturePending = true;
-        pendingSteps = steps;
-        patternStart += patternLength;
+        block.timeSignaturePending = true;
+        block.pendingSteps = block.steps;
+        block.patternStart += block.patternLength;
     }
     position.looping = 0;
 
@@ -498,22 +501,23 @@ void MIDIStepSequencer::buildPattern(bool restart)
         pattern->events[count] = makeMIDIEvent(status, note, velocity, 0);
         ++count;
     };
-    for (int32_t l = 0; l <= steps; ++l)
+    for (int32_t l = 0; l <= block.steps; ++l)
     {
         const double t = l * kStepLength;
         for (int32_t j = 0; j < kChannels; ++j)
             for (int32_t i = 0; i < passNoteCount[j]; ++i)
             {
                 const int32_t k = passNotes[j][i];
-                const int8_t v = l < steps ? cell(passSequence[j], l, k).load(std::memory_order_relaxed) : 0;
+                const int8_t v =
+                    l < block.steps ? cell(passSequence[j], l, k).load(std::memory_order_relaxed) : 0;
                 stepValue[j][k] = v;
                 if (noteOn[j][k] && v >= 0)
                 {
-                    add(t - beatsPerFrame, uint8_t(0x90 | j), uint8_t(k), 0);
+                    add(t - block.beatsPerFrame, uint8_t(0x90 | j), uint8_t(k), 0);
                     noteOn[j][k] = false;
                 }
             }
-        if (l == steps)
+        if (l == block.steps)
             break;
         for (int32_t j = 0; j < kChannels; ++j)
             for (int32_t i = 0; i < passNoteCount[j]; ++i)
@@ -527,6 +531,10 @@ void MIDIStepSequencer::buildPattern(bool restart)
             }
     }
     pattern->count = count;
+    block.passTimes = pattern->times.get();
+    block.passEvents = pattern->events.get();
+    block.passCount = count;
+    block.emitCursor = 0;
     if (lost)
         dropped.fetch_add(lost, std::memory_order_relaxed);
     currentEntry.store(entry, std::memory_order_release);
@@ -535,31 +543,36 @@ void MIDIStepSequencer::buildPattern(bool restart)
 
 void MIDIStepSequencer::append(const MIDIEvent& event)
 {
-    if (blockEventCount >= kBlockEventRoom)
+    if (block.blockEventCount >= kBlockEventRoom)
     {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    blockEvents[blockEventCount++] = event;
+    block.blockEvents[block.blockEventCount++] = event;
 }
 
 void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount,
                              int32_t frames)
 {
-    if (!pattern || !(span > 0.0))
+    if (!block.passTimes || !(span > 0.0))
         return;
-    const double* times = pattern->times.get();
-    const size_t begin = size_t(std::lower_bound(times, times + pattern->count, from) - times);
-    const size_t end = size_t(std::lower_bound(times, times + pattern->count, to) - times);
-    for (size_t k = begin; k < end; ++k)
+    const double* times = block.passTimes;
+    const size_t count = block.passCount;
+    // Playing on, a block starts where the last one ended: the cursor is
+    // the first event at or after `from`; a jump searches.
+    size_t k = block.emitCursor;
+    if (k > count || (k < count && times[k] < from) || (k > 0 && times[k - 1] >= from))
+        k = size_t(std::lower_bound(times, times + count, from) - times);
+    for (; k < count && times[k] < to; ++k)
     {
         const double offset = (times[k] - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
-        MIDIEvent event = pattern->events[k];
+        MIDIEvent event = block.passEvents[k];
         event.frame = frame;
         append(event);
     }
+    block.emitCursor = k;
 }
 
 void MIDIStepSequencer::connectListeners()
@@ -571,29 +584,30 @@ void MIDIStepSequencer::connectListeners()
         return;
     }
     const int32_t frames = int32_t(dsp->blockSize);
-    blockEventCount = 0;
-    slaved = getSource() != nullptr;
-    const TimePosition* followed = slaved ? SyncListener::getPosition() : nullptr;
+    block.blockEventCount = 0;
+    block.slaved = getSource() != nullptr;
+    const TimePosition* followed = block.slaved ? SyncListener::getPosition() : nullptr;
 
-    if (timeSignaturePending)
+    if (block.timeSignaturePending)
     {
-        timeSignaturePending = false;
-        applySteps(pendingSteps);
+        block.timeSignaturePending = false;
+        applySteps(block.pendingSteps);
     }
 
     bool startRequest = false;
     bool stopRequest = false;
-    const int32_t request = playRequest.exchange(0, std::memory_order_acq_rel);
+    const int32_t request =
+        playRequest.load(std::memory_order_relaxed) ? playRequest.exchange(0, std::memory_order_acq_rel) : 0;
     if (request == kRequestStart)
         startRequest = true;
     else if (request == kRequestStop)
         stopRequest = true;
 
-    if (slaved != wasSlaved)
+    if (block.slaved != block.wasSlaved)
     {
         const std::string& name = getName();
         postLogLine('I', {"MIDIStepSequencer slaving changed on:", name});
-        if (wasSlaved)
+        if (block.wasSlaved)
         {
             postLogLine('I', {name, " Now free running"});
             startRequest = false;
@@ -602,20 +616,20 @@ void MIDIStepSequencer::connectListeners()
         }
         else
             postLogLine('I', {name, " Now slaved"});
-        shownSlaved.store(slaved, std::memory_order_release);
+        shownSlaved.store(block.slaved, std::memory_order_release);
         requestPublication();
     }
 
-    if (slaved && followed)
+    if (block.slaved && followed)
     {
-        if (running && !followed->playing)
+        if (block.running && !followed->playing)
         {
             startRequest = false;
             stopRequest = true;
             playing.store(false, std::memory_order_release);
             requestPublication();
         }
-        else if (!running && followed->playing)
+        else if (!block.running && followed->playing)
         {
             startRequest = true;
             stopRequest = false;
@@ -625,10 +639,10 @@ void MIDIStepSequencer::connectListeners()
     }
 
     position.changed = 0;
-    if (running && stopRequest)
+    if (block.running && stopRequest)
     {
-        running = false;
-        if (!slaved)
+        block.running = false;
+        if (!block.slaved)
         {
             position.playing = 0;
             position.changed = 1;
@@ -636,59 +650,59 @@ void MIDIStepSequencer::connectListeners()
         for (const MIDIEvent& event : midievents::allNotesOffEvents())
             append(event);
     }
-    else if (!running && startRequest)
+    else if (!block.running && startRequest)
     {
-        if (!slaved)
+        if (!block.slaved)
         {
             position.reset();
             position.playing = 1;
             position.changed = 1;
         }
-        running = true;
+        block.running = true;
         double startTempo = bpmValue.load(std::memory_order_relaxed);
-        if (slaved && followed)
+        if (block.slaved && followed)
             startTempo = followed->tempo;
         else if (playlistMode.load(std::memory_order_relaxed))
         {
             passList = playLists.take();
             startTempo = entryTempo(currentEntry.load(std::memory_order_relaxed));
         }
-        beatsPerFrame = startTempo / 60.0 * dsp->blockSeconds / frames;
+        block.beatsPerFrame = startTempo / 60.0 * dsp->blockSeconds / frames;
         buildPattern(true);
     }
 
-    if (running)
+    if (block.running)
     {
-        const bool followsRecord = slaved && followed;
+        const bool followsRecord = block.slaved && followed;
         if (followsRecord)
         {
-            patternPosition = followed->ppqPos;
-            tempo = followed->tempo;
-            blockStart = followed->ppqPos - followed->barStartPos;
+            block.patternPosition = followed->ppqPos;
+            block.tempo = followed->tempo;
+            block.blockStart = followed->ppqPos - followed->barStartPos;
             if (followed->timeSigDenominator > 0)
-                patternLength = double(followed->timeSigNumerator) / followed->timeSigDenominator * 4.0;
+                block.patternLength = double(followed->timeSigNumerator) / followed->timeSigDenominator * 4.0;
         }
         else
         {
-            tempo = playlistMode.load(std::memory_order_relaxed)
-                        ? entryTempo(currentEntry.load(std::memory_order_relaxed))
-                        : bpmValue.load(std::memory_order_relaxed);
-            blockStart = patternPosition;
-            position.samplePos = samplePosition;
-            position.tempo = tempo;
-            position.ppqPos = patternStart + blockStart;
-            position.barStartPos = patternStart;
+            block.tempo = playlistMode.load(std::memory_order_relaxed)
+                              ? entryTempo(currentEntry.load(std::memory_order_relaxed))
+                              : bpmValue.load(std::memory_order_relaxed);
+            block.blockStart = block.patternPosition;
+            position.samplePos = block.samplePosition;
+            position.tempo = block.tempo;
+            position.ppqPos = block.patternStart + block.blockStart;
+            position.barStartPos = block.patternStart;
             position.cycleStartPos = 0.0;
             position.cycleEndPos = 0.0;
             double seconds = 0.0;
             getTimeSeconds(&seconds);
             position.nanoSeconds = seconds * 1e9;
         }
-        publishedBlockStart.store(blockStart, std::memory_order_release);
-        const double a = tempo / 60.0 * dsp->blockSeconds;
-        beatsPerFrame = a / frames;
-        double blockEnd = blockStart + a;
-        double length = patternLength;
+        publishedBlockStart.store(block.blockStart, std::memory_order_release);
+        const double a = block.tempo / 60.0 * dsp->blockSeconds;
+        block.beatsPerFrame = a / frames;
+        double blockEnd = block.blockStart + a;
+        double length = block.patternLength;
         const bool sourceLoops = followsRecord && followed->looping;
         if (sourceLoops && followed->cycleEndPos <= 4.0)
             length = followed->cycleEndPos;
@@ -697,8 +711,8 @@ void MIDIStepSequencer::connectListeners()
         double overflow = 0.0;
         if (std::isfinite(a) && a > 0.0 && blockEnd > length)
         {
-            emit(blockStart, length, 0, a, frames - 1, frames);
-            const double crossing = (length - blockStart) / a * frames + kFrameTolerance;
+            emit(block.blockStart, length, 0, a, frames - 1, frames);
+            const double crossing = (length - block.blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
             const double newStart =
@@ -706,20 +720,20 @@ void MIDIStepSequencer::connectListeners()
             overflow = blockEnd - length;
             blockEnd = overflow + newStart;
             remaining = std::max(frames - e - 1, 0);
-            blockStart = newStart;
+            block.blockStart = newStart;
         }
-        emit(blockStart, blockEnd, e, blockEnd - blockStart, remaining, frames);
-        if (!slaved)
+        emit(block.blockStart, blockEnd, e, blockEnd - block.blockStart, remaining, frames);
+        if (!block.slaved)
         {
             if (overflow > 0.0)
-                patternPosition += overflow;
+                block.patternPosition += overflow;
             else
-                patternPosition += a;
-            samplePosition += frames;
+                block.patternPosition += a;
+            block.samplePosition += frames;
         }
     }
 
-    wasSlaved = slaved;
+    block.wasSlaved = block.slaved;
     position.update(frames, dsp->sampleRate, getName());
     SyncSource::connectListeners();
 }
@@ -727,7 +741,7 @@ void MIDIStepSequencer::connectListeners()
 void MIDIStepSequencer::process()
 {
     MIDIEventBuffer& out = getMIDIOut(0);
-    out.assign(blockEvents.get(), blockEvents.get() + blockEventCount);
+    out.assign(block.blockEvents, block.blockEvents + block.blockEventCount);
 }
 
 } // namespace zentor

@@ -217,31 +217,41 @@ private:
     std::atomic<bool> shownSlaved{false};
     std::atomic<bool> publicationPosted{false};
 
-    // Processing thread.
+    // Processing thread. What every block reads sits on two cache lines
+    // of its own; what a pass build uses follows.
+    struct alignas(64) BlockState
+    {
+        const double* passTimes = nullptr; // the pass being played
+        const MIDIEvent* passEvents = nullptr;
+        size_t passCount = 0;
+        size_t emitCursor = 0; // the first event not yet sent
+        MIDIEvent* blockEvents = nullptr;
+        size_t blockEventCount = 0;
+        double tempo = 120.0;
+        double patternPosition = 0.0;
+        double blockStart = 0.0;
+        double samplePosition = 0.0;
+        double patternLength = 4.0;
+        double patternStart = 0.0;
+        double beatsPerFrame = 0.0;
+        int32_t steps = 32;
+        int32_t pendingSteps = 32;
+        bool slaved = false;
+        bool wasSlaved = false;
+        bool running = false;
+        bool timeSignaturePending = false;
+    };
+    BlockState block;
+    std::unique_ptr<MIDIEvent[]> blockEventRoom;
     PassHandOver<Pattern> patterns;
     Pattern* pattern = nullptr;
     StepPlayList* passList = nullptr;
-    std::unique_ptr<MIDIEvent[]> blockEvents;
-    size_t blockEventCount = 0;
     // The notes a pass plays per channel, and their state while it is built.
     uint8_t passNotes[kChannels][kNotes] = {};
     int32_t passNoteCount[kChannels] = {};
     int32_t passSequence[kChannels] = {};
     bool noteOn[kChannels][kNotes] = {};
     int8_t stepValue[kChannels][kNotes] = {};
-    bool slaved = false;
-    bool wasSlaved = false;
-    bool running = false;
-    double tempo = 120.0;
-    double patternPosition = 0.0;
-    double blockStart = 0.0;
-    double samplePosition = 0.0;
-    double patternLength = 4.0;
-    double patternStart = 0.0;
-    int32_t steps = 32;
-    double beatsPerFrame = 0.0;
-    bool timeSignaturePending = false;
-    int32_t pendingSteps = 32;
     std::atomic<uint64_t> dropped{0};
     bool registered = false;
 };

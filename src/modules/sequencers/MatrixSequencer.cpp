@@ -167,37 +167,11 @@ void MatrixSequencer::getDisplayValue(Parameter* parameter, std::string& out)
         out = noteName(int(std::clamp(std::trunc(m), 0.0, 127.0)));
 }
 
-int32_t MatrixSequencer::indexOf(float sample, uint32_t count)
-{
-    // NaN and magnitudes beyond the grid fail the comparison before any cast.
-    const float magnitude = std::fabs(sample);
-    if (!(magnitude < float(count)))
-        return -1;
-    return int32_t(magnitude);
-}
-
-bool MatrixSequencer::address(const float* rowIn, const float* columnIn, uint32_t frame)
-{
-    bool changed = false;
-    const int32_t r = indexOf(rowIn[frame], rows);
-    if (r >= 0 && uint32_t(r) != currentRow)
-    {
-        currentRow = uint32_t(r);
-        changed = true;
-    }
-    const int32_t c = indexOf(columnIn[frame], columns);
-    if (c >= 0 && uint32_t(c) != currentColumn)
-    {
-        currentColumn = uint32_t(c);
-        changed = true;
-    }
-    return changed;
-}
-
 void MatrixSequencer::enter()
 {
     addressed.store(enableId(currentRow, currentColumn) + 2, std::memory_order_release);
-    if (!publicationPosted.exchange(true, std::memory_order_acq_rel))
+    if (!publicationPosted.load(std::memory_order_relaxed) &&
+        !publicationPosted.exchange(true, std::memory_order_acq_rel))
         postCommand(kPublishActiveCommand, "");
 }
 
@@ -236,7 +210,7 @@ void MatrixSequencer::process()
         for (uint32_t i = 0; i < frames; ++i)
         {
             float triggered = 0.0f;
-            if (address(rowIn, columnIn, i))
+            if (address(rowIn[i], columnIn[i]))
             {
                 enter();
                 const Cell& cell = cells[currentRow * columns + currentColumn];
@@ -258,7 +232,7 @@ void MatrixSequencer::process()
     MIDIEventBuffer& out = getMIDIOut(0);
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (!address(rowIn, columnIn, i))
+        if (!address(rowIn[i], columnIn[i]))
             continue;
         if (soundingNote != -1)
         {

@@ -19,6 +19,7 @@
 #include "model/Trunel.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,10 +77,26 @@ private:
         std::atomic<bool> enabled{true};
     };
 
-    // The index a position sample addresses, or -1 outside 0 to count - 1.
-    static int32_t indexOf(float sample, uint32_t count);
     // Processing thread: true when the addressed cell changed at this frame.
-    bool address(const float* rowIn, const float* columnIn, uint32_t frame);
+    // The integer part of a position's magnitude is its index; NaN and
+    // magnitudes beyond the grid fail the comparison before any cast.
+    bool address(float rowPosition, float columnPosition)
+    {
+        bool changed = false;
+        const float r = std::fabs(rowPosition);
+        if (r < float(rows) && uint32_t(r) != currentRow)
+        {
+            currentRow = uint32_t(r);
+            changed = true;
+        }
+        const float c = std::fabs(columnPosition);
+        if (c < float(columns) && uint32_t(c) != currentColumn)
+        {
+            currentColumn = uint32_t(c);
+            changed = true;
+        }
+        return changed;
+    }
     void enter();
     double scaled(const Cell& cell) const;
 

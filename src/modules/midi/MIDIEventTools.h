@@ -3,10 +3,12 @@
 // families share. Everything here runs on the processing thread and neither
 // allocates nor locks.
 
+#include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zentor
 {
@@ -40,6 +42,13 @@ inline float sampleAt(const float* block, int32_t frame, uint32_t blockSize)
     else if (uint32_t(frame) >= blockSize)
         frame = int32_t(blockSize) - 1;
     return block[frame];
+}
+
+// Control changes 123 and 120, value 0, at frame 0, on each of the 16
+// channels in turn: assigned to an output, they silence every channel.
+inline const std::vector<MIDIEvent>& allNotesOffEvents()
+{
+    return silencingEvents();
 }
 
 // Stable by frame, in place.

@@ -1,7 +1,9 @@
 #pragma once
 // The sequencer family of the built-in registry: the arpeggiators
 // (TrunelArpeggiator, three variants), the particle-driven note generator
-// (MIDIParticleArpegiator) and the MIDI echo (TrunelMIDIEcho, two variants).
+// (MIDIParticleArpegiator), the MIDI echo (TrunelMIDIEcho, two variants),
+// the step sequencer (MIDIStepSequencer) and the matrix sequencers
+// (MatrixSequencer, values or notes, 4 x 4 or 8 x 8).
 
 namespace zentor
 {

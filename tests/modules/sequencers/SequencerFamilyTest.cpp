@@ -12,7 +12,7 @@ namespace
 
 TEST(SequencerModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 6u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindSequencers), 11u);
     expectBuiltIntoTheProgram(bindSequencers);
 }
 

@@ -1,0 +1,403 @@
+// The step and matrix sequencers against plain loops doing the same lookups
+// in the same run, at 48000 Hz in blocks of 64 and 256 frames.
+//
+// thousandStepSequencers: 1000 step sequencers at 120 bpm, each playing 16
+// busy channels (sequence c has four notes, each struck every fourth step
+// and held one more), run as the engine runs them: the per-cycle transport
+// update, then the pull of the MIDI output into a sink. The plain loop keeps
+// the same pass of events as sorted times per module, rebuilds it from the
+// same cells at every pass boundary and, each block, finds the block's time
+// range from where the last block ended (by binary search after a jump) and
+// copies the events with their frame offsets.
+//
+// thousandMatrixSequencers: 1000 8 x 8 matrix sequencers whose row and column
+// inputs are cabled from two ramps (the column steps every 12 frames, the
+// row every 96), pulled through their value output. The plain loop addresses
+// the same cells from the same ramps and writes value, trigger and gate.
+//
+// Counters (medians, per module and block): "ns_per_block",
+// "loop_ns_per_block" and "ratio_to_loop".
+
+#include "BenchModules.h"
+#include "FamilyBenchRig.h"
+#include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "modules/sequencers/MIDIStepSequencer.h"
+#include "modules/sequencers/MatrixSequencer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kModules = 1000;
+constexpr int kSampleRate = 48000;
+constexpr int kBlocksPerStretch = 40;
+constexpr int kSteps = 32;
+constexpr double kStepLength = 0.125;
+
+// Sequence c: notes 36 + c + 12 i (i = 0..3), struck where (step + i) is a
+// multiple of 4 and held through the next step.
+int8_t busyCell(int channel, int step, int note)
+{
+    for (int i = 0; i < 4; ++i)
+        if (note == 36 + channel + 12 * i)
+        {
+            if ((step + i) % 4 == 0)
+                return 100;
+            if ((step + i) % 4 == 1)
+                return -1;
+        }
+    return 0;
+}
+
+void setSwitch(Trunel& module, int32_t id, double value)
+{
+    Parameter* parameter = module.getParameter(id);
+    module.setParameterDouble(parameter, value);
+    module.fireParameterUpdate(parameter, true);
+}
+
+// One pass of 16 channels as sorted times, rebuilt from plain cells.
+class PlainStepLoop
+{
+public:
+    explicit PlainStepLoop(int blockSize) : frames(blockSize)
+    {
+        for (int c = 0; c < 16; ++c)
+            for (int t = 0; t < kSteps; ++t)
+                for (int n = 0; n < 128; ++n)
+                    cells[c][t][n] = busyCell(c, t, n);
+        states.resize(kModules);
+        for (State& state : states)
+        {
+            state.times.resize(4096);
+            state.events.resize(4096);
+            state.out.reserve(2048);
+            build(state);
+        }
+        sink.reserve(2048);
+    }
+
+    void runBlock()
+    {
+        const double a = 120.0 / 60.0 * frames / kSampleRate;
+        const double bpf = a / frames;
+        for (State& state : states)
+        {
+            state.out.clear();
+            double start = state.position;
+            double end = start + a;
+            int32_t first = 0;
+            int32_t remaining = frames - 1;
+            double overflow = 0.0;
+            if (end > kSteps * kStepLength)
+            {
+                emit(state, start, kSteps * kStepLength, 0, a, frames - 1);
+                first = int32_t((kSteps * kStepLength - start) / a * frames);
+                build(state, bpf);
+                overflow = end - kSteps * kStepLength;
+                end = overflow;
+                remaining = frames - first - 1;
+                start = 0.0;
+            }
+            emit(state, start, end, first, end - start, remaining);
+            state.position = overflow > 0.0 ? overflow : state.position + a;
+            sink.clear();
+            sink.insert(sink.end(), state.out.begin(), state.out.end());
+            benchmark::DoNotOptimize(sink.data());
+        }
+    }
+
+private:
+    struct State
+    {
+        double position = 0.0;
+        size_t count = 0;
+        size_t cursor = 0;
+        std::vector<double> times;
+        std::vector<MIDIEvent> events;
+        MIDIEventBuffer out;
+    };
+
+    void build(State& state, double bpf = 1.0 / 24000.0)
+    {
+        size_t count = 0;
+        bool on[16][128] = {};
+        for (int t = 0; t <= kSteps; ++t)
+        {
+            for (int c = 0; c < 16; ++c)
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int n = 36 + c + 12 * i;
+                    const int8_t v = t < kSteps ? cells[c][t][n] : 0;
+                    if (on[c][n] && v >= 0)
+                    {
+                        state.times[count] = t * kStepLength - bpf;
+                        state.events[count++] = makeMIDIEvent(uint8_t(0x90 | c), uint8_t(n), 0, 0);
+                        on[c][n] = false;
+                    }
+                }
+            if (t == kSteps)
+                break;
+            for (int c = 0; c < 16; ++c)
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int n = 36 + c + 12 * i;
+                    if (cells[c][t][n] > 0)
+                    {
+                        state.times[count] = t * kStepLength;
+                        state.events[count++] = makeMIDIEvent(uint8_t(0x90 | c), uint8_t(n), 100, 0);
+                        on[c][n] = true;
+                    }
+                }
+        }
+        state.count = count;
+        state.cursor = 0;
+        state.position = 0.0;
+    }
+
+    void emit(State& state, double from, double to, int32_t first, double span, int32_t frameCount)
+    {
+        const double* times = state.times.data();
+        size_t k = state.cursor;
+        if (k > state.count || (k < state.count && times[k] < from) || (k > 0 && times[k - 1] >= from))
+            k = size_t(std::lower_bound(times, times + state.count, from) - times);
+        for (; k < state.count && times[k] < to; ++k)
+        {
+            MIDIEvent event = state.events[k];
+            event.frame = std::min(first + int32_t((times[k] - from) / span * frameCount), frames - 1);
+            state.out.push_back(event);
+        }
+        state.cursor = k;
+    }
+
+    int32_t frames;
+    int8_t cells[16][kSteps][128];
+    std::vector<State> states;
+    MIDIEventBuffer sink;
+};
+
+void thousandStepSequencers(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    auto& [quiet, dsp, context, factory, descriptions] = rig;
+    std::vector<std::unique_ptr<Trunel>> modules;
+    std::vector<MIDIStepSequencer*> sequencers;
+    for (int m = 0; m < kModules; ++m)
+    {
+        std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MidiStepSequencer"));
+        module->init(&context, &dsp);
+        module->start();
+        auto* sequencer = dynamic_cast<MIDIStepSequencer*>(module.get());
+        for (int c = 0; c < 16; ++c)
+            for (int t = 0; t < kSteps; ++t)
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int n = 36 + c + 12 * i;
+                    sequencer->setCell(c, t, n, busyCell(c, t, n));
+                }
+        setSwitch(*module, MIDIStepSequencer::ParameterPlay, 1.0);
+        sequencers.push_back(sequencer);
+        modules.push_back(std::move(module));
+    }
+    MIDIEventBuffer sink;
+    sink.reserve(2048);
+    PlainStepLoop loop(blockSize);
+    CycleStamp stamp = 0;
+    bench::StretchTimes times;
+    for (auto _ : state)
+        times.measure(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+                {
+                    for (MIDIStepSequencer* sequencer : sequencers)
+                        sequencer->connectListeners();
+                    for (const auto& module : modules)
+                    {
+                        sink.clear();
+                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                            &sink, nullptr, nullptr);
+                        benchmark::DoNotOptimize(sink.data());
+                    }
+                }
+            },
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    loop.runBlock();
+            });
+    times.report(state, double(kBlocksPerStretch) * kModules);
+    state.counters["ns_per_block"] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_block"] = state.counters["loop_ns_per_sample"];
+    state.counters.erase("ns_per_sample");
+    state.counters.erase("loop_ns_per_sample");
+    sequencers.clear();
+    modules.clear();
+}
+
+// Two ramps: the column position rises through 0..8 every 96 frames, the
+// row every 768.
+class RampSource : public Trunel
+{
+public:
+    RampSource() { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 2); }
+    void process() override
+    {
+        const uint32_t frames = getDSPInfo()->blockSize;
+        float* row = getSampleOut(0);
+        float* column = getSampleOut(1);
+        for (uint32_t n = 0; n < frames; ++n, ++frame)
+        {
+            row[n] = float(frame % 768) / 96.0f;
+            column[n] = float(frame % 96) / 12.0f;
+        }
+    }
+
+private:
+    uint64_t frame = 0;
+};
+
+class PlainMatrixLoop
+{
+public:
+    explicit PlainMatrixLoop(int blockSize) : frames(uint32_t(blockSize)), row(frames), column(frames)
+    {
+        states.resize(kModules);
+        for (State& state : states)
+        {
+            for (int k = 0; k < 64; ++k)
+            {
+                state.values[k] = 0.5;
+                state.enabled[k] = true;
+            }
+            state.value.resize(frames);
+            state.trigger.resize(frames);
+            state.gate.resize(frames);
+        }
+    }
+
+    void runBlock()
+    {
+        for (uint32_t n = 0; n < frames; ++n, ++frame)
+        {
+            row[n] = float(frame % 768) / 96.0f;
+            column[n] = float(frame % 96) / 12.0f;
+        }
+        for (State& s : states)
+        {
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                float triggered = 0.0f;
+                const float r = std::fabs(row[i]);
+                const float c = std::fabs(column[i]);
+                bool changed = false;
+                if (r < 8.0f && uint32_t(r) != s.row)
+                {
+                    s.row = uint32_t(r);
+                    changed = true;
+                }
+                if (c < 8.0f && uint32_t(c) != s.column)
+                {
+                    s.column = uint32_t(c);
+                    changed = true;
+                }
+                if (changed)
+                {
+                    const uint32_t k = s.row * 8 + s.column;
+                    s.active = int32_t(k);
+                    s.outValue = 0.0f;
+                    s.outGate = 0.0f;
+                    if (s.enabled[k])
+                    {
+                        s.outValue = float(0.0 + (1.0 - 0.0) * s.values[k]);
+                        s.outGate = 1.0f;
+                        triggered = 1.0f;
+                    }
+                }
+                s.value[i] = s.outValue;
+                s.trigger[i] = triggered;
+                s.gate[i] = s.outGate;
+            }
+            benchmark::DoNotOptimize(s.value.data());
+        }
+    }
+
+private:
+    struct State
+    {
+        double values[64];
+        bool enabled[64];
+        uint32_t row = 0;
+        uint32_t column = 0;
+        int32_t active = -1;
+        float outValue = 0.0f;
+        float outGate = 0.0f;
+        std::vector<float> value, trigger, gate;
+    };
+    uint32_t frames;
+    uint64_t frame = 0;
+    std::vector<float> row, column;
+    std::vector<State> states;
+};
+
+void thousandMatrixSequencers(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    auto& [quiet, dsp, context, factory, descriptions] = rig;
+    RampSource ramps;
+    ramps.init(&context, &dsp);
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (int m = 0; m < kModules; ++m)
+    {
+        std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MatrixSequencer_8"));
+        module->init(&context, &dsp);
+        bench::link(ramps, 0, *module, 0);
+        bench::link(ramps, 1, *module, 1);
+        modules.push_back(std::move(module));
+    }
+    PlainMatrixLoop loop(blockSize);
+    CycleStamp stamp = 0;
+    bench::StretchTimes times;
+    for (auto _ : state)
+        times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
+                      [&]
+                      {
+                          for (int block = 0; block < kBlocksPerStretch; ++block)
+                              loop.runBlock();
+                      });
+    times.report(state, double(kBlocksPerStretch) * kModules);
+    state.counters["ns_per_block"] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_block"] = state.counters["loop_ns_per_sample"];
+    state.counters.erase("ns_per_sample");
+    state.counters.erase("loop_ns_per_sample");
+    modules.clear();
+}
+
+BENCHMARK(thousandStepSequencers)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21)
+    ->UseRealTime();
+BENCHMARK(thousandMatrixSequencers)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// The matrix sequencer: a grid of cells, each with a switch and a value,
+// stepped by two audio-rate position signals (row and column; the integer
+// part of the magnitude picks the index, values outside the grid are
+// ignored). Entering a cell lights its "Active Pos"; the value variant
+// outputs the cell's value scaled into [minimum, maximum] with a one-frame
+// trigger and a gate (both 0 in a disabled cell); the MIDI variant ends
+// the sounding note and plays the cell's note, scaled into the note range,
+// at velocity 127 on channel 1.
+//
+// Cell b = 20 + (row x columns + column) x 10 has "Enable" (b), "Value"
+// (b + 1) and "Active Pos" (b + 2).
+//
+// Threads. parameterUpdate (GUI thread) stores cells and bounds in atomics
+// that process (processing thread) reads. process publishes the addressed
+// cell in an atomic and posts a module command once; the GUI thread then
+// switches the "Active Pos" parameters and fires them.
+
+#include "model/Trunel.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zentor
+{
+
+class MatrixSequencer : public Trunel
+{
+public:
+    enum Parameters
+    {
+        ParameterMinimum = 0,
+        ParameterMaximum = 1
+    };
+    enum Variant : uint32_t
+    {
+        VariantValue = 0,
+        VariantMIDI = 1
+    };
+
+    static constexpr int32_t kFirstCellParameterId = 20;
+    static constexpr int32_t kParametersPerCell = 10;
+    static constexpr char kPublishActiveCommand[] = "MATRIXSEQ_publishActive";
+
+    MatrixSequencer(unsigned int rows = 4, unsigned int columns = 4, unsigned int variant = VariantValue);
+
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // The scaled value, or the note name, of a cell's "Value".
+    void getDisplayValue(Parameter* parameter, std::string& out) override;
+    void nameChannels() override;
+    void initialize() override;
+    void postDSPInfoChanged() override;
+    // Processing thread.
+    void process() override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+
+    uint32_t getRows() const { return rows; }
+    uint32_t getColumns() const { return columns; }
+    int32_t getFirstCellParameterId() const { return kFirstCellParameterId; }
+    int32_t getParametersPerCell() const { return kParametersPerCell; }
+    uint32_t getVariant() const { return variant; }
+    // The cell parameter ids of row r, column c (from 0).
+    int32_t enableId(uint32_t row, uint32_t column) const
+    {
+        return kFirstCellParameterId + int32_t(row * columns + column) * kParametersPerCell;
+    }
+    // The "Active Pos" id the processing side addressed last, or -1.
+    int32_t getAddressedParameter() const { return addressed.load(std::memory_order_acquire); }
+
+private:
+    struct Cell
+    {
+        std::atomic<double> value{0.5};
+        std::atomic<bool> enabled{true};
+    };
+
+    // Processing thread: true when the addressed cell changed at this frame.
+    // The integer part of a position's magnitude is its index; NaN and
+    // magnitudes beyond the grid fail the comparison before any cast.
+    bool address(float rowPosition, float columnPosition)
+    {
+        bool changed = false;
+        const float r = std::fabs(rowPosition);
+        if (r < float(rows) && uint32_t(r) != currentRow)
+        {
+            currentRow = uint32_t(r);
+            changed = true;
+        }
+        const float c = std::fabs(columnPosition);
+        if (c < float(columns) && uint32_t(c) != currentColumn)
+        {
+            currentColumn = uint32_t(c);
+            changed = true;
+        }
+        return changed;
+    }
+    void enter();
+    double scaled(const Cell& cell) const;
+
+    uint32_t rows;
+    uint32_t columns;
+    uint32_t variant;
+    std::unique_ptr<Cell[]> cells;
+    std::atomic<double> minimum{0.0};
+    std::atomic<double> maximum{1.0};
+
+    // Processing thread.
+    uint32_t currentRow = 0;
+    uint32_t currentColumn = 0;
+    float outputValue = 0.0f;
+    float outputGate = 0.0f;
+    int32_t soundingNote = -1;
+
+    std::atomic<int32_t> addressed{-1};
+    std::atomic<bool> publicationPosted{false};
+    // GUI thread: the "Active Pos" that is on.
+    int32_t activeParameter = -1;
+};
+
+} // namespace zentor

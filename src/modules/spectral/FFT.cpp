@@ -27,66 +27,20 @@ template <typename T> T foldPhase(T d)
 
 } // namespace
 
-FFT::FFT() : clock(*this, ClockRegistration::List::PreBlock)
+FFT::FFT() : SpectralFraming(ChannelDirectionInput)
 {
     setTypeName("FFT");
     setName("FFT");
     addAudioInputs(1);
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    addChoice(ParameterWindowType, "Window Type",
-              {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
-        .defaultValue(DSPWindowHann)
-        .decimals(0);
-    addToggle(ParameterReset, "Reset").control(GuiType::Button);
-    Parameter* reset = getParameter(ParameterReset);
-    reset->setSaved(false);
-    reset->setStrictBool(true);
+    declareWindowAndReset();
 }
 
 FFT::~FFT()
 {
-    clock.leave(*this);
+    leaveClock();
     freeBuffers();
-}
-
-void FFT::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterWindowType)
-    {
-        int window = DSPWindowHann;
-        if (Parameter* type = getParameter(ParameterWindowType))
-            type->getValue(window);
-        windowIndex.store(std::clamp(window, 0, DSPWindowCount - 1), std::memory_order_relaxed);
-    }
-    if (id == ParameterReset && parameter)
-    {
-        bool on = false;
-        parameter->getValue(on);
-        resetPending.store(on, std::memory_order_relaxed);
-    }
-}
-
-void FFT::initialize()
-{
-    clock.join(*this);
-    allocateBuffers();
-}
-
-void FFT::preDSPInfoChanged()
-{
-    clock.beforeSettingsChange();
-    FFTReal::freeBuffer(scratch);
-    scratch = nullptr;
-}
-
-void FFT::postDSPInfoChanged()
-{
-    freeBuffers();
-    clock.afterSettingsChange(*this);
-    allocateBuffers();
-    lastCycleStamp = 0;
 }
 
 bool FFT::allocateBuffers()
@@ -95,25 +49,19 @@ bool FFT::allocateBuffers()
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return false;
-    transform = chooseTransform(dsp, getContext());
+    takeTransform(dsp);
     const size_t n = dsp->fftSize;
     const bool made = input.allocate(n) && windowed.allocate(n) && spectrum.allocate(n) &&
                       previousPhase.allocate(dsp->bins) && previousPhaseFloat.allocate(dsp->bins);
-    if (transform && transform->getLength() == int(n))
-        scratch = transform->allocBuffer();
-    else
-        transform = nullptr;
     if (!made)
         freeBuffers();
-    clearAnalysis();
+    clearState();
     return made;
 }
 
 void FFT::freeBuffers()
 {
-    FFTReal::freeBuffer(scratch);
-    scratch = nullptr;
-    transform = nullptr;
+    freeTransform();
     input.reset();
     windowed.reset();
     spectrum.reset();
@@ -121,7 +69,7 @@ void FFT::freeBuffers()
     previousPhaseFloat.reset();
 }
 
-void FFT::clearAnalysis()
+void FFT::clearState()
 {
     input.clear();
     previousPhase.clear();
@@ -132,43 +80,11 @@ void FFT::clearAnalysis()
     running = false;
 }
 
-void FFT::start()
-{
-    clearAnalysis();
-}
-
-void FFT::channelConnectionChange(int32_t direction, int32_t index, bool disconnected)
-{
-    Trunel::channelConnectionChange(direction, index, disconnected);
-    if (!disconnected)
-        return;
-    if (direction == ChannelDirectionInput && index == 0)
-        clearAnalysis();
-    else if (direction == ChannelDirectionOutput && (index == OutputFrequency || index == OutputMagnitude))
-    {
-        const int32_t other = index == OutputFrequency ? OutputMagnitude : OutputFrequency;
-        if (!isChannelConnected(ChannelDirectionOutput, other))
-            clearAnalysis();
-    }
-}
-
 void FFT::tick(uint64_t position, bool)
 {
+    if (!tickContinues(position))
+        return;
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
-        return;
-    if (resetPending.exchange(false, std::memory_order_relaxed))
-    {
-        setParameterBool(getParameter(ParameterReset), false);
-        clearAnalysis();
-    }
-    if (position > lastCycleStamp + dsp->blockSize)
-    {
-        // The module did not run in the previous cycle.
-        if (running)
-            clearAnalysis();
-        return;
-    }
     if (!aligned && position % dsp->fftSize == 0)
     {
         aligned = true;

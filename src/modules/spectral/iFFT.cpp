@@ -24,66 +24,20 @@ template <typename T> T wrapPhase(T phase)
 
 } // namespace
 
-iFFT::iFFT() : clock(*this, ClockRegistration::List::PreBlock)
+iFFT::iFFT() : SpectralFraming(ChannelDirectionOutput)
 {
     setTypeName("iFFT");
     setName("iFFT");
     setChannelCount(ChannelDirectionInput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
     addAudioOutputs(1);
-    addChoice(ParameterWindowType, "Window Type",
-              {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
-        .defaultValue(DSPWindowHann)
-        .decimals(0);
-    addToggle(ParameterReset, "Reset").control(GuiType::Button);
-    Parameter* reset = getParameter(ParameterReset);
-    reset->setSaved(false);
-    reset->setStrictBool(true);
+    declareWindowAndReset();
 }
 
 iFFT::~iFFT()
 {
-    clock.leave(*this);
+    leaveClock();
     freeBuffers();
-}
-
-void iFFT::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterWindowType)
-    {
-        int window = DSPWindowHann;
-        if (Parameter* type = getParameter(ParameterWindowType))
-            type->getValue(window);
-        windowIndex.store(std::clamp(window, 0, DSPWindowCount - 1), std::memory_order_relaxed);
-    }
-    if (id == ParameterReset && parameter)
-    {
-        bool on = false;
-        parameter->getValue(on);
-        resetPending.store(on, std::memory_order_relaxed);
-    }
-}
-
-void iFFT::initialize()
-{
-    clock.join(*this);
-    allocateBuffers();
-}
-
-void iFFT::preDSPInfoChanged()
-{
-    clock.beforeSettingsChange();
-    FFTReal::freeBuffer(scratch);
-    scratch = nullptr;
-}
-
-void iFFT::postDSPInfoChanged()
-{
-    freeBuffers();
-    clock.afterSettingsChange(*this);
-    allocateBuffers();
-    lastCycleStamp = 0;
 }
 
 bool iFFT::allocateBuffers()
@@ -92,33 +46,27 @@ bool iFFT::allocateBuffers()
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return false;
-    transform = chooseTransform(dsp, getContext());
+    takeTransform(dsp);
     const size_t n = dsp->fftSize;
     const bool made = magnitude.allocate(n) && frequency.allocate(n) && phase.allocate(dsp->bins) &&
                       phaseFloat.allocate(dsp->bins) && spectrum.allocate(n) && timeFrame.allocate(n) &&
                       accumulator.allocate(2 * n) && ring.allocate(n);
-    if (transform && transform->getLength() == int(n))
-        scratch = transform->allocBuffer();
-    else
-        transform = nullptr;
     if (!made)
         freeBuffers();
-    resetState();
+    clearState();
     return made;
 }
 
 void iFFT::freeBuffers()
 {
-    FFTReal::freeBuffer(scratch);
-    scratch = nullptr;
-    transform = nullptr;
+    freeTransform();
     for (AlignedArray<float>* array :
          {&magnitude, &frequency, &phaseFloat, &spectrum, &timeFrame, &accumulator, &ring})
         array->reset();
     phase.reset();
 }
 
-void iFFT::resetState()
+void iFFT::clearState()
 {
     phase.clear();
     phaseFloat.clear();
@@ -133,42 +81,11 @@ void iFFT::resetState()
     frameDue = false;
 }
 
-void iFFT::start()
-{
-    resetState();
-}
-
-void iFFT::channelConnectionChange(int32_t direction, int32_t index, bool disconnected)
-{
-    Trunel::channelConnectionChange(direction, index, disconnected);
-    if (!disconnected)
-        return;
-    if (direction == ChannelDirectionOutput && index == 0)
-        resetState();
-    else if (direction == ChannelDirectionInput && (index == InputFrequency || index == InputMagnitude))
-    {
-        const int32_t other = index == InputFrequency ? InputMagnitude : InputFrequency;
-        if (!isChannelConnected(ChannelDirectionInput, other))
-            resetState();
-    }
-}
-
 void iFFT::tick(uint64_t position, bool)
 {
+    if (!tickContinues(position))
+        return;
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
-        return;
-    if (resetPending.exchange(false, std::memory_order_relaxed))
-    {
-        setParameterBool(getParameter(ParameterReset), false);
-        resetState();
-    }
-    if (position > lastCycleStamp + dsp->blockSize)
-    {
-        if (running)
-            resetState();
-        return;
-    }
     const uint64_t hop = dsp->fftSize / dsp->overlap;
     if (position % dsp->fftSize == 0)
     {

@@ -14,25 +14,16 @@
 // a bin whose frequency is 0 or not a number, or whose magnitude is not
 // finite, is silent in that frame and keeps its phase finite.
 
-#include "engine/ClockListener.h"
-#include "model/Trunel.h"
-#include "modules/spectral/SpectralSupport.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/spectral/SpectralFraming.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace zentor
 {
 
-class iFFT : public Trunel, public ClockListener
+class iFFT : public SpectralFraming
 {
 public:
-    enum Parameters
-    {
-        ParameterWindowType = 0,
-        ParameterReset = 1
-    };
     enum Inputs
     {
         InputFrequency = 0,
@@ -42,30 +33,17 @@ public:
     iFFT();
     ~iFFT() override;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void initialize() override;
-    void preDSPInfoChanged() override;
-    void postDSPInfoChanged() override;
-    void start() override;
-    void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
     // Processing thread.
     void process() override;
     // Processing thread, before each block.
     void tick(uint64_t samplePosition, bool beforeBlock) override;
 
-    bool isRunning() const { return running; }
-
 private:
-    bool allocateBuffers();
-    void freeBuffers();
-    void resetState();
+    bool allocateBuffers() override;
+    void freeBuffers() override;
+    void clearState() override;
     void synthesiseFrame(int32_t frame, bool vector);
 
-    ClockRegistration clock;
-    std::atomic<int32_t> windowIndex{DSPWindowHann};
-    std::atomic<bool> resetPending{false};
-    FFTReal* transform = nullptr;
-    float* scratch = nullptr;
     AlignedArray<float> magnitude;
     AlignedArray<float> frequency;
     AlignedArray<double> phase;
@@ -76,11 +54,7 @@ private:
     AlignedArray<float> ring;
     int32_t readPosition = 0;
     int32_t writePosition = 0;
-    int32_t frameCounter = 0;
-    bool aligned = false;
-    bool running = false;
     bool frameDue = false;
-    uint64_t lastCycleStamp = 0;
 };
 
 } // namespace zentor

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,14 +94,21 @@ private:
     std::vector<MIDIEvent> events;
 };
 
-// "ns_per_event", "loop_ns_per_event" and "ratio_to_loop" of the stretches timed.
-inline void reportPerEvent(const StretchTimes& times, benchmark::State& state, double eventsPerStretch)
+// "ns_per_<unit>", "loop_ns_per_<unit>" and "ratio_to_loop" of the stretches
+// timed, for units other than samples (events, blocks of a module).
+inline void reportPerUnit(const StretchTimes& times, benchmark::State& state, double unitsPerStretch,
+                          const std::string& unit)
 {
-    times.report(state, eventsPerStretch);
-    state.counters["ns_per_event"] = state.counters["ns_per_sample"];
-    state.counters["loop_ns_per_event"] = state.counters["loop_ns_per_sample"];
+    times.report(state, unitsPerStretch);
+    state.counters["ns_per_" + unit] = state.counters["ns_per_sample"];
+    state.counters["loop_ns_per_" + unit] = state.counters["loop_ns_per_sample"];
     state.counters.erase("ns_per_sample");
     state.counters.erase("loop_ns_per_sample");
+}
+
+inline void reportPerEvent(const StretchTimes& times, benchmark::State& state, double eventsPerStretch)
+{
+    reportPerUnit(times, state, eventsPerStretch, "event");
 }
 
 } // namespace zentor::bench

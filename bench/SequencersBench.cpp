@@ -165,11 +165,7 @@ void timeFamily(benchmark::State& state, const char* type, bool chord, std::vect
                               loop.runBlock();
                       });
     // Per module and block.
-    times.report(state, double(kBlocksPerStretch) * kModules);
-    state.counters["ns_per_block"] = state.counters["ns_per_sample"];
-    state.counters["loop_ns_per_block"] = state.counters["loop_ns_per_sample"];
-    state.counters.erase("ns_per_sample");
-    state.counters.erase("loop_ns_per_sample");
+    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
     modules.clear();
 }
 

@@ -239,11 +239,7 @@ void thousandStepSequencers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
-    times.report(state, double(kBlocksPerStretch) * kModules);
-    state.counters["ns_per_block"] = state.counters["ns_per_sample"];
-    state.counters["loop_ns_per_block"] = state.counters["loop_ns_per_sample"];
-    state.counters.erase("ns_per_sample");
-    state.counters.erase("loop_ns_per_sample");
+    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
     sequencers.clear();
     modules.clear();
 }
@@ -379,11 +375,7 @@ void thousandMatrixSequencers(benchmark::State& state)
                           for (int block = 0; block < kBlocksPerStretch; ++block)
                               loop.runBlock();
                       });
-    times.report(state, double(kBlocksPerStretch) * kModules);
-    state.counters["ns_per_block"] = state.counters["ns_per_sample"];
-    state.counters["loop_ns_per_block"] = state.counters["loop_ns_per_sample"];
-    state.counters.erase("ns_per_sample");
-    state.counters.erase("loop_ns_per_sample");
+    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
     modules.clear();
 }
 

@@ -33,6 +33,10 @@ namespace
 void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
                   const wxString& message)
 {
+    // The toolkit's own check of a late selection reply meant for a request
+    // it already gave up on (a loaded X server); it drops the reply.
+    if (message == "got notification for alien clipboard")
+        return;
     ADD_FAILURE_AT(file.utf8_str().data(), line)
         << "toolkit assert in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
         << message.utf8_str().data();

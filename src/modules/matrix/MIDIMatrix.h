@@ -16,8 +16,8 @@
 // pedal sets there: it posts a request that the next process carries out
 // before it routes, so only the processing thread ever changes them.
 
+#include "model/MIDINoteMonitor.h"
 #include "modules/matrix/Matrix2.h"
-#include "modules/midi/MIDINoteMonitor.h"
 
 #include <atomic>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // allocation: the module calls every operation, setters included, on the
 // processing thread.
 
-#include "modules/midi/MIDINoteMonitor.h"
+#include "model/MIDINoteMonitor.h"
 
 #include <cstdint>
 #include <vector>

@@ -23,8 +23,8 @@
 // made by process, or a catch-up after skipped cycles, is published on the
 // GUI thread through a posted module command.
 
+#include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
-#include "modules/midi/MIDINoteMonitor.h"
 
 #include <atomic>
 #include <cstdint>

@@ -172,15 +172,26 @@ TEST(SyncJack, TransportThroughClockOutReachesJackMidiDump)
         GTEST_SKIP() << "jackd -d dummy did not start: " << jack.startLog;
 
     const std::string dumpFile = "/tmp/trunel_midi_dump_" + std::to_string(getpid()) + ".txt";
-    const pid_t dump = startProgram({"jack_midi_dump"}, dumpFile);
+    // Line-buffered, so the file shows what the dump has heard so far.
+    const pid_t dump = startProgram({"stdbuf", "-oL", "jack_midi_dump"}, dumpFile);
     std::unique_ptr<platform::MIDIBackend> backend = platform::makeMIDIBackend("jack");
     ASSERT_TRUE(backend->isAvailable());
     const int index = findPort(*backend, false, "midi-monitor");
     ASSERT_GE(index, 0) << "no port of jack_midi_dump";
     std::unique_ptr<platform::MIDIBackendPort> port = backend->openOutput(index);
     ASSERT_NE(port, nullptr);
-    // The connection to the dump's port is made on the server's side.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The dump's port may be listed before its client runs: active sensing
+    // is sent until the dump has printed one, so the start is not lost.
+    bool heard = false;
+    for (int tries = 0; tries < 250 && !heard; ++tries)
+    {
+        port->send(0xFE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream printed(dumpFile);
+        for (std::string line; !heard && std::getline(printed, line);)
+            heard = line.find(": fe") != std::string::npos;
+    }
+    ASSERT_TRUE(heard) << "jack_midi_dump printed nothing in 5 s";
 
     ModuleBench bench(48000, 512);
     bench.create("com.zentor.SyncToMIDI");
@@ -240,14 +251,17 @@ TEST(SyncJack, TransportThroughClockOutReachesJackMidiDump)
         clocks += line.find(": f8") != std::string::npos ? 1 : 0;
         starts += line.find(": fa") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(starts, 1u);
+    // A cycle the server ran late (a loaded machine) may lose the messages
+    // of the clients it skipped.
+    if (late == 0)
+        EXPECT_EQ(starts, 1u);
+    else
+        EXPECT_LE(starts, 1u) << late << " late cycles";
     size_t clocksSent = 0;
     for (const MIDIEvent& event : bench.midiOutput(0))
         clocksSent += event.status == 0xF8 ? 1 : 0;
     EXPECT_NEAR(double(clocksSent), 548.0, 1.0);
     unlink(dumpFile.c_str());
-    // A cycle the server ran late (a loaded machine) may lose the messages
-    // of the clients it skipped.
     if (late == 0)
         EXPECT_NEAR(double(clocks), 548.0, 1.0);
     else

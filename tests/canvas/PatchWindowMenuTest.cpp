@@ -413,17 +413,22 @@ TEST_F(PatchWindowMenus, ARealRightClickOnABoxShowsTheSelectionMenuAndCopyFromIt
     settle();
     // Keys typed into the popup once it is shown, while the window waits in
     // it: Home picks its first entry wherever the pointer rests, then Down
-    // reaches Copy.
+    // reaches Copy. Keys a loaded server lost before the menu took the
+    // keyboard are typed again while the popup is still open.
     wxTimer keys;
     int typed = 0;
+    bool chosen = false;
     keys.Bind(wxEVT_TIMER,
               [&](wxTimerEvent&)
               {
+                  if (chosen || typed == 3)
+                      return;
                   ++typed;
                   wxUIActionSimulator typing;
                   typing.Char(WXK_HOME);
                   typing.Char(WXK_DOWN);
                   typing.Char(WXK_RETURN);
+                  keys.StartOnce(1500);
               });
     int shown = 0;
     window->Bind(wxEVT_MENU_OPEN,
@@ -443,7 +448,9 @@ TEST_F(PatchWindowMenus, ARealRightClickOnABoxShowsTheSelectionMenuAndCopyFromIt
         {
             ++popups;
             inPopup = &menu == window->getSelectionMenu();
-            return canvas::windowMenuId(window->GetPopupMenuSelectionFromUser(menu, at));
+            const int selected = window->GetPopupMenuSelectionFromUser(menu, at);
+            chosen = true;
+            return canvas::windowMenuId(selected);
         });
     // A click lost while a loaded server catches up is given again.
     wxUIActionSimulator mouse;
@@ -454,11 +461,12 @@ TEST_F(PatchWindowMenus, ARealRightClickOnABoxShowsTheSelectionMenuAndCopyFromIt
         mouse.MouseClick(wxMOUSE_BTN_RIGHT);
         pumpUntil([&] { return popups > 0; }, 3000);
     }
-    ASSERT_TRUE(pumpUntil([&] { return clipboard.hasText(); }, 8000));
+    ASSERT_TRUE(pumpUntil([&] { return clipboard.hasText(); }, 8000))
+        << popups << " popups, " << shown << " shown, " << typed << " typed, chosen " << chosen;
     EXPECT_EQ(popups, 1);
     EXPECT_TRUE(inPopup);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(typed, 1);
+    EXPECT_GE(typed, 1);
     std::string text;
     ASSERT_TRUE(clipboard.getText(text));
     EXPECT_NE(text.find("TrunelSelection"), std::string::npos);

@@ -1,0 +1,53 @@
+# Run by ctest: lists the suites of SUITE_EXE and writes one test a suite
+# "program:Suite" into SUITE_OUT (see SuiteTests.cmake).
+execute_process(COMMAND "${SUITE_EXE}" --gtest_list_tests
+  WORKING_DIRECTORY "${SUITE_DIR}"
+  TIMEOUT 60
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE listing_errors
+  RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+  file(WRITE "${SUITE_OUT}" "add_test([==[${SUITE_EXE}_LISTING_FAILED]==] [==[${SUITE_EXE}]==] --gtest_list_tests)\n")
+  message(WARNING "${SUITE_EXE} --gtest_list_tests failed (${listed}): ${listing_errors}")
+  return()
+endif()
+get_filename_component(program "${SUITE_EXE}" NAME)
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(script "")
+foreach(line IN LISTS lines)
+  # Suites start in the first column ("Suite." or "Suite.  # TypeParam = ..").
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    set(name "${program}:${suite}")
+    string(APPEND script "add_test([==[${name}]==] [==[${SUITE_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${SUITE_DIR}]==]")
+    # Pairs of name and value; ENVIRONMENT takes every NAME=value after it.
+    set(in_environment FALSE)
+    set(environment "")
+    foreach(item IN LISTS SUITE_PROPERTIES)
+      if(in_environment AND item MATCHES "=")
+        list(APPEND environment "${item}")
+        continue()
+      endif()
+      if(in_environment)
+        string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+        set(in_environment FALSE)
+      endif()
+      if(item STREQUAL "ENVIRONMENT")
+        set(in_environment TRUE)
+        set(environment "")
+      else()
+        string(APPEND script " [==[${item}]==]")
+      endif()
+    endforeach()
+    if(in_environment)
+      string(APPEND script " ENVIRONMENT [==[${environment}]==]")
+    endif()
+    if(SUITE_SERIAL AND suite MATCHES "${SUITE_SERIAL}")
+      string(APPEND script " RUN_SERIAL TRUE")
+    endif()
+    string(APPEND script ")\n")
+  endif()
+endforeach()
+file(WRITE "${SUITE_OUT}" "${script}")

@@ -7,6 +7,7 @@
 //   [Constant 0.25] --amp--/
 
 #include "../../audio/DummyJackServer.h"
+#include "../../audio/RecordingContinuity.h"
 
 #include "engine/DeviceManager.h"
 #include "factory/AudioDeviceFactory.h"
@@ -309,12 +310,17 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
         << "no tone arrived";
     ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
     const std::vector<float> samples = recorder.take();
+    const size_t xruns = recorder.xruns();
     finish();
 
-    // The tone at its pitch and level, after its first half second.
+    // The tone at its pitch and level, after its first half second, block
+    // by block but for whole blocks of cycles the server reported as late.
     const size_t from = recorder.firstSound() + size_t(kRate) / 2;
     const std::vector<float> tone(samples.begin() + long(from), samples.end());
-    EXPECT_NEAR(measureFrequency(tone, kRate), kFrequency, 0.5);
+    const Continuity played = toneContinuity(samples, from, 256, kFrequency, 0.25, kRate);
+    EXPECT_EQ(played.fault, "");
+    EXPECT_LE(played.lostBlocks, xruns) << "blocks lost without an xrun";
+    EXPECT_NEAR(played.frequency, kFrequency, 0.5);
     EXPECT_NEAR(rms(tone, 0, tone.size()), 0.25 / std::sqrt(2.0), 0.01);
 
     // The canvas in the skin's background, the cables and pins in their

@@ -258,7 +258,9 @@ void MIDICCSource::preSave()
             text += ",";
         text += std::to_string(row) + "," + std::to_string(type);
     }
-    if (!text.empty())
+    // Once written, the key is rewritten even empty, or the last pairs saved
+    // would come back on the next load.
+    if (!text.empty() || hasCustomData("CCTypes"))
         setCustomData("CCTypes", text);
 }
 

@@ -151,6 +151,15 @@ TEST(MIDICCSource, EncodingsAreSavedAsPairsAndReadBackLeavingBadPairsOut)
     source.setCCType(39, 4);
     source.preSave();
     EXPECT_EQ(source.getCustomData("CCTypes"), "7,1,39,4");
+    // Encodings set back to 0 leave no stale pairs for the next load.
+    source.setCCType(7, 0);
+    source.setCCType(39, 0);
+    source.preSave();
+    CCSource reopened;
+    reopened.setCustomData("CCTypes", source.getCustomData("CCTypes"));
+    reopened.postLoad();
+    EXPECT_EQ(reopened.getCCType(7), 0);
+    EXPECT_EQ(reopened.getCCType(39), 0);
 
     struct Case
     {

@@ -88,9 +88,9 @@ TEST(MIDIControlPatch, TheParameterNumbersKeepTheirLinksAndNoValues)
     EXPECT_EQ(listener->getTrunel()->getTypeId(), "com.zentor.MIDIPCToParam");
 }
 
-// A "CCTypes" text as stored, read back through the patch reader: a piece
-// that is no number reads as 0, a lone last piece and rows outside 0..2047
-// are left out.
+// A "CCTypes" text as stored, read as a load reads it and then through a
+// saved and reopened patch: a piece that is no number reads as 0, a lone
+// last piece and rows outside 0..2047 are left out.
 TEST(MIDIControlPatch, ReadsOnlyWholePairsInRange)
 {
     struct Case
@@ -107,6 +107,7 @@ TEST(MIDIControlPatch, ReadsOnlyWholePairsInRange)
         PatchRoundTrip patch;
         Trunel& module = patch.add(new MIDICCToParams(true));
         module.setCustomData("CCTypes", c.stored);
+        module.postLoad();
         auto* copy = dynamic_cast<MIDICCToParams*>(patch.reopen());
         ASSERT_NE(copy, nullptr);
         std::vector<std::pair<int32_t, int32_t>> types;

@@ -118,6 +118,20 @@ protected:
             });
     }
 
+    // Waits until another program reads the text from the clipboard: then
+    // this program no longer holds it, and none of its own requests to
+    // itself can be answered late, after the toolkit stopped waiting.
+    bool othersRead(const std::string& expected)
+    {
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            Xclip reader("-o");
+            if (reader.finish() && reader.printed == expected)
+                return true;
+            pumpEvents(50);
+        }
+        return false;
+    }
     std::string clipboardText()
     {
         Xclip reader("-o");
@@ -166,6 +180,7 @@ TEST_F(DesktopClipboard, TextAnotherProgramPutThereIsPasted)
         CutSelectionCommand(*root, selectionOf({&module}), instance, CutSelectionCommand::Copy, "Copy")
             .getDocument();
     Xclip holder("-i", document);
+    ASSERT_TRUE(othersRead(document));
     ASSERT_TRUE(offers(document));
 
     const std::vector<Trunel*> added = paste();
@@ -199,6 +214,7 @@ TEST_F(DesktopClipboard, UndoOfACopyEmptiesTheClipboardEvenAfterAnotherProgramFi
     ASSERT_TRUE(copy(module));
     {
         Xclip holder("-i", "another program's text");
+        ASSERT_TRUE(othersRead("another program's text"));
         ASSERT_TRUE(offers("another program's text"));
         ASSERT_TRUE(history.undo());
     }

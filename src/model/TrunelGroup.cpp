@@ -48,6 +48,18 @@ ParameterPool* existingPool()
     return ParameterPool::exists() ? &ParameterPool::instance() : nullptr;
 }
 
+// Out of the pool (and so out of reach of remote control, whose thread calls
+// into its parameters) while the whole module is alive, then deleted: the
+// base destructor's removal comes after the derived parts are gone.
+void retireTrunel(Trunel* module)
+{
+    if (!module)
+        return;
+    if (ParameterPool* pool = existingPool())
+        pool->removeLinksOf(module);
+    delete module;
+}
+
 // Gives an exported parameter back its entries in its target's owner when
 // they are gone. An exported parameter leaves its target by id and owner, so
 // deleting one that another with the same id and owner replaced takes the
@@ -103,7 +115,7 @@ void deleteNestedGroups(TrunelGroup& top)
         }
         TrunelGroup* done = level.group;
         path.pop_back();
-        delete path.back().group->removeTrunel(done->getUID(), true, true);
+        retireTrunel(path.back().group->removeTrunel(done->getUID(), true, true));
     }
 }
 
@@ -169,7 +181,7 @@ TrunelGroup::~TrunelGroup()
         removed.push_back(module);
     }
     for (Trunel* module : removed)
-        delete module;
+        retireTrunel(module);
 
     auto following = syncFollowing.find(kSyncFollowingKey);
     if (following != syncFollowing.end())

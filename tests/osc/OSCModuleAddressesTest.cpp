@@ -14,6 +14,7 @@
 #include "foundation/Prefs.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace
@@ -60,6 +61,23 @@ public:
     }
     std::vector<std::string> heard;
 };
+
+// Counts, from its own destructor, the handlers its "Level" still reaches:
+// the receiving thread calls into a module through them.
+class ProbeKnob : public KnobModule
+{
+public:
+    ~ProbeKnob() override
+    {
+        if (count)
+            reachedWhileDying.push_back(count(address));
+    }
+    static std::function<size_t(const std::string&)> count;
+    static std::vector<size_t> reachedWhileDying;
+    std::string address;
+};
+std::function<size_t(const std::string&)> ProbeKnob::count;
+std::vector<size_t> ProbeKnob::reachedWhileDying;
 
 class OSCModuleAddresses : public OSCPatchTest
 {
@@ -126,6 +144,25 @@ TEST_F(OSCModuleAddresses, ARenameMovesTheContainerAndAGroupTakesItsSubTreeWithI
         EXPECT_EQ(handlersAt(gone), 0u) << gone;
     ScopedLock hold(server().getLock());
     EXPECT_TRUE(server().getRoot()->children.empty());
+}
+
+TEST_F(OSCModuleAddresses, ModulesDeletedWithTheirGroupAreOutOfReachBeforeTheirOwnDestructorRuns)
+{
+    ProbeKnob::count = [this](const std::string& address) { return handlersAt(address); };
+    ProbeKnob::reachedWhileDying.clear();
+    TrunelGroup* g = addGroup(*top, "G");
+    TrunelGroup* inner = addGroup(*g, "Inner");
+    add<ProbeKnob>(*g, "Outer")->address = "/G/Outer/Level";
+    add<ProbeKnob>(*inner, "Deep")->address = "/G/Inner/Deep/Level";
+    ASSERT_EQ(handlersAt("/G/Outer/Level"), 1u);
+    ASSERT_EQ(handlersAt("/G/Inner/Deep/Level"), 1u);
+
+    // A group deleted whole (as at closing) deletes its modules itself.
+    Trunel* taken = top->removeTrunel(g->getUID(), true, true);
+    ASSERT_EQ(taken, g);
+    delete taken;
+    ProbeKnob::count = nullptr;
+    EXPECT_EQ(ProbeKnob::reachedWhileDying, (std::vector<size_t>{0, 0}));
 }
 
 TEST_F(OSCModuleAddresses, AfterStopAndStartAddressesAnswerOnlyAfterRegisterAll)

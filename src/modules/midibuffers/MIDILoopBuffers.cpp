@@ -125,11 +125,11 @@ void MIDILoopBufferBase::parameterUpdate(int32_t id, Parameter* parameter)
     {
         const bool on = readNumber(newFileParameterId()) > 0.5;
         if (on && !all)
-            take = 0;
-        newFilePerTake = on;
+            takeReset.store(true, std::memory_order_release);
+        newFilePerTake.store(on, std::memory_order_release);
     }
     if (all || id == neverOverwriteParameterId())
-        neverOverwrite = readNumber(neverOverwriteParameterId()) > 0.5;
+        neverOverwrite.store(readNumber(neverOverwriteParameterId()) > 0.5, std::memory_order_release);
 }
 
 void MIDILoopBufferBase::initialize()
@@ -197,6 +197,7 @@ void MIDILoopBufferBase::serveClear()
         return;
     releaseHeldNotes(0);
     recorded.clear();
+    recordedFill.store(0, std::memory_order_relaxed);
     clearServed.store(true, std::memory_order_release);
 }
 
@@ -252,8 +253,10 @@ void MIDILoopBufferBase::onIdle()
         setParameterBool(getParameter(ParameterClearBuffer), false);
 
     // Grows the recording before it is full, outside the processing thread.
+    // The room changes only here, so it is read without the lock; the
+    // short hold of the swap may cost one silent block.
     const size_t room = recorded.room();
-    if (recorded.size() > room / 2 && room < kLargestRoom)
+    if (recordedFill.load(std::memory_order_relaxed) > room / 2 && room < kLargestRoom)
     {
         TimedEventList<double>::Entries bigger;
         bigger.reserve(std::min(room * 4, kLargestRoom));
@@ -280,17 +283,20 @@ void MIDILoopBufferBase::saveTake()
     std::string file;
     if (Parameter* parameter = getParameter(fileParameterId()))
         parameter->getValue(file);
+    if (takeReset.exchange(false, std::memory_order_acq_rel))
+        take = 0;
+    const bool numbered = newFilePerTake.load(std::memory_order_acquire);
     if (!file.empty())
     {
-        if (newFilePerTake)
+        if (numbered)
         {
             const std::string base = splitTakeName(file).base;
             if (base != lastBase)
                 take = 0;
             lastBase = base;
         }
-        const std::string name =
-            takeFileName(file, newFilePerTake, take, neverOverwrite, takeStamp(), pathExists);
+        const std::string name = takeFileName(
+            file, numbered, take, neverOverwrite.load(std::memory_order_acquire), takeStamp(), pathExists);
 
         std::multimap<double, MIDIEvent> events;
         std::map<double, TempoSignature> tempoSignatures;
@@ -304,7 +310,7 @@ void MIDILoopBufferBase::saveTake()
         MIDIFileWriter(name).write(events, tempoSignatures);
         Singleton<MediaPool>::instance().load(name);
         lastWritten = name;
-        if (newFilePerTake)
+        if (numbered)
         {
             ++take;
             Parameter* current = getParameter(currentTakeParameterId());
@@ -403,6 +409,7 @@ void MIDIBuffer::process()
                 p = p - end + start;
             recorded.insert(double(p), event);
         }
+        recordedFill.store(recorded.size(), std::memory_order_relaxed);
     }
     if (e <= end)
     {
@@ -505,6 +512,7 @@ void MIDISyncedBuffer::process()
                 p = p - end + start;
             recorded.insert(p, event);
         }
+        recordedFill.store(recorded.size(), std::memory_order_relaxed);
     }
     if (a + q <= end || perFrame <= 0.0)
     {

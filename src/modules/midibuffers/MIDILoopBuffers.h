@@ -118,14 +118,19 @@ protected:
     std::atomic<bool> clearRequested{false};
     std::atomic<bool> clearServed{false};
     std::atomic<uint64_t> droppedOutput{0};
+    // The recording's size as the last block left it, for the idle call.
+    std::atomic<size_t> recordedFill{0};
 
 private:
     void saveTake();
 
     int32_t firstFileId;
     std::atomic<bool> saveRequested{false};
-    bool newFilePerTake = false;
-    bool neverOverwrite = false;
+    // Parameter side (any thread) to the idle call.
+    std::atomic<bool> newFilePerTake{false};
+    std::atomic<bool> neverOverwrite{false};
+    std::atomic<bool> takeReset{false};
+    // Idle call only.
     uint32_t take = 0;
     std::string lastBase;
     std::string lastWritten;

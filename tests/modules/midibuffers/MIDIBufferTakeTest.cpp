@@ -10,7 +10,9 @@
 #include "model/OSCCallback.h"
 #include "model/Parameter.h"
 #include "modules/midibuffers/EventsSeen.h"
+#include "modules/midibuffers/MIDIDelays.h"
 #include "modules/midibuffers/MIDILoopBuffers.h"
+#include "modules/midibuffers/MIDIQuantizer.h"
 #include "modules/midibuffers/TakeNames.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -150,6 +153,13 @@ TEST_F(TakeFixture, NewFilesPerRecordAreNumberedAndANewNameStartsAgainEachInTheP
     }
     EXPECT_EQ(textOf(*buffer, buffer->currentTakeParameterId()), "0001");
     EXPECT_FALSE(fileExists(at("take.mid")));
+    // Turning the numbering on again starts the count again.
+    bench.setParameter(buffer->newFileParameterId(), 0.0);
+    bench.setParameter(buffer->newFileParameterId(), 1.0);
+    std::filesystem::remove(at("take2_0000.mid"));
+    save();
+    EXPECT_TRUE(fileExists(at("take2_0000.mid")));
+    EXPECT_FALSE(fileExists(at("take2_0001.mid")));
 }
 
 TEST_F(TakeFixture, ANameWithoutADotIsWrittenAsItIsOrNumberedWithTheMIDIExtension)
@@ -270,6 +280,40 @@ TEST(MIDILoopBuffers, AReopenedPatchKeepsTheSavedParametersButNotFileOrTake)
         }
         EXPECT_EQ(textOf(*loaded, fileId), "");
         EXPECT_EQ(textOf(*loaded, takeId), "");
+    }
+}
+
+TEST(MIDIDelaysAndQuantizer, AReopenedPatchKeepsTheirSavedParameters)
+{
+    const struct
+    {
+        std::function<Trunel*()> make;
+        std::vector<std::pair<int32_t, double>> values;
+    } cases[] = {
+        {[] { return new MIDIDelay; }, {{MIDIDelay::ParameterDelayTime, 12.345}}},
+        {[] { return new MIDISyncedDelay; }, {{MIDISyncedDelay::ParameterDelayTime, 1.5}}},
+        {[] { return new MIDIQuantizer(false); },
+         {{MIDIQuantizer::ParameterQuantizeToNext, 7.0},
+          {MIDIQuantizer::ParameterQuantizeNoteStart, 0.0},
+          {MIDIQuantizer::ParameterQuantizeNoteEnd, 1.0}}},
+        {[] { return new MIDIQuantizer(true); }, {{MIDIQuantizer::ParameterQuantizeNoteEnd, 1.0}}},
+    };
+    for (const auto& c : cases)
+    {
+        PatchRoundTrip patch;
+        Trunel& saved = patch.add(c.make());
+        for (const auto& [id, value] : c.values)
+            saved.getParameter(id)->setValue(value);
+        const std::string type = saved.getTypeId();
+        Trunel* loaded = patch.reopen();
+        ASSERT_NE(loaded, nullptr) << type;
+        EXPECT_EQ(loaded->getTypeId(), type);
+        for (const auto& [id, value] : c.values)
+        {
+            double got = -1.0;
+            loaded->getParameter(id)->getValue(got);
+            EXPECT_EQ(got, value) << type << " parameter " << id;
+        }
     }
 }
 

@@ -241,6 +241,12 @@ TEST_F(TakeFixture, FilenameSetTakesOnlyAPathInsideTheRecordingsFolder)
         if (!c.refusal.empty())
             EXPECT_EQ(log.count(c.refusal), 1u) << log.text();
     }
+    // With "OSC.allowAnyFilePath" at 1 a path passes as it is.
+    ASSERT_TRUE(Prefs::writeInt(kAllowAnyFilePathKey, 1));
+    buffer->oscCallback("/Trunel/MIDI_Buffer/filename_set", {OSCArgument::fromString("../x.mid")});
+    bench.deliverCommands();
+    EXPECT_EQ(textOf(*buffer, buffer->fileParameterId()), "../x.mid");
+    ASSERT_TRUE(Prefs::writeInt(kAllowAnyFilePathKey, 0));
     std::vector<std::string> methods;
     buffer->getOSCMethods(methods);
     EXPECT_EQ(methods.back(), "filename_set");

@@ -2,6 +2,7 @@
 
 #include "factory/BuiltinModuleBinder.h"
 #include "modules/audiofile/BasicAudioBuffer.h"
+#include "modules/audiofile/BasicAudioBuffer2.h"
 
 namespace zentor
 {
@@ -9,6 +10,8 @@ namespace zentor
 void bindAudioBuffers(BuiltinModuleBinder& binder)
 {
     binder.bind<BasicAudioBuffer>("BasicAudioBuffer");
+    binder.bind<BasicAudioBuffer2, BuiltinModuleBinder::Arguments<unsigned int>,
+                BuiltinModuleBinder::Arguments<unsigned int, bool>>("BasicAudioBuffer2");
 }
 
 } // namespace zentor

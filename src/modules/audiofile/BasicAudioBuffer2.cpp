@@ -155,7 +155,13 @@ void BasicAudioBuffer2::parameterUpdate(int32_t id, Parameter* parameter)
     if (id == ParameterSize)
         resizePending.store(true, std::memory_order_release);
     if (all)
+    {
+        if (Parameter* p = getParameter(ParameterInPoint))
+            p->getValue(initialIn);
+        if (Parameter* p = getParameter(ParameterOutPoint))
+            p->getValue(initialOut);
         resizeBuffer();
+    }
     if (all || id == ParameterInterpolation)
     {
         int value = 0;
@@ -201,6 +207,18 @@ void BasicAudioBuffer2::usedLoop(int32_t count, uint64_t& first, uint64_t& last)
     first = std::min(loopStart.load(std::memory_order_acquire), n - 2);
     if (first >= last)
         first = last - 1;
+}
+
+void BasicAudioBuffer2::postLoad()
+{
+    Trunel::postLoad();
+    Parameter* in = getParameter(ParameterInPoint);
+    Parameter* out = getParameter(ParameterOutPoint);
+    if (!in || !out)
+        return;
+    setParameterInt(in, initialIn);
+    setParameterInt(out, initialOut);
+    updateLoopPoints();
 }
 
 void BasicAudioBuffer2::postDSPInfoChanged()

@@ -69,6 +69,8 @@ public:
     void initialize() override;
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     void postDSPInfoChanged() override;
+    // A patch's loop points outlive the resize of the end of init.
+    void postLoad() override;
     void nameChannels() override;
     void process() override;
     // Idle side: resize, clear, then save a pending take.
@@ -136,6 +138,9 @@ private:
     bool saveToMonoFiles = false;
     bool neverOverwrite = false;
     bool listening = false;
+    // The points the end of init found, before its resize reset them.
+    int32_t initialIn = 0;
+    int32_t initialOut = 1;
     // Per-block record of what happened, processing side only.
     bool recorded = false;
     bool played = false;

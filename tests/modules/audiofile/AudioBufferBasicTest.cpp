@@ -1,7 +1,9 @@
 // The basic RAM buffer: sizes, clears, gates and the reads through the module.
 
 #include "model/Parameter.h"
+#include "modules/audiofile/AudioBuffer.h"
 #include "modules/audiofile/BasicAudioBuffer.h"
+#include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/audiofile/BufferStorage.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
@@ -268,6 +270,55 @@ TEST(BasicAudioBuffer, StorageThatCannotBeHadGivesSilenceACountOfZeroAndOneLine)
     for (float v : bench.output(1))
         ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(log.count("Basic Audio Buffer: can't allocate a buffer of 220500 samples"), 1u);
+}
+
+TEST(BasicAudioBuffer, EveryBufferWithoutStorageStaysSilentAndSaysSoOnce)
+{
+    struct Refuse
+    {
+        Refuse()
+        {
+            BufferStorage::allocator = [](size_t) -> void* { return nullptr; };
+        }
+        ~Refuse() { BufferStorage::allocator = saved; }
+        BufferStorage::Allocator saved = BufferStorage::allocator;
+    };
+    const struct
+    {
+        const char* type;
+        int32_t mode;
+        const char* line;
+        int countOutput;
+    } cases[] = {
+        {"com.zentor.BasicAudioBuffer2_2", -1,
+         "Basic Audio Buffer 2: can't allocate a buffer of 2 x 220500 samples", 2},
+        {"com.zentor.BasicAudioBuffer2Ex_1", -1,
+         "Basic Audio Buffer 2 Ex: can't allocate a buffer of 1 x 220500 samples", 1},
+        {"com.zentor.AudioBuffer", AudioBuffer::Capture, "Audio Buffer: can't allocate a ring of 861 blocks",
+         -1},
+        {"com.zentor.AudioBuffer", AudioBuffer::Playback, "Audio Buffer: can't allocate a ring of 861 blocks",
+         -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        LogCapture log;
+        Refuse refuse;
+        ModuleBench bench(44100, 256);
+        Trunel& module = bench.create(c.type);
+        if (c.mode >= 0)
+            bench.setParameter(AudioBuffer::ParameterMode, c.mode);
+        for (size_t i = 0; i < module.getChannelList(ChannelDirectionInput).size(); ++i)
+            bench.setAudioInput(int(i), 1.0f);
+        bench.run(3);
+        bench.idle();
+        bench.run(1);
+        const bool passes = c.mode == AudioBuffer::Capture;
+        EXPECT_EQ(bench.output(0)[3 * 256 + 9], passes ? 1.0f : 0.0f);
+        if (c.countOutput >= 0)
+            EXPECT_EQ(bench.output(c.countOutput)[9], 0.0f);
+        EXPECT_EQ(log.count(c.line), 1u);
+    }
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -223,6 +226,33 @@ TEST(BasicAudioBuffer2, NeverOverwriteAddsTheTimeToATakenName)
             listing, std::regex("bass_0000_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.wav"));
         EXPECT_EQ(stamped, never) << listing;
     }
+}
+
+TEST(BasicAudioBuffer2, PlaybackStaysRealtimeSafeWhileTakesSave)
+{
+    TempFolder folder;
+    Recorded take(2, 100.0);
+    take.bench.setParameterText(B2::ParameterFile, folder.path() + "/while.wav");
+    take.bench.setAudioInput(take.n + 2, 0.0f);
+    take.bench.setAudioInput(take.n, 1.0f);
+    std::atomic<bool> done{false};
+    std::thread saver(
+        [&]
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                take.bench.setParameter(B2::ParameterSave, 0.0);
+                take.bench.setParameter(B2::ParameterSave, 1.0);
+                take.bench.idle();
+            }
+            done = true;
+        });
+    while (!done)
+        take.bench.run(1);
+    saver.join();
+    EXPECT_TRUE(take.bench.realtimeGuard().counts().clean());
+    EXPECT_EQ(take.buffer->getTakeCounter(), 5u);
+    EXPECT_EQ(readBack(folder.path() + "/while_0004.wav").samples.size(), size_t(take.count * 2));
 }
 
 TEST(BasicAudioBuffer2, SaveNeedsAFileAndAnUnopenableTakeLogsItsPathOnce)

@@ -73,6 +73,14 @@ TEST(BasicAudioBuffer, ReadsThroughTheModuleWithGuardsBoundsAndFloors)
         {5, -0.1f, 0.0f},
         {0, 7.9f, ramp(7)},
     };
+    // Outside [0, n) no kind plays.
+    for (int kind = 0; kind < 6; ++kind)
+    {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        Rig rig(kind, {-0.1f, 8.0f, 1e9f, std::nanf("")});
+        for (size_t j = 0; j < 4; ++j)
+            EXPECT_EQ(rig.played(j), 0.0f) << j;
+    }
     for (const auto& c : cases)
     {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.position));

@@ -504,6 +504,31 @@ void BasicAudioBuffer2::clearNow(int32_t count)
 
 void BasicAudioBuffer2::processPlain(int32_t n)
 {
+    switch (interpolation.load(std::memory_order_relaxed))
+    {
+    case InterpolationRounding:
+        runPlain(n, [](const float* s, double p) { return interpolateRounding(s, p); });
+        break;
+    case InterpolationLinear:
+        runPlain(n, [](const float* s, double p) { return interpolateLinear(s, p); });
+        break;
+    case InterpolationSpline4:
+        runPlain(n, [](const float* s, double p) { return interpolateSpline4(s, p); });
+        break;
+    case InterpolationHermite4:
+        runPlain(n, [](const float* s, double p) { return interpolateHermite4(s, p); });
+        break;
+    case InterpolationSpline6:
+        runPlain(n, [](const float* s, double p) { return interpolateSpline6(s, p); });
+        break;
+    default:
+        runPlain(n, [](const float* s, double p) { return interpolateTruncation(s, p); });
+        break;
+    }
+}
+
+template <typename Read> void BasicAudioBuffer2::runPlain(int32_t n, Read read)
+{
     const uint32_t frames = getDSPInfo()->blockSize;
     const auto N = int32_t(channelCount);
     const bool speedConnected = isChannelConnected(ChannelDirectionInput, N + 1);
@@ -512,6 +537,15 @@ void BasicAudioBuffer2::processPlain(int32_t n)
     const float* recordGate = getSampleIn(N + 2);
     const float* clear = getSampleIn(N + 3);
     float* countOut = getSampleOut(N);
+    float* outs[ZxAudioFile::kMaxChannels];
+    const float* ins[ZxAudioFile::kMaxChannels];
+    float* samples[ZxAudioFile::kMaxChannels];
+    for (int32_t c = 0; c < N; ++c)
+    {
+        outs[c] = getSampleOut(c);
+        ins[c] = getSampleIn(c);
+        samples[c] = storage.valid() ? storage.channel(uint32_t(c)) : nullptr;
+    }
     const bool usable = n >= 2;
     uint64_t first = 0;
     uint64_t last = 1;
@@ -520,8 +554,9 @@ void BasicAudioBuffer2::processPlain(int32_t n)
     const double start = double(first);
     const double end = double(last);
     const double length = end - start;
-    const int32_t kind = interpolation.load(std::memory_order_relaxed);
     const bool immediate = immediateClear.load(std::memory_order_relaxed);
+    // Set by another thread or by a trigger of this block; silent from then on.
+    bool silenced = clearPending.load(std::memory_order_relaxed);
     double position = playPosition.load(std::memory_order_relaxed);
     uint64_t index = recordIndex.load(std::memory_order_relaxed);
     double speed = 1.0;
@@ -555,7 +590,7 @@ void BasicAudioBuffer2::processPlain(int32_t n)
                     position += length;
             }
         }
-        if (usable && playGate[i] == 1.0f && !clearPending.load(std::memory_order_relaxed))
+        if (usable && playGate[i] == 1.0f && !silenced)
         {
             if (restartPending)
             {
@@ -563,28 +598,26 @@ void BasicAudioBuffer2::processPlain(int32_t n)
                 restartPending = false;
             }
             for (int32_t c = 0; c < N; ++c)
-                getSampleOut(c)[i] = interpolateSample(storage.channel(uint32_t(c)), position, kind);
+                outs[c][i] = read(samples[c], position);
             played = true;
         }
         else
             for (int32_t c = 0; c < N; ++c)
-                getSampleOut(c)[i] = 0.0f;
+                outs[c][i] = 0.0f;
         if (usable && recordGate[i] == 1.0f)
         {
             if (index >= uint64_t(n))
                 index = 0;
             for (int32_t c = 0; c < N; ++c)
             {
-                float* s = storage.channel(uint32_t(c));
-                const float x = getSampleIn(c)[i];
+                const float x = ins[c][i];
                 if (index < BufferStorage::kGuardSamples)
-                    s[uint64_t(n) + index] = x;
-                s[index] = x;
+                    samples[c][uint64_t(n) + index] = x;
+                samples[c][index] = x;
             }
             ++index;
             recorded = true;
         }
-        countOut[i] = float(n);
         if (clear[i] == 1.0f)
         {
             if (immediate)
@@ -593,9 +626,13 @@ void BasicAudioBuffer2::processPlain(int32_t n)
                 recorded = true;
             }
             else
+            {
                 clearPending.store(true, std::memory_order_relaxed);
+                silenced = true;
+            }
         }
     }
+    std::fill_n(countOut, frames, float(n));
     playPosition.store(position, std::memory_order_relaxed);
     recordIndex.store(index, std::memory_order_relaxed);
 }

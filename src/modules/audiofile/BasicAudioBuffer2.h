@@ -109,6 +109,8 @@ private:
     // The loop points limited to a count of at least 2: first < last < count.
     void usedLoop(int32_t count, uint64_t& first, uint64_t& last) const;
     void processPlain(int32_t count);
+    // The plain variant's block with the read of one kind.
+    template <typename Read> void runPlain(int32_t count, Read read);
     void processExtended(int32_t count);
     void clearNow(int32_t count);
 

@@ -189,6 +189,31 @@ TEST(BasicAudioBuffer2, FortyThousandFramesOfSixChannelsReadBackExactly)
     EXPECT_EQ(wrong, 0u);
 }
 
+TEST(BasicAudioBuffer2, ASoxMadeFileRecordedAt44100ComesBackAsItsTake)
+{
+    attachSndfile();
+    TempFolder folder;
+    const std::string source = folder.path() + "/tone.wav";
+    ASSERT_EQ(run("sox -n -r 44100 -c 1 -b 16 " + source + " synth 0.02 sine 440 2>&1"), "");
+    const Frames tone = readBack(source);
+    ASSERT_EQ(tone.rate, 44100);
+    ASSERT_EQ(tone.samples.size(), 882u);
+    ModuleBench bench(44100, 64);
+    auto& buffer = static_cast<B2&>(bench.create("com.zentor.BasicAudioBuffer2_1"));
+    bench.setParameter(B2::ParameterSize, 20.0);
+    bench.idle();
+    ASSERT_EQ(buffer.getSampleCount(), 882);
+    bench.setAudioSamples(0, tone.samples);
+    bench.setAudioInput(3, [](uint64_t f) { return f < 882 ? 1.0f : 0.0f; });
+    bench.runFrames(882);
+    bench.setParameterText(B2::ParameterFile, folder.path() + "/tone_take.aiff");
+    bench.setParameter(B2::ParameterSave, 1.0);
+    bench.idle();
+    const Frames back = readBack(folder.path() + "/tone_take_0000.aiff");
+    EXPECT_EQ(back.rate, 44100);
+    EXPECT_EQ(back.samples, tone.samples);
+}
+
 TEST(BasicAudioBuffer2, WavHeaderFollowsTheWavexSetting)
 {
     const struct

@@ -236,13 +236,14 @@ void AudioBuffer::finishCapture(StreamedAudioFileWrite* writer)
 
 void AudioBuffer::onIdle()
 {
-    bool waiting = false;
     for (auto& slot : ended)
         finishCapture(slot.exchange(nullptr, std::memory_order_acq_rel));
     // Switched off before the processing side took it.
     if (!recordRequest.load(std::memory_order_acquire))
         finishCapture(opened.exchange(nullptr, std::memory_order_acq_rel));
-    waiting = opened.load(std::memory_order_acquire) != nullptr || capturing.load(std::memory_order_acquire);
+    // A new capture opens only when no other is open, handed over or ending.
+    bool waiting =
+        opened.load(std::memory_order_acquire) != nullptr || capturing.load(std::memory_order_acquire);
     for (auto& slot : ended)
         waiting = waiting || slot.load(std::memory_order_acquire) != nullptr;
     if (!waiting && recordRequest.exchange(false, std::memory_order_acq_rel))

@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelContext.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SenderPaths.h"
@@ -12,8 +13,6 @@
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,12 +32,6 @@ constexpr int32_t kFileSelector = 7;
 constexpr char kSizeMethod[] = "buffersize_set";
 constexpr char kFileMethod[] = "filename_set";
 constexpr char kClearMethod[] = "buffer_clear";
-
-bool fileExists(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
 
 std::string localStamp()
 {
@@ -496,9 +489,8 @@ void BasicAudioBuffer2::oscCallback(const std::string& address, const OSCArgumen
     Trunel::oscCallback(address, arguments);
 }
 
-void BasicAudioBuffer2::clearNow(int32_t count)
+void BasicAudioBuffer2::clearNow()
 {
-    (void)count;
     storage.zero(storage.stride());
 }
 
@@ -622,7 +614,7 @@ template <typename Read> void BasicAudioBuffer2::runPlain(int32_t n, Read read)
         {
             if (immediate)
             {
-                clearNow(n);
+                clearNow();
                 recorded = true;
             }
             else
@@ -693,7 +685,7 @@ void BasicAudioBuffer2::processExtended(int32_t n)
         {
             if (immediate)
             {
-                clearNow(n);
+                clearNow();
                 recorded = true;
             }
             else

@@ -112,7 +112,8 @@ private:
     // The plain variant's block with the read of one kind.
     template <typename Read> void runPlain(int32_t count, Read read);
     void processExtended(int32_t count);
-    void clearNow(int32_t count);
+    // Zeroes every channel's whole allocation (processing side, under the lock).
+    void clearNow();
 
     const uint32_t channelCount;
     const bool extended;

@@ -110,6 +110,38 @@ TEST(AudioBuffers, DeclareTheirNamesPortsAndParameters)
     EXPECT_EQ(attribute, "1");
 }
 
+TEST(AudioBuffers, NewDSPSettingsReallocateSilentStorageForTheNewRate)
+{
+    {
+        ModuleBench bench(48000, 64);
+        auto& buffer = static_cast<BasicAudioBuffer2&>(bench.create("com.zentor.BasicAudioBuffer2_1"));
+        bench.setParameter(BasicAudioBuffer2::ParameterSize, 10.0);
+        bench.idle();
+        bench.setAudioInput(0, 3.0f);
+        bench.setAudioInput(3, 1.0f);
+        bench.run(1);
+        ASSERT_EQ(buffer.getProvider()->getChannelData(0)[5], 3.0f);
+        bench.changeSettings(96000, 128, 512, 2, false);
+        EXPECT_EQ(buffer.getSampleCount(), 960);
+        EXPECT_EQ(buffer.getLoopEnd(), 959u);
+        EXPECT_EQ(buffer.getProvider()->getChannelData(0)[5], 0.0f);
+    }
+    {
+        ModuleBench bench(44100, 256);
+        auto& basic = static_cast<BasicAudioBuffer&>(bench.create("com.zentor.BasicAudioBuffer"));
+        bench.changeSettings(8000, 64, 512, 2, false);
+        EXPECT_EQ(basic.getSampleCount(), 40000);
+    }
+    {
+        ModuleBench bench(44100, 256);
+        auto& ring = static_cast<AudioBuffer&>(bench.create("com.zentor.AudioBuffer"));
+        bench.setParameter(AudioBuffer::ParameterSize, 2.5);
+        bench.changeSettings(48000, 64, 512, 2, false);
+        EXPECT_EQ(ring.getTotalBlocks(), 3750);
+        EXPECT_EQ(ring.getBlocksInUse(), 1875);
+    }
+}
+
 Trunel& addModule(PatchRoundTrip& patch, Trunel* made, const char* type)
 {
     made->setTypeId(type);

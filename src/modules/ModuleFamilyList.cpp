@@ -4,6 +4,7 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/audiofile/AudioBuffers.h"
 #include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
@@ -57,6 +58,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSequencers(binder);
     bindSpectral(binder);
     bindMIDIBuffers(binder);
+    bindAudioBuffers(binder);
 }
 
 } // namespace zentor

@@ -4,6 +4,7 @@
 
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
+#include "modules/audiofile/AudioFilePlayers.h"
 #include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
@@ -55,6 +56,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDITransforms(binder);
     bindSequencers(binder);
     bindSpectral(binder);
+    bindAudioFilePlayers(binder);
 }
 
 } // namespace zentor

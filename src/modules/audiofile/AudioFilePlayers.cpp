@@ -1,0 +1,15 @@
+#include "modules/audiofile/AudioFilePlayers.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/audiofile/AudioFilePlayer.h"
+
+namespace zentor
+{
+
+void bindAudioFilePlayers(BuiltinModuleBinder& binder)
+{
+    binder.bind<BasicAudioFilePlayer, BuiltinModuleBinder::Arguments<>, BuiltinModuleBinder::Arguments<int>,
+                BuiltinModuleBinder::Arguments<int, unsigned int>>("BasicAudioFilePlayer");
+}
+
+} // namespace zentor

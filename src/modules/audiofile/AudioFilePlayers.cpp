@@ -1,6 +1,7 @@
 #include "modules/audiofile/AudioFilePlayers.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "modules/audiofile/AudioFileLooper.h"
 #include "modules/audiofile/AudioFilePlayer.h"
 
 namespace zentor
@@ -10,6 +11,7 @@ void bindAudioFilePlayers(BuiltinModuleBinder& binder)
 {
     binder.bind<BasicAudioFilePlayer, BuiltinModuleBinder::Arguments<>, BuiltinModuleBinder::Arguments<int>,
                 BuiltinModuleBinder::Arguments<int, unsigned int>>("BasicAudioFilePlayer");
+    binder.bind<AudioFileLooper>("AudioFileLooper");
 }
 
 } // namespace zentor

@@ -17,7 +17,7 @@ namespace
 
 TEST(AudioFilePlayers, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 8u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 9u);
     expectBuiltIntoTheProgram(bindAudioFilePlayers);
 }
 
@@ -68,6 +68,11 @@ TEST(AudioFilePlayers, DeclareTheirNamesPortsAndParameters)
          indexedInputs,
          {"Audio Output L", "Audio Output R", "# of samples in audio file", "Sample rate of audio file"},
          {"1 MediaPool Shortcut", "2 Interpolation"}},
+        {"com.zentor.AudioFileLooper",
+         "Tassik Looper",
+         {},
+         {"Sample Output Channel 1", "Sample Output Channel 2"},
+         {"0 Audio File", "1 MediaPool Shortcut", "2 Speed", "3 Amplitude", "4 Interpolation"}},
     };
     for (const auto& c : cases)
     {

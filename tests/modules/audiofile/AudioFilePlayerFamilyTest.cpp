@@ -17,7 +17,7 @@ namespace
 
 TEST(AudioFilePlayers, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 9u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 10u);
     expectBuiltIntoTheProgram(bindAudioFilePlayers);
 }
 
@@ -73,6 +73,13 @@ TEST(AudioFilePlayers, DeclareTheirNamesPortsAndParameters)
          {},
          {"Sample Output Channel 1", "Sample Output Channel 2"},
          {"0 Audio File", "1 MediaPool Shortcut", "2 Speed", "3 Amplitude", "4 Interpolation"}},
+        {"com.zentor.AudioFileGranulator",
+         "Audio File Granulator",
+         {},
+         {"Sample Output Channel 1", "Sample Output Channel 2"},
+         {"0 Audio File", "1 MediaPool Shortcut", "2 Min Static Length", "3 Max Static Length",
+          "4 Zero Percent", "5 Min Pitch", "6 Max Pitch", "7 Change Pitch", "8 Stretch 1", "9 Stretch 2",
+          "10 Fade"}},
     };
     for (const auto& c : cases)
     {

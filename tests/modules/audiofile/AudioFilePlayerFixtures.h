@@ -50,11 +50,11 @@ inline std::vector<std::vector<float>> rampChannels(uint32_t channels, uint32_t 
     return data;
 }
 
-// The pool reads files from disk through libsndfile.
+// The pool reads files from disk through libsndfile alone.
 inline void loadSndfile()
 {
     Singleton<KORM::Factory>::destroy();
-    ASSERT_TRUE(Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", ""));
+    ASSERT_TRUE(Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", "libKORM_absent.so"));
     Singleton<MediaPool>::instance().buildFileTypeList();
 }
 

@@ -305,10 +305,19 @@ TEST(AudioFilePlayer, RapidChoicesFromAnotherThreadLeaveNoReference)
             [&]()
             {
                 Parameter* file = player.getParameter(0);
+                MediaPool& pool = PoolFile::pool();
                 for (int n = 0; n < 1000; ++n)
                 {
                     player.setParameterText(file, names[n % 3]);
                     player.parameterUpdate(0, file);
+                    // Other files come and go meanwhile, as the GUI thread loads them.
+                    if (n % 10 == 0)
+                    {
+                        pool.addAudioFile(std::make_unique<ZxAudioFile>(
+                            "/tmp/rapid/other.wav", 44100.0,
+                            std::vector<std::vector<float>>{std::vector<float>(64, 0.125f)}));
+                        pool.unload("/tmp/rapid/other.wav");
+                    }
                 }
                 done = true;
             });
@@ -325,6 +334,7 @@ TEST(AudioFilePlayer, RapidChoicesFromAnotherThreadLeaveNoReference)
         bench.run(1);
         for (float y : bench.output(0))
             ASSERT_TRUE(y == 0.5f || y == -0.5f || y == 0.0f) << y;
+        EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
         EXPECT_EQ(a.references(), 1) << "the last choice, a, is held once";
         EXPECT_EQ(b.references(), 0);
     }

@@ -268,3 +268,27 @@ TEST(AudioFileLooper, PlaysFilesFromDiskOfEveryShape)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(AudioFileLooper, ANewEngineRateChangesTheStep)
+{
+    PoolFile file("/tmp/looper/rate.wav", 44100.0, indexRamp(1000));
+    ModuleBench bench(44100, 64);
+    bench.create("com.zentor.AudioFileLooper");
+    bench.setParameter(kInterpolation, 0);
+    bench.setParameterText(0, file.name());
+    bench.run(2);
+    EXPECT_NEAR(bench.output(0)[127] - bench.output(0)[126], 1.0 / 1000.0, 1e-6);
+    bench.changeSettings(22050, 64, 512, 2, false);
+    bench.clearOutputs();
+    bench.run(2);
+    const std::vector<float>& out = bench.output(0);
+    EXPECT_NEAR(out[127] - out[126], 2.0 / 1000.0, 1e-6) << "a 44.1 kHz file at 22050 Hz steps two frames";
+}
+
+} // namespace
+} // namespace zentor::test

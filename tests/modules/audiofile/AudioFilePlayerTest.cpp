@@ -443,3 +443,29 @@ TEST(IndexedAudioFilePlayer, IndexChangesWhileFilesLoadAndUnloadReadNoFreedFile)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(AudioFilePlayer, WithoutAFileTheRateOutputFollowsTheEngine)
+{
+    for (const char* type : {"com.zentor.BasicAudioFilePlayer", "com.zentor.BasicAudioFilePlayer2"})
+    {
+        SCOPED_TRACE(type);
+        ModuleBench bench(44100, 64);
+        bench.create(type);
+        bench.setAudioInput(0, -1.0f);
+        bench.run(1);
+        EXPECT_EQ(bench.output(3).back(), 44100.0f);
+        bench.changeSettings(48000, 64, 512, 2, false);
+        bench.clearOutputs();
+        bench.run(1);
+        EXPECT_EQ(bench.output(3).back(), 48000.0f);
+        EXPECT_EQ(bench.output(2).back(), 0.0f);
+    }
+}
+
+} // namespace
+} // namespace zentor::test

@@ -11,7 +11,10 @@
 //
 // playersWhilePoolChanges: the same 64 players for 10,000 blocks while
 // another thread loads and unloads other files of the pool, each block timed
-// alone. Counters: "median_block_us", "worst_block_us" and "worst_to_median".
+// alone, then 10,000 more beside a thread that only spins, for the cost of a
+// busy thread on the machine alone. Counters: "median_block_us",
+// "worst_block_us", "worst_block_us_beside_spinning_thread" and
+// "worst_to_median".
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -176,42 +179,60 @@ void sixtyFourPlayers(benchmark::State& state)
 
 BENCHMARK(sixtyFourPlayers)->Unit(benchmark::kMillisecond)->Iterations(41)->UseRealTime();
 
+// Each of 10,000 blocks of the players timed alone while `other` runs on a
+// thread of its own, sorted.
+template <typename Other> std::vector<double> blockTimes(PlayerRig& players, CycleStamp& stamp, Other other)
+{
+    std::atomic<bool> running{true};
+    std::thread beside(
+        [&]()
+        {
+            for (int n = 0; running.load(); ++n)
+                other(n);
+        });
+    std::vector<double> blocks;
+    blocks.reserve(10000);
+    for (int b = 0; b < 10000; ++b)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        bench::pullBlocks(players.players, 1, kBlockSize, stamp);
+        blocks.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    running = false;
+    beside.join();
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
 void playersWhilePoolChanges(benchmark::State& state)
 {
     PlayerRig players;
-    std::atomic<bool> running{true};
-    std::thread churn(
-        [&]()
-        {
-            MediaPool& pool = Singleton<MediaPool>::instance();
-            for (int n = 0; running.load(); ++n)
-            {
-                const std::string path = "/bench/players/churn" + std::to_string(n % 4) + ".wav";
-                pool.addAudioFile(std::make_unique<ZxAudioFile>(
-                    path, 44100.0, std::vector<std::vector<float>>(2, std::vector<float>(4096, 0.5f))));
-                pool.unload(path);
-            }
-        });
     CycleStamp stamp = 0;
-    std::vector<double> blocks;
-    blocks.reserve(10000);
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    const auto churn = [&](int n)
+    {
+        const std::string path = "/bench/players/churn" + std::to_string(n % 4) + ".wav";
+        pool.addAudioFile(std::make_unique<ZxAudioFile>(
+            path, 44100.0, std::vector<std::vector<float>>(2, std::vector<float>(4096, 0.5f))));
+        pool.unload(path);
+    };
+    // The same load on the processor without the pool: what the machine alone costs.
+    const auto spin = [](int)
+    {
+        volatile double sum = 0.0;
+        for (int k = 0; k < 100000; ++k)
+            sum = sum + k;
+    };
+    std::vector<double> changing, spinning;
     for (auto _ : state)
     {
-        blocks.clear();
-        for (int b = 0; b < 10000; ++b)
-        {
-            const auto begin = std::chrono::steady_clock::now();
-            bench::pullBlocks(players.players, 1, kBlockSize, stamp);
-            blocks.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-        }
+        changing = blockTimes(players, stamp, churn);
+        spinning = blockTimes(players, stamp, spin);
     }
-    running = false;
-    churn.join();
-    std::vector<double> sorted = blocks;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_block_us"] = sorted[sorted.size() / 2] * 1e6;
-    state.counters["worst_block_us"] = sorted.back() * 1e6;
-    state.counters["worst_to_median"] = sorted.back() / sorted[sorted.size() / 2];
+    state.counters["median_block_us"] = changing[changing.size() / 2] * 1e6;
+    state.counters["worst_block_us"] = changing.back() * 1e6;
+    state.counters["worst_block_us_beside_spinning_thread"] = spinning.back() * 1e6;
+    state.counters["worst_to_median"] = changing.back() / changing[changing.size() / 2];
 }
 
 BENCHMARK(playersWhilePoolChanges)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -292,3 +292,30 @@ TEST(AudioFileLooper, ANewEngineRateChangesTheStep)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(AudioFileLooper, TurningBackwardsPastTheEndReadsInsideTheFile)
+{
+    // A step of 45 frames: a forward block ends up to 45 frames past the last.
+    PoolFile file("/tmp/looper/fast.wav", 1000000.0, indexRamp(100));
+    for (uint64_t turn = 0; turn < 16; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        ModuleBench bench(44100, 16);
+        bench.create("com.zentor.AudioFileLooper");
+        bench.setParameterText(0, file.name());
+        bench.setParameter(kSpeed, 2.0);
+        bench.runFrames(16 * (turn + 1));
+        bench.setParameter(kSpeed, -2.0);
+        bench.run(4);
+        for (float y : bench.output(0))
+            ASSERT_TRUE(std::isfinite(y) && y > -0.5f && y < 1.5f) << y;
+    }
+}
+
+} // namespace
+} // namespace zentor::test

@@ -5,6 +5,7 @@
 #include "devices/DummyDevices.h"
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/audiofile/AudioBuffers.h"
+#include "modules/audiofile/AudioFilePlayers.h"
 #include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
@@ -59,6 +60,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSpectral(binder);
     bindMIDIBuffers(binder);
     bindAudioBuffers(binder);
+    bindAudioFilePlayers(binder);
 }
 
 } // namespace zentor

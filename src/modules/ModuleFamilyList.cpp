@@ -22,6 +22,7 @@
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
 #include "modules/spectral/Spectral.h"
+#include "modules/spectral/SpectralGraphs.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
@@ -55,6 +56,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDITransforms(binder);
     bindSequencers(binder);
     bindSpectral(binder);
+    bindSpectralGraphs(binder);
 }
 
 } // namespace zentor

@@ -38,6 +38,8 @@ public:
     void process() override;
 
     uint32_t getHistoryLength() const { return length; }
+    // The history row the next frame is written to.
+    int64_t getWritePosition() const { return writePosition; }
     // The delay of a bin in whole frames; 0 outside the bins.
     int32_t getDelayFrames(int32_t bin) const;
 

@@ -397,3 +397,58 @@ TEST(SpectralUsingGraph, BinsBeyondTheParametersUseTheRowAlone)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+// Every graph type under inputs and values no control offers: NaN,
+// infinities and huge numbers on the inputs, in linked parameters and
+// drawn values; clean under the sanitizers and the real-time guard.
+TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
+{
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e30f,
+                            -1e30f,
+                            3e9f};
+    for (const char* type :
+         {"com.zentor.SpectralGraph", "com.zentor.SpectralGraphAnalyzer_1",
+          "com.zentor.SpectralGraphAnalyzer_2", "com.zentor.SpectralGraphAnalyzer_4",
+          "com.zentor.SpectralGraphEditor", "com.zentor.SpectralBinDelay", "com.zentor.SpectralBinDelay2"})
+    {
+        SCOPED_TRACE(type);
+        ModuleBench bench(44100, 64, 512, 4);
+        SpectralUsingGraph& graph = graphOf(bench.create(type));
+        for (int32_t kind : {ChannelKindMagnitude, ChannelKindFrequency})
+            for (int i = 0; i < graph.getChannelCount(ChannelDirectionInput, kind); ++i)
+                bench.setSpectralInput(kind, i,
+                                       [&values](uint64_t block, uint32_t, float* bins, uint32_t count)
+                                       {
+                                           for (uint32_t k = 0; k < count; ++k)
+                                               bins[k] = values[(block + k) % 6];
+                                       });
+        for (float value : values)
+        {
+            for (int32_t id : {0, 1, 255, 256, 8191, 8192, 8193, 3 * 8192 + 255})
+                if (Parameter* parameter = graph.getParameter(id))
+                {
+                    parameter->setValue(double(value));
+                    graph.parameterUpdate(id, parameter);
+                }
+            for (int32_t index : {0, 2, 255, 256, 511, 1023, -3})
+                graph.setValue(index, value);
+            graph.setHold(value > 0.0f);
+            bench.runCycles(9);
+            graph.clearDisplay();
+            bench.guiIdle();
+        }
+        graph.preSave();
+        graph.postLoad();
+    }
+}
+
+} // namespace
+} // namespace zentor::test

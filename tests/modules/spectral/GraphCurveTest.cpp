@@ -4,6 +4,7 @@
 // the settings in place; malformed and out-of-range saved data.
 
 #include "foundation/Constants.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/spectral/SpectralGraph.h"
 #include "modules/spectral/SpectralGraphEditor.h"
@@ -448,6 +449,37 @@ TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
         graph.preSave();
         graph.postLoad();
     }
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(SpectralGraphs, EachTypeAsksThePanelFactoryForItsPanel)
+{
+    struct Panels : ModulePanelFactory
+    {
+        ContainedGUI* createModulePanel(const std::string& panel, Trunel&, wxWindow*, int) override
+        {
+            asked.push_back(panel);
+            return nullptr;
+        }
+        std::vector<std::string> asked;
+    } panels;
+    setModulePanelFactory(&panels);
+    for (const char* type : {"com.zentor.SpectralGraph", "com.zentor.SpectralBinDelay2",
+                             "com.zentor.SpectralGraphAnalyzer_2", "com.zentor.SpectralGraphEditor"})
+    {
+        ModuleBench bench(44100, 256, 512, 2);
+        EXPECT_EQ(bench.create(type).createGUI(nullptr), nullptr) << "no generic panel here";
+    }
+    setModulePanelFactory(nullptr);
+    EXPECT_EQ(panels.asked, (std::vector<std::string>{"SpectralGraphGUI", "SpectralGraphGUI",
+                                                      "SpectralDisplayGraphGUI", "SpectralEditorGraphGUI"}));
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
 #include "modules/spectral/Spectral.h"
+#include "modules/spectral/SpectralGraphs.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
 #include "modules/triggers/Triggers.h"
@@ -61,6 +62,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIBuffers(binder);
     bindAudioBuffers(binder);
     bindAudioFilePlayers(binder);
+    bindSpectralGraphs(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,186 @@
+// 1000 Graph EQs (N 512, overlap 2) at 48000 Hz through the pull path, in
+// blocks of 64 and 256 frames, each fed one magnitude stream, against a
+// plain loop doing the same per-bin maxima and products over 1000 gain and
+// maxima rows in the same run. The counters take the medians:
+// "ns_per_sample" (per module and frame), "loop_ns_per_sample" and
+// "ratio_to_loop", the modules' time over the loop's. graphModuleMemory
+// reports the heap a module of each graph type holds once initialised
+// ("bytes_per_module", its bin parameters included).
+
+#include "FamilyBenchRig.h"
+#include "engine/DSPInfo.h"
+#include "modules/spectral/SpectralUsingGraph.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kModules = 1000;
+constexpr int kSampleRate = 48000;
+
+float inputValue(uint64_t frame, uint32_t bin)
+{
+    return float((frame * 3 + bin) % 17) / 16.0f;
+}
+
+float gainValue(uint32_t bin)
+{
+    return float(bin % 5) / 4.0f;
+}
+
+// One magnitude output whose frames change from block to block.
+class MagnitudeSource : public Trunel
+{
+public:
+    MagnitudeSource() { setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1); }
+    void process() override
+    {
+        const DSPInfo& dsp = *getDSPInfo();
+        for (uint32_t f = 0; f < dsp.framesPerBlock; ++f, ++frame)
+        {
+            float* out = getMagnitudeOut(0, int32_t(f));
+            for (uint32_t b = 0; b < dsp.bins; ++b)
+                out[b] = inputValue(frame % 64, b);
+        }
+    }
+
+private:
+    uint64_t frame = 0;
+};
+
+// The EQ without the module: per row of gains and maxima, each frame's bins
+// raise the maxima and are multiplied by the gains.
+class PlainEQLoop
+{
+public:
+    explicit PlainEQLoop(const DSPInfo& dsp) : bins(dsp.bins), frames(dsp.framesPerBlock)
+    {
+        rows.resize(kModules);
+        for (Row& row : rows)
+        {
+            row.gains.resize(bins);
+            for (uint32_t b = 0; b < bins; ++b)
+                row.gains[b] = gainValue(b);
+            row.peaks.assign(bins, 0.0f);
+            row.out.assign(size_t(bins) * frames, 0.0f);
+        }
+        input.resize(size_t(bins) * frames);
+    }
+
+    void runBlock()
+    {
+        for (uint32_t f = 0; f < frames; ++f, ++frame)
+            for (uint32_t b = 0; b < bins; ++b)
+                input[size_t(f) * bins + b] = inputValue(frame % 64, b);
+        for (Row& row : rows)
+        {
+            for (uint32_t f = 0; f < frames; ++f)
+            {
+                const float* x = input.data() + size_t(f) * bins;
+                float* out = row.out.data() + size_t(f) * bins;
+                for (uint32_t b = 0; b < bins; ++b)
+                {
+                    const float value = x[b];
+                    row.peaks[b] = value > row.peaks[b] ? value : row.peaks[b];
+                    out[b] = row.gains[b] * value;
+                }
+            }
+            benchmark::DoNotOptimize(row.out.data());
+            benchmark::DoNotOptimize(row.peaks.data());
+        }
+    }
+
+private:
+    struct Row
+    {
+        std::vector<float> gains, peaks, out;
+    };
+    const uint32_t bins;
+    const uint32_t frames;
+    uint64_t frame = 0;
+    std::vector<float> input;
+    std::vector<Row> rows;
+};
+
+void thousandGraphEQs(benchmark::State& state)
+{
+    const int blockSize = int(state.range(0));
+    const int blocksPerStretch = 4096 / blockSize;
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    MagnitudeSource source;
+    source.init(&rig.context, &rig.dsp);
+    std::vector<std::unique_ptr<Trunel>> modules =
+        rig.makeCabled("com.zentor.SpectralGraphEditor", kModules, source,
+                       [](Trunel& module)
+                       {
+                           auto& eq = dynamic_cast<SpectralUsingGraph&>(module);
+                           for (int32_t b = 0; b < eq.getBinCount(); ++b)
+                               eq.setValue(b, gainValue(uint32_t(b)));
+                           module.start();
+                       });
+    PlainEQLoop loop(rig.dsp);
+    std::vector<float*> magnitude(rig.dsp.framesPerBlock), frequency(rig.dsp.framesPerBlock);
+    CycleStamp stamp = 0;
+    bench::StretchTimes times;
+    for (auto _ : state)
+        times.measure(
+            [&]
+            {
+                for (int block = 0; block < blocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+                {
+                    Trunel::setOnlyPullerFor(stamp);
+                    for (const auto& module : modules)
+                    {
+                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                            nullptr, magnitude.data(), frequency.data());
+                        benchmark::DoNotOptimize(magnitude[0]);
+                    }
+                }
+            },
+            [&]
+            {
+                for (int block = 0; block < blocksPerStretch; ++block)
+                    loop.runBlock();
+            });
+    times.report(state, double(blocksPerStretch) * kModules * blockSize);
+    modules.clear();
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+const char* const graphTypes[] = {"com.zentor.SpectralGraph", "com.zentor.SpectralGraphAnalyzer_1",
+                                  "com.zentor.SpectralGraphAnalyzer_4", "com.zentor.SpectralGraphEditor",
+                                  "com.zentor.SpectralBinDelay2"};
+
+void graphModuleMemory(benchmark::State& state)
+{
+    const char* type = graphTypes[state.range(0)];
+    state.SetLabel(type);
+    bench::FamilyRig<> rig(kSampleRate, 256);
+    size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const size_t before = heapInUse();
+        std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, type));
+        module->init(&rig.context, &rig.dsp);
+        bytes = heapInUse() - before;
+    }
+    state.counters["bytes_per_module"] = double(bytes);
+}
+
+BENCHMARK(graphModuleMemory)->DenseRange(0, 4)->Iterations(1);
+BENCHMARK(thousandGraphEQs)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "modules/midi/MIDITransformModules.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
+#include "modules/osc/OSCModules.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
@@ -55,6 +56,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDITransforms(binder);
     bindSequencers(binder);
     bindSpectral(binder);
+    bindOSCModules(binder);
 }
 
 } // namespace zentor

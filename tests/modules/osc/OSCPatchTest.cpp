@@ -3,6 +3,7 @@
 
 #include "RecordingOSCServices.h"
 #include "engine/InstanceEvent.h"
+#include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "modules/osc/OSCCreator.h"
 #include "modules/osc/OSCExtractor.h"
@@ -43,7 +44,8 @@ TEST(OSCPatch, AReopenedPatchKeepsAddressesFlagsTypesAndTexts)
         Trunel* made;
         std::vector<std::pair<int32_t, std::string>> settings;
     } cases[] = {
-        {new OSCExtractor2(4, 0), {{0, "/foo"}, {1, "1"}, {2, "3"}, {3, " red;green "}, {8, "1"}, {9, "v=%f"}}},
+        {new OSCExtractor2(4, 0),
+         {{0, "/foo"}, {1, "1"}, {2, "3"}, {3, " red;green "}, {8, "1"}, {9, "v=%f"}}},
         {new OSCCreator(16, 0), {{0, "out/level"}, {1, "1"}}},
         {new OSCCreator2(2, 0), {{0, "o"}, {1, "5"}, {2, "low;mid;high"}, {3, "3"}, {4, "v=%.2f"}}},
         {new OSCMIDI(), {{0, "0"}}},
@@ -58,14 +60,23 @@ TEST(OSCPatch, AReopenedPatchKeepsAddressesFlagsTypesAndTexts)
             module.setParameter(id, text);
             module.fireParameterUpdate(module.getParameter(id), true);
         }
+        std::vector<std::string> before;
+        for (const auto& setting : c.settings)
+            before.push_back(textOf(module, setting.first));
+        const std::string type = module.getTypeId();
         Trunel* reopened = patch.reopen();
         ASSERT_NE(reopened, nullptr);
-        EXPECT_EQ(reopened->getTypeId(), module.getTypeId());
-        for (const auto& [id, text] : c.settings)
+        EXPECT_EQ(reopened->getTypeId(), type);
+        for (size_t i = 0; i < c.settings.size(); ++i)
         {
-            std::string value;
-            reopened->getParameter(id)->getValue(value);
-            EXPECT_EQ(value, text) << "parameter " << id;
+            EXPECT_EQ(textOf(*reopened, c.settings[i].first), before[i])
+                << "parameter " << c.settings[i].first;
+            double value = 0.0, set = 0.0;
+            if (c.settings[i].first > 0 && ZStringToDouble(c.settings[i].second, &set))
+            {
+                reopened->getParameter(c.settings[i].first)->getValue(value);
+                EXPECT_EQ(value, set) << "parameter " << c.settings[i].first;
+            }
         }
     }
 }

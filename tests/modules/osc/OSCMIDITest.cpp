@@ -5,6 +5,7 @@
 #include "modules/osc/OSCMIDI.h"
 #include "RecordingOSCServices.h"
 #include "model/Parameter.h"
+#include "platform/clock/PlatformClock.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -121,7 +122,9 @@ TEST_F(OSCMIDITest, ReceivedMessagesBecomeEventsAtTheNextBlock)
         OSCMIDI& module = running();
         bench.run(1);
         bench.clearOutputs();
+        const uint64_t before = platform::tickCountMs();
         module.oscCallback("/OSC_MIDI_1/MIDI", c.arguments);
+        const uint64_t after = platform::tickCountMs();
         const uint64_t blockStart = bench.samplePosition();
         bench.run(1);
         const std::vector<MIDIEvent>& out = bench.midiOutput(0);
@@ -134,7 +137,9 @@ TEST_F(OSCMIDITest, ReceivedMessagesBecomeEventsAtTheNextBlock)
         EXPECT_EQ((std::vector<int>{out[0].status, out[0].data1, out[0].data2}), c.bytes);
         EXPECT_EQ(out[0].frame, int32_t(blockStart)) << "frame 0 of the block";
         EXPECT_EQ(out[0].detune, c.detune);
-        EXPECT_GT(out[0].timeStamp, 0u);
+        // The millisecond tick in nanoseconds, past the 32-bit range.
+        EXPECT_GE(out[0].timeStamp, before * 1000000u);
+        EXPECT_LE(out[0].timeStamp, after * 1000000u);
         EXPECT_EQ(out[0].timeStamp % 1000000u, 0u);
     }
 }

@@ -180,6 +180,11 @@ protected:
 
     void TearDown() override
     {
+        // No late datagram may reach a module that is gone.
+        for (const auto& [id, name] : methods)
+            server->removeModuleMethod(id, name);
+        for (Parameter* parameter : parameterAddresses)
+            server->removeParameterAddress(parameter);
         benches.clear();
         setOSCModuleServices(nullptr);
         bridge.setClient(nullptr);
@@ -199,6 +204,7 @@ protected:
     std::string method(Trunel& module, const std::string& name)
     {
         EXPECT_TRUE(server->addModuleMethod(module.getUID(), name, &module));
+        methods.emplace_back(module.getUID(), name);
         return "/" + name;
     }
     int32_t dumpTarget(OscDump& dump, Trunel& module)
@@ -215,6 +221,8 @@ protected:
     OSCClient* client = nullptr;
     OSCModuleBridge bridge;
     std::vector<std::unique_ptr<ModuleBench>> benches;
+    std::vector<std::pair<std::string, std::string>> methods;
+    std::vector<Parameter*> parameterAddresses;
 };
 
 TEST_F(OSCLoopbackTest, OscsendReachesAnExtractorOnItsAddress)
@@ -327,6 +335,7 @@ TEST_F(OSCLoopbackTest, FormatsSetFromTheNetworkAreRefusedAlike)
     extractorBench.setParameter(2, OSCExtractor2::FloatFormat);
     Parameter* extractorValue = extractor.getParameter(3);
     server->addParameterAddress(extractorValue);
+    parameterAddresses.push_back(extractorValue);
     const std::string parameterAddress = "/OSC_Parameter_1_Value";
     const std::string parameterSet = method(creator, "osc_parameter_set");
     LogCapture log;

@@ -339,27 +339,31 @@ TEST_F(OSCLoopbackTest, FormatsSetFromTheNetworkAreRefusedAlike)
     const std::string parameterAddress = "/OSC_Parameter_1_Value";
     const std::string parameterSet = method(creator, "osc_parameter_set");
     LogCapture log;
+    auto refusals = [&]
+    {
+        size_t lines = 0;
+        for (const std::string& message : log.messages())
+            lines += message.find("format of value 1 refused") != std::string::npos;
+        return lines;
+    };
+    size_t expected = 0;
     for (const char* format : refused)
     {
         SCOPED_TRACE(format);
         ASSERT_EQ(runProgram({"oscsend", "127.0.0.1", port(), parameterSet, "is", "1", format}), 0);
         ASSERT_EQ(runProgram({"oscsend", "127.0.0.1", port(), parameterAddress, "s", format}), 0);
-        ASSERT_TRUE(waitUntil(
-            [&]
-            {
-                std::string a, b;
-                creator.getParameter(2)->getValue(a);
-                extractorValue->getValue(b);
-                return a == format && b == format;
-            },
-            std::chrono::seconds(10)));
+        // The line comes after the text is set, on the receiving thread.
+        expected += 2;
+        ASSERT_TRUE(waitUntil([&] { return refusals() >= expected; }, std::chrono::seconds(10)));
+        EXPECT_EQ(refusals(), expected);
+        std::string a, b;
+        creator.getParameter(2)->getValue(a);
+        extractorValue->getValue(b);
+        EXPECT_EQ(a, format);
+        EXPECT_EQ(b, format);
         EXPECT_FALSE(creator.formatTaken(1));
         EXPECT_FALSE(extractor.formatTaken(1));
     }
-    size_t lines = 0;
-    for (const std::string& message : log.messages())
-        lines += message.find("format of value 1 refused") != std::string::npos;
-    EXPECT_EQ(lines, 2 * std::size(refused));
 }
 
 TEST_F(OSCLoopbackTest, ProcessingNeitherAllocatesNorWaitsWhileASenderFloods)

@@ -215,6 +215,8 @@ protected:
         return id;
     }
 
+    // Made before the server's thread starts, which then writes into it.
+    LogCapture log;
     TempFolder folder;
     TempSettings settings;
     OSCServer* server = nullptr;
@@ -338,7 +340,7 @@ TEST_F(OSCLoopbackTest, FormatsSetFromTheNetworkAreRefusedAlike)
     parameterAddresses.push_back(extractorValue);
     const std::string parameterAddress = "/OSC_Parameter_1_Value";
     const std::string parameterSet = method(creator, "osc_parameter_set");
-    LogCapture log;
+    log.clear();
     auto refusals = [&]
     {
         size_t lines = 0;
@@ -356,11 +358,12 @@ TEST_F(OSCLoopbackTest, FormatsSetFromTheNetworkAreRefusedAlike)
         expected += 2;
         ASSERT_TRUE(waitUntil([&] { return refusals() >= expected; }, std::chrono::seconds(10)));
         EXPECT_EQ(refusals(), expected);
-        std::string a, b;
-        creator.getParameter(2)->getValue(a);
-        extractorValue->getValue(b);
-        EXPECT_EQ(a, format);
-        EXPECT_EQ(b, format);
+        // The texts as set, read from the lines: the parameters are the
+        // receiving thread's now.
+        size_t naming = 0;
+        for (const std::string& message : log.messages())
+            naming += message.find(std::string("refused: \"") + format + "\"") != std::string::npos;
+        EXPECT_EQ(naming, 2u);
         EXPECT_FALSE(creator.formatTaken(1));
         EXPECT_FALSE(extractor.formatTaken(1));
     }

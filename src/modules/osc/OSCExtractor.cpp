@@ -226,11 +226,75 @@ void OSCExtractor::writeHeld(uint32_t from, uint32_t to)
         std::fill(getSampleOut(int32_t(k)) + from, getSampleOut(int32_t(k)) + to, held[k]);
 }
 
+size_t OSCExtractor::playRun(const float* first, size_t taking, uint32_t frames, float* trigger)
+{
+    // Frames 0 to taking - 1 take one queued frame each, the rest hold.
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        float* out = getSampleOut(int32_t(k));
+        const float* column = first + k;
+        for (size_t f = 0; f < taking; ++f)
+            out[f] = column[f * count];
+        if (taking > 0)
+            held[k] = column[(taking - 1) * count];
+        std::fill(out + taking, out + frames, held[k]);
+    }
+    std::fill(trigger, trigger + taking, 1.0f);
+    std::fill(trigger + taking, trigger + frames, 0.0f);
+    return taking;
+}
+
+size_t OSCExtractor::playDistinct(const float* first, size_t available, uint32_t frames, float* trigger)
+{
+    // Which queued frame each sample frame takes (-1: none), a chunk at a
+    // time; then each output is written in one pass.
+    constexpr uint32_t kChunk = 256;
+    int32_t source[kChunk];
+    size_t taken = 0;
+    for (uint32_t start = 0; start < frames; start += kChunk)
+    {
+        const uint32_t n = std::min(kChunk, frames - start);
+        for (uint32_t f = 0; f < n; ++f)
+        {
+            int32_t takes = -1;
+            if (taken < available)
+            {
+                if (gap)
+                    gap = false;
+                else
+                {
+                    takes = int32_t(taken++);
+                    gap = true;
+                }
+            }
+            else
+                gap = false;
+            source[f] = takes;
+        }
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            float* out = getSampleOut(int32_t(k)) + start;
+            const float* column = first + k;
+            float value = held[k];
+            for (uint32_t f = 0; f < n; ++f)
+            {
+                if (source[f] >= 0)
+                    value = column[size_t(source[f]) * count];
+                out[f] = value;
+            }
+            held[k] = value;
+        }
+        for (uint32_t f = 0; f < n; ++f)
+            trigger[start + f] = source[f] >= 0 ? 1.0f : 0.0f;
+    }
+    return taken;
+}
+
 void OSCExtractor::process()
 {
     const uint32_t frames = uint32_t(getDSPInfo()->blockSize);
     float* trigger = getSampleOut(int32_t(count));
-    if (clearHeld.exchange(false))
+    if (clearHeld.load(std::memory_order_relaxed) && clearHeld.exchange(false))
         std::fill_n(held, count, 0.0f);
     const bool distinct = forceDistinct.load(std::memory_order_relaxed);
     if (!distinct)
@@ -244,33 +308,18 @@ void OSCExtractor::process()
     const size_t available = queued;
     if (available > 0)
     {
+        const float* first = storage.data() + head * count;
         size_t taken = 0;
-        for (uint32_t f = 0; f < frames; ++f)
-        {
-            float pulse = 0.0f;
-            if (taken < available)
-            {
-                if (gap)
-                    gap = false;
-                else
-                {
-                    std::memcpy(held, storage.data() + (head + taken) * count, count * sizeof(float));
-                    ++taken;
-                    pulse = 1.0f;
-                    gap = distinct;
-                }
-            }
-            else
-                gap = false;
-            for (uint32_t k = 0; k < count; ++k)
-                getSampleOut(int32_t(k))[f] = held[k];
-            trigger[f] = pulse;
-        }
+        if (!distinct)
+            taken = playRun(first, std::min<size_t>(available, frames), frames, trigger);
+        else
+            taken = playDistinct(first, available, frames, trigger);
         queued -= taken;
         head = queued == 0 ? 0 : head + taken;
-        refresh.store(queued == 0);
+        if (refresh.load(std::memory_order_relaxed) != (queued == 0))
+            refresh.store(queued == 0);
     }
-    else if (refresh.exchange(false))
+    else if (refresh.load(std::memory_order_relaxed) && refresh.exchange(false))
     {
         std::fill_n(trigger, frames, 0.0f);
         writeHeld(0, frames);

@@ -94,6 +94,10 @@ private:
     void setAddress();
     void appendFrame(const float* frame);
     void writeHeld(uint32_t from, uint32_t to);
+    // Processing thread, queue lock held: plays queued frames from first on
+    // into the block; returns how many were taken.
+    size_t playRun(const float* first, size_t taking, uint32_t frames, float* trigger);
+    size_t playDistinct(const float* first, size_t available, uint32_t frames, float* trigger);
 
     // GUI thread.
     std::string listening;

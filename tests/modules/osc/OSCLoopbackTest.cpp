@@ -302,6 +302,9 @@ TEST_F(OSCLoopbackTest, MIDITravelsOverOSCBothWays)
     bench.start();
     dumpTarget(dump, module);
     const std::string address = OSCClient::buildAddress(module, "MIDI");
+    // A module of the top-level group: its name made safe, then the method.
+    EXPECT_EQ(address, "/" + OSCClient::sanitizeName(module.getName()) + "/MIDI");
+    EXPECT_EQ(address.rfind("/OSC_MIDI", 0), 0u) << address;
     MIDIEvent note = makeMIDIEvent(0x90, 60, 100, 0);
     note.detune = 12.5f;
     bench.addMIDIInput(0, 0, note);

@@ -85,6 +85,23 @@ TEST_F(OSCMIDITest, AnUncabledOutputSendsFromTheClockOncePerBlock)
     EXPECT_EQ(services.sends.size(), 2u);
 }
 
+TEST_F(OSCMIDITest, TheModuleFollowsItsSettingsToTheirOwnClockAndBack)
+{
+    OSCMIDI& module = running();
+    bench.changeSettings(44100, kBlock, 512, 2, true);
+    EXPECT_NE(module.clockRegistration().ownClock(), nullptr);
+    EXPECT_FALSE(module.clockRegistration().onInstanceClock());
+    bench.addMIDIInput(0, bench.samplePosition(), noteOn(0.0f));
+    bench.skipCycle();
+    EXPECT_EQ(services.sends.size(), 1u);
+    bench.changeSettings(44100, kBlock, 512, 2, false);
+    EXPECT_TRUE(module.clockRegistration().onInstanceClock());
+    EXPECT_EQ(module.clockRegistration().ownClock(), nullptr);
+    bench.addMIDIInput(0, bench.samplePosition(), noteOn(0.0f));
+    bench.skipCycle();
+    EXPECT_EQ(services.sends.size(), 2u);
+}
+
 TEST_F(OSCMIDITest, ReceivedMessagesBecomeEventsAtTheNextBlock)
 {
     const struct

@@ -5,9 +5,11 @@
 #include "engine/InstanceState.h"
 #include "foundation/NamedObject.h"
 #include "foundation/Singleton.h"
+#include "model/OSCModuleServices.h"
 #include "model/ParameterServices.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCCommands.h"
+#include "osc/OSCModuleBridge.h"
 #include "osc/OSCMonitor.h"
 #include "osc/OSCParameterSink.h"
 #include "osc/OSCServer.h"
@@ -60,6 +62,7 @@ public:
         setOSCCommandHost(&host);
         OSCServer::setCommandRegistration(registerBuiltinCommands);
         setOscParameterSink(&sink);
+        setOSCModuleServices(&moduleBridge);
         NameChangeBroadcaster::instance().addListener(&sink);
         OSCServer::instance();
         // The client after the streaming thread; it starts sending when
@@ -70,6 +73,7 @@ public:
         services.oscClient = patchClient.get();
         setPatchServices(services);
         sink.setClient(&client);
+        moduleBridge.setClient(&client);
     }
 
     void instanceChanged(TrunelInstance* instance) override
@@ -88,6 +92,7 @@ public:
     void closeClient() override
     {
         sink.setClient(nullptr);
+        moduleBridge.setClient(nullptr);
         if (patchClient && getPatchServices().oscClient == patchClient.get())
         {
             PatchServices services = getPatchServices();
@@ -103,6 +108,7 @@ public:
         OSCServer::destroy();
         if (NameChangeBroadcaster::exists())
             NameChangeBroadcaster::instance().removeListener(&sink);
+        setOSCModuleServices(nullptr);
         setOscParameterSink(nullptr);
         OSCServer::setCommandRegistration(nullptr);
         setOSCCommandHost(nullptr);
@@ -113,6 +119,7 @@ public:
 private:
     DispatchCommandHost host;
     OSCParameterSink sink;
+    OSCModuleBridge moduleBridge;
     std::unique_ptr<PatchOSCClient> patchClient;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 // The program's OSC service: start-up makes the server (which starts when
 // "OSC.server" is 1) with the built-in commands and the client (which sends
-// when "OSC.client" is 1), installs the parameter sink, the rename listener
-// and the patch files' door to the client, and hands the commands' records
-// to the main dispatch queue; shut-down undoes it in the reverse order. GUI
-// thread.
+// when "OSC.client" is 1), installs the parameter sink, the OSC modules'
+// services, the rename listener and the patch files' door to the client, and
+// hands the commands' records to the main dispatch queue; shut-down undoes
+// it in the reverse order. GUI thread.
 
 #include "app/ShellServices.h"
 

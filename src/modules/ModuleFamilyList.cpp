@@ -21,6 +21,7 @@
 #include "modules/midibuffers/MIDIBuffers.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
+#include "modules/osc/OSCModules.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
@@ -63,6 +64,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindAudioBuffers(binder);
     bindAudioFilePlayers(binder);
     bindSpectralGraphs(binder);
+    bindOSCModules(binder);
 }
 
 } // namespace zentor

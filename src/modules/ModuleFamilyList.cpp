@@ -16,6 +16,7 @@
 #include "modules/midi/MIDIFilterModules.h"
 #include "modules/midi/MIDIRemapModules.h"
 #include "modules/midi/MIDITransformModules.h"
+#include "modules/midifiles/MIDIFiles.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/oscillators/Oscillators.h"
@@ -55,6 +56,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDITransforms(binder);
     bindSequencers(binder);
     bindSpectral(binder);
+    bindMIDIFileModules(binder);
 }
 
 } // namespace zentor

@@ -1,0 +1,15 @@
+#include "modules/midifiles/MIDIFiles.h"
+
+#include "factory/BuiltinModuleBinder.h"
+#include "modules/midifiles/MIDIFilePlayer.h"
+
+namespace zentor
+{
+
+void bindMIDIFileModules(BuiltinModuleBinder& binder)
+{
+    using Args = BuiltinModuleBinder;
+    binder.bind<MIDIFilePlayer, Args::Arguments<int>>("MIDIFilePlayer");
+}
+
+} // namespace zentor

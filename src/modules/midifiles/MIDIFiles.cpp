@@ -1,6 +1,7 @@
 #include "modules/midifiles/MIDIFiles.h"
 
 #include "factory/BuiltinModuleBinder.h"
+#include "modules/midifiles/MIDIFileLooper.h"
 #include "modules/midifiles/MIDIFilePlayer.h"
 
 namespace zentor
@@ -10,6 +11,7 @@ void bindMIDIFileModules(BuiltinModuleBinder& binder)
 {
     using Args = BuiltinModuleBinder;
     binder.bind<MIDIFilePlayer, Args::Arguments<int>>("MIDIFilePlayer");
+    binder.bind<MIDIFileLooper, Args::Arguments<int>>("MIDIFileLooper");
 }
 
 } // namespace zentor

@@ -12,7 +12,7 @@ namespace
 
 TEST(MIDIFileModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindMIDIFileModules), 3u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindMIDIFileModules), 4u);
     expectBuiltIntoTheProgram(bindMIDIFileModules);
 }
 

@@ -12,7 +12,7 @@ namespace
 
 TEST(MIDIFileModules, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindMIDIFileModules), 4u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindMIDIFileModules), 5u);
     expectBuiltIntoTheProgram(bindMIDIFileModules);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/FileUtilities.h"
 #include "model/Parameter.h"
 #include "modules/midifiles/MIDIFileLooper.h"
+#include "modules/midifiles/MIDIFilePlayer.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
@@ -393,9 +394,14 @@ TEST(MIDIFileRecorder, RecordingAndALooperFileChangedFromAnotherThreadDuringBloc
         ModuleBench bench(44100, 128);
         auto& recorder = dynamic_cast<MIDIFileRecorder&>(bench.create("com.zentor.MIDIFileRecorder"));
         auto& looper = dynamic_cast<MIDIFileLooper&>(bench.createCompanion("com.zentor.MIDIFileLooper_1"));
+        auto& player = dynamic_cast<MIDIFilePlayer&>(bench.createCompanion("com.zentor.MIDIFilePlayer_1"));
         bench.setParameterText(R::ParameterFile, folder.path() + "/threads.mid");
         Parameter* recording = recorder.getParameter(R::ParameterRecording);
         Parameter* choice = looper.getParameter(MIDIFileLooper::ParameterFile);
+        Parameter* played = player.getParameter(MIDIFilePlayer::ParameterFile);
+        Parameter* play = player.getParameter(MIDIFilePlayer::ParameterPlay);
+        player.getParameter(MIDIFilePlayer::ParameterLoopMode)->setValue(true);
+        player.fireParameterUpdate(player.getParameter(MIDIFilePlayer::ParameterLoopMode), true);
         std::atomic<bool> done{false};
         std::thread other(
             [&]
@@ -406,6 +412,15 @@ TEST(MIDIFileRecorder, RecordingAndALooperFileChangedFromAnotherThreadDuringBloc
                     recorder.fireParameterUpdate(recording, true);
                     choice->setValue(k % 3 == 0 ? a.name() : b.name());
                     looper.fireParameterUpdate(choice, true);
+                    if (k % 5 == 0)
+                    {
+                        played->setValue(k % 10 == 0 ? a.name() : b.name());
+                        player.fireParameterUpdate(played, true);
+                        play->setValue(true);
+                        player.fireParameterUpdate(play, true);
+                    }
+                    if (k % 7 == 0)
+                        player.seekNormalized(0.5);
                     if (k % 4 == 0)
                         bench.idle();
                     bench.deliverCommands();
@@ -424,7 +439,8 @@ TEST(MIDIFileRecorder, RecordingAndALooperFileChangedFromAnotherThreadDuringBloc
         bench.deliverCommands();
         EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
         EXPECT_FALSE(recorder.isRecording());
-        EXPECT_EQ(a.references() + b.references(), 1);
+        EXPECT_TRUE(player.isPlaying());
+        EXPECT_EQ(a.references() + b.references(), 2) << "the looper's file and the player's";
     }
     EXPECT_EQ(a.references() + b.references(), 0);
 }

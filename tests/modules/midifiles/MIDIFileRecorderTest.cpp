@@ -402,6 +402,10 @@ TEST(MIDIFileRecorder, RecordingAndALooperFileChangedFromAnotherThreadDuringBloc
         Parameter* play = player.getParameter(MIDIFilePlayer::ParameterPlay);
         player.getParameter(MIDIFilePlayer::ParameterLoopMode)->setValue(true);
         player.fireParameterUpdate(player.getParameter(MIDIFilePlayer::ParameterLoopMode), true);
+        // The bench's input source joins the module registry before the
+        // other thread looks modules up there.
+        bench.addMIDIInput(0, 0, note(0));
+        bench.runCycles(1);
         std::atomic<bool> done{false};
         std::thread other(
             [&]

@@ -100,6 +100,22 @@ TEST(MIDIFileLooper, TheFileEndWrapsAtAFrameCountedWithTheWholeBlock)
     EXPECT_EQ(rig.cycle(), (std::vector<Sent>{{0, 62, 100}}));
 }
 
+TEST(MIDIFileLooper, SpeedSetWhileFollowingIsIgnoredAndTheFileTempoReturnsOnItsOwnClock)
+{
+    LooperRig rig;
+    rig.choose(rig.add("speed", 8, {{0, 0, "Tempo, 1000000"}}));
+    rig.cycle();
+    rig.bench.setParameter(L::ParameterSpeed, 2.0);
+    rig.cycle();
+    EXPECT_EQ(rig.looper->getPosition(), 1.0) << "the source's tempo, no speed";
+    rig.looper->setSource(nullptr);
+    rig.bench.scriptedSource().removeListener(rig.looper);
+    rig.cycle();
+    // 60 bpm from the file, speed 1: the change made while following was not taken.
+    EXPECT_DOUBLE_EQ(rig.looper->getTimePosition().tempo, 60.0);
+    EXPECT_NEAR(rig.looper->getPosition(), 1.0 + 1.0 * rig.bench.dsp().blockSeconds, 1e-12);
+}
+
 TEST(MIDIFileLooper, AFileChangeKeepsThePositionOnlyWhenAskedAndWhenItFits)
 {
     struct

@@ -258,10 +258,16 @@ TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)
             t.tempo = 120.0;
             t.ppqPos = double(stamp) / 512.0 / 32.0;
         });
+    rig.set(P::ParameterLoopMode, 1.0);
     EXPECT_EQ(rig.cycle().size(), 1u);
     EXPECT_TRUE(rig.player->isPlaying());
     rig.bench.deliverCommands();
     EXPECT_TRUE(rig.playParameter());
+    Parameter* loopMode = rig.player->getParameter(P::ParameterLoopMode);
+    bool loopOn = true;
+    loopMode->getValue(loopOn);
+    EXPECT_FALSE(loopOn) << "Loop Mode is cleared while following";
+    EXPECT_FALSE(loopMode->isEnabled());
     sourcePlays = false;
     EXPECT_TRUE(rig.cycle().empty()) << "a followed stop sends no note-offs";
     EXPECT_FALSE(rig.player->isPlaying());

@@ -136,6 +136,36 @@ TEST(MIDIFileRecorder, FollowingFromABarStartTheTakeOpensWithTheSourceSignature)
     EXPECT_DOUBLE_EQ(std::next(first)->first, 3.0);
 }
 
+TEST(MIDIFileRecorder, ATempoChangeInsideABarLiesAtTheStartOfTheBlockThatShowsIt)
+{
+    RecorderRig rig(true);
+    rig.file(rig.folder.path() + "/tempo.mid");
+    double tempo = 120.0;
+    rig.bench.scriptedSource().setScript(
+        [&tempo](uint64_t stamp, TimePosition& t)
+        {
+            t.playing = 1;
+            t.tempo = tempo;
+            t.timeSigNumerator = 4;
+            t.timeSigDenominator = 4;
+            t.ppqPos = double(stamp / kBlock) * 2.0 * kSeconds;
+            t.barStartPos = 0.0;
+        });
+    rig.record(true);
+    rig.bench.runCycles(10);
+    const double before = rig.recorder->getLength();
+    EXPECT_NEAR(before, 10 * 2.0 * kSeconds, 1e-12);
+    tempo = 100.0;
+    rig.bench.addMIDIInput(0, rig.bench.samplePosition() + 256, note(60));
+    rig.bench.runCycles(1);
+    const auto signatures = rig.recorder->recordedSignatures();
+    ASSERT_EQ(signatures.size(), 2u);
+    EXPECT_EQ(std::next(signatures.begin())->first, before);
+    EXPECT_EQ(std::next(signatures.begin())->second.bpm, 100.0);
+    const double span = 100.0 / 60.0 * kSeconds;
+    EXPECT_NEAR(rig.positions().at(0).first, before + 256.0 * span / kBlock, 1e-12) << "at the new tempo";
+}
+
 TEST(MIDIFileRecorder, ABarLineInsideABlockStartsTheTakeWithoutGapOrOverlap)
 {
     RecorderRig rig(true);

@@ -224,6 +224,34 @@ TEST(MIDIFileLooper, ALooperNothingPullsKeepsEveryPoolCountRightOverManyChanges)
     EXPECT_EQ(a.references(), 0) << "a change still waiting goes with the looper";
 }
 
+TEST(MIDIFileLooper, PlayerAndLooperChoicesFollowThePoolsMIDIFiles)
+{
+    const struct
+    {
+        const char* type;
+        int32_t choice;
+    } cases[] = {{"com.zentor.MIDIFileLooper_1", L::ParameterFile}, {"com.zentor.MIDIFilePlayer_64", 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        TempFolder folder;
+        ModuleBench bench(44100, 512);
+        Trunel& module = bench.create(c.type);
+        const std::vector<std::string> before = module.getParameter(c.choice)->getChoices();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before.front(), "        None");
+        std::string name;
+        {
+            PoolFile file(writeMIDIFile(folder.path(), "arrives", 1, 960, {}));
+            name = file.name();
+            std::vector<std::string> after = before;
+            after.push_back(name);
+            EXPECT_EQ(module.getParameter(c.choice)->getChoices(), after);
+        }
+        EXPECT_EQ(module.getParameter(c.choice)->getChoices(), before) << name << " left with the unload";
+    }
+}
+
 TEST(MIDIFileLooper, AReopenedPatchFindsItsFileByPoolName)
 {
     TempFolder folder;

@@ -97,6 +97,18 @@ TEST(MIDIFileRecorder, OnItsOwnClockItRecordsAt120BpmIn44FromTheStart)
     EXPECT_EQ(signatures.begin()->second.bpm, 120.0);
 }
 
+TEST(MIDIFileRecorder, TheIdleCallShowsTheElapsedMusicalTime)
+{
+    RecorderRig rig;
+    rig.file(rig.folder.path() + "/elapsed.mid");
+    rig.record(true);
+    rig.bench.runCycles(44); // 1.0217 quarter notes
+    rig.bench.idle();
+    std::string shown;
+    rig.recorder->getParameter(R::ParameterElapsedTime)->getValue(shown);
+    EXPECT_EQ(shown, "1.02.002");
+}
+
 // A transport of `bpm` in numerator/4 from `start` quarter notes.
 void playTransport(ModuleBench& bench, double bpm, int32_t numerator, double start)
 {

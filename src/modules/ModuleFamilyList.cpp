@@ -19,6 +19,7 @@
 #include "modules/midi/MIDIRemapModules.h"
 #include "modules/midi/MIDITransformModules.h"
 #include "modules/midibuffers/MIDIBuffers.h"
+#include "modules/midifiles/MIDIFiles.h"
 #include "modules/mixers/Mixers.h"
 #include "modules/monitors/Monitors.h"
 #include "modules/osc/OSCModules.h"
@@ -65,6 +66,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindAudioFilePlayers(binder);
     bindSpectralGraphs(binder);
     bindOSCModules(binder);
+    bindMIDIFileModules(binder);
 }
 
 } // namespace zentor

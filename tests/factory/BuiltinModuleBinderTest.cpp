@@ -1,6 +1,7 @@
 #include "factory/BuiltinModuleBinder.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/BuiltinModuleClasses.h"
+#include "factory/BuiltinModuleFamilies.h"
 #include "factory/BuiltinModuleTable.h"
 #include "model/Trunel.h"
 #include "support/BuiltinFamilyCheck.h"
@@ -265,9 +266,41 @@ TEST(BuiltinModuleBinder, EveryModuleMadeHasItsRowsIdentifierWhateverItsClassSet
     }
 }
 
+// A class of the registry, made with an int alone, that the program binds
+// to none of its families: the part of the good family the program leaves
+// out. Empty once the program binds every such class.
+const std::string& unboundIntClass()
+{
+    static const std::string name = []
+    {
+        Binder program;
+        bindBuiltinModuleFamilies(program);
+        test::LogCapture refusals;
+        for (const BuiltinModuleRow& row : builtinModuleRows())
+        {
+            const std::string moduleClass(row.moduleClass);
+            Binder trial;
+            if (!program.isBound(moduleClass) &&
+                trial.bind<FamilyFilePlayer, Binder::Arguments<int>>(moduleClass))
+                return moduleClass;
+        }
+        return std::string();
+    }();
+    return name;
+}
+
+// The first row of a class.
+std::string firstRowOf(const std::string& moduleClass)
+{
+    for (const BuiltinModuleRow& row : builtinModuleRows())
+        if (moduleClass == row.moduleClass)
+            return "row " + std::string(row.identifier) + " (" + moduleClass + ")";
+    return std::string();
+}
+
 void bindGoodFamily(Binder& binder)
 {
-    binder.bind<FamilyFilePlayer, Binder::Arguments<int>>("MIDIFilePlayer");
+    binder.bind<FamilyFilePlayer, Binder::Arguments<int>>(unboundIntClass());
     binder.bind<FamilyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
                 Binder::Arguments<unsigned int, bool>>("AudioDummy");
 }
@@ -289,8 +322,9 @@ std::size_t rowsOfClasses(const std::set<std::string>& classes)
 
 TEST(BuiltinFamilyCheck, PassesAFamilyWhoseRowsMakeTheirOwnTypes)
 {
+    ASSERT_FALSE(unboundIntClass().empty());
     EXPECT_EQ(test::expectBoundRowsCreateTheirTypes(bindGoodFamily),
-              rowsOfClasses({"MIDIFilePlayer", "AudioDummy"}));
+              rowsOfClasses({unboundIntClass(), "AudioDummy"}));
 }
 
 // The messages of the failures a check reports.
@@ -338,9 +372,9 @@ TEST(BuiltinFamilyCheck, FailsAFamilyThatIsRefusedOrBindsNothing)
 // binds to another class, fails (the families' own tests are the passes).
 TEST(BuiltinFamilyCheck, FailsAFamilyThatTheProgramDoesNotBind)
 {
+    ASSERT_FALSE(unboundIntClass().empty());
     const std::vector<std::string> left = programFailures(bindGoodFamily);
-    EXPECT_TRUE(anyContains(left, "row com.zentor.MIDIFilePlayer_32 (MIDIFilePlayer)"))
-        << ::testing::PrintToString(left);
+    EXPECT_TRUE(anyContains(left, firstRowOf(unboundIntClass()))) << ::testing::PrintToString(left);
     EXPECT_TRUE(anyContains(left, "not listed"));
     EXPECT_TRUE(anyContains(left, "row com.zentor.Dummy_8 (AudioDummy)"));
     EXPECT_TRUE(anyContains(left, "made a "));

@@ -1,0 +1,69 @@
+#include "modules/midifiles/MIDIFileBlocks.h"
+
+#include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
+#include "foundation/Singleton.h"
+#include "media/MediaPool.h"
+
+#include <cstdio>
+
+namespace zentor
+{
+
+namespace midifiles
+{
+
+const char* const kNoFile = "        None";
+
+std::vector<std::string> poolFileChoices()
+{
+    std::vector<std::string> choices{kNoFile};
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    std::vector<std::string> paths;
+    pool.getPaths(MediaPool::kMIDI, paths);
+    for (const std::string& path : paths)
+        choices.push_back(pool.getName(path));
+    return choices;
+}
+
+void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
+                  int32_t base, std::vector<MIDIEvent>& out)
+{
+    if (!(span > 0.0) || !(to > from))
+        return;
+    for (auto it = track.events.lower_bound(from); it != track.events.end() && it->first < to; ++it)
+    {
+        uint8_t status = 0;
+        uint8_t data1 = 0;
+        uint8_t data2 = 0;
+        it->second->getBytes(status, data1, data2);
+        out.push_back(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
+    }
+}
+
+double lastTempoIn(const MIDIFile& file, double from, double to, double tempo)
+{
+    for (auto it = file.tempos.lower_bound(from); it != file.tempos.end() && it->first < to; ++it)
+        tempo = it->second;
+    return tempo;
+}
+
+std::string lastComponent(const std::string& address)
+{
+    const size_t slash = address.find_last_of('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+void logInitialTempo(double bpm, size_t changes)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Initial file BPM: %f num changes in file: %zu", bpm, changes);
+    if (isInsideRealtimeSection())
+        postLogLine('I', {text});
+    else
+        logInfo(text);
+}
+
+} // namespace midifiles
+
+} // namespace zentor

@@ -1,0 +1,55 @@
+#pragma once
+// What the MIDI file player and looper share: the choice of pool files, the
+// events of a block window and the frame offsets they go out at.
+//
+// A block window is the span [from, to) of file positions, in quarter notes,
+// that one block plays; an event at k goes out at base + trunc((k - origin)
+// / span x (frames - 1)), kept inside the block.
+
+#include "foundation/MIDIEvent.h"
+#include "media/MIDIFile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+namespace midifiles
+{
+
+// The first choice of a pool-file list: eight blanks, then "None".
+extern const char* const kNoFile;
+
+// kNoFile, then the pool names of the pool's MIDI files in load order. GUI thread.
+std::vector<std::string> poolFileChoices();
+
+// The frame of position k in a window of span quarter notes from origin.
+inline int32_t frameOf(double k, double origin, double span, int32_t frames, int32_t base)
+{
+    const double offset = (k - origin) / span * double(frames - 1);
+    int32_t frame = base + (offset > 0.0 ? int32_t(offset) : 0);
+    if (frame > frames - 1)
+        frame = frames - 1;
+    return frame < 0 ? 0 : frame;
+}
+
+// Appends the track's events with from <= k < to, in key order. Processing
+// thread: allocates only when out must grow.
+void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
+                  int32_t base, std::vector<MIDIEvent>& out);
+
+// The last tempo change with from <= k < to, or tempo when there is none.
+double lastTempoIn(const MIDIFile& file, double from, double to, double tempo);
+
+// The last component of an OSC address; empty when there is none.
+std::string lastComponent(const std::string& address);
+
+// "Initial file BPM: <bpm> num changes in file: <count>", as a log line
+// from any thread (posted from a real-time section).
+void logInitialTempo(double bpm, size_t changes);
+
+} // namespace midifiles
+
+} // namespace zentor

@@ -1,0 +1,717 @@
+#include "modules/midifiles/MIDIFilePlayer.h"
+
+#include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
+#include "engine/TrunelContext.h"
+#include "foundation/Log.h"
+#include "foundation/MusicalPosition.h"
+#include "foundation/RealtimeSection.h"
+#include "foundation/ScopedLock.h"
+#include "foundation/Singleton.h"
+#include "foundation/Time.h"
+#include "media/MIDIFile.h"
+#include "model/Parameter.h"
+#include "model/SyncSourceManager.h"
+#include "modules/midifiles/MIDIFileBlocks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zentor
+{
+
+namespace
+{
+
+const char* const kMethodSeek = "midifile_seek";
+const char* const kMethodPosition = "position_set";
+constexpr int32_t kToggleButton = 9;
+constexpr int32_t kFileSelector = 7;
+constexpr int32_t kMediaPoolButton = 8;
+
+bool switchOn(const Trunel& module, int32_t id)
+{
+    bool on = false;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(on);
+    return on;
+}
+
+std::string textOf(const Trunel& module, int32_t id)
+{
+    std::string text;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(text);
+    return text;
+}
+
+} // namespace
+
+MIDIFilePlayer::MIDIFilePlayer(int outputs)
+    : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
+      lists(new std::vector<MIDIEvent>[size_t(outputCount)]), fileLock("TMFP")
+{
+    char identifier[64];
+    std::snprintf(identifier, sizeof identifier, "com.zentor.MIDIFilePlayer_%d", outputs);
+    setTypeId(identifier);
+    setTypeName("MIDI File Player");
+    setName("MIDI File Player");
+    addMIDIOutputs(outputCount);
+    setCapabilityFlags((getCapabilityFlags() | TrunelFlags::SyncSource | TrunelFlags::FollowsSync) &
+                       ~TrunelFlags::RandomizeMutate);
+    for (int i = 0; i < outputCount; ++i)
+    {
+        lists[size_t(i)].reserve(kListRoom);
+        trackers.push_back(std::make_unique<MIDINoteMonitor>(true));
+    }
+
+    Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
+    path.setExposed(false);
+    path.setSaved(false);
+    Parameter& play = addToggle(ParameterPlay, "Play").control(kToggleButton).parameter();
+    play.addChoices({"Start", "Stop"});
+    play.setStrictBool(true);
+    addNumber(ParameterSpeed, "Speed").range(0.001, 32.0).step(0.01).unit("x").decimals(3).defaultValue(1.0);
+    addToggle(ParameterLoopMode, "Loop Mode");
+    Parameter& home = addToggle(ParameterHome, "Home").control(GuiType::NoGui).parameter();
+    home.setSaved(false);
+    home.setStrictBool(true);
+    Parameter& choice = addText(ParameterFile, "MIDI File")
+                            .defaultValue(midifiles::kNoFile)
+                            .control(GuiType::Choice)
+                            .parameter();
+    choice.addChoices(midifiles::poolFileChoices());
+    choice.setAttribute("isMediaPoolMIDI", "1");
+    choice.setAttribute("isFilename", "1");
+    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
+                              .range(0.0, 1.0)
+                              .step(0.01)
+                              .decimals(3)
+                              .control(kMediaPoolButton)
+                              .parameter();
+    shortcut.setExposed(false);
+    addToggle(ParameterFollowTransport, "Follow Sync Source transport state");
+    addToggle(ParameterResetAtEnd, "Reset position to 0 after reaching end of file");
+    Singleton<MediaPool>::instance().addUser(this, MediaPool::kMIDI);
+}
+
+MIDIFilePlayer::~MIDIFilePlayer()
+{
+    if (registered)
+        if (TrunelContext* context = getContext())
+            if (SyncSourceManager* manager = context->getSyncSourceManager())
+                manager->removeSource(this);
+    if (MediaPool* pool = Singleton<MediaPool>::get())
+    {
+        if (file)
+            pool->removeRef(file->getPath());
+        pool->removeUser(this, MediaPool::kMIDI);
+    }
+    file = nullptr;
+}
+
+void MIDIFilePlayer::initialize()
+{
+    TrunelContext* context = getContext();
+    if (SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr)
+    {
+        manager->addSource(this);
+        registered = true;
+    }
+    setRelaySource(this);
+    setOwner(this);
+    postDSPInfoChanged();
+}
+
+void MIDIFilePlayer::postDSPInfoChanged()
+{
+    for (int i = 0; i < outputCount; ++i)
+        getMIDIOut(i).reserve(kListRoom);
+}
+
+// --- Parameters ---
+
+void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    switch (id)
+    {
+    case BuiltinParameter::ChannelsCreated:
+    {
+        std::string text = textOf(*this, ParameterPath);
+        if (text.empty())
+            text = textOf(*this, ParameterFile);
+        if (!text.empty())
+            setMIDIFile(text);
+        playing.store(switchOn(*this, ParameterPlay), std::memory_order_release);
+        speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
+        loop.store(switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
+        followTransport.store(switchOn(*this, ParameterFollowTransport), std::memory_order_relaxed);
+        resetAtEnd.store(switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
+        return;
+    }
+    case ParameterPlay:
+        playing.store(switchOn(*this, ParameterPlay), std::memory_order_release);
+        // Returns after a block update in progress; never waits on the
+        // processing side.
+        if (!isInsideRealtimeSection())
+        {
+            fileLock.lock();
+            fileLock.unlock();
+        }
+        return;
+    case ParameterSpeed:
+        speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
+        return;
+    case ParameterLoopMode:
+        loop.store(switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
+        return;
+    case ParameterHome:
+        if (switchOn(*this, ParameterHome))
+        {
+            seekNormalized(0.0);
+            setParameterBool(getParameter(ParameterHome), false);
+        }
+        return;
+    case ParameterFile:
+    {
+        MediaPool& pool = Singleton<MediaPool>::instance();
+        const std::string path = pool.getPathFromName(textOf(*this, ParameterFile));
+        MIDIFile* chosen = path.empty() ? nullptr : pool.getMIDIFile(path);
+        bool differs = false;
+        {
+            ScopedLock hold(fileLock);
+            differs = chosen != file;
+        }
+        if (differs)
+        {
+            switchFile(chosen);
+            seekNormalized(0.0);
+        }
+        return;
+    }
+    case ParameterFollowTransport:
+        followTransport.store(switchOn(*this, ParameterFollowTransport), std::memory_order_relaxed);
+        return;
+    case ParameterResetAtEnd:
+        resetAtEnd.store(switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
+        return;
+    default:
+        return;
+    }
+}
+
+bool MIDIFilePlayer::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command != kPublishCommand)
+        return Trunel::handleCommand(command, argument);
+    publicationPosted.store(false, std::memory_order_release);
+    if (slavingChanged.exchange(false, std::memory_order_acq_rel))
+    {
+        Parameter* loopMode = getParameter(ParameterLoopMode);
+        setParameterState(loopMode, !following.load(std::memory_order_acquire));
+        setParameterBool(loopMode, false);
+    }
+    if (playChanged.exchange(false, std::memory_order_acq_rel))
+    {
+        Parameter* play = getParameter(ParameterPlay);
+        setParameterBool(play, playing.load(std::memory_order_acquire));
+        fireParameterUpdate(play, true);
+    }
+    return true;
+}
+
+void MIDIFilePlayer::requestPublication()
+{
+    if (!publicationPosted.exchange(true, std::memory_order_acq_rel))
+        postCommand(kPublishCommand, "");
+}
+
+void MIDIFilePlayer::mediaFileLoaded(const std::string&, const std::string& name)
+{
+    if (Parameter* choice = getParameter(ParameterFile))
+        choice->addChoice(name);
+}
+
+void MIDIFilePlayer::mediaFileUnloaded(const std::string&, const std::string& name)
+{
+    if (Parameter* choice = getParameter(ParameterFile))
+        choice->removeChoice(name);
+}
+
+// --- Files ---
+
+void MIDIFilePlayer::postError(const std::string& text)
+{
+    InstanceEvent event(InstanceEventShowError);
+    event.setText(text);
+    postEvent(InstanceEventShowError, event);
+}
+
+bool MIDIFilePlayer::refuseTrackCount(MIDIFile* candidate)
+{
+    if (isMerged() || !candidate || candidate->numTracks <= outputCount)
+        return false;
+    playing.store(false, std::memory_order_release);
+    dropFile();
+    setParameterText(getParameter(ParameterPath), "");
+    postError("MIDI file has " + std::to_string(candidate->numTracks) +
+              " tracks and this trunel can only process the first " + std::to_string(outputCount) +
+              " channel(s). Please use the Merged tracks trunel");
+    return true;
+}
+
+void MIDIFilePlayer::holdFile(MIDIFile* newFile)
+{
+    if (file)
+        Singleton<MediaPool>::instance().removeRef(file->getPath());
+    file = newFile;
+    barCursor = 0;
+    wrapped = false;
+    seek = false;
+    if (file && !file->tempos.empty())
+        tempo = file->tempos.begin()->second;
+    if (file)
+        midifiles::logInitialTempo(tempo, file->tempos.size());
+    if (!following.load(std::memory_order_acquire))
+        markChanged = true;
+    refreshShown();
+}
+
+void MIDIFilePlayer::dropFile()
+{
+    if (file)
+        Singleton<MediaPool>::instance().removeRef(file->getPath());
+    file = nullptr;
+    if (!following.load(std::memory_order_acquire))
+        resetPublished = true;
+    refreshShown();
+}
+
+bool MIDIFilePlayer::setMIDIFile(const std::string& nameOrPath)
+{
+    logInfo("---loading new midi file:" + nameOrPath + " ----");
+    playing.store(false, std::memory_order_release);
+    try
+    {
+        MediaPool& pool = Singleton<MediaPool>::instance();
+        std::string path = pool.getPathFromName(nameOrPath);
+        if (path.empty())
+            path = nameOrPath;
+        // The disk load happens before the lock, so no block waits for it.
+        MIDIFile* loaded = pool.getMIDIFile(path);
+        if (!loaded)
+        {
+            pool.load(path);
+            loaded = pool.getMIDIFile(path);
+        }
+        if (loaded)
+            pool.addRef(path);
+
+        ScopedLock hold(fileLock);
+        if (!loaded)
+        {
+            if (file)
+                pool.removeRef(file->getPath());
+            file = nullptr;
+            refreshShown();
+            return false;
+        }
+        tempo = 120.0;
+        playPosition = 0.0;
+        holdFile(loaded);
+        Parameter* choice = getParameter(ParameterFile);
+        const std::string& name = pool.getName(path);
+        const std::vector<std::string>& choices = choice->getChoices();
+        const auto found = std::find(choices.begin(), choices.end(), name);
+        setParameterInt(choice, found == choices.end() ? 0 : int32_t(found - choices.begin()));
+        return !refuseTrackCount(loaded);
+    }
+    catch (...)
+    {
+        postError("setMIDIFile unknown exception");
+        playing.store(false, std::memory_order_release);
+        setParameterText(getParameter(ParameterPath), "");
+        return false;
+    }
+}
+
+void MIDIFilePlayer::switchFile(MIDIFile* newFile)
+{
+    playing.store(false, std::memory_order_release);
+    if (newFile)
+        Singleton<MediaPool>::instance().addRef(newFile->getPath());
+    ScopedLock hold(fileLock);
+    holdFile(newFile);
+    refuseTrackCount(newFile);
+}
+
+void MIDIFilePlayer::seekTo(double quarterNotes)
+{
+    playPosition = quarterNotes;
+    MIDIBar bar;
+    if (file)
+        file->findTimeSignature(barCursor, quarterNotes, bar, true);
+    seek = true;
+    refreshShown();
+}
+
+void MIDIFilePlayer::seekNormalized(double fraction)
+{
+    if (following.load(std::memory_order_acquire))
+        return;
+    ScopedLock hold(fileLock);
+    if (file)
+        seekTo(file->length * fraction);
+}
+
+void MIDIFilePlayer::refreshShown()
+{
+    fileLength.store(file ? file->length : -1.0, std::memory_order_release);
+    shownTracks.store(file ? file->numTracks : 0, std::memory_order_relaxed);
+    shownPosition.store(playPosition, std::memory_order_release);
+    shownSampleCounter.store(sampleCounter, std::memory_order_release);
+    if (!following.load(std::memory_order_acquire))
+        shownTempo.store(tempo * speed.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+// --- The panel's accessors ---
+
+double MIDIFilePlayer::getPlayFraction() const
+{
+    const double length = fileLength.load(std::memory_order_acquire);
+    return length > 0.0 ? shownPosition.load(std::memory_order_acquire) / length : 0.0;
+}
+
+const std::string& MIDIFilePlayer::getInfoText()
+{
+    if (!hasFile())
+    {
+        infoText = "no info yet";
+        return infoText;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "trks:%lld bpm:%.2f %d/%d ppq:%.2f/%.2f",
+                  static_cast<long long>(shownTracks.load(std::memory_order_relaxed)),
+                  shownTempo.load(std::memory_order_relaxed), shownNumerator.load(std::memory_order_relaxed),
+                  shownDenominator.load(std::memory_order_relaxed),
+                  shownPosition.load(std::memory_order_acquire), fileLength.load(std::memory_order_acquire));
+    infoText = text;
+    return infoText;
+}
+
+// --- OSC ---
+
+void MIDIFilePlayer::getOSCMethods(std::vector<std::string>& methods)
+{
+    Trunel::getOSCMethods(methods);
+    methods.push_back(kMethodSeek);
+    methods.push_back(kMethodPosition);
+}
+
+bool MIDIFilePlayer::getOSCMethodDescription(const std::string& method, std::string& help)
+{
+    if (Trunel::getOSCMethodDescription(method, help))
+        return true;
+    if (method == kMethodSeek)
+        help = "Seek to a specific normalized position in the MIDI file:\n[float]";
+    else if (method == kMethodPosition)
+        help = "Seek to a specific position in PPQ or musical time :\n [float|string]";
+    else
+        return false;
+    return true;
+}
+
+void MIDIFilePlayer::oscCallback(const std::string& address, const OSCArgumentList& arguments)
+{
+    const std::string method = midifiles::lastComponent(address);
+    if (method == kMethodSeek)
+    {
+        if (!arguments.empty() && arguments.front().kind == OSCArgument::Float)
+            seekNormalized(arguments.front().floatValue);
+        return;
+    }
+    if (method != kMethodPosition)
+    {
+        Trunel::oscCallback(address, arguments);
+        return;
+    }
+    if (arguments.empty())
+        return;
+    const OSCArgument& argument = arguments.front();
+    ScopedLock hold(fileLock);
+    if (!file)
+        return;
+    if (argument.kind == OSCArgument::Float)
+    {
+        const double value = argument.floatValue;
+        if (value >= 0.0 && value < file->length)
+            seekTo(value);
+    }
+    else if (argument.kind == OSCArgument::String)
+    {
+        MusicalPosition parsed;
+        if (parsed.parse(argument.text))
+            seekTo(parsed.quarterNotes());
+    }
+}
+
+// --- Processing ---
+
+void MIDIFilePlayer::clearLists()
+{
+    for (int i = 0; i < outputCount; ++i)
+        lists[size_t(i)].clear();
+}
+
+void MIDIFilePlayer::endAllNotes()
+{
+    for (int i = 0; i < outputCount; ++i)
+    {
+        lists[size_t(i)].clear();
+        trackers[size_t(i)]->releaseAll(lists[size_t(i)], 0);
+    }
+}
+
+void MIDIFilePlayer::connectListeners()
+{
+    if (isActive())
+        updateBlock();
+    SyncSource::connectListeners();
+}
+
+void MIDIFilePlayer::updateBlock()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp || dsp->blockSize == 0)
+        return;
+    const int32_t frames = int32_t(dsp->blockSize);
+    clearLists();
+    const bool follows = getSource() != nullptr;
+    const TimePosition* followed = follows ? SyncListener::getPosition() : nullptr;
+    if (follows != previousFollowing)
+    {
+        postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
+        loop.store(false, std::memory_order_relaxed);
+        following.store(follows, std::memory_order_release);
+        slavingChanged.store(true, std::memory_order_release);
+        requestPublication();
+        postLogLine('I', {follows ? "Now slaved" : "Now free running"});
+    }
+    if (follows && followTransport.load(std::memory_order_relaxed))
+    {
+        const bool sourcePlays = followed && followed->playing == 1;
+        if (playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
+        {
+            playChanged.store(true, std::memory_order_release);
+            requestPublication();
+        }
+    }
+
+    ScopedLock hold(fileLock, ScopedLock::Try);
+    if (!hold.isTaken())
+    {
+        // A file change or seek holds the lock: this block sends nothing.
+        previousFollowing = follows;
+        return;
+    }
+    const bool playsNow = playing.load(std::memory_order_acquire);
+    if (playsNow && file)
+        playBlock(follows, followed, frames, dsp->blockSeconds);
+    else if (!follows)
+    {
+        position.changed = 0;
+        if (!playsNow && previousPlaying)
+        {
+            endAllNotes();
+            position.changed = 1;
+        }
+        previousPlaying = playsNow;
+        position.playing = 0;
+    }
+    if (resetPublished)
+    {
+        resetPublished = false;
+        if (!follows)
+        {
+            position.reset();
+            position.changed = 1;
+        }
+    }
+    if (markChanged)
+    {
+        markChanged = false;
+        if (!follows)
+            position.changed = 1;
+    }
+    if (!follows)
+    {
+        shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
+        shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
+    }
+    position.update(frames, dsp->sampleRate, getName());
+    previousFollowing = follows;
+}
+
+void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds)
+{
+    const MIDIFile& f = *file;
+    if (seek)
+    {
+        endAllNotes();
+        seek = false;
+    }
+    double from = playPosition;
+    double span = 0.0;
+    double loopStart = 0.0;
+    double loopEnd = f.length;
+    bool looping = loop.load(std::memory_order_relaxed);
+    bool endNotesAtWrap = false;
+    const double rate = speed.load(std::memory_order_relaxed);
+    if (follows && followed)
+    {
+        from = followed->ppqPos;
+        tempo = followed->tempo;
+        span = tempo / 60.0 * seconds;
+        if (followed->looping)
+        {
+            loopStart = followed->cycleStartPos;
+            loopEnd = followed->cycleEndPos;
+            looping = true;
+            endNotesAtWrap = true;
+        }
+    }
+    else
+    {
+        tempo = midifiles::lastTempoIn(f, from, from + rate * tempo / 60.0 * seconds, tempo);
+        span = rate * tempo / 60.0 * seconds;
+    }
+    const double to = from + span;
+    const bool wraps = looping && from <= loopEnd && to > loopEnd;
+    // Past the loop end the block plays from the loop start, not on.
+    const double firstEnd = wraps ? loopEnd : to;
+    const double over = to - loopEnd;
+    const int32_t crossing = wraps ? midifiles::frameOf(loopEnd, from, span, frames, 0) : 0;
+
+    if (isMerged())
+    {
+        std::vector<MIDIEvent>& out = lists[0];
+        midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out);
+        if (wraps)
+        {
+            if (endNotesAtWrap)
+                trackers[0]->releaseAll(out, crossing);
+            midifiles::appendWindow(f.mergedTrack, loopStart, loopStart + over, loopStart, span, frames,
+                                    crossing, out);
+        }
+        trackers[0]->trackEvents(out);
+    }
+    else
+    {
+        for (const auto& [index, track] : f.tracks)
+            if (index >= 0 && index < outputCount)
+                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists[size_t(index)]);
+        if (wraps)
+        {
+            const int64_t used = std::min<int64_t>(f.numTracks, outputCount);
+            if (endNotesAtWrap)
+                for (int64_t i = 0; i < used; ++i)
+                    trackers[size_t(i)]->releaseAll(lists[size_t(i)], crossing);
+            for (const auto& [index, track] : f.tracks)
+                if (index >= 0 && index < outputCount)
+                    midifiles::appendWindow(track, loopStart, loopStart + over, loopStart, span, frames,
+                                            crossing, lists[size_t(index)]);
+        }
+        for (int i = 0; i < outputCount; ++i)
+            trackers[size_t(i)]->trackEvents(lists[size_t(i)]);
+    }
+    if (wraps)
+        tempo = midifiles::lastTempoIn(f, loopStart, loopStart + over, tempo);
+
+    MIDIBar bar;
+    bool found = f.findTimeSignature(barCursor, from, bar, wrapped);
+    if (!found && !wrapped)
+        found = f.findTimeSignature(barCursor, from, bar, true);
+    wrapped = false;
+
+    if (follows)
+    {
+        shownPosition.store(from, std::memory_order_release);
+        shownTempo.store(tempo, std::memory_order_relaxed);
+        if (followed)
+        {
+            shownNumerator.store(followed->timeSigNumerator, std::memory_order_relaxed);
+            shownDenominator.store(followed->timeSigDenominator, std::memory_order_relaxed);
+        }
+    }
+    else
+    {
+        const bool loopOn = loop.load(std::memory_order_relaxed);
+        position.tempo = rate * tempo;
+        position.playing = 1;
+        position.ppqPos = from;
+        if (loopOn && to > f.length)
+            wrapped = true;
+        if (found)
+        {
+            position.barStartPos = bar.start;
+            position.timeSigNumerator = bar.numerator;
+            position.timeSigDenominator = bar.denominator;
+        }
+        else if (!loopOn)
+        {
+            // The end of the file.
+            playPosition = f.length;
+            position.ppqPos = f.length;
+            position.changed = 1;
+            position.playing = 0;
+            endAllNotes();
+            previousPlaying = false;
+            playing.store(false, std::memory_order_release);
+            playChanged.store(true, std::memory_order_release);
+            requestPublication();
+            if (resetAtEnd.load(std::memory_order_relaxed))
+            {
+                playPosition = 0.0;
+                barCursor = 0;
+            }
+            refreshShown();
+            return;
+        }
+        else
+            wrapped = true;
+        position.samplePos = sampleCounter;
+        position.changed = previousPlaying ? 0 : 1;
+        position.samplesToNextClock = 0;
+        position.cycleStartPos = 0.0;
+        position.cycleEndPos = 0.0;
+        double now = 0.0;
+        getTimeSeconds(&now);
+        position.nanoSeconds = now * 1e9;
+        playPosition = to;
+        if (wrapped)
+        {
+            playPosition -= f.length;
+            sampleCounter = 0.0;
+        }
+        else
+            sampleCounter += frames;
+        refreshShown();
+    }
+
+    const bool stillPlaying = playing.load(std::memory_order_acquire);
+    if (!stillPlaying && previousPlaying)
+        endAllNotes();
+    previousPlaying = stillPlaying;
+}
+
+void MIDIFilePlayer::process()
+{
+    for (int i = 0; i < outputCount; ++i)
+    {
+        const std::vector<MIDIEvent>& list = lists[size_t(i)];
+        getMIDIOut(i).assign(list.begin(), list.end());
+    }
+}
+
+} // namespace zentor

@@ -1,0 +1,177 @@
+#pragma once
+// Plays a MIDI file of the media pool in musical time: on its own clock at
+// the file's tempo times "Speed" (publishing its own transport as a sync
+// source), or following a sync source's position, tempo, loop and, when
+// asked, play state. With one output all tracks go out merged; with 32 or
+// 64, track i goes out on output i.
+//
+// The block's events are computed in the per-cycle sync-source update
+// (connectListeners); process only copies them to the outputs.
+//
+// Threads. The file, the play position, the seek and bar state belong to
+// the block update, which only tries the lock "TMFP" and sends nothing in a
+// block that finds it busy. The GUI and OSC sides take it for a file change
+// or a seek; a file is loaded into the pool before the lock is taken, so a
+// disk load never holds it. "Play", "Speed" and the switches are atomics.
+// What the block update changes of the parameters ("Play" at the end of the
+// file or following the transport, "Loop Mode" when slaving changes) is
+// posted as a module command and written on the GUI thread; its log lines
+// are posted. The panel's accessors read atomics the update keeps.
+
+#include "foundation/MIDIEvent.h"
+#include "foundation/Mutex.h"
+#include "media/MediaPool.h"
+#include "model/MIDINoteMonitor.h"
+#include "model/Trunel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+class MIDIFile;
+
+class MIDIFilePlayer : public Trunel, public SyncSource, public MediaPoolUser
+{
+public:
+    enum Parameters
+    {
+        ParameterPath = 0,
+        ParameterPlay = 1,
+        ParameterSpeed = 2,
+        ParameterLoopMode = 3,
+        ParameterHome = 4,
+        ParameterFile = 5,
+        ParameterMediaPoolShortcut = 6,
+        ParameterFollowTransport = 7,
+        ParameterResetAtEnd = 8
+    };
+
+    static constexpr int32_t kMaxOutputs = 64;
+    // Events a list holds before it must grow.
+    static constexpr size_t kListRoom = 256 + MIDINoteMonitor::kReleaseRoom;
+    static constexpr char kPublishCommand[] = "TMFP_publish";
+
+    explicit MIDIFilePlayer(int outputs);
+    ~MIDIFilePlayer() override;
+
+    const std::string& getUID() const override { return Trunel::getUID(); }
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Processing thread: copies the block's lists to the outputs.
+    void process() override;
+    void initialize() override;
+    void postDSPInfoChanged() override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodDescription(const std::string& method, std::string& help) override;
+    void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
+
+    // The per-cycle update; processing thread.
+    void connectListeners() override;
+
+    void mediaFileLoaded(const std::string& path, const std::string& name) override;
+    void mediaFileUnloaded(const std::string& path, const std::string& name) override;
+
+    // --- The panel's accessors, GUI thread ---
+
+    // The position over the file's length; 0 without a file.
+    double getPlayFraction() const;
+    bool isPlaying() const { return playing.load(std::memory_order_acquire); }
+    bool hasFile() const { return fileLength.load(std::memory_order_acquire) >= 0.0; }
+    // Moves to the fraction of the file's length; nothing while following.
+    void seekNormalized(double fraction);
+    // "trks:2 bpm:120.00 4/4 ppq:0.00/16.00", or "no info yet" without a file.
+    const std::string& getInfoText();
+
+    // Loads the pool file of that name or path (into the pool when needed).
+    // False when there is no such file or it has more tracks than outputs.
+    bool setMIDIFile(const std::string& nameOrPath);
+
+    int getOutputCount() const { return outputCount; }
+    bool isMerged() const { return outputCount == 1; }
+    // The position the next block starts at, in quarter notes.
+    double getPosition() const { return shownPosition.load(std::memory_order_acquire); }
+    double getSampleCounter() const { return shownSampleCounter.load(std::memory_order_acquire); }
+    // The lock of the file and position state ("TMFP").
+    Mutex& getFileLock() { return fileLock; }
+
+private:
+    struct Window
+    {
+        double from = 0.0;
+        double span = 0.0;
+        double loopStart = 0.0;
+        double loopEnd = 0.0;
+        bool looping = false;
+        bool endNotesAtWrap = false;
+    };
+
+    // GUI thread.
+    void switchFile(MIDIFile* newFile);
+    // With the lock held: the file is let go (no reference, no file).
+    void dropFile();
+    // With the lock held.
+    void holdFile(MIDIFile* newFile);
+    bool refuseTrackCount(MIDIFile* candidate);
+    void postError(const std::string& text);
+    void seekTo(double quarterNotes);
+    void refreshShown();
+    void requestPublication();
+
+    // Processing thread.
+    void updateBlock();
+    void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds);
+    void endAllNotes();
+    void clearLists();
+
+    const int outputCount;
+    std::unique_ptr<std::vector<MIDIEvent>[]> lists;
+    std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
+    Mutex fileLock;
+
+    // Under the lock.
+    MIDIFile* file = nullptr;
+    double playPosition = 0.0;
+    double tempo = 120.0;
+    double sampleCounter = 0.0;
+    size_t barCursor = 0;
+    bool seek = false;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
+
+    // Processing thread.
+    bool previousPlaying = false;
+    bool previousFollowing = false;
+
+    // Parameters as the block update reads them.
+    std::atomic<bool> playing{false};
+    std::atomic<double> speed{1.0};
+    std::atomic<bool> loop{false};
+    std::atomic<bool> followTransport{false};
+    std::atomic<bool> resetAtEnd{false};
+
+    // What the posted command writes into the parameters.
+    std::atomic<bool> following{false};
+    std::atomic<bool> playChanged{false};
+    std::atomic<bool> slavingChanged{false};
+    std::atomic<bool> publicationPosted{false};
+
+    // For the panel: the length is -1 without a file.
+    std::atomic<double> fileLength{-1.0};
+    std::atomic<double> shownPosition{0.0};
+    std::atomic<double> shownSampleCounter{0.0};
+    std::atomic<double> shownTempo{120.0};
+    std::atomic<int32_t> shownNumerator{4};
+    std::atomic<int32_t> shownDenominator{4};
+    std::atomic<int64_t> shownTracks{0};
+    std::string infoText;
+    bool registered = false;
+};
+
+} // namespace zentor

@@ -1,0 +1,472 @@
+// The MIDI file player on the module bench: where the events of a block
+// window go out, tempo and speed, the loop wrap free running and following
+// a looping transport, the end of the file, seeks, per-track outputs, file
+// choice and refusal, the panel's accessors and the lock a file change holds.
+//
+// At 48 kHz a block of 512 frames at 120 bpm is 8/375 quarter note: files of
+// 375 ticks a quarter note put events exactly on a window's end.
+
+#include "modules/midifiles/MIDIFilePlayer.h"
+
+#include "MIDIFileFixtures.h"
+#include "engine/InstanceEvent.h"
+#include "foundation/RealtimeSection.h"
+#include "foundation/Singleton.h"
+#include "media/MediaPool.h"
+#include "model/Parameter.h"
+#include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+using P = MIDIFilePlayer;
+using Sent = std::tuple<int, int, int>; // block, frame, note of a note-on
+
+std::string noteOn(int note, int velocity = 100)
+{
+    return "Note_on_c, 0, " + std::to_string(note) + ", " + std::to_string(velocity);
+}
+
+TrackRecord tempoAt(int64_t tick, int64_t microseconds)
+{
+    return {0, tick, "Tempo, " + std::to_string(microseconds)};
+}
+
+struct PlayerRig
+{
+    explicit PlayerRig(int rate, int block, const std::string& type = "com.zentor.MIDIFilePlayer_1",
+                       bool scripted = false)
+        : bench(rate, block)
+    {
+        if (scripted)
+            bench.scriptedSource(); // updated before the player in each cycle
+        player = &dynamic_cast<MIDIFilePlayer&>(bench.create(type));
+    }
+
+    std::string add(const std::string& name, int tracks, int64_t endTick,
+                    const std::vector<TrackRecord>& records, int division = 960)
+    {
+        files.push_back(std::make_unique<PoolFile>(
+            writeMIDIFile(folder.path(), name, tracks, endTick, records, division)));
+        return files.back()->name();
+    }
+    void choose(const std::string& poolName) { bench.setParameterText(P::ParameterFile, poolName); }
+    void set(int32_t id, double value) { bench.setParameter(id, value); }
+    void osc(const std::string& method, const OSCArgument& argument)
+    {
+        player->oscCallback("/MIDI File Player/" + method, {argument});
+    }
+    void seekTo(float quarterNotes) { osc("position_set", OSCArgument::fromFloat(quarterNotes)); }
+    std::vector<MIDIEvent> cycle(int output = 0) { return cycleEvents(bench, output); }
+    // The note-ons of the next blocks.
+    std::vector<Sent> noteOns(int blocks)
+    {
+        std::vector<Sent> sent;
+        for (int b = 0; b < blocks; ++b)
+            for (const MIDIEvent& event : cycle())
+                if ((event.status & 0xF0) == 0x90 && event.data2 > 0)
+                    sent.emplace_back(b, event.frame, event.data1);
+        return sent;
+    }
+    const TimePosition& record() const { return player->getTimePosition(); }
+    bool playParameter() const
+    {
+        bool on = false;
+        player->getParameter(P::ParameterPlay)->getValue(on);
+        return on;
+    }
+
+    TempFolder folder;
+    std::vector<std::unique_ptr<PoolFile>> files;
+    ModuleBench bench;
+    MIDIFilePlayer* player = nullptr;
+};
+
+TEST(MIDIFilePlayer, EventsGoOutAtTheirPlaceInTheBlockWindow)
+{
+    struct Case
+    {
+        const char* what;
+        int rate;
+        int division;
+        double speed;
+        float seek; // negative: from 0
+        std::vector<TrackRecord> records;
+        std::vector<Sent> expected;
+        double tempo; // published in the first block
+    } cases[] = {
+        {"0.01161 after P, 120 bpm at 44.1 kHz",
+         44100,
+         960,
+         1.0,
+         0.98839f,
+         {{0, 960, noteOn(60)}},
+         {{0, 255, 60}},
+         120.0},
+        {"an event at P + B opens the next block",
+         48000,
+         375,
+         1.0,
+         -1.0f,
+         {{0, 8, noteOn(61)}, {0, 7, noteOn(62)}},
+         {{0, 447, 62}, {1, 0, 61}},
+         120.0},
+        {"two tempo changes in one window: the later one",
+         48000,
+         375,
+         1.0,
+         -1.0f,
+         {tempoAt(0, 500000),
+          tempoAt(2, 1000000),
+          tempoAt(4, 250000),
+          {0, 15, noteOn(63)},
+          {0, 16, noteOn(64)}},
+         {{0, 479, 63}, {1, 0, 64}},
+         240.0},
+        {"speed 2 at 100 bpm",
+         48000,
+         375,
+         2.0,
+         -1.0f,
+         {tempoAt(0, 600000), {0, 13, noteOn(65)}, {0, 14, noteOn(66)}},
+         {{0, 498, 65}, {1, 25, 66}},
+         200.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayerRig rig(c.rate, 512);
+        rig.choose(rig.add("window", 1, 4 * c.division, c.records, c.division));
+        rig.set(P::ParameterSpeed, c.speed);
+        if (c.seek >= 0.0f)
+            rig.seekTo(c.seek);
+        rig.set(P::ParameterPlay, 1.0);
+        std::vector<Sent> sent;
+        for (int b = 0; b < 2; ++b)
+        {
+            for (const MIDIEvent& event : rig.cycle())
+                if ((event.status & 0xF0) == 0x90 && event.data2 > 0)
+                    sent.emplace_back(b, event.frame, event.data1);
+            if (b == 0)
+            {
+                EXPECT_DOUBLE_EQ(rig.record().tempo, c.tempo);
+                EXPECT_EQ(rig.record().playing, 1);
+                EXPECT_EQ(rig.record().changed, 1);
+            }
+        }
+        EXPECT_EQ(sent, c.expected);
+    }
+}
+
+TEST(MIDIFilePlayer, LoopModeWrapsInsideTheBlockAndRestartsTheSampleCounter)
+{
+    // B = 0.861328125 x 2 x 512 / 44100 = 0.02 quarter notes.
+    PlayerRig rig(44100, 512);
+    rig.choose(
+        rig.add("loop16", 1, 15360,
+                {{0, 15355, noteOn(70)}, {0, 0, noteOn(71)}, {0, 5, noteOn(72)}, {0, 10, noteOn(73)}}));
+    rig.set(P::ParameterSpeed, 0.861328125);
+    rig.set(P::ParameterLoopMode, 1.0);
+    rig.seekTo(15.99f);
+    rig.set(P::ParameterPlay, 1.0);
+    const std::vector<Sent> sent = rig.noteOns(2);
+    // [15.99, 16) first, then [0, 0.01) from frame trunc(0.5 x 511).
+    EXPECT_EQ(sent, (std::vector<Sent>{{0, 122, 70}, {0, 255, 71}, {0, 388, 72}, {1, 10, 73}}));
+    EXPECT_NEAR(rig.record().ppqPos, 0.01, 1e-6);
+    EXPECT_DOUBLE_EQ(rig.record().samplePos, 0.0);
+    EXPECT_DOUBLE_EQ(rig.player->getSampleCounter(), 512.0);
+}
+
+TEST(MIDIFilePlayer, ALoopEndExactlyAtTheWindowEndWrapsOnlyInTheNextBlock)
+{
+    PlayerRig rig(44100, 512, "com.zentor.MIDIFilePlayer_1", true);
+    rig.choose(rig.add("edge", 1, 30720, {{0, 7680, noteOn(71)}}));
+    rig.bench.follow(rig.bench.scriptedSource());
+    rig.set(P::ParameterPlay, 1.0);
+    const double span = 120.0 / 60.0 * rig.bench.dsp().blockSeconds;
+    const double end = 15.5 + span;
+    rig.bench.scriptedSource().setScript(
+        [end](uint64_t stamp, TimePosition& t)
+        {
+            t.playing = 1;
+            t.looping = 1;
+            t.tempo = 120.0;
+            t.cycleStartPos = 8.0;
+            t.cycleEndPos = end;
+            t.barStartPos = 12.0;
+            t.ppqPos = stamp == 0 ? 15.5 : end;
+        });
+    EXPECT_TRUE(rig.noteOns(1).empty()) << "P + B equal to the loop end is no wrap";
+    EXPECT_EQ(rig.noteOns(1), (std::vector<Sent>{{0, 0, 71}}));
+}
+
+TEST(MIDIFilePlayer, FollowingALoopingTransportEndsNotesAndWrapsAtTheLoopEnd)
+{
+    PlayerRig rig(44100, 512, "com.zentor.MIDIFilePlayer_1", true);
+    const double span = 120.0 / 60.0 * 512.0 / 44100.0;
+    // 8 + 4/960 after the wrap; 16 + 4/960 lies past the loop end.
+    rig.choose(rig.add("follow32", 1, 30720,
+                       {{0, 14400, noteOn(64)}, {0, 7684, noteOn(65)}, {0, 15364, noteOn(66)}}));
+    rig.bench.follow(rig.bench.scriptedSource());
+    rig.set(P::ParameterPlay, 1.0);
+    rig.bench.scriptedSource().setScript(
+        [span](uint64_t stamp, TimePosition& t)
+        {
+            t.playing = 1;
+            t.looping = 1;
+            t.tempo = 120.0;
+            t.cycleStartPos = 8.0;
+            t.cycleEndPos = 16.0;
+            t.barStartPos = 12.0;
+            t.ppqPos = stamp == 0 ? 15.0 : 16.0 - span / 2.0;
+        });
+    std::vector<MIDIEvent> first = rig.cycle();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].data1, 64);
+    EXPECT_EQ(first[0].frame, 0);
+    const std::vector<MIDIEvent> wrap = rig.cycle();
+    ASSERT_EQ(wrap.size(), 2u);
+    // The note held at the wrap ends at C = trunc(0.5 x 511), then 8 + d
+    // goes out at C + trunc(d / B x 511).
+    EXPECT_EQ(std::make_tuple(wrap[0].status, wrap[0].data1, wrap[0].data2, wrap[0].frame),
+              std::make_tuple(uint8_t(0x90), uint8_t(64), uint8_t(0), 255));
+    EXPECT_EQ(std::make_tuple(wrap[1].data1, wrap[1].frame), std::make_tuple(uint8_t(65), 346));
+}
+
+TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)
+{
+    PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+    rig.choose(rig.add("state", 1, 3840, {{0, 0, noteOn(60)}}));
+    rig.bench.follow(rig.bench.scriptedSource());
+    rig.set(P::ParameterFollowTransport, 1.0);
+    bool sourcePlays = true;
+    rig.bench.scriptedSource().setScript(
+        [&sourcePlays](uint64_t stamp, TimePosition& t)
+        {
+            t.playing = sourcePlays ? 1 : 0;
+            t.tempo = 120.0;
+            t.ppqPos = double(stamp) / 512.0 / 32.0;
+        });
+    rig.set(P::ParameterLoopMode, 1.0);
+    EXPECT_EQ(rig.cycle().size(), 1u);
+    EXPECT_TRUE(rig.player->isPlaying());
+    rig.bench.deliverCommands();
+    EXPECT_TRUE(rig.playParameter());
+    Parameter* loopMode = rig.player->getParameter(P::ParameterLoopMode);
+    bool loopOn = true;
+    loopMode->getValue(loopOn);
+    EXPECT_FALSE(loopOn) << "Loop Mode is cleared while following";
+    EXPECT_FALSE(loopMode->isEnabled());
+    sourcePlays = false;
+    EXPECT_TRUE(rig.cycle().empty()) << "a followed stop sends no note-offs";
+    EXPECT_FALSE(rig.player->isPlaying());
+    rig.bench.deliverCommands();
+    EXPECT_FALSE(rig.playParameter());
+}
+
+TEST(MIDIFilePlayer, TheEndOfTheFileStopsAnnouncesAndRewindsWhenAsked)
+{
+    for (const bool reset : {false, true})
+    {
+        SCOPED_TRACE(reset ? "reset at end" : "stays at the end");
+        PlayerRig rig(48000, 512);
+        rig.choose(rig.add("bar", 1, 1500, {{0, 1400, noteOn(60)}}, 375));
+        rig.set(P::ParameterResetAtEnd, reset ? 1.0 : 0.0);
+        rig.set(P::ParameterPlay, 1.0);
+        std::vector<MIDIEvent> last;
+        int blocks = 0;
+        while (rig.player->isPlaying() && blocks < 200)
+        {
+            last = rig.cycle();
+            ++blocks;
+        }
+        ASSERT_FALSE(rig.player->isPlaying());
+        // Block 188 starts past 4.0, in no bar.
+        EXPECT_EQ(blocks, 189);
+        ASSERT_EQ(last.size(), 1u);
+        EXPECT_EQ(std::make_tuple(last[0].status, last[0].data1, last[0].data2, last[0].frame),
+                  std::make_tuple(uint8_t(0x90), uint8_t(60), uint8_t(0), 0));
+        EXPECT_EQ(rig.record().playing, 0);
+        EXPECT_EQ(rig.record().changed, 1);
+        EXPECT_DOUBLE_EQ(rig.record().ppqPos, 4.0);
+        EXPECT_TRUE(rig.playParameter()) << "written on the GUI thread";
+        EXPECT_EQ(rig.bench.deliverCommands(), 1u);
+        EXPECT_FALSE(rig.playParameter());
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), reset ? 0.0 : 4.0);
+
+        rig.set(P::ParameterPlay, 1.0);
+        const std::vector<Sent> again = rig.noteOns(1);
+        EXPECT_EQ(rig.player->isPlaying(), reset) << "without the reset a new start stops at once";
+        EXPECT_TRUE(again.empty());
+    }
+}
+
+TEST(MIDIFilePlayer, PositionSetTakesQuarterNotesOrMusicalTimeInsideTheFile)
+{
+    PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+    rig.choose(rig.add("seek16", 1, 15360, {}));
+    struct
+    {
+        OSCArgument argument;
+        double expected;
+    } cases[] = {
+        {OSCArgument::fromString("3.2.60"), 9.5},  {OSCArgument::fromFloat(-1.0f), 1.0},
+        {OSCArgument::fromFloat(16.0f), 1.0},      {OSCArgument::fromString("1.5.0"), 1.0},
+        {OSCArgument::fromString("1.1.120"), 1.0}, {OSCArgument::fromFloat(15.5f), 15.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.argument.kind == OSCArgument::String ? c.argument.text
+                                                            : std::to_string(c.argument.floatValue));
+        rig.seekTo(1.0f);
+        rig.osc("position_set", c.argument);
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), c.expected);
+    }
+
+    rig.seekTo(1.0f);
+    rig.osc("midifile_seek", OSCArgument::fromFloat(0.5f));
+    EXPECT_DOUBLE_EQ(rig.player->getPosition(), 8.0);
+    rig.bench.follow(rig.bench.scriptedSource());
+    rig.cycle();
+    rig.osc("midifile_seek", OSCArgument::fromFloat(0.25f));
+    EXPECT_DOUBLE_EQ(rig.player->getPosition(), 8.0) << "ignored while following";
+    rig.osc("position_set", OSCArgument::fromFloat(2.0f));
+    EXPECT_DOUBLE_EQ(rig.player->getPosition(), 2.0) << "position_set does not look at following";
+}
+
+TEST(MIDIFilePlayer, EachTrackHasItsOutputOrAllGoMerged)
+{
+    const std::vector<TrackRecord> records = {{2, 0, noteOn(42)}, {0, 0, noteOn(40)}, {1, 0, noteOn(41)}};
+    struct
+    {
+        const char* type;
+        std::vector<std::vector<int>> notes; // per output
+    } cases[] = {
+        {"com.zentor.MIDIFilePlayer_1", {{40, 41, 42}}},
+        {"com.zentor.MIDIFilePlayer_32", {{40}, {41}, {42}, {}}},
+        {"com.zentor.MIDIFilePlayer_64", {{40}, {41}, {42}, {}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        PlayerRig rig(48000, 512, c.type);
+        rig.choose(rig.add("three", 3, 3840, records));
+        rig.set(P::ParameterPlay, 1.0);
+        rig.bench.runCycles(1);
+        for (size_t out = 0; out < c.notes.size(); ++out)
+        {
+            std::vector<int> notes;
+            for (const MIDIEvent& event : rig.bench.midiOutput(int(out)))
+                notes.push_back(event.data1);
+            EXPECT_EQ(notes, c.notes[out]) << "output " << out;
+        }
+    }
+}
+
+TEST(MIDIFilePlayer, AFileWithMoreTracksThanOutputsIsRefusedWithTheErrorBox)
+{
+    TempFolder folder;
+    const std::string path = writeMIDIFile(folder.path(), "many", 33, 3840, {{32, 0, noteOn(60)}});
+    PatchRoundTrip patch;
+    auto& player = dynamic_cast<MIDIFilePlayer&>(patch.add(new MIDIFilePlayer(32)));
+    patch.context.takeEvents();
+    EXPECT_FALSE(player.setMIDIFile(path));
+    EXPECT_FALSE(player.hasFile());
+    std::vector<std::string> errors;
+    for (const InstanceEvent& event : patch.context.takeEvents())
+        if (event.kind == InstanceEventShowError)
+            errors.emplace_back(event.getText());
+    EXPECT_EQ(errors, std::vector<std::string>{"MIDI file has 33 tracks and this trunel can only process the "
+                                               "first 32 channel(s). Please use the Merged tracks trunel"});
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    EXPECT_EQ(pool.getRefCount(path), 0);
+    pool.unload(path);
+}
+
+TEST(MIDIFilePlayer, ChoosingNoneLetsTheFileGoAndEndsItsNotes)
+{
+    PlayerRig rig(48000, 512);
+    const std::string name = rig.add("held", 1, 3840, {{0, 0, noteOn(60)}});
+    rig.choose(name);
+    EXPECT_EQ(rig.files.back()->references(), 1);
+    rig.set(P::ParameterPlay, 1.0);
+    EXPECT_EQ(rig.cycle().size(), 1u);
+    rig.choose("        None");
+    EXPECT_FALSE(rig.player->hasFile());
+    EXPECT_EQ(rig.files.back()->references(), 0);
+    const std::vector<MIDIEvent> release = rig.cycle();
+    ASSERT_EQ(release.size(), 1u);
+    EXPECT_EQ(std::make_tuple(release[0].data1, release[0].data2), std::make_tuple(uint8_t(60), uint8_t(0)));
+    EXPECT_TRUE(rig.cycle().empty());
+}
+
+TEST(MIDIFilePlayer, ThePanelSeesInfoPositionAndPlayState)
+{
+    PlayerRig rig(48000, 512);
+    EXPECT_EQ(rig.player->getInfoText(), "no info yet");
+    EXPECT_FALSE(rig.player->hasFile());
+    EXPECT_DOUBLE_EQ(rig.player->getPlayFraction(), 0.0);
+    rig.choose(rig.add("info", 2, 15360, {tempoAt(0, 500000), {1, 0, noteOn(60)}}));
+    EXPECT_TRUE(rig.player->hasFile());
+    EXPECT_EQ(rig.player->getInfoText(), "trks:2 bpm:120.00 4/4 ppq:0.00/16.00");
+    rig.player->seekNormalized(0.25);
+    EXPECT_DOUBLE_EQ(rig.player->getPlayFraction(), 0.25);
+    EXPECT_FALSE(rig.player->isPlaying());
+    rig.set(P::ParameterPlay, 1.0);
+    EXPECT_TRUE(rig.player->isPlaying());
+    rig.set(P::ParameterHome, 1.0);
+    EXPECT_DOUBLE_EQ(rig.player->getPlayFraction(), 0.0);
+    bool home = true;
+    rig.player->getParameter(P::ParameterHome)->getValue(home);
+    EXPECT_FALSE(home) << "Home is a trigger";
+}
+
+TEST(MIDIFilePlayer, APlayChangeOnTheProcessingThreadNeverWaitsForTheFileLock)
+{
+    PlayerRig rig(48000, 512);
+    rig.choose(rig.add("locked", 1, 3840, {{0, 0, noteOn(60)}}));
+    {
+        HeldLock held(rig.player->getFileLock());
+        {
+            RealtimeSection section;
+            Parameter* play = rig.player->getParameter(P::ParameterPlay);
+            play->setValue(true);
+            rig.player->parameterUpdate(P::ParameterPlay, play);
+        }
+        EXPECT_TRUE(rig.player->isPlaying());
+        EXPECT_TRUE(rig.cycle().empty()) << "a busy lock gives up the block";
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), 0.0);
+    }
+    EXPECT_EQ(rig.cycle().size(), 1u) << "the next block plays the window it missed";
+    EXPECT_TRUE(rig.bench.realtimeGuard().counts().clean()) << rig.bench.realtimeGuard().describe();
+}
+
+TEST(MIDIFilePlayer, AReopenedPatchFindsItsFileByPoolName)
+{
+    TempFolder folder;
+    PoolFile file(writeMIDIFile(folder.path(), "saved", 2, 15360, {{1, 0, noteOn(60)}}));
+    PatchRoundTrip patch;
+    Trunel& player = patch.add(new MIDIFilePlayer(1));
+    Parameter* choice = player.getParameter(P::ParameterFile);
+    choice->setValue(file.name());
+    player.fireParameterUpdate(choice, true);
+    ASSERT_TRUE(dynamic_cast<MIDIFilePlayer&>(player).hasFile());
+    auto* reopened = dynamic_cast<MIDIFilePlayer*>(patch.reopen());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->hasFile());
+    EXPECT_EQ(reopened->getInfoText(), "trks:2 bpm:120.00 4/4 ppq:0.00/16.00");
+}
+
+} // namespace
+} // namespace zentor::test

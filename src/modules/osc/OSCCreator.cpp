@@ -6,6 +6,7 @@
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 #include "modules/osc/OSCFormats.h"
+#include "modules/osc/OSCSlots.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,19 +19,6 @@ namespace
 constexpr char kAddressSetMethod[] = "address_set";
 constexpr char kParameterSetMethod[] = "osc_parameter_set";
 
-std::string typeIdentifier(const char* base, unsigned int count)
-{
-    std::string identifier = base;
-    if (count != 8)
-        identifier += "_" + std::to_string(count);
-    return identifier;
-}
-
-uint32_t clampCount(unsigned int count, uint32_t maximum)
-{
-    return std::max(1u, std::min<uint32_t>(count, maximum));
-}
-
 } // namespace
 
 OSCCreator::OSCCreator(unsigned int count, int) : OSCCreator(count, kMaxValues, "com.zentor.OSCCreator", true)
@@ -38,13 +26,13 @@ OSCCreator::OSCCreator(unsigned int count, int) : OSCCreator(count, kMaxValues, 
 }
 
 OSCCreator::OSCCreator(unsigned int requested, uint32_t maximum, const char* identifier, bool withForceInt)
-    : count(clampCount(requested, maximum)), settings("OSCCS2"), arguments(new OSCModuleArgument[count]),
+    : count(clampValueCount(requested, maximum)), settings("OSCCS2"), arguments(new OSCModuleArgument[count]),
       cabled(new std::atomic<bool>[count + 1]), hasForceInt(withForceInt),
       clock(*this, ClockRegistration::List::PostBlock)
 {
     for (uint32_t i = 0; i <= count; ++i)
         cabled[i].store(false);
-    setTypeId(typeIdentifier(identifier, count));
+    setTypeId(oscVariantTypeId(identifier, count));
     setTypeName("OSC Creator");
     setName("OSC Creator");
     addAudioInputs(int32_t(count) + 1);
@@ -292,7 +280,7 @@ void OSCCreator2::parameterUpdate(int32_t id, Parameter* parameter)
 bool OSCCreator2::formatTaken(uint32_t slot)
 {
     PublishedCopy<Settings>::Reader current(settings);
-    return slot >= 1 && slot <= current->slots.size() && current->slots[slot - 1].formatTaken;
+    return slotFormatTaken(current->slots, slot);
 }
 
 void OSCCreator2::getOSCMethods(std::vector<std::string>& methods)

@@ -17,6 +17,7 @@
 #include "engine/ClockListener.h"
 #include "model/OSCModuleServices.h"
 #include "model/Trunel.h"
+#include "modules/osc/OSCSlots.h"
 #include "modules/osc/PublishedCopy.h"
 #include "modules/triggers/ClockRegistration.h"
 
@@ -65,14 +66,7 @@ public:
     const ClockRegistration& clockRegistration() const { return clock; }
 
 protected:
-    struct Slot
-    {
-        int32_t type = 0;
-        std::string text;
-        // The text is a format the type's conversion may use.
-        bool formatTaken = false;
-        std::vector<std::string> list;
-    };
+    using Slot = OSCSlot;
     struct Settings
     {
         std::string address;

@@ -7,6 +7,7 @@
 #include "model/OSCModuleServices.h"
 #include "model/Parameter.h"
 #include "modules/osc/OSCFormats.h"
+#include "modules/osc/OSCSlots.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,19 +20,6 @@ namespace
 constexpr char kSetAddressCommand[] = "OSCE_setAddress";
 constexpr char kAddressSetMethod[] = "address_set";
 
-std::string typeIdentifier(const char* base, unsigned int count)
-{
-    std::string identifier = base;
-    if (count != 8)
-        identifier += "_" + std::to_string(count);
-    return identifier;
-}
-
-uint32_t clampCount(unsigned int count, uint32_t maximum)
-{
-    return std::max(1u, std::min<uint32_t>(count, maximum));
-}
-
 } // namespace
 
 OSCExtractor::OSCExtractor(unsigned int count, int)
@@ -40,9 +28,9 @@ OSCExtractor::OSCExtractor(unsigned int count, int)
 }
 
 OSCExtractor::OSCExtractor(unsigned int requested, uint32_t maximum, const char* identifier)
-    : count(clampCount(requested, maximum)), settings("OSCES")
+    : count(clampValueCount(requested, maximum)), settings("OSCES")
 {
-    setTypeId(typeIdentifier(identifier, count));
+    setTypeId(oscVariantTypeId(identifier, count));
     setTypeName("OSC Extractor");
     setName("OSC Extractor");
     addAudioOutputs(int32_t(count) + 1);
@@ -404,7 +392,7 @@ void OSCExtractor2::parameterUpdate(int32_t id, Parameter* parameter)
 bool OSCExtractor2::formatTaken(uint32_t slot)
 {
     PublishedCopy<Settings>::Reader current(settings);
-    return slot >= 1 && slot <= current->slots.size() && current->slots[slot - 1].formatTaken;
+    return slotFormatTaken(current->slots, slot);
 }
 
 void OSCExtractor2::buildFrame(const Settings& s, const OSCArgumentList& arguments, float* frame) const

@@ -17,6 +17,7 @@
 
 #include "model/Trunel.h"
 #include "modules/osc/DropCounter.h"
+#include "modules/osc/OSCSlots.h"
 #include "modules/osc/PublishedCopy.h"
 
 #include <atomic>
@@ -66,14 +67,7 @@ public:
     uint64_t droppedFrames() const { return dropped.count(); }
 
 protected:
-    struct Slot
-    {
-        int32_t type = 0;
-        std::string text;
-        // The text is a format the type's conversion may use.
-        bool formatTaken = false;
-        std::vector<std::string> list;
-    };
+    using Slot = OSCSlot;
     struct Settings
     {
         // "/" and the listening address; empty while none is registered.

@@ -1,0 +1,31 @@
+#pragma once
+// What the OSC creators and extractors share: the type id and value count
+// of a variant, and the conversion slots of their second forms. Any thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+// base, with "_<count>" after it unless count is 8.
+std::string oscVariantTypeId(const char* base, unsigned int count);
+
+// count kept within 1 and maximum.
+uint32_t clampValueCount(unsigned int count, uint32_t maximum);
+
+// The conversion of one value: its type, its text and what the text gives.
+struct OSCSlot
+{
+    int32_t type = 0;
+    std::string text;
+    // The text is a format the type's conversion may use.
+    bool formatTaken = false;
+    std::vector<std::string> list;
+};
+
+// Whether slot (from 1) of slots has a format its conversion uses.
+bool slotFormatTaken(const std::vector<OSCSlot>& slots, uint32_t slot);
+
+} // namespace zentor

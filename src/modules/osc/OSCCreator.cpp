@@ -144,13 +144,7 @@ void OSCCreator::oscCallback(const std::string& address, const OSCArgumentList& 
         Trunel::oscCallback(address, list);
         return;
     }
-    if (list.empty() || list[0].kind != OSCArgument::String)
-        return;
-    Parameter* parameter = getParameter(ParameterAddress);
-    if (!parameter)
-        return;
-    setParameterText(parameter, list[0].text);
-    fireParameterUpdate(parameter, true);
+    setTextFromArguments(*this, ParameterAddress, list);
 }
 
 void OSCCreator::tick(uint64_t samplePosition, bool)

@@ -155,13 +155,7 @@ void OSCExtractor::oscCallback(const std::string& address, const OSCArgumentList
         Trunel::oscCallback(address, arguments);
         return;
     }
-    if (arguments.empty() || arguments[0].kind != OSCArgument::String)
-        return;
-    Parameter* parameter = getParameter(ParameterAddress);
-    if (!parameter)
-        return;
-    setParameterText(parameter, arguments[0].text);
-    fireParameterUpdate(parameter, true);
+    setTextFromArguments(*this, ParameterAddress, arguments);
 }
 
 void OSCExtractor::buildFrame(const Settings&, const OSCArgumentList& arguments, float* frame) const

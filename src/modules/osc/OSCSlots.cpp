@@ -1,5 +1,8 @@
 #include "modules/osc/OSCSlots.h"
 
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
 #include <algorithm>
 
 namespace zentor
@@ -16,6 +19,17 @@ std::string oscVariantTypeId(const char* base, unsigned int count)
 uint32_t clampValueCount(unsigned int count, uint32_t maximum)
 {
     return std::max(1u, std::min<uint32_t>(count, maximum));
+}
+
+void setTextFromArguments(Trunel& module, int32_t id, const OSCArgumentList& arguments)
+{
+    if (arguments.empty() || arguments[0].kind != OSCArgument::String)
+        return;
+    Parameter* parameter = module.getParameter(id);
+    if (!parameter)
+        return;
+    module.setParameterText(parameter, arguments[0].text);
+    module.fireParameterUpdate(parameter, true);
 }
 
 bool slotFormatTaken(const std::vector<OSCSlot>& slots, uint32_t slot)

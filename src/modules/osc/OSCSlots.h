@@ -1,6 +1,9 @@
 #pragma once
 // What the OSC creators and extractors share: the type id and value count
-// of a variant, and the conversion slots of their second forms. Any thread.
+// of a variant, the handling of "address_set" and the conversion slots of
+// their second forms. Any thread.
+
+#include "model/OSCCallback.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +17,12 @@ std::string oscVariantTypeId(const char* base, unsigned int count);
 
 // count kept within 1 and maximum.
 uint32_t clampValueCount(unsigned int count, uint32_t maximum);
+
+class Trunel;
+
+// "address_set": a text first argument becomes the text of the module's
+// parameter id, and the update is fired; anything else is ignored.
+void setTextFromArguments(Trunel& module, int32_t id, const OSCArgumentList& arguments);
 
 // The conversion of one value: its type, its text and what the text gives.
 struct OSCSlot

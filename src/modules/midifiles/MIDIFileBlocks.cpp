@@ -4,6 +4,8 @@
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
 
 #include <cstdio>
 
@@ -15,6 +17,22 @@ namespace midifiles
 
 const char* const kNoFile = "        None";
 
+std::string textOf(const Trunel& module, int32_t id)
+{
+    std::string text;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(text);
+    return text;
+}
+
+bool switchOn(const Trunel& module, int32_t id)
+{
+    bool on = false;
+    if (Parameter* parameter = module.getParameter(id))
+        parameter->getValue(on);
+    return on;
+}
+
 std::vector<std::string> poolFileChoices()
 {
     std::vector<std::string> choices{kNoFile};
@@ -24,6 +42,25 @@ std::vector<std::string> poolFileChoices()
     for (const std::string& path : paths)
         choices.push_back(pool.getName(path));
     return choices;
+}
+
+void preparePoolFileChoice(Parameter& choice)
+{
+    choice.addChoices(poolFileChoices());
+    choice.setAttribute("isFilename", "1");
+    choice.setAttribute("isMediaPoolMIDI", "1");
+}
+
+void poolFileLoaded(Parameter* choice, const std::string& name)
+{
+    if (choice)
+        choice->addChoice(name);
+}
+
+void poolFileUnloaded(Parameter* choice, const std::string& name)
+{
+    if (choice)
+        choice->removeChoice(name);
 }
 
 void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,

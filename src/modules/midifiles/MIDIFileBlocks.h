@@ -1,6 +1,7 @@
 #pragma once
-// What the MIDI file player and looper share: the choice of pool files, the
-// events of a block window and the frame offsets they go out at.
+// What the MIDI file modules share: the reading of their parameters, the
+// choice of pool files, the events of a block window and the frame offsets
+// they go out at.
 //
 // A block window is the span [from, to) of file positions, in quarter notes,
 // that one block plays; an event at k goes out at base + trunc((k - origin)
@@ -16,14 +17,29 @@
 namespace zentor
 {
 
+class Parameter;
+class Trunel;
+
 namespace midifiles
 {
+
+// The text of parameter id, empty when the module has none.
+std::string textOf(const Trunel& module, int32_t id);
+// The state of toggle id, off when the module has none.
+bool switchOn(const Trunel& module, int32_t id);
 
 // The first choice of a pool-file list: eight blanks, then "None".
 extern const char* const kNoFile;
 
 // kNoFile, then the pool names of the pool's MIDI files in load order. GUI thread.
 std::vector<std::string> poolFileChoices();
+// Fills a text parameter's choices from the pool and marks it as naming a
+// pool MIDI file. GUI thread.
+void preparePoolFileChoice(Parameter& choice);
+// The pool told of a loaded or unloaded file: the choices of choice (when
+// there is one) follow.
+void poolFileLoaded(Parameter* choice, const std::string& name);
+void poolFileUnloaded(Parameter* choice, const std::string& name);
 
 // The frame of position k in a window of span quarter notes from origin.
 inline int32_t frameOf(double k, double origin, double span, int32_t frames, int32_t base)

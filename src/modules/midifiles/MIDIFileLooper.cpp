@@ -21,22 +21,6 @@ namespace
 
 constexpr int32_t kMediaPoolButton = 8;
 
-std::string textOf(const Trunel& module, int32_t id)
-{
-    std::string text;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(text);
-    return text;
-}
-
-bool switchOn(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 void giveBack(MIDIFile* file)
 {
     if (file)
@@ -68,9 +52,7 @@ MIDIFileLooper::MIDIFileLooper(int outputs) : pending(noChange())
                             .defaultValue(midifiles::kNoFile)
                             .control(GuiType::Choice)
                             .parameter();
-    choice.addChoices(midifiles::poolFileChoices());
-    choice.setAttribute("isFilename", "1");
-    choice.setAttribute("isMediaPoolMIDI", "1");
+    midifiles::preparePoolFileChoice(choice);
     Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
                               .range(0.0, 1.0)
                               .step(0.01)
@@ -132,11 +114,11 @@ void MIDIFileLooper::parameterUpdate(int32_t id, Parameter* parameter)
     {
     case BuiltinParameter::ChannelsCreated:
         speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
-        choose(textOf(*this, ParameterFile));
-        keepPosition.store(switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
+        choose(midifiles::textOf(*this, ParameterFile));
+        keepPosition.store(midifiles::switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
         return;
     case ParameterFile:
-        choose(textOf(*this, ParameterFile));
+        choose(midifiles::textOf(*this, ParameterFile));
         return;
     case ParameterSpeed:
         // While following, the tempo is the source's.
@@ -144,7 +126,7 @@ void MIDIFileLooper::parameterUpdate(int32_t id, Parameter* parameter)
             speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
         return;
     case ParameterKeepPosition:
-        keepPosition.store(switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
+        keepPosition.store(midifiles::switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
         return;
     default:
         return;
@@ -195,14 +177,12 @@ void MIDIFileLooper::onIdle()
 
 void MIDIFileLooper::mediaFileLoaded(const std::string&, const std::string& name)
 {
-    if (Parameter* choice = getParameter(ParameterFile))
-        choice->addChoice(name);
+    midifiles::poolFileLoaded(getParameter(ParameterFile), name);
 }
 
 void MIDIFileLooper::mediaFileUnloaded(const std::string&, const std::string& name)
 {
-    if (Parameter* choice = getParameter(ParameterFile))
-        choice->removeChoice(name);
+    midifiles::poolFileUnloaded(getParameter(ParameterFile), name);
 }
 
 // --- Processing ---

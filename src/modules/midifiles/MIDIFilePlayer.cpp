@@ -29,22 +29,6 @@ constexpr int32_t kToggleButton = 9;
 constexpr int32_t kFileSelector = 7;
 constexpr int32_t kMediaPoolButton = 8;
 
-bool switchOn(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
-std::string textOf(const Trunel& module, int32_t id)
-{
-    std::string text;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(text);
-    return text;
-}
-
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
@@ -80,9 +64,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                             .defaultValue(midifiles::kNoFile)
                             .control(GuiType::Choice)
                             .parameter();
-    choice.addChoices(midifiles::poolFileChoices());
-    choice.setAttribute("isMediaPoolMIDI", "1");
-    choice.setAttribute("isFilename", "1");
+    midifiles::preparePoolFileChoice(choice);
     Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
                               .range(0.0, 1.0)
                               .step(0.01)
@@ -138,20 +120,21 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
     {
     case BuiltinParameter::ChannelsCreated:
     {
-        std::string text = textOf(*this, ParameterPath);
+        std::string text = midifiles::textOf(*this, ParameterPath);
         if (text.empty())
-            text = textOf(*this, ParameterFile);
+            text = midifiles::textOf(*this, ParameterFile);
         if (!text.empty())
             setMIDIFile(text);
-        playing.store(switchOn(*this, ParameterPlay), std::memory_order_release);
+        playing.store(midifiles::switchOn(*this, ParameterPlay), std::memory_order_release);
         speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
-        loop.store(switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
-        followTransport.store(switchOn(*this, ParameterFollowTransport), std::memory_order_relaxed);
-        resetAtEnd.store(switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
+        loop.store(midifiles::switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
+        followTransport.store(midifiles::switchOn(*this, ParameterFollowTransport),
+                              std::memory_order_relaxed);
+        resetAtEnd.store(midifiles::switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
         return;
     }
     case ParameterPlay:
-        playing.store(switchOn(*this, ParameterPlay), std::memory_order_release);
+        playing.store(midifiles::switchOn(*this, ParameterPlay), std::memory_order_release);
         // Returns after a block update in progress; never waits on the
         // processing side.
         if (!isInsideRealtimeSection())
@@ -164,10 +147,10 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
         speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
         return;
     case ParameterLoopMode:
-        loop.store(switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
+        loop.store(midifiles::switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
         return;
     case ParameterHome:
-        if (switchOn(*this, ParameterHome))
+        if (midifiles::switchOn(*this, ParameterHome))
         {
             seekNormalized(0.0);
             setParameterBool(getParameter(ParameterHome), false);
@@ -176,7 +159,7 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
     case ParameterFile:
     {
         MediaPool& pool = Singleton<MediaPool>::instance();
-        const std::string path = pool.getPathFromName(textOf(*this, ParameterFile));
+        const std::string path = pool.getPathFromName(midifiles::textOf(*this, ParameterFile));
         MIDIFile* chosen = path.empty() ? nullptr : pool.getMIDIFile(path);
         bool differs = false;
         {
@@ -191,10 +174,11 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
         return;
     }
     case ParameterFollowTransport:
-        followTransport.store(switchOn(*this, ParameterFollowTransport), std::memory_order_relaxed);
+        followTransport.store(midifiles::switchOn(*this, ParameterFollowTransport),
+                              std::memory_order_relaxed);
         return;
     case ParameterResetAtEnd:
-        resetAtEnd.store(switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
+        resetAtEnd.store(midifiles::switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
         return;
     default:
         return;
@@ -229,14 +213,12 @@ void MIDIFilePlayer::requestPublication()
 
 void MIDIFilePlayer::mediaFileLoaded(const std::string&, const std::string& name)
 {
-    if (Parameter* choice = getParameter(ParameterFile))
-        choice->addChoice(name);
+    midifiles::poolFileLoaded(getParameter(ParameterFile), name);
 }
 
 void MIDIFilePlayer::mediaFileUnloaded(const std::string&, const std::string& name)
 {
-    if (Parameter* choice = getParameter(ParameterFile))
-        choice->removeChoice(name);
+    midifiles::poolFileUnloaded(getParameter(ParameterFile), name);
 }
 
 // --- Files ---

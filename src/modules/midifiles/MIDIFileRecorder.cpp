@@ -8,6 +8,7 @@
 #include "foundation/MusicalPosition.h"
 #include "foundation/ScopedLock.h"
 #include "model/Parameter.h"
+#include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,6 @@ namespace
 constexpr int32_t kFileSelector = 7;
 constexpr int32_t kToggleButton = 9;
 constexpr size_t kLongestPoolPath = 511;
-
-bool switchOn(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
 
 std::string fourDigits(int32_t number)
 {
@@ -143,16 +136,16 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
     {
     case BuiltinParameter::ChannelsCreated:
     {
-        const bool perRecord = switchOn(*this, ParameterNewFilePerRecord);
+        const bool perRecord = midifiles::switchOn(*this, ParameterNewFilePerRecord);
         newFilePerRecord.store(perRecord, std::memory_order_relaxed);
         if (perRecord)
         {
             ScopedLock hold(takeLock);
             takeCounter = 0;
         }
-        addToPool.store(switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
-        neverOverwrite.store(switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
-        if (switchOn(*this, ParameterSaveFilename))
+        addToPool.store(midifiles::switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
+        neverOverwrite.store(midifiles::switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
+        if (midifiles::switchOn(*this, ParameterSaveFilename))
         {
             Parameter* file = getParameter(ParameterFile);
             file->setSaved(true);
@@ -180,7 +173,7 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
     }
     case ParameterRecording:
     {
-        const bool on = switchOn(*this, ParameterRecording);
+        const bool on = midifiles::switchOn(*this, ParameterRecording);
         if (requested.exchange(on, std::memory_order_acq_rel) == on)
             return;
         if (on)
@@ -191,7 +184,7 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
     }
     case ParameterNewFilePerRecord:
     {
-        const bool on = switchOn(*this, ParameterNewFilePerRecord);
+        const bool on = midifiles::switchOn(*this, ParameterNewFilePerRecord);
         newFilePerRecord.store(on, std::memory_order_relaxed);
         if (on)
         {
@@ -201,13 +194,13 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
         return;
     }
     case ParameterAddToPool:
-        addToPool.store(switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
+        addToPool.store(midifiles::switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
         return;
     case ParameterNeverOverwrite:
-        neverOverwrite.store(switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
+        neverOverwrite.store(midifiles::switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
         return;
     case ParameterSaveFilename:
-        getParameter(ParameterFile)->setSaved(switchOn(*this, ParameterSaveFilename));
+        getParameter(ParameterFile)->setSaved(midifiles::switchOn(*this, ParameterSaveFilename));
         return;
     default:
         return;

@@ -331,11 +331,7 @@ void SEGranYouL8::mediaFileUnloaded(const std::string&, const std::string& name)
 
 void SEGranYouL8::onIdle()
 {
-    if (!choice.hasPending() || !choice.claimForIdle())
-        return;
-    if (choice.takePending())
-        setUp(choice.current());
-    choice.releaseClaim();
+    choice.handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

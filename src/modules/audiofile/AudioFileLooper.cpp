@@ -193,11 +193,7 @@ void AudioFileLooper::mediaFileUnloaded(const std::string&, const std::string& n
 
 void AudioFileLooper::onIdle()
 {
-    if (!choice.hasPending() || !choice.claimForIdle())
-        return;
-    if (choice.takePending())
-        setUp(choice.current());
-    choice.releaseClaim();
+    choice.handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

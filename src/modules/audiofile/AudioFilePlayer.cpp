@@ -294,11 +294,8 @@ void BasicAudioFilePlayer::mediaFileUnloaded(const std::string&, const std::stri
 
 void BasicAudioFilePlayer::onIdle()
 {
-    if (isIndexed() || !choice->hasPending() || !choice->claimForIdle())
-        return;
-    if (choice->takePending())
-        setUp(choice->current());
-    choice->releaseClaim();
+    if (!isIndexed())
+        choice->handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

@@ -70,6 +70,17 @@ public:
     bool takePending();
     // With the claim: the file being played, or null.
     ZxAudioFile* current() const { return playing; }
+    // The idle call: when a choice waits and no block holds the file, takes
+    // the choice over and, when one was taken, calls setUp with the current
+    // file before the claim is released.
+    template <typename SetUp> void handOverOnIdle(SetUp&& setUp)
+    {
+        if (!hasPending() || !claimForIdle())
+            return;
+        if (takePending())
+            setUp(current());
+        releaseClaim();
+    }
 
 private:
     static ZxAudioFile* nothingPending();

@@ -112,19 +112,14 @@ void BasicAudioBuffer::nameChannels()
 
 void BasicAudioBuffer::resizeBuffer()
 {
-    Parameter* size = getParameter(ParameterSize);
     const DSPInfo* dsp = getDSPInfo();
-    if (!size || !dsp)
+    if (!dsp)
         return;
+    // Out of range: back to the last allocated size (the default before
+    // any), resized on the next idle pass.
     double v = 0.0;
-    size->getValue(v);
-    if (!(v >= size->getMin() && v <= size->getMax()))
-    {
-        // Back to the last allocated size (the default before any), resized on the next idle pass.
-        setParameterFloat(size, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs));
-        fireParameterUpdate(size, true);
+    if (!readSizeParameter(*this, ParameterSize, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs), v))
         return;
-    }
     const uint32_t n = samplesForMs(v, dsp->samplesPerMs);
     if (storage.valid() && v <= allocatedMs)
     {

@@ -252,18 +252,12 @@ void BasicAudioBuffer2::nameChannels()
 
 void BasicAudioBuffer2::resizeBuffer()
 {
-    Parameter* size = getParameter(ParameterSize);
     const DSPInfo* dsp = getDSPInfo();
-    if (!size || !dsp)
+    if (!dsp)
         return;
     double v = 0.0;
-    size->getValue(v);
-    if (!(v >= size->getMin() && v <= size->getMax()))
-    {
-        setParameterFloat(size, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs));
-        fireParameterUpdate(size, true);
+    if (!readSizeParameter(*this, ParameterSize, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs), v))
         return;
-    }
     const uint32_t n = samplesForMs(v, dsp->samplesPerMs);
     if (storage.valid() && v <= allocatedMs)
         sampleCount.store(int32_t(n), std::memory_order_release);

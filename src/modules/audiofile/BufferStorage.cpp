@@ -3,6 +3,8 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Mutex.h"
 #include "foundation/Time.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
 
 #include <cstring>
 
@@ -56,6 +58,20 @@ uint32_t samplesForMs(double ms, double samplesPerMs)
     if (samples >= 2147483647.0 - BufferStorage::kGuardSamples)
         return 2147483647u - BufferStorage::kGuardSamples;
     return uint32_t(samples);
+}
+
+bool readSizeParameter(Trunel& module, int32_t id, float fallbackMs, double& ms)
+{
+    Parameter* size = module.getParameter(id);
+    if (!size)
+        return false;
+    ms = 0.0;
+    size->getValue(ms);
+    if (ms >= size->getMin() && ms <= size->getMax())
+        return true;
+    module.setParameterFloat(size, fallbackMs);
+    module.fireParameterUpdate(size, true);
+    return false;
 }
 
 } // namespace zentor

@@ -11,6 +11,7 @@ namespace zentor
 {
 
 class Mutex;
+class Trunel;
 
 class BufferStorage
 {
@@ -49,5 +50,11 @@ void lockByPolling(Mutex& mutex);
 // Samples for a size in milliseconds: ms x samples per millisecond,
 // truncated, 0 for anything not positive and capped to what an int32 holds.
 uint32_t samplesForMs(double ms, double samplesPerMs);
+
+// The idle side of a resize: the size in milliseconds that parameter id of
+// module asks for into ms. A size outside the parameter's range is set back
+// to fallbackMs, its update fired, and false returned; so is false when the
+// module has no such parameter.
+bool readSizeParameter(Trunel& module, int32_t id, float fallbackMs, double& ms);
 
 } // namespace zentor

@@ -235,22 +235,9 @@ void OSCCreator2::readSlot(uint32_t slot, Settings& s)
         parameter->getValue(type);
     if (Parameter* parameter = getParameter(int32_t(2 * slot)))
         parameter->getValue(text);
-    const bool changed = type != target.type || text != target.text;
-    target.type = type;
-    target.text = text;
-    target.list.clear();
-    target.formatTaken = false;
-    if (type == IndexedText)
-        buildStringList(text, target.list);
-    if (type == FloatFormat || type == IntegerFormat)
-    {
-        const NumberFormatKind kind =
-            type == FloatFormat ? NumberFormatKind::Float : NumberFormatKind::Integer;
-        target.formatTaken = isSafeNumberFormat(text, kind, NumberFormatUse::Print);
-        if (!target.formatTaken && changed)
-            LogLine('E') << getName() << ": print format of value " << uint64_t(slot) << " refused: \""
-                         << text << "\"";
-    }
+    if (assignOSCSlot(target, type, text, {IndexedText, FloatFormat, IntegerFormat, NumberFormatUse::Print}))
+        LogLine('E') << getName() << ": print format of value " << uint64_t(slot) << " refused: \"" << text
+                     << "\"";
 }
 
 void OSCCreator2::parameterUpdate(int32_t id, Parameter* parameter)

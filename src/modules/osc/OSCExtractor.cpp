@@ -347,22 +347,9 @@ void OSCExtractor2::readSlot(uint32_t slot, Settings& s)
         parameter->getValue(type);
     if (Parameter* parameter = getParameter(int32_t(2 * slot + 1)))
         parameter->getValue(text);
-    const bool changed = type != target.type || text != target.text;
-    target.type = type;
-    target.text = text;
-    target.list.clear();
-    target.formatTaken = false;
-    if (type == ListIndex)
-        buildStringList(text, target.list);
-    if (type == FloatFormat || type == IntegerFormat)
-    {
-        const NumberFormatKind kind =
-            type == FloatFormat ? NumberFormatKind::Float : NumberFormatKind::Integer;
-        target.formatTaken = isSafeNumberFormat(text, kind, NumberFormatUse::Scan);
-        if (!target.formatTaken && changed)
-            LogLine('E') << getName() << ": scan format of value " << uint64_t(slot) << " refused: \"" << text
-                         << "\"";
-    }
+    if (assignOSCSlot(target, type, text, {ListIndex, FloatFormat, IntegerFormat, NumberFormatUse::Scan}))
+        LogLine('E') << getName() << ": scan format of value " << uint64_t(slot) << " refused: \"" << text
+                     << "\"";
 }
 
 void OSCExtractor2::parameterUpdate(int32_t id, Parameter* parameter)

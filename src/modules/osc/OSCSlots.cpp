@@ -32,6 +32,23 @@ void setTextFromArguments(Trunel& module, int32_t id, const OSCArgumentList& arg
     module.fireParameterUpdate(parameter, true);
 }
 
+bool assignOSCSlot(OSCSlot& slot, int32_t type, const std::string& text, const OSCSlotTypes& types)
+{
+    const bool changed = type != slot.type || text != slot.text;
+    slot.type = type;
+    slot.text = text;
+    slot.list.clear();
+    slot.formatTaken = false;
+    if (type == types.list)
+        buildStringList(text, slot.list);
+    if (type != types.floatFormat && type != types.integerFormat)
+        return false;
+    const NumberFormatKind kind =
+        type == types.floatFormat ? NumberFormatKind::Float : NumberFormatKind::Integer;
+    slot.formatTaken = isSafeNumberFormat(text, kind, types.use);
+    return !slot.formatTaken && changed;
+}
+
 bool slotFormatTaken(const std::vector<OSCSlot>& slots, uint32_t slot)
 {
     return slot >= 1 && slot <= slots.size() && slots[slot - 1].formatTaken;

@@ -4,6 +4,7 @@
 // their second forms. Any thread.
 
 #include "model/OSCCallback.h"
+#include "modules/osc/OSCFormats.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,21 @@ struct OSCSlot
     bool formatTaken = false;
     std::vector<std::string> list;
 };
+
+// The slot types of a module form that take a list or a format, and what
+// the formats are used for.
+struct OSCSlotTypes
+{
+    int32_t list;
+    int32_t floatFormat;
+    int32_t integerFormat;
+    NumberFormatUse use;
+};
+
+// Takes type and text into slot: the list of a list type, whether the text
+// of a format type is a format it may use. True when that format is refused
+// and the type or the text changed.
+bool assignOSCSlot(OSCSlot& slot, int32_t type, const std::string& text, const OSCSlotTypes& types);
 
 // Whether slot (from 1) of slots has a format its conversion uses.
 bool slotFormatTaken(const std::vector<OSCSlot>& slots, uint32_t slot);

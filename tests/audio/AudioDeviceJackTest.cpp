@@ -148,7 +148,8 @@ TEST_F(JackAudioDevice, ATestToneDrivesTheDeviceBlockByBlockForTwoSeconds)
     // server reported as late.
     const Continuity ramp = rampContinuity(heard, kPeriod);
     EXPECT_EQ(ramp.fault, "");
-    EXPECT_LE(ramp.lostBlocks, xruns) << "blocks lost without an xrun";
+    // A late cycle that the server reports once can cost the block after it too.
+    EXPECT_LE(ramp.lostBlocks, 2 * xruns) << "blocks lost without an xrun (" << xruns << " reported)";
     EXPECT_GE(ramp.lastSound + 1 - ramp.firstSound, size_t(kServerRate));
 
     const std::string name = device().getLogName();

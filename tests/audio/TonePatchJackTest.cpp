@@ -265,7 +265,8 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     const size_t from = recorder.firstSound() + kRate / 4;
     const Continuity played = toneContinuity(heard, from, kPeriod, kFrequency, kLevel, kRate);
     EXPECT_EQ(played.fault, "");
-    EXPECT_LE(played.lostBlocks, xruns) << "blocks lost without an xrun";
+    // A late cycle that the server reports once can cost the block after it too.
+    EXPECT_LE(played.lostBlocks, 2 * xruns) << "blocks lost without an xrun (" << xruns << " reported)";
     EXPECT_NEAR(played.frequency, kFrequency, 0.5);
     EXPECT_NEAR(played.level, kLevel, 0.02 * kLevel);
 

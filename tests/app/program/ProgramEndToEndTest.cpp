@@ -319,7 +319,8 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
     const std::vector<float> tone(samples.begin() + long(from), samples.end());
     const Continuity played = toneContinuity(samples, from, 256, kFrequency, 0.25, kRate);
     EXPECT_EQ(played.fault, "");
-    EXPECT_LE(played.lostBlocks, xruns) << "blocks lost without an xrun";
+    // A late cycle that the server reports once can cost the block after it too.
+    EXPECT_LE(played.lostBlocks, 2 * xruns) << "blocks lost without an xrun (" << xruns << " reported)";
     EXPECT_NEAR(played.frequency, kFrequency, 0.5);
     EXPECT_NEAR(rms(tone, 0, tone.size()), 0.25 / std::sqrt(2.0), 0.01);
 

@@ -178,7 +178,14 @@ TEST(SyncJack, TransportThroughClockOutReachesJackMidiDump)
     ASSERT_TRUE(backend->isAvailable());
     const int index = findPort(*backend, false, "midi-monitor");
     ASSERT_GE(index, 0) << "no port of jack_midi_dump";
-    std::unique_ptr<platform::MIDIBackendPort> port = backend->openOutput(index);
+    // The port can be listed a moment before it takes connections.
+    std::unique_ptr<platform::MIDIBackendPort> port;
+    for (int tries = 0; tries < 100 && !port; ++tries)
+    {
+        port = backend->openOutput(index);
+        if (!port)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_NE(port, nullptr);
     // The dump's port may be listed before its client runs: active sensing
     // is sent until the dump has printed one, so the start is not lost.

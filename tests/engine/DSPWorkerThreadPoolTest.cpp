@@ -84,6 +84,17 @@ public:
     std::atomic<int> runs{0};
 };
 
+// The threads of this process, as the kernel counts them.
+size_t processThreads()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return size_t(std::stoul(line.substr(8)));
+    return 0;
+}
+
 class WorkerPoolTest : public ::testing::Test
 {
 protected:
@@ -96,10 +107,14 @@ protected:
             if (DSPWorkerThread* worker = pool ? pool->getWorker(module->getWorkerNumber()) : nullptr)
                 worker->removeTrunel(module.get());
         pool.reset();
+        // Workers end on their own threads after the pool lets them go, and
+        // may still log: the log capture must outlive them.
+        test::waitUntil([&] { return processThreads() <= threadsBefore; }, std::chrono::seconds(10));
     }
 
     void startPool(int workers, platform::WorkerScheduling* scheduling = nullptr)
     {
+        threadsBefore = std::min(threadsBefore, processThreads());
         pool = scheduling ? std::make_unique<DSPWorkerThreadPool>(*scheduling)
                           : std::make_unique<DSPWorkerThreadPool>();
         ASSERT_TRUE(pool->setNumWorkers(workers));
@@ -126,6 +141,7 @@ protected:
 
     test::TempSettings settings;
     test::LogCapture log;
+    size_t threadsBefore = processThreads();
     DSPInfo dsp;
     test::RecordingContext context;
     std::vector<std::unique_ptr<Trunel>> modules;

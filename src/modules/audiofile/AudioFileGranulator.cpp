@@ -6,6 +6,7 @@
 #include "foundation/Random.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +61,8 @@ SEGranYouL8::SEGranYouL8() : choice(this), fadeWord(uint32_t(kMaxFade))
                           .control(GuiType::Choice)
                           .parameter();
     MediaPoolFileChoice::prepareParameter(file);
-    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-                              .range(0.0, 1.0)
-                              .step(0.01)
-                              .decimals(3)
-                              .control(8)
-                              .parameter();
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     shortcut.setEnabled(true);
     for (int32_t id = ParameterMinStaticLength; id < ParameterCount; ++id)

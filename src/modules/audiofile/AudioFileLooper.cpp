@@ -5,6 +5,7 @@
 #include "foundation/TimePosition.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
 #include <algorithm>
@@ -23,12 +24,8 @@ AudioFileLooper::AudioFileLooper() : choice(this)
                           .control(GuiType::Choice)
                           .parameter();
     MediaPoolFileChoice::prepareParameter(file);
-    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-                              .range(0.0, 1.0)
-                              .step(0.01)
-                              .decimals(3)
-                              .control(8)
-                              .parameter();
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     shortcut.setEnabled(true);
     addNumber(ParameterSpeed, "Speed").range(-2.0, 2.0).step(0.01).decimals(3).unit("x").defaultValue(1.0);

@@ -5,6 +5,7 @@
 #include "foundation/Singleton.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
 #include <algorithm>
@@ -58,12 +59,8 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
                               .parameter();
         MediaPoolFileChoice::prepareParameter(file);
     }
-    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-                              .range(0.0, 1.0)
-                              .step(0.01)
-                              .decimals(3)
-                              .control(8)
-                              .parameter();
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     shortcut.setEnabled(true);
     addChoice(ParameterInterpolation, "Interpolation",

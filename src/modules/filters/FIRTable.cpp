@@ -5,6 +5,7 @@
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,7 @@ FIRTable::FIRTable()
         .control(GuiType::Choice)
         .parameter()
         .addChoices(choices);
-    addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-        .range(0.0, 1.0)
-        .step(0.01)
-        .decimals(3)
-        .control(8)
+    mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
         .parameter()
         .setExposed(false);
     addToggle(ParameterFade, "Fade out impulse");

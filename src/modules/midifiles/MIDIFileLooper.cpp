@@ -8,6 +8,7 @@
 #include "media/MIDIFile.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
+#include "modules/MediaPoolShortcut.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace zentor
 
 namespace
 {
-
-constexpr int32_t kMediaPoolButton = 8;
 
 void giveBack(MIDIFile* file)
 {
@@ -53,12 +52,8 @@ MIDIFileLooper::MIDIFileLooper(int outputs) : pending(noChange())
                             .control(GuiType::Choice)
                             .parameter();
     midifiles::preparePoolFileChoice(choice);
-    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-                              .range(0.0, 1.0)
-                              .step(0.01)
-                              .decimals(3)
-                              .control(kMediaPoolButton)
-                              .parameter();
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     addNumber(ParameterSpeed, "Speed").range(0.001, 32.0).step(0.01).unit("x").decimals(3).defaultValue(1.0);
     addToggle(ParameterKeepPosition, "Keep current PPQ position on file changes");

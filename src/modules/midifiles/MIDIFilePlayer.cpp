@@ -12,6 +12,7 @@
 #include "media/MIDIFile.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
+#include "modules/MediaPoolShortcut.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ const char* const kMethodSeek = "midifile_seek";
 const char* const kMethodPosition = "position_set";
 constexpr int32_t kToggleButton = 9;
 constexpr int32_t kFileSelector = 7;
-constexpr int32_t kMediaPoolButton = 8;
 
 } // namespace
 
@@ -65,12 +65,8 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                             .control(GuiType::Choice)
                             .parameter();
     midifiles::preparePoolFileChoice(choice);
-    Parameter& shortcut = addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-                              .range(0.0, 1.0)
-                              .step(0.01)
-                              .decimals(3)
-                              .control(kMediaPoolButton)
-                              .parameter();
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     addToggle(ParameterFollowTransport, "Follow Sync Source transport state");
     addToggle(ParameterResetAtEnd, "Reset position to 0 after reaching end of file");

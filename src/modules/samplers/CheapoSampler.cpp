@@ -4,6 +4,7 @@
 #include "engine/TrunelContext.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +44,7 @@ CheapoSampler::CheapoSampler()
         file.setAttribute("isMediaPoolAudio", "1");
         pending[k].store(nullptr, std::memory_order_relaxed);
     }
-    addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-        .range(0.0, 1.0)
-        .step(0.01)
-        .decimals(3)
-        .control(8);
+    mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName));
     addNumber(ParameterMasterVolume, "Master Volume")
         .range(0.0, std::pow(10.0, 0.5))
         .step(0.01)

@@ -5,6 +5,7 @@
 #include "foundation/Translation.h"
 #include "media/PVOCFile.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,11 +36,7 @@ SpectralGraph::SpectralGraph() : SpectralUsingGraph(1)
     fileChoice->setAttribute(ParameterAttributes::isMediaPoolPVOC, "1");
     fileChoice->setAttribute(ParameterAttributes::isFilename, "1");
     fileChoice->addChoices(choices);
-    addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-        .range(0.0, 1.0)
-        .step(0.01)
-        .decimals(3)
-        .control(8)
+    mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
         .hidden()
         .parameter()
         .setVisible(true);

@@ -5,6 +5,7 @@
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,11 +131,7 @@ LookupTable::LookupTable()
                           .parameter();
     file.addChoices(choices);
     file.setAttribute("isMediaPoolAudio", "1");
-    addNumber(ParameterMediaPoolShortcut, "MediaPool Shortcut")
-        .range(0.0, 1.0)
-        .step(0.01)
-        .decimals(3)
-        .control(8)
+    mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
         .parameter()
         .setExposed(false);
     pool.addUser(this, MediaPool::kAudio);

@@ -179,7 +179,7 @@ void postNumberLine(char kind, const char* text, double number)
 
 } // namespace
 
-float interpolateSample(const float* source, double x, int32_t kind)
+float interpolateRegionSample(const float* source, double x, int32_t kind)
 {
     float value = 0.0f;
     withKind(kind, [&](auto constant) { value = interpolated<decltype(constant)::value>(source, x); });
@@ -259,16 +259,32 @@ AudioRegionStreamer::AudioRegionStreamer(double sampleRate)
 
 void AudioRegionStreamer::setSegments(const RegionSegments& given)
 {
-    if (&given != &segments)
-        segments = given;
-    found = after = segments.end();
-    lastSegment = nullptr;
-    regionLength = 0.0;
-    for (auto& [key, segment] : segments)
+    segments.clear();
+    segments.reserve(given.size());
+    for (const auto& [key, segment] : given)
     {
-        segment.start = key;
-        regionLength = key + segment.length;
+        segments.push_back(segment);
+        segments.back().start = key;
     }
+    segmentsChanged();
+}
+
+void AudioRegionStreamer::reserveSegments(size_t count)
+{
+    segments.reserve(count);
+}
+
+void AudioRegionStreamer::setSegments(const RegionSegment* list, size_t count)
+{
+    segments.assign(list, list + std::min(count, segments.capacity()));
+    segmentsChanged();
+}
+
+void AudioRegionStreamer::segmentsChanged()
+{
+    found = after = segments.size();
+    lastSegment = nullptr;
+    regionLength = segments.empty() ? 0.0 : segments.back().start + segments.back().length;
 }
 
 void AudioRegionStreamer::setPitchShift(float cents)
@@ -295,15 +311,19 @@ int32_t AudioRegionStreamer::setPosition(double span, double position)
     if (segments.empty())
         return 0;
     // The segment of the last block usually holds this one's start too.
-    if (found == segments.end() || position < found->first ||
-        (after != segments.end() && position >= after->first))
+    const size_t none = segments.size();
+    if (found == none || position < segments[found].start ||
+        (after != none && position >= segments[after].start))
     {
-        after = segments.upper_bound(position);
+        after = size_t(std::upper_bound(segments.begin(), segments.end(), position,
+                                        [](double x, const RegionSegment& segment)
+                                        { return x < segment.start; }) -
+                       segments.begin());
         found = after;
-        if (found != segments.begin())
+        if (found != 0)
             --found;
         else
-            after = std::next(found);
+            after = found + 1;
     }
     auto current = found;
     if (!(span > kSmallestSpan))
@@ -312,16 +332,16 @@ int32_t AudioRegionStreamer::setPosition(double span, double position)
     int32_t count = 0;
     while (remaining > kSmallestSpan && count < kMaxSpans)
     {
-        const RegionSegment& segment = current->second;
+        const RegionSegment& segment = segments[current];
         const double end = segment.start + segment.length;
         const bool endsInside = position + remaining <= end;
         const double length = endsInside ? remaining : std::max(0.0, end - position);
         spans[size_t(count++)] = SegmentSpan{&segment, position, position == 0.0, length};
         position += length;
         remaining -= length;
-        if (!endsInside && ++current == segments.end())
+        if (!endsInside && ++current == none)
         {
-            current = segments.begin();
+            current = 0;
             position = 0.0;
         }
     }
@@ -336,8 +356,9 @@ int32_t AudioRegionStreamer::setPosition(double span, double position)
 void AudioRegionStreamer::resample(const RegionSegment& segment, int32_t channel, double x, double step,
                                    int32_t samples, float* out, int32_t fade)
 {
+    float& gain = fadeGain[channel ? 1 : 0];
     if (fade == 1 || fade == 2)
-        fadeGain = 1.0f;
+        gain = 1.0f;
     const float* data = segment.channelData[channel];
     const Taps taps = tapsOf(interpolation);
     const double last = x + double(samples > 0 ? samples - 1 : 0) * step;
@@ -352,9 +373,9 @@ void AudioRegionStreamer::resample(const RegionSegment& segment, int32_t channel
              {
                  constexpr int32_t kind = decltype(constant)::value;
                  if (inside)
-                     resampleRun<kind>(data, x, step, samples, out, fade == 2, fadeGain, fadeCoefficient);
+                     resampleRun<kind>(data, x, step, samples, out, fade == 2, gain, fadeCoefficient);
                  else
-                     resampleRun<kind>(bounded, x, step, samples, out, fade == 2, fadeGain, fadeCoefficient);
+                     resampleRun<kind>(bounded, x, step, samples, out, fade == 2, gain, fadeCoefficient);
              });
 }
 

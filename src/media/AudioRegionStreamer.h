@@ -50,8 +50,10 @@ struct SegmentSpan
 
 // Interpolation kinds: 0 truncation, 1 rounding, 2 2-point linear,
 // 3 4-point spline, 4 4-point hermite, 5 6-point spline. The value at x of
-// source, which must hold the taps around x.
-float interpolateSample(const float* source, double x, int32_t kind);
+// source, which must hold the taps around x. Named apart from the modules'
+// interpolateSample (modules/audiofile/SampleInterpolation.h), whose inline
+// definitions it would otherwise replace at link time.
+float interpolateRegionSample(const float* source, double x, int32_t kind);
 
 // The overlap-add voices of one channel.
 class StretchEngine
@@ -101,6 +103,16 @@ public:
     // rewrites each start from its key and sets the region length to the end
     // of the last one.
     void setSegments(const RegionSegments& segments);
+    // Room for that many segments, so that the list form below allocates
+    // nothing. Not on the processing thread.
+    void reserveSegments(size_t count);
+    // The list form: count segments in ascending order of their starts
+    // (taken as given), at most the reserved room (more are dropped). The
+    // region length is the end of the last one. Allocates nothing: usable on
+    // the processing thread.
+    void setSegments(const RegionSegment* list, size_t count);
+    size_t getSegmentCount() const { return segments.size(); }
+    const RegionSegment& getSegment(size_t index) const { return segments[index]; }
     double getLength() const { return regionLength; }
     double getReadPosition() const { return readPosition; }
 
@@ -122,6 +134,7 @@ public:
     void read(float* left, float* right, int32_t frames, double span, double position);
 
 private:
+    void segmentsChanged();
     void resample(const RegionSegment& segment, int32_t channel, double x, double step, int32_t samples,
                   float* out, int32_t fadeState);
 
@@ -129,14 +142,17 @@ private:
     int32_t interpolation = 0;
     double regionLength = 0.0;
     std::vector<SegmentSpan> spans;
-    RegionSegments segments;
-    // The segment the last search found and the one after it.
-    RegionSegments::const_iterator found = segments.end();
-    RegionSegments::const_iterator after = segments.end();
+    // In ascending order of their starts.
+    std::vector<RegionSegment> segments;
+    // The segment the last search found and the one after it (indices;
+    // segments.size() for none).
+    size_t found = 0;
+    size_t after = 0;
     StretchEngine engines[2];
     const RegionSegment* lastSegment = nullptr;
     int32_t lastStretchType = -1;
-    float fadeGain = 1.0f;
+    // One fade per channel: the channels are rendered one after the other.
+    float fadeGain[2] = {1.0f, 1.0f};
     float fadeCoefficient = 1.0f;
     int32_t fadeState = 0;
     double readPosition = 0.0;

@@ -56,8 +56,9 @@ TEST(AudioRegionStreamer, TheSixInterpolatorsMatchTheirClosedForms)
         };
         for (int32_t kind = 0; kind < 6; ++kind)
         {
-            EXPECT_NEAR(interpolateSample(line.data(), x, kind), onLine[kind], 2e-5) << kind << " at " << t;
-            EXPECT_NEAR(interpolateSample(impulse.data(), x, kind), onImpulse[kind], 1e-6)
+            EXPECT_NEAR(interpolateRegionSample(line.data(), x, kind), onLine[kind], 2e-5)
+                << kind << " at " << t;
+            EXPECT_NEAR(interpolateRegionSample(impulse.data(), x, kind), onImpulse[kind], 1e-6)
                 << kind << " at " << t;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The media-pool players of the built-in registry: the audio file player in
 // its choice and indexed variants ("com.zentor.BasicAudioFilePlayer[2][_4|_6|_8]"),
-// the looper ("com.zentor.AudioFileLooper") and the granulator
+// the loopers ("com.zentor.AudioFileLooper", "com.zentor.AudioFileLooper2") and the granulator
 // ("com.zentor.AudioFileGranulator").
 
 namespace zentor

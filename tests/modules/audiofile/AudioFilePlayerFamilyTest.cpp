@@ -17,7 +17,7 @@ namespace
 
 TEST(AudioFilePlayers, BoundRowsCreateTheirTypes)
 {
-    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 10u);
+    EXPECT_EQ(expectBoundRowsCreateTheirTypes(bindAudioFilePlayers), 11u);
     expectBuiltIntoTheProgram(bindAudioFilePlayers);
 }
 

@@ -250,5 +250,42 @@ TEST(AudioRegionStreamer, ReadingAllocatesAndLocksNothingOnAnyPath)
     EXPECT_TRUE(guard.takeCounts().clean());
 }
 
+TEST(AudioRegionStreamer, TheListFormReplacesTheSegmentsWithoutAllocating)
+{
+    const ZxAudioFile ones("/ars/ones", kRate,
+                           {std::vector<float>(1024, 1.0f), std::vector<float>(1024, 1.0f)});
+    std::vector<RegionSegment> list;
+    for (int k = 0; k < 6; ++k)
+    {
+        list.push_back(segmentOf(ones, 1.5, 0.0, 512.0));
+        list.back().start = 1.5 * k;
+        list.back().channelData[1] = ones.getChannelData(1);
+    }
+    AudioRegionStreamer streamer(kRate);
+    streamer.reserveSegments(4);
+    std::vector<float> left(256), right(256);
+    RealtimeGuard guard;
+    {
+        RealtimeSection section;
+        streamer.setSegments(list.data(), 3);
+        streamer.read(left.data(), right.data(), 256, 2.0, 0.0);
+        streamer.setSegments(list.data(), list.size());
+        streamer.read(left.data(), right.data(), 256, 2.0, 4.0);
+    }
+    EXPECT_TRUE(guard.takeCounts().clean());
+    ASSERT_EQ(streamer.getSegmentCount(), 4u) << "more than the room are dropped";
+    EXPECT_DOUBLE_EQ(streamer.getLength(), 6.0);
+    EXPECT_DOUBLE_EQ(streamer.getSegment(3).start, 4.5);
+
+    // Both channels fade in alike, block after block.
+    streamer.setSegments(list.data(), 1);
+    for (int block = 0; block < 4; ++block)
+    {
+        streamer.read(left.data(), right.data(), 256, 0.25, 0.25 * block);
+        ASSERT_EQ(left, right) << "block " << block;
+    }
+    EXPECT_LT(left[0], 1.0f) << "still fading in after 768 samples";
+}
+
 } // namespace
 } // namespace zentor::test

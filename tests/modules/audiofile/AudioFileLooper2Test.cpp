@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -388,6 +390,42 @@ TEST(AudioFileLooper2, BarLengthChangesRebuildWithoutAllocatingOnTheAudioThread)
     bench.runCycles(100);
     EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
     EXPECT_FALSE(segmentsOf(looper).empty());
+}
+
+TEST(AudioFileLooper2, SettingsChangedOnAnotherThreadReachTheBlocksWhole)
+{
+    PoolFile file("/tmp/looper2/threads.wav", 48000.0, beatChannels(4800, 8, 2));
+    ModuleBench bench(48000, 64);
+    Looper& looper = makeLooper(bench);
+    bench.setParameterText(Looper::ParameterAudioFile, file.name());
+    bench.setParameter(Looper::ParameterMeterAdaptation, 0);
+    std::atomic<bool> done{false};
+    std::thread writer(
+        [&]
+        {
+            Parameter* beats = looper.getParameter(Looper::ParameterNumberOfBeats);
+            Parameter* master = looper.getParameter(Looper::ParameterMasterAmplitude);
+            Parameter* in = looper.getParameter(Looper::ParameterInPoint);
+            for (int i = 0; i < 1000; ++i)
+            {
+                looper.setParameterDouble(beats, i % 2 ? 2.0 : 8.0);
+                looper.fireParameterUpdate(beats, true);
+                looper.setParameterDouble(master, (i % 10) / 10.0);
+                looper.fireParameterUpdate(master, true);
+                looper.setParameterInt(in, i % 100);
+                looper.fireParameterUpdate(in, true);
+            }
+            done = true;
+        });
+    while (!done)
+        bench.run(1);
+    writer.join();
+    bench.run(4);
+    EXPECT_DOUBLE_EQ(looper.getStreamer()->getLength(), looper.getCurrentRecord().beats)
+        << "the last settings are in force";
+    EXPECT_EQ(looper.getStreamer()->getSegment(0).sourceStart, 99.0);
+    for (float sample : bench.output(0))
+        ASSERT_TRUE(std::isfinite(sample));
 }
 
 // ---- loop information ----

@@ -68,18 +68,24 @@ bool finite(double x)
     return x > -1e15 && x < 1e15;
 }
 
+// The floor of a finite x within the 64-bit range, without a library call.
+[[gnu::always_inline]] inline int64_t floorToInt(double x)
+{
+    const auto i = int64_t(x);
+    return i - (double(i) > x ? 1 : 0);
+}
+
 template <int32_t Kind, class Source>
 [[gnu::always_inline]] inline float interpolated(const Source& source, double x)
 {
     if constexpr (std::is_same_v<Source, BoundedSource>)
         if (!finite(x))
             return 0.0f;
-    const double whole = std::floor(x);
-    const auto i = int64_t(whole);
-    const double t = x - whole;
+    const int64_t i = floorToInt(x);
+    const double t = x - double(i);
     auto p = [&](int64_t k) { return double(source[i + k]); };
     if constexpr (Kind == 1)
-        return float(source[int64_t(std::floor(x + 0.5))]);
+        return float(source[floorToInt(x + 0.5)]);
     else if constexpr (Kind == 2)
         return float((p(1) - p(0)) * t + p(0));
     else if constexpr (Kind == 3)

@@ -86,6 +86,7 @@ bool FileLoopInfo::operator==(const FileLoopInfo& other) const
 
 AudioFileLooper2::AudioFileLooper2() : choice(this)
 {
+    setTypeId("com.zentor.AudioFileLooper2");
     setTypeName("Looper");
     setName("Looper");
     addAudioOutputs(2);
@@ -867,7 +868,6 @@ void AudioFileLooper2::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     float* left = getSampleOut(0);
     float* right = getSampleOut(1);
-    lastBlockStamp = int64_t(getLastStamp());
     const Settings& settings = takeSettings();
     const FileLoopInfo& current = settings.record;
     const TimePosition* transport = getSource() ? getPosition() : nullptr;

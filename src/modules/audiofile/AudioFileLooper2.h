@@ -225,7 +225,6 @@ private:
     bool previousSynced = false;
     double lastTransportBar = 4.0;
     double playPosition = 0.0;
-    int64_t lastBlockStamp = 0;
     std::atomic<double> readPosition{0.0};
     std::atomic<int64_t> playedFrames{0};
 };

@@ -428,6 +428,37 @@ TEST(AudioFileLooper2, SettingsChangedOnAnotherThreadReachTheBlocksWhole)
         ASSERT_TRUE(std::isfinite(sample));
 }
 
+struct ContextEvents : AudioContextProviderListener
+{
+    void audioContextEvent(const AudioProviderEvent& event) override { kinds.push_back(event.kind); }
+    std::vector<int32_t> kinds;
+};
+
+TEST(AudioFileLooper2, TheWaveformViewIsToldOfThePlayPositionEveryFiftyMilliseconds)
+{
+    PoolFile file("/tmp/looper2/view.wav", 48000.0, beatChannels(24000, 8, 2));
+    ModuleBench bench(48000, 64);
+    Looper& looper = makeLooper(bench);
+    ContextEvents events;
+    looper.addListener(&events);
+    bench.setParameterText(Looper::ParameterAudioFile, file.name());
+    bench.setParameter(Looper::ParameterNumberOfBeats, 8.0);
+    bench.runFrames(48000);
+    bench.guiIdle(30.0);
+    EXPECT_TRUE(events.kinds.empty()) << "not before 50 ms";
+    bench.guiIdle(30.0);
+    EXPECT_EQ(events.kinds, std::vector<int32_t>{1});
+    // One second of the eight-beat region read: a quarter of the file.
+    EXPECT_NEAR(looper.getPlayPosition(), 0.25, 0.01);
+    EXPECT_NEAR(looper.getCursorPosition(0), looper.getPlayPosition(), 1e-6);
+    bench.guiIdle(60.0);
+    EXPECT_EQ(events.kinds.size(), 1u) << "the position did not move";
+    bench.run(10);
+    bench.guiIdle(60.0);
+    EXPECT_EQ(events.kinds.size(), 2u);
+    looper.removeListener(&events);
+}
+
 // ---- loop information ----
 
 // A 16-bit mono WAV with an "acid" chunk before its data.

@@ -58,7 +58,9 @@ int32_t integerPiece(const std::string& text)
     return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
-// The value of a floating-point piece; logs text when it is not a whole number.
+// The value of a floating-point piece; logs text when it is not a whole
+// number. A piece that spells a value beyond the finite range ("nan", "inf",
+// "1e999") keeps the field's starting value.
 void floatPiece(const std::string& piece, double& field, const char* text)
 {
     double value = field;
@@ -68,7 +70,7 @@ void floatPiece(const std::string& piece, double& field, const char* text)
         if (piece.empty())
             return;
     }
-    if (std::isfinite(value))
+    if (std::isfinite(value) && std::isfinite(std::strtod(piece.c_str(), nullptr)))
         field = value;
 }
 

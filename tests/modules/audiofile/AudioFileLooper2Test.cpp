@@ -647,13 +647,15 @@ TEST(AudioFileLooper2, HostileTablesAreLimitedAndEveryBlockEndsInsideTheFile)
         int32_t denominator;
         int32_t outPoint;
         double tempo;
+        size_t limited;
     } cases[] = {
-        {";1;5;0;4;8;120;0;47999;1;0;0;800;", 1, 4, 47999, 120.0},
-        {";1;5;-3;4;8;120;0;47999;1;0;0;800;", 1, 4, 47999, 120.0},
-        {";1;5;4;0;8;120;0;47999;1;0;0;800;", 4, 1, 47999, 120.0},
-        {";1;5;4;4;8;120;0;1000000000;1;0;0;800;", 4, 4, 47999, 120.0},
-        {";1;5;4;4;8;nan;0;47999;1;0;0;800;", 4, 4, 47999, 1.0},
-        {";1;9;4;7;1e9;-5;-7;1000000000;3;7;1e9;-1e9;", 4, 4, 47999, 1.0},
+        {";1;5;0;4;8;120;0;47999;1;0;0;800;", 1, 4, 47999, 120.0, 1},
+        {";1;5;-3;4;8;120;0;47999;1;0;0;800;", 1, 4, 47999, 120.0, 1},
+        {";1;5;4;0;8;120;0;47999;1;0;0;800;", 4, 1, 47999, 120.0, 1},
+        {";1;5;4;4;8;120;0;1000000000;1;0;0;800;", 4, 4, 47999, 120.0, 1},
+        {";1;5;4;4;8;nan;0;47999;1;0;0;800;", 4, 4, 47999, 120.0, 0},
+        {";1;5;4;4;1e999;inf;0;47999;1;0;0;800;", 4, 4, 47999, 120.0, 0},
+        {";1;9;4;7;1e9;-5;-7;1000000000;3;7;1e9;-1e9;", 4, 4, 47999, 1.0, 1},
     };
     for (const auto& c : cases)
     {
@@ -666,7 +668,7 @@ TEST(AudioFileLooper2, HostileTablesAreLimitedAndEveryBlockEndsInsideTheFile)
         LogCapture log;
         looper.setCustomData(Looper::kCustomDataKey, name + c.pieces);
         looper.postLoad();
-        EXPECT_EQ(linesWith(log, "limited to their ranges"), 1u) << log.text();
+        EXPECT_EQ(linesWith(log, "limited to their ranges"), c.limited) << log.text();
         const FileLoopInfo& read = looper.getLoopInfos().at(name);
         EXPECT_EQ(read.numerator, c.numerator);
         EXPECT_EQ(read.denominator, c.denominator);

@@ -109,7 +109,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &allSignals);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t child = 0;
     const int started = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
@@ -123,7 +124,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
     }
     ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
 
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, options.timeLimitMs));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(std::max(0, options.timeLimitMs));
     bool pipeOpen = true;
     bool reaped = false;
     while (!reaped)
@@ -134,7 +136,8 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         const int seen = ::waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT);
         if (seen < 0 && errno != EINTR)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const bool finished = seen == 0 && ended.si_pid == child;
         if (finished || left <= 0)
         {

@@ -81,6 +81,12 @@ private:
     TempFolder folder;
 };
 
+inline bool fileExists(const std::string& path)
+{
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 // The identifiers of the records, in order.
 inline std::vector<std::string> identifiersOf(const std::vector<VSTCacheEntry>& records)
 {

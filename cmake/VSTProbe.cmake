@@ -8,3 +8,7 @@ add_executable(trunel-vst-probe ${TRUNEL_VST_PROBE_MAIN})
 target_link_libraries(trunel-vst-probe PRIVATE trunel_plugins)
 set_target_properties(trunel-vst-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(ZentorTrunel_x64 trunel-vst-probe)
+# The program hosts the VST 2 plug-ins.
+if(TARGET trunel_gui)
+  target_link_libraries(trunel_gui PUBLIC trunel_plugins)
+endif()

@@ -20,7 +20,8 @@ TEST(VSTFactoryRealFolders, TheDebianPluginsAreCachedListedAndNotProbedTwice)
 {
     if (!fileExists("/usr/lib/vst/Kars-vst.so") || !fileExists("/usr/lib/vst/ZynAddSubFX.so") ||
         !fileExists("/usr/lib/lxvst/DragonflyHallReverb-vst.so") || !fileExists(kCoreLibrary))
-        GTEST_SKIP() << "dpf-plugins-vst, lsp-plugins-vst, dragonfly-reverb-vst and zynaddsubfx-vst are needed";
+        GTEST_SKIP()
+            << "dpf-plugins-vst, lsp-plugins-vst, dragonfly-reverb-vst and zynaddsubfx-vst are needed";
     VSTFactoryRig rig;
     rig.timeLimitMs = 30000;
     Prefs::writeString("VST.path_x64", "/usr/lib/vst|/usr/lib/lxvst");

@@ -266,8 +266,8 @@ void VSTFactory::buildDescriptions()
             menuPath += "\t" + text;
             displayName += " " + text;
         }
-        std::string chosenPath = cut(menuPath);
-        std::string chosenName = cut(displayName);
+        std::string chosenPath = menuPath;
+        std::string chosenName = displayName;
         if (usedMenuPaths.count(chosenPath))
         {
             chosenPath = cut(menuPath + " (" + entry.fileName + ")");

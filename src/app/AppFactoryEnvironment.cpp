@@ -1,12 +1,17 @@
 #include "app/AppFactoryEnvironment.h"
 
+#include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "factory/GroupFactory.h"
+#include "foundation/Log.h"
+#include "plugins/vst2/VSTFactory.h"
+
+#include <unistd.h>
 
 namespace zentor
 {
 
-AppFactoryEnvironment::AppFactoryEnvironment(const ApplicationState& state)
+AppFactoryEnvironment::AppFactoryEnvironment(const ApplicationState& state) : state(state)
 {
     std::string perUser;
     std::string allUsers;
@@ -23,6 +28,29 @@ TrunelFactory* AppFactoryEnvironment::getGroupFactory()
 void AppFactoryEnvironment::destroyGroupFactory()
 {
     GroupFactory::destroy();
+}
+
+std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVSTFactory()
+{
+    VSTFactorySetup setup;
+    state.getDataDirectory(0, &setup.dataFolder);
+    setup.baseFolder = state.baseDirectory();
+    setup.probeProgram = setup.baseFolder + "/trunel-vst-probe";
+    if (::access(setup.probeProgram.c_str(), X_OK) != 0)
+    {
+        logError("No VST plugins: the probe program " + setup.probeProgram + " is missing");
+        return nullptr;
+    }
+    setup.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
+    return std::make_unique<VSTFactory>(std::move(setup));
+}
+
+void AppFactoryEnvironment::addVSTTypeAliases(TrunelFactory& vstFactory,
+                                              std::map<std::string, TypeAlias>& table)
+{
+    if (auto* factory = dynamic_cast<VSTFactory*>(&vstFactory))
+        for (const auto& [identifier, alias] : factory->addTypeAliases())
+            table[identifier] = alias;
 }
 
 } // namespace zentor

@@ -1,6 +1,8 @@
 #pragma once
 // What the module factory asks of the running program: the group factory of
-// the saved groups in the data folders. GUI thread.
+// the saved groups in the data folders, and the VST 2 factory over the
+// per-user data folder with the probe program beside the program. GUI
+// thread.
 
 #include "factory/FactoryEnvironment.h"
 
@@ -18,6 +20,13 @@ public:
 
     TrunelFactory* getGroupFactory() override;
     void destroyGroupFactory() override;
+    // None when the probe program is not beside the program: plug-ins are
+    // never loaded into the program to be scanned.
+    std::unique_ptr<TrunelFactory> makeVSTFactory() override;
+    void addVSTTypeAliases(TrunelFactory& vstFactory, std::map<std::string, TypeAlias>& table) override;
+
+private:
+    const ApplicationState& state;
 };
 
 } // namespace zentor

@@ -300,7 +300,9 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     if (readInt("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
         services.mixer->init(settingsRate, settingsBlock);
 
-    // 35, 36. The module factory.
+    // 35, 36. The module factory (its plug-in scan shows progress windows).
+    progressWindows = std::make_unique<WxProgressWindowService>(application.showProgressDialogs);
+    setProgressWindowService(progressWindows.get());
     installDeviceModules();
     factoryEnvironment = std::make_unique<AppFactoryEnvironment>(application);
     setFactoryEnvironment(factoryEnvironment.get());
@@ -312,8 +314,6 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     instanceServices = std::make_unique<AppInstanceServices>(application);
     monitorWindows = std::make_unique<MonitorWindows>();
     setMonitorWindowService(monitorWindows.get());
-    progressWindows = std::make_unique<WxProgressWindowService>(application.showProgressDialogs);
-    setProgressWindowService(progressWindows.get());
     application.instance = new TrunelInstance();
     application.instance->init(application.sampleRate, application.blockSize, application.fileToOpen, true);
     services.osc->instanceChanged(application.instance);

@@ -152,7 +152,7 @@ protected:
         : work(folder.path() + "/work"), home(folder.path() + "/home"), homeEnv("HOME", home),
           configEnv("XDG_CONFIG_HOME", home + "/.config"), dataEnv("XDG_DATA_HOME", home + "/.local/share"),
           lsan("LSAN_OPTIONS", std::string("suppressions=") + TRUNEL_PROGRAM_TEST_DIR + "/lsan.supp"),
-          closeByMenu("CLOSE_BY_MENU", "1"), software("LP_NUM_THREADS", "0")
+          closeByMenu("CLOSE_BY_MENU", "1"), software("LP_NUM_THREADS", "0"), vstFolder("VST_PATH", home)
     {
         std::filesystem::create_directories(work);
         std::filesystem::create_directories(home);
@@ -248,6 +248,8 @@ protected:
     ScopedEnv lsan;
     ScopedEnv closeByMenu;
     ScopedEnv software;
+    // The plug-in folder: the private HOME, which holds no plug-ins.
+    ScopedEnv vstFolder;
     std::thread runner;
 };
 

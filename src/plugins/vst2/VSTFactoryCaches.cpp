@@ -1,0 +1,326 @@
+// The factory's caches: the cache file and the two file lists, the
+// comparison of the plug-in folders with the file list, the scan of new
+// libraries with its progress window and summary, refresh and reset.
+
+#include "foundation/FileUtilities.h"
+#include "foundation/Log.h"
+#include "foundation/Translation.h"
+#include "model/ProgressWindowService.h"
+#include "plugins/vst2/TrunelVST.h"
+#include "plugins/vst2/VSTCacheFile.h"
+#include "plugins/vst2/VSTFactory.h"
+#include "plugins/vst2/VSTProbe.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+
+namespace zentor
+{
+namespace
+{
+
+constexpr size_t kSummaryLimit = 700;
+constexpr size_t kSummaryShown = 670;
+
+bool statusOf(const std::string& path, struct stat& status)
+{
+    return !path.empty() && ::stat(path.c_str(), &status) == 0;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status = {};
+    return statusOf(path, status);
+}
+
+void readLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; in && readLine(in, line);)
+        lines.push_back(line);
+}
+
+void appendLine(const std::string& path, const std::string& line)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (out)
+        out << line << '\n';
+}
+
+} // namespace
+
+void VSTFactory::loadCache()
+{
+    std::vector<std::string> lines;
+    readLines(cacheFilePath, lines);
+    for (const std::string& line : lines)
+    {
+        VSTCacheEntry entry;
+        if (!parseCacheLine(line, entry))
+            continue;
+        cacheEntries.emplace(entry.libraryPath, entry);
+        identifierPaths[entry.identifier] = entry.libraryPath;
+        idAliases[entry.idCode] = entry.identifier;
+    }
+}
+
+void VSTFactory::saveCache()
+{
+    logInfo("Saving VST Cache");
+    std::ofstream out(cacheFilePath, std::ios::binary | std::ios::trunc);
+    if (out)
+        for (const auto& entry : cacheEntries)
+            out << formatCacheLine(entry.second) << '\n';
+    logInfo("Saving VST Cache done");
+}
+
+void VSTFactory::appendCacheEntry(const VSTCacheEntry& entry)
+{
+    appendLine(cacheFilePath, formatCacheLine(entry));
+}
+
+void VSTFactory::loadFileLists()
+{
+    const bool barListMissing = !exists(barFileListPath);
+    const char separator = barListMissing ? ',' : '|';
+    std::vector<std::string> lines;
+    readLines(barListMissing ? commaFileListPath : barFileListPath, lines);
+    for (const std::string& line : lines)
+    {
+        std::string path, size, time;
+        if (parseFileListLine(line, separator, path, size, time))
+            fileList[path] = {size, time};
+    }
+    if (barListMissing)
+        saveFileLists();
+}
+
+void VSTFactory::saveFileLists()
+{
+    logInfo("Saving VST Filelist Cache");
+    std::ofstream comma(commaFileListPath, std::ios::binary | std::ios::trunc);
+    std::ofstream bar(barFileListPath, std::ios::binary | std::ios::trunc);
+    for (const auto& [path, stamp] : fileList)
+    {
+        if (comma)
+            comma << formatFileListLine(path, stamp.first, stamp.second, ',') << '\n';
+        if (bar)
+            bar << formatFileListLine(path, stamp.first, stamp.second, '|') << '\n';
+    }
+    logInfo("Saving VST Filelist Cache done");
+}
+
+void VSTFactory::appendFileListEntry(const std::string& path)
+{
+    struct stat status = {};
+    if (!statusOf(path, status))
+        return;
+    const std::string size = std::to_string(int32_t(status.st_size));
+    const std::string time = std::to_string(fileTimeStamp(path, uint32_t(status.st_mtime)));
+    fileList[path] = {size, time};
+    appendLine(commaFileListPath, formatFileListLine(path, size, time, ','));
+    appendLine(barFileListPath, formatFileListLine(path, size, time, '|'));
+}
+
+uint32_t VSTFactory::fileTimeStamp(const std::string& path, uint32_t fallback)
+{
+    struct stat status = {};
+    return statusOf(path, status) ? uint32_t(status.st_mtime) : fallback;
+}
+
+std::vector<std::string> VSTFactory::librariesIn(const std::string& folderSetting) const
+{
+    std::set<std::string> found;
+    if (folderSetting.find('|') == std::string::npos)
+    {
+        findFilesRecursive(folderSetting, "*.so", found);
+    }
+    else
+    {
+        size_t start = 0;
+        while (start <= folderSetting.size())
+        {
+            size_t end = folderSetting.find('|', start);
+            if (end == std::string::npos)
+                end = folderSetting.size();
+            const std::string folder = folderSetting.substr(start, end - start);
+            if (exists(folder))
+                findFilesRecursive(folder, "*.so", found);
+            start = end + 1;
+        }
+    }
+    return std::vector<std::string>(found.begin(), found.end());
+}
+
+void VSTFactory::getDifferences(std::set<std::string>& added, std::set<std::string>& removed)
+{
+    std::set<std::string> unseen;
+    for (const auto& entry : fileList)
+        unseen.insert(entry.first);
+    if (pluginFolders.find('|') == std::string::npos && !exists(pluginFolders))
+    {
+        logInfo("VSTFactory get differences, dir doesn't exist - don't do anything");
+        removed.insert(unseen.begin(), unseen.end());
+        return;
+    }
+    for (const std::string& path : librariesIn(pluginFolders))
+    {
+        const auto known = fileList.find(path);
+        if (known == fileList.end())
+        {
+            added.insert(path);
+            continue;
+        }
+        unseen.erase(path);
+        struct stat status = {};
+        if (!statusOf(path, status))
+            continue;
+        const std::string size = std::to_string(int32_t(status.st_size));
+        const std::string time = std::to_string(fileTimeStamp(path, uint32_t(status.st_mtime)));
+        if (size != known->second.first || time != known->second.second)
+        {
+            removed.insert(path);
+            added.insert(path);
+        }
+    }
+    removed.insert(unseen.begin(), unseen.end());
+}
+
+void VSTFactory::removeLibraries(const std::set<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        const auto range = cacheEntries.equal_range(path);
+        for (auto it = range.first; it != range.second; ++it)
+            identifierPaths.erase(it->second.identifier);
+        cacheEntries.erase(range.first, range.second);
+        fileList.erase(path);
+    }
+}
+
+void VSTFactory::addScannedRecords(const std::string& path, const std::vector<VSTCacheEntry>& records,
+                                   std::string& duplicates)
+{
+    for (const VSTCacheEntry& record : records)
+    {
+        if (identifierPaths.count(record.identifier))
+        {
+            duplicates += "Duplicate ID: " + record.identifier + " ( " + path + " )\n";
+            continue;
+        }
+        cacheEntries.emplace(record.libraryPath, record);
+        identifierPaths[record.identifier] = record.libraryPath;
+        idAliases[record.idCode] = record.identifier;
+        appendCacheEntry(record);
+    }
+}
+
+void VSTFactory::scanLibraries(const std::set<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    clearLoadingLibrary();
+    std::unique_ptr<ProgressWindow> progress;
+    if (ProgressWindowService* service = getProgressWindowService())
+        progress = service->openProgress(translate("Updating VST plugins cache"), translate("Processing : "),
+                                         uint32_t(paths.size()));
+    logInfoLine() << "Updating VST cache .. in " << cacheFilePath << " with " << paths.size()
+                  << " new entries.";
+    logInfo("dll,longId,uniqueID,vendor,effname,product,numParams,numInputs,numOutputs,isSynth,"
+            "canReceiveMidi,canSendMidi,canSendVstTimeInfo,canReceiveVstTimeInfo,canReplace");
+    const size_t entriesBefore = cacheEntries.size();
+
+    std::string failures;
+    std::string otherFailures;
+    std::string duplicates;
+    bool anyRecords = false;
+    bool unprobedLeft = false;
+    uint32_t count = 0;
+    for (const std::string& path : paths)
+    {
+        appendFileListEntry(path);
+        if (progress)
+            progress->setProgress(count, translate("Processing : ") + path);
+        ++count;
+        std::vector<VSTCacheEntry> records;
+        try
+        {
+            probeLibrary(vstRootFolder(pluginFolders, path), path, records);
+        }
+        catch (const UnknownProbeFailure& failure)
+        {
+            otherFailures += "Unknown exception while querying " + path +
+                             (failure.reason.empty() ? "" : " (" + failure.reason + ")") +
+                             ". It will not be used.\n";
+            continue;
+        }
+        catch (const ProbeNotStarted& failure)
+        {
+            failures += std::string(failure.what()) + " in: " + path + "\n";
+            fileList.erase(path);
+            unprobedLeft = true;
+            continue;
+        }
+        catch (const std::exception& failure)
+        {
+            failures += std::string(failure.what()) + " in: " + path + "\n";
+            continue;
+        }
+        catch (...)
+        {
+            otherFailures += "Unknown exception while querying " + path + ". It will not be used.\n";
+            continue;
+        }
+        anyRecords = anyRecords || !records.empty();
+        addScannedRecords(path, records, duplicates);
+    }
+    if (unprobedLeft)
+        saveFileLists();
+
+    std::string summary =
+        std::to_string(cacheEntries.size() - entriesBefore) + translate(" VST plugin(s) found");
+    if (!failures.empty() || !otherFailures.empty() || !duplicates.empty())
+        summary += "\n\nThese VST problems were encountered: \n\n" + failures + otherFailures + duplicates;
+    logInfo(summary);
+    if (summary.size() > kSummaryLimit)
+        summary = summary.substr(0, kSummaryShown) + "... [more in trunel.log file]";
+    progress.reset();
+    if (anyRecords && setup.showError)
+        setup.showError(summary, true);
+}
+
+bool VSTFactory::refreshCache()
+{
+    std::set<std::string> added;
+    std::set<std::string> removed;
+    getDifferences(added, removed);
+    if (added.empty() && removed.empty())
+        return false;
+    removeLibraries(removed);
+    saveCache();
+    saveFileLists();
+    scanLibraries(added);
+    return true;
+}
+
+void VSTFactory::resetCache(const std::string& folderSetting)
+{
+    descriptions.clear();
+    ioConfigs.clear();
+    cacheEntries.clear();
+    fileList.clear();
+    identifierPaths.clear();
+    saveFileLists();
+    saveCache();
+    if (folderSetting.find('|') == std::string::npos && !exists(folderSetting))
+    {
+        logInfo("VSTFactory resetting cache, dir doesn't exist - don't do anything");
+        return;
+    }
+    const std::vector<std::string> found = librariesIn(folderSetting);
+    scanLibraries(std::set<std::string>(found.begin(), found.end()));
+}
+
+} // namespace zentor

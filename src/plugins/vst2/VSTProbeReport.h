@@ -1,0 +1,36 @@
+#pragma once
+// The report the probe program sends its parent on the child's report
+// descriptor: a run of frames, each a kind byte, a 32-bit little-endian
+// length and that many bytes. Kinds: 'S' a stage reached (one
+// VSTProbeStage byte), 'T' log text as written (whole prefixed lines and
+// the raw progress text), 'R' one record as a cache line, 'X' a failure
+// caught in the child (a kind byte, 'v' VSTLoadingException, 's' another
+// standard exception, 'u' anything else, then its text). Plain functions;
+// any thread.
+
+#include "plugins/vst2/VSTCacheEntry.h"
+
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+std::string encodeProbeFrame(char kind, const std::string& payload);
+
+struct VSTProbeReport
+{
+    // The last stage the child announced; 0 before the first.
+    char lastStage = 0;
+    std::string logText;
+    std::vector<VSTCacheEntry> records;
+    // 0 when the child caught nothing.
+    char failureKind = 0;
+    std::string failureText;
+};
+
+// Reads the frames in order; a cut or malformed frame ends the reading
+// (what came before it stays).
+VSTProbeReport decodeProbeReport(const std::string& bytes);
+
+} // namespace zentor

@@ -1,0 +1,165 @@
+// The plug-in's state in the patch: the three entries, a saved and reopened
+// patch, and hand-edited entries.
+
+#include "ModulePluginFixture.h"
+#include "factory/Factory.h"
+#include "foundation/Base64.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "plugins/module/ModulePluginHosting.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+#include "support/PatchRoundTrip.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace zentor::test
+{
+namespace
+{
+
+const unsigned char kTenBytes[10] = {1, 2, 3, 4, 5, 250, 251, 252, 0, 7};
+
+// What Python's base64 and zlib make of the stored text: the bytes in hex.
+std::string inflateWithPython(const std::string& text)
+{
+    const std::string command = "python3 -c 'import base64,sys,zlib; "
+                                "print(zlib.decompress(base64.b64decode(sys.argv[1])).hex())' " +
+                                text;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "<no python3>";
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    std::string result = read ? line : "";
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    return result;
+}
+
+TEST(TrunelPlugState, TenBytesAreStoredCompressedWithTheirExactSizes)
+{
+    freshRecord("State10");
+    ModuleBench bench(48000, 256);
+    TrunelPlug& module = static_cast<TrunelPlug&>(bench.adopt(makePlug("State10")));
+    module.preSave();
+    ASSERT_TRUE(module.hasCustomData("pluginData"));
+    EXPECT_EQ(module.getCustomData("pluginDataSize"), "10");
+
+    uLongf exact = compressBound(10);
+    std::vector<Bytef> reference(exact);
+    ASSERT_EQ(compress2(reference.data(), &exact, kTenBytes, 10, Z_DEFAULT_COMPRESSION), Z_OK);
+    EXPECT_EQ(module.getCustomData("pluginDataSizeCompressed"), std::to_string(exact));
+    EXPECT_EQ(inflateWithPython(module.getCustomData("pluginData")), "0102030405fafbfc0007");
+    const std::vector<std::string> keys = module.getCustomDataKeys();
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "pluginData"), 1);
+}
+
+TEST(TrunelPlugState, AnEmptyStateRemovesAnOlderOne)
+{
+    freshRecord("State0");
+    ModuleBench bench(48000, 256);
+    TrunelPlug& module = static_cast<TrunelPlug&>(bench.adopt(makePlug("State0")));
+    module.setCustomData("pluginData", "eJxjZGBgBAAADgAG");
+    module.setCustomData("pluginDataSize", "4");
+    module.setCustomData("pluginDataSizeCompressed", "12");
+    module.preSave();
+    EXPECT_FALSE(module.hasCustomData("pluginData"));
+    EXPECT_FALSE(module.hasCustomData("pluginDataSize"));
+    EXPECT_FALSE(module.hasCustomData("pluginDataSizeCompressed"));
+}
+
+TEST(TrunelPlugState, HandEditedEntriesAreRefusedWithoutHarm)
+{
+    // The ten bytes, compressed and encoded.
+    uLongf length = compressBound(10);
+    std::vector<Bytef> compressed(length);
+    ASSERT_EQ(compress2(compressed.data(), &length, kTenBytes, 10, Z_DEFAULT_COMPRESSION), Z_OK);
+    std::string good;
+    encodeBase64(compressed.data(), length, good);
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string size;
+        std::string compressedSize;
+        bool handedOver;
+    } cases[] = {
+        {"as stored", good, "10", std::to_string(length), true},
+        {"compressed size 1", good, "10", "1", true},
+        {"size 4 GiB", good, "4294967296", std::to_string(length), false},
+        {"size too small", good, "9", std::to_string(length), false},
+        {"size too large", good, "11", std::to_string(length), false},
+        {"a 1 MB text", std::string(1 << 20, 'A'), "10", "1048576", false},
+        {"not a number", good, "ten", std::to_string(length), false},
+        {"negative", good, "-10", std::to_string(length), false},
+        {"empty text", "", "10", "0", false},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        ModuleTestRecord& record = freshRecord("State10");
+        LogCapture log;
+        ModuleBench bench(48000, 256);
+        TrunelPlug& module = static_cast<TrunelPlug&>(bench.adopt(makePlug("State10")));
+        module.setCustomData("pluginData", entry.text);
+        module.setCustomData("pluginDataSize", entry.size);
+        module.setCustomData("pluginDataSizeCompressed", entry.compressedSize);
+        record.calls = 0;
+        module.postLoad();
+        EXPECT_EQ(countOf(record, kTrunelSetState), entry.handedOver ? 1u : 0u);
+        if (entry.handedOver)
+        {
+            EXPECT_EQ(record.stateInCount, 10);
+            EXPECT_EQ(std::memcmp(record.stateIn, kTenBytes, 10), 0);
+        }
+        else
+            EXPECT_FALSE(log.messages().empty());
+    }
+
+    // Without all three entries nothing is handed over.
+    ModuleTestRecord& record = freshRecord("State10");
+    ModuleBench bench(48000, 256);
+    TrunelPlug& module = static_cast<TrunelPlug&>(bench.adopt(makePlug("State10")));
+    module.setCustomData("pluginData", good);
+    module.setCustomData("pluginDataSize", "10");
+    record.calls = 0;
+    module.postLoad();
+    EXPECT_EQ(countOf(record, kTrunelSetState), 0u);
+}
+
+TEST(TrunelPlugState, ASavedAndReopenedPatchHandsTheSameBytesBack)
+{
+    PatchRoundTrip trip;
+    TempFolder home;
+    std::filesystem::create_directories(home.path() + "/plugins");
+    std::filesystem::copy_file(modulePluginPath("State10"), home.path() + "/plugins/State10.so");
+    Prefs::writeString(SettingsKeys::Application_baseDir_x64, home.path());
+    installModulePluginHosting(TRUNEL_PLUGIN_LISTER);
+    Factory::instance().rescanPlugins();
+
+    Trunel* made = Factory::instance().createTrunel(&trip.context, modulePluginIdentifier("State10"));
+    ASSERT_NE(made, nullptr);
+    ModuleTestRecord& record = freshRecordAt(home.path() + "/plugins/State10.so");
+    trip.add(made);
+    Trunel* reopened = trip.reopen();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(trip.savedText().find("pluginDataSize"), std::string::npos);
+    EXPECT_EQ(countOf(record, kTrunelSetState), 1u);
+    EXPECT_EQ(record.stateInCount, 10);
+    EXPECT_EQ(std::memcmp(record.stateIn, kTenBytes, 10), 0);
+    uninstallModulePluginHosting();
+}
+
+} // namespace
+} // namespace zentor::test

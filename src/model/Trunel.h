@@ -366,8 +366,6 @@ public:
     // bound to the number is told.
     void selectLoadedPreset();
     const CustomDataMap& getCustomDataMap() const { return customData; }
-    // Forgets the entry; false when there was none.
-    bool removeCustomData(const std::string& key) { return customData.erase(key) != 0; }
     bool hasCustomColour() const { return customColourSet; }
     const Colour& getCustomColour() const { return customColour; }
     void setCustomColour(float r, float g, float b, float a);

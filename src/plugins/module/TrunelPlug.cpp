@@ -170,7 +170,7 @@ bool TrunelPlug::init(TrunelContext* context, DSPInfo* settings)
         dispatch(opcode, nullptr, &count, true);
         const int32_t kind = (opcode - kTrunelAudioIns) / 2;
         const int32_t direction = (opcode - kTrunelAudioIns) % 2;
-        setChannelCount(direction, kind, std::max(count, 0));
+        setChannelCount(direction, kind, std::clamp(count, 0, kMaxChannels));
     }
     if (!createChannels())
         return false;
@@ -179,9 +179,7 @@ bool TrunelPlug::init(TrunelContext* context, DSPInfo* settings)
     midiOuts = getChannelCount(1, 1);
     midiInBlocks.reset(new TrunelMIDIBlock[size_t(midiIns)]());
     midiOutBlocks.reset(new TrunelMIDIBlock[size_t(midiOuts)]());
-    for (int32_t i = 0; i < midiOuts; ++i)
-        getMIDIOut(i).reserve(kTrunelMaxEvents);
-    sortScratch.resize(kTrunelMaxEvents / 2);
+    reserveOutputEvents();
     buildPointerTables();
 
     if (getChannelList(1).empty() && context)
@@ -250,6 +248,15 @@ bool TrunelPlug::init(TrunelContext* context, DSPInfo* settings)
         idleRegistered = true;
     }
     return true;
+}
+
+// Room for a full block in each output port and for the sort, so that a
+// block does not allocate.
+void TrunelPlug::reserveOutputEvents()
+{
+    for (int32_t i = 0; i < midiOuts; ++i)
+        getMIDIOut(i).reserve(kTrunelMaxEvents);
+    sortScratch.resize(kTrunelMaxEvents / 2);
 }
 
 void TrunelPlug::buildPointerTables()
@@ -466,6 +473,7 @@ void TrunelPlug::postDSPInfoChanged()
 {
     if (!instance)
         return;
+    reserveOutputEvents();
     buildPointerTables();
     TrunelDSP dsp;
     fillDSPRecord(dsp);

@@ -54,7 +54,9 @@ public:
     static constexpr char kStateKey[] = "pluginData";
     static constexpr char kStateSizeKey[] = "pluginDataSize";
     static constexpr char kStateCompressedSizeKey[] = "pluginDataSizeCompressed";
-    // The most parameters and choices taken from a plug-in.
+    // The most channels of one kind and direction, parameters and choices
+    // taken from a plug-in.
+    static constexpr int32_t kMaxChannels = 1024;
     static constexpr int32_t kMaxParameters = 4096;
     static constexpr int32_t kMaxChoices = 4096;
 
@@ -101,6 +103,7 @@ private:
     // skips the active test).
     void dispatch(int32_t opcode, void* first, void* second, bool any = false);
     void fillDSPRecord(TrunelDSP& record) const;
+    void reserveOutputEvents();
     void buildPointerTables();
     void createParameters();
     void translateDescriptor(const TrunelParameterDescriptor& descriptor);

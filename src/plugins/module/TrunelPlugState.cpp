@@ -2,8 +2,9 @@
 // sizes before and after compression. GUI thread.
 //
 // A save that has no state to store (0 bytes, more than a document may
-// hold, or a failed compression) removes the three entries, so that an
-// older state is not reopened in its place. A load hands the state over
+// hold, or a failed compression) empties the three entries, which are then
+// not written to the patch, so that an older state is not reopened in its
+// place. A load hands the state over
 // only when the stored size is within the document bound and the text
 // inflates to exactly that many bytes.
 
@@ -47,11 +48,12 @@ void TrunelPlug::preSave()
     void* bytes = nullptr;
     int32_t count = 0;
     dispatch(kTrunelGetState, &bytes, &count);
+    // An empty entry is not written to the patch.
     const auto forget = [this]
     {
-        removeCustomData(kStateKey);
-        removeCustomData(kStateSizeKey);
-        removeCustomData(kStateCompressedSizeKey);
+        setCustomData(kStateKey, std::string());
+        setCustomData(kStateSizeKey, std::string());
+        setCustomData(kStateCompressedSizeKey, std::string());
     };
     if (count <= 0 || !bytes)
     {
@@ -87,6 +89,8 @@ void TrunelPlug::postLoad()
 {
     Trunel::postLoad();
     if (!hasCustomData(kStateKey) || !hasCustomData(kStateSizeKey) || !hasCustomData(kStateCompressedSizeKey))
+        return;
+    if (getCustomData(kStateKey).empty() && getCustomData(kStateSizeKey).empty())
         return;
     uint64_t size = 0;
     uint64_t compressedSize = 0;

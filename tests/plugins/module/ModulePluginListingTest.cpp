@@ -139,7 +139,7 @@ TEST_F(ModulePluginListing, TheInstalledHostingMakesNamedModulesThatPlay)
         EXPECT_EQ(static_cast<TrunelPlug&>(*made.back()).getLibraryPath(), plugins + "/gain.so");
         for (const InstanceEvent& event : context.takeEvents())
             if (event.kind == InstanceEventRenameTrunel)
-                names.push_back(event.getText());
+                names.push_back(std::string(event.getText()));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Gain_0", "Gain_1"}));
     EXPECT_EQ(made[0]->getTypeId(), "com.test.module.Gain");

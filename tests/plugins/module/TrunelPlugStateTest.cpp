@@ -73,9 +73,10 @@ TEST(TrunelPlugState, AnEmptyStateRemovesAnOlderOne)
     module.setCustomData("pluginDataSize", "4");
     module.setCustomData("pluginDataSizeCompressed", "12");
     module.preSave();
-    EXPECT_FALSE(module.hasCustomData("pluginData"));
-    EXPECT_FALSE(module.hasCustomData("pluginDataSize"));
-    EXPECT_FALSE(module.hasCustomData("pluginDataSizeCompressed"));
+    // Empty entries, which the patch writer leaves out.
+    EXPECT_EQ(module.getCustomData("pluginData"), "");
+    EXPECT_EQ(module.getCustomData("pluginDataSize"), "");
+    EXPECT_EQ(module.getCustomData("pluginDataSizeCompressed"), "");
 }
 
 TEST(TrunelPlugState, HandEditedEntriesAreRefusedWithoutHarm)
@@ -144,9 +145,14 @@ TEST(TrunelPlugState, ASavedAndReopenedPatchHandsTheSameBytesBack)
     TempFolder home;
     std::filesystem::create_directories(home.path() + "/plugins");
     std::filesystem::copy_file(modulePluginPath("State10"), home.path() + "/plugins/State10.so");
+    // The plug-ins folder of another program folder; the patch schema stays
+    // in the fixture's.
+    std::string programFolder;
+    Prefs::readString(SettingsKeys::Application_baseDir_x64, &programFolder);
     Prefs::writeString(SettingsKeys::Application_baseDir_x64, home.path());
     installModulePluginHosting(TRUNEL_PLUGIN_LISTER);
     Factory::instance().rescanPlugins();
+    Prefs::writeString(SettingsKeys::Application_baseDir_x64, programFolder);
 
     Trunel* made = Factory::instance().createTrunel(&trip.context, modulePluginIdentifier("State10"));
     ASSERT_NE(made, nullptr);

@@ -317,7 +317,9 @@ TEST(TrunelPlug, ADSPChangeSendsTheNewRecordAndAResetWithTwoNulls)
     bench.adopt(makePlug("Gain"));
     record.calls = 0;
     bench.changeSettings(44100, 128, 512, 2, false);
-    EXPECT_EQ(opcodesOf(record), (std::vector<int32_t>{kTrunelSetDSP, kTrunelInit}));
+    // The rebuilt channels are named again; the counts are not asked for.
+    EXPECT_EQ(opcodesOf(record),
+              (std::vector<int32_t>{kTrunelInputNames, kTrunelOutputNames, kTrunelSetDSP, kTrunelInit}));
     EXPECT_EQ(record.dsp.blockSize, 128);
     EXPECT_EQ(record.dsp.sampleRateInteger, 44100);
     bench.setAudioInput(0, 1.0f);
@@ -357,6 +359,8 @@ TEST(TrunelPlug, EchoedEventsComeBackSortedStablyByFrame)
         bench.addMIDIInput(0, bench.samplePosition() + uint64_t(e % 200),
                            makeMIDIEvent(0x90, e & 0x7F, 1, 0));
     bench.run(1);
+    // The port's own event list grew to take them.
+    EXPECT_FALSE(bench.realtimeGuard().takeCounts().clean());
     EXPECT_EQ(record.midiInCount, 512u);
     EXPECT_EQ(bench.midiOutput(0).size(), 512u);
     module.onIdle();

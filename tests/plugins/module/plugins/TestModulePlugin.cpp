@@ -207,7 +207,7 @@ void dispatcher(TrunelPluginInstance* instance, int32_t opcode, void* first, voi
     {
         record.dsp = *static_cast<TrunelDSP*>(first);
         // A 1 kHz low-pass, Q 0.707.
-        const double w = 2.0 * M_PI * 1000.0 / record.dsp.sampleRate;
+        const double w = 2.0 * 3.14159265358979323846 * 1000.0 / record.dsp.sampleRate;
         const double alpha = std::sin(w) / (2.0 * 0.707);
         const double a0 = 1.0 + alpha;
         plugin->b0 = (1.0 - std::cos(w)) / 2.0 / a0;
@@ -376,7 +376,7 @@ extern "C" __attribute__((visibility("default"))) ModuleTestRecord* testRecord()
     return &record;
 }
 
-#if TEST_PLUGIN_KIND != KindNoEntries
+#if TEST_PLUGIN_KIND != 15 // KindNoEntries
 extern "C" __attribute__((visibility("default"))) uint32_t getNumTrunels()
 {
     return 1;

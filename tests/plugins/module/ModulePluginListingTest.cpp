@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"
+#include "support/TempSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ protected:
         fs::copy_file(modulePluginPath(plugin), plugins + "/" + file);
     }
 
+    TempSettings settings;
     TempFolder home;
     const std::string plugins;
 };

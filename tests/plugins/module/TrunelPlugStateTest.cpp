@@ -139,32 +139,58 @@ TEST(TrunelPlugState, HandEditedEntriesAreRefusedWithoutHarm)
     EXPECT_EQ(countOf(record, kTrunelSetState), 0u);
 }
 
-TEST(TrunelPlugState, ASavedAndReopenedPatchHandsTheSameBytesBack)
+// A patch of one module of a test plug-in, listed and made by the program's
+// factory from the plug-ins folder of another program folder (the patch
+// schema stays in the fixture's).
+class PluginPatch
 {
+public:
+    explicit PluginPatch(const std::string& plugin)
+    {
+        std::filesystem::create_directories(home.path() + "/plugins");
+        library = home.path() + "/plugins/" + plugin + ".so";
+        std::filesystem::copy_file(modulePluginPath(plugin), library);
+        std::string programFolder;
+        Prefs::readString(SettingsKeys::Application_baseDir_x64, &programFolder);
+        Prefs::writeString(SettingsKeys::Application_baseDir_x64, home.path());
+        installModulePluginHosting(TRUNEL_PLUGIN_LISTER);
+        Factory::instance().rescanPlugins();
+        Prefs::writeString(SettingsKeys::Application_baseDir_x64, programFolder);
+        made = Factory::instance().createTrunel(&trip.context, modulePluginIdentifier(plugin));
+    }
+    ~PluginPatch() { uninstallModulePluginHosting(); }
+
     PatchRoundTrip trip;
     TempFolder home;
-    std::filesystem::create_directories(home.path() + "/plugins");
-    std::filesystem::copy_file(modulePluginPath("State10"), home.path() + "/plugins/State10.so");
-    // The plug-ins folder of another program folder; the patch schema stays
-    // in the fixture's.
-    std::string programFolder;
-    Prefs::readString(SettingsKeys::Application_baseDir_x64, &programFolder);
-    Prefs::writeString(SettingsKeys::Application_baseDir_x64, home.path());
-    installModulePluginHosting(TRUNEL_PLUGIN_LISTER);
-    Factory::instance().rescanPlugins();
-    Prefs::writeString(SettingsKeys::Application_baseDir_x64, programFolder);
+    std::string library;
+    Trunel* made = nullptr;
+};
 
-    Trunel* made = Factory::instance().createTrunel(&trip.context, modulePluginIdentifier("State10"));
-    ASSERT_NE(made, nullptr);
-    ModuleTestRecord& record = freshRecordAt(home.path() + "/plugins/State10.so");
-    trip.add(made);
-    Trunel* reopened = trip.reopen();
+TEST(TrunelPlugState, ASavedAndReopenedPatchHandsTheSameBytesBack)
+{
+    PluginPatch patch("State10");
+    ASSERT_NE(patch.made, nullptr);
+    ModuleTestRecord& record = freshRecordAt(patch.library);
+    patch.trip.add(patch.made);
+    Trunel* reopened = patch.trip.reopen();
     ASSERT_NE(reopened, nullptr);
-    EXPECT_NE(trip.savedText().find("pluginDataSize"), std::string::npos);
+    EXPECT_NE(dynamic_cast<TrunelPlug*>(reopened), nullptr);
+    EXPECT_NE(patch.trip.savedText().find("pluginDataSize"), std::string::npos);
     EXPECT_EQ(countOf(record, kTrunelSetState), 1u);
     EXPECT_EQ(record.stateInCount, 10);
     EXPECT_EQ(std::memcmp(record.stateIn, kTenBytes, 10), 0);
-    uninstallModulePluginHosting();
+}
+
+TEST(TrunelPlugState, AnEmptyStateLeavesNoEntriesInThePatch)
+{
+    PluginPatch patch("State0");
+    ASSERT_NE(patch.made, nullptr);
+    patch.made->setCustomData("pluginData", "eJxjZGBgBAAADgAG");
+    patch.made->setCustomData("pluginDataSize", "4");
+    patch.made->setCustomData("pluginDataSizeCompressed", "12");
+    patch.trip.add(patch.made);
+    ASSERT_NE(patch.trip.reopen(), nullptr);
+    EXPECT_EQ(patch.trip.savedText().find("pluginData"), std::string::npos) << patch.trip.savedText();
 }
 
 } // namespace

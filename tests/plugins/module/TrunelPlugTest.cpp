@@ -7,6 +7,7 @@
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "model/ParameterServices.h"
 #include "platform/library/VSTDLLCache.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -61,6 +63,21 @@ TEST(TrunelPlug, GainHalvesASineAndParameterChangesReachThePlugin)
     EXPECT_NEAR(spectrum.toneAmplitude(1000.0), 0.5, 0.005);
 }
 
+// Records the parameters sent to OSC while it is installed.
+class RecordingOscSink : public OscParameterSink
+{
+public:
+    RecordingOscSink() { setOscParameterSink(this); }
+    ~RecordingOscSink() override { setOscParameterSink(nullptr); }
+    void sendParameter(Parameter* parameter) override { sent.push_back(parameter); }
+    void addParameterAddress(Parameter*) override {}
+    void removeParameterAddress(Parameter*) override {}
+    void addTrunelMethods(ParameterSource*) override {}
+    void removeTrunelMethods(ParameterSource*) override {}
+    void removeTrunel(ParameterSource*) override {}
+    std::vector<Parameter*> sent;
+};
+
 void call(TrunelPlug& module, int32_t opcode, int32_t index, void* data)
 {
     TrunelPluginHost* host = module.getHostRecord();
@@ -78,10 +95,12 @@ TEST(TrunelPlug, HostCallbacksSetAndReadParametersAndRename)
     module.updates.clear();
     other->updates.clear();
 
-    // A plug-in parameter set by callback 3: its link follows, the module's
-    // own update (and so opcode 14 back) is not run.
+    // A plug-in parameter set by callback 3: its link follows and OSC hears
+    // of it, the module's own update (and so opcode 14 back) is not run.
+    RecordingOscSink osc;
     double value = 1.5;
     call(module, kTrunelSetNumber, 0, &value);
+    EXPECT_NE(std::find(osc.sent.begin(), osc.sent.end(), module.getParameter(0)), osc.sent.end());
     EXPECT_EQ(module.getParameterNumber(0), 1.5);
     EXPECT_EQ(other->getParameterNumber(0), 1.5);
     EXPECT_TRUE(module.updates.empty());

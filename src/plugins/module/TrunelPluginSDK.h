@@ -20,7 +20,9 @@
  *
  * Threads: the process routine runs on the processing thread; the dispatcher
  * is called from the GUI thread and, for opcode 14, from whichever thread
- * changed a parameter, with no lock of the host's. */
+ * changed a parameter, with no lock of the host's. Host callbacks run on the
+ * calling thread; 7 (media) and 8 (channel names) belong to the GUI thread,
+ * a rename (9) is carried out later on the GUI thread. */
 
 #include "factory/TrunelPluginInterface.h"
 

@@ -117,6 +117,7 @@ TEST(TrunelPlugState, HandEditedEntriesAreRefusedWithoutHarm)
         module.setCustomData("pluginDataSize", entry.size);
         module.setCustomData("pluginDataSizeCompressed", entry.compressedSize);
         record.calls = 0;
+        log.clear();
         module.postLoad();
         EXPECT_EQ(countOf(record, kTrunelSetState), entry.handedOver ? 1u : 0u);
         if (entry.handedOver)
@@ -125,7 +126,12 @@ TEST(TrunelPlugState, HandEditedEntriesAreRefusedWithoutHarm)
             EXPECT_EQ(std::memcmp(record.stateIn, kTenBytes, 10), 0);
         }
         else
-            EXPECT_FALSE(log.messages().empty());
+        {
+            const std::vector<std::string> lines = log.lines();
+            ASSERT_EQ(lines.size(), 1u) << log.text();
+            EXPECT_EQ(lines[0].substr(0, 4), "E:0x");
+            EXPECT_EQ(messageOf(lines[0]).rfind("TrunelPlug::postLoad", 0), 0u) << lines[0];
+        }
     }
 
     // Without all three entries nothing is handed over.

@@ -55,6 +55,10 @@ DisplayCurve mapCurve(int32_t code)
 // The single-precision step of every plug-in number.
 constexpr double kNumberStep = double(0.01f);
 
+// The channel kinds in the interface's order (counts, names).
+constexpr int32_t kInterfaceKinds[4] = {ChannelKindAudio, ChannelKindMIDI, ChannelKindFrequency,
+                                        ChannelKindMagnitude};
+
 } // namespace
 
 TrunelPlug::TrunelPlug(const std::string& identifier, const std::string& displayName,
@@ -168,7 +172,7 @@ bool TrunelPlug::init(TrunelContext* context, DSPInfo* settings)
     for (int32_t opcode = kTrunelAudioIns; opcode <= kTrunelMagnitudeOuts; ++opcode)
     {
         dispatch(opcode, nullptr, &count, true);
-        const int32_t kind = (opcode - kTrunelAudioIns) / 2;
+        const int32_t kind = kInterfaceKinds[(opcode - kTrunelAudioIns) / 2];
         const int32_t direction = (opcode - kTrunelAudioIns) % 2;
         setChannelCount(direction, kind, std::clamp(count, 0, kMaxChannels));
     }
@@ -267,11 +271,11 @@ void TrunelPlug::buildPointerTables()
     // frequency in, frequency out, magnitude in, magnitude out
     for (int32_t table = 0; table < 4; ++table)
     {
-        const int32_t kind = table < 2 ? 2 : 3;
+        const int32_t kind = table < 2 ? ChannelKindFrequency : ChannelKindMagnitude;
         spectralTables[table].assign(size_t(getChannelCount(table % 2, kind)), nullptr);
     }
-    spectralOutFrames[0].assign(size_t(getChannelCount(1, 2)) * frames, nullptr);
-    spectralOutFrames[1].assign(size_t(getChannelCount(1, 3)) * frames, nullptr);
+    spectralOutFrames[0].assign(size_t(getChannelCount(1, ChannelKindFrequency)) * frames, nullptr);
+    spectralOutFrames[1].assign(size_t(getChannelCount(1, ChannelKindMagnitude)) * frames, nullptr);
 }
 
 void TrunelPlug::createParameters()
@@ -428,13 +432,20 @@ void TrunelPlug::readNames(int32_t opcode, int32_t direction)
     int32_t left = n;
     dispatch(opcode, names.data(), &left);
     left = std::clamp(left, 0, n);
+    // The names come in the interface's kind order; the module lists its
+    // channels in its own.
     const size_t listed = getChannelList(direction).size();
-    for (int32_t i = 0; i < left && size_t(i) < listed; ++i)
-    {
-        const char* name = &names[size_t(i) * kTrunelNameSize];
-        if (name[0] != 0)
-            setChannelName(direction, i, fieldText(name, kTrunelNameSize));
-    }
+    int32_t i = 0;
+    for (int32_t kind : kInterfaceKinds)
+        for (int32_t index = 0; index < getChannelCount(direction, kind); ++index, ++i)
+        {
+            if (i >= left)
+                return;
+            const char* name = &names[size_t(i) * kTrunelNameSize];
+            const int32_t position = findChannelOfKind(kind, index, direction == 0, 0);
+            if (name[0] != 0 && position >= 0 && size_t(position) < listed)
+                setChannelName(direction, position, fieldText(name, kTrunelNameSize));
+        }
 }
 
 void TrunelPlug::start()

@@ -26,6 +26,7 @@ enum ModuleTestPluginKind
     KindCrashInFill = 13,
     KindHangInFill = 14,
     KindNoEntries = 15,
+    KindSpectral = 16,
 };
 
 struct ModuleTestRecord

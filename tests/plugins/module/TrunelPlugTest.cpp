@@ -346,6 +346,52 @@ TEST(TrunelPlug, ADSPChangeSendsTheNewRecordAndAResetWithTwoNulls)
     EXPECT_EQ(bench.output(0).back(), 1.0f);
 }
 
+TEST(TrunelPlug, SpectralChannelsAreTheModulesOwnFramesNamedInInterfaceOrder)
+{
+    ModuleTestRecord& record = freshRecord("Spectral");
+    ModuleBench bench(48000, 256, 512, 2);
+    TrunelPlug& module = static_cast<TrunelPlug&>(bench.adopt(makePlug("Spectral")));
+    EXPECT_EQ(module.getChannelCount(0, ChannelKindFrequency), 1);
+    EXPECT_EQ(module.getChannelCount(0, ChannelKindMagnitude), 1);
+    EXPECT_EQ(module.getChannelCount(1, ChannelKindFrequency), 1);
+    EXPECT_EQ(module.getChannelCount(1, ChannelKindMagnitude), 1);
+    for (int32_t direction = 0; direction < 2; ++direction)
+        for (const ChannelEntry& channel : module.getChannelList(direction))
+        {
+            const std::string kind = channel.kind == ChannelKindFrequency ? "F" : "M";
+            EXPECT_EQ(channel.name, kind + (direction == 0 ? " In" : " Out"));
+        }
+
+    bench.setSpectralInput(ChannelKindFrequency, 0,
+                           [](uint64_t block, uint32_t frame, float* bins, uint32_t count)
+                           {
+                               for (uint32_t b = 0; b < count; ++b)
+                                   bins[b] = float(block * 100 + frame * 10 + b);
+                           });
+    bench.setSpectralInput(ChannelKindMagnitude, 0,
+                           [](uint64_t, uint32_t, float* bins, uint32_t count)
+                           {
+                               for (uint32_t b = 0; b < count; ++b)
+                                   bins[b] = float(b) * 0.5f;
+                           });
+    bench.run(2);
+    const int32_t frames = record.dsp.spectralFrames;
+    const int32_t bins = record.dsp.fftBins;
+    ASSERT_GT(frames, 0);
+    const std::vector<float>& frequencies = bench.spectralOutput(ChannelKindFrequency, 0);
+    const std::vector<float>& magnitudes = bench.spectralOutput(ChannelKindMagnitude, 0);
+    const size_t stride = frequencies.size() / size_t(2 * frames);
+    ASSERT_GE(stride, size_t(bins));
+    for (int32_t block = 0; block < 2; ++block)
+        for (int32_t frame = 0; frame < frames; ++frame)
+            for (int32_t b : {0, 1, bins - 1})
+            {
+                const size_t at = (size_t(block * frames + frame)) * stride + size_t(b);
+                EXPECT_EQ(frequencies[at], float(block * 100 + frame * 10 + b) + 1.0f);
+                EXPECT_EQ(magnitudes[at], float(b));
+            }
+}
+
 TEST(TrunelPlug, EchoedEventsComeBackSortedStablyByFrame)
 {
     ModuleTestRecord& record = freshRecord("MIDIEcho");

@@ -8,7 +8,8 @@ target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE trunel_plugins)
 
 set(module_test_plugins
   Gain:1 Biquad:2 AllTypes:3 MIDIEcho:4 TransportSource:5 Follower:6 NoOutputs:7 RefusesInit:8
-  NullInstance:9 State10:10 State0:11 Liar:12 CrashInFill:13 HangInFill:14 NoEntries:15)
+  NullInstance:9 State10:10 State0:11 Liar:12 CrashInFill:13 HangInFill:14 NoEntries:15
+  Spectral:16)
 foreach(entry ${module_test_plugins})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 plugin)

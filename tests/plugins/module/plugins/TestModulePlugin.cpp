@@ -44,8 +44,10 @@ constexpr const char* kName = "Liar";
 constexpr const char* kName = "CrashInFill";
 #elif TEST_PLUGIN_KIND == 14
 constexpr const char* kName = "HangInFill";
-#else
+#elif TEST_PLUGIN_KIND == 15
 constexpr const char* kName = "NoEntries";
+#else
+constexpr const char* kName = "Spectral";
 #endif
 
 ModuleTestRecord record;
@@ -110,6 +112,12 @@ void channelCounts(int32_t opcode, void* second)
         counts[0] = 1;
         counts[1] = 1;
         counts[3] = 1;
+        break;
+    case KindSpectral:
+        counts[4] = 1;
+        counts[5] = 1;
+        counts[6] = 1;
+        counts[7] = 1;
         break;
     default:
         break;
@@ -238,6 +246,12 @@ void dispatcher(TrunelPluginInstance* instance, int32_t opcode, void* first, voi
                 std::memset(names + i * kTrunelNameSize, 'C', kTrunelNameSize);
             *n += 100;
         }
+        else if (TEST_PLUGIN_KIND == KindSpectral)
+        {
+            const bool in = opcode == kTrunelInputNames;
+            std::strcpy(names, in ? "F In" : "F Out");
+            std::strcpy(names + kTrunelNameSize, in ? "M In" : "M Out");
+        }
         else if (TEST_PLUGIN_KIND == KindGain)
         {
             std::strcpy(names, opcode == kTrunelInputNames ? "Signal In" : "");
@@ -295,8 +309,8 @@ void dispatcher(TrunelPluginInstance* instance, int32_t opcode, void* first, voi
 }
 
 void process(TrunelPluginInstance* instance, float** audioIn, float** audioOut, TrunelMIDIBlock* midiIn,
-             TrunelMIDIBlock* midiOut, float***, float***, float***, float***, TrunelTime* time,
-             TrunelTime* transport)
+             TrunelMIDIBlock* midiOut, float*** frequencyIn, float*** frequencyOut, float*** magnitudeIn,
+             float*** magnitudeOut, TrunelTime* time, TrunelTime* transport)
 {
     Plugin* plugin = reinterpret_cast<Plugin*>(instance);
     ++record.processCalls;
@@ -353,6 +367,15 @@ void process(TrunelPluginInstance* instance, float** audioIn, float** audioOut, 
         record.sawTime = time ? 1 : 0;
         if (time)
             record.seenTime = *time;
+        break;
+    case KindSpectral:
+        // Frequencies plus 1, magnitudes doubled, frame by frame.
+        for (int32_t f = 0; f < record.dsp.spectralFrames; ++f)
+            for (int32_t b = 0; b < record.dsp.fftBins; ++b)
+            {
+                frequencyOut[0][f][b] = frequencyIn[0][f][b] + 1.0f;
+                magnitudeOut[0][f][b] = magnitudeIn[0][f][b] * 2.0f;
+            }
         break;
     case KindLiar:
         midiOut[0].count = uint32_t(record.liarEvents);

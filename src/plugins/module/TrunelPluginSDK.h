@@ -242,17 +242,21 @@ typedef TrunelPluginInstance* (*NewInstanceFunction)(const char* identifier, Tru
 typedef void (*DeleteInstanceFunction)(TrunelPluginInstance* instance);
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelInfo) == 1536, "info record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelInfo, identifier) == 0, "info identifier");
 TRUNEL_SDK_ASSERT(offsetof(TrunelInfo, displayName) == 512, "info name");
 TRUNEL_SDK_ASSERT(offsetof(TrunelInfo, menuPath) == 1024, "info category");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelPluginInstance) == 24, "instance record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelPluginInstance, user) == 0, "instance user word");
 TRUNEL_SDK_ASSERT(offsetof(TrunelPluginInstance, dispatcher) == 8, "instance dispatcher");
 TRUNEL_SDK_ASSERT(offsetof(TrunelPluginInstance, process) == 16, "instance process");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelPluginHost) == 16, "host record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelPluginHost, callback) == 0, "host callback");
 TRUNEL_SDK_ASSERT(offsetof(TrunelPluginHost, owner) == 8, "host owner");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelDSP) == 88, "DSP record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, sampleRate) == 0, "DSP rate");
 TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, sampleRateInteger) == 8, "DSP rate integer");
 TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, samplePeriod) == 16, "DSP period");
 TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, blockSize) == 24, "DSP block size");
@@ -268,27 +272,35 @@ TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, vectorFlags) == 76, "DSP flags");
 TRUNEL_SDK_ASSERT(offsetof(TrunelDSP, zero) == 80, "DSP zero byte");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelParameterDescriptor) == 1176, "descriptor");
+TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, id) == 0, "descriptor id");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, name) == 4, "descriptor name");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, type) == 132, "descriptor type");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, displayKind) == 136, "descriptor display");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, automatable) == 140, "descriptor automatable");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, saved) == 144, "descriptor saved");
 TRUNEL_SDK_ASSERT(offsetof(TrunelParameterDescriptor, part) == 152, "descriptor part");
+TRUNEL_SDK_ASSERT(sizeof(((TrunelParameterDescriptor*)0)->part) == 1024, "descriptor part size");
+TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, defaultValue) == 0, "number default");
 TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, unit) == 160 - 152, "number unit");
 TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, decimals) == 288 - 152, "number decimals");
 TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, minimum) == 296 - 152, "number minimum");
 TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, maximum) == 304 - 152, "number maximum");
 TRUNEL_SDK_ASSERT(offsetof(TrunelNumberPart, curve) == 312 - 152, "number curve");
+TRUNEL_SDK_ASSERT(offsetof(TrunelSwitchPart, defaultOn) == 0, "switch default");
 TRUNEL_SDK_ASSERT(offsetof(TrunelSwitchPart, strict) == 156 - 152, "switch strict");
+TRUNEL_SDK_ASSERT(offsetof(TrunelChoicePart, defaultIndex) == 0, "choice default");
 TRUNEL_SDK_ASSERT(offsetof(TrunelChoicePart, count) == 156 - 152, "choice count");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelMIDIEvent) == 12, "event");
+TRUNEL_SDK_ASSERT(offsetof(TrunelMIDIEvent, bytes) == 0, "event bytes");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMIDIEvent, frame) == 4, "event frame");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMIDIEvent, value) == 8, "event value");
 TRUNEL_SDK_ASSERT(sizeof(TrunelMIDIBlock) == 6148, "port block");
+TRUNEL_SDK_ASSERT(offsetof(TrunelMIDIBlock, count) == 0, "port block count");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMIDIBlock, events) == 4, "port block events");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelTime) == 88, "time record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelTime, samplePosition) == 0, "time sample position");
 TRUNEL_SDK_ASSERT(offsetof(TrunelTime, sampleRate) == 8, "time rate");
 TRUNEL_SDK_ASSERT(offsetof(TrunelTime, nanoseconds) == 16, "time system time");
 TRUNEL_SDK_ASSERT(offsetof(TrunelTime, quarterNotes) == 24, "time position");
@@ -305,6 +317,7 @@ TRUNEL_SDK_ASSERT(offsetof(TrunelTime, looping) == 81, "time looping");
 TRUNEL_SDK_ASSERT(offsetof(TrunelTime, changed) == 82, "time changed");
 
 TRUNEL_SDK_ASSERT(sizeof(TrunelMedia) == 1424, "media record");
+TRUNEL_SDK_ASSERT(offsetof(TrunelMedia, name) == 0, "media name");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMedia, path) == 128, "media path");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMedia, channels) == 1152, "media channels");
 TRUNEL_SDK_ASSERT(offsetof(TrunelMedia, frames) == 1156, "media frames");

@@ -178,9 +178,12 @@ TEST(TrunelPlugState, ASavedAndReopenedPatchHandsTheSameBytesBack)
     ASSERT_NE(patch.made, nullptr);
     ModuleTestRecord& record = freshRecordAt(patch.library);
     patch.trip.add(patch.made);
+    patch.made->setParameterDouble(patch.made->getParameter(0), 0.5);
     Trunel* reopened = patch.trip.reopen();
     ASSERT_NE(reopened, nullptr);
     EXPECT_NE(dynamic_cast<TrunelPlug*>(reopened), nullptr);
+    // The plug-in's parameters, made at init, take the values kept for them.
+    EXPECT_EQ(reopened->getParameterNumber(0), 0.5);
     EXPECT_NE(patch.trip.savedText().find("pluginDataSize"), std::string::npos);
     EXPECT_EQ(countOf(record, kTrunelSetState), 1u);
     EXPECT_EQ(record.stateInCount, 10);

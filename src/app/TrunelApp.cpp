@@ -30,6 +30,7 @@
 #include "model/MonitorWindowService.h"
 #include "model/ParameterPool.h"
 #include "platform/instance/SingleInstanceLock.h"
+#include "plugins/module/ModulePluginHosting.h"
 #include "serialization/ParserLibrary.h"
 
 #include <wx/datetime.h>
@@ -304,6 +305,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     progressWindows = std::make_unique<WxProgressWindowService>(application.showProgressDialogs);
     setProgressWindowService(progressWindows.get());
     installDeviceModules();
+    installModulePluginHosting();
     factoryEnvironment = std::make_unique<AppFactoryEnvironment>(application);
     setFactoryEnvironment(factoryEnvironment.get());
     Factory::instance();
@@ -455,6 +457,7 @@ void TrunelAppShell::onExit()
     Factory::destroy();
     setFactoryEnvironment(nullptr);
     factoryEnvironment.reset();
+    uninstallModulePluginHosting();
     logInfo("closing NameChangeBroadcaster...");
     NameChangeBroadcaster::destroy();
     logInfo("closing MainDispatchQueue...");

@@ -1,6 +1,7 @@
 #include "factory/PluginFactory.h"
 
 #include "factory/InstanceNaming.h"
+#include "factory/PluginLibraryLister.h"
 #include "factory/PluginModuleMaker.h"
 #include "factory/TrunelPluginInterface.h"
 #include "foundation/FileUtilities.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -68,51 +70,59 @@ void PluginFactory::scanPlugins()
         scanLibrary(path);
 }
 
+namespace
+{
+
+// Writes the scan's log lines for each step of a listing and keeps the types.
+class ScanReport : public PluginListingReport
+{
+public:
+    explicit ScanReport(const std::string& path) : path(path) {}
+
+    void notLoaded(const std::string& reason) override
+    {
+        logErrorLine() << path << " is not a Trunel plugin1! ";
+        logError(reason);
+    }
+    void noEntryPoints(const std::string& reason) override
+    {
+        logErrorLine() << path << " is not a Trunel plugin2! ";
+        logError(reason);
+    }
+    void beforeCount() override { logInfo("before queriying numTrunels"); }
+    void counted(uint32_t count) override { logInfoLine() << count << " trunels"; }
+    void beforeFill(uint32_t index) override { logInfoLine() << "before filling info: " << index; }
+    void filled(uint32_t index, int32_t result, const TrunelInfo& info) override
+    {
+        if (result != 0)
+        {
+            logError("fillTrunelInfo failed");
+            return;
+        }
+        logInfoLine() << "back from filling info: " << index;
+        found.emplace_back(fieldText(info.identifier), fieldText(info.displayName), fieldText(info.menuPath),
+                           std::string(), 0);
+    }
+    void failed(const std::string& how) override
+    {
+        logErrorLine() << path << " is not a Trunel plugin1! " << how;
+        found.clear();
+    }
+
+    const std::string& path;
+    std::vector<TrunelDescription> found;
+};
+
+} // namespace
+
 void PluginFactory::scanLibrary(const std::string& path)
 {
     logInfoLine() << "attempting to load: " << path;
-    platform::SharedLibrary library;
-    if (!library.open(path))
-    {
-        logErrorLine() << path << " is not a Trunel plugin1! ";
-        logError(library.lastError());
-        return;
-    }
-    auto getNumTrunels = reinterpret_cast<GetNumTrunelsFunction>(library.symbol("getNumTrunels"));
-    auto fillTrunelInfo =
-        getNumTrunels ? reinterpret_cast<FillTrunelInfoFunction>(library.symbol("fillTrunelInfo")) : nullptr;
-    if (!getNumTrunels || !fillTrunelInfo)
-    {
-        logErrorLine() << path << " is not a Trunel plugin2! ";
-        logError(library.lastError());
-        return;
-    }
-
-    logInfo("before queriying numTrunels");
-    const uint32_t count = getNumTrunels();
-    logInfoLine() << count << " trunels";
-
-    // One record for the library's calls: only the first byte of each field is
-    // cleared between them.
-    auto info = std::make_unique<TrunelInfo>();
-    std::memset(info.get(), 0, sizeof(TrunelInfo));
-    for (uint32_t index = 0; index < count; ++index)
-    {
-        info->identifier[0] = 0;
-        info->displayName[0] = 0;
-        info->menuPath[0] = 0;
-        logInfoLine() << "before filling info: " << index;
-        if (fillTrunelInfo(index, info.get()) != 0)
-        {
-            logError("fillTrunelInfo failed");
-            continue;
-        }
-        logInfoLine() << "back from filling info: " << index;
-        TrunelDescription description(fieldText(info->identifier), fieldText(info->displayName),
-                                      fieldText(info->menuPath), std::string(), 0);
-        // An equal key keeps the description met first and takes this path.
+    ScanReport report(path);
+    getPluginLibraryLister().list(path, report);
+    // An equal key keeps the description met first and takes this path.
+    for (const TrunelDescription& description : report.found)
         descriptions[description] = path;
-    }
 }
 
 void PluginFactory::getDescriptions(std::vector<TrunelDescription>& list)

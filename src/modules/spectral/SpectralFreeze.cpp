@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/SenderPaths.h"
 #include "model/Parameter.h"
+#include "modules/spectral/GateScan.h"
 
 #include <sys/stat.h>
 
@@ -27,12 +28,6 @@ constexpr int32_t kFileSelector = 7;
 constexpr size_t kLongestLoadPath = InstanceEvent::payloadSize - 1;
 // The longest argument of a module command.
 constexpr size_t kLongestCommandText = InstanceEvent::payloadSize - InstanceEvent::secondTextOffset - 1;
-
-// The gate and trigger test: exactly 1.0, and a NaN counts as 1.0.
-inline bool isOne(float x)
-{
-    return x == 1.0f || x != x;
-}
 
 bool readSwitch(const Parameter* parameter)
 {
@@ -177,11 +172,7 @@ void SpectralFreeze::process()
     const bool previousGate = gate;
     bool triggered = false;
     bool open = true;
-    for (uint32_t i = 0; i < dsp.blockSize; ++i)
-    {
-        triggered |= isOne(triggerIn[i]);
-        open &= isOne(gateIn[i]);
-    }
+    scanGateAndTrigger(gateIn, triggerIn, dsp.blockSize, open, triggered);
     gate = open || forceGate.load(std::memory_order_relaxed);
     if (!gate)
     {

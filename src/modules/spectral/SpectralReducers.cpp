@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
+#include "modules/spectral/GateScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,6 @@ namespace zentor
 
 namespace
 {
-
-// The gate and trigger test: exactly 1.0, and a NaN counts as 1.0.
-inline bool isOne(float x)
-{
-    return x == 1.0f || x != x;
-}
 
 double readNumber(const Trunel& module, int32_t id)
 {
@@ -196,11 +191,7 @@ void SpectralSustain::process()
     const float* triggerIn = getSampleIn(1);
     bool gate = true;
     bool reset = false;
-    for (uint32_t i = 0; i < dsp.blockSize; ++i)
-    {
-        gate &= isOne(gateIn[i]);
-        reset |= isOne(triggerIn[i]);
-    }
+    scanGateAndTrigger(gateIn, triggerIn, dsp.blockSize, gate, reset);
     // Without its memory the module passes its input.
     gate &= memory.data() && memoryFrames == dsp.framesPerBlock && memoryBins == bins;
     const float m = float(magnitudeMultiplier.load(std::memory_order_relaxed));

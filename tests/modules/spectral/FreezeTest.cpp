@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -506,7 +507,7 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
     std::thread processing(
         [&]
         {
-            for (int i = 0; i < 400 && !done.load(); ++i)
+            while (!done.load())
             {
                 bench.runCycles(1);
                 bench.clearOutputs();
@@ -522,11 +523,13 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
     }
     done.store(true);
     processing.join();
+    std::set<float> captures;
     for (const std::string& path : paths)
     {
         const std::vector<uint8_t> bytes = bytesOf(path);
         ASSERT_EQ(bytes.size(), 56u + 2u * 2056u) << path;
         const float id = std::floor(fieldAt<float>(bytes, 56) / 512.0f);
+        captures.insert(id);
         for (uint32_t f = 0; f < 2; ++f)
             for (uint32_t k = 0; k < kBins; ++k)
             {
@@ -536,6 +539,8 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
                 ASSERT_EQ(fieldAt<float>(bytes, at + 4), binOf(block, f, k, 100.0f)) << path << " " << k;
             }
     }
+    // The saves met different captures.
+    EXPECT_GT(captures.size(), 1u);
 }
 
 } // namespace

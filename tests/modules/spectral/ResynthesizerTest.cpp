@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -88,6 +89,26 @@ TEST(SpectralResynthesizer, OnePartialGivesItsToneWithBlocksOfOneHopOrTwo)
     for (size_t s = start + 1; s < start + length; ++s)
         expectedStep = std::max(expectedStep, double(std::fabs(hop[s] - hop[s - 1])));
     EXPECT_LT(largestStep, expectedStep * 1.5);
+}
+
+TEST(SpectralResynthesizer, AMissedBlockResetsUntilTheNextMultipleOfN)
+{
+    ModuleBench bench(44100, 256, 512, 2);
+    auto& module = dynamic_cast<SpectralResynthesizer&>(bench.create("com.zentor.SpectralResynthesizer"));
+    bench.setSpectralInput(ChannelKindMagnitude, 0,
+                           [](uint64_t, uint32_t, float* bins, uint32_t count)
+                           { std::fill_n(bins, count, 0.01f); });
+    bench.runCycles(4);
+    EXPECT_TRUE(module.isStarted());
+    bench.skipCycle();
+    // The tick after the missed block resets; the block at 1280 is not on a multiple of 512.
+    bench.clearOutputs();
+    bench.runCycles(1);
+    EXPECT_FALSE(module.isStarted());
+    const std::vector<float>& silent = bench.output(0);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float x) { return x == 0.0f; }));
+    bench.runCycles(1);
+    EXPECT_TRUE(module.isStarted());
 }
 
 TEST(SpectralResynthesizer, LinkedWaveAndWindowTypesStayInsideTheirTables)

@@ -174,6 +174,11 @@ void SpectralFreeze::process()
     bool open = true;
     scanGateAndTrigger(gateIn, triggerIn, dsp.blockSize, open, triggered);
     gate = open || forceGate.load(std::memory_order_relaxed);
+    // A switch turned off ends the freeze of its kind.
+    const bool keepFrequencies = freezeFrequencies.load(std::memory_order_relaxed);
+    const bool keepMagnitudes = freezeMagnitudes.load(std::memory_order_relaxed);
+    frequenciesFrozen &= keepFrequencies;
+    magnitudesFrozen &= keepMagnitudes;
     if (!gate)
     {
         frequenciesFrozen = false;
@@ -188,8 +193,8 @@ void SpectralFreeze::process()
     float* const* magnitudeIn = getMagnitudeIn(0);
     float* const* frequencyIn = getFrequencyIn(0);
     const bool stored = capturedFrames == frames && capturedBins == bins;
-    const bool takeMagnitudes = stored && triggered && freezeMagnitudes.load(std::memory_order_relaxed);
-    const bool takeFrequencies = stored && triggered && freezeFrequencies.load(std::memory_order_relaxed);
+    const bool takeMagnitudes = stored && triggered && keepMagnitudes;
+    const bool takeFrequencies = stored && triggered && keepFrequencies;
     int32_t slot = published.load(std::memory_order_relaxed);
     if (takeMagnitudes || takeFrequencies)
     {

@@ -163,6 +163,23 @@ TEST(SpectralFreeze, GateAndTriggerCaptureAndReplayTheWholeBlock)
     }
 }
 
+TEST(SpectralFreeze, TurningASwitchOffEndsThatKindsFreezeUntilTheNextCapture)
+{
+    ModuleBench bench(44100, 512, 512, 2);
+    bench.create("com.zentor.SpectralFreeze");
+    bench.setAudioInput(0, 1.0f);
+    bench.setAudioInput(1,
+                        ModuleBench::Signal([](uint64_t frame) { return frame == 4 * 512 ? 1.0f : 0.0f; }));
+    feedNumberedFrames(bench);
+    bench.runCycles(2);
+    bench.setParameter(Freeze::ParameterFreezeMagnitudes, 0.0);
+    bench.runCycles(1);
+    bench.setParameter(Freeze::ParameterFreezeMagnitudes, 1.0);
+    bench.runCycles(3);
+    EXPECT_EQ(sourceBlocks(bench, ChannelKindFrequency, 2, 6), (std::vector<int>{0, 0, 0, 0, 4, 4}));
+    EXPECT_EQ(sourceBlocks(bench, ChannelKindMagnitude, 2, 6), (std::vector<int>{0, 0, 2, 3, 4, 4}));
+}
+
 float capturedMagnitude(uint32_t bin)
 {
     return 0.001f * float(bin % 50) + 0.0005f;

@@ -163,16 +163,16 @@ void SpectralFileLooper::channelConnectionChange(int32_t direction, int32_t inde
 void SpectralFileLooper::tick(uint64_t position, bool)
 {
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
+    // While the idle call holds the player, it is the one that changes it.
+    if (!dsp || playerBusy.exchange(true, std::memory_order_acquire))
         return;
     if (position > lastCycleStamp.load(std::memory_order_relaxed) + dsp->blockSize)
     {
         // The module did not run in the previous cycle.
         if (running)
             clearPosition();
-        return;
     }
-    if (!aligned && position % dsp->fftSize == 0)
+    else if (!aligned && position % dsp->fftSize == 0)
     {
         aligned = true;
         running = true;
@@ -180,6 +180,7 @@ void SpectralFileLooper::tick(uint64_t position, bool)
         frameCounter = 0;
         filePosition = 0;
     }
+    playerBusy.store(false, std::memory_order_release);
 }
 
 void SpectralFileLooper::onIdle()

@@ -9,8 +9,9 @@
 // lookups are the GUI thread's) and hands the file over by one atomic
 // exchange of the pending pointer; process, or idle on the GUI thread when
 // the module has not run for more than a block, takes it by another. The
-// two never apply at once: each takes the player first (an atomic flag)
-// and process plays silence in the rare block the idle holds it.
+// idle never changes the player while tick or process do: each takes the
+// player first (an atomic flag); process plays silence, and tick leaves
+// the alignment, in the rare block the idle holds it.
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"

@@ -41,10 +41,10 @@ SpectralFileLooper::SpectralFileLooper() : clock(*this, ClockRegistration::List:
     fileChoice->setAttribute(ParameterAttributes::isFilename, "1");
     fileChoice->setAttribute(ParameterAttributes::isMediaPoolPVOC, "1");
     fileChoice->addChoices(choices);
-    mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
-        .hidden()
-        .parameter()
-        .setVisible(true);
+    Parameter& shortcut =
+        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).hidden().parameter();
+    shortcut.setVisible(true);
+    shortcut.setSaved(false);
     pool.addUser(this, MediaPool::kPVOC);
 }
 

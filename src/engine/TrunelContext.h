@@ -50,6 +50,9 @@ public:
     // buffer). A DSP settings record's own transform (DSPInfo::ownFFT)
     // goes before it.
     virtual FFTReal* getFFTReal() const { return nullptr; }
+    // The sample position of the next block to run (the cycle stamp of the
+    // block running now, while one runs); 0 where none is kept. GUI thread.
+    virtual uint64_t getSamplePosition() { return 0; }
 
     // Posts a request for the GUI thread (kinds: InstanceEventKind). The
     // record is copied; kind 2 is posted without one.

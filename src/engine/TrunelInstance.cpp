@@ -473,6 +473,11 @@ void TrunelInstance::fireNonGuiIdle()
 
 // --- TrunelContext ---
 
+uint64_t TrunelInstance::getSamplePosition()
+{
+    return Singleton<DeviceManager>::instance().getSamplePosition(this);
+}
+
 void TrunelInstance::addGuiIdleListener(GuiIdleListener* listener)
 {
     if (guiIdleListeners)

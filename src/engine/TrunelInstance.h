@@ -130,6 +130,8 @@ public:
     bool removePreClockListener(ClockListener* listener) override;
     bool removePostClockListener(ClockListener* listener) override;
     SyncSourceManager* getSyncSourceManager() override { return syncSourceManager.get(); }
+    // The device manager's running position of this instance.
+    uint64_t getSamplePosition() override;
     DSPInfo* getDSPInfo() override { return dspInfo.load(std::memory_order_acquire); }
     // Any thread. Kinds 0 and 1 set their flags at once. On the GUI thread
     // the other kinds with a handler run at once; from other threads they

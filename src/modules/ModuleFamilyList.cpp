@@ -27,6 +27,7 @@
 #include "modules/samplers/Samplers.h"
 #include "modules/sequencers/Sequencers.h"
 #include "modules/spectral/Spectral.h"
+#include "modules/spectral/SpectralCaptures.h"
 #include "modules/spectral/SpectralGraphs.h"
 #include "modules/switchers/Switchers.h"
 #include "modules/sync/Sync.h"
@@ -67,6 +68,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSpectralGraphs(binder);
     bindOSCModules(binder);
     bindMIDIFileModules(binder);
+    bindSpectralCaptures(binder);
 }
 
 } // namespace zentor

@@ -259,6 +259,16 @@ TEST_F(Instance, SetOfflineReachesTheDSPSettings)
     EXPECT_EQ(running.getDSPInfo()->offline.load(), 0);
 }
 
+TEST_F(Instance, TheContextTellsTheRunningSamplePosition)
+{
+    TrunelInstance& running = make(44100, 256);
+    TrunelContext& context = running;
+    EXPECT_EQ(context.getSamplePosition(), 0u);
+    devices().beginCycle(&running);
+    devices().runCycle(&running);
+    EXPECT_EQ(context.getSamplePosition(), 256u);
+}
+
 TEST_F(Instance, DestroyingWhilePlayingStopsAndClosesAWindowLeftOpen)
 {
     TrunelInstance& running = make();

@@ -95,6 +95,8 @@ void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
         commandEvents.push_back(*event);
     if (kind == InstanceEventRenameTrunel && event && renames.size() < renames.capacity())
         renames.push_back(*event);
+    if (kind == InstanceEventLoadMediaFile && event && mediaLoads.size() < mediaLoads.capacity())
+        mediaLoads.push_back(*event);
 }
 
 std::vector<InstanceEvent> BenchContext::takeCommandEvents()
@@ -113,6 +115,16 @@ std::vector<std::string> BenchContext::takeRenames()
     for (const InstanceEvent& event : renames)
         texts.emplace_back(event.getText());
     renames.clear();
+    return texts;
+}
+
+std::vector<std::string> BenchContext::takeMediaLoads()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<std::string> texts;
+    for (const InstanceEvent& event : mediaLoads)
+        texts.emplace_back(event.getText());
+    mediaLoads.clear();
     return texts;
 }
 
@@ -269,6 +281,7 @@ ModuleBench::ModuleBench(int sampleRate, int blockSize, int fftSize, unsigned ov
       benchContext(&initialSettings), factory(std::make_unique<BasicTrunelsFactory>())
 {
     buildStartupTables();
+    benchContext.position = &position;
     std::vector<TrunelDescription> descriptions;
     factory->getDescriptions(descriptions);
 }

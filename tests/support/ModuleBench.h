@@ -84,6 +84,7 @@ public:
         eventKinds.reserve(kEventRoom);
         commandEvents.reserve(kCommandRoom);
         renames.reserve(kRenameRoom);
+        mediaLoads.reserve(kRenameRoom);
     }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
@@ -100,6 +101,9 @@ public:
     void pushEvent(int32_t kind, InstanceEvent* event) override;
     // The shared transform, of the FFT size of the settings in use.
     FFTReal* getFFTReal() const override { return fftReal.get(); }
+    // The bench's position: the stamp of the next block.
+    uint64_t getSamplePosition() override { return position ? *position : 0; }
+    const uint64_t* position = nullptr;
     void replaceFFTReal(int fftSize) { fftReal.reset(new FFTReal(fftSize)); }
 
     // The kinds posted since the last call, in order.
@@ -112,6 +116,8 @@ public:
     SyncSourceManager syncSources;
     // The texts of the renames (kind 9) posted since the last call, in order.
     std::vector<std::string> takeRenames();
+    // The paths of the media-pool loads (kind 6) posted since the last call.
+    std::vector<std::string> takeMediaLoads();
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -129,6 +135,7 @@ private:
     static constexpr size_t kCommandRoom = 1024;
     std::vector<InstanceEvent> commandEvents;
     std::vector<InstanceEvent> renames;
+    std::vector<InstanceEvent> mediaLoads;
 };
 
 // A sync source whose record a test sets per block.

@@ -1,2 +1,4 @@
 # Modules are made under an empty settings store of the program's own.
 target_sources(${TRUNEL_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/environment/EmptySettingsEnvironment.cpp)
+# The freeze's file name goes through the OSC layer's parameter methods.
+target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE trunel_osc)

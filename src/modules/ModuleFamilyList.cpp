@@ -6,6 +6,7 @@
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/audiofile/AudioBuffers.h"
 #include "modules/audiofile/AudioFilePlayers.h"
+#include "modules/audiofile/AudioFileRecorders.h"
 #include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
@@ -67,6 +68,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindSpectralGraphs(binder);
     bindOSCModules(binder);
     bindMIDIFileModules(binder);
+    bindAudioFileRecorders(binder);
 }
 
 } // namespace zentor

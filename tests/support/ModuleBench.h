@@ -84,6 +84,7 @@ public:
         eventKinds.reserve(kEventRoom);
         commandEvents.reserve(kCommandRoom);
         renames.reserve(kRenameRoom);
+        errors.reserve(kErrorRoom);
     }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
@@ -112,6 +113,8 @@ public:
     SyncSourceManager syncSources;
     // The texts of the renames (kind 9) posted since the last call, in order.
     std::vector<std::string> takeRenames();
+    // The texts of the error boxes (kind 5) posted since the last call.
+    std::vector<std::string> takeErrors();
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -129,6 +132,8 @@ private:
     static constexpr size_t kCommandRoom = 1024;
     std::vector<InstanceEvent> commandEvents;
     std::vector<InstanceEvent> renames;
+    static constexpr size_t kErrorRoom = 256;
+    std::vector<InstanceEvent> errors;
 };
 
 // A sync source whose record a test sets per block.

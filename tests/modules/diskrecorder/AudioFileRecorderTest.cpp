@@ -168,6 +168,35 @@ TEST(AudioFileOutput, FilesAreNamedAndWrittenInTheirContainers)
         }
 }
 
+TEST(AudioFileOutput, TheWavHeaderFollowsTheWavexSetting)
+{
+    TempFolder folder;
+    const struct
+    {
+        int32_t mode;
+        double bitChoice;
+        int channels;
+        bool extensible;
+    } cases[] = {
+        {0, 1.0, 4, false}, {1, 0.0, 2, false}, {1, 1.0, 2, true},
+        {1, 0.0, 3, true},  {2, 0.0, 1, true},  {1, 2.0, 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.channels));
+        Prefs::writeInt("DiskIO.wavex", c.mode);
+        Recorder recorder(c.channels);
+        recorder.bench.setParameter(AFO::ParameterBitDepth, c.bitChoice);
+        const std::string path = folder.path() + "/header" + std::to_string(&c - cases) + ".wav";
+        recorder.choose(path);
+        recorder.record(4);
+        EXPECT_EQ(readBack(path).format & SF_FORMAT_TYPEMASK, c.extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV);
+        const std::string info = runCommand("sndfile-info '" + path + "'");
+        EXPECT_EQ(info.find("WAVE_FORMAT_EXTENSIBLE") != std::string::npos, c.extensible) << info;
+    }
+    Prefs::writeInt("DiskIO.wavex", 1);
+}
+
 TEST(AudioFileOutput, TakesAppendingAndNeverAppend)
 {
     TempFolder folder;

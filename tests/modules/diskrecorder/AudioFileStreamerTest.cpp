@@ -117,6 +117,48 @@ TEST(AudioFileStreamer, RatesGiveTheirRatiosAndTheWarningOnce)
     }
 }
 
+TEST(AudioFileStreamer, SoxMadeFilesPlayTheirSamples)
+{
+    TempFolder folder;
+    const std::string stereo = folder.path() + "/stereo16.wav";
+    const std::string six = folder.path() + "/six.wav";
+    ASSERT_EQ(
+        runCommand("sox -n -r 48000 -c 2 -b 16 " + stereo + " synth 0.5 sine 440 sine 660 vol 0.5 2>&1"), "");
+    ASSERT_EQ(runCommand("sox -n -r 22050 -c 6 -e floating-point -b 32 " + six + " synth 0.5 sine 300 2>&1"),
+              "");
+    const struct
+    {
+        std::string path;
+        int engineRate;
+        int outputs;
+        float ratio;
+    } cases[] = {
+        {stereo, 48000, 2, 1.0f},
+        {six, 22050, 6, 1.0f},
+        {six, 44100, 6, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path + " at " + std::to_string(c.engineRate));
+        const Frames file = readBack(c.path);
+        Player player(c.outputs, c.engineRate);
+        player.open(c.path);
+        player.bench.setParameter(AFS::ParameterPlay, 1.0);
+        player.bench.run(100);
+        EXPECT_FLOAT_EQ(player.module->getSpeedRatio(), c.ratio);
+        for (int ch = 0; ch < c.outputs; ++ch)
+            for (size_t f = 1; f < 6000; ++f)
+            {
+                const double at = double(f) * double(c.ratio);
+                if (at != std::floor(at))
+                    continue;
+                ASSERT_EQ(player.bench.output(ch)[f],
+                          file.samples[size_t(at) * size_t(file.channels) + size_t(ch)])
+                    << ch << " " << f;
+            }
+    }
+}
+
 TEST(AudioFileStreamer, SpeedHasItsFloorAndIgnoresNonNumbers)
 {
     Player player(1);

@@ -37,9 +37,11 @@ void copyShort(const void* source, double offset, float* output, int32_t count)
         output[k] = float(from[k]) * kShortScale;
 }
 
+// x is at least 1 (a frame of history before it): truncation is the floor,
+// without the library call per sample.
 template <class Sample> inline float hermite(const Sample* source, double x)
 {
-    const auto i = int64_t(std::floor(x));
+    const auto i = int64_t(x);
     const float t = float(x - double(i));
     const float a = float(source[i - 1]);
     const float b = float(source[i]);

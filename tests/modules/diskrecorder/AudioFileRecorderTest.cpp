@@ -401,6 +401,9 @@ TEST(AudioFileOutput, TheIdleCallShowsElapsedTimeAndSize)
 
 TEST(AudioFileOutput, AFullDiskEndsTheRecordingWithAReadableFile)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in the child of a process that has threads";
+#endif
     TempFolder folder;
     const std::string path = folder.path() + "/full.wav";
     runInChildWithFileSizeLimit(

@@ -271,12 +271,15 @@ TEST(AudioFileStreamer, FileChannelsFeedTheFirstOutputsAndTheRestAreSilent)
     // Beyond 32 channels the first 32 play.
     LogCapture log;
     Player wide(32);
-    wide.open(writeRamp(folder, "wide.wav", 34, 44100, 2000));
+    const std::string widePath = writeRamp(folder, "wide.wav", 34, 44100, 2000);
+    wide.open(widePath);
     EXPECT_EQ(countContaining(log, "the first 32 play"), 1u);
     wide.bench.setParameter(AFS::ParameterPlay, 1.0);
     wide.bench.run(2);
     for (int ch = 0; ch < 32; ++ch)
         ASSERT_EQ(wide.bench.output(ch)[100], rampAt(ch, 100)) << ch;
+    wide.module->openFile("");
+    waitUntilReleased(widePath);
 }
 
 TEST(AudioFileStreamer, OnlyRegularFilesOpenAndErrorsClearTheFile)
@@ -340,6 +343,8 @@ TEST(AudioFileStreamer, FilesChangedOnDiskWhilePlaying)
         // The block after the end, in which "Play" went off.
         for (size_t f = out.size() - 64; f < out.size(); ++f)
             ASSERT_EQ(out[f], 0.0f);
+        player.module->openFile("");
+        waitUntilReleased(truncated);
     }
 
     // Removed: the open file plays on, reopening fails.
@@ -478,6 +483,7 @@ TEST(AudioFileStreamer, OSCFileMethodIsConfinedToTheMediaFolder)
     EXPECT_EQ(help, "Set the audio file to play (use no parameter to clear the file):\n[string]");
     EXPECT_TRUE(player.module->getOSCMethodDescription("audiofile_seek", help));
     EXPECT_EQ(help, "Seek to a specific frame in the audio file:\n[int]");
+    waitUntilReleased(inside);
 }
 
 } // namespace

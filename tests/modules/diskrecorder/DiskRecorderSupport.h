@@ -73,6 +73,21 @@ inline bool waitUntilClosed(const std::string& path)
     return false;
 }
 
+// Until the streaming thread has closed the file, so that no line of its
+// close reaches a log capture that is going. The file leaves its open list
+// in its destructor, after those lines.
+inline void waitUntilReleased(const std::string& path)
+{
+    Streamer& streamer = Streamer::instance();
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (streamer.waitingRequests() == 0 && !streamer.isFileOpenedInRead(path) &&
+            !streamer.isFileOpenedInWrite(path))
+            return;
+        sleepMs(1);
+    }
+}
+
 // The logged messages that hold the text.
 inline size_t countContaining(const LogCapture& log, const std::string& text)
 {

@@ -1,7 +1,7 @@
 // The streaming player and the disk recorder against the same patch reading
 // and writing memory, in the same run.
 //
-// 64 players of 48 kHz stereo 16-bit files (half at ratio 1, half at
+// 64 players of 48 kHz stereo 16-bit files, one each (half at ratio 1, half at
 // 1.0884354) feed 8 eight-channel 16-bit recorders, at 48000 Hz in blocks
 // of 64, the streaming thread reading and writing, each block timed alone
 // and paced like an audio callback. The reference is the same patch of
@@ -47,8 +47,10 @@ constexpr int kRate = 48000;
 constexpr int kBlock = 64;
 constexpr int kBlocks = 10000;
 constexpr int kStretch = 100;
-constexpr int kFiles = 8;
-constexpr int kFileFrames = 10 * kRate;
+// A file of its own for each player, 5 s long: the files together exceed
+// the processor's caches, as a patch's files do.
+constexpr int kFiles = kPlayers;
+constexpr int kFileFrames = 5 * kRate;
 constexpr double kFasterSpeed = 1.0884354;
 
 std::vector<int16_t> stereoTone(int file)

@@ -393,13 +393,18 @@ std::string AudioFileOutput::formatSize(double megabytes)
     return text;
 }
 
+std::string AudioFileOutput::baseNameOf(const std::string& text)
+{
+    return makeFileName(text, false, 0, std::nullopt, false, false, "").base;
+}
+
 // --- File choice ---
 
 void AudioFileOutput::setFilename()
 {
     Parameter* file = getParameter(ParameterFile);
     const std::string text = file->getTextValue();
-    if (text.empty() || text == reservedPath || text == lastBaseName)
+    if (text.empty() || text == reservedPath || baseNameOf(text) == lastBaseName)
         return;
     Streamer& streamer = Streamer::instance();
     if (!reservedPath.empty() && streamer.isFileOpenedInWrite(reservedPath))
@@ -475,7 +480,8 @@ void AudioFileOutput::startRecording()
         setParameterBool(recordSwitch, false);
         return;
     }
-    const bool sameFile = !lastBaseName.empty() && lastBaseName == text;
+    // A text without extension names the same file as its base name does.
+    const bool sameFile = !lastBaseName.empty() && lastBaseName == baseNameOf(text);
     if (sameFile && takeMode)
         ++takeNumber;
     bool append = sameFile && !takeMode && !neverAppend && !stamped;
@@ -507,7 +513,7 @@ void AudioFileOutput::startRecording()
                 {
                     renamed.name = unusedStampedName(renamed.name, stamp);
                     // The next start still compares with the text, so it never rewrites the old file.
-                    renamed.base = text;
+                    renamed.base = baseNameOf(text);
                 }
                 break;
             }

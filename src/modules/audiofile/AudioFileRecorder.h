@@ -91,6 +91,8 @@ public:
     static FileName makeFileName(const std::string& text, bool takeMode, int32_t takeNumber,
                                  std::optional<int32_t> index, bool check, bool neverOverwrite,
                                  const std::string& stamp);
+    // The base name of the text: its stem, "." and its extension ("wav" when it has none).
+    static std::string baseNameOf(const std::string& text);
     // "%H:%M:%S" with hours beyond 24.
     static std::string formatElapsed(int64_t seconds);
     // Empty up to 0.001 MB, else "%f MB".

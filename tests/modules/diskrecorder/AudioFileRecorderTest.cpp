@@ -223,6 +223,17 @@ TEST(AudioFileOutput, TakesAppendingAndNeverAppend)
     EXPECT_EQ(appending.record(5), std::vector<std::string>{text});
     EXPECT_EQ(framesOf(text), 1280u);
 
+    // A text without extension is the same file as its ".wav" name.
+    Recorder bare(1);
+    bare.bench.setParameter(AFO::ParameterTakeMode, 1.0);
+    bare.choose(folder.path() + "/bare");
+    EXPECT_EQ(bare.record(2), std::vector<std::string>{folder.path() + "/bare_0001.wav"});
+    EXPECT_EQ(bare.record(2), std::vector<std::string>{folder.path() + "/bare_0002.wav"});
+    bare.bench.setParameter(AFO::ParameterTakeMode, 0.0);
+    bare.record(2);
+    EXPECT_EQ(bare.record(3), std::vector<std::string>{folder.path() + "/bare.wav"});
+    EXPECT_EQ(framesOf(folder.path() + "/bare.wav"), 320u);
+
     // "Never append to files" rewrites; with never overwrite a stamped name.
     appending.bench.setParameter(AFO::ParameterNeverAppend, 1.0);
     EXPECT_EQ(appending.record(3), std::vector<std::string>{text});

@@ -404,6 +404,7 @@ void AudioFileOutput::setFilename()
 {
     Parameter* file = getParameter(ParameterFile);
     const std::string text = file->getTextValue();
+    ScopedLock hold(recorderLock);
     if (text.empty() || text == reservedPath || baseNameOf(text) == lastBaseName)
         return;
     Streamer& streamer = Streamer::instance();

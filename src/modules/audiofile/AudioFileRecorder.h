@@ -142,14 +142,16 @@ private:
     std::atomic<bool> recording{false};
     std::atomic<bool> multipleFiles{false};
     std::atomic<int32_t> channelsPerFile{1};
+    // Under the lock.
     std::string reservedPath;
     std::string lastBaseName;
-    bool takeMode = false;
-    int32_t takeNumber = 1;
-    int64_t lastShownSeconds = -1;
-    bool neverOverwrite = false;
-    bool stamped = false;
-    bool neverAppend = false;
+    // Set on the thread that changes a parameter, read under the lock.
+    std::atomic<bool> takeMode{false};
+    std::atomic<int32_t> takeNumber{1};
+    std::atomic<bool> neverOverwrite{false};
+    std::atomic<bool> stamped{false};
+    std::atomic<bool> neverAppend{false};
+    std::atomic<int64_t> lastShownSeconds{-1};
     bool listening = false;
 };
 

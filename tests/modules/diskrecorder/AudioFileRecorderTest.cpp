@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -388,8 +389,16 @@ TEST(AudioFileOutput, TheIdleCallShowsElapsedTimeAndSize)
     recorder.choose(folder.path() + "/shown.wav");
     Parameter* elapsed = recorder.module->getParameter(AFO::ParameterElapsedTime);
     Parameter* size = recorder.module->getParameter(AFO::ParameterSizeOnDisk);
+    auto redraws = [&]
+    {
+        const std::vector<int32_t> kinds = recorder.bench.context().takeEventKinds();
+        return std::count(kinds.begin(), kinds.end(), int32_t(InstanceEventRedrawCanvas));
+    };
+    redraws();
     recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
     EXPECT_TRUE(recorder.module->isRecording());
+    // The canvas marks the box at once.
+    EXPECT_EQ(redraws(), 1);
     recorder.bench.runCycles(4);
     recorder.bench.idle();
     EXPECT_EQ(elapsed->getTextValue(), "00:00:00");
@@ -408,6 +417,7 @@ TEST(AudioFileOutput, TheIdleCallShowsElapsedTimeAndSize)
     EXPECT_TRUE(std::regex_match(size->getTextValue(), std::regex("0\\.\\d{6} MB"))) << size->getTextValue();
     recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
     EXPECT_FALSE(recorder.module->isRecording());
+    EXPECT_EQ(redraws(), 1);
 }
 
 TEST(AudioFileOutput, AFullDiskEndsTheRecordingWithAReadableFile)

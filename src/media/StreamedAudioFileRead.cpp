@@ -37,9 +37,11 @@ void copyShort(const void* source, double offset, float* output, int32_t count)
         output[k] = float(from[k]) * kShortScale;
 }
 
+// x is at least 1 (a frame of history before it): truncation is the floor,
+// without the library call per sample.
 template <class Sample> inline float hermite(const Sample* source, double x)
 {
-    const auto i = int64_t(std::floor(x));
+    const auto i = int64_t(x);
     const float t = float(x - double(i));
     const float a = float(source[i - 1]);
     const float b = float(source[i]);
@@ -281,11 +283,10 @@ void StreamedAudioFileRead::returnBuffer(const StreamBuffer* buffer, bool now)
 
 void StreamedAudioFileRead::copyHistoryFromPrevious(StreamBuffer* buffer)
 {
-    // Under the slot lock. Slot 0's history is the file's end, for loops.
+    // Under the slot lock. Slot 0's history is the file's end, for loops;
+    // a file of one buffer is its own end.
     const int32_t previous = buffer->slot == 0 ? slotCount - 1 : buffer->slot - 1;
-    if (previous == buffer->slot)
-        return;
-    const StreamBuffer* from = slots[size_t(previous)].buffer;
+    const StreamBuffer* from = previous == buffer->slot ? buffer : slots[size_t(previous)].buffer;
     if (!from)
         return;
     for (int32_t c = 0; c < info.channels; ++c)
@@ -293,7 +294,7 @@ void StreamedAudioFileRead::copyHistoryFromPrevious(StreamBuffer* buffer)
         const char* source =
             static_cast<const char*>(from->region(c)) + size_t(from->validFrames) * bytesPerSample;
         char* target = const_cast<char*>(static_cast<const char*>(buffer->region(c)));
-        std::memcpy(target, source, size_t(guard) * size_t(bytesPerSample));
+        std::memmove(target, source, size_t(guard) * size_t(bytesPerSample));
     }
 }
 

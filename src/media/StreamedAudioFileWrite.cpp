@@ -27,7 +27,12 @@ IORequest* makeWriteRequest(int32_t samples)
     if (!request->data)
         logError("major error getWriteRequest #1");
     else
+    {
+        // Touched here, so that the processing thread's first copy into
+        // the request takes no page faults.
+        std::memset(request->data, 0, bytes);
         request->capacity = int32_t(bytes);
+    }
     request->kind = IO_WRITE;
     return request;
 }

@@ -6,6 +6,7 @@
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/audiofile/AudioBuffers.h"
 #include "modules/audiofile/AudioFilePlayers.h"
+#include "modules/audiofile/AudioFileRecorders.h"
 #include "modules/control/Control.h"
 #include "modules/delays/Delays.h"
 #include "modules/envelopes/Envelopes.h"
@@ -69,6 +70,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindOSCModules(binder);
     bindMIDIFileModules(binder);
     bindSpectralCaptures(binder);
+    bindAudioFileRecorders(binder);
 }
 
 } // namespace zentor

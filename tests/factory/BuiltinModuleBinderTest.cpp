@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace zentor
@@ -266,12 +267,13 @@ TEST(BuiltinModuleBinder, EveryModuleMadeHasItsRowsIdentifierWhateverItsClassSet
     }
 }
 
-// A class of the registry, made with an int alone, that the program binds
-// to none of its families: the part of the good family the program leaves
-// out. Empty once the program binds every such class.
-const std::string& unboundIntClass()
+// A class of the registry, made with an int alone or with no argument, that
+// the program binds to none of its families, and whether it takes the int:
+// the part of the good family the program leaves out. Empty once the
+// program binds every such class.
+const std::pair<std::string, bool>& unboundClassAndShape()
 {
-    static const std::string name = []
+    static const std::pair<std::string, bool> found = []
     {
         Binder program;
         bindBuiltinModuleFamilies(program);
@@ -279,14 +281,23 @@ const std::string& unboundIntClass()
         for (const BuiltinModuleRow& row : builtinModuleRows())
         {
             const std::string moduleClass(row.moduleClass);
-            Binder trial;
-            if (!program.isBound(moduleClass) &&
-                trial.bind<FamilyFilePlayer, Binder::Arguments<int>>(moduleClass))
-                return moduleClass;
+            if (program.isBound(moduleClass))
+                continue;
+            Binder withInt;
+            if (withInt.bind<FamilyFilePlayer, Binder::Arguments<int>>(moduleClass))
+                return std::make_pair(moduleClass, true);
+            Binder plain;
+            if (plain.bind<FamilyFilePlayer, Binder::Arguments<>>(moduleClass))
+                return std::make_pair(moduleClass, false);
         }
-        return std::string();
+        return std::make_pair(std::string(), false);
     }();
-    return name;
+    return found;
+}
+
+const std::string& unboundClass()
+{
+    return unboundClassAndShape().first;
 }
 
 // The first row of a class.
@@ -300,7 +311,10 @@ std::string firstRowOf(const std::string& moduleClass)
 
 void bindGoodFamily(Binder& binder)
 {
-    binder.bind<FamilyFilePlayer, Binder::Arguments<int>>(unboundIntClass());
+    if (unboundClassAndShape().second)
+        binder.bind<FamilyFilePlayer, Binder::Arguments<int>>(unboundClass());
+    else
+        binder.bind<FamilyFilePlayer, Binder::Arguments<>>(unboundClass());
     binder.bind<FamilyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
                 Binder::Arguments<unsigned int, bool>>("AudioDummy");
 }
@@ -322,9 +336,9 @@ std::size_t rowsOfClasses(const std::set<std::string>& classes)
 
 TEST(BuiltinFamilyCheck, PassesAFamilyWhoseRowsMakeTheirOwnTypes)
 {
-    ASSERT_FALSE(unboundIntClass().empty());
+    ASSERT_FALSE(unboundClass().empty());
     EXPECT_EQ(test::expectBoundRowsCreateTheirTypes(bindGoodFamily),
-              rowsOfClasses({unboundIntClass(), "AudioDummy"}));
+              rowsOfClasses({unboundClass(), "AudioDummy"}));
 }
 
 // The messages of the failures a check reports.
@@ -372,9 +386,9 @@ TEST(BuiltinFamilyCheck, FailsAFamilyThatIsRefusedOrBindsNothing)
 // binds to another class, fails (the families' own tests are the passes).
 TEST(BuiltinFamilyCheck, FailsAFamilyThatTheProgramDoesNotBind)
 {
-    ASSERT_FALSE(unboundIntClass().empty());
+    ASSERT_FALSE(unboundClass().empty());
     const std::vector<std::string> left = programFailures(bindGoodFamily);
-    EXPECT_TRUE(anyContains(left, firstRowOf(unboundIntClass()))) << ::testing::PrintToString(left);
+    EXPECT_TRUE(anyContains(left, firstRowOf(unboundClass()))) << ::testing::PrintToString(left);
     EXPECT_TRUE(anyContains(left, "not listed"));
     EXPECT_TRUE(anyContains(left, "row com.zentor.Dummy_8 (AudioDummy)"));
     EXPECT_TRUE(anyContains(left, "made a "));

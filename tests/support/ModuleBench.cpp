@@ -97,6 +97,18 @@ void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
         renames.push_back(*event);
     if (kind == InstanceEventLoadMediaFile && event && mediaLoads.size() < mediaLoads.capacity())
         mediaLoads.push_back(*event);
+    if (kind == InstanceEventShowError && event && errors.size() < errors.capacity())
+        errors.push_back(*event);
+}
+
+std::vector<std::string> BenchContext::takeErrors()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    std::vector<std::string> texts;
+    for (const InstanceEvent& event : errors)
+        texts.emplace_back(event.getText());
+    errors.clear();
+    return texts;
 }
 
 std::vector<InstanceEvent> BenchContext::takeCommandEvents()

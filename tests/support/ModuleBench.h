@@ -85,6 +85,7 @@ public:
         commandEvents.reserve(kCommandRoom);
         renames.reserve(kRenameRoom);
         mediaLoads.reserve(kRenameRoom);
+        errors.reserve(kErrorRoom);
     }
 
     void addGuiIdleListener(GuiIdleListener* listener) override;
@@ -118,6 +119,8 @@ public:
     std::vector<std::string> takeRenames();
     // The paths of the media-pool loads (kind 6) posted since the last call.
     std::vector<std::string> takeMediaLoads();
+    // The texts of the error boxes (kind 5) posted since the last call.
+    std::vector<std::string> takeErrors();
 
     std::vector<GuiIdleListener*> guiIdleListeners;
     std::vector<NonGuiIdleListener*> idleListeners;
@@ -136,6 +139,8 @@ private:
     std::vector<InstanceEvent> commandEvents;
     std::vector<InstanceEvent> renames;
     std::vector<InstanceEvent> mediaLoads;
+    static constexpr size_t kErrorRoom = 256;
+    std::vector<InstanceEvent> errors;
 };
 
 // A sync source whose record a test sets per block.

@@ -107,7 +107,9 @@ private:
     bool push(Ring& ring, const EchoEvent& event);
     bool pop(Ring& ring, EchoEvent& event);
     EchoEvent* takeRecord();
+    void freeRecord(EchoEvent* record);
     EchoPattern* takePattern();
+    void releasePattern(EchoPattern* pattern);
     EchoVoice* takeVoice();
     void freePattern(EchoVoice& voice);
     void freeVoice(EchoVoice& voice);
@@ -138,9 +140,9 @@ private:
     double swing = 0.0;
     bool mono = true;
     bool justSwitched = false;
-    uint32_t recordCursor = 0;
-    uint32_t patternCursor = 0;
-    uint32_t voiceCursor = 0;
+    int32_t freeRecordCount = 0;
+    int32_t freePatternCount = 0;
+    int32_t freeVoiceCount = 0;
     EchoEvent monoRecord;
     uint64_t unechoed = 0;
     uint64_t dropped = 0;
@@ -152,6 +154,9 @@ private:
         int32_t note;
         float extra;
     };
+    uint8_t freeVoices[kVoices];
+    uint8_t freePatterns[kPatterns];
+    uint16_t freeRecords[kEventRecords];
     EchoVoice voices[kVoices];
     EchoEvent records[kEventRecords];
     EchoPattern patterns[kPatterns];

@@ -12,9 +12,10 @@
 // at the frames the modules write theirs; the run stops with an error when
 // the two do not write as many events. The same run pulls 1000 modules that
 // do nothing, made in turn with the modules (as spread in memory) and cabled
-// the same way: the pull path's own cost. Counters
-// (medians): "ns_per_block" (per module), "loop_ns_per_block",
-// "ratio_to_loop", "pull_only_ns_per_block" and "pull_only_ratio_to_loop".
+// the same way: the pull path's own cost. Counters (medians):
+// "ns_per_block" (per module), "loop_ns_per_block", "ratio_to_loop",
+// "pull_only_ns_per_block" and "pull_only_ratio_to_loop"; beside them
+// "events_per_block", the events a module writes in a block on average.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"

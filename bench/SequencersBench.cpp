@@ -4,23 +4,35 @@
 // thousandArpeggiators: 1000 arpeggiators ("Duration" 1/32: at 120 bpm and
 // 48000 Hz a note of 2700 frames and a gap of 300) each holding a 4-note
 // chord, pulled through their MIDI output in blocks of 64 and 256 frames.
-// thousandEchoes: 1000 MIDI echoes fed a note of 1000 frames every beat
-// (each note echoes three times, one echo a beat). The plain loops count down
-// the same step lengths over 1000 states and write the same events. Counters
-// (medians): "ns_per_block" (per module), "loop_ns_per_block" and
-// "ratio_to_loop".
+// thousandEchoes: 1000 MIDI echoes ("Duration" 1/16: 6000 frames) fed a note
+// of 1024 frames every 24576; each note echoes three times (velocities 89, 51
+// and 13), 6000 frames apart. Each block is pulled as a device's cycle pulls
+// it when no DSP worker runs. The plain loops count down the same step
+// lengths over 1000 states and write one event a step to each state's list,
+// at the frames the modules write theirs; the run stops with an error when
+// the two do not write as many events. The same run pulls 1000 modules that
+// do nothing, made in turn with the modules (as spread in memory) and cabled
+// the same way: the pull path's own cost. Counters (medians):
+// "ns_per_block" (per module), "loop_ns_per_block", "ratio_to_loop",
+// "pull_only_ns_per_block" and "pull_only_ratio_to_loop"; beside them
+// "events_per_block", the events a module writes in a block on average.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/ParallelRunner.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "modules/sequencers/TrunelArpeggiator.h"
+#include "modules/sequencers/TrunelMIDIEcho.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,10 +44,13 @@ using namespace zentor;
 constexpr int kModules = 1000;
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
-constexpr uint64_t kBeat = 24000;
+// A played note of 1024 frames every 24576: both start on a block of 64 or
+// 256 frames.
+constexpr uint64_t kNotePeriod = 24576;
+constexpr uint64_t kNoteLength = 1024;
 
-// The chord once at the start (arpeggiators), or a note of 1000 frames every
-// beat (echoes), on MIDI output 0.
+// The chord once at the start (arpeggiators), or the played note (echoes),
+// on MIDI output 0.
 class NoteSource : public Trunel
 {
 public:
@@ -56,10 +71,10 @@ public:
         else
             for (uint32_t n = 0; n < frames; ++n)
             {
-                const uint64_t at = (frame + n) % kBeat;
+                const uint64_t at = (frame + n) % kNotePeriod;
                 if (at == 0)
                     out.push_back(makeMIDIEvent(0x90, 60, 127, int32_t(n)));
-                else if (at == 1000)
+                else if (at == kNoteLength)
                     out.push_back(makeMIDIEvent(0x80, 60, 0, int32_t(n)));
             }
         frame += frames;
@@ -70,8 +85,20 @@ private:
     uint64_t frame = 0;
 };
 
-// Countdowns over 1000 states: each step writes an event and takes the next
-// of `lengths` in turn.
+// Does nothing with the events its MIDI input gathers.
+class DoNothing : public Trunel
+{
+public:
+    DoNothing()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
+    void process() override {}
+};
+
+// Countdowns over 1000 states: a step writes an event to the state's list
+// and waits the next of `lengths` in turn.
 class PlainStepLoop
 {
 public:
@@ -83,8 +110,10 @@ public:
             state.out.reserve(1024);
     }
 
-    void runBlock()
+    // Events written.
+    size_t runBlock()
     {
+        size_t events = 0;
         for (State& state : states)
         {
             state.out.clear();
@@ -94,12 +123,14 @@ public:
                 state.out.push_back(makeMIDIEvent(0x90, uint8_t(60 + state.step), 100,
                                                   int32_t(blockSize - remaining + state.countdown)));
                 remaining -= state.countdown;
-                state.step = (state.step + 1) % int(lengths.size());
                 state.countdown = lengths[size_t(state.step)];
+                state.step = (state.step + 1) % int(lengths.size());
             }
             state.countdown -= remaining;
+            events += state.out.size();
             benchmark::DoNotOptimize(state.out.data());
         }
+        return events;
     }
 
 private:
@@ -121,63 +152,120 @@ void setNumber(Trunel& module, int32_t id, double value)
     module.fireParameterUpdate(parameter, true);
 }
 
-void pullMIDI(const std::vector<std::unique_ptr<Trunel>>& modules, MIDIEventBuffer& sink, int blocks,
-              int blockSize, CycleStamp& stamp)
+// Pulls MIDI output 0 of every module, block by block, as the only puller
+// of each block's stamp; the events handed over.
+size_t pullMIDI(const std::vector<std::unique_ptr<Trunel>>& modules, MIDIEventBuffer& sink, int blocks,
+                int blockSize, CycleStamp& stamp)
 {
+    size_t events = 0;
     for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+    {
+        Trunel::setOnlyPullerFor(stamp);
         for (const auto& module : modules)
         {
             sink.clear();
             module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr, &sink,
                                 nullptr, nullptr);
+            events += sink.size();
             benchmark::DoNotOptimize(sink.data());
         }
+    }
+    Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
+    return events;
 }
 
-void timeFamily(benchmark::State& state, const char* type, bool chord, std::vector<double> lengths)
+double secondsOf(const std::function<void()>& work)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t durationParameter,
+                double durationChoice, std::vector<double> lengths)
 {
     const int blockSize = int(state.range(0));
     bench::FamilyRig<> rig(kSampleRate, blockSize);
     auto& [quiet, dsp, context, factory, descriptions] = rig;
-    NoteSource source(chord);
+    // Each set its own source, so that each sees every block of its events.
+    NoteSource source(chord), idleSource(chord);
     source.init(&context, &dsp);
-    std::vector<std::unique_ptr<Trunel>> modules;
+    idleSource.init(&context, &dsp);
+    std::vector<std::unique_ptr<Trunel>> modules, idle;
     for (int m = 0; m < kModules; ++m)
     {
         std::unique_ptr<Trunel> module(factory.createTrunel(&context, type));
         module->init(&context, &dsp);
         module->start();
-        if (chord)
-            setNumber(*module, TrunelArpeggiator::ParameterDuration, 3.0); // 1/32
+        setNumber(*module, durationParameter, durationChoice);
         bench::link(source, 0, *module, 0);
         modules.push_back(std::move(module));
+
+        auto nothing = std::make_unique<DoNothing>();
+        nothing->init(&context, &dsp);
+        bench::link(idleSource, 0, *nothing, 0);
+        idle.push_back(std::move(nothing));
     }
     MIDIEventBuffer sink;
     sink.reserve(1024);
     PlainStepLoop loop(blockSize, std::move(lengths));
     CycleStamp stamp = 0;
-    bench::StretchTimes times;
+    CycleStamp idleStamp = 0;
+    size_t moduleEvents = 0;
+    size_t loopEvents = 0;
+    std::vector<double> moduleTimes, idleTimes, loopTimes, ratios, idleRatios;
     for (auto _ : state)
-        times.measure([&] { pullMIDI(modules, sink, kBlocksPerStretch, blockSize, stamp); },
-                      [&]
-                      {
-                          for (int block = 0; block < kBlocksPerStretch; ++block)
-                              loop.runBlock();
-                      });
+    {
+        const double moduleTime =
+            secondsOf([&] { moduleEvents += pullMIDI(modules, sink, kBlocksPerStretch, blockSize, stamp); });
+        const double idleTime =
+            secondsOf([&] { pullMIDI(idle, sink, kBlocksPerStretch, blockSize, idleStamp); });
+        const double loopTime = secondsOf(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    loopEvents += loop.runBlock();
+            });
+        moduleTimes.push_back(moduleTime);
+        idleTimes.push_back(idleTime);
+        loopTimes.push_back(loopTime);
+        ratios.push_back(moduleTime / loopTime);
+        idleRatios.push_back(idleTime / loopTime);
+    }
+    if (moduleEvents != loopEvents || moduleEvents == 0)
+        state.SkipWithError("the plain loop does not write the modules' events");
     // Per module and block.
-    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    const double perStretch = 1e9 / (double(kBlocksPerStretch) * kModules);
+    state.counters["ns_per_block"] = median(moduleTimes) * perStretch;
+    state.counters["loop_ns_per_block"] = median(loopTimes) * perStretch;
+    state.counters["ratio_to_loop"] = median(ratios);
+    state.counters["pull_only_ns_per_block"] = median(idleTimes) * perStretch;
+    state.counters["pull_only_ratio_to_loop"] = median(idleRatios);
+    state.counters["events_per_block"] =
+        double(moduleEvents) / (double(state.iterations()) * kBlocksPerStretch * kModules);
     modules.clear();
+    idle.clear();
 }
 
 void thousandArpeggiators(benchmark::State& state)
 {
-    timeFamily(state, "com.zentor.Arpeggiator", true, {2700.0, 300.0});
+    // "1/32": a note of 2700 frames, a gap of 300.
+    timeFamily(state, "com.zentor.Arpeggiator", true, TrunelArpeggiator::ParameterDuration, 3.0,
+               {2700.0, 300.0});
 }
 
 void thousandEchoes(benchmark::State& state)
 {
-    // Played on and off, then three echoes of 1000 frames a beat apart.
-    timeFamily(state, "com.zentor.MIDIEcho", false, {1000.0, 23000.0});
+    // "1/16": played for 1024 frames, then three echoes as long, 6000 frames
+    // apart, and the next played note.
+    timeFamily(state, "com.zentor.MIDIEcho", false, TrunelMIDIEcho::ParameterDuration, 6.0,
+               {1024.0, 4976.0, 1024.0, 4976.0, 1024.0, 4976.0, 1024.0, 5552.0});
 }
 
 BENCHMARK(thousandArpeggiators)

@@ -572,7 +572,9 @@ bool ArpeggiatorEngine::popEvent(int32_t& status, int32_t& note, float& velocity
     frame = event.frame;
     channel = event.channel;
     readIndex = (readIndex + 1) % kQueueSize;
-    --queueCount;
+    // An empty queue starts again at its first events, which stay in cache.
+    if (--queueCount == 0)
+        readIndex = writeIndex = 0;
     return true;
 }
 

@@ -117,47 +117,49 @@ private:
     bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
     void runSteps(uint32_t frames, bool looped);
 
-    ArpNote pool[kPoolSize];
-    ArpNote* list[kPoolSize] = {};
-    int32_t held = 0;
-    ArpNote events[kQueueSize];
+    // What a block reads comes first, together, ahead of the fixed storage,
+    // which only a step or a note reaches.
+    double countdown = 0.0;
+    double framePosition = 0.0;
+    double chordWindow = 0.0;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
+    double duration = 0.25;
+    double gateRatio = 0.1;
+    double pendingGateRatio = 0.1;
+    double storedGap = 0.0;
+    double swing = 0.0;
     uint64_t queueCount = 0;
+    int32_t held = 0;
+    int32_t stepState = 0;
+    int32_t playMode = 0;
+    uint32_t blockSize = 512;
+    bool disabled = true;
+    bool oneNoteRepeat = false;
+    bool waiting = false;
+    bool passRunning = false;
+    bool proportional = false;
+    bool swingPhase = true;
+    bool forward = true;
+    bool singleNote = false;
+    bool chordArmed = true;
     uint32_t readIndex = 0;
     uint32_t writeIndex = 0;
     int32_t currentIndex = -1;
     uint32_t soundingId = kNoSound;
-    ArpNote pending;
     int32_t arpMode = 0;
-    bool disabled = true;
-    bool oneNoteRepeat = false;
     uint32_t nextId = 0;
     uint32_t poolCursor = 0;
-    bool forward = true;
-    bool singleNote = false;
-    bool chordArmed = true;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
-    uint32_t blockSize = 512;
-    double duration = 0.25;
-    double gateRatio = 0.1;
-    double pendingGateRatio = 0.1;
-    bool proportional = false;
-    bool waiting = false;
-    bool passRunning = false;
     int32_t passSteps = 0;
-    int32_t playMode = 0;
-    double countdown = 0.0;
-    double framePosition = 0.0;
-    double chordWindow = 0.0;
-    double storedGap = 0.0;
-    double swing = 0.0;
-    bool swingPhase = true;
     int32_t octaveRange = 0;
     int32_t velocityMode = 0;
     float velocityOverride = 0.0f;
-    int32_t stepState = 0;
     uint64_t rejectedNoteOns = 0;
     uint64_t droppedEvents = 0;
+    ArpNote pending;
+    ArpNote* list[kPoolSize] = {};
+    ArpNote pool[kPoolSize];
+    ArpNote events[kQueueSize];
 };
 
 } // namespace zentor

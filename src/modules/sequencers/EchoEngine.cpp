@@ -18,6 +18,17 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 EchoEngine::EchoEngine()
 {
     releases.reserve(MIDINoteMonitor::kReleaseRoom);
+    // Free indices as stacks, the lowest on top: a freed slot is the next
+    // taken, so a few notes at a time keep to a few slots.
+    for (int32_t i = 0; i < kEventRecords; ++i)
+        freeRecords[i] = uint16_t(kEventRecords - 1 - i);
+    freeRecordCount = kEventRecords;
+    for (int32_t i = 0; i < kPatterns; ++i)
+        freePatterns[i] = uint8_t(kPatterns - 1 - i);
+    freePatternCount = kPatterns;
+    for (int32_t i = 0; i < kVoices; ++i)
+        freeVoices[i] = uint8_t(kVoices - 1 - i);
+    freeVoiceCount = kVoices;
 }
 
 bool EchoEngine::push(Ring& ring, const EchoEvent& event)
@@ -39,54 +50,50 @@ bool EchoEngine::pop(Ring& ring, EchoEvent& event)
         return false;
     event = ring.events[ring.readIndex];
     ring.readIndex = (ring.readIndex + 1) % kRingSize;
-    --ring.count;
+    // An empty ring starts again at its first events, which stay in cache.
+    if (--ring.count == 0)
+        ring.readIndex = ring.writeIndex = 0;
     return true;
 }
 
 EchoEvent* EchoEngine::takeRecord()
 {
-    for (uint32_t probe = 0; probe < uint32_t(kEventRecords); ++probe)
-    {
-        const uint32_t at = (recordCursor + probe) % kEventRecords;
-        if (records[at].isFree())
-        {
-            recordCursor = (at + 1) % kEventRecords;
-            records[at].note = 0;
-            return &records[at];
-        }
-    }
-    return nullptr;
+    if (freeRecordCount == 0)
+        return nullptr;
+    EchoEvent& record = records[freeRecords[--freeRecordCount]];
+    record.note = 0;
+    return &record;
+}
+
+void EchoEngine::freeRecord(EchoEvent* record)
+{
+    *record = EchoEvent();
+    freeRecords[freeRecordCount++] = uint16_t(record - records);
 }
 
 EchoPattern* EchoEngine::takePattern()
 {
-    for (uint32_t probe = 0; probe < uint32_t(kPatterns); ++probe)
-    {
-        const uint32_t at = (patternCursor + probe) % kPatterns;
-        if (patterns[at].free)
-        {
-            patternCursor = (at + 1) % kPatterns;
-            patterns[at].free = false;
-            patterns[at].count = 0;
-            return &patterns[at];
-        }
-    }
-    return nullptr;
+    if (freePatternCount == 0)
+        return nullptr;
+    EchoPattern& pattern = patterns[freePatterns[--freePatternCount]];
+    pattern.free = false;
+    pattern.count = 0;
+    return &pattern;
+}
+
+void EchoEngine::releasePattern(EchoPattern* pattern)
+{
+    pattern->free = true;
+    freePatterns[freePatternCount++] = uint8_t(pattern - patterns);
 }
 
 EchoVoice* EchoEngine::takeVoice()
 {
-    for (uint32_t probe = 0; probe < uint32_t(kVoices); ++probe)
-    {
-        const uint32_t at = (voiceCursor + probe) % kVoices;
-        if (voices[at].free)
-        {
-            voiceCursor = (at + 1) % kVoices;
-            voices[at].free = false;
-            return &voices[at];
-        }
-    }
-    return nullptr;
+    if (freeVoiceCount == 0)
+        return nullptr;
+    EchoVoice& voice = voices[freeVoices[--freeVoiceCount]];
+    voice.free = false;
+    return &voice;
 }
 
 void EchoEngine::freePattern(EchoVoice& voice)
@@ -94,9 +101,9 @@ void EchoEngine::freePattern(EchoVoice& voice)
     if (!voice.pattern)
         return;
     for (int32_t i = 0; i < voice.pattern->count; ++i)
-        *voice.pattern->steps[i] = EchoEvent();
+        freeRecord(voice.pattern->steps[i]);
     voice.pattern->count = 0;
-    voice.pattern->free = true;
+    releasePattern(voice.pattern);
     voice.pattern = nullptr;
 }
 
@@ -109,6 +116,8 @@ void EchoEngine::freeVoice(EchoVoice& voice)
     voice.extra = 0.0f;
     voice.countdown = 0.0;
     voice.step = -1;
+    if (!voice.free)
+        freeVoices[freeVoiceCount++] = uint8_t(&voice - voices);
     voice.free = true;
 }
 
@@ -301,9 +310,9 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
         // No room for the pattern: the note ends without an echo.
         for (EchoEvent* step : steps)
             if (step)
-                *step = EchoEvent();
+                freeRecord(step);
         if (pattern)
-            pattern->free = true;
+            releasePattern(pattern);
         ++unechoed;
         return true;
     }

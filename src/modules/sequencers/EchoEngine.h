@@ -66,6 +66,9 @@ public:
     static constexpr uint32_t kRingSize = 1024;
 
     EchoEngine();
+    // The rings point into the engine's own storage.
+    EchoEngine(const EchoEngine&) = delete;
+    EchoEngine& operator=(const EchoEngine&) = delete;
 
     void setSampleRate(double rate) { sampleRate = rate; }
     void setDuration(double beats) { duration = beats; }
@@ -91,18 +94,22 @@ public:
     uint64_t getDroppedEvents() const { return dropped; }
 
 private:
+    // The counts of a ring of kRingSize events kept at the end of the engine.
     struct Ring
     {
-        EchoEvent events[kRingSize];
+        explicit Ring(EchoEvent* storage) : events(storage) {}
         uint32_t count = 0;
         uint32_t readIndex = 0;
         uint32_t writeIndex = 0;
+        EchoEvent* const events;
     };
 
     bool push(Ring& ring, const EchoEvent& event);
     bool pop(Ring& ring, EchoEvent& event);
     EchoEvent* takeRecord();
+    void freeRecord(EchoEvent* record);
     EchoPattern* takePattern();
+    void releasePattern(EchoPattern* pattern);
     EchoVoice* takeVoice();
     void freePattern(EchoVoice& voice);
     void freeVoice(EchoVoice& voice);
@@ -119,37 +126,44 @@ private:
     int32_t lastFrame() const;
     void moveToOutput();
 
-    EchoEvent records[kEventRecords];
-    uint32_t recordCursor = 0;
-    EchoPattern patterns[kPatterns];
-    uint32_t patternCursor = 0;
-    EchoVoice voices[kVoices];
-    uint32_t voiceCursor = 0;
-    // Voices by (note, extra), ascending.
-    EchoVoice* map[kVoices] = {};
+    // What a block reads comes first, together, ahead of the fixed storage,
+    // which only a step or a note reaches.
+    Ring output{outputEvents};
+    Ring pending{pendingEvents};
     int32_t mapped = 0;
-    struct Key
-    {
-        int32_t note;
-        float extra;
-    };
-    Key finished[kRingSize];
     uint32_t finishedCount = 0;
-    Ring output;
-    Ring pending;
-    EchoEvent sorted[kRingSize];
-    std::vector<MIDIEvent> releases;
     double tempo = 120.0;
-    bool mono = true;
-    bool justSwitched = false;
     double sampleRate = 44100.0;
     double duration = 0.5;
     double framePosition = 0.0;
     double decay = 0.3;
     double swing = 0.0;
+    bool mono = true;
+    bool justSwitched = false;
+    int32_t freeRecordCount = 0;
+    int32_t freePatternCount = 0;
+    int32_t freeVoiceCount = 0;
     EchoEvent monoRecord;
     uint64_t unechoed = 0;
     uint64_t dropped = 0;
+    std::vector<MIDIEvent> releases;
+    // Voices by (note, extra), ascending.
+    EchoVoice* map[kVoices] = {};
+    struct Key
+    {
+        int32_t note;
+        float extra;
+    };
+    uint8_t freeVoices[kVoices];
+    uint8_t freePatterns[kPatterns];
+    uint16_t freeRecords[kEventRecords];
+    EchoVoice voices[kVoices];
+    EchoEvent records[kEventRecords];
+    EchoPattern patterns[kPatterns];
+    Key finished[kRingSize];
+    EchoEvent outputEvents[kRingSize];
+    EchoEvent pendingEvents[kRingSize];
+    EchoEvent sorted[kRingSize];
 };
 
 } // namespace zentor

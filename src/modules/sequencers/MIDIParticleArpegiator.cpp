@@ -24,7 +24,10 @@ MIDIParticleArpegiator::MIDIParticleArpegiator()
 int MIDIParticleArpegiator::setParticleHit(int index, int value)
 {
     if (index >= 0 && index < kNotes)
+    {
         current[index].store(int8_t(value), std::memory_order_relaxed);
+        hit.store(true, std::memory_order_release);
+    }
     return index;
 }
 
@@ -40,6 +43,10 @@ void MIDIParticleArpegiator::initialize()
 
 void MIDIParticleArpegiator::process()
 {
+    // A plain load first: most blocks bring no hit. A hit stored after the
+    // exchange raises the flag again for the next block.
+    if (!hit.load(std::memory_order_relaxed) || !hit.exchange(false, std::memory_order_acquire))
+        return;
     MIDIEventBuffer& out = getMIDIOut(0);
     for (int i = 0; i < kNotes; ++i)
     {

@@ -6,8 +6,9 @@
 // parameters only configure the editor's simulation.
 //
 // Threads: setParticleHit runs on the GUI thread, process on the processing
-// thread; the current values are atomic bytes, the values last sent belong
-// to the processing thread.
+// thread; the current values are atomic bytes, raised after each store by
+// a flag that lets a block without hits skip the comparison; the values last
+// sent belong to the processing thread.
 
 #include "model/Trunel.h"
 
@@ -44,6 +45,7 @@ public:
     void process() override;
 
 private:
+    std::atomic<bool> hit{false};
     std::atomic<int8_t> current[kNotes];
     int8_t lastSent[kNotes] = {};
 };

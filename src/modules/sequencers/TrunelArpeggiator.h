@@ -69,18 +69,18 @@ private:
     void processTimed();
     void processTriggered();
 
-    ArpeggiatorEngine arpeggiator;
-    TempoFollower tempo;
+    static constexpr int kParameterSlots = 14;
+    static constexpr uint32_t kDSPChanged = 1u << 31;
+    // What every block reads first, next to the engine's own.
+    std::atomic<uint32_t> changed{0};
     int variant = 0;
+    TempoFollower tempo;
     bool noteOffOutput = false;
     bool noteOffInput = true;
     int32_t lastOutputNote = -1;
     uint64_t droppedOutput = 0;
-
-    static constexpr int kParameterSlots = 14;
-    static constexpr uint32_t kDSPChanged = 1u << 31;
+    ArpeggiatorEngine arpeggiator;
     std::atomic<double> values[kParameterSlots];
-    std::atomic<uint32_t> changed{0};
 };
 
 } // namespace zentor

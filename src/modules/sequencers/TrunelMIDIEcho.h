@@ -55,14 +55,14 @@ private:
     void drain(int32_t limitFrame);
     void append(const MIDIEvent& event);
 
-    EchoEngine echo;
-    TempoFollower tempo;
-    bool basic = false;
-    uint64_t droppedOutput = 0;
-
     static constexpr uint32_t kDSPChanged = 1u << 31;
-    std::atomic<double> values[4];
+    // What every block reads first, next to the engine's own.
     std::atomic<uint32_t> changed{0};
+    bool basic = false;
+    TempoFollower tempo;
+    uint64_t droppedOutput = 0;
+    std::atomic<double> values[4];
+    EchoEngine echo;
 };
 
 } // namespace zentor

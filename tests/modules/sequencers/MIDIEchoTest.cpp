@@ -220,6 +220,33 @@ TEST(TrunelMIDIEcho, HeldNotesBeyondTheVoicesPassWithoutAnEchoAndAreCounted)
     EXPECT_GT(rig.bench.midiOutput(0).size(), 400u);
 }
 
+TEST(TrunelMIDIEcho, EndedEchoesGiveTheirVoicesAndRecordsToLaterNotes)
+{
+    // Many more notes, one after another, than voices, patterns and records.
+    EchoBench rig(false);
+    rig.bench.setParameter(TrunelMIDIEcho::ParameterDuration, 10); // 1/96: 1000 frames
+    constexpr int kNotes = 600;
+    constexpr uint64_t kPeriod = 4096;
+    for (int i = 0; i < kNotes; ++i)
+    {
+        const uint8_t note = uint8_t(40 + i % 60);
+        rig.bench.addMIDIInput(0, uint64_t(i) * kPeriod, on(note, 127));
+        rig.bench.addMIDIInput(0, uint64_t(i) * kPeriod + 256, off(note));
+    }
+    rig.bench.runFrames(uint64_t(kNotes) * kPeriod);
+    constexpr uint8_t kLevels[] = {89, 51, 13};
+    int echoes[3] = {};
+    for (const MIDIEvent& e : rig.bench.midiOutput(0))
+        if ((e.status & 0xF0) == 0x90)
+            for (int k = 0; k < 3; ++k)
+                echoes[k] += e.data2 == kLevels[k];
+    EXPECT_EQ(echoes[0], kNotes);
+    EXPECT_EQ(echoes[1], kNotes);
+    EXPECT_EQ(echoes[2], kNotes);
+    EXPECT_EQ(rig.echo->engine().getUnechoedNotes(), 0u);
+    EXPECT_EQ(rig.echo->engine().voiceCount(), 0);
+}
+
 TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)
 {
     EchoBench rig(false);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -51,6 +53,38 @@ TEST(MIDIParticleArpegiator, HitChangesBecomeNotesInRisingOrderAtTheBlockStart)
     EXPECT_EQ(bench.midiOutput(0)[0].status, 0x80);
     EXPECT_EQ(bench.midiOutput(0)[0].data1, 3);
     EXPECT_EQ(bench.midiOutput(0)[0].data2, 0);
+}
+
+TEST(MIDIParticleArpegiator, HitsFromTheEditorsThreadDuringBlocksAllReachTheOutput)
+{
+    ModuleBench bench(48000, 64);
+    auto& particles =
+        dynamic_cast<MIDIParticleArpegiator&>(bench.create("com.zentor.MidiParticleArpegiator"));
+    std::atomic<bool> started{false};
+    std::thread editor(
+        [&]
+        {
+            started = true;
+            for (int i = 0; i < 20000; ++i)
+                particles.setParticleHit(i % 16, (i / 16) % 2 ? 0 : 127);
+            // The last values: 127 on the even particles, 0 on the odd ones.
+            for (int k = 0; k < 16; ++k)
+                particles.setParticleHit(k, k % 2 ? 0 : 127);
+        });
+    while (!started)
+        std::this_thread::yield();
+    for (int block = 0; block < 200; ++block)
+        bench.run(1);
+    editor.join();
+    bench.run(1);
+    int sounding[16] = {};
+    for (const MIDIEvent& e : bench.midiOutput(0))
+    {
+        ASSERT_LT(e.data1, 16);
+        sounding[e.data1] = (e.status & 0xF0) == 0x90 ? 1 : 0;
+    }
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(sounding[k], k % 2 ? 0 : 1) << k;
 }
 
 TEST(MIDIParticleArpegiator, AReopenedPatchKeepsEveryParameter)

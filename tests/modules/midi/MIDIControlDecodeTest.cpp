@@ -70,7 +70,8 @@ public:
 };
 
 // One module with its targets: row 7 and row 10 (14 bit) drive the first
-// target, row 20 (absolute) the second, and row 1 was linked and unlinked.
+// target, row 20 (absolute) the second until relink, row 42 the third from
+// then on, and row 1 was linked and unlinked.
 struct Rig
 {
     explicit Rig(RecordingCCToParams& module) : module(module)
@@ -87,6 +88,13 @@ struct Rig
     }
     ~Rig() { ParameterPool::instance().removeLinksOf(&module); }
 
+    // While blocks run: row 42 gains a link, row 20 loses its.
+    void relink()
+    {
+        EXPECT_TRUE(linkParameters(module.getParameter(42), third.level()));
+        ParameterPool::instance().unlinkParameters(module.getParameter(20), second.level(), nullptr);
+    }
+
     void assumeChannel1()
     {
         Parameter* toggle = module.getParameter(MIDICCSource::kControllers);
@@ -95,7 +103,7 @@ struct Rig
     }
 
     RecordingCCToParams& module;
-    RecordingTarget first, second;
+    RecordingTarget first, second, third;
 };
 
 std::vector<MIDIEvent> randomBlock(std::mt19937& random, int blockSize)
@@ -140,7 +148,12 @@ TEST(MIDIControlDecode, OutsideALearnTheModuleDecodesAsTheControllerSource)
         int inputs = 0;
         for (int block = 0; block < kBlocks; ++block)
         {
-            if (block == kBlocks / 2)
+            if (block == kBlocks / 3)
+            {
+                decodingRig.relink();
+                referenceRig.relink();
+            }
+            if (block == kBlocks * 2 / 3)
             {
                 decodingRig.assumeChannel1();
                 referenceRig.assumeChannel1();
@@ -159,13 +172,16 @@ TEST(MIDIControlDecode, OutsideALearnTheModuleDecodesAsTheControllerSource)
             ASSERT_EQ(valueOf(decoding, id), valueOf(reference, id)) << "parameter " << id;
         EXPECT_EQ(decodingRig.first.heard, referenceRig.first.heard);
         EXPECT_EQ(decodingRig.second.heard, referenceRig.second.heard);
+        EXPECT_EQ(decodingRig.third.heard, referenceRig.third.heard);
+        EXPECT_GT(decodingRig.third.heard.size(), 5u);
         EXPECT_GT(decodingRig.first.heard.size(), 20u);
-        EXPECT_GT(decodingRig.second.heard.size(), 20u);
+        EXPECT_GT(decodingRig.second.heard.size(), 5u);
         EXPECT_EQ(decoding.updates, reference.updates);
         EXPECT_GT(decoding.updates.size(), 500u);
         EXPECT_EQ(log.of(&decoding), log.of(&reference));
         EXPECT_EQ(log.of(&decodingRig.first), log.of(&referenceRig.first));
         EXPECT_EQ(log.of(&decodingRig.second), log.of(&referenceRig.second));
+        EXPECT_EQ(log.of(&decodingRig.third), log.of(&referenceRig.third));
         EXPECT_FALSE(log.of(&decoding).empty());
     }
     setOscParameterSink(nullptr);

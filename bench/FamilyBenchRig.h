@@ -94,6 +94,49 @@ private:
     std::vector<MIDIEvent> events;
 };
 
+// A MIDI module that does nothing: one input, `outputs` outputs left empty.
+// Pulled beside a family's modules, it shows what the pull path alone costs
+// (gathering, clearing the outputs, the hand-over).
+class IdleMIDIModule : public Trunel
+{
+public:
+    explicit IdleMIDIModule(int outputs)
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, outputs);
+    }
+    void process() override {}
+};
+
+// `count` idle modules, each cabled from output 0 of the source.
+template <typename Context>
+std::vector<std::unique_ptr<Trunel>> makeIdleModules(FamilyRig<Context>& rig, int count, int outputs,
+                                                     Trunel& source)
+{
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (int m = 0; m < count; ++m)
+    {
+        auto module = std::make_unique<IdleMIDIModule>(outputs);
+        module->init(&rig.context, &rig.dsp);
+        link(source, 0, *module, 0);
+        modules.push_back(std::move(module));
+    }
+    return modules;
+}
+
+// "idle_ns_per_<unit>" and "idle_ratio_to_loop": idle modules against the
+// same plain loop.
+inline void reportIdlePerUnit(const StretchTimes& times, benchmark::State& state, double unitsPerStretch,
+                              const std::string& unit)
+{
+    benchmark::UserCounters counters;
+    std::swap(counters, state.counters);
+    times.report(state, unitsPerStretch);
+    std::swap(counters, state.counters);
+    state.counters["idle_ns_per_" + unit] = counters["ns_per_sample"];
+    state.counters["idle_ratio_to_loop"] = counters["ratio_to_loop"];
+}
+
 // "ns_per_<unit>", "loop_ns_per_<unit>" and "ratio_to_loop" of the stretches
 // timed, for units other than samples (events, blocks of a module).
 inline void reportPerUnit(const StretchTimes& times, benchmark::State& state, double unitsPerStretch,

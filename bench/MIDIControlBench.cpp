@@ -1,10 +1,12 @@
 // 1000 "CC To Params (Passthrough)" at 48000 Hz through the pull path, in
 // blocks of 64 and 256 frames, each fed the same 16 control changes a block
 // on controllers nothing is linked to, against a plain loop doing the same
-// decode into 1000 tables of 2048 floats and the same copy of the events to
-// an output list, in the same run. Counters (medians over stretches of
-// blocks): "ns_per_event" per module and event, "loop_ns_per_event" and
-// "ratio_to_loop" (target at most 1.5).
+// per module in the same run: the events copied into an input list (as the
+// gathering does), decoded into a table of 2048 floats and copied to an
+// output list. Counters (medians over stretches of blocks): "ns_per_event"
+// per module and event, "loop_ns_per_event" and "ratio_to_loop" (target at
+// most 1.5); "idle_ns_per_event" and "idle_ratio_to_loop" for as many
+// modules that do nothing, pulled the same way: the pull path's share.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -41,25 +43,30 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
 class PlainDecodeLoop
 {
 public:
-    explicit PlainDecodeLoop(int blockSize) : input(blockEvents(blockSize)), tables(kModules)
+    explicit PlainDecodeLoop(int blockSize) : source(blockEvents(blockSize)), tables(kModules)
     {
         for (Table& table : tables)
+        {
+            table.input.reserve(64);
             table.output.reserve(64);
+        }
     }
 
     void runBlock()
     {
         for (Table& table : tables)
         {
+            table.input.assign(source.begin(), source.end());
+            benchmark::DoNotOptimize(table.input.data());
             table.output.clear();
-            for (const MIDIEvent& event : input)
+            for (const MIDIEvent& event : table.input)
             {
                 if ((event.status & 0xF0) != 0xB0)
                     continue;
                 const int row = (event.status & 0x0F) * 128 + (event.data1 & 0x7F);
                 table.values[size_t(row)] = float(event.data2 & 0x7F) * (1.0f / 127.0f);
             }
-            table.output.insert(table.output.end(), input.begin(), input.end());
+            table.output.insert(table.output.end(), table.input.begin(), table.input.end());
             benchmark::DoNotOptimize(table.values.data());
             benchmark::DoNotOptimize(table.output.data());
         }
@@ -70,9 +77,9 @@ private:
     struct Table
     {
         std::vector<float> values = std::vector<float>(2048, 0.0f);
-        std::vector<MIDIEvent> output;
+        std::vector<MIDIEvent> input, output;
     };
-    std::vector<MIDIEvent> input;
+    std::vector<MIDIEvent> source;
     std::vector<Table> tables;
 };
 
@@ -85,26 +92,33 @@ void thousandPassthroughCCToParams(benchmark::State& state)
     source.getMIDIOut(0).reserve(64);
     std::vector<std::unique_ptr<Trunel>> modules =
         rig.makeCabled("com.zentor.MIDICCToParams1", kModules, source);
+    std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleModules(rig, kModules, 1, source);
     PlainDecodeLoop loop(blockSize);
 
     CycleStamp stamp = 0;
-    bench::StretchTimes times;
+    auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& pulled)
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+            for (const auto& module : pulled)
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    nullptr, nullptr, nullptr);
+    };
+    auto plain = [&]
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block)
+            loop.runBlock();
+    };
+    bench::StretchTimes times, idleTimes;
     for (auto _ : state)
-        times.measure(
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                    for (const auto& module : modules)
-                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                            nullptr, nullptr, nullptr);
-            },
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block)
-                    loop.runBlock();
-            });
+    {
+        idleTimes.measure([&] { pull(idle); }, plain);
+        times.measure([&] { pull(modules); }, plain);
+    }
+    bench::reportIdlePerUnit(idleTimes, state, double(kBlocksPerStretch) * kModules * kEventsPerBlock,
+                             "event");
     bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * kEventsPerBlock);
     modules.clear();
+    idle.clear();
 }
 
 BENCHMARK(thousandPassthroughCCToParams)

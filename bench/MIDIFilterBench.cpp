@@ -6,7 +6,9 @@
 // gathered into an input list, routed by a 16-entry table into two lists,
 // the first handed to the consumer. Counters (medians over stretches of
 // blocks): "ns_per_event" per filter and event, "loop_ns_per_event" and
-// "ratio_to_loop".
+// "ratio_to_loop"; "idle_ns_per_event" and "idle_ratio_to_loop" for as many
+// modules with one input and two outputs that do nothing, pulled the same
+// way: the pull path's share.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -99,35 +101,41 @@ void thousandChannelFilters(benchmark::State& state)
                            filter.setParameterBool(secondChannel, false);
                            filter.fireParameterUpdate(secondChannel, true);
                        });
+    std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleModules(rig, kFilters, 2, source);
     PlainChannelFilterLoop loop(blockSize);
     MIDIEventBuffer consumer;
     consumer.reserve(32);
     CycleStamp stamp = 0;
-    bench::StretchTimes times;
+    auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+            for (const auto& module : modules)
+            {
+                consumer.clear();
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    &consumer, nullptr, nullptr);
+                benchmark::DoNotOptimize(consumer.data());
+            }
+        benchmark::ClobberMemory();
+    };
+    auto plain = [&]
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block)
+            loop.runBlock();
+    };
+    bench::StretchTimes times, idleTimes;
     for (auto _ : state)
-        times.measure(
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                    for (const auto& filter : filters)
-                    {
-                        consumer.clear();
-                        filter->fetchOutput(filter->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                            &consumer, nullptr, nullptr);
-                        benchmark::DoNotOptimize(consumer.data());
-                    }
-                benchmark::ClobberMemory();
-            },
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block)
-                    loop.runBlock();
-            });
+    {
+        idleTimes.measure([&] { pull(idle); }, plain);
+        times.measure([&] { pull(filters); }, plain);
+    }
     if (consumer.size() != kEventsPerBlock - 1)
         state.SkipWithError("the filters did not pass 15 of the 16 events");
     const double events = double(kBlocksPerStretch) * kFilters * kEventsPerBlock;
+    bench::reportIdlePerUnit(idleTimes, state, events, "event");
     bench::reportPerEvent(times, state, events);
     filters.clear();
+    idle.clear();
 }
 
 BENCHMARK(thousandChannelFilters)

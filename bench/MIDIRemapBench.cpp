@@ -7,7 +7,9 @@
 // of its own: copy the block's events into its input list, rewrite and
 // append them to its output list, append that to the puller's list. Counters (medians of
 // the stretches): "ns_per_event" (per remapper and event),
-// "loop_ns_per_event" and "ratio_to_loop", the first over the second.
+// "loop_ns_per_event" and "ratio_to_loop", the first over the second;
+// "idle_ns_per_event" and "idle_ratio_to_loop" for as many modules that do
+// nothing, pulled the same way: the pull path's share.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -83,6 +85,7 @@ void channelRemappers(benchmark::State& state)
                            remapper.setParameterInt(remapTo, kChannel);
                            remapper.fireParameterUpdate(remapTo, true);
                        });
+    std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleModules(rig, kRemappers, 1, source);
     MIDIEventBuffer pulled;
     pulled.reserve(256);
 
@@ -98,21 +101,22 @@ void channelRemappers(benchmark::State& state)
     handed.reserve(256);
 
     CycleStamp stamp = 0;
-    std::vector<double> engineTimes, loopTimes, ratios;
+    std::vector<double> engineTimes, loopTimes, ratios, idleTimes, idleRatios;
     for (auto _ : state)
     {
-        const double engine = secondsOf(
-            [&]
-            {
-                for (int b = 0; b < blocks; ++b, stamp += CycleStamp(blockSize))
-                    for (const auto& remapper : remappers)
-                    {
-                        pulled.clear();
-                        remapper->fetchOutput(remapper->getChannelList(ChannelDirectionOutput)[0], stamp,
-                                              nullptr, &pulled, nullptr, nullptr);
-                        benchmark::DoNotOptimize(pulled.data());
-                    }
-            });
+        auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
+        {
+            for (int b = 0; b < blocks; ++b, stamp += CycleStamp(blockSize))
+                for (const auto& module : modules)
+                {
+                    pulled.clear();
+                    module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                        &pulled, nullptr, nullptr);
+                    benchmark::DoNotOptimize(pulled.data());
+                }
+        };
+        const double idleTime = secondsOf([&] { pull(idle); });
+        const double engine = secondsOf([&] { pull(remappers); });
         const double loop = secondsOf(
             [&]
             {
@@ -136,6 +140,8 @@ void channelRemappers(benchmark::State& state)
                         benchmark::ClobberMemory();
                     }
             });
+        idleTimes.push_back(idleTime);
+        idleRatios.push_back(idleTime / loop);
         engineTimes.push_back(engine);
         loopTimes.push_back(loop);
         ratios.push_back(engine / loop);
@@ -146,7 +152,10 @@ void channelRemappers(benchmark::State& state)
     state.counters["ns_per_event"] = median(engineTimes) * 1e9 / eventsPerStretch;
     state.counters["loop_ns_per_event"] = median(loopTimes) * 1e9 / eventsPerStretch;
     state.counters["ratio_to_loop"] = median(ratios);
+    state.counters["idle_ns_per_event"] = median(idleTimes) * 1e9 / eventsPerStretch;
+    state.counters["idle_ratio_to_loop"] = median(idleRatios);
     remappers.clear();
+    idle.clear();
 }
 
 BENCHMARK(channelRemappers)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();

@@ -7,7 +7,8 @@
 // searched, filled and emptied, and the results appended to an output list
 // that a consumer copies. Counters (medians over stretches of blocks):
 // "ns_per_event" per transposer and event, "loop_ns_per_event" and
-// "ratio_to_loop".
+// "ratio_to_loop"; "idle_ns_per_event" and "idle_ratio_to_loop" for as many
+// modules that do nothing, pulled the same way: the pull path's share.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -237,13 +238,16 @@ void thousandNoteTransposers(benchmark::State& state)
                 }
             });
 
+        std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleModules(rig, kModules, 1, source);
         MIDIEventBuffer consumer;
         consumer.reserve(64);
-        CycleStamp stamp = 0;
-        auto pull = [&]
+        // The idle modules' stamps lie far from the transposers', so the
+        // transposers see every block of the source in turn.
+        CycleStamp stamp = 0, idleStamp = CycleStamp(1) << 40;
+        auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& pulled, CycleStamp& stamp)
         {
             for (int b = 0; b < kBlocksPerStretch; ++b, stamp += CycleStamp(blockSize))
-                for (const auto& module : modules)
+                for (const auto& module : pulled)
                 {
                     consumer.clear();
                     module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
@@ -258,11 +262,17 @@ void thousandNoteTransposers(benchmark::State& state)
                 loop.runBlock();
         };
 
-        bench::StretchTimes times;
+        bench::StretchTimes times, idleTimes;
         for (auto _ : state)
-            times.measure(pull, plain);
-        bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * 2 * kPairs);
+        {
+            idleTimes.measure([&] { pull(idle, idleStamp); }, plain);
+            times.measure([&] { pull(modules, stamp); }, plain);
+        }
+        const double events = double(kBlocksPerStretch) * kModules * 2 * kPairs;
+        bench::reportIdlePerUnit(idleTimes, state, events, "event");
+        bench::reportPerEvent(times, state, events);
         modules.clear();
+        idle.clear();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/SyncSourceManager.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
+#include "platform/threads/PlatformThread.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <sys/stat.h>
@@ -68,6 +69,7 @@ int32_t vstLeadingInteger(const std::string& text)
 bool TrunelVST::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
+    guiThread = platform::currentThreadId();
     instance = dynamic_cast<TrunelInstance*>(context);
     storeDSPInfo(settings);
     setCurrentShellId(0);
@@ -293,6 +295,9 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
         }
     }
 
+    outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
+    reserveEventRoom();
+
     if (latency > 0.0f)
         nameOutput(int32_t(pluginOutputs), translate("Latency in samples"));
 
@@ -397,11 +402,17 @@ void TrunelVST::configureChannels()
     setChannelCount(1, 0, outputs);
 }
 
-void TrunelVST::scanPrograms() {}
-
-void TrunelVST::applyPendingParameterValues() {}
-
-void TrunelVST::createPluginParameters() {}
+void TrunelVST::reserveEventRoom()
+{
+    outgoingEvents.reserve(size_t(kMaxEvents));
+    blockEvents.reserve(size_t(kMaxEvents));
+    const int32_t midiOutputs = getChannelCount(1, 1);
+    for (int32_t port = 0; port < midiOutputs; ++port)
+        getMIDIOut(port).reserve(size_t(kMaxEvents));
+    const int32_t midiInputs = getChannelCount(0, 1);
+    for (int32_t port = 0; port < midiInputs; ++port)
+        getMIDIIn(port).reserve(size_t(kMaxEvents));
+}
 
 void TrunelVST::applyLateParameterSettings() {}
 

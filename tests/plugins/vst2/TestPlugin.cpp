@@ -91,6 +91,7 @@ bool refuseIndexedNames = false;
 int32_t canBeAutomatedAnswer = 1;
 int32_t vstVersionAnswer = 2400;
 float parameterValues[64] = {};
+std::atomic<int64_t> setCalls[64] = {};
 char programNames[8][32] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
 // The biquad's state per channel and its coefficients (a low-pass).
 double biquadState[2][2] = {};
@@ -412,7 +413,12 @@ void setParameter(AEffect*, int32_t index, float value)
     if (index == 0)
         gain = value;
     if (index >= 0 && index < 64)
+    {
         parameterValues[index] = value;
+        setCalls[index].fetch_add(1);
+    }
+    if (inProcessing)
+        return;
     char line[64];
     std::snprintf(line, sizeof line, "setParameter %d %g", index, double(value));
     note(line);
@@ -544,6 +550,8 @@ void clearCounters()
     timeRequests = 0;
     timeAnswersNull = 0;
     echoCount = 0;
+    for (auto& count : setCalls)
+        count = 0;
 }
 
 [[maybe_unused]] const bool kindDefaultsSet = (setKindDefaults(), true);
@@ -632,6 +640,8 @@ extern "C"
             return timeAnswersNull.load();
         if (name == "currentProgram")
             return currentProgram;
+        if (name.rfind("setCalls", 0) == 0)
+            return setCalls[std::stoi(name.substr(8)) & 63].load();
         return -1;
     }
 

@@ -64,6 +64,8 @@ struct PlayingPlugin
 class RecordingGUIBase : public VSTGUIBase
 {
 public:
+    // Marks may come from the processing thread: room is kept.
+    RecordingGUIBase() { marks.reserve(4096); }
     void addProgramName(const std::string& name) override { calls.push_back("add " + name); }
     void clearPrograms() override { calls.push_back("clear"); }
     void enablePrograms(bool enabled) override { calls.push_back(enabled ? "enable" : "disable"); }
@@ -75,7 +77,11 @@ public:
     void renameCurrentProgram(const std::string& name) override { calls.push_back("rename " + name); }
     int32_t getSelectedProgram() const override { return selected; }
     std::string getSelectedProgramText() const override { return selectedText; }
-    void markParameterChanged(int32_t id) override { marks.push_back(id); }
+    void markParameterChanged(int32_t id) override
+    {
+        if (marks.size() < marks.capacity())
+            marks.push_back(id);
+    }
 
     std::vector<std::string> calls;
     std::vector<int32_t> marks;

@@ -56,8 +56,8 @@ Parameter* TrunelVST::makePluginParameter(int32_t index, intptr_t vstVersion)
     name[127] = 0;
     const bool automatable = dispatch(effCanBeAutomated, index) == 1;
     const float value = getPluginParameter(index);
-    auto* parameter = new Parameter(this, index, name, double(value), GuiType::Slider, automatable, "", 3, 0.0,
-                                    1.0, 0.01, DisplayCurve::Linear, "");
+    auto* parameter = new Parameter(this, index, name, double(value), GuiType::Slider, automatable, "", 3,
+                                    0.0, 1.0, 0.01, DisplayCurve::Linear, "");
     const bool hidden = isHiddenName(name) || (vstVersion > 0 && !automatable);
     parameter->setVisible(!hidden);
     return parameter;
@@ -365,8 +365,9 @@ void TrunelVST::readProgramNames(std::vector<std::string>& names, VSTGUIBase* wi
         if (!succeeded)
         {
             if (report)
-                reportOnce("is saying there's no presets for that index but said there was one and also return a "
-                           "name for it.");
+                reportOnce(
+                    "is saying there's no presets for that index but said there was one and also return a "
+                    "name for it.");
             return;
         }
         names.emplace_back(name);

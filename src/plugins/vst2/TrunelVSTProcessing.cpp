@@ -28,7 +28,8 @@ namespace
 // The pointer slots of an events block; a block of n events has room for n.
 VstEvent** eventSlots(VstEvents* block)
 {
-    return reinterpret_cast<VstEvent**>(reinterpret_cast<unsigned char*>(block) + offsetof(VstEvents, events));
+    return reinterpret_cast<VstEvent**>(reinterpret_cast<unsigned char*>(block) +
+                                        offsetof(VstEvents, events));
 }
 
 void fillMidiRecord(VstMidiEvent& record, uint8_t status, uint8_t data1, uint8_t data2, uint8_t port,

@@ -6,11 +6,11 @@
 
 #include "plugins/vst2/Vst2Abi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -259,8 +259,8 @@ intptr_t receiveEvents(const VstEvents* events)
     if (!events)
         return 0;
     const int32_t count = events->numEvents < kEventRoom ? events->numEvents : kEventRoom;
-    VstEvent* const* slots = reinterpret_cast<VstEvent* const*>(reinterpret_cast<const unsigned char*>(events) +
-                                                                offsetof(VstEvents, events));
+    VstEvent* const* slots = reinterpret_cast<VstEvent* const*>(
+        reinterpret_cast<const unsigned char*>(events) + offsetof(VstEvents, events));
     for (int32_t i = 0; i < count; ++i)
         std::memcpy(&received[i], slots[i], sizeof(VstMidiEvent));
     lastEventCount.store(count);
@@ -502,8 +502,7 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
 #endif
     for (int32_t channel = 0; channel < self->numOutputs; ++channel)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[channel][i] =
-                self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
+            outputs[channel][i] = self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
 }
 
 // The settings of the kind, restored by "reset".

@@ -108,7 +108,8 @@ TEST(TrunelVSTParameters, AutomationFromProcessingUpdatesTheParameterAndItsLinks
     EXPECT_EQ(playing.holder.value("setCalls6"), 2);
     ParameterPool::instance().unlinkParameters(automated, linked, nullptr);
     module.setGenericWindow(nullptr);
-    EXPECT_TRUE(playing.bench.realtimeGuard().takeCounts().clean()) << playing.bench.realtimeGuard().describe();
+    EXPECT_TRUE(playing.bench.realtimeGuard().takeCounts().clean())
+        << playing.bench.realtimeGuard().describe();
 }
 
 TEST(TrunelVSTParameters, ThePluginsDisplayTextAndUnitAreShown)
@@ -240,7 +241,8 @@ TEST(TrunelVSTPrograms, AnEmptyNameEndsTheListAndARefreshReportsItOnce)
     LogCapture log;
     module.refreshProgramList(true);
     module.refreshProgramList(false);
-    EXPECT_EQ(log.count("VST: TestPlugin is saying there's more presets but return 0 presets."), 1u) << log.text();
+    EXPECT_EQ(log.count("VST: TestPlugin is saying there's more presets but return 0 presets."), 1u)
+        << log.text();
     EXPECT_EQ(std::vector<std::string>(generic.calls.begin(), generic.calls.begin() + 4),
               (std::vector<std::string>{"add Init", "add Bright", "add Dark", "select 0"}));
     EXPECT_EQ(selector->getChoices().size(), 3u);
@@ -255,7 +257,8 @@ TEST(TrunelVSTPrograms, RefusedIndexedNamesAreReadBySwitchingAndThePluginGoesBac
                               p.configure("refuseIndexed", 1);
                               p.configure("current", 2);
                           });
-    EXPECT_EQ(selectorOf(*playing.module)->getChoices(), (std::vector<std::string>{"Init", "Bright", "Dark"}));
+    EXPECT_EQ(selectorOf(*playing.module)->getChoices(),
+              (std::vector<std::string>{"Init", "Bright", "Dark"}));
     EXPECT_EQ(playing.holder.value("currentProgram"), 2);
 }
 

@@ -207,7 +207,8 @@ TEST(TrunelVSTMIDI, WhatThePluginDidNotClaimIsNeitherSentNorTaken)
         playing.bench.addMIDIInput(0, kBlock + 1, makeMIDIEvent(0x90, 62, 100, 0));
         playing.bench.run(2);
         EXPECT_EQ(playing.holder.value("sendAnswer"), 0);
-        EXPECT_EQ(log.count("VST: TestPlugin is sending MIDI data even if it said it can't."), 1u) << log.text();
+        EXPECT_EQ(log.count("VST: TestPlugin is sending MIDI data even if it said it can't."), 1u)
+            << log.text();
     }
 }
 
@@ -303,7 +304,8 @@ TEST(TrunelVSTTime, WithoutASourceEveryBlockSeesTheDefaultTransport)
         EXPECT_EQ(info.sampleRate, 48000.0);
         EXPECT_EQ(info.flags, 0x2F00);
     }
-    EXPECT_TRUE(playing.bench.realtimeGuard().takeCounts().clean()) << playing.bench.realtimeGuard().describe();
+    EXPECT_TRUE(playing.bench.realtimeGuard().takeCounts().clean())
+        << playing.bench.realtimeGuard().describe();
 }
 
 TEST(TrunelVSTTime, ATempoChangeOfTheSourceFlagsExactlyOneBlock)
@@ -338,7 +340,8 @@ TEST(TrunelVSTTime, TimeAskedForWithoutTheClaimIsAnsweredAndTheModuleFollowsMusi
     LogCapture log;
     bench.run(3);
     EXPECT_EQ(playing.holder.value("timeAnswersNull"), 0);
-    EXPECT_EQ(log.count("VST: TestPlugin wants vstTimeInfo, but no cando(receiveVstTimeInfo)"), 1u) << log.text();
+    EXPECT_EQ(log.count("VST: TestPlugin wants vstTimeInfo, but no cando(receiveVstTimeInfo)"), 1u)
+        << log.text();
     EXPECT_TRUE(playing.module->hasFlags(TrunelFlags::FollowsSync));
     size_t syncable = 0;
     for (const InstanceEvent& event : bench.context().takeCommandEvents())

@@ -1,6 +1,7 @@
 #include "platform/guard/FaultGuard.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 
 #include <csetjmp>
 #include <csignal>
@@ -45,6 +46,13 @@ void onFault(int signalNumber, siginfo_t* info, void*)
     {
         frame->signal = signalNumber;
         currentFrame = frame->previous;
+        // The jump point keeps no signal mask (saving it costs a system
+        // call per guarded call): the signal the handler runs under is
+        // unblocked here, so that the next fault of the thread is caught too.
+        sigset_t handled;
+        sigemptyset(&handled);
+        sigaddset(&handled, signalNumber);
+        pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
         siglongjmp(frame->jump, 1);
     }
     const int slot = slotOf(signalNumber);
@@ -96,7 +104,7 @@ GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
     GuardFrame frame;
     frame.previous = currentFrame;
     frame.signal = 0;
-    if (sigsetjmp(frame.jump, 1) != 0)
+    if (sigsetjmp(frame.jump, 0) != 0)
     {
         if (signalNumber)
             *signalNumber = frame.signal;

@@ -89,8 +89,8 @@ TrunelVST::~TrunelVST()
         libraryHandle = nullptr;
         pluginEffect = nullptr;
     }
-    for (float* block : inputScratch)
-        alignedFree(block);
+    alignedFree(scratchStorage);
+    scratchStorage = nullptr;
     inputScratch.clear();
     logInfoLine() << getName() << " dtor out";
 }

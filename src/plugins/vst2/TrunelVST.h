@@ -298,6 +298,8 @@ private:
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
     std::vector<float*> inputScratch;
+    // The storage of the scratch blocks, owned.
+    float* scratchStorage = nullptr;
     // The audio output buffers handed to the plug-in, set every block.
     std::vector<float*> outputPointers;
     AEffect* pluginEffect = nullptr;
@@ -307,6 +309,19 @@ private:
     float previousTempo = 120.0f;
     std::unique_ptr<VSTEditorWindow> editorWindow;
     VSTGUIBase* genericWindow = nullptr;
+    // The channel counts a block works with, as the channels were built.
+    struct BlockCounts
+    {
+        int32_t audioInputs = 0;
+        int32_t audioOutputs = 0;
+        int32_t midiInputs = 0;
+        int32_t midiOutputs = 0;
+    };
+    BlockCounts blockCounts;
+    // The scratch blocks a block fills (at most the audio inputs).
+    int32_t scratchInputs = 0;
+    // After the channels and the scratch blocks were made.
+    void takeBlockCounts();
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
     uint32_t guiThread = 0;

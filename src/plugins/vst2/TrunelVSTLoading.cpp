@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -284,18 +285,19 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
     const int32_t audioInputs = getChannelCount(0, 0);
     if (audioInputs > 0)
     {
+        // One run of memory for all of them, which the block reads in turn.
         const size_t buffers = audioInputs == 1 ? 2 : size_t(audioInputs);
         const size_t frames = settings ? settings->blockSize : 256;
+        const size_t stride = roundedFloatCount(frames);
+        scratchStorage = static_cast<float*>(alignedAlloc(buffers * stride * sizeof(float)));
+        if (scratchStorage)
+            clearFloats(scratchStorage, buffers * stride);
         for (size_t i = 0; i < buffers; ++i)
-        {
-            float* block = static_cast<float*>(alignedAlloc(roundedFloatCount(frames) * sizeof(float)));
-            if (block)
-                clearFloats(block, frames);
-            inputScratch.push_back(block);
-        }
+            inputScratch.push_back(scratchStorage ? scratchStorage + i * stride : nullptr);
     }
 
     outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
+    takeBlockCounts();
     reserveEventRoom();
 
     if (latency > 0.0f)
@@ -400,6 +402,16 @@ void TrunelVST::configureChannels()
     logInfoLine() << "ioConfig successful with " << takenInputs << " ins " << outputs << " outs";
     setChannelCount(0, 0, takenInputs);
     setChannelCount(1, 0, outputs);
+}
+
+void TrunelVST::takeBlockCounts()
+{
+    blockCounts.audioInputs = getChannelCount(0, 0);
+    blockCounts.audioOutputs = getChannelCount(1, 0);
+    blockCounts.midiInputs = getChannelCount(0, 1);
+    blockCounts.midiOutputs = getChannelCount(1, 1);
+    scratchInputs = std::min(blockCounts.audioInputs, int32_t(inputScratch.size()));
+    blockCounts.audioOutputs = std::min(blockCounts.audioOutputs, int32_t(outputPointers.size()));
 }
 
 void TrunelVST::reserveEventRoom()

@@ -15,6 +15,7 @@
 #include "platform/guard/FaultGuard.h"
 #include "plugins/vst2/TrunelVST.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,33 @@ void fillMidiRecord(VstMidiEvent& record, uint8_t status, uint8_t data1, uint8_t
 // from inside its processing needs no lock.
 thread_local const TrunelVST* processingModule = nullptr;
 
+// The system time of the cycle a thread runs, read once for all the
+// modules it runs in that cycle.
+// Every start of processing begins a new run, whose stamps may repeat
+// those of the one before.
+struct CycleTime
+{
+    uint64_t stamp = ~uint64_t(0);
+    uint32_t run = 0;
+    double nanoseconds = 0.0;
+};
+thread_local CycleTime cycleTime;
+std::atomic<uint32_t> processingRun{0};
+
+double systemNanosecondsOfCycle(uint64_t stamp)
+{
+    const uint32_t run = processingRun.load(std::memory_order_relaxed);
+    if (cycleTime.stamp != stamp || cycleTime.run != run)
+    {
+        double now = 0.0;
+        getTimeSeconds(&now);
+        cycleTime.stamp = stamp;
+        cycleTime.run = run;
+        cycleTime.nanoseconds = now * 1e9;
+    }
+    return cycleTime.nanoseconds;
+}
+
 } // namespace
 
 int64_t TrunelVST::cycleTimeNanoseconds() const
@@ -69,6 +97,7 @@ void TrunelVST::writeNotesOff(VstMidiEvent* records)
 void TrunelVST::start()
 {
     Trunel::start();
+    processingRun.fetch_add(1, std::memory_order_relaxed);
     if (!notesOffData)
     {
         notesOffData.reset(new VstMidiEvent[kNotesOffEvents]());
@@ -134,7 +163,9 @@ void TrunelVST::process()
     block->reserved = 0;
 
     int32_t count = 0;
-    const bool notesOff = notesOffRequested.exchange(false, std::memory_order_acq_rel);
+    // The exchange (a locked instruction) only when a request is there.
+    const bool notesOff = notesOffRequested.load(std::memory_order_acquire) &&
+                          notesOffRequested.exchange(false, std::memory_order_acq_rel);
     if (notesOff)
     {
         writeNotesOff(midiEventsArray.get());
@@ -147,7 +178,7 @@ void TrunelVST::process()
 
     bool eventsDropped = false;
     bool threw = false;
-    char what[160] = {};
+    char what[160];
     auto steps = [&]
     {
         try
@@ -157,10 +188,11 @@ void TrunelVST::process()
         catch (const std::exception& error)
         {
             threw = true;
+            what[0] = 0;
             std::snprintf(what, sizeof what, "%s", error.what());
         }
     };
-    const int32_t midiInputs = getChannelCount(0, 1);
+    const int32_t midiInputs = blockCounts.midiInputs;
     if (midiInputs > 0)
     {
         size_t total = size_t(count);
@@ -191,7 +223,7 @@ void TrunelVST::process()
 void TrunelVST::processBlock(int32_t count)
 {
     AEffect* const effect = pluginEffect;
-    const int32_t midiInputs = getChannelCount(0, 1);
+    const int32_t midiInputs = blockCounts.midiInputs;
     if (midiInputs > 0 && count >= 0)
     {
         VstEvents* block = eventBlock();
@@ -214,15 +246,14 @@ void TrunelVST::processBlock(int32_t count)
 
     const DSPInfo* settings = getDSPInfo();
     const int32_t frames = settings ? int32_t(settings->blockSize) : 0;
-    const int32_t audioInputs = getChannelCount(0, 0);
-    for (int32_t i = 0; i < audioInputs && size_t(i) < inputScratch.size(); ++i)
-        if (inputScratch[i])
-            copyFloats(inputScratch[i], getSampleIn(i), size_t(frames));
-    const int32_t audioOutputs = getChannelCount(1, 0);
-    for (int32_t i = 0; i < audioOutputs && size_t(i) < outputPointers.size(); ++i)
-        outputPointers[size_t(i)] = getSampleOut(i);
-    float** inputs = inputScratch.empty() ? nullptr : inputScratch.data();
-    float** outputs = outputPointers.empty() ? nullptr : outputPointers.data();
+    float** const inputs = inputScratch.empty() ? nullptr : inputScratch.data();
+    for (int32_t i = 0; i < scratchInputs; ++i)
+        if (inputs[i])
+            copyFloats(inputs[i], getSampleIn(i), size_t(frames));
+    const int32_t audioOutputs = blockCounts.audioOutputs;
+    float** const outputs = outputPointers.empty() ? nullptr : outputPointers.data();
+    for (int32_t i = 0; i < audioOutputs; ++i)
+        outputs[i] = getSampleOut(i);
     if ((effect->flags & effFlagsCanReplacing) && processReplacingFunction)
         processReplacingFunction(effect, inputs, outputs, frames);
     else if (processFunction)
@@ -260,7 +291,7 @@ void TrunelVST::handleProcessingFault(const char* what)
 
 void TrunelVST::deliverEvents(std::vector<MIDIEvent>& events)
 {
-    const int32_t midiOutputs = getChannelCount(1, 1);
+    const int32_t midiOutputs = blockCounts.midiOutputs;
     const bool withPorts = canDoFlags[CanSendVstMidiEventWithPorts];
     for (const MIDIEvent& event : events)
     {
@@ -376,12 +407,17 @@ void TrunelVST::updateTimeInfo()
         tempo = positionTempo;
         return;
     }
-    double now = 0.0;
-    getTimeSeconds(&now);
     const DSPInfo* settings = getDSPInfo();
-    std::memset(&info, 0, sizeof info);
+    info.samplePos = 0.0;
     info.sampleRate = settings ? settings->sampleRate : 44100.0;
-    info.nanoSeconds = now * 1e9;
+    info.nanoSeconds = systemNanosecondsOfCycle(getCurrentStamp());
+    info.ppqPos = 0.0;
+    info.barStartPos = 0.0;
+    info.cycleStartPos = 0.0;
+    info.cycleEndPos = 0.0;
+    info.smpteOffset = 0;
+    info.smpteFrameRate = 0;
+    info.samplesToNextClock = 0;
     info.tempo = 120.0;
     info.timeSigNumerator = 4;
     info.timeSigDenominator = 4;

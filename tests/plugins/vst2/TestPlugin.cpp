@@ -93,8 +93,13 @@ int32_t vstVersionAnswer = 2400;
 float parameterValues[64] = {};
 std::atomic<int64_t> setCalls[64] = {};
 char programNames[8][32] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
-// The biquad's state per channel and its coefficients (a low-pass).
-double biquadState[2][2] = {};
+// The biquad's coefficients (a low-pass); each instance keeps its own
+// record and state, so that many modules of it run side by side.
+struct BiquadInstance
+{
+    AEffect effect;
+    double state[2][2];
+};
 const double biquadB[3] = {0.0200833656, 0.0401667311, 0.0200833656};
 const double biquadA[2] = {-1.5610153913, 0.6413488536};
 
@@ -310,7 +315,7 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
 #if TEST_PLUGIN_KIND != KIND_FAULT_NULL_WRITE && TEST_PLUGIN_KIND != KIND_FAULT_THROW &&                     \
     TEST_PLUGIN_KIND != KIND_FAULT_DIVIDE
     // The processing side's calls leave no journal line (it allocates).
-    if (opcode != effProcessEvents && opcode != effEditIdle)
+    if (opcode != effProcessEvents)
     {
         char line[160];
         std::snprintf(line, sizeof line, "dispatch %s %d %lld %g resvd1 %s", effectOpcodeName(opcode), index,
@@ -320,6 +325,11 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
 #endif
     switch (opcode)
     {
+#if TEST_PLUGIN_KIND == KIND_BIQUAD
+    case effClose:
+        delete static_cast<BiquadInstance*>(self->object);
+        return 0;
+#endif
     case effOpen:
         fail();
 #if TEST_PLUGIN_KIND == KIND_RECORDER
@@ -480,6 +490,7 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     }
 #endif
 #if TEST_PLUGIN_KIND == KIND_BIQUAD
+    double(*biquadState)[2] = static_cast<BiquadInstance*>(self->object)->state;
     for (int32_t channel = 0; channel < 2; ++channel)
     {
         double z1 = biquadState[channel][0];
@@ -526,8 +537,6 @@ void setKindDefaults()
     gain = 0.5f;
     for (float& value : parameterValues)
         value = 0.0f;
-    for (auto& channel : biquadState)
-        channel[0] = channel[1] = 0.0;
 #if TEST_PLUGIN_KIND == KIND_MIDI_ECHO
     canDoAnswers[1] = true;
     canDoAnswers[5] = true;
@@ -596,6 +605,11 @@ void clearCounters()
     note("entry " + number(uniqueID));
 #if TEST_PLUGIN_KIND == KIND_NULL_RECORD
     return nullptr;
+#elif TEST_PLUGIN_KIND == KIND_BIQUAD
+    auto* instance = new BiquadInstance();
+    instance->effect = effect;
+    instance->effect.object = instance;
+    return &instance->effect;
 #else
     return &effect;
 #endif

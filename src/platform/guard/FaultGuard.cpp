@@ -32,6 +32,16 @@ thread_local GuardFrame* currentFrame = nullptr;
 thread_local bool alternateStackChecked = false;
 alignas(16) thread_local char alternateStack[kAlternateStackSize];
 
+// Whether the jump point saves the signal mask. Saving it costs a system
+// call per guarded call, so the handler instead unblocks the signal it runs
+// under before it jumps; ThreadSanitizer keeps its own view of the mask,
+// which only a saving jump point restores.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSaveSignalMask = 1;
+#else
+constexpr int kSaveSignalMask = 0;
+#endif
+
 int slotOf(int signalNumber)
 {
     for (size_t i = 0; i < kSignalCount; ++i)
@@ -46,9 +56,8 @@ void onFault(int signalNumber, siginfo_t* info, void*)
     {
         frame->signal = signalNumber;
         currentFrame = frame->previous;
-        // The jump point keeps no signal mask (saving it costs a system
-        // call per guarded call): the signal the handler runs under is
-        // unblocked here, so that the next fault of the thread is caught too.
+        // Without a saved mask the signal would stay blocked: unblocked,
+        // the next fault of the thread is caught too.
         sigset_t handled;
         sigemptyset(&handled);
         sigaddset(&handled, signalNumber);
@@ -104,7 +113,7 @@ GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
     GuardFrame frame;
     frame.previous = currentFrame;
     frame.signal = 0;
-    if (sigsetjmp(frame.jump, 0) != 0)
+    if (sigsetjmp(frame.jump, kSaveSignalMask) != 0)
     {
         if (signalNumber)
             *signalNumber = frame.signal;

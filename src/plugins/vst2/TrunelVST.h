@@ -216,6 +216,10 @@ public:
     // The plug-in's own text and unit for its parameters.
     void getDisplayValue(Parameter* parameter, std::string& out) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // The plug-in's state into the module's custom data before a save, and
+    // back into the plug-in after a read (then the custom data are emptied).
+    void preSave() override;
+    void postLoad() override;
     void start() override;
     void stop() override;
     void process() override;
@@ -258,6 +262,16 @@ private:
     void readPluginValues(bool markGeneric);
     void refreshFromPlugin();
     bool isGuiThread() const;
+    // State in the patch (TrunelVSTState.cpp).
+    bool saveChunk();
+    // Compresses and encodes the block into the state keys; false when
+    // nothing was stored.
+    bool storeStateBlock(const unsigned char* block, size_t size, const char* what, const char* step);
+    void removeStateKeys();
+    // False when the hook must end at once (memory ran out).
+    bool restoreChunk();
+    void readBackParameters();
+    void applySavedProgram();
     bool markChanged(bool taken, Parameter* parameter);
     bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);
     void failLoading(bool releaseLibrary);

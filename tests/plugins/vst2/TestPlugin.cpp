@@ -36,6 +36,7 @@
 #define KIND_PROCESS_NULL_WRITE 20
 #define KIND_PARAMETER_LIST 21
 #define KIND_BIQUAD 22
+#define KIND_CHUNK 23
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -92,6 +93,14 @@ int32_t canBeAutomatedAnswer = 1;
 int32_t vstVersionAnswer = 2400;
 float parameterValues[64] = {};
 std::atomic<int64_t> setCalls[64] = {};
+// The chunk: what effGetChunk hands out (chunkSize bytes of a pattern) and
+// what effSetChunk received.
+int32_t chunkSize = 1000;
+bool chunkFault = false;
+[[maybe_unused]] unsigned char chunkData[4096];
+int64_t setChunkCalls = 0;
+int64_t setChunkSize = -1;
+bool setChunkMatches = false;
 char programNames[8][32] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
 // The biquad's coefficients (a low-pass); each instance keeps its own
 // record and state, so that many modules of it run side by side.
@@ -258,6 +267,15 @@ intptr_t answerSpeakers(intptr_t value, void* pointer)
     return 1;
 }
 
+#if TEST_PLUGIN_KIND == KIND_CHUNK
+volatile unsigned char* volatile nowhereChunk = nullptr;
+
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failChunk()
+{
+    *nowhereChunk = 1;
+}
+#endif
+
 intptr_t receiveEvents(const VstEvents* events)
 {
     processEventsCalls.fetch_add(1);
@@ -329,6 +347,26 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
     case effClose:
         delete static_cast<BiquadInstance*>(self->object);
         return 0;
+#endif
+#if TEST_PLUGIN_KIND == KIND_CHUNK
+    case effGetChunk:
+        if (chunkFault)
+            failChunk();
+        for (int32_t i = 0; i < chunkSize && i < 4096; ++i)
+            chunkData[i] = static_cast<unsigned char>((i * 7 + 3) & 0xff);
+        if (pointer)
+            *static_cast<void**>(pointer) = chunkSize > 0 ? chunkData : nullptr;
+        return chunkSize;
+    case effSetChunk:
+    {
+        ++setChunkCalls;
+        setChunkSize = value;
+        const unsigned char* bytes = static_cast<const unsigned char*>(pointer);
+        setChunkMatches = bytes != nullptr && value == 1000;
+        for (intptr_t i = 0; setChunkMatches && i < value; ++i)
+            setChunkMatches = bytes[i] == static_cast<unsigned char>((i * 7 + 3) & 0xff);
+        return 1;
+    }
 #endif
     case effOpen:
         fail();
@@ -546,7 +584,15 @@ void setKindDefaults()
     canDoAnswers[5] = true;
 #elif TEST_PLUGIN_KIND == KIND_AUTOMATION
     automateIndex = 5;
+#elif TEST_PLUGIN_KIND == KIND_CHUNK
+    configuredFlags = effFlagsCanReplacing | effFlagsProgramChunks;
+    programCount = 3;
 #endif
+    chunkSize = 1000;
+    chunkFault = false;
+    setChunkCalls = 0;
+    setChunkSize = -1;
+    setChunkMatches = false;
 }
 
 void clearCounters()
@@ -575,7 +621,7 @@ void clearCounters()
     effect.processReplacing = processReplacing;
     effect.numPrograms = 1;
     effect.numParams = 1;
-#if TEST_PLUGIN_KIND == KIND_PROGRAMS
+#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK
     effect.numPrograms = programCount;
 #endif
 #if TEST_PLUGIN_KIND == KIND_ODD_NAMES
@@ -653,6 +699,12 @@ extern "C"
             return timeAnswersNull.load();
         if (name == "currentProgram")
             return currentProgram;
+        if (name == "setChunkCalls")
+            return setChunkCalls;
+        if (name == "setChunkSize")
+            return setChunkSize;
+        if (name == "setChunkMatches")
+            return setChunkMatches ? 1 : 0;
         if (name.rfind("setCalls", 0) == 0)
             return setCalls[std::stoi(name.substr(8)) & 63].load();
         return -1;
@@ -706,6 +758,10 @@ extern "C"
             automateIndex = value;
         else if (name == "programs")
             programCount = value;
+        else if (name == "chunkSize")
+            chunkSize = value;
+        else if (name == "chunkFault")
+            chunkFault = value != 0;
         else if (name == "current")
             currentProgram = value;
         else if (name == "refuseIndexed")

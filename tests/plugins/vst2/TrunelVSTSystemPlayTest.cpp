@@ -29,6 +29,8 @@ struct OfflinePlugin
         auto made = std::make_unique<TrunelVST>("0", "TestPlugin", "Test Vendor", path);
         module = made.get();
         bench.adopt(std::move(made));
+        // Processing starts: the plug-in is resumed.
+        bench.start();
     }
     ~OfflinePlugin() { bench.realtimeGuard().takeCounts(); }
 

@@ -268,8 +268,14 @@ private:
     // nothing was stored.
     bool storeStateBlock(const unsigned char* block, size_t size, const char* what, const char* step);
     void removeStateKeys();
-    // False when the hook must end at once (memory ran out).
-    bool restoreChunk();
+    bool saveParameterBank();
+    // The saved block checked and handed to the plug-in, as its chunk or
+    // as a parameter bank; false when the hook must end at once (memory
+    // ran out).
+    bool restoreState(bool asChunk);
+    // Programs and parameters of a parameter-bank image into the plug-in;
+    // nothing for an image that is not one.
+    void restoreBank(const unsigned char* bytes, size_t size);
     void readBackParameters();
     void applySavedProgram();
     bool markChanged(bool taken, Parameter* parameter);

@@ -9,10 +9,13 @@
 #include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "plugins/vst2/TrunelVST.h"
+#include "plugins/vst2/VSTFxBank.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -81,6 +84,8 @@ void TrunelVST::preSave()
     bool stored = false;
     if (pluginEffect->flags & effFlagsProgramChunks)
         stored = saveChunk();
+    else if (pluginEffect->numPrograms > 0)
+        stored = saveParameterBank();
     // A block of an earlier save must not be read back as this state.
     if (!stored)
         removeStateKeys();
@@ -108,6 +113,37 @@ bool TrunelVST::saveChunk()
     }
     logInfoLine() << "Trunel is fetching chunk of size: " << int64_t(size) << " from " << getName();
     return storeStateBlock(static_cast<const unsigned char*>(data), size_t(size), "chunks", "1");
+}
+
+bool TrunelVST::saveParameterBank()
+{
+    const int32_t programs = pluginEffect->numPrograms;
+    const int32_t parameterCount = std::max(pluginEffect->numParams, 0);
+    const int32_t current = int32_t(dispatch(effGetProgram));
+    VSTFxBank bank;
+    if (!bank.setSize(programs, parameterCount, false))
+        return false;
+    char name[128];
+    for (int32_t program = 0; program < programs; ++program)
+    {
+        unsigned char* record = bank.getProgram(program);
+        if (!record)
+            break;
+        dispatch(effSetProgram, 0, program);
+        std::memset(name, 0, sizeof name);
+        dispatch(effGetProgramName, 0, 0, name);
+        name[127] = 0;
+        VSTFxBank::setRecordName(record, name);
+        for (int32_t j = 0; j < parameterCount; ++j)
+            VSTFxBank::setRecordValue(record, j, getPluginParameter(j));
+    }
+    if (current >= 0)
+        dispatch(effSetProgram, 0, current);
+    bank.setIdentity(pluginEffect->uniqueID, pluginEffect->version);
+    std::vector<unsigned char> image;
+    if (!bank.getBankImage(image))
+        return false;
+    return storeStateBlock(image.data(), image.size(), "param-fxb", "2");
 }
 
 bool TrunelVST::storeStateBlock(const unsigned char* block, size_t size, const char* what, const char* step)
@@ -164,7 +200,13 @@ void TrunelVST::postLoad()
         logInfoLine() << "Loading chunks for " << getName() << " by " << vendor;
         if (!hasCustomData(kChunkKey))
             logErrorLine() << getName() << " VSTChunk member not found in file!!";
-        else if (!restoreChunk())
+        else if (!restoreState(true))
+            return;
+    }
+    else if (hasCustomData(kChunkKey))
+    {
+        logInfoLine() << "Loading chunks2 for " << getName() << " by " << vendor;
+        if (!restoreState(false))
             return;
     }
     refreshProgramList(true);
@@ -172,7 +214,7 @@ void TrunelVST::postLoad()
     clearCustomData();
 }
 
-bool TrunelVST::restoreChunk()
+bool TrunelVST::restoreState(bool asChunk)
 {
     const CustomDataMap& data = getCustomDataMap();
     const std::string text = entryOf(data, kChunkKey);
@@ -228,6 +270,11 @@ bool TrunelVST::restoreChunk()
             logErrorLine() << getName() << " has a chunk checksum failure";
             return true;
         }
+        if (!asChunk)
+        {
+            restoreBank(inflated.data(), size_t(inflatedSize));
+            return true;
+        }
         try
         {
             const intptr_t answer =
@@ -250,6 +297,8 @@ bool TrunelVST::restoreChunk()
         logErrorLine() << getName() << " has different chunk size between save and load";
     else if (savedSum != loadedSum)
         logErrorLine() << getName() << " has a chunk checksum failure";
+    else if (!asChunk)
+        restoreBank(chunkBuffer.data(), decoded);
     else
     {
         const intptr_t answer = dispatch(effSetChunk, 0, intptr_t(decoded), chunkBuffer.data());
@@ -257,6 +306,38 @@ bool TrunelVST::restoreChunk()
         readBackParameters();
     }
     return true;
+}
+
+void TrunelVST::restoreBank(const unsigned char* bytes, size_t size)
+{
+    VSTFxBank bank;
+    if (!bank.loadImage(bytes, size))
+        return;
+    if (bank.getFxMagic() == "FxBk")
+    {
+        // Only the programs and parameters the plug-in has.
+        const int32_t programs = std::min(bank.getNumPrograms(), pluginEffect->numPrograms);
+        const unsigned char* first = bank.getProgram(0);
+        const int32_t parameterCount =
+            first ? std::min(VSTFxBank::getRecordParameters(first), pluginEffect->numParams) : 0;
+        char name[VSTFxBank::kProgramNameSize + 1];
+        for (int32_t program = 0; program < programs; ++program)
+        {
+            const unsigned char* record = bank.getProgram(program);
+            if (!record)
+                break;
+            dispatch(effSetProgram, 0, program);
+            std::memset(name, 0, sizeof name);
+            const std::string recordName = VSTFxBank::getRecordName(record);
+            std::memcpy(name, recordName.data(), std::min(recordName.size(), sizeof name - 1));
+            dispatch(effSetProgramName, 0, 0, name);
+            // A record with fewer values than the first gives 0 for the rest.
+            const int32_t own = VSTFxBank::getRecordParameters(record);
+            for (int32_t l = 0; l < parameterCount; ++l)
+                setPluginParameter(l, l < own ? VSTFxBank::getRecordValue(record, l) : 0.0f);
+        }
+    }
+    readBackParameters();
 }
 
 void TrunelVST::readBackParameters()

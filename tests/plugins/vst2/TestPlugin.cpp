@@ -87,6 +87,7 @@ int32_t automateIndex = -1;
 [[maybe_unused]] float automateValue = 0.5f;
 // Programs and parameter answers.
 int32_t programCount = 8;
+[[maybe_unused]] int32_t parameterCount = 1;
 int32_t currentProgram = 0;
 bool refuseIndexedNames = false;
 int32_t canBeAutomatedAnswer = 1;
@@ -568,6 +569,7 @@ void setKindDefaults()
     echoPort = -1000;
     automateIndex = -1;
     programCount = 8;
+    parameterCount = 1;
     currentProgram = 0;
     refuseIndexedNames = false;
     canBeAutomatedAnswer = 1;
@@ -623,6 +625,7 @@ void clearCounters()
     effect.numParams = 1;
 #if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK
     effect.numPrograms = programCount;
+    effect.numParams = parameterCount;
 #endif
 #if TEST_PLUGIN_KIND == KIND_ODD_NAMES
     effect.numParams = 7;
@@ -758,6 +761,8 @@ extern "C"
             automateIndex = value;
         else if (name == "programs")
             programCount = value;
+        else if (name == "params")
+            parameterCount = value;
         else if (name == "chunkSize")
             chunkSize = value;
         else if (name == "chunkFault")

@@ -1,5 +1,6 @@
 #include "VSTTestPlugins.h"
 #include "foundation/Base64.h"
+#include "plugins/vst2/VSTFxBank.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -235,6 +236,162 @@ TEST(TrunelVSTState, APluginWithoutChunksOrProgramsKeepsNoStateKeys)
     saving.module->preSave();
     for (const char* key : {"VSTChunk", "VSTChunkSize", "VSTChunkSum", "VSTChunkCompressed", "curProg"})
         EXPECT_EQ(saving.module->getCustomDataMap().count(key), 0u) << key;
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(TrunelVSTState, APluginWithProgramsButNoChunksKeepsAParameterBank)
+{
+    const std::string path = testPluginPath("Programs");
+    LoadedPlugin holder(path, true);
+    holder.configure("reset", 0);
+    holder.configure("programs", 3);
+    holder.configure("params", 4);
+    CustomData data;
+    {
+        PluginModule saving(path);
+        ASSERT_TRUE(saving.init());
+        saving.module->setPluginParameter(2, 0.625f);
+        saving.module->preSave();
+        data = saving.module->getCustomDataMap();
+    }
+    ASSERT_EQ(data.count("VSTChunk"), 1u);
+    // 156 + 3 x (56 + 4 x 4).
+    EXPECT_EQ(data.at("VSTChunkSize"), "372");
+
+    holder.configure("reset", 0);
+    holder.configure("programs", 3);
+    holder.configure("params", 4);
+    PluginModule reading(path);
+    for (const auto& entry : data)
+        reading.module->setCustomData(entry.first, entry.second);
+    ASSERT_TRUE(reading.init());
+    holder.clearJournal();
+    reading.module->postLoad();
+    const std::vector<std::string> journal = holder.journal();
+    EXPECT_EQ(journalWith(journal, "dispatch effSetProgramName").size(), 3u);
+    EXPECT_TRUE(journalHas(journal, "setParameter 2 0.625"));
+    EXPECT_EQ(journalWith(journal, "setParameter ").size(), 12u);
+    EXPECT_TRUE(reading.module->getCustomDataMap().empty());
+}
+
+// A big-endian image written field by field, as the published layouts say.
+class Image
+{
+public:
+    Image& text(const char* four)
+    {
+        bytes.insert(bytes.end(), four, four + 4);
+        return *this;
+    }
+    Image& number(uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(value >> shift));
+        return *this;
+    }
+    Image& zeros(size_t count)
+    {
+        bytes.insert(bytes.end(), count, 0);
+        return *this;
+    }
+    Image& bankHeader(uint32_t programs)
+    {
+        return text("CcnK").number(0).text("FxBk").number(1).number(7).number(1).number(programs).zeros(128);
+    }
+    Image& program(uint32_t parameters, uint32_t values)
+    {
+        text("CcnK")
+            .number(48 + 4 * parameters)
+            .text("FxCk")
+            .number(1)
+            .number(7)
+            .number(1)
+            .number(parameters);
+        zeros(28);
+        for (uint32_t i = 0; i < values; ++i)
+            number(0x3f000000); // 0.5
+        return *this;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+TEST(VSTFxBank, DamagedAndCraftedImagesAreRefusedAndGoodOnesRoundTrip)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool accepted;
+    } cases[] = {
+        {"a bank of 2 x 3", Image().bankHeader(2).program(3, 3).program(3, 3).bytes, true},
+        {"mixed counts, each record at its own stride",
+         Image().bankHeader(2).program(1, 1).program(3, 3).bytes, true},
+        {"numPrograms -1", Image().bankHeader(0xffffffffu).program(3, 3).bytes, false},
+        {"numPrograms 0x7fffffff", Image().bankHeader(0x7fffffffu).program(3, 3).bytes, false},
+        {"a record that claims more values than the image holds",
+         Image().bankHeader(2).program(3, 3).program(1000, 3).bytes, false},
+        {"a negative parameter count", Image().bankHeader(1).program(0x80000000u, 0).bytes, false},
+        {"cut short", Image().bankHeader(2).program(3, 3).program(3, 2).bytes, false},
+        {"version 2",
+         Image().text("CcnK").number(0).text("FxCk").number(2).number(7).number(1).number(0).zeros(28).bytes,
+         false},
+        {"a chunk size past the end",
+         Image()
+             .text("CcnK")
+             .number(0)
+             .text("FBCh")
+             .number(1)
+             .number(7)
+             .number(1)
+             .number(1)
+             .zeros(128)
+             .number(0xfffffff0u)
+             .bytes,
+         false},
+        {"another magic", Image().text("CcnK").number(0).text("FXB ").number(1).zeros(200).bytes, false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        VSTFxBank bank;
+        EXPECT_EQ(bank.loadImage(test.bytes.data(), test.bytes.size()), test.accepted);
+        if (!test.accepted)
+        {
+            EXPECT_TRUE(bank.isEmpty());
+            continue;
+        }
+        std::vector<unsigned char> image;
+        ASSERT_TRUE(bank.getBankImage(image));
+        EXPECT_EQ(image, test.bytes);
+        const unsigned char* second = bank.getProgram(1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(VSTFxBank::getRecordParameters(second), 3);
+        EXPECT_EQ(VSTFxBank::getRecordValue(second, 2), 0.5f);
+        EXPECT_EQ(bank.getProgram(2), nullptr);
+    }
+}
+
+TEST(VSTFxBank, ABankOfTwoProgramsOfThreeIs292BytesWithItsNamesCut)
+{
+    VSTFxBank bank;
+    ASSERT_TRUE(bank.setSize(2, 3, false));
+    VSTFxBank::setRecordName(bank.getProgram(0), std::string(40, 'n'));
+    bank.setIdentity(0x54737441, 3);
+    std::vector<unsigned char> image;
+    ASSERT_TRUE(bank.getBankImage(image));
+    ASSERT_EQ(image.size(), 292u);
+    EXPECT_EQ(Image().number(284).bytes, std::vector<unsigned char>(image.begin() + 4, image.begin() + 8));
+    EXPECT_EQ(VSTFxBank::getRecordName(bank.getProgram(0)), std::string(27, 'n'));
+    EXPECT_EQ(image[156 + 28 + 27], 0);
+    EXPECT_EQ(Image().number(60).bytes,
+              std::vector<unsigned char>(image.begin() + 156 + 4, image.begin() + 160 + 4));
 }
 
 } // namespace

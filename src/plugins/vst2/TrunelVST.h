@@ -222,6 +222,9 @@ public:
     void postLoad() override;
     void start() override;
     void stop() override;
+    // New DSP settings: the plug-in gets the rate and block size, is resumed
+    // and suspended once, and resumed again when it was processing.
+    void postDSPInfoChanged() override;
     void process() override;
     void setName(const std::string& name) override;
     TrunelGUI* getGUI() override;
@@ -342,6 +345,10 @@ private:
     int32_t scratchInputs = 0;
     // After the channels and the scratch blocks were made.
     void takeBlockCounts();
+    // The scratch blocks for the audio inputs (two for one input), cleared.
+    void allocateInputScratch(size_t frames);
+    // Between start and stop: the plug-in is resumed.
+    bool resumed = false;
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
     uint32_t guiThread = 0;

@@ -113,6 +113,7 @@ void TrunelVST::start()
         return;
     logInfoLine() << getName() << " resume in";
     dispatch(effMainsChanged, 0, 1);
+    resumed = true;
     logInfoLine() << getName() << " resume out";
     if (latency != float(pluginEffect->initialDelay))
     {
@@ -138,6 +139,7 @@ void TrunelVST::stop()
         return;
     logInfoLine() << getName() << " suspend in";
     dispatch(effMainsChanged, 0, 0);
+    resumed = false;
     logInfoLine() << getName() << " suspend out";
 }
 

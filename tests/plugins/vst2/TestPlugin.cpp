@@ -448,6 +448,20 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
         if (index == 7)
             return ask(audioMasterUpdateDisplay);
         return 0;
+    case effGetInputProperties:
+    case effGetOutputProperties:
+        // Pin 0 has a label, pin 1 a short label only, the others nothing.
+        if (!pointer || index > 1)
+            return 0;
+        {
+            VstPinProperties* pin = static_cast<VstPinProperties*>(pointer);
+            const bool input = opcode == effGetInputProperties;
+            if (index == 0)
+                std::snprintf(pin->label, sizeof pin->label, "%s", input ? "Left in" : "Left out");
+            else
+                std::snprintf(pin->shortLabel, sizeof pin->shortLabel, "%s", input ? "R in" : "R out");
+        }
+        return 1;
     case effEditKeyDown:
     case effEditKeyUp:
         return 1;

@@ -399,3 +399,59 @@ TEST(TrunelVSTClock, ATimeSenderRunsFromTheClockUntilAnOutputIsCabled)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+// --- Pins and DSP settings ---
+
+TEST(TrunelVSTChannels, PinsNameTheChannelsByLabelThenShortLabel)
+{
+    PlayingPlugin playing("Gain");
+    const auto& inputs = playing.module->getChannelList(0);
+    const auto& outputs = playing.module->getChannelList(1);
+    ASSERT_EQ(inputs.size(), 2u);
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(inputs[0].name, "Left in");
+    EXPECT_EQ(inputs[1].name, "R in");
+    EXPECT_EQ(outputs[0].name, "Left out");
+    EXPECT_EQ(outputs[1].name, "R out");
+}
+
+TEST(TrunelVSTChannels, NewSettingsReachThePluginWhichStaysResumedWhileProcessing)
+{
+    PlayingPlugin playing("Gain");
+    ModuleBench& bench = playing.bench;
+    bench.start();
+    playing.holder.clearJournal();
+    bench.changeSettings(44100, 128, 512, 2, false);
+    EXPECT_EQ(journalWith(playing.holder.journal(), "dispatch "),
+              (std::vector<std::string>{"dispatch effSetSampleRate 0 0 44100 resvd1 set",
+                                        "dispatch effSetBlockSize 0 128 0 resvd1 set",
+                                        "dispatch effMainsChanged 0 1 0 resvd1 set",
+                                        "dispatch effMainsChanged 0 0 0 resvd1 set",
+                                        "dispatch effGetInputProperties 0 0 0 resvd1 set",
+                                        "dispatch effGetInputProperties 1 0 0 resvd1 set",
+                                        "dispatch effGetOutputProperties 0 0 0 resvd1 set",
+                                        "dispatch effGetOutputProperties 1 0 0 resvd1 set",
+                                        "dispatch effMainsChanged 0 1 0 resvd1 set"}));
+    EXPECT_EQ(playing.module->getChannelList(0)[0].name, "Left in");
+    // Blocks of the new size go through the plug-in.
+    bench.setAudioInput(0, 0.5f);
+    bench.setAudioInput(1, 0.5f);
+    bench.clearOutputs();
+    bench.run(2);
+    ASSERT_EQ(bench.output(0).size(), 256u);
+    EXPECT_FLOAT_EQ(bench.output(0).back(), 0.25f);
+
+    // Stopped, the plug-in stays suspended.
+    bench.stop();
+    playing.holder.clearJournal();
+    bench.changeSettings(48000, 256, 512, 2, false);
+    EXPECT_EQ(journalWith(playing.holder.journal(), "dispatch effMainsChanged").size(), 2u);
+}
+
+} // namespace
+} // namespace zentor::test

@@ -193,11 +193,6 @@ intptr_t TrunelVST::resizeEditor(int32_t width, int32_t height)
     return 1;
 }
 
-intptr_t TrunelVST::ioChanged()
-{
-    return 0;
-}
-
 intptr_t TrunelVST::openFileSelector(void*)
 {
     return 0;

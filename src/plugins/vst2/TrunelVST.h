@@ -155,7 +155,14 @@ public:
     // MIDI from the plug-in, kept for the module's MIDI outputs; 1 when
     // taken, 0 from a plug-in that did not claim sendVstMidiEvent.
     intptr_t receiveEvents(VstEvents* events);
+    // The plug-in changed its counts or latency; 1 when a change of the
+    // channels was started or the latency taken. Any thread.
     intptr_t ioChanged();
+    // Rebuilds the channels from the plug-in's counts. GUI thread.
+    void rebuildChannels();
+    // Rebuilds the channels and restores the parent group's cables whose
+    // channels still exist; the module is back in processing. GUI thread.
+    void applyIOChange();
     intptr_t openFileSelector(void* selector);
     void enableDynamicPins();
 
@@ -345,6 +352,10 @@ private:
     int32_t scratchInputs = 0;
     // After the channels and the scratch blocks were made.
     void takeBlockCounts();
+    // Clears the outputs, goes to bypass and posts the channel change.
+    void startIOChange();
+    // A line after the module's name, posted on the processing thread.
+    void writeModuleLine(char kind, const char* text);
     // The scratch blocks for the audio inputs (two for one input), cleared.
     void allocateInputScratch(size_t frames);
     // Between start and stop: the plug-in is resumed.

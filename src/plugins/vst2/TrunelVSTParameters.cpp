@@ -312,6 +312,11 @@ void TrunelVST::adjustParameterList(int32_t first, int32_t count)
 
 bool TrunelVST::handleCommand(const std::string& command, const std::string& argument)
 {
+    if (command == "VST_name_channels")
+    {
+        namePluginChannels();
+        return true;
+    }
     if (command == kParameterListCommand)
     {
         int first = 0;

@@ -37,6 +37,7 @@
 #define KIND_PARAMETER_LIST 21
 #define KIND_BIQUAD 22
 #define KIND_CHUNK 23
+#define KIND_IO_CHANGE 24
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -94,6 +95,13 @@ int32_t canBeAutomatedAnswer = 1;
 int32_t vstVersionAnswer = 2400;
 float parameterValues[64] = {};
 std::atomic<int64_t> setCalls[64] = {};
+// The I/O change: parameter 0 above 0.5 asks for latency 256 (ioMode 1) or
+// 4 outputs (ioMode 2), below for 0 or 2; the next block (or vendor
+// request 8) makes the change and tells the host.
+int32_t ioMode = 1;
+int32_t ioTarget = -1;
+std::atomic<int64_t> ioAnswer{-1};
+[[maybe_unused]] void changeIO();
 // The chunk: what effGetChunk hands out (chunkSize bytes of a pattern) and
 // what effSetChunk received.
 int32_t chunkSize = 1000;
@@ -334,7 +342,7 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
 #if TEST_PLUGIN_KIND != KIND_FAULT_NULL_WRITE && TEST_PLUGIN_KIND != KIND_FAULT_THROW &&                     \
     TEST_PLUGIN_KIND != KIND_FAULT_DIVIDE
     // The processing side's calls leave no journal line (it allocates).
-    if (opcode != effProcessEvents)
+    if (opcode != effProcessEvents && !inProcessing)
     {
         char line[160];
         std::snprintf(line, sizeof line, "dispatch %s %d %lld %g resvd1 %s", effectOpcodeName(opcode), index,
@@ -447,6 +455,13 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
         }
         if (index == 7)
             return ask(audioMasterUpdateDisplay);
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+        if (index == 8)
+        {
+            changeIO();
+            return ioAnswer.load();
+        }
+#endif
         return 0;
     case effGetInputProperties:
     case effGetOutputProperties:
@@ -475,6 +490,13 @@ void setParameter(AEffect*, int32_t index, float value)
     fail();
     if (index == 0)
         gain = value;
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+    if (index == 0)
+    {
+        gain = 0.5f;
+        ioTarget = value > 0.5f ? 1 : 0;
+    }
+#endif
     if (index >= 0 && index < 64)
     {
         parameterValues[index] = value;
@@ -506,6 +528,18 @@ __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fai
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
     *nowhereSample = 1.0f;
 #endif
+}
+
+void changeIO()
+{
+    if (ioTarget < 0)
+        return;
+    if (ioMode == 1)
+        effect.initialDelay = ioTarget ? 256 : 0;
+    else
+        effect.numOutputs = ioTarget ? 4 : 2;
+    ioTarget = -1;
+    ioAnswer.store(ask(audioMasterIOChanged));
 }
 
 void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t frames)
@@ -564,6 +598,13 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     (void)self;
     return;
 #endif
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+    // After the block, which used the counts it was called with.
+    struct After
+    {
+        ~After() { changeIO(); }
+    } after;
+#endif
     for (int32_t channel = 0; channel < self->numOutputs; ++channel)
         for (int32_t i = 0; i < frames; ++i)
             outputs[channel][i] = self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
@@ -604,6 +645,9 @@ void setKindDefaults()
     configuredFlags = effFlagsCanReplacing | effFlagsProgramChunks;
     programCount = 3;
 #endif
+    ioMode = 1;
+    ioTarget = -1;
+    ioAnswer = -1;
     chunkSize = 1000;
     chunkFault = false;
     setChunkCalls = 0;
@@ -716,6 +760,8 @@ extern "C"
             return timeAnswersNull.load();
         if (name == "currentProgram")
             return currentProgram;
+        if (name == "ioAnswer")
+            return ioAnswer.load();
         if (name == "setChunkCalls")
             return setChunkCalls;
         if (name == "setChunkSize")
@@ -775,6 +821,8 @@ extern "C"
             automateIndex = value;
         else if (name == "programs")
             programCount = value;
+        else if (name == "ioMode")
+            ioMode = value;
         else if (name == "params")
             parameterCount = value;
         else if (name == "chunkSize")

@@ -222,7 +222,7 @@ TEST(TrunelVSTMIDI, EventsFromAnotherThreadWaitWhileTheLockIsBusy)
     record.deltaFrames = 4;
     record.midiData[0] = char(0x80);
     record.midiData[1] = 60;
-    unsigned char block[vstEventsSize(1)] = {};
+    unsigned char block[sizeof(VstEvents)] = {};
     auto* events = reinterpret_cast<VstEvents*>(block);
     events->numEvents = 1;
     events->events[0] = reinterpret_cast<VstEvent*>(&record);
@@ -451,6 +451,100 @@ TEST(TrunelVSTChannels, NewSettingsReachThePluginWhichStaysResumedWhileProcessin
     playing.holder.clearJournal();
     bench.changeSettings(48000, 256, 512, 2, false);
     EXPECT_EQ(journalWith(playing.holder.journal(), "dispatch effMainsChanged").size(), 2u);
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+// --- Channel changes of the plug-in ---
+
+// The channel change the module posted, applied as the instance does
+// without a patch window; false when none was posted.
+bool applyPostedChange(PlayingPlugin& playing)
+{
+    bool posted = false;
+    for (int32_t kind : playing.bench.context().takeEventKinds())
+        posted |= kind == InstanceEventChannelsChanged;
+    if (posted)
+        playing.module->applyIOChange();
+    return posted;
+}
+
+TEST(TrunelVSTIOChange, ALatencyOutputComesWithTheFirstLatencyAndStays)
+{
+    PlayingPlugin playing("IOChange", [](const LoadedPlugin& p) { p.configure("ioMode", 1); });
+    ModuleBench& bench = playing.bench;
+    TrunelVST& module = *playing.module;
+    ASSERT_EQ(module.getChannelCount(1, 0), 2);
+    bench.context().takeEventKinds();
+    bench.setParameter(0, 1.0);
+    bench.run(1);
+    EXPECT_EQ(playing.holder.value("ioAnswer"), 1);
+    EXPECT_EQ(module.getProcessingMode(), ProcessingModeBypass);
+    ASSERT_TRUE(applyPostedChange(playing));
+    EXPECT_EQ(module.getProcessingMode(), ProcessingModeProcess);
+    ASSERT_EQ(module.getChannelCount(1, 0), 3);
+    EXPECT_EQ(module.getChannelList(1)[2].name, "Latency in samples");
+    EXPECT_EQ(module.getChannelList(1)[0].name, "Left out");
+    bench.setParameter(BuiltinParameter::UseFades, 0.0);
+    bench.clearOutputs();
+    bench.run(2);
+    EXPECT_EQ(bench.output(2).back(), 256.0f);
+
+    // Back to 0: the output stays and carries 0.
+    bench.setParameter(0, 0.0);
+    bench.run(1);
+    EXPECT_FALSE(applyPostedChange(playing));
+    bench.clearOutputs();
+    bench.run(1);
+    ASSERT_EQ(module.getChannelCount(1, 0), 3);
+    EXPECT_EQ(bench.output(2).back(), 0.0f);
+}
+
+TEST(TrunelVSTIOChange, NewOutputCountsRebuildTheChannelsAndAMutedModuleEndsProcessing)
+{
+    PlayingPlugin playing("IOChange", [](const LoadedPlugin& p) { p.configure("ioMode", 2); });
+    TrunelVST& module = *playing.module;
+    playing.bench.setParameter(BuiltinParameter::Mode, 1.0);
+    playing.bench.context().takeEventKinds();
+    module.setParameterDouble(module.getParameter(0), 1.0);
+    module.setPluginParameter(0, 1.0f);
+    EXPECT_EQ(module.dispatch(effVendorSpecific, 8), 1);
+    ASSERT_TRUE(applyPostedChange(playing));
+    EXPECT_EQ(module.getChannelCount(1, 0), 4);
+    EXPECT_EQ(module.getPluginOutputs(), 4u);
+    EXPECT_EQ(module.getProcessingMode(), ProcessingModeProcess);
+    playing.bench.run(1);
+    EXPECT_EQ(playing.bench.output(3).size(), 256u);
+
+    module.setPluginParameter(0, 0.0f);
+    EXPECT_EQ(module.dispatch(effVendorSpecific, 8), 1);
+    ASSERT_TRUE(applyPostedChange(playing));
+    EXPECT_EQ(module.getChannelCount(1, 0), 2);
+
+    // Unchanged counts: new names only.
+    EXPECT_EQ(module.ioChanged(), 0);
+    EXPECT_FALSE(applyPostedChange(playing));
+}
+
+TEST(TrunelVSTIOChange, TheMakersOwnPluginsChangeNothing)
+{
+    const std::string path = testPluginPath("IOChange");
+    LoadedPlugin holder(path, true);
+    holder.configure("reset", 0);
+    holder.configure("ioMode", 2);
+    PluginModule loaded(path, "1416852545", 48000, 128, "Zentor");
+    ASSERT_TRUE(loaded.init());
+    loaded.module->setPluginParameter(0, 1.0f);
+    EXPECT_EQ(loaded.module->dispatch(effVendorSpecific, 8), 0);
+    EXPECT_EQ(loaded.module->getChannelCount(1, 0), 2);
+    for (const InstanceEvent& event : loaded.context.takeEvents())
+        EXPECT_NE(event.kind, InstanceEventChannelsChanged);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "VSTPlayingFixture.h"
 #include "model/Parameter.h"
+#include "model/TrunelGroup.h"
 #include "support/ModuleBench.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -545,6 +547,67 @@ TEST(TrunelVSTIOChange, TheMakersOwnPluginsChangeNothing)
     EXPECT_EQ(loaded.module->getChannelCount(1, 0), 2);
     for (const InstanceEvent& event : loaded.context.takeEvents())
         EXPECT_NE(event.kind, InstanceEventChannelsChanged);
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+TEST(TrunelVSTIOChange, CablesOnBothSidesStayWhereTheirChannelsRemain)
+{
+    const std::string path = testPluginPath("IOChange");
+    LoadedPlugin holder(path, true);
+    holder.configure("reset", 0);
+    holder.configure("ioMode", 2);
+    holder.configure("canDo5", 1);
+    DSPInfo dsp(48000, 256, 512, 2, 0, false);
+    SyncRecordingContext context(&dsp);
+    TrunelGroup group;
+    group.init(&context, &dsp);
+    auto* source = new ThroughModule(4, 1);
+    auto* sink = new ThroughModule(4, 0);
+    auto* module = new TrunelVST("1416852545", "TestPlugin", "Test Vendor", path);
+    module->setContext(&context);
+    ASSERT_TRUE(source->init(&context, &dsp));
+    ASSERT_TRUE(sink->init(&context, &dsp));
+    ASSERT_TRUE(module->init(&context, &dsp));
+    for (Trunel* child :
+         {static_cast<Trunel*>(source), static_cast<Trunel*>(sink), static_cast<Trunel*>(module)})
+        ASSERT_TRUE(group.addTrunel(child));
+    auto link = [](const Trunel& from, uint32_t output, const Trunel& to, uint32_t input) {
+        return TrunelLink{from.getUID(), output, to.getUID(), input};
+    };
+    ASSERT_EQ(module->getChannelList(0).size(), 3u); // two audio inputs, one MIDI input
+    ASSERT_TRUE(group.linkTrunels(link(*source, 0, *module, 0), true));
+    ASSERT_TRUE(group.linkTrunels(link(*source, 4, *module, 2), true));
+    ASSERT_TRUE(group.linkTrunels(link(*module, 0, *sink, 0), true));
+    ASSERT_TRUE(group.linkTrunels(link(*module, 1, *sink, 1), true));
+
+    auto change = [&](float target)
+    {
+        module->setPluginParameter(0, target);
+        EXPECT_EQ(module->dispatch(effVendorSpecific, 8), 1);
+        module->applyIOChange();
+    };
+    change(1.0f);
+    ASSERT_EQ(module->getChannelCount(1, 0), 4);
+    EXPECT_EQ(group.getLinks().size(), 4u);
+    for (const TrunelLink& kept : {link(*source, 0, *module, 0), link(*source, 4, *module, 2),
+                                   link(*module, 0, *sink, 0), link(*module, 1, *sink, 1)})
+        EXPECT_TRUE(group.hasLink(kept)) << kept.sourceChannel << " " << kept.destinationChannel;
+    EXPECT_FALSE(module->isChannelConnected(1, 2));
+    EXPECT_FALSE(module->isChannelConnected(1, 3));
+
+    ASSERT_TRUE(group.linkTrunels(link(*module, 3, *sink, 3), true));
+    change(0.0f);
+    ASSERT_EQ(module->getChannelCount(1, 0), 2);
+    EXPECT_EQ(group.getLinks().size(), 4u);
+    EXPECT_FALSE(group.hasLink(link(*module, 3, *sink, 3)));
+    EXPECT_EQ(module->getProcessingMode(), ProcessingModeProcess);
 }
 
 } // namespace

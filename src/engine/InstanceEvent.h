@@ -28,7 +28,7 @@ enum InstanceEventKind : int32_t
     InstanceEventRenameTrunel = 9,      // id; text: the new name
     InstanceEventReplaceTrunel = 11,    // id; text: the new type identifier
     InstanceEventTrunelCommand = 12,    // id; two texts: command, argument
-    InstanceEventChannelsChanged = 13,  // id; ints: old inputs, new inputs, old outputs, new outputs
+    InstanceEventChannelsChanged = 13,  // id; ints: old inputs, old outputs, new inputs, new outputs
     InstanceEventShowGroup = 14,        // id of a group
     InstanceEventShowTopGroup = 15,     // none
     InstanceEventSettingChanged = 16,   // two texts: key, value

@@ -366,6 +366,8 @@ public:
     // bound to the number is told.
     void selectLoadedPreset();
     const CustomDataMap& getCustomDataMap() const { return customData; }
+    void removeCustomData(const std::string& key) { customData.erase(key); }
+    void clearCustomData() { customData.clear(); }
     bool hasCustomColour() const { return customColourSet; }
     const Colour& getCustomColour() const { return customColour; }
     void setCustomColour(float r, float g, float b, float a);

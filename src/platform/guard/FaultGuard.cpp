@@ -1,6 +1,7 @@
 #include "platform/guard/FaultGuard.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 
 #include <csetjmp>
 #include <csignal>
@@ -31,6 +32,16 @@ thread_local GuardFrame* currentFrame = nullptr;
 thread_local bool alternateStackChecked = false;
 alignas(16) thread_local char alternateStack[kAlternateStackSize];
 
+// Whether the jump point saves the signal mask. Saving it costs a system
+// call per guarded call, so the handler instead unblocks the signal it runs
+// under before it jumps; ThreadSanitizer keeps its own view of the mask,
+// which only a saving jump point restores.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSaveSignalMask = 1;
+#else
+constexpr int kSaveSignalMask = 0;
+#endif
+
 int slotOf(int signalNumber)
 {
     for (size_t i = 0; i < kSignalCount; ++i)
@@ -45,6 +56,12 @@ void onFault(int signalNumber, siginfo_t* info, void*)
     {
         frame->signal = signalNumber;
         currentFrame = frame->previous;
+        // Without a saved mask the signal would stay blocked: unblocked,
+        // the next fault of the thread is caught too.
+        sigset_t handled;
+        sigemptyset(&handled);
+        sigaddset(&handled, signalNumber);
+        pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
         siglongjmp(frame->jump, 1);
     }
     const int slot = slotOf(signalNumber);
@@ -96,7 +113,7 @@ GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
     GuardFrame frame;
     frame.previous = currentFrame;
     frame.signal = 0;
-    if (sigsetjmp(frame.jump, 1) != 0)
+    if (sigsetjmp(frame.jump, kSaveSignalMask) != 0)
     {
         if (signalNumber)
             *signalNumber = frame.signal;

@@ -53,7 +53,6 @@ TrunelVST::TrunelVST(const std::string& typeIdentifier, const std::string& typeD
     setTypeName(typeDisplayName);
     setEditorKind(EditorKindContainer);
     setActive(false);
-    outgoingEvents.reserve(32);
     addToggle(kSendNotesOffParameter, translate("Send Notes Off On Processing Changes")).defaultValue(true);
 }
 
@@ -90,8 +89,8 @@ TrunelVST::~TrunelVST()
         libraryHandle = nullptr;
         pluginEffect = nullptr;
     }
-    for (float* block : inputScratch)
-        alignedFree(block);
+    alignedFree(scratchStorage);
+    scratchStorage = nullptr;
     inputScratch.clear();
     logInfoLine() << getName() << " dtor out";
 }
@@ -194,34 +193,6 @@ intptr_t TrunelVST::resizeEditor(int32_t width, int32_t height)
     return 1;
 }
 
-void TrunelVST::automateParameter(int32_t index, float)
-{
-    // The parameter's new value is taken over by the parameter work.
-    if (parameterCallback)
-        parameterCallback->parameterTouched(getParameter(index));
-    if (editorWindow)
-        editorWindow->markParameter(index);
-}
-
-intptr_t TrunelVST::isPinConnected(int32_t, bool)
-{
-    return 0;
-}
-
-void TrunelVST::adjustParameterList(void*) {}
-
-void TrunelVST::updateDisplay() {}
-
-intptr_t TrunelVST::receiveEvents(VstEvents*)
-{
-    return 0;
-}
-
-intptr_t TrunelVST::ioChanged()
-{
-    return 0;
-}
-
 intptr_t TrunelVST::openFileSelector(void*)
 {
     return 0;
@@ -231,23 +202,6 @@ void TrunelVST::enableDynamicPins()
 {
     logInfoLine() << "VST: " << getTypeName() << " answers pin connections from its cables from now on";
     dynamicPins.store(true, std::memory_order_relaxed);
-}
-
-void TrunelVST::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    if (id == kSendNotesOffParameter && parameter)
-    {
-        bool on = true;
-        if (parameter->getValue(on))
-            sendNotesOff = on;
-        return;
-    }
-    Trunel::parameterUpdate(id, parameter);
-}
-
-void TrunelVST::process()
-{
-    clearBuffers(1, 4);
 }
 
 void TrunelVST::setName(const std::string& name)
@@ -322,11 +276,5 @@ void TrunelVST::channelConnectionChange(int32_t direction, int32_t, bool disconn
         any = isChannelConnected(1, int32_t(i));
     outputConnected = any;
 }
-
-void TrunelVST::tick(uint64_t, bool) {}
-
-void TrunelVST::onGuiIdle(double) {}
-
-void TrunelVST::onIdle() {}
 
 } // namespace zentor

@@ -24,6 +24,7 @@
 #include "model/Trunel.h"
 #include "plugins/vst2/ReportedMessages.h"
 #include "plugins/vst2/VSTEditorWindow.h"
+#include "plugins/vst2/VSTGUIBase.h"
 #include "plugins/vst2/Vst2Abi.h"
 
 #include <atomic>
@@ -81,6 +82,10 @@ class TrunelVST : public Trunel,
 public:
     // The built-in "Send Notes Off On Processing Changes" switch.
     static constexpr int32_t kSendNotesOffParameter = -10000;
+    // The most events handed to the plug-in in one block, the notes-off
+    // block (two controller events for each of the 16 channels) included.
+    static constexpr int32_t kMaxEvents = 2048;
+    static constexpr int32_t kNotesOffEvents = 32;
     // The canDo queries of loading, in the order of canDoFlags.
     enum CanDo
     {
@@ -137,14 +142,51 @@ public:
 
     // Module requests of the host callback.
     void automateParameter(int32_t index, float value);
-    intptr_t isPinConnected(int32_t index, bool output);
+    // value 0 asks about an input, 1 about an output; 0 means connected.
+    intptr_t isPinConnected(int32_t index, intptr_t value);
+    // The plug-in added (count > 0) or removed (count < 0) parameters from
+    // the first index on. Off the GUI thread the request is posted to it.
     void adjustParameterList(void* list);
+    void adjustParameterList(int32_t first, int32_t count);
     void updateDisplay();
-    VstTimeInfo* getTimeInfo() { return timeInfo.get(); }
+    // The record of this block; the first request of a plug-in that did
+    // not claim receiveVstTimeInfo makes the module follow musical time.
+    VstTimeInfo* getTimeInfo();
+    // MIDI from the plug-in, kept for the module's MIDI outputs; 1 when
+    // taken, 0 from a plug-in that did not claim sendVstMidiEvent.
     intptr_t receiveEvents(VstEvents* events);
+    // The plug-in changed its counts or latency; 1 when a change of the
+    // channels was started or the latency taken. Any thread.
     intptr_t ioChanged();
+    // Rebuilds the channels from the plug-in's counts. GUI thread.
+    void rebuildChannels();
+    // Rebuilds the channels and restores the parent group's cables whose
+    // channels still exist; the module is back in processing. GUI thread.
+    void applyIOChange();
     intptr_t openFileSelector(void* selector);
     void enableDynamicPins();
+
+    // The generic editor window, when open; not owned. GUI thread.
+    void setGenericWindow(VSTGUIBase* window) { genericWindow = window; }
+    VSTGUIBase* getGenericWindow() const { return genericWindow; }
+    // The window whose program list the module fills: the plug-in's own
+    // editor window when it declares an editor, else the generic one.
+    VSTGUIBase* getProgramListWindow() const;
+
+    // Programs. GUI thread.
+    // Reads the program names again into "Preset Number" and the program
+    // list window; with resetChoices the selector's choices are rebuilt.
+    void refreshProgramList(bool resetChoices);
+    void setProgram(int32_t index);
+    void setProgramName(const std::string& name);
+    bool hasProgramSelector() const { return hasPrograms; }
+
+    // The MIDI the plug-in sent waits under this lock ("TVSTMIDV").
+    Mutex& getOutgoingLock() { return mutex; }
+    // One run of the module for a cycle nobody pulled it in. Processing thread.
+    void runUnpulled(uint64_t stamp);
+    // Fills the time record for the block. Processing thread.
+    void updateTimeInfo();
 
     AEffect* getEffect() const { return pluginEffect; }
     const std::string& getLibraryPath() const { return libraryPath; }
@@ -165,6 +207,31 @@ public:
     // Trunel overrides.
     const std::string& getUID() const override { return Trunel::getUID(); }
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // The setters refresh the editor windows: the generic one of every
+    // parameter, the plug-in's own one of the built-in ones.
+    bool setParameterFrom(Parameter* parameter, Parameter* source) override;
+    bool setParameterBool(Parameter* parameter, bool value) override;
+    bool setParameterText(Parameter* parameter, const std::string& value) override;
+    bool setParameterDouble(Parameter* parameter, double value) override;
+    bool setParameterInt(Parameter* parameter, int32_t value) override;
+    bool setParameterFloat(Parameter* parameter, float value) override;
+    // Before the plug-in's parameters exist, a value for one of them is kept
+    // and handed to the plug-in at load.
+    bool setParameter(int32_t id, const std::string& text) override;
+    bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;
+    bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override;
+    // The plug-in's own text and unit for its parameters.
+    void getDisplayValue(Parameter* parameter, std::string& out) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+    // The plug-in's state into the module's custom data before a save, and
+    // back into the plug-in after a read (then the custom data are emptied).
+    void preSave() override;
+    void postLoad() override;
+    void start() override;
+    void stop() override;
+    // New DSP settings: the plug-in gets the rate and block size, is resumed
+    // and suspended once, and resumed again when it was processing.
+    void postDSPInfoChanged() override;
     void process() override;
     void setName(const std::string& name) override;
     TrunelGUI* getGUI() override;
@@ -173,12 +240,55 @@ public:
     void closeGUI() override;
     void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
 
+    // SyncSource part: a plug-in that sends time is a source of its own.
+    void connectListeners() override;
+
     // ClockListener, GuiIdleListener and NonGuiIdleListener parts.
     void tick(uint64_t samplePosition, bool beforeBlock) override;
     void onGuiIdle(double elapsedMs) override;
     void onIdle() override;
 
+protected:
+    // The time of the current cycle in nanoseconds, as the device manager
+    // keeps it; 0 outside a running instance.
+    virtual int64_t cycleTimeNanoseconds() const;
+
 private:
+    // The guarded steps of one block: MIDI in, audio through the plug-in.
+    void processBlock(int32_t eventCount);
+    void handleProcessingFault(const char* what);
+    void takeOutgoingEvents();
+    // Into the MIDI outputs (by port byte with ports, else output 0); emptied.
+    void deliverEvents(std::vector<MIDIEvent>& events);
+    void writeNotesOff(VstMidiEvent* records);
+    VstEvents* eventBlock() { return reinterpret_cast<VstEvents*>(eventsBuffer.get()); }
+    // A module parameter of a plug-in parameter, made as at load.
+    Parameter* makePluginParameter(int32_t index, intptr_t vstVersion);
+    // Reads the program names; each accepted one also goes to the window,
+    // and with report the inconsistencies are reported once.
+    void readProgramNames(std::vector<std::string>& names, VSTGUIBase* window, bool report);
+    // Every plug-in parameter's value from the plug-in into its module
+    // parameter, passed on to the linked ones (not back to the plug-in).
+    void readPluginValues(bool markGeneric);
+    void refreshFromPlugin();
+    bool isGuiThread() const;
+    // State in the patch (TrunelVSTState.cpp).
+    bool saveChunk();
+    // Compresses and encodes the block into the state keys; false when
+    // nothing was stored.
+    bool storeStateBlock(const unsigned char* block, size_t size, const char* what, const char* step);
+    void removeStateKeys();
+    bool saveParameterBank();
+    // The saved block checked and handed to the plug-in, as its chunk or
+    // as a parameter bank; false when the hook must end at once (memory
+    // ran out).
+    bool restoreState(bool asChunk);
+    // Programs and parameters of a parameter-bank image into the plug-in;
+    // nothing for an image that is not one.
+    void restoreBank(const unsigned char* bytes, size_t size);
+    void readBackParameters();
+    void applySavedProgram();
+    bool markChanged(bool taken, Parameter* parameter);
     bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);
     void failLoading(bool releaseLibrary);
     // Step 14: the audio channel counts, from an input and output
@@ -192,6 +302,9 @@ private:
     void applyPendingParameterValues();
     void createPluginParameters();
     void applyLateParameterSettings();
+    // Makes outgoing MIDI and the module's MIDI outputs hold a block of
+    // events without growing. GUI thread, at load.
+    void reserveEventRoom();
     void namePluginChannels();
     intptr_t answerCanDo(const char* text);
     static intptr_t answerUnattached(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
@@ -203,25 +316,59 @@ private:
     VstProcessFunction processFunction = nullptr;
     VstProcessFunction processReplacingFunction = nullptr;
     std::atomic<bool> dynamicPins{false};
-    bool refreshAll = false;
+    std::atomic<bool> refreshAll{false};
     std::string libraryPath;
     std::string vendor;
     std::unique_ptr<VstTimeInfo> timeInfo;
     std::unique_ptr<unsigned char[]> eventsBuffer;
     std::unique_ptr<VstMidiEvent[]> midiEventsArray;
     std::vector<MIDIEvent> outgoingEvents;
+    // What the plug-in sent from inside the current block's processing.
+    std::vector<MIDIEvent> blockEvents;
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
     std::vector<float*> inputScratch;
+    // The storage of the scratch blocks, owned.
+    float* scratchStorage = nullptr;
+    // The audio output buffers handed to the plug-in, set every block.
+    std::vector<float*> outputPointers;
     AEffect* pluginEffect = nullptr;
     ERect* editorRect = nullptr;
     std::vector<unsigned char> chunkBuffer;
     float tempo = 120.0f;
     float previousTempo = 120.0f;
     std::unique_ptr<VSTEditorWindow> editorWindow;
+    VSTGUIBase* genericWindow = nullptr;
+    // The channel counts a block works with, as the channels were built.
+    struct BlockCounts
+    {
+        int32_t audioInputs = 0;
+        int32_t audioOutputs = 0;
+        int32_t midiInputs = 0;
+        int32_t midiOutputs = 0;
+    };
+    BlockCounts blockCounts;
+    // The scratch blocks a block fills (at most the audio inputs).
+    int32_t scratchInputs = 0;
+    // After the channels and the scratch blocks were made.
+    void takeBlockCounts();
+    // Clears the outputs, goes to bypass and posts the channel change.
+    void startIOChange();
+    // A line after the module's name, posted on the processing thread.
+    void writeModuleLine(char kind, const char* text);
+    // The scratch blocks for the audio inputs (two for one input), cleared.
+    void allocateInputScratch(size_t frames);
+    // Between start and stop: the plug-in is resumed.
+    bool resumed = false;
+    // The event pointers the last block set, cleared by the next one.
+    int32_t eventsSetLastBlock = 0;
+    uint32_t guiThread = 0;
     platform::SharedLibrary* libraryHandle = nullptr;
     bool editorOpen = false;
     bool crashReported = false;
+    // Set by a fault while processing, cleared when the mode is set to
+    // processing again.
+    std::atomic<bool> processingFaulted{false};
     bool canDoFlags[CanDoCount] = {};
     int32_t numParameters = 0;
     std::map<int32_t, float> pendingParameterValues;
@@ -229,7 +376,7 @@ private:
     bool parametersCreated = false;
     bool hasPrograms = false;
     bool forceProgramChange = false;
-    bool notesOffRequested = false;
+    std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;
     bool outputConnected = false;
     ParameterUpdateCallback* parameterCallback = nullptr;

@@ -12,10 +12,12 @@
 #include "model/SyncSourceManager.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
+#include "platform/threads/PlatformThread.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -68,6 +70,7 @@ int32_t vstLeadingInteger(const std::string& text)
 bool TrunelVST::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
+    guiThread = platform::currentThreadId();
     instance = dynamic_cast<TrunelInstance*>(context);
     storeDSPInfo(settings);
     setCurrentShellId(0);
@@ -279,19 +282,11 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
     if (!createChannels())
         return false;
 
-    const int32_t audioInputs = getChannelCount(0, 0);
-    if (audioInputs > 0)
-    {
-        const size_t buffers = audioInputs == 1 ? 2 : size_t(audioInputs);
-        const size_t frames = settings ? settings->blockSize : 256;
-        for (size_t i = 0; i < buffers; ++i)
-        {
-            float* block = static_cast<float*>(alignedAlloc(roundedFloatCount(frames) * sizeof(float)));
-            if (block)
-                clearFloats(block, frames);
-            inputScratch.push_back(block);
-        }
-    }
+    allocateInputScratch(settings ? settings->blockSize : 256);
+
+    outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
+    takeBlockCounts();
+    reserveEventRoom();
 
     if (latency > 0.0f)
         nameOutput(int32_t(pluginOutputs), translate("Latency in samples"));
@@ -397,14 +392,109 @@ void TrunelVST::configureChannels()
     setChannelCount(1, 0, outputs);
 }
 
-void TrunelVST::scanPrograms() {}
+void TrunelVST::takeBlockCounts()
+{
+    blockCounts.audioInputs = getChannelCount(0, 0);
+    blockCounts.audioOutputs = getChannelCount(1, 0);
+    blockCounts.midiInputs = getChannelCount(0, 1);
+    blockCounts.midiOutputs = getChannelCount(1, 1);
+    scratchInputs = std::min(blockCounts.audioInputs, int32_t(inputScratch.size()));
+    blockCounts.audioOutputs = std::min(blockCounts.audioOutputs, int32_t(outputPointers.size()));
+}
 
-void TrunelVST::applyPendingParameterValues() {}
-
-void TrunelVST::createPluginParameters() {}
+void TrunelVST::reserveEventRoom()
+{
+    outgoingEvents.reserve(size_t(kMaxEvents));
+    blockEvents.reserve(size_t(kMaxEvents));
+    const int32_t midiOutputs = getChannelCount(1, 1);
+    for (int32_t port = 0; port < midiOutputs; ++port)
+        getMIDIOut(port).reserve(size_t(kMaxEvents));
+    const int32_t midiInputs = getChannelCount(0, 1);
+    for (int32_t port = 0; port < midiInputs; ++port)
+        getMIDIIn(port).reserve(size_t(kMaxEvents));
+}
 
 void TrunelVST::applyLateParameterSettings() {}
 
-void TrunelVST::namePluginChannels() {}
+void TrunelVST::namePluginChannels()
+{
+    if (!pluginEffect)
+        return;
+    const int32_t inputs = getChannelCount(0, 0);
+    if (!usesIOConfig)
+    {
+        if (pluginEffect->numInputs != inputs)
+        {
+            logErrorLine() << getName() << " Number of input channels changed?? unsupported! old:" << inputs
+                           << " new:" << pluginEffect->numInputs;
+            return;
+        }
+        if (pluginEffect->numOutputs != int32_t(pluginOutputs))
+        {
+            logErrorLine() << getName()
+                           << " Number of output channels changed?? unsupported! old:" << pluginOutputs
+                           << " new:" << pluginEffect->numOutputs;
+            return;
+        }
+    }
+    auto name = [&](int32_t direction, int32_t index)
+    {
+        VstPinProperties pin = {};
+        const int32_t opcode = direction == 0 ? effGetInputProperties : effGetOutputProperties;
+        if (dispatch(opcode, index, 0, &pin) == 0)
+            return;
+        const std::string label(pin.label, strnlen(pin.label, 63));
+        const std::string shortLabel(pin.shortLabel, strnlen(pin.shortLabel, 7));
+        if (!label.empty())
+            setChannelName(direction, index, label);
+        else if (!shortLabel.empty())
+            setChannelName(direction, index, shortLabel);
+    };
+    for (int32_t i = 0; i < inputs; ++i)
+        name(0, i);
+    for (int32_t i = 0; i < int32_t(pluginOutputs) && i < getChannelCount(1, 0); ++i)
+        name(1, i);
+}
+
+void TrunelVST::allocateInputScratch(size_t frames)
+{
+    alignedFree(scratchStorage);
+    scratchStorage = nullptr;
+    inputScratch.clear();
+    const int32_t audioInputs = getChannelCount(0, 0);
+    if (audioInputs <= 0)
+        return;
+    // One run of memory for all of them, which the block reads in turn.
+    const size_t buffers = audioInputs == 1 ? 2 : size_t(audioInputs);
+    const size_t stride = roundedFloatCount(frames);
+    scratchStorage = static_cast<float*>(alignedAlloc(buffers * stride * sizeof(float)));
+    if (scratchStorage)
+        clearFloats(scratchStorage, buffers * stride);
+    for (size_t i = 0; i < buffers; ++i)
+        inputScratch.push_back(scratchStorage ? scratchStorage + i * stride : nullptr);
+}
+
+void TrunelVST::postDSPInfoChanged()
+{
+    Trunel::postDSPInfoChanged();
+    const DSPInfo* settings = getDSPInfo();
+    if (!isActive() || !pluginEffect || !settings)
+        return;
+    dispatch(effSetSampleRate, 0, 0, nullptr, float(settings->sampleRate));
+    dispatch(effSetBlockSize, 0, intptr_t(settings->blockSize));
+    if (timeInfo)
+        timeInfo->sampleRate = settings->sampleRate;
+    dispatch(effMainsChanged, 0, 1);
+    dispatch(effMainsChanged, 0, 0);
+    allocateInputScratch(settings->blockSize);
+    outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
+    takeBlockCounts();
+    if (pluginOutputs < uint32_t(getChannelCount(1, 0)))
+        nameOutput(int32_t(pluginOutputs), translate("Latency in samples"));
+    namePluginChannels();
+    // A plug-in that was processing goes on processing.
+    if (resumed)
+        dispatch(effMainsChanged, 0, 1);
+}
 
 } // namespace zentor

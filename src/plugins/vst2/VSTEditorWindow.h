@@ -14,6 +14,7 @@ namespace zentor
 
 class TrunelGUI;
 class TrunelVST;
+class VSTGUIBase;
 
 class VSTEditorWindow
 {
@@ -37,6 +38,8 @@ public:
     virtual void markParameter(int32_t index) = 0;
     // The window as the patch writer sees module windows; null when it is none.
     virtual TrunelGUI* asTrunelGUI() { return nullptr; }
+    // The window's program list and change marks; null when it has none.
+    virtual VSTGUIBase* asGUIBase() { return nullptr; }
 };
 
 class VSTEditorWindows

@@ -238,7 +238,7 @@ intptr_t TrunelVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
             instance->fireGuiIdle();
         return 1;
     case audioMasterPinConnected:
-        return isPinConnected(index, value != 0);
+        return isPinConnected(index, value);
     case audioMasterGetTime:
         return reinterpret_cast<intptr_t>(getTimeInfo());
     case audioMasterProcessEvents:

@@ -6,6 +6,7 @@
 
 #include "plugins/vst2/Vst2Abi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,18 @@
 #define KIND_MANY_PARAMETERS 10
 #define KIND_SPEAKERS 11
 #define KIND_MAIN_ONLY 12
+#define KIND_MIDI_ECHO 13
+#define KIND_MIDI_SINK 14
+#define KIND_AUTOMATION 15
+#define KIND_PROGRAMS 16
+#define KIND_ODD_NAMES 17
+#define KIND_TIME_JOURNAL 18
+#define KIND_PROCESS_THROW 19
+#define KIND_PROCESS_NULL_WRITE 20
+#define KIND_PARAMETER_LIST 21
+#define KIND_BIQUAD 22
+#define KIND_CHUNK 23
+#define KIND_IO_CHANGE 24
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -52,8 +65,70 @@ const char* const canDoNames[8] = {
     "sendVstEvents",    "sendVstMidiEvent",    "sendVstMidiEventWithPorts",    "sendVstTimeInfo",
     "receiveVstEvents", "receiveVstMidiEvent", "receiveVstMidiEventWithPorts", "receiveVstTimeInfo"};
 
+// What the processing side saw, kept in fixed storage: the processing
+// thread must not allocate.
+constexpr int32_t kEventRoom = 4096;
+constexpr int32_t kTimeRoom = 256;
+std::atomic<int64_t> processCalls{0};
+std::atomic<int64_t> processEventsCalls{0};
+std::atomic<int64_t> lastEventCount{0};
+std::atomic<int64_t> sendAnswer{-1};
+std::atomic<int64_t> timeRequests{0};
+std::atomic<int64_t> timeAnswersNull{0};
+VstMidiEvent received[kEventRoom];
+VstTimeInfo times[kTimeRoom];
+// Echo settings: the deltaFrames and port byte every echoed event takes
+// (-1000: as received).
+int32_t echoDelta = -1000;
+int32_t echoPort = -1000;
+[[maybe_unused]] unsigned char echoBlock[vstEventsSize(kEventRoom)];
+[[maybe_unused]] VstMidiEvent echoEvents[kEventRoom];
+int32_t echoCount = 0;
+int32_t automateIndex = -1;
+[[maybe_unused]] float automateValue = 0.5f;
+// Programs and parameter answers.
+int32_t programCount = 8;
+[[maybe_unused]] int32_t parameterCount = 1;
+int32_t currentProgram = 0;
+bool refuseIndexedNames = false;
+int32_t canBeAutomatedAnswer = 1;
+int32_t vstVersionAnswer = 2400;
+float parameterValues[64] = {};
+std::atomic<int64_t> setCalls[64] = {};
+// The I/O change: parameter 0 above 0.5 asks for latency 256 (ioMode 1) or
+// 4 outputs (ioMode 2), below for 0 or 2; the next block (or vendor
+// request 8) makes the change and tells the host.
+int32_t ioMode = 1;
+int32_t ioTarget = -1;
+std::atomic<int64_t> ioAnswer{-1};
+[[maybe_unused]] void changeIO();
+// The chunk: what effGetChunk hands out (chunkSize bytes of a pattern) and
+// what effSetChunk received.
+int32_t chunkSize = 1000;
+bool chunkFault = false;
+[[maybe_unused]] unsigned char chunkData[4096];
+int64_t setChunkCalls = 0;
+int64_t setChunkSize = -1;
+bool setChunkMatches = false;
+char programNames[8][32] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
+// The biquad's coefficients (a low-pass); each instance keeps its own
+// record and state, so that many modules of it run side by side.
+struct BiquadInstance
+{
+    AEffect effect;
+    double state[2][2];
+};
+const double biquadB[3] = {0.0200833656, 0.0401667311, 0.0200833656};
+const double biquadA[2] = {-1.5610153913, 0.6413488536};
+
+// Set while processReplacing runs: what the host does then leaves no
+// journal line, since the processing thread must not allocate.
+thread_local bool inProcessing = false;
+
 void note(const std::string& line)
 {
+    if (inProcessing)
+        return;
 #if TEST_PLUGIN_KIND == KIND_FAULT_NULL_WRITE || TEST_PLUGIN_KIND == KIND_FAULT_THROW ||                     \
     TEST_PLUGIN_KIND == KIND_FAULT_DIVIDE
     // The faulting plug-ins run on real-time threads in the tests: no journal.
@@ -156,13 +231,12 @@ intptr_t ask(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* pointe
         std::snprintf(query, sizeof query, "%s", capability);
         note(prefix + "canDo " + capability + " " + number(ask(audioMasterCanDo, 0, 0, query)));
     }
-    int32_t list = 0;
-    note(prefix + "vendorSpecific1 " +
-         number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 1, &list)));
-    note(prefix + "vendorSpecific0 " +
-         number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 0, &list)));
+    // A parameter-list request of no parameters (first index, count).
+    int32_t list[2] = {0, 0};
+    note(prefix + "vendorSpecific1 " + number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 1, list)));
+    note(prefix + "vendorSpecific0 " + number(ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 0, list)));
     note(prefix + "getTime " + (ask(audioMasterGetTime) ? "record" : "none"));
-    note(prefix + "closeFileSelector " + number(ask(audioMasterCloseFileSelector, 0, 0, &list)));
+    note(prefix + "closeFileSelector " + number(ask(audioMasterCloseFileSelector, 0, 0, list)));
 }
 
 #if TEST_PLUGIN_KIND == KIND_FAULT_NULL_WRITE || TEST_PLUGIN_KIND == KIND_FAULT_DIVIDE
@@ -202,18 +276,107 @@ intptr_t answerSpeakers(intptr_t value, void* pointer)
     return 1;
 }
 
+#if TEST_PLUGIN_KIND == KIND_CHUNK
+volatile unsigned char* volatile nowhereChunk = nullptr;
+
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failChunk()
+{
+    *nowhereChunk = 1;
+}
+#endif
+
+intptr_t receiveEvents(const VstEvents* events)
+{
+    processEventsCalls.fetch_add(1);
+    if (!events)
+        return 0;
+    const int32_t count = events->numEvents < kEventRoom ? events->numEvents : kEventRoom;
+    VstEvent* const* slots = reinterpret_cast<VstEvent* const*>(
+        reinterpret_cast<const unsigned char*>(events) + offsetof(VstEvents, events));
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(&received[i], slots[i], sizeof(VstMidiEvent));
+    lastEventCount.store(count);
+#if TEST_PLUGIN_KIND == KIND_MIDI_ECHO
+    for (int32_t i = 0; i < count; ++i)
+    {
+        echoEvents[i] = received[i];
+        if (echoDelta != -1000)
+            echoEvents[i].deltaFrames = echoDelta;
+        if (echoPort != -1000)
+            echoEvents[i].midiData[3] = char(echoPort);
+    }
+    echoCount = count;
+#endif
+    return 1;
+}
+
+intptr_t parameterName(int32_t index, char* name)
+{
+    if (!name)
+        return 0;
+#if TEST_PLUGIN_KIND == KIND_ODD_NAMES
+    static const char* const names[] = {"n/a", "", "N/A", "unused", "Unused", "Level", "reserved"};
+    std::snprintf(name, 32, "%s", index >= 0 && index < 7 ? names[index] : "");
+#else
+    std::snprintf(name, 32, "Param %d", index);
+#endif
+    return 0;
+}
+
+bool programName(int32_t index, char* name)
+{
+    if (!name)
+        return false;
+    if (index < 0 || index >= programCount || index >= 8)
+    {
+        name[0] = 0;
+        return false;
+    }
+    std::snprintf(name, 32, "%s", programNames[index]);
+    return true;
+}
+
 intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt)
 {
     (void)self;
 #if TEST_PLUGIN_KIND != KIND_FAULT_NULL_WRITE && TEST_PLUGIN_KIND != KIND_FAULT_THROW &&                     \
     TEST_PLUGIN_KIND != KIND_FAULT_DIVIDE
-    char line[160];
-    std::snprintf(line, sizeof line, "dispatch %s %d %lld %g resvd1 %s", effectOpcodeName(opcode), index,
-                  static_cast<long long>(value), double(opt), self->resvd1 ? "set" : "null");
-    note(line);
+    // The processing side's calls leave no journal line (it allocates).
+    if (opcode != effProcessEvents && !inProcessing)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "dispatch %s %d %lld %g resvd1 %s", effectOpcodeName(opcode), index,
+                      static_cast<long long>(value), double(opt), self->resvd1 ? "set" : "null");
+        note(line);
+    }
 #endif
     switch (opcode)
     {
+#if TEST_PLUGIN_KIND == KIND_BIQUAD
+    case effClose:
+        delete static_cast<BiquadInstance*>(self->object);
+        return 0;
+#endif
+#if TEST_PLUGIN_KIND == KIND_CHUNK
+    case effGetChunk:
+        if (chunkFault)
+            failChunk();
+        for (int32_t i = 0; i < chunkSize && i < 4096; ++i)
+            chunkData[i] = static_cast<unsigned char>((i * 7 + 3) & 0xff);
+        if (pointer)
+            *static_cast<void**>(pointer) = chunkSize > 0 ? chunkData : nullptr;
+        return chunkSize;
+    case effSetChunk:
+    {
+        ++setChunkCalls;
+        setChunkSize = value;
+        const unsigned char* bytes = static_cast<const unsigned char*>(pointer);
+        setChunkMatches = bytes != nullptr && value == 1000;
+        for (intptr_t i = 0; setChunkMatches && i < value; ++i)
+            setChunkMatches = bytes[i] == static_cast<unsigned char>((i * 7 + 3) & 0xff);
+        return 1;
+    }
+#endif
     case effOpen:
         fail();
 #if TEST_PLUGIN_KIND == KIND_RECORDER
@@ -223,7 +386,37 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
     case effGetVendorVersion:
         return 1234;
     case effGetVstVersion:
-        return 2400;
+        return vstVersionAnswer;
+    case effProcessEvents:
+        return receiveEvents(static_cast<const VstEvents*>(pointer));
+    case effGetParamName:
+        return parameterName(index, static_cast<char*>(pointer));
+    case effGetParamLabel:
+        if (pointer)
+            std::snprintf(static_cast<char*>(pointer), 8, "%s", index == 1 ? "dB" : "");
+        return 0;
+    case effGetParamDisplay:
+        if (pointer)
+        {
+            if (index == 1)
+                std::snprintf(static_cast<char*>(pointer), 8, "%.1f", -6.0);
+            else
+                static_cast<char*>(pointer)[0] = 0;
+        }
+        return 0;
+    case effCanBeAutomated:
+        return canBeAutomatedAnswer;
+    case effGetProgram:
+        return currentProgram;
+    case effSetProgram:
+        currentProgram = int32_t(value);
+        return 0;
+    case effGetProgramName:
+        return programName(currentProgram, static_cast<char*>(pointer)) ? 1 : 0;
+    case effGetProgramNameIndexed:
+        if (refuseIndexedNames)
+            return 0;
+        return programName(index, static_cast<char*>(pointer)) ? 1 : 0;
     case effGetTailSize:
         return 0;
     case effCanDo:
@@ -240,7 +433,50 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
             return ask(audioMasterAutomate, int32_t(value), 0, nullptr, opt);
         if (index == 2)
             return ask(audioMasterSizeWindow, int32_t(value), intptr_t(opt));
+        // 3: is pin `value` connected (opt 0 input, 1 output); 4: ask for
+        // the host's dynamic pin answers; 5: parameters added or removed
+        // from `value`, opt the count; 6: the time flags; 7: update display.
+        if (index == 3)
+            return ask(audioMasterPinConnected, int32_t(value), intptr_t(opt));
+        if (index == 4)
+        {
+            char query[64] = "AudioMulch.dynamicAudioMasterPinConnected=true";
+            return ask(audioMasterCanDo, 0, 0, query);
+        }
+        if (index == 5)
+        {
+            int32_t list[2] = {int32_t(value), int32_t(opt)};
+            return ask(audioMasterVendorSpecific, int32_t(0xdeadbeefu), 0, list);
+        }
+        if (index == 6)
+        {
+            const VstTimeInfo* time = reinterpret_cast<const VstTimeInfo*>(ask(audioMasterGetTime));
+            return time ? time->flags : -1;
+        }
+        if (index == 7)
+            return ask(audioMasterUpdateDisplay);
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+        if (index == 8)
+        {
+            changeIO();
+            return ioAnswer.load();
+        }
+#endif
         return 0;
+    case effGetInputProperties:
+    case effGetOutputProperties:
+        // Pin 0 has a label, pin 1 a short label only, the others nothing.
+        if (!pointer || index > 1)
+            return 0;
+        {
+            VstPinProperties* pin = static_cast<VstPinProperties*>(pointer);
+            const bool input = opcode == effGetInputProperties;
+            if (index == 0)
+                std::snprintf(pin->label, sizeof pin->label, "%s", input ? "Left in" : "Left out");
+            else
+                std::snprintf(pin->shortLabel, sizeof pin->shortLabel, "%s", input ? "R in" : "R out");
+        }
+        return 1;
     case effEditKeyDown:
     case effEditKeyUp:
         return 1;
@@ -249,24 +485,190 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
     }
 }
 
-void setParameter(AEffect*, int32_t, float value)
+void setParameter(AEffect*, int32_t index, float value)
 {
     fail();
-    gain = value;
+    if (index == 0)
+        gain = value;
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+    if (index == 0)
+    {
+        gain = 0.5f;
+        ioTarget = value > 0.5f ? 1 : 0;
+    }
+#endif
+    if (index >= 0 && index < 64)
+    {
+        parameterValues[index] = value;
+        setCalls[index].fetch_add(1);
+    }
+    if (inProcessing)
+        return;
+    char line[64];
+    std::snprintf(line, sizeof line, "setParameter %d %g", index, double(value));
+    note(line);
 }
 
-float getParameter(AEffect*, int32_t)
+float getParameter(AEffect*, int32_t index)
 {
     fail();
-    return gain;
+    if (index == 0)
+        return gain;
+    return index >= 0 && index < 64 ? parameterValues[index] : 0.0f;
+}
+
+#if TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
+volatile float* volatile nowhereSample = nullptr;
+#endif
+
+__attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failProcessing()
+{
+#if TEST_PLUGIN_KIND == KIND_PROCESS_THROW
+    throw std::runtime_error("processing refuses");
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
+    *nowhereSample = 1.0f;
+#endif
+}
+
+void changeIO()
+{
+    if (ioTarget < 0)
+        return;
+    if (ioMode == 1)
+        effect.initialDelay = ioTarget ? 256 : 0;
+    else
+        effect.numOutputs = ioTarget ? 4 : 2;
+    ioTarget = -1;
+    ioAnswer.store(ask(audioMasterIOChanged));
 }
 
 void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t frames)
 {
+    processCalls.fetch_add(1);
+    struct Processing
+    {
+        Processing() { inProcessing = true; }
+        ~Processing() { inProcessing = false; }
+    } processing;
+    failProcessing();
+#if TEST_PLUGIN_KIND == KIND_TIME_JOURNAL
+    const int64_t request = timeRequests.fetch_add(1);
+    const VstTimeInfo* time = reinterpret_cast<const VstTimeInfo*>(ask(audioMasterGetTime));
+    if (!time)
+        timeAnswersNull.fetch_add(1);
+    else if (request < kTimeRoom)
+        times[request] = *time;
+#endif
+#if TEST_PLUGIN_KIND == KIND_AUTOMATION
+    if (automateIndex >= 0)
+        ask(audioMasterAutomate, automateIndex, 0, nullptr, automateValue);
+#endif
+#if TEST_PLUGIN_KIND == KIND_MIDI_ECHO
+    if (echoCount > 0)
+    {
+        VstEvents* block = reinterpret_cast<VstEvents*>(echoBlock);
+        VstEvent** slots = reinterpret_cast<VstEvent**>(echoBlock + offsetof(VstEvents, events));
+        block->numEvents = echoCount;
+        block->reserved = 0;
+        for (int32_t i = 0; i < echoCount; ++i)
+            slots[i] = reinterpret_cast<VstEvent*>(&echoEvents[i]);
+        sendAnswer.store(ask(audioMasterProcessEvents, 0, 0, block));
+        echoCount = 0;
+    }
+#endif
+#if TEST_PLUGIN_KIND == KIND_BIQUAD
+    double(*biquadState)[2] = static_cast<BiquadInstance*>(self->object)->state;
+    for (int32_t channel = 0; channel < 2; ++channel)
+    {
+        double z1 = biquadState[channel][0];
+        double z2 = biquadState[channel][1];
+        const float* in = inputs[channel];
+        float* out = outputs[channel];
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            const double x = in[i];
+            const double y = biquadB[0] * x + z1;
+            z1 = biquadB[1] * x - biquadA[0] * y + z2;
+            z2 = biquadB[2] * x - biquadA[1] * y;
+            out[i] = float(y);
+        }
+        biquadState[channel][0] = z1;
+        biquadState[channel][1] = z2;
+    }
+    (void)self;
+    return;
+#endif
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+    // After the block, which used the counts it was called with.
+    struct After
+    {
+        ~After() { changeIO(); }
+    } after;
+#endif
     for (int32_t channel = 0; channel < self->numOutputs; ++channel)
         for (int32_t i = 0; i < frames; ++i)
-            outputs[channel][i] = inputs[channel % (self->numInputs ? self->numInputs : 1)][i] * gain;
+            outputs[channel][i] = self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
 }
+
+// The settings of the kind, restored by "reset".
+void setKindDefaults()
+{
+    speakerPolicy = 0;
+    configuredInputs = 2;
+    configuredOutputs = 2;
+    configuredDelay = 0;
+    configuredFlags = effFlagsCanReplacing;
+    for (bool& answer : canDoAnswers)
+        answer = false;
+    echoDelta = -1000;
+    echoPort = -1000;
+    automateIndex = -1;
+    programCount = 8;
+    parameterCount = 1;
+    currentProgram = 0;
+    refuseIndexedNames = false;
+    canBeAutomatedAnswer = 1;
+    vstVersionAnswer = 2400;
+    gain = 0.5f;
+    for (float& value : parameterValues)
+        value = 0.0f;
+#if TEST_PLUGIN_KIND == KIND_MIDI_ECHO
+    canDoAnswers[1] = true;
+    canDoAnswers[5] = true;
+#elif TEST_PLUGIN_KIND == KIND_MIDI_SINK
+    configuredInputs = 0;
+    configuredOutputs = 0;
+    canDoAnswers[5] = true;
+#elif TEST_PLUGIN_KIND == KIND_AUTOMATION
+    automateIndex = 5;
+#elif TEST_PLUGIN_KIND == KIND_CHUNK
+    configuredFlags = effFlagsCanReplacing | effFlagsProgramChunks;
+    programCount = 3;
+#endif
+    ioMode = 1;
+    ioTarget = -1;
+    ioAnswer = -1;
+    chunkSize = 1000;
+    chunkFault = false;
+    setChunkCalls = 0;
+    setChunkSize = -1;
+    setChunkMatches = false;
+}
+
+void clearCounters()
+{
+    processCalls = 0;
+    processEventsCalls = 0;
+    lastEventCount = 0;
+    sendAnswer = -1;
+    timeRequests = 0;
+    timeAnswersNull = 0;
+    echoCount = 0;
+    for (auto& count : setCalls)
+        count = 0;
+}
+
+[[maybe_unused]] const bool kindDefaultsSet = (setKindDefaults(), true);
 
 [[maybe_unused]] AEffect* makeEffect(VstHostCallback callback, int32_t uniqueID)
 {
@@ -279,6 +681,19 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     effect.processReplacing = processReplacing;
     effect.numPrograms = 1;
     effect.numParams = 1;
+#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK
+    effect.numPrograms = programCount;
+    effect.numParams = parameterCount;
+#endif
+#if TEST_PLUGIN_KIND == KIND_ODD_NAMES
+    effect.numParams = 7;
+#endif
+#if TEST_PLUGIN_KIND == KIND_AUTOMATION || TEST_PLUGIN_KIND == KIND_PARAMETER_LIST
+    effect.numParams = 8;
+#endif
+#if TEST_PLUGIN_KIND == KIND_BIQUAD
+    effect.numParams = 0;
+#endif
     effect.numInputs = configuredInputs;
     effect.numOutputs = configuredOutputs;
     effect.initialDelay = configuredDelay;
@@ -297,6 +712,11 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     note("entry " + number(uniqueID));
 #if TEST_PLUGIN_KIND == KIND_NULL_RECORD
     return nullptr;
+#elif TEST_PLUGIN_KIND == KIND_BIQUAD
+    auto* instance = new BiquadInstance();
+    instance->effect = effect;
+    instance->effect.object = instance;
+    return &instance->effect;
 #else
     return &effect;
 #endif
@@ -319,6 +739,61 @@ extern "C"
     {
         std::lock_guard<std::mutex> hold(journalLock);
         journal.clear();
+        clearCounters();
+    }
+
+    // The counters of the processing side by name; -1 for an unknown one.
+    __attribute__((visibility("default"))) int64_t trunelTestValue(const char* key)
+    {
+        const std::string name(key);
+        if (name == "processCalls")
+            return processCalls.load();
+        if (name == "processEventsCalls")
+            return processEventsCalls.load();
+        if (name == "lastEventCount")
+            return lastEventCount.load();
+        if (name == "sendAnswer")
+            return sendAnswer.load();
+        if (name == "timeRequests")
+            return timeRequests.load();
+        if (name == "timeAnswersNull")
+            return timeAnswersNull.load();
+        if (name == "currentProgram")
+            return currentProgram;
+        if (name == "ioAnswer")
+            return ioAnswer.load();
+        if (name == "setChunkCalls")
+            return setChunkCalls;
+        if (name == "setChunkSize")
+            return setChunkSize;
+        if (name == "setChunkMatches")
+            return setChunkMatches ? 1 : 0;
+        if (name.rfind("setCalls", 0) == 0)
+            return setCalls[std::stoi(name.substr(8)) & 63].load();
+        return -1;
+    }
+
+    // Event i of the last effProcessEvents: its four MIDI bytes, the first
+    // in the lowest byte; its deltaFrames through *delta.
+    __attribute__((visibility("default"))) uint32_t trunelTestEvent(int32_t i, int32_t* delta)
+    {
+        if (i < 0 || i >= kEventRoom)
+            return 0;
+        if (delta)
+            *delta = received[i].deltaFrames;
+        uint32_t bytes = 0;
+        for (int b = 0; b < 4; ++b)
+            bytes |= uint32_t(uint8_t(received[i].midiData[b])) << (8 * b);
+        return bytes;
+    }
+
+    // The time record of the i-th processing call that asked for one.
+    __attribute__((visibility("default"))) bool trunelTestTime(int32_t i, VstTimeInfo* out)
+    {
+        if (i < 0 || i >= kTimeRoom || i >= timeRequests.load() || !out)
+            return false;
+        *out = times[i];
+        return true;
     }
 
     // Settings read by the next entry call: "inputs", "outputs", "delay",
@@ -336,6 +811,34 @@ extern "C"
             configuredFlags = value;
         else if (name == "speakers")
             speakerPolicy = value;
+        else if (name == "reset")
+            setKindDefaults();
+        else if (name == "echoDelta")
+            echoDelta = value;
+        else if (name == "echoPort")
+            echoPort = value;
+        else if (name == "automateIndex")
+            automateIndex = value;
+        else if (name == "programs")
+            programCount = value;
+        else if (name == "ioMode")
+            ioMode = value;
+        else if (name == "params")
+            parameterCount = value;
+        else if (name == "chunkSize")
+            chunkSize = value;
+        else if (name == "chunkFault")
+            chunkFault = value != 0;
+        else if (name == "current")
+            currentProgram = value;
+        else if (name == "refuseIndexed")
+            refuseIndexedNames = value != 0;
+        else if (name == "canBeAutomated")
+            canBeAutomatedAnswer = value;
+        else if (name == "vstVersion")
+            vstVersionAnswer = value;
+        else if (name == "parameter1")
+            parameterValues[1] = float(value) / 1000.0f;
         else if (name.rfind("canDo", 0) == 0)
             canDoAnswers[std::stoi(name.substr(5)) & 7] = value != 0;
     }

@@ -333,6 +333,23 @@ TEST_F(VSTEditorSeam, AnAutomatedParameterTellsTheCallbackAndMarksTheWindow)
     module().setParameterCallback(nullptr);
 }
 
+TEST_F(VSTEditorSeam, TheEditorGetsIdleCallsOnlyWhileOpenAndShown)
+{
+    auto idleCalls = [&] { return journalWith(dispatched(), "dispatch effEditIdle").size(); };
+    module().onGuiIdle(66.0);
+    EXPECT_EQ(idleCalls(), 0u);
+    module().showGUI(nullptr);
+    module().onGuiIdle(66.0);
+    module().onGuiIdle(66.0);
+    EXPECT_EQ(idleCalls(), 2u);
+    module().hideGUI();
+    module().onGuiIdle(66.0);
+    EXPECT_EQ(idleCalls(), 2u);
+    module().closeGUI();
+    module().onGuiIdle(66.0);
+    EXPECT_EQ(idleCalls(), 2u);
+}
+
 TEST(VSTEditorSeamDefault, WithoutWindowsNoEditorOpens)
 {
     const std::string path = testPluginPath("Gain");

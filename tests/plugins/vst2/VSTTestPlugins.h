@@ -75,6 +75,26 @@ public:
             set(key, value);
     }
 
+    // A counter of the plug-in's processing side; -1 when it has none.
+    int64_t value(const char* key) const
+    {
+        auto read = reinterpret_cast<int64_t (*)(const char*)>(find("trunelTestValue"));
+        return read ? read(key) : -1;
+    }
+    // Event i of the plug-in's last effProcessEvents: the four MIDI bytes,
+    // the first lowest.
+    uint32_t event(int32_t i, int32_t* delta = nullptr) const
+    {
+        auto read = reinterpret_cast<uint32_t (*)(int32_t, int32_t*)>(find("trunelTestEvent"));
+        return read ? read(i, delta) : 0;
+    }
+    // The time record of the plug-in's i-th request in its processing.
+    bool time(int32_t i, VstTimeInfo& out) const
+    {
+        auto read = reinterpret_cast<bool (*)(int32_t, VstTimeInfo*)>(find("trunelTestTime"));
+        return read && read(i, &out);
+    }
+
 private:
     void* find(const char* name) const { return handle ? dlsym(handle, name) : nullptr; }
     void* handle;

@@ -1,0 +1,132 @@
+// 100 modules of a stereo biquad VST 2 plug-in (the test plug-in of the
+// module tests) at 48000 Hz in blocks of 64, pulled by one thread every
+// cycle, against calling the same 100 plug-ins' processReplacing directly on
+// the same buffers (the source's outputs in, the modules' outputs out) in
+// the same run. Each iteration times a stretch of
+// blocks of both; the counters are medians: "ns_per_module_block",
+// "direct_ns_per_module_block" and "ratio_to_direct".
+
+#include "BenchModules.h"
+#include "FamilyBenchRig.h"
+#include "plugins/vst2/TrunelVST.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace zentor;
+
+constexpr int kModules = 100;
+constexpr int kBlockSize = 64;
+constexpr int kBlocksPerStretch = 200;
+
+// Every plug-in's processReplacing on the buffers its module uses: the
+// source's outputs in, the module's outputs out.
+class DirectCalls
+{
+public:
+    DirectCalls(const std::vector<std::unique_ptr<Trunel>>& modules, Trunel& source)
+    {
+        for (const auto& module : modules)
+        {
+            Plugin plugin;
+            plugin.effect = static_cast<TrunelVST&>(*module).getEffect();
+            plugin.inputs[0] = source.getSampleOut(0);
+            plugin.inputs[1] = source.getSampleOut(1);
+            plugin.outputs[0] = module->getSampleOut(0);
+            plugin.outputs[1] = module->getSampleOut(1);
+            plugins.push_back(plugin);
+        }
+    }
+
+    void runBlock()
+    {
+        for (Plugin& plugin : plugins)
+        {
+            plugin.effect->processReplacing(plugin.effect, plugin.inputs, plugin.outputs, kBlockSize);
+            benchmark::DoNotOptimize(plugin.outputs[0]);
+        }
+    }
+
+private:
+    struct Plugin
+    {
+        AEffect* effect = nullptr;
+        float* inputs[2] = {};
+        float* outputs[2] = {};
+    };
+    std::vector<Plugin> plugins;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Work> double secondsOf(Work&& work)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void hundredPluginModules(benchmark::State& state)
+{
+    bench::FamilyRig<> rig(48000, kBlockSize);
+    bench::ControlSource controls;
+    controls.init(&rig.context, &rig.dsp);
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (int m = 0; m < kModules; ++m)
+    {
+        auto module = std::make_unique<TrunelVST>("1416852545", "Biquad", "Zentor", TRUNEL_VST_BENCH_PLUGIN);
+        if (!module->init(&rig.context, &rig.dsp) || !module->getEffect())
+        {
+            state.SkipWithError("the biquad plug-in does not load");
+            return;
+        }
+        module->start();
+        bench::link(controls, 0, *module, 0);
+        bench::link(controls, 1, *module, 1);
+        modules.push_back(std::move(module));
+    }
+    // The source's outputs hold their block before the direct calls read them.
+    CycleStamp first = 0;
+    bench::pullBlocks(modules, 1, kBlockSize, first);
+    DirectCalls direct(modules, controls);
+
+    CycleStamp stamp = first;
+    std::vector<double> moduleTimes, directTimes, ratios;
+    for (auto _ : state)
+    {
+        const double moduleTime =
+            secondsOf([&] { bench::pullBlocks(modules, kBlocksPerStretch, kBlockSize, stamp); });
+        const double directTime = secondsOf(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    direct.runBlock();
+            });
+        moduleTimes.push_back(moduleTime);
+        directTimes.push_back(directTime);
+        ratios.push_back(moduleTime / directTime);
+    }
+    const double moduleBlocks = double(kBlocksPerStretch) * kModules;
+    state.counters["ns_per_module_block"] = median(moduleTimes) * 1e9 / moduleBlocks;
+    state.counters["direct_ns_per_module_block"] = median(directTimes) * 1e9 / moduleBlocks;
+    state.counters["ratio_to_direct"] = median(ratios);
+    for (const auto& module : modules)
+        module->stop();
+    modules.clear();
+}
+
+} // namespace
+
+// Target: ratio_to_direct at most 1.2.
+BENCHMARK(hundredPluginModules)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();

@@ -155,7 +155,7 @@ private:
     // render for a block outside the held buffer, or any other case.
     bool renderFromSlots(StreamCursor& cursor, int32_t count);
 
-    // What render reads, together.
+    // What rendering from the slots reads, together.
     alignas(64) uint32_t guard;
     uint32_t flags;
     int64_t framesPerBuffer = 0;

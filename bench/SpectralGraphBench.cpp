@@ -3,7 +3,10 @@
 // plain loop doing the same per-bin maxima and products over 1000 gain and
 // maxima rows in the same run. The counters take the medians:
 // "ns_per_sample" (per module and frame), "loop_ns_per_sample" and
-// "ratio_to_loop", the modules' time over the loop's. graphModuleMemory
+// "ratio_to_loop", the modules' time over the loop's; "nothing_ns_per_sample"
+// and "nothing_ratio_to_loop" are the same for 1000 modules of the same
+// channels whose process does nothing, pulled alike: the pull path's own
+// share, measured in the same run. graphModuleMemory
 // reports the heap a module of each graph type holds once initialised
 // ("bytes_per_module", its bin parameters included).
 
@@ -55,6 +58,18 @@ public:
 
 private:
     uint64_t frame = 0;
+};
+
+// A magnitude input and output, and a process that does nothing.
+class DoNothingMagnitude : public Trunel
+{
+public:
+    DoNothingMagnitude()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
+    }
+    void process() override {}
 };
 
 // The EQ without the module: per row of gains and maxima, each frame's bins
@@ -127,31 +142,47 @@ void thousandGraphEQs(benchmark::State& state)
                                eq.setValue(b, gainValue(uint32_t(b)));
                            module.start();
                        });
+    std::vector<std::unique_ptr<Trunel>> nothing;
+    for (int m = 0; m < kModules; ++m)
+    {
+        nothing.push_back(std::make_unique<DoNothingMagnitude>());
+        nothing.back()->init(&rig.context, &rig.dsp);
+        nothing.back()->start();
+        bench::link(source, 0, *nothing.back(), 0);
+    }
     PlainEQLoop loop(rig.dsp);
     std::vector<float*> magnitude(rig.dsp.framesPerBlock), frequency(rig.dsp.framesPerBlock);
     CycleStamp stamp = 0;
+    auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& pulled)
+    {
+        for (int block = 0; block < blocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+        {
+            Trunel::setOnlyPullerFor(stamp);
+            for (const auto& module : pulled)
+            {
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    nullptr, magnitude.data(), frequency.data());
+                benchmark::DoNotOptimize(magnitude[0]);
+            }
+        }
+    };
+    auto runLoop = [&]
+    {
+        for (int block = 0; block < blocksPerStretch; ++block)
+            loop.runBlock();
+    };
     bench::StretchTimes times;
+    bench::StretchTimes nothingTimes;
     for (auto _ : state)
-        times.measure(
-            [&]
-            {
-                for (int block = 0; block < blocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                {
-                    Trunel::setOnlyPullerFor(stamp);
-                    for (const auto& module : modules)
-                    {
-                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                            nullptr, magnitude.data(), frequency.data());
-                        benchmark::DoNotOptimize(magnitude[0]);
-                    }
-                }
-            },
-            [&]
-            {
-                for (int block = 0; block < blocksPerStretch; ++block)
-                    loop.runBlock();
-            });
+    {
+        times.measure([&] { pull(modules); }, runLoop);
+        nothingTimes.measure([&] { pull(nothing); }, runLoop);
+    }
+    nothingTimes.report(state, double(blocksPerStretch) * kModules * blockSize);
+    state.counters["nothing_ns_per_sample"] = state.counters["ns_per_sample"];
+    state.counters["nothing_ratio_to_loop"] = state.counters["ratio_to_loop"];
     times.report(state, double(blocksPerStretch) * kModules * blockSize);
+    nothing.clear();
     modules.clear();
 }
 

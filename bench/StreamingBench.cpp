@@ -1,9 +1,11 @@
 // 64 streamed files of 30 s (48 kHz, mono 16-bit) rendered in blocks of 64
 // from a thread paced like an audio callback, against 64 players of the same
 // samples held in memory (each a small object of its own, as a player module
-// keeps one) on the same pacing. Reports the underflows after start-up, the
+// keeps one), in the same periods of the same paced thread. Both take the block size at run time, as a
+// module gets it from the engine (a constant would let the compiler unroll
+// the reference's loop alone). Reports the underflows after start-up, the
 // worst and 99.9 % callback times, the worst against the block period and
-// the mean against the memory reference.
+// the mean (and median) against the memory reference.
 
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -24,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -42,6 +45,12 @@ struct Timings
     std::vector<double> micros;
     double mean() const { return std::accumulate(micros.begin(), micros.end(), 0.0) / double(micros.size()); }
     double worst() const { return *std::max_element(micros.begin(), micros.end()); }
+    double median() const
+    {
+        std::vector<double> sorted = micros;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
     double permille999() const
     {
         std::vector<double> sorted = micros;
@@ -79,12 +88,17 @@ void writeWav(const std::string& path, const std::vector<int16_t>& samples)
     out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
 }
 
-// Runs the callback kCallbacks times, one block period apart, on a thread
-// of its own; the first second is start-up and not timed.
-template <class Callback> Timings paced(Callback callback)
+// Runs both callbacks kCallbacks times, one block period apart, on a thread
+// of its own, each timed apart; every other period the other one goes
+// first, so that both come as often straight after the sleep. The first
+// second is start-up and not timed.
+template <class Streamed, class Memory>
+std::pair<Timings, Timings> paced(Streamed streamedCallback, Memory memoryCallback)
 {
-    Timings timings;
-    timings.micros.reserve(kCallbacks);
+    Timings streamed;
+    Timings memory;
+    streamed.micros.reserve(kCallbacks);
+    memory.micros.reserve(kCallbacks);
     std::thread thread(
         [&]
         {
@@ -94,15 +108,29 @@ template <class Callback> Timings paced(Callback callback)
             {
                 std::this_thread::sleep_until(next);
                 next += period;
-                const auto start = std::chrono::steady_clock::now();
-                callback(n >= kRate / kBlock);
-                const auto spent = std::chrono::steady_clock::now() - start;
-                if (n >= kRate / kBlock)
-                    timings.micros.push_back(std::chrono::duration<double, std::micro>(spent).count());
+                const bool timed = n >= kRate / kBlock;
+                auto timeOne = [&](auto& callback, Timings& timings)
+                {
+                    const auto start = std::chrono::steady_clock::now();
+                    callback(timed);
+                    const auto spent = std::chrono::steady_clock::now() - start;
+                    if (timed)
+                        timings.micros.push_back(std::chrono::duration<double, std::micro>(spent).count());
+                };
+                if (n % 2 == 0)
+                {
+                    timeOne(streamedCallback, streamed);
+                    timeOne(memoryCallback, memory);
+                }
+                else
+                {
+                    timeOne(memoryCallback, memory);
+                    timeOne(streamedCallback, streamed);
+                }
             }
         });
     thread.join();
-    return timings;
+    return {streamed, memory};
 }
 
 // The reference: a whole file in memory, played at speed 1.
@@ -145,7 +173,9 @@ void BM_StreamedFilesInACallback(benchmark::State& state)
     }
     std::vector<std::unique_ptr<StreamedAudioFileRead>> readers;
     std::vector<StreamCursor> cursors(kFiles);
+    // Outputs of their own, so that neither finds the other's lines warm.
     std::vector<std::vector<float>> outputs(kFiles, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> memoryOutputs(kFiles, std::vector<float>(kBlock));
     for (int f = 0; f < kFiles; ++f)
     {
         readers.push_back(std::make_unique<StreamedAudioFileRead>(paths[size_t(f)], 1000, 16 * kBlock, 0x66));
@@ -160,26 +190,27 @@ void BM_StreamedFilesInACallback(benchmark::State& state)
         players.push_back(std::make_unique<MemoryPlayer>());
         players.back()->samples = data[size_t(f)].data();
         players.back()->frames = kFrames;
-        players.back()->output = outputs[size_t(f)].data();
+        players.back()->output = memoryOutputs[size_t(f)].data();
     }
 
+    // The block size as the engine gives it: a value known at run time only.
+    const auto block = int32_t(state.range(0));
     for (auto _ : state)
     {
         uint64_t underflowsAfterStart = 0;
-        const Timings streamed = paced(
+        const auto [streamed, memory] = paced(
             [&](bool timed)
             {
                 const uint64_t before = StreamedAudioFileRead::getUnderflowCount();
                 for (int f = 0; f < kFiles; ++f)
-                    readers[size_t(f)]->render(cursors[size_t(f)], kBlock);
+                    readers[size_t(f)]->render(cursors[size_t(f)], block);
                 if (timed)
                     underflowsAfterStart += StreamedAudioFileRead::getUnderflowCount() - before;
-            });
-        const Timings memory = paced(
+            },
             [&](bool)
             {
                 for (auto& player : players)
-                    player->render(kBlock);
+                    player->render(block);
                 benchmark::ClobberMemory();
             });
         const double periodMicros = 1e6 * kBlock / kRate;
@@ -190,12 +221,13 @@ void BM_StreamedFilesInACallback(benchmark::State& state)
         state.counters["memory_mean_us"] = memory.mean();
         state.counters["worst_to_period"] = streamed.worst() / periodMicros;
         state.counters["mean_ratio"] = memory.mean() > 0 ? streamed.mean() / memory.mean() : 0;
+        state.counters["median_ratio"] = memory.median() > 0 ? streamed.median() / memory.median() : 0;
     }
     for (int f = 0; f < kFiles; ++f)
         readers[size_t(f)]->dropCursor(cursors[size_t(f)]);
     readers.clear();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_StreamedFilesInACallback)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedFilesInACallback)->Arg(kBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,29 +19,37 @@ namespace
 {
 
 std::atomic<uint64_t> underflows{0};
+// Grows each time a read finds a file's data ending early: a cursor's held
+// buffer bounds are kept only while it stays the same.
+alignas(64) std::atomic<uint32_t> shortEnds{0};
 
 // Spare read requests each reader adds to the pool at open.
 constexpr int32_t kRequestsPerReader = 4;
 constexpr float kShortScale = 0.000030517578125f;
 
+// std::floor without the library call.
+inline int64_t floorIndex(double x)
+{
+    const auto i = int64_t(x);
+    return double(i) > x ? i - 1 : i;
+}
+
 void copyFloat(const void* source, double offset, float* output, int32_t count)
 {
-    const float* from = static_cast<const float*>(source) + int64_t(std::floor(offset));
+    const float* from = static_cast<const float*>(source) + floorIndex(offset);
     std::memcpy(output, from, size_t(count) * sizeof(float));
 }
 
 void copyShort(const void* source, double offset, float* output, int32_t count)
 {
-    const int16_t* from = static_cast<const int16_t*>(source) + int64_t(std::floor(offset));
+    const int16_t* from = static_cast<const int16_t*>(source) + floorIndex(offset);
     for (int32_t k = 0; k < count; ++k)
         output[k] = float(from[k]) * kShortScale;
 }
 
-// x is at least 1 (a frame of history before it): truncation is the floor,
-// without the library call per sample.
 template <class Sample> inline float hermite(const Sample* source, double x)
 {
-    const auto i = int64_t(x);
+    const int64_t i = floorIndex(x);
     const float t = float(x - double(i));
     const float a = float(source[i - 1]);
     const float b = float(source[i]);
@@ -382,6 +390,7 @@ const StreamBuffer* StreamedAudioFileRead::doRead(int32_t index, bool pinned)
         while (realEnd < known && !playableFrames.compare_exchange_weak(known, realEnd))
         {
         }
+        shortEnds.fetch_add(1, std::memory_order_acq_rel);
         if (!shortReadLogged.exchange(true))
             logErrorLine() << "StreamedAudioFileRead: the data ends at frame " << realEnd << " of "
                            << info.frames << " in " << path;
@@ -425,6 +434,7 @@ void StreamedAudioFileRead::processRequest(IORequest* request)
 
 void StreamedAudioFileRead::initCursor(StreamCursor& cursor)
 {
+    cursor.held = StreamCursor::Held();
     cursor.current = readBuffer(0, cursor.blocking, false);
     for (auto& source : cursor.sources)
         source = nullptr;
@@ -448,6 +458,7 @@ void StreamedAudioFileRead::dropCursor(StreamCursor& cursor)
     returnBuffer(cursor.current, cursor.blocking);
     cursor.current = nullptr;
     cursor.sources[0] = nullptr;
+    cursor.held = StreamCursor::Held();
 }
 
 void StreamedAudioFileRead::writeSilence(StreamCursor& cursor, int32_t from, int32_t count)
@@ -460,6 +471,38 @@ void StreamedAudioFileRead::writeSilence(StreamCursor& cursor, int32_t from, int
 
 bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
 {
+    // A block that ends inside the held buffer, no data end having been
+    // found short since it was kept: the steps below, from the cursor alone.
+    const double speed = cursor.speed;
+    const double position = cursor.position;
+    const double end = position + 2.0 + speed * count;
+    const StreamCursor::Held& held = cursor.held;
+    if (end >= held.from && end < held.to && speed > 0.0 && speed * count + 3.0 <= held.guard &&
+        cursor.copy && held.ends == shortEnds.load(std::memory_order_acquire))
+    {
+        const double offset = position - held.from + held.guard;
+        if (offset >= 1.0)
+        {
+            const int32_t channels = std::min(cursor.channels, held.channels);
+            for (int32_t c = 0; c < channels; ++c)
+            {
+                if (!cursor.outputs[c])
+                    continue;
+                const char* region = held.data + size_t(c) * held.stride;
+                if (speed != 1.0)
+                    cursor.interpolate(region, offset, speed, cursor.outputs[c], count);
+                else
+                    cursor.copy(region, offset, cursor.outputs[c], count);
+            }
+            cursor.position = position + speed * count;
+            return true;
+        }
+    }
+    return renderFromSlots(cursor, count);
+}
+
+bool StreamedAudioFileRead::renderFromSlots(StreamCursor& cursor, int32_t count)
+{
     const double speed = cursor.speed;
     // The interpolator reads one frame before and two after each position.
     if (!(speed > 0.0) || speed * count + 3.0 > double(guard) || !cursor.copy)
@@ -467,6 +510,7 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
         writeSilence(cursor, 0, count);
         return true;
     }
+    const uint32_t ends = shortEnds.load(std::memory_order_acquire);
     const int64_t frames = getPlayableFrames();
     const double position = cursor.position;
     const double end = position + 2.0 + speed * count;
@@ -525,6 +569,7 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
         returnBuffer(cursor.current, cursor.blocking);
         cursor.current = fresh;
         cursor.sources[0] = nullptr;
+        cursor.held = StreamCursor::Held();
         if (!fresh)
         {
             underflows.fetch_add(1, std::memory_order_relaxed);
@@ -548,6 +593,14 @@ bool StreamedAudioFileRead::render(StreamCursor& cursor, int32_t count)
             cursor.copy(buffer.region(c), offset, cursor.outputs[c], rendered);
     }
     cursor.position = next;
+    StreamCursor::Held& held = cursor.held;
+    held.from = double(buffer.firstFrame);
+    held.to = double(std::min(buffer.firstFrame + framesPerBuffer, frames));
+    held.data = static_cast<const char*>(buffer.data);
+    held.stride = channelStride;
+    held.guard = double(guard);
+    held.channels = std::min(fileChannels, kMaxStreamChannels);
+    held.ends = ends;
     return result;
 }
 

@@ -21,6 +21,7 @@
 #include "media/AudioFile.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -55,22 +56,43 @@ using InterpolatingReader = void (*)(const void* source, double offset, double s
 
 constexpr int32_t kMaxStreamChannels = 32;
 
-// The read state of one player; owned by the module. What a block reads
-// sits at the front, in one cache line for up to two channels.
-struct alignas(64) StreamCursor
+// The read state of one player; owned by the module. What a block inside
+// the current buffer reads sits in the first two cache lines (aligned
+// together), the output pointers of the first four channels included.
+struct alignas(128) StreamCursor
 {
     float speed = 1.0f;
-    double position = 0.0;
     int32_t channels = 0;
+    double position = 0.0;
     bool loop = false;
     // Offline: a missing buffer is read at once on the calling thread.
     bool blocking = false;
     CopyReader copy = nullptr;
     InterpolatingReader interpolate = nullptr;
     const StreamBuffer* current = nullptr;
+    // Kept by the reader when a block was rendered from the current buffer,
+    // so that the next blocks inside it read neither the buffer nor the
+    // reader; the owner leaves them alone.
+    struct Held
+    {
+        // The block's end (position + 2 + speed x count) must lie in
+        // [from, to): the buffer's first frame, and its end or the file's.
+        double from = 1.0;
+        double to = 0.0;
+        // Channel c's region starts at data + c x stride.
+        const char* data = nullptr;
+        size_t stride = 0;
+        double guard = 0.0;
+        // The file's channels, 32 at most.
+        int32_t channels = 0;
+        // The count of data ends found short when these were kept.
+        uint32_t ends = 0;
+    } held;
     float* outputs[kMaxStreamChannels] = {};
     const void* sources[kMaxStreamChannels] = {};
 };
+static_assert(offsetof(StreamCursor, outputs) + 4 * sizeof(float*) <= 128,
+              "a block of up to four channels reads the cursor's first two lines");
 
 class StreamedAudioFileRead : public AudioFile
 {
@@ -130,8 +152,10 @@ private:
     void copyHistoryFromPrevious(StreamBuffer* buffer);
     void freeBuffer(StreamBuffer* buffer);
     void writeSilence(StreamCursor& cursor, int32_t from, int32_t count);
+    // render for a block outside the held buffer, or any other case.
+    bool renderFromSlots(StreamCursor& cursor, int32_t count);
 
-    // What render reads, together.
+    // What rendering from the slots reads, together.
     alignas(64) uint32_t guard;
     uint32_t flags;
     int64_t framesPerBuffer = 0;

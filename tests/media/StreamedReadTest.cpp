@@ -256,6 +256,49 @@ TEST_F(StreamedReadTest, OtherSpeedsInterpolateAndTheGuardBoundsThem)
     reader.dropCursor(cursor);
 }
 
+TEST_F(StreamedReadTest, ACursorMovedBetweenBlocksReadsWhereItPoints)
+{
+    // Buffers of 2000 frames: moves inside the held buffer, back into its
+    // history, across to the next one and back, at several speeds; each
+    // move is followed by blocks that stay in the same buffer.
+    const std::string path = monoFile("moves.wav", 8000, 30000);
+    const std::vector<float> samples = readSound(path).channel(0);
+    StreamedAudioFileRead reader(path, 250, kGuard, kModuleFlags);
+    StreamCursor cursor;
+    cursor.blocking = true;
+    reader.initCursor(cursor);
+    std::vector<float> out(kBlock);
+    cursor.channels = 1;
+    cursor.outputs[0] = out.data();
+    struct Move
+    {
+        double position;
+        float speed;
+    };
+    const Move moves[] = {{100.5, 1.0f},  {1990.0, 1.0f}, {1950.0, 1.0f},  {1000.0, 1.0f}, {1001.75, 0.5f},
+                          {1400.0, 2.0f}, {1940.0, 1.0f}, {5000.25, 1.5f}, {4100.0, 1.0f}, {300.0, 15.5f}};
+    for (const Move& move : moves)
+    {
+        cursor.position = move.position;
+        cursor.speed = move.speed;
+        for (int block = 0; block < 4; ++block)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << move.position << " speed " << move.speed << " block " << block);
+            const double at = cursor.position;
+            ASSERT_TRUE(reader.render(cursor, kBlock));
+            ASSERT_EQ(cursor.position, at + double(move.speed) * kBlock);
+            for (int32_t k = 0; k < kBlock; ++k)
+                if (move.speed == 1.0f)
+                    ASSERT_EQ(out[size_t(k)], samples[size_t(std::floor(at)) + size_t(k)]) << k;
+                else
+                    ASSERT_NEAR(out[size_t(k)], hermiteReference(samples, at + k * double(move.speed)), 1e-6)
+                        << k;
+        }
+    }
+    reader.dropCursor(cursor);
+}
+
 TEST_F(StreamedReadTest, ALoopWrapsThroughTheFirstBuffersHistory)
 {
     const std::string path = monoFile("loop.wav", 10000, 10000);

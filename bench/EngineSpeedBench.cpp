@@ -9,7 +9,8 @@
 //   - loading a patch file of N oscillators with 2 N cables and closing it
 //     (the counter "per_module" makes the load sizes comparable);
 //   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
-//     mallinfo2, the whole process) and the peak resident size
+//     mallinfo2, the whole process, with the module objects' room in use)
+//     and the peak resident size
 //     ("peak_rss_MiB", from getrusage; meaningful when run alone);
 //   - starting and stopping the offline timer of an empty instance
 //     ("start_stop_ms").
@@ -24,6 +25,7 @@
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelStorage.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 #include "support/NullContext.h"
@@ -354,7 +356,7 @@ void memoryOfThousandSines(benchmark::State& state)
     {
         std::unique_ptr<GroupHandle> patch = loader.load(path);
         const struct mallinfo2 info = mallinfo2();
-        heap = double(info.uordblks + info.hblkhd);
+        heap = double(info.uordblks + info.hblkhd + TrunelStorage::bytesInUse());
         benchmark::DoNotOptimize(patch.get());
     }
     std::remove(path.c_str());

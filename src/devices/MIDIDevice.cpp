@@ -353,7 +353,7 @@ void MIDIDevice::fetchOutput(const ChannelEntry& out, CycleStamp, float**, MIDIE
         getChannelCount(ChannelDirectionOutput, ChannelKindMIDI) == 0)
         return;
     const MIDIEventBuffer& events = getMIDIOut(0);
-    midi->insert(midi->end(), events.begin(), events.end());
+    midi->appendEvents(events.data(), events.data() + events.size());
 }
 
 void MIDIDevice::process()

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "model/MIDIEventBuffer.h"
 #include "model/Trunel.h"
 
 #include <charconv>
@@ -136,6 +137,8 @@ void TrunelInstance::OnIdle(double)
         pendingEvents.push_back(record);
     if (const uint64_t dropped = postedEvents.takeDropCount())
         logErrorLine() << "TrunelInstance::OnIdle: event queue full, " << dropped << " events dropped";
+    if (const uint64_t dropped = MIDIEventBuffer::takeDroppedCount())
+        logErrorLine() << "TrunelInstance::OnIdle: MIDI lists full, " << dropped << " MIDI events dropped";
 
     while (!pendingEvents.empty())
     {

@@ -2,6 +2,8 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +12,8 @@ namespace zentor
 
 namespace
 {
+
+std::atomic<uint64_t> droppedEvents{0};
 
 void appendRun(MIDISliceList& slices, int64_t frames)
 {
@@ -117,6 +121,33 @@ void MIDIEventBuffer::splitIntoSegments(MIDISliceList& slices, unsigned frames, 
 
     if (position < blockFrames)
         addRun(slices, blockFrames - position, limit);
+}
+
+void MIDIEventBuffer::setFixedRoom(size_t events)
+{
+    reserve(events);
+    fixedRoom = true;
+}
+
+void MIDIEventBuffer::appendEvents(const MIDIEvent* first, const MIDIEvent* last)
+{
+    if (first == last)
+        return;
+    if (!fixedRoom)
+    {
+        insert(end(), first, last);
+        return;
+    }
+    const auto offered = size_t(last - first);
+    const size_t taken = std::min(offered, capacity() - size());
+    insert(end(), first, first + taken);
+    if (taken < offered)
+        droppedEvents.fetch_add(offered - taken, std::memory_order_relaxed);
+}
+
+uint64_t MIDIEventBuffer::takeDroppedCount()
+{
+    return droppedEvents.exchange(0, std::memory_order_relaxed);
 }
 
 } // namespace zentor

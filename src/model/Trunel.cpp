@@ -20,6 +20,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
+#include "model/TrunelStorage.h"
 #include "model/VirtualParameter.h"
 
 #include <algorithm>
@@ -131,6 +132,26 @@ void Trunel::eraseRegistryEntry()
     auto it = registry.find(uniqueId);
     if (it != registry.end() && it->second == this)
         registry.erase(it);
+}
+
+void* Trunel::operator new(size_t bytes)
+{
+    return TrunelStorage::allocate(bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void* Trunel::operator new(size_t bytes, std::align_val_t alignment)
+{
+    return TrunelStorage::allocate(bytes, size_t(alignment));
+}
+
+void Trunel::operator delete(void* object, size_t bytes)
+{
+    TrunelStorage::release(object, bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+void Trunel::operator delete(void* object, size_t bytes, std::align_val_t alignment)
+{
+    TrunelStorage::release(object, bytes, size_t(alignment));
 }
 
 Trunel::Trunel()

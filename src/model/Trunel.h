@@ -26,8 +26,8 @@
 // operations run on the GUI thread (graph changes under the instance's graph
 // lock). fetchOutput, fetchParallelOutput, gatherInputs, pullValue, process,
 // computeValues, preProcess and postProcess run on the processing thread or
-// a DSP worker during a cycle; they neither allocate (MIDI lists grow only
-// when a block carries more than they hold), lock nor do I/O. setMode may
+// a DSP worker during a cycle; they neither allocate (a MIDI input list
+// full to its fixed room drops further events), lock nor do I/O. setMode may
 // run on any thread; the processing thread reads the mode fields once per
 // block. Requests that need the GUI thread are posted to the engine context
 // as instance events.
@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -140,6 +141,10 @@ public:
     static constexpr char kCustomBodyColourKey[] = "CustomBodyColour";
     // The last stamp of a module that never ran.
     static constexpr CycleStamp kNeverRan = 0x7FFFFFFF;
+    // The events each MIDI input list holds in a block (32 KiB a list),
+    // reserved when the channels are built; the cables' events that a full
+    // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
+    static constexpr size_t kMIDIInputRoom = 1024;
 
     // Gives the module a fresh unique id, registers it and creates the
     // built-in parameters. GUI thread.
@@ -149,6 +154,11 @@ public:
     ~Trunel() override;
     Trunel(const Trunel&) = delete;
     Trunel& operator=(const Trunel&) = delete;
+    // Module objects live packed in TrunelStorage. GUI thread.
+    static void* operator new(size_t bytes);
+    static void* operator new(size_t bytes, std::align_val_t alignment);
+    static void operator delete(void* object, size_t bytes);
+    static void operator delete(void* object, size_t bytes, std::align_val_t alignment);
 
     // --- Primary table: the ParameterSource slots this class overrides ---
 
@@ -853,7 +863,6 @@ private:
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
     std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
-    MIDIEventBuffer scratchMIDI;
     std::vector<float*> temporaryMagnitude;
     std::vector<float*> temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;

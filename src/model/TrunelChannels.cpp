@@ -201,7 +201,7 @@ void sortByFrame(MIDIEventBuffer& events)
 
 void appendEvents(MIDIEventBuffer& target, const MIDIEventBuffer& source)
 {
-    target.insert(target.end(), source.begin(), source.end());
+    target.appendEvents(source.data(), source.data() + source.size());
 }
 
 bool isNoteOn(const MIDIEvent& event)
@@ -328,7 +328,6 @@ void Trunel::freeChannelStorage()
     outputMeters.reset();
     midiInActivity.reset();
     midiOutActivity.reset();
-    scratchMIDI.clear();
     temporaryMagnitude.clear();
     temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
@@ -378,11 +377,18 @@ bool Trunel::createChannels()
             list.push_back(entry);
         }
     };
-    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count)
+    // The inputs gather the cables' events and never grow during a cycle;
+    // the outputs are the module's own to fill.
+    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count, bool inputs)
     {
         lists.resize(size_t(count));
         for (MIDIEventBuffer& list : lists)
-            list.reserve(32);
+        {
+            if (inputs)
+                list.setFixedRoom(kMIDIInputRoom);
+            else
+                list.reserve(32);
+        }
     };
     const size_t framesFloats = frames * binStride;
 
@@ -397,9 +403,8 @@ bool Trunel::createChannels()
     const int32_t midiInCount = builtCounts[ChannelKindMIDI].inputs;
     addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
     midiInActivity.reset(midiInCount > 0 ? new MidiActivityFlags[midiInCount] : nullptr);
-    makeMIDILists(midiIn, midiInCount);
+    makeMIDILists(midiIn, midiInCount, true);
     hasMIDIInputs = midiInCount > 0;
-    scratchMIDI.reserve(32);
 
     const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
     addEntries(inputEntries, ChannelKindFrequency, frequencyIn, "Frequency Input Channel ");
@@ -433,7 +438,7 @@ bool Trunel::createChannels()
     const int32_t midiOutCount = builtCounts[ChannelKindMIDI].outputs;
     addEntries(outputEntries, ChannelKindMIDI, midiOutCount, "MIDI Output Port ");
     midiOutActivity.reset(midiOutCount > 0 ? new MidiActivityFlags[midiOutCount] : nullptr);
-    makeMIDILists(midiOut, midiOutCount);
+    makeMIDILists(midiOut, midiOutCount, false);
     hasMIDIOutputs = midiOutCount > 0;
 
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
@@ -1044,8 +1049,6 @@ void Trunel::storeSchedule(Trunel* first, uint32_t layout)
     __builtin_prefetch(module);
     __builtin_prefetch(&module->holder, 1);
     __builtin_prefetch(&module->sampleInPointers, 1);
-    // The first fields of its class.
-    __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
 }
 
 void Trunel::replaySchedule(CycleStamp stamp)
@@ -1080,8 +1083,10 @@ void Trunel::replaySchedule(CycleStamp stamp)
         }
         else if (clean && step->direct)
         {
+            // The pointers mostly hold from the last block: a line left
+            // clean is not written back.
             for (const PullScheduleStep* input = step; input < next; ++input)
-                if (input->input)
+                if (input->input && *input->input != input->block)
                     *input->input = input->block;
             if (module->hasMIDIInputs)
                 module->clearMIDI(module->midiIn);
@@ -1485,9 +1490,7 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
     switch (d.kind)
     {
     case ChannelKindMIDI:
-        fetch(nullptr, &scratchMIDI, nullptr, nullptr);
-        appendEvents(midiIn[d.index], scratchMIDI);
-        scratchMIDI.clear();
+        fetch(nullptr, &midiIn[d.index], nullptr, nullptr);
         return;
     case ChannelKindMagnitude:
     case ChannelKindFrequency:
@@ -2074,12 +2077,12 @@ void Trunel::pullLinkedValue(Trunel& source, const ChannelEntry& input, const Ch
     }
     else if (input.kind == ChannelKindMIDI)
     {
-        source.pullValue(output, stamp, nullptr, &scratchMIDI);
+        MIDIEventBuffer& events = midiIn[input.index];
+        const size_t before = events.size();
+        source.pullValue(output, stamp, nullptr, &events);
         if (stampFrames)
-            for (MIDIEvent& event : scratchMIDI)
-                event.frame = frame;
-        appendEvents(midiIn[input.index], scratchMIDI);
-        scratchMIDI.clear();
+            for (size_t i = before; i < events.size(); ++i)
+                events[i].frame = frame;
     }
 }
 

@@ -4,9 +4,12 @@
 
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
+#include "foundation/RealtimeSection.h"
 #include "support/LogCapture.h"
 #include "support/NullContext.h"
+#include "support/RealtimeGuard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -255,6 +258,71 @@ TEST_F(TrunelChannels, MIDIFromSeveralCablesIsSortedByFrameKeepingCableOrder)
     EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2}));
     // The next block starts empty again.
     EXPECT_EQ(pullMIDI(*through, 0, 2).size(), 4u);
+}
+
+// 600 events a block, in a list that made room for them beforehand.
+class SixHundredEvents : public TestModule
+{
+public:
+    SixHundredEvents() : TestModule("SixHundred") { addMIDIOutputs(1); }
+    void initialize() override { getMIDIOut(0).reserve(600); }
+
+protected:
+    void render() override
+    {
+        for (int i = 0; i < 600; ++i)
+            getMIDIOut(0).push_back(makeMIDIEvent(0x90, uint8_t(i % 128), 1, i % 64));
+    }
+};
+
+// Passes its input's events on, into a list with room for all of them.
+class RoomyThrough : public ThroughModule
+{
+public:
+    RoomyThrough() : ThroughModule(0, 1) {}
+    void initialize() override { getMIDIOut(0).reserve(Trunel::kMIDIInputRoom); }
+};
+
+TEST_F(TrunelChannels, ManyMIDIEventsInABlockAllocateNothingAndWhatFindsNoRoomIsDropped)
+{
+    // Cables of 600 events each into one input of `through`, pulled inside a
+    // real-time section from the first block on: one cable's events all
+    // arrive; two offer more than the input's room, which takes the first
+    // ones and counts the rest.
+    struct Case
+    {
+        int cables;
+        size_t arriving;
+    };
+    for (const Case& c : {Case{1, 600}, Case{2, Trunel::kMIDIInputRoom}})
+    {
+        std::vector<std::unique_ptr<SixHundredEvents>> sources;
+        auto through = make<RoomyThrough>();
+        for (int i = 0; i < c.cables; ++i)
+        {
+            sources.push_back(make<SixHundredEvents>());
+            linkModules(*sources.back(), 0, *through, 0);
+        }
+        MIDIEventBuffer::takeDroppedCount();
+        MIDIEventBuffer received;
+        received.reserve(2 * Trunel::kMIDIInputRoom);
+        RealtimeGuard guard;
+        for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+        {
+            received.clear();
+            RealtimeSection section;
+            through->fetchOutput(through->getChannelList(ChannelDirectionOutput).at(0), stamp, nullptr,
+                                 &received, nullptr, nullptr);
+        }
+        EXPECT_TRUE(guard.counts().clean()) << c.cables << " cables: " << guard.describe();
+        guard.takeCounts();
+        EXPECT_EQ(received.size(), c.arriving) << c.cables;
+        EXPECT_EQ(MIDIEventBuffer::takeDroppedCount(), 3 * (600 * size_t(c.cables) - c.arriving)) << c.cables;
+        // Sorted by frame, the first cable's events first among equal frames.
+        EXPECT_TRUE(std::is_sorted(received.begin(), received.end(),
+                                   [](const MIDIEvent& a, const MIDIEvent& b) { return a.frame < b.frame; }));
+        EXPECT_EQ(received.front().data1, 0) << c.cables;
+    }
 }
 
 TEST_F(TrunelChannels, LoopRunsEachModuleOncePerStampWithOneBlockOfDelay)

@@ -1,0 +1,177 @@
+#include "model/TrunelStorage.h"
+
+#include "platform/memory/PageBlocks.h"
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TRUNEL_STORAGE_ON_HEAP 1
+#endif
+
+namespace zentor
+{
+
+namespace
+{
+
+constexpr size_t kLine = 64;
+constexpr size_t kBlockBytes = platform::kLargePageBytes;
+// Bigger objects come from the heap: a block holds at least 32 of them.
+constexpr size_t kLargestObject = kBlockBytes / 32;
+
+// The room of an object: whole lines, an odd number of them, so that the
+// same field of modules made one after the other falls in different sets
+// of the caches (a stride of a power of two lines would crowd them into a
+// few).
+size_t roomOf(size_t bytes)
+{
+    size_t lines = (bytes + kLine - 1) / kLine;
+    if (lines % 2 == 0)
+        ++lines;
+    return lines * kLine;
+}
+
+void* heapAllocate(size_t bytes, size_t alignment)
+{
+    if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        return ::operator new(bytes, std::align_val_t(alignment));
+    return ::operator new(bytes);
+}
+
+void heapRelease(void* object, size_t alignment)
+{
+    if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        ::operator delete(object, std::align_val_t(alignment));
+    else
+        ::operator delete(object);
+}
+
+#ifndef TRUNEL_STORAGE_ON_HEAP
+class Blocks
+{
+public:
+    void* allocate(size_t bytes)
+    {
+        const size_t size = roomOf(bytes);
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = freeRooms.find(size);
+        if (found != freeRooms.end() && found->second)
+        {
+            FreeRoom* room = found->second;
+            found->second = room->next;
+            inUse += size;
+            return room;
+        }
+        if (left < size)
+        {
+            auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
+            if (!block)
+                throw std::bad_alloc();
+            blocks.insert(block);
+            reserved += kBlockBytes;
+            next = block;
+            left = kBlockBytes;
+        }
+        void* object = next;
+        next += size;
+        left -= size;
+        inUse += size;
+        return object;
+    }
+
+    // False when the object lies in no block.
+    bool release(void* object, size_t bytes)
+    {
+        const auto base = reinterpret_cast<uintptr_t>(object) & ~uintptr_t(kBlockBytes - 1);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (blocks.count(reinterpret_cast<char*>(base)) == 0)
+            return false;
+        const size_t size = roomOf(bytes);
+        FreeRoom*& head = freeRooms[size];
+        head = new (object) FreeRoom{head};
+        inUse -= size;
+        return true;
+    }
+
+    size_t reservedBytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reserved;
+    }
+
+    size_t bytesInUse()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return inUse;
+    }
+
+private:
+    struct FreeRoom
+    {
+        FreeRoom* next;
+    };
+
+    std::mutex mutex;
+    std::unordered_set<char*> blocks;
+    std::unordered_map<size_t, FreeRoom*> freeRooms;
+    char* next = nullptr;
+    size_t left = 0;
+    size_t reserved = 0;
+    size_t inUse = 0;
+};
+
+Blocks& blocks()
+{
+    // Never destroyed: modules may outlive the static objects.
+    static Blocks* const instance = new Blocks;
+    return *instance;
+}
+#endif
+
+} // namespace
+
+void* TrunelStorage::allocate(size_t bytes, size_t alignment)
+{
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    if (bytes <= kLargestObject && alignment <= kLine)
+        return blocks().allocate(bytes);
+#endif
+    return heapAllocate(bytes, alignment);
+}
+
+void TrunelStorage::release(void* object, size_t bytes, size_t alignment)
+{
+    if (!object)
+        return;
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    if (blocks().release(object, bytes))
+        return;
+#else
+    (void)bytes;
+#endif
+    heapRelease(object, alignment);
+}
+
+size_t TrunelStorage::reservedBytes()
+{
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    return blocks().reservedBytes();
+#else
+    return 0;
+#endif
+}
+
+size_t TrunelStorage::bytesInUse()
+{
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    return blocks().bytesInUse();
+#else
+    return 0;
+#endif
+}
+
+} // namespace zentor

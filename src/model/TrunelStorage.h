@@ -1,0 +1,39 @@
+#pragma once
+// The room the module objects live in.
+//
+// Every module object (the class-level operator new of Trunel) is carved
+// from large blocks of whole pages that hold nothing else, one after the
+// other in the order the modules were made. The pull of a big patch touches
+// a few lines of every module each block; packed on few (large) pages they
+// cost few address translations, where each object on its own page among
+// its parameters and strings cost a translation miss per module. The room of
+// a destroyed module goes back to a list of its size and is used again by
+// the next module of that size; the blocks themselves stay for the life of
+// the process.
+//
+// GUI thread (or any thread that creates or destroys modules: a mutex
+// guards the lists); never on the processing thread. In builds with the
+// address or thread checker the objects come from the ordinary heap, so
+// that the checker sees them.
+
+#include <cstddef>
+
+namespace zentor
+{
+
+class TrunelStorage
+{
+public:
+    // Room for an object of `bytes`, aligned to `alignment` (at most a
+    // cache line); throws std::bad_alloc when there is none.
+    static void* allocate(size_t bytes, size_t alignment);
+    // Gives back room of allocate; memory that did not come from the blocks
+    // goes back to the heap.
+    static void release(void* object, size_t bytes, size_t alignment);
+    // The bytes of the blocks taken from the system so far, and the bytes
+    // of them that live objects hold.
+    static size_t reservedBytes();
+    static size_t bytesInUse();
+};
+
+} // namespace zentor

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
+#include "plugins/vst2/TrunelVST.h"
 #include "serialization/PatchServices.h"
 
 namespace zentor
@@ -84,9 +85,13 @@ void AppInstanceServices::loadMediaFile(const std::string& path)
     Singleton<MediaPool>::instance().load(path);
 }
 
-bool AppInstanceServices::applyIOChange(Trunel*)
+bool AppInstanceServices::applyIOChange(Trunel* module)
 {
-    return false;
+    auto* plugin = dynamic_cast<TrunelVST*>(module);
+    if (!plugin)
+        return false;
+    plugin->applyIOChange();
+    return true;
 }
 
 void AppInstanceServices::setReWireAudioInfo(int, int) {}

@@ -3,7 +3,8 @@
 // start-up reports kept off the terminal, one engine setting, a context and
 // the factory with its descriptions read. Declared first, it outlives the
 // modules it serves. Beside it, what the MIDI family benchmarks share: a
-// source of the same events every block and the counters per event.
+// source of the same events every block, the pull of idle modules and the
+// counters per event.
 
 #include "BenchModules.h"
 #include "engine/DSPInfo.h"
@@ -15,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -92,6 +95,62 @@ public:
 
 private:
     std::vector<MIDIEvent> events;
+};
+
+// One MIDI output and a process that does nothing: what the pull path costs
+// a module before any work of its own.
+class IdleMIDIModule : public Trunel
+{
+public:
+    IdleMIDIModule() { setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1); }
+    void process() override {}
+};
+
+// `count` idle modules pulled as a family's modules are, timed stretch by
+// stretch in the same run: "idle_pull_ns_per_<unit>" (median).
+class IdlePullFloor
+{
+public:
+    IdlePullFloor(TrunelContext* context, DSPInfo* dsp, int count)
+    {
+        for (int m = 0; m < count; ++m)
+        {
+            modules.push_back(std::make_unique<IdleMIDIModule>());
+            modules.back()->init(context, dsp);
+        }
+        consumer.reserve(256);
+    }
+
+    void timeStretch(int blocks, int blockSize)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+        {
+            Trunel::setOnlyPullerFor(stamp);
+            for (const auto& module : modules)
+            {
+                consumer.clear();
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    &consumer, nullptr, nullptr);
+                benchmark::DoNotOptimize(consumer.data());
+            }
+        }
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+
+    void report(benchmark::State& state, double unitsPerStretch, const std::string& unit)
+    {
+        if (times.empty())
+            return;
+        std::sort(times.begin(), times.end());
+        state.counters["idle_pull_ns_per_" + unit] = times[times.size() / 2] * 1e9 / unitsPerStretch;
+    }
+
+private:
+    std::vector<std::unique_ptr<Trunel>> modules;
+    MIDIEventBuffer consumer;
+    CycleStamp stamp = 0;
+    std::vector<double> times;
 };
 
 // "ns_per_<unit>", "loop_ns_per_<unit>" and "ratio_to_loop" of the stretches

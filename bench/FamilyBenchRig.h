@@ -97,26 +97,34 @@ private:
     std::vector<MIDIEvent> events;
 };
 
-// One MIDI output and a process that does nothing: what the pull path costs
-// a module before any work of its own.
+// One MIDI output (and, when asked, one MIDI input) and a process that does
+// nothing: what the pull path costs a module before any work of its own.
 class IdleMIDIModule : public Trunel
 {
 public:
-    IdleMIDIModule() { setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1); }
+    explicit IdleMIDIModule(bool withInput = false)
+    {
+        if (withInput)
+            setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+    }
     void process() override {}
 };
 
-// `count` idle modules pulled as a family's modules are, timed stretch by
-// stretch in the same run: "idle_pull_ns_per_<unit>" (median).
+// `count` idle modules pulled as a family's modules are, each cabled from
+// output 0 of source when there is one, timed stretch by stretch in the same
+// run: "idle_pull_ns_per_<unit>" (median).
 class IdlePullFloor
 {
 public:
-    IdlePullFloor(TrunelContext* context, DSPInfo* dsp, int count)
+    IdlePullFloor(TrunelContext* context, DSPInfo* dsp, int count, Trunel* source = nullptr)
     {
         for (int m = 0; m < count; ++m)
         {
-            modules.push_back(std::make_unique<IdleMIDIModule>());
+            modules.push_back(std::make_unique<IdleMIDIModule>(source != nullptr));
             modules.back()->init(context, dsp);
+            if (source)
+                link(*source, 0, *modules.back(), 0);
         }
         consumer.reserve(256);
     }
@@ -149,7 +157,8 @@ public:
 private:
     std::vector<std::unique_ptr<Trunel>> modules;
     MIDIEventBuffer consumer;
-    CycleStamp stamp = 0;
+    // Stamps of their own, apart from those of the family's pull.
+    CycleStamp stamp = CycleStamp(1) << 40;
     std::vector<double> times;
 };
 

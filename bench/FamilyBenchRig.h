@@ -3,7 +3,8 @@
 // start-up reports kept off the terminal, one engine setting, a context and
 // the factory with its descriptions read. Declared first, it outlives the
 // modules it serves. Beside it, what the MIDI family benchmarks share: a
-// source of the same events every block and the counters per event.
+// source of the same events every block, the pull of idle modules and the
+// counters per event.
 
 #include "BenchModules.h"
 #include "engine/DSPInfo.h"
@@ -15,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -94,15 +97,16 @@ private:
     std::vector<MIDIEvent> events;
 };
 
-// A MIDI module that does nothing: one input, `outputs` outputs left empty.
-// Pulled beside a family's modules, it shows what the pull path alone costs
-// (gathering, clearing the outputs, the hand-over).
+// A MIDI module that does nothing: `outputs` outputs left empty and, unless
+// told otherwise, one input. Pulled beside a family's modules, it shows what
+// the pull path alone costs (gathering, clearing the outputs, the hand-over).
 class IdleMIDIModule : public Trunel
 {
 public:
-    explicit IdleMIDIModule(int outputs)
+    explicit IdleMIDIModule(int outputs, bool withInput = true)
     {
-        setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
+        if (withInput)
+            setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, outputs);
     }
     void process() override {}
@@ -136,6 +140,57 @@ inline void reportIdlePerUnit(const StretchTimes& times, benchmark::State& state
     state.counters["idle_ns_per_" + unit] = counters["ns_per_sample"];
     state.counters["idle_ratio_to_loop"] = counters["ratio_to_loop"];
 }
+
+// `count` idle modules pulled as a family's modules are, each cabled from
+// output 0 of source when there is one, timed stretch by stretch in the same
+// run: "idle_pull_ns_per_<unit>" (median).
+class IdlePullFloor
+{
+public:
+    IdlePullFloor(TrunelContext* context, DSPInfo* dsp, int count, Trunel* source = nullptr)
+    {
+        for (int m = 0; m < count; ++m)
+        {
+            modules.push_back(std::make_unique<IdleMIDIModule>(1, source != nullptr));
+            modules.back()->init(context, dsp);
+            if (source)
+                link(*source, 0, *modules.back(), 0);
+        }
+        consumer.reserve(256);
+    }
+
+    void timeStretch(int blocks, int blockSize)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+        {
+            Trunel::setOnlyPullerFor(stamp);
+            for (const auto& module : modules)
+            {
+                consumer.clear();
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    &consumer, nullptr, nullptr);
+                benchmark::DoNotOptimize(consumer.data());
+            }
+        }
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+
+    void report(benchmark::State& state, double unitsPerStretch, const std::string& unit)
+    {
+        if (times.empty())
+            return;
+        std::sort(times.begin(), times.end());
+        state.counters["idle_pull_ns_per_" + unit] = times[times.size() / 2] * 1e9 / unitsPerStretch;
+    }
+
+private:
+    std::vector<std::unique_ptr<Trunel>> modules;
+    MIDIEventBuffer consumer;
+    // Stamps of their own, apart from those of the family's pull.
+    CycleStamp stamp = CycleStamp(1) << 40;
+    std::vector<double> times;
+};
 
 // "ns_per_<unit>", "loop_ns_per_<unit>" and "ratio_to_loop" of the stretches
 // timed, for units other than samples (events, blocks of a module).

@@ -8,7 +8,10 @@
 // note-start table and the grid), the due ones moved from the front to an
 // output and the output handed to the consumer. Counters (medians over
 // stretches of blocks): "ns_per_block" per module and block,
-// "loop_ns_per_block" and "ratio_to_loop".
+// "loop_ns_per_block", "ratio_to_loop" and, for scale,
+// "idle_pull_ns_per_block": the pull of 1000 modules that do nothing, cabled
+// from the same source. The cycle's thread pulls alone, as a device's does
+// without DSP workers.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -211,16 +214,21 @@ void thousandModules(benchmark::State& state, const char* type, int32_t paramete
                                                                       module.fireParameterUpdate(own, true);
                                                                   });
     Loop loop(blockSize);
+    bench::IdlePullFloor idle(&rig.context, &rig.dsp, kModules, &source);
     MIDIEventBuffer consumer;
     consumer.reserve(1024);
     CycleStamp stamp = 0;
     uint64_t handed = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(kBlocksPerStretch, blockSize);
         times.measure(
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+                {
+                    Trunel::setOnlyPullerFor(stamp);
                     for (const auto& module : modules)
                     {
                         consumer.clear();
@@ -229,6 +237,7 @@ void thousandModules(benchmark::State& state, const char* type, int32_t paramete
                         handed += consumer.size();
                         benchmark::DoNotOptimize(consumer.data());
                     }
+                }
                 benchmark::ClobberMemory();
             },
             [&]
@@ -236,9 +245,11 @@ void thousandModules(benchmark::State& state, const char* type, int32_t paramete
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
+    }
     if (handed == 0)
         state.SkipWithError("the modules sent nothing");
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    idle.report(state, double(kBlocksPerStretch) * kModules, "block");
     modules.clear();
 }
 

@@ -5,11 +5,13 @@
 // 120 bpm over a file of 16 notes a quarter note (a note-on every 1/16 and
 // its note-off 1/32 later), at 48000 Hz in blocks of 64 and 256 frames. A
 // cycle is the sync-source update (the transport, then every player
-// computing its window) and the pull of every player's output. The plain
+// computing its window) and the pull of every player's output, the cycle's
+// thread pulling alone as a device's does without DSP workers. The plain
 // loop keeps 1000 positions and, for each, takes the events of the same
 // window from the same file's merged track into a list with their frame
 // offsets and hands the list on. Counters (medians): "ns_per_block" (per
-// player), "loop_ns_per_block" and "ratio_to_loop".
+// player), "loop_ns_per_block", "ratio_to_loop" and, for scale,
+// "idle_pull_ns_per_block": the pull of 1000 modules that do nothing.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -174,15 +176,19 @@ void thousandFollowingPlayers(benchmark::State& state)
     MIDIEventBuffer sink;
     sink.reserve(256);
     PlainWindowLoop loop(*file.file, blockSize);
+    bench::IdlePullFloor idle(&rig.context, &rig.dsp, kPlayers);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(kBlocksPerStretch, blockSize);
         times.measure(
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
                 {
                     rig.context.sources.updateSources();
+                    Trunel::setOnlyPullerFor(stamp);
                     for (const auto& player : players)
                     {
                         sink.clear();
@@ -197,7 +203,9 @@ void thousandFollowingPlayers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
+    }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kPlayers, "block");
+    idle.report(state, double(kBlocksPerStretch) * kPlayers, "block");
     players.clear();
     transport.reset();
 }

@@ -26,10 +26,13 @@ SyncSource::~SyncSource()
     for (SyncListener* listener : listeners)
         listener->source.store(nullptr, std::memory_order_release);
     listeners.clear();
+    listenerCount.store(0, std::memory_order_release);
 }
 
 void SyncSource::connectListeners()
 {
+    if (listenerCount.load(std::memory_order_acquire) == 0)
+        return;
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
@@ -47,6 +50,8 @@ void SyncSource::connectListeners()
 
 void SyncSource::disconnectListeners()
 {
+    if (listenerCount.load(std::memory_order_acquire) == 0)
+        return;
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
@@ -60,6 +65,8 @@ void SyncSource::disconnectListeners()
 
 void SyncSource::forwardPosition(const TimePosition* p)
 {
+    if (listenerCount.load(std::memory_order_acquire) == 0)
+        return;
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
@@ -78,6 +85,7 @@ void SyncSource::addListener(SyncListener* listener)
     ScopedLock hold(lock);
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back(listener);
+    listenerCount.store(listeners.size(), std::memory_order_release);
 }
 
 void SyncSource::removeListener(SyncListener* listener)
@@ -87,6 +95,7 @@ void SyncSource::removeListener(SyncListener* listener)
     if (it == listeners.end())
         return;
     listeners.erase(it);
+    listenerCount.store(listeners.size(), std::memory_order_release);
     listener->source.store(nullptr, std::memory_order_release);
 }
 

@@ -72,6 +72,9 @@ protected:
 
 private:
     std::vector<SyncListener*> listeners;
+    // The size of listeners, written under the lock: a pass over a source
+    // that nobody follows returns without it.
+    std::atomic<size_t> listenerCount{0};
     int number;
     Mutex lock;
     SyncListener* owner = nullptr;

@@ -11,6 +11,9 @@
 #include "media/MIDIFile.h"
 
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,10 +54,44 @@ inline int32_t frameOf(double k, double origin, double span, int32_t frames, int
     return frame < 0 ? 0 : frame;
 }
 
-// Appends the track's events with from <= k < to, in key order. Processing
+// Where a track's last window ended: a window that starts at or after that
+// end begins there instead of searching the track. Forget it whenever the
+// file it points into changes or goes.
+class WindowCursor
+{
+public:
+    using Iterator = std::multimap<double, Zmds_midiEvent*>::const_iterator;
+
+    void reset() { track = nullptr; }
+    // The first event of t at or after from.
+    Iterator seek(const Zmds_track& t, double from)
+    {
+        if (track == &t && floor < from && (next == t.events.end() || next->first >= from))
+            return next;
+        track = &t;
+        next = t.events.lower_bound(from);
+        floor = next == t.events.begin() ? -std::numeric_limits<double>::infinity() : std::prev(next)->first;
+        return next;
+    }
+    // The window's events ended before at, the last of them at lastKey.
+    void advance(Iterator at, double lastKey)
+    {
+        next = at;
+        floor = lastKey;
+    }
+
+private:
+    const Zmds_track* track = nullptr;
+    Iterator next;
+    // The position of the last event before next.
+    double floor = 0.0;
+};
+
+// Appends the track's events with from <= k < to, in key order; with a
+// cursor, the search starts from it and it moves past the events taken. Processing
 // thread: allocates only when out must grow.
 void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, std::vector<MIDIEvent>& out);
+                  int32_t base, std::vector<MIDIEvent>& out, WindowCursor* cursor = nullptr);
 
 // The last tempo change with from <= k < to, or tempo when there is none.
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo);

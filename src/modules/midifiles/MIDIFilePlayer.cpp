@@ -33,7 +33,8 @@ constexpr int32_t kFileSelector = 7;
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
     : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
-      lists(new std::vector<MIDIEvent>[size_t(outputCount)]), fileLock("TMFP")
+      lists(new std::vector<MIDIEvent>[size_t(outputCount)]), fileLock("TMFP"),
+      moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr)
 {
     char identifier[64];
     std::snprintf(identifier, sizeof identifier, "com.zentor.MIDIFilePlayer_%d", outputs);
@@ -90,14 +91,16 @@ MIDIFilePlayer::~MIDIFilePlayer()
 
 void MIDIFilePlayer::initialize()
 {
+    // Relaying before the per-block pass can reach the player.
+    setRelaySource(this);
+    setOwner(this);
+    relaying = true;
     TrunelContext* context = getContext();
     if (SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr)
     {
         manager->addSource(this);
         registered = true;
     }
-    setRelaySource(this);
-    setOwner(this);
     postDSPInfoChanged();
 }
 
@@ -239,11 +242,18 @@ bool MIDIFilePlayer::refuseTrackCount(MIDIFile* candidate)
     return true;
 }
 
+void MIDIFilePlayer::forgetCursors()
+{
+    for (int i = 0; i < outputCount; ++i)
+        cursorOf(i).reset();
+}
+
 void MIDIFilePlayer::holdFile(MIDIFile* newFile)
 {
     if (file)
         Singleton<MediaPool>::instance().removeRef(file->getPath());
     file = newFile;
+    forgetCursors();
     barCursor = 0;
     wrapped = false;
     seek = false;
@@ -261,6 +271,7 @@ void MIDIFilePlayer::dropFile()
     if (file)
         Singleton<MediaPool>::instance().removeRef(file->getPath());
     file = nullptr;
+    forgetCursors();
     if (!following.load(std::memory_order_acquire))
         resetPublished = true;
     refreshShown();
@@ -292,6 +303,7 @@ bool MIDIFilePlayer::setMIDIFile(const std::string& nameOrPath)
             if (file)
                 pool.removeRef(file->getPath());
             file = nullptr;
+            forgetCursors();
             refreshShown();
             return false;
         }
@@ -455,7 +467,10 @@ void MIDIFilePlayer::connectListeners()
 {
     if (isActive())
         updateBlock();
-    SyncSource::connectListeners();
+    // While the player follows a source its followers get that source's
+    // record, and the base pass has nothing to hand on.
+    if (!relaying || !getSource())
+        SyncSource::connectListeners();
 }
 
 void MIDIFilePlayer::updateBlock()
@@ -527,7 +542,11 @@ void MIDIFilePlayer::updateBlock()
         shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
         shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
     }
-    position.update(frames, dsp->sampleRate, getName());
+    if (!follows || !recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
+        position.update(frames, dsp->sampleRate, getName());
+    recordSettled = follows;
+    settledFrames = frames;
+    settledRate = dsp->sampleRate;
     previousFollowing = follows;
 }
 
@@ -574,21 +593,23 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     if (isMerged())
     {
         std::vector<MIDIEvent>& out = lists[0];
-        midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out);
+        midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out, &firstCursor);
         if (wraps)
         {
             if (endNotesAtWrap)
                 trackers[0]->releaseAll(out, crossing);
             midifiles::appendWindow(f.mergedTrack, loopStart, loopStart + over, loopStart, span, frames,
-                                    crossing, out);
+                                    crossing, out, &firstCursor);
         }
-        trackers[0]->trackEvents(out);
+        if (!out.empty())
+            trackers[0]->trackEvents(out);
     }
     else
     {
         for (const auto& [index, track] : f.tracks)
             if (index >= 0 && index < outputCount)
-                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists[size_t(index)]);
+                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists[size_t(index)],
+                                        &cursorOf(index));
         if (wraps)
         {
             const int64_t used = std::min<int64_t>(f.numTracks, outputCount);
@@ -598,7 +619,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
             for (const auto& [index, track] : f.tracks)
                 if (index >= 0 && index < outputCount)
                     midifiles::appendWindow(track, loopStart, loopStart + over, loopStart, span, frames,
-                                            crossing, lists[size_t(index)]);
+                                            crossing, lists[size_t(index)], &cursorOf(index));
         }
         for (int i = 0; i < outputCount; ++i)
             trackers[size_t(i)]->trackEvents(lists[size_t(i)]);
@@ -606,14 +627,12 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     if (wraps)
         tempo = midifiles::lastTempoIn(f, loopStart, loopStart + over, tempo);
 
-    MIDIBar bar;
-    bool found = f.findTimeSignature(barCursor, from, bar, wrapped);
-    if (!found && !wrapped)
-        found = f.findTimeSignature(barCursor, from, bar, true);
-    wrapped = false;
-
     if (follows)
     {
+        // The bar is the source's: no look-up. The bar cursor only says
+        // where the next one starts, and one that misses starts again from
+        // the first bar.
+        wrapped = false;
         shownPosition.store(from, std::memory_order_release);
         shownTempo.store(tempo, std::memory_order_relaxed);
         if (followed)
@@ -624,6 +643,11 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     }
     else
     {
+        MIDIBar bar;
+        bool found = f.findTimeSignature(barCursor, from, bar, wrapped);
+        if (!found && !wrapped)
+            found = f.findTimeSignature(barCursor, from, bar, true);
+        wrapped = false;
         const bool loopOn = loop.load(std::memory_order_relaxed);
         position.tempo = rate * tempo;
         position.playing = 1;
@@ -688,7 +712,11 @@ void MIDIFilePlayer::process()
     for (int i = 0; i < outputCount; ++i)
     {
         const std::vector<MIDIEvent>& list = lists[size_t(i)];
-        getMIDIOut(i).assign(list.begin(), list.end());
+        MIDIEventBuffer& out = getMIDIOut(i);
+        if (list.empty())
+            out.clear();
+        else
+            out.assign(list.begin(), list.end());
     }
 }
 

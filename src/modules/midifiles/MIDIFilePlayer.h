@@ -23,6 +23,7 @@
 #include "media/MediaPool.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
+#include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +36,7 @@ namespace zentor
 
 class MIDIFile;
 
-class MIDIFilePlayer : public Trunel, public SyncSource, public MediaPoolUser
+class MIDIFilePlayer final : public Trunel, public SyncSource, public MediaPoolUser
 {
 public:
     enum Parameters
@@ -117,6 +118,7 @@ private:
     void dropFile();
     // With the lock held.
     void holdFile(MIDIFile* newFile);
+    void forgetCursors();
     bool refuseTrackCount(MIDIFile* candidate);
     void postError(const std::string& text);
     void seekTo(double quarterNotes);
@@ -136,6 +138,11 @@ private:
 
     // Under the lock.
     MIDIFile* file = nullptr;
+    // Where the last window of output 0's track ended, then those of the
+    // other outputs.
+    midifiles::WindowCursor firstCursor;
+    std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
+    midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
     double playPosition = 0.0;
     double tempo = 120.0;
     double sampleCounter = 0.0;
@@ -148,6 +155,13 @@ private:
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
+    // While following, the own record changes only with the block: it is
+    // completed again only when the block size or rate changes.
+    bool recordSettled = false;
+    // Set once the player relays its source's record to its own followers.
+    bool relaying = false;
+    int32_t settledFrames = 0;
+    double settledRate = 0.0;
 
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};

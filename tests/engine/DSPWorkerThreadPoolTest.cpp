@@ -98,7 +98,14 @@ size_t processThreads()
 class WorkerPoolTest : public ::testing::Test
 {
 protected:
-    WorkerPoolTest() : dsp(44100, 256, 512, 2, 0, false), context(&dsp) {}
+    WorkerPoolTest() : dsp(44100, 256, 512, 2, 0, false), context(&dsp)
+    {
+        // A thread checker starts a thread of its own at the process's first
+        // thread start; a first thread started and joined here keeps it out
+        // of the count the workers are measured against.
+        std::thread([] {}).join();
+        threadsBefore = processThreads();
+    }
 
     ~WorkerPoolTest() override
     {
@@ -141,7 +148,7 @@ protected:
 
     test::TempSettings settings;
     test::LogCapture log;
-    size_t threadsBefore = processThreads();
+    size_t threadsBefore = 0;
     DSPInfo dsp;
     test::RecordingContext context;
     std::vector<std::unique_ptr<Trunel>> modules;
@@ -773,16 +780,6 @@ TEST_F(WorkerPoolTest, OnLinuxARefusedPriorityLogsTheFailedClassJoin)
     EXPECT_FALSE(pool->getWorker(0)->isInProAudioClass());
 }
 
-size_t threadsOfThisProcess()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Threads:", 0) == 0)
-            return size_t(std::stoul(line.substr(8)));
-    return 0;
-}
-
 // Takes a while to apply a scheduling, so that the workers are busy when
 // they are told to finish.
 class SlowScheduling : public FakeScheduling
@@ -807,7 +804,7 @@ TEST(WorkerPoolTeardown, BusyWorkersToldToFinishOutliveTheRequest)
     // A thread started and ended first, so that threads a sanitizer starts
     // with the first one are counted too.
     std::thread([] {}).join();
-    const size_t before = threadsOfThisProcess();
+    const size_t before = processThreads();
     for (int round = 1; round <= 40; ++round)
     {
         auto pool = std::make_unique<DSPWorkerThreadPool>(scheduling);
@@ -822,7 +819,7 @@ TEST(WorkerPoolTeardown, BusyWorkersToldToFinishOutliveTheRequest)
         pool->matchCallerPriority();
         pool.reset();
     }
-    EXPECT_TRUE(test::waitUntil([&] { return threadsOfThisProcess() <= before; }));
+    EXPECT_TRUE(test::waitUntil([&] { return processThreads() <= before; }));
 }
 
 TEST(WorkerScheduling, TheCallersOwnSchedulingCanBeTaken)

@@ -144,14 +144,14 @@ void* Trunel::operator new(size_t bytes, std::align_val_t alignment)
     return TrunelStorage::allocate(bytes, size_t(alignment));
 }
 
-void Trunel::operator delete(void* object, size_t bytes)
+void Trunel::operator delete(void* object)
 {
-    TrunelStorage::release(object, bytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    TrunelStorage::release(object, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 }
 
-void Trunel::operator delete(void* object, size_t bytes, std::align_val_t alignment)
+void Trunel::operator delete(void* object, std::align_val_t alignment)
 {
-    TrunelStorage::release(object, bytes, size_t(alignment));
+    TrunelStorage::release(object, size_t(alignment));
 }
 
 Trunel::Trunel()

@@ -157,8 +157,10 @@ public:
     // Module objects live packed in TrunelStorage. GUI thread.
     static void* operator new(size_t bytes);
     static void* operator new(size_t bytes, std::align_val_t alignment);
-    static void operator delete(void* object, size_t bytes);
-    static void operator delete(void* object, size_t bytes, std::align_val_t alignment);
+    // Unsized, so that a constructor that throws also gives the room back
+    // (the compiler calls no sized form then); the storage knows the size.
+    static void operator delete(void* object);
+    static void operator delete(void* object, std::align_val_t alignment);
 
     // --- Primary table: the ParameterSource slots this class overrides ---
 

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TRUNEL_STORAGE_ON_HEAP 1
@@ -64,6 +63,7 @@ public:
             FreeRoom* room = found->second;
             found->second = room->next;
             inUse += size;
+            sizes[room] = size;
             return room;
         }
         if (left < size)
@@ -71,7 +71,6 @@ public:
             auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
             if (!block)
                 throw std::bad_alloc();
-            blocks.insert(block);
             reserved += kBlockBytes;
             next = block;
             left = kBlockBytes;
@@ -80,17 +79,19 @@ public:
         next += size;
         left -= size;
         inUse += size;
+        sizes[object] = size;
         return object;
     }
 
     // False when the object lies in no block.
-    bool release(void* object, size_t bytes)
+    bool release(void* object)
     {
-        const auto base = reinterpret_cast<uintptr_t>(object) & ~uintptr_t(kBlockBytes - 1);
         std::lock_guard<std::mutex> lock(mutex);
-        if (blocks.count(reinterpret_cast<char*>(base)) == 0)
+        const auto known = sizes.find(object);
+        if (known == sizes.end())
             return false;
-        const size_t size = roomOf(bytes);
+        const size_t size = known->second;
+        sizes.erase(known);
         FreeRoom*& head = freeRooms[size];
         head = new (object) FreeRoom{head};
         inUse -= size;
@@ -116,8 +117,9 @@ private:
     };
 
     std::mutex mutex;
-    std::unordered_set<char*> blocks;
     std::unordered_map<size_t, FreeRoom*> freeRooms;
+    // The room of every object handed out and not yet given back.
+    std::unordered_map<void*, size_t> sizes;
     char* next = nullptr;
     size_t left = 0;
     size_t reserved = 0;
@@ -143,15 +145,13 @@ void* TrunelStorage::allocate(size_t bytes, size_t alignment)
     return heapAllocate(bytes, alignment);
 }
 
-void TrunelStorage::release(void* object, size_t bytes, size_t alignment)
+void TrunelStorage::release(void* object, size_t alignment)
 {
     if (!object)
         return;
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    if (blocks().release(object, bytes))
+    if (blocks().release(object))
         return;
-#else
-    (void)bytes;
 #endif
     heapRelease(object, alignment);
 }

@@ -27,9 +27,9 @@ public:
     // Room for an object of `bytes`, aligned to `alignment` (at most a
     // cache line); throws std::bad_alloc when there is none.
     static void* allocate(size_t bytes, size_t alignment);
-    // Gives back room of allocate; memory that did not come from the blocks
-    // goes back to the heap.
-    static void release(void* object, size_t bytes, size_t alignment);
+    // Gives back room of allocate (the storage keeps each object's size);
+    // memory that did not come from the blocks goes back to the heap.
+    static void release(void* object, size_t alignment);
     // The bytes of the blocks taken from the system so far, and the bytes
     // of them that live objects hold.
     static size_t reservedBytes();

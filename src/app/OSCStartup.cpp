@@ -57,6 +57,13 @@ public:
 class ProgramOSC : public OSCService
 {
 public:
+    // The patch writer and the sinks must not keep pointers into it.
+    ~ProgramOSC() override
+    {
+        if (patchClient)
+            closeClient();
+    }
+
     void startServer() override
     {
         setOSCCommandHost(&host);

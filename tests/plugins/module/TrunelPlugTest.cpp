@@ -424,8 +424,8 @@ TEST(TrunelPlug, EchoedEventsComeBackSortedStablyByFrame)
         bench.addMIDIInput(0, bench.samplePosition() + uint64_t(e % 200),
                            makeMIDIEvent(0x90, e & 0x7F, 1, 0));
     bench.run(1);
-    // The port's own event list grew to take them.
-    EXPECT_FALSE(bench.realtimeGuard().takeCounts().clean());
+    // The port's input list has room for them: nothing allocates.
+    EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean());
     EXPECT_EQ(record.midiInCount, 512u);
     EXPECT_EQ(bench.midiOutput(0).size(), 512u);
     module.onIdle();

@@ -521,6 +521,7 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
     feedNumberedFrames(bench);
     bench.runCycles(1);
     std::atomic<bool> done{false};
+    std::atomic<int> cycles{0};
     std::thread processing(
         [&]
         {
@@ -528,11 +529,19 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
             {
                 bench.runCycles(1);
                 bench.clearOutputs();
+                cycles.fetch_add(1);
             }
         });
     std::vector<std::string> paths;
     for (int i = 0; i < 40; ++i)
     {
+        // Every few saves at least one more capture, however the threads run.
+        if (i % 8 == 0)
+        {
+            const int seen = cycles.load();
+            while (cycles.load() == seen)
+                std::this_thread::yield();
+        }
         const std::string path = folder.path() + "/t" + std::to_string(i) + ".pv";
         freeze.setParameterText(freeze.getParameter(Freeze::ParameterFile), path);
         freeze.handleCommand("SF_saveFile", "");

@@ -181,6 +181,9 @@ struct Home
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
         setenv("TRUNEL_LINK_TAG", tag.c_str(), 1);
+        // The plug-in folder: the private home, which holds no plug-ins
+        // (the program would otherwise scan the machine's at start-up).
+        setenv("VST_PATH", (root + "/home").c_str(), 1);
         std::ofstream conf(config + "/ZentorTrunel/ZentorTrunel.conf");
         conf << "Application.baseDir_x64=" << programDir << "\n";
         conf << "Application.showTips=0\n";
@@ -596,6 +599,13 @@ int runRecovery(const Options& options)
         mixer.device.setAudioInfo(&change);
         mixer.rate = 44100;
         check(mixer.waitForSound(256, 60), "audio again at 44100");
+        // Sound may come back before the program has met the new format and
+        // taken it: count mismatches only from then on.
+        const auto limit = Clock::now() + std::chrono::seconds(20);
+        while (home.programLog().find("Using SampleRate: 44100") == std::string::npos && Clock::now() < limit)
+            mixer.block(256);
+        check(home.programLog().find("Using SampleRate: 44100") != std::string::npos,
+              "the program took 44100");
         for (int i = 0; i < 50; ++i)
             mixer.block(256);
         const std::string log = home.programLog();

@@ -15,6 +15,7 @@
 #include "media/StreamedAudioFileWrite.h"
 #include "media/Streamer.h"
 #include "model/Parameter.h"
+#include "modules/TakeNames.h"
 
 #include <sndfile.h>
 
@@ -33,16 +34,6 @@ constexpr int32_t kFileSelector = 7;
 constexpr int32_t kToggleButton = 9;
 constexpr char kFileMethod[] = "filename_set";
 constexpr char kNoSelection[] = "No Selection";
-
-std::string localStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
-}
 
 // The extension after the last "." of the last path component, lower case.
 std::string extensionOf(const std::string& text)
@@ -495,7 +486,7 @@ void AudioFileOutput::startRecording()
     const bool multiple = multipleFiles.load(std::memory_order_acquire);
     const uint32_t perFile = multiple ? slotChannels : channelCount;
     const size_t files = slots.size();
-    const std::string stamp = localStamp();
+    const std::string stamp = takeStamp();
     std::vector<FileName> names;
     for (size_t i = 0; i < files; ++i)
     {

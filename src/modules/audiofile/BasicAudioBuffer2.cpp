@@ -12,6 +12,7 @@
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
+#include "modules/TakeNames.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
 #include <algorithm>
@@ -32,16 +33,6 @@ constexpr int32_t kFileSelector = 7;
 constexpr char kSizeMethod[] = "buffersize_set";
 constexpr char kFileMethod[] = "filename_set";
 constexpr char kClearMethod[] = "buffer_clear";
-
-std::string localStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
-}
 
 } // namespace
 
@@ -398,7 +389,7 @@ void BasicAudioBuffer2::saveTake()
     {
         std::string name = takeName(text, takeCounter, channel, std::string());
         if (neverOverwrite && fileExists(name))
-            name = takeName(text, takeCounter, channel, localStamp());
+            name = takeName(text, takeCounter, channel, takeStamp());
         if (writeTake(name, channels, first, last, wavKind, scratch))
             written.push_back(name);
     };

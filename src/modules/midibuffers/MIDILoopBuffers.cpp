@@ -11,7 +11,7 @@
 #include "media/MIDIFileWriter.h"
 #include "media/MediaPool.h"
 #include "model/Parameter.h"
-#include "modules/midibuffers/TakeNames.h"
+#include "modules/TakeNames.h"
 
 #include <sys/stat.h>
 

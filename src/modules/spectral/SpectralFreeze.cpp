@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/SenderPaths.h"
 #include "model/Parameter.h"
+#include "modules/TakeNames.h"
 #include "modules/spectral/GateScan.h"
 
 #include <sys/stat.h>
@@ -35,16 +36,6 @@ bool readSwitch(const Parameter* parameter)
     if (parameter)
         parameter->getValue(on);
     return on;
-}
-
-std::string localStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
 }
 
 void putInt(std::vector<uint8_t>& bytes, int32_t value)
@@ -326,7 +317,7 @@ void SpectralFreeze::save()
         file->getValue(text);
     if (text.empty() || !getDSPInfo())
         return;
-    const std::string path = savePath(text, neverOverwrite.load(std::memory_order_relaxed), localStamp());
+    const std::string path = savePath(text, neverOverwrite.load(std::memory_order_relaxed), takeStamp());
     std::vector<float> magnitudes;
     std::vector<float> frequencies;
     copyPublished(magnitudes, frequencies);

@@ -1,4 +1,4 @@
-#include "modules/midibuffers/TakeNames.h"
+#include "modules/TakeNames.h"
 
 #include <cstdio>
 #include <ctime>

@@ -5,6 +5,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
 #include "model/TrunelGroup.h"
+#include "support/BuildPaths.h"
 #include "support/TestModules.h"
 
 #include <filesystem>

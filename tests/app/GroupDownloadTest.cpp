@@ -10,6 +10,7 @@
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuildPaths.h"
 #include "support/LocalServers.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedPrompt.h"

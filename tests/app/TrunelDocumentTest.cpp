@@ -13,6 +13,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/TrunelGroup.h"
+#include "support/BuildPaths.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

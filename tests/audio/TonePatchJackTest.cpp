@@ -24,6 +24,7 @@
 #include "modules/oscillators/Oscillators.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/ModuleBench.h"
 #include "support/RealtimeGuard.h"

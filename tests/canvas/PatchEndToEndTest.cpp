@@ -18,6 +18,7 @@
 #include "foundation/Prefs.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"

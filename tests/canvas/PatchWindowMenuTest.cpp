@@ -19,6 +19,7 @@
 #include "foundation/Prefs.h"
 #include "gui/framework/TrunelGUI.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TempSettings.h"

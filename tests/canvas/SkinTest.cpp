@@ -8,6 +8,7 @@
 #include "canvas/SkinStartup.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
+#include "support/BuildPaths.h"
 #include "support/TempSettings.h"
 
 #include <sys/stat.h>

@@ -6,6 +6,7 @@
 #include "CanvasFixture.h"
 
 #include "canvas/PatchWindow.h"
+#include "support/BuildPaths.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

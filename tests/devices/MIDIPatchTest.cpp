@@ -15,6 +15,7 @@
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/LoopbackMIDIBackend.h"
 #include "support/TempFolder.h"

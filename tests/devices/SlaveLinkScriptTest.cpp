@@ -11,6 +11,7 @@
 #include "SlaveDeviceFixture.h"
 #include "devices/DummyDevices.h"
 #include "modules/oscillators/ToneGenerator.h"
+#include "support/BuildPaths.h"
 
 #include <cstdio>
 #include <sstream>

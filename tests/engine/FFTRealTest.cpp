@@ -1,4 +1,5 @@
 #include "engine/FFTReal.h"
+#include "support/BuildPaths.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "factory/BuiltinModuleTable.h"
 #include "factory/BuiltinModuleClasses.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

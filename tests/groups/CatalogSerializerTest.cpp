@@ -3,6 +3,7 @@
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/ParserLibrary.h"
+#include "support/BuildPaths.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"

@@ -9,6 +9,7 @@
 #include "factory/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

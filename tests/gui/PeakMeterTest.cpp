@@ -5,6 +5,7 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "support/BuildPaths.h"
 #include "support/TempSettings.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "devices/SlaveLinkServer.h"
 #include "foundation/TimePosition.h"
 #include "platform/hostlink/SharedBlock.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 #include "serialization/PatchServices.h"
 #include "serialization/XMLSerializer.h"
 
+#include "support/BuildPaths.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"

@@ -9,6 +9,7 @@
 #include "serialization/ParserLibrary.h"
 #include "serialization/PatchOSCClientAdapter.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"

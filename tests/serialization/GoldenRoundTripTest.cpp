@@ -15,6 +15,7 @@
 #include "factory/BuiltinModuleBinder.h"
 #include "factory/BuiltinModuleTable.h"
 #include "factory/Factory.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

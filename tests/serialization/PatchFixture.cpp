@@ -4,6 +4,7 @@
 
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
+#include "support/BuildPaths.h"
 
 #include <algorithm>
 #include <sstream>

@@ -8,6 +8,7 @@
 #include "foundation/SettingsKeys.h"
 #include "model/UnknownTrunel.h"
 #include "model/VirtualParameter.h"
+#include "support/BuildPaths.h"
 
 #include <cstdio>
 #include <functional>

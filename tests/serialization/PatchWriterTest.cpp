@@ -6,6 +6,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/VirtualParameter.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "AccessProbes.h"
 #include "foundation/Constants.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/Prefs.h"
+#include "support/BuildPaths.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,4 +1,5 @@
 #include "support/CommaLocale.h"
+#include "support/BuildPaths.h"
 
 #include <clocale>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "foundation/Singleton.h"
 #include "platform/instance/SingleInstanceLock.h"
 #include "platform/paths/XdgPaths.h"
+#include "support/BuildPaths.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"

@@ -5,6 +5,7 @@
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
+#include "support/BuildPaths.h"
 
 namespace zentor::test
 {

@@ -15,6 +15,7 @@
 #include "serialization/ParserLibrary.h"
 #include "serialization/PatchServices.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 

@@ -8,6 +8,7 @@
 #include "modules/envelopes/GraphicalEnvelope.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/NullContext.h"
 #include "support/TempFolder.h"

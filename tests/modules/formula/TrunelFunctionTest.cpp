@@ -13,6 +13,7 @@
 #include "platform/formula/FormulaCompiler.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"

@@ -8,6 +8,7 @@
 
 #include "MIDIControlTestSupport.h"
 #include "MIDIFileReader.h"
+#include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "MIDIFileReader.h"
 #include "foundation/LookupTables.h"
 #include "modules/midi/MIDIConvertNoteExtractor.h"
+#include "support/BuildPaths.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
 

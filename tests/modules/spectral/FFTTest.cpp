@@ -7,6 +7,7 @@
 #include "engine/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/spectral/iFFT.h"
+#include "support/BuildPaths.h"
 #include "support/ModuleBench.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"

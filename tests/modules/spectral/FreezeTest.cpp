@@ -13,6 +13,7 @@
 #include "model/Parameter.h"
 #include "modules/spectral/SpectralFreeze.h"
 #include "osc/OSCParameterMessages.h"
+#include "support/BuildPaths.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"

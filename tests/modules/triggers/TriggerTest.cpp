@@ -11,6 +11,7 @@
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/ModuleBench.h"
 #include "support/NullContext.h"

@@ -99,7 +99,8 @@ bool TrunelVST::fillFxImage(VSTFxBank& bank, bool program)
     {
         if (!bank.setSize(1, parameterCount, true))
             return false;
-        unsigned char* record = bank.getProgram(0);
+        // The image is the one record.
+        unsigned char* record = bank.getImage();
         readCurrentName();
         VSTFxBank::setRecordName(record, name);
         for (int32_t i = 0; i < parameterCount; ++i)
@@ -252,9 +253,7 @@ void TrunelVST::loadProgramFile(VSTFxBank& bank)
         readBackParameters();
         return;
     }
-    const unsigned char* record = bank.getProgram(0);
-    if (!record)
-        return;
+    const unsigned char* record = bank.getImage();
     rename(record);
     const int32_t count = std::min(VSTFxBank::getRecordParameters(record), pluginEffect->numParams);
     for (int32_t i = 0; i < count; ++i)

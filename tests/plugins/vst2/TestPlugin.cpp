@@ -101,6 +101,8 @@ std::atomic<int64_t> setCalls[64] = {};
 int32_t ioMode = 1;
 int32_t ioTarget = -1;
 std::atomic<int64_t> ioAnswer{-1};
+// Makes the change while the host reads the program names at load.
+bool ioBeforeReady = false;
 [[maybe_unused]] void changeIO();
 // The chunk: what effGetChunk hands out (chunkSize bytes of a pattern for
 // the bank, programChunkSize bytes of another for the program) and what
@@ -442,6 +444,14 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
                           static_cast<const char*>(pointer));
         return 0;
     case effGetProgramNameIndexed:
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+        if (ioBeforeReady && index == 0)
+        {
+            ioBeforeReady = false;
+            ioTarget = 1;
+            changeIO();
+        }
+#endif
         if (refuseIndexedNames)
             return 0;
         return programName(index, static_cast<char*>(pointer)) ? 1 : 0;
@@ -678,6 +688,7 @@ void setKindDefaults()
     ioMode = 1;
     ioTarget = -1;
     ioAnswer = -1;
+    ioBeforeReady = false;
     chunkSize = 1000;
     programChunkSize = 100;
     chunkFault = false;
@@ -862,6 +873,8 @@ extern "C"
             programCount = value;
         else if (name == "ioMode")
             ioMode = value;
+        else if (name == "ioBeforeReady")
+            ioBeforeReady = value != 0;
         else if (name == "params")
             parameterCount = value;
         else if (name == "chunkSize")

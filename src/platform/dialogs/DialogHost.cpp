@@ -9,7 +9,7 @@ namespace
 {
 DialogHost* installed = nullptr;
 FileDialogHost* installedFileDialogs = nullptr;
-}
+} // namespace
 
 void setDialogHost(DialogHost* host)
 {

@@ -126,9 +126,9 @@ intptr_t openVstFileSelector(VstFileSelect* request, bool onGuiThread)
         return returnPath(request, folder) ? 1 : 0;
     }
     platform::FileDialogHost::FileRequest dialog;
-    dialog.dialog = command == kVstFileSave              ? platform::FileDialogHost::FileDialog::Save
+    dialog.dialog = command == kVstFileSave            ? platform::FileDialogHost::FileDialog::Save
                     : command == kVstMultipleFilesLoad ? platform::FileDialogHost::FileDialog::OpenSeveral
-                                                         : platform::FileDialogHost::FileDialog::Open;
+                                                       : platform::FileDialogHost::FileDialog::Open;
     dialog.title = title;
     if (isFolder(request->initialPath))
         dialog.folder = request->initialPath;

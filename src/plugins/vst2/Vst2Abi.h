@@ -430,10 +430,11 @@ static_assert(isPlainVstRecord<VstFileSelect>() && sizeof(VstFileSelect) == 1216
 static_assert(offsetof(VstFileSelect, type) == 4 && offsetof(VstFileSelect, macCreator) == 8 &&
                   offsetof(VstFileSelect, nbFileTypes) == 12 && offsetof(VstFileSelect, fileTypes) == 16 &&
                   offsetof(VstFileSelect, title) == 24 && offsetof(VstFileSelect, initialPath) == 1048 &&
-                  offsetof(VstFileSelect, returnPath) == 1056 && offsetof(VstFileSelect, sizeReturnPath) == 1064 &&
+                  offsetof(VstFileSelect, returnPath) == 1056 &&
+                  offsetof(VstFileSelect, sizeReturnPath) == 1064 &&
                   offsetof(VstFileSelect, returnMultiplePaths) == 1072 &&
-                  offsetof(VstFileSelect, nbReturnPath) == 1080 && offsetof(VstFileSelect, reserved) == 1088 &&
-                  offsetof(VstFileSelect, future) == 1096,
+                  offsetof(VstFileSelect, nbReturnPath) == 1080 &&
+                  offsetof(VstFileSelect, reserved) == 1088 && offsetof(VstFileSelect, future) == 1096,
               "VstFileSelect layout");
 
 } // namespace zentor

@@ -117,7 +117,8 @@ bool chunkFault = false;
 int64_t setChunkCalls = 0;
 int64_t setChunkSize = -1;
 bool setChunkMatches = false;
-const char* const defaultProgramNames[8] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
+const char* const defaultProgramNames[8] = {"Init", "Bright", "Dark",   "",
+                                            "Lost", "Lost 2", "Lost 3", "Lost 4"};
 char programNames[8][32];
 // The biquad's coefficients (a low-pass); each instance keeps its own
 // record and state, so that many modules of it run side by side.

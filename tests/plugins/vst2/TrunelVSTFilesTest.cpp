@@ -233,8 +233,9 @@ TEST_F(FxFiles, AProgramFileRenamesAndSetsTheCurrentProgram)
     EXPECT_EQ(loaded.messages(), Messages{});
     EXPECT_EQ(loaded.programName(1), "Solo");
     EXPECT_EQ(loaded.programName(0), "Init");
-    EXPECT_EQ(journalWith(loaded.holder.journal(), "setParameter "),
-              (std::vector<std::string>{"setParameter 0 0.125", "setParameter 1 0.25", "setParameter 2 0.375"}));
+    EXPECT_EQ(
+        journalWith(loaded.holder.journal(), "setParameter "),
+        (std::vector<std::string>{"setParameter 0 0.125", "setParameter 1 0.25", "setParameter 2 0.375"}));
     float shown = 0.0f;
     loaded.vst().getParameter(2)->getValue(shown);
     EXPECT_EQ(shown, 0.375f);
@@ -261,7 +262,8 @@ TEST_F(FxFiles, SavesThatFailSaySoAndKeepTheOldFile)
                       });
         chunks.vst().saveFx(out.path() + "/empty.fxb");
         chunks.vst().saveFx(out.path() + "/empty.fxp");
-        EXPECT_EQ(chunks.messages(), (Messages{"Bank saver could not allocate memory!", "Program could not be saved!"}));
+        EXPECT_EQ(chunks.messages(),
+                  (Messages{"Bank saver could not allocate memory!", "Program could not be saved!"}));
         EXPECT_FALSE(fileExists(out.path() + "/empty.fxb"));
         EXPECT_FALSE(fileExists(out.path() + "/empty.fxp"));
     }
@@ -279,7 +281,8 @@ TEST_F(FxFiles, SavesThatFailSaySoAndKeepTheOldFile)
                                 [&]()
                                 {
                                     loaded.vst().saveFx(old);
-                                    const bool said = loaded.messages() == Messages{"Bank could not be saved!"};
+                                    const bool said =
+                                        loaded.messages() == Messages{"Bank could not be saved!"};
                                     _exit(said && readFile(old) == "the old bank" ? 0 : 1);
                                 });
     EXPECT_EQ(readFile(old), "the old bank");
@@ -312,7 +315,8 @@ TEST_F(FxFiles, OSCFileMessagesPostTheirCommandsAndTheGUIThreadLoadsAndSaves)
             vst.oscCallback("/TestPlugin/bank_save",
                             {OSCArgument::fromString(saved), OSCArgument::fromString(saved)});
             vst.oscCallback("/TestPlugin/patch_load", {OSCArgument::fromInt(1)});
-            vst.oscCallback("/TestPlugin/bank_load", {OSCArgument::fromString(std::string(300, 'x') + ".fxb")});
+            vst.oscCallback("/TestPlugin/bank_load",
+                            {OSCArgument::fromString(std::string(300, 'x') + ".fxb")});
         });
     server.join();
     EXPECT_EQ(journalWith(loaded.holder.journal(), "setParameter "), std::vector<std::string>{});

@@ -49,7 +49,8 @@ TEST(TrunelVSTIOChange, ChangesBeforeTheModuleIsReadyAreLoggedAndOnlyTheLatencyI
 // a MIDI one.
 struct CabledPlugin
 {
-    explicit CabledPlugin(int32_t ioMode) : holder(path, true), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
+    explicit CabledPlugin(int32_t ioMode)
+        : holder(path, true), dsp(48000, 256, 512, 2, 0, false), context(&dsp)
     {
         holder.configure("reset", 0);
         holder.configure("ioMode", ioMode);
@@ -60,7 +61,8 @@ struct CabledPlugin
         EXPECT_TRUE(source->init(&context, &dsp));
         EXPECT_TRUE(sink->init(&context, &dsp));
         EXPECT_TRUE(module->init(&context, &dsp));
-        for (Trunel* child : {static_cast<Trunel*>(source), static_cast<Trunel*>(sink), static_cast<Trunel*>(module)})
+        for (Trunel* child :
+             {static_cast<Trunel*>(source), static_cast<Trunel*>(sink), static_cast<Trunel*>(module)})
             EXPECT_TRUE(group.addTrunel(child));
     }
     TrunelLink link(const Trunel& from, uint32_t output, const Trunel& to, uint32_t input) const
@@ -106,9 +108,10 @@ TEST(TrunelVSTIOChange, CablesFollowTheirChannelsThroughLatencyAndInputChanges)
         const Trunel& source = *cabled.source;
         const Trunel& sink = *cabled.sink;
         ASSERT_EQ(module.getChannelList(0).size(), 3u); // two audio inputs, one MIDI input
-        const std::vector<TrunelLink> cables = {cabled.link(source, 0, module, 0), cabled.link(source, 1, module, 1),
-                                                cabled.link(source, 4, module, 2), cabled.link(module, 0, sink, 0),
-                                                cabled.link(module, 1, sink, 1)};
+        const std::vector<TrunelLink> cables = {
+            cabled.link(source, 0, module, 0), cabled.link(source, 1, module, 1),
+            cabled.link(source, 4, module, 2), cabled.link(module, 0, sink, 0),
+            cabled.link(module, 1, sink, 1)};
         for (const TrunelLink& cable : cables)
             ASSERT_TRUE(cabled.group.linkTrunels(cable, true));
         module.setMode(ProcessingModeMute, false);

@@ -56,13 +56,13 @@ protected:
     // The plug-in's calls.
     intptr_t open(VstFileSelect& request)
     {
-        return TrunelVST::hostCallback(loaded.module->getEffect(), audioMasterOpenFileSelector, 0, 0, &request,
-                                       0.0f);
+        return TrunelVST::hostCallback(loaded.module->getEffect(), audioMasterOpenFileSelector, 0, 0,
+                                       &request, 0.0f);
     }
     intptr_t close(VstFileSelect& request)
     {
-        return TrunelVST::hostCallback(loaded.module->getEffect(), audioMasterCloseFileSelector, 0, 0, &request,
-                                       0.0f);
+        return TrunelVST::hostCallback(loaded.module->getEffect(), audioMasterCloseFileSelector, 0, 0,
+                                       &request, 0.0f);
     }
     static VstFileSelect request(int32_t command, char* ownPath = nullptr, int32_t size = 0)
     {

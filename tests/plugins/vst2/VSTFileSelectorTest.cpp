@@ -219,6 +219,17 @@ TEST_F(FileSelector, OffTheGUIThreadNothingIsShownOrFreed)
     EXPECT_EQ(closed, 0);
     EXPECT_NE(save.returnPath, nullptr);
     EXPECT_EQ(close(save), 1);
+
+    // A plug-in no module holds yet: the loading thread is the GUI thread.
+    auto unattached = [](int32_t opcode, VstFileSelect& record)
+    { return TrunelVST::hostCallback(nullptr, opcode, 0, 0, &record, 0.0f); };
+    VstFileSelect early = request(kVstFileSave);
+    std::thread([&]() { opened = unattached(audioMasterOpenFileSelector, early); }).join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(unattached(audioMasterOpenFileSelector, early), 1);
+    ASSERT_NE(early.returnPath, nullptr);
+    EXPECT_EQ(unattached(audioMasterCloseFileSelector, early), 1);
+    EXPECT_EQ(early.returnPath, nullptr);
 }
 
 } // namespace

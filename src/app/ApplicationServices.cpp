@@ -6,7 +6,9 @@
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/TrunelGUI.h"
 
+#include <wx/app.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/toplevel.h>
 
 namespace zentor
@@ -85,6 +87,36 @@ bool ApplicationDialogHost::chooseFolder(const std::string& title, std::string* 
 {
     wxDirDialog dialog(nullptr, wxString::FromUTF8(title), wxEmptyString,
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK || !folder)
+        return false;
+    *folder = dialog.GetPath().utf8_string();
+    return true;
+}
+
+bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vector<std::string>* paths)
+{
+    long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    if (request.dialog == FileDialog::Save)
+        style = wxFD_SAVE;
+    else if (request.dialog == FileDialog::OpenSeveral)
+        style |= wxFD_MULTIPLE;
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(request.title),
+                        wxString::FromUTF8(request.folder), wxEmptyString, wxString::FromUTF8(request.filter),
+                        style);
+    if (dialog.ShowModal() != wxID_OK || !paths)
+        return false;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    paths->clear();
+    for (const wxString& path : chosen)
+        paths->push_back(path.utf8_string());
+    return !paths->empty();
+}
+
+bool ApplicationFileDialogHost::chooseFolder(const std::string& title, std::string* folder)
+{
+    wxDirDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(title),
+                       wxEmptyString, wxDD_DEFAULT_STYLE);
     if (dialog.ShowModal() != wxID_OK || !folder)
         return false;
     *folder = dialog.GetPath().utf8_string();

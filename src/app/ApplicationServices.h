@@ -1,9 +1,11 @@
 #pragma once
 // The services every window reaches through the application: the message
 // routine, the frame geometry kept in the settings, and the dialogs that code
-// below the GUI asks for (platform::DialogHost). GUI thread only.
+// below the GUI asks for (platform::DialogHost, platform::FileDialogHost).
+// GUI thread only.
 
 #include "platform/dialogs/DialogHost.h"
+#include "platform/dialogs/FileDialogHost.h"
 
 #include <string>
 
@@ -35,6 +37,15 @@ class ApplicationDialogHost : public platform::DialogHost
 {
 public:
     void showMessage(void* ownerWindow, const std::string& caption, const std::string& text) override;
+    bool chooseFolder(const std::string& title, std::string* folder) override;
+};
+
+// The file and folder dialogs of plug-ins, owned by the application's top
+// window.
+class ApplicationFileDialogHost : public platform::FileDialogHost
+{
+public:
+    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override;
     bool chooseFolder(const std::string& title, std::string* folder) override;
 };
 

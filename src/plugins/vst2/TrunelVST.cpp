@@ -13,6 +13,7 @@
 #include "model/SyncSourceManager.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
+#include "plugins/vst2/VSTFileSelector.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -193,9 +194,9 @@ intptr_t TrunelVST::resizeEditor(int32_t width, int32_t height)
     return 1;
 }
 
-intptr_t TrunelVST::openFileSelector(void*)
+intptr_t TrunelVST::openFileSelector(void* selector)
 {
-    return 0;
+    return openVstFileSelector(static_cast<VstFileSelect*>(selector), isGuiThread());
 }
 
 void TrunelVST::enableDynamicPins()

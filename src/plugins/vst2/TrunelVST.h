@@ -40,6 +40,7 @@ namespace zentor
 
 class ParameterUpdateCallback;
 class TrunelInstance;
+class VSTFxBank;
 
 namespace platform
 {
@@ -180,6 +181,11 @@ public:
     void setProgram(int32_t index);
     void setProgramName(const std::string& name);
     bool hasProgramSelector() const { return hasPrograms; }
+    // The plug-in's bank (".fxb") or current program (".fxp"); any other
+    // extension, another case included, does nothing. Failures are shown
+    // to the user; a failed save keeps the old file. GUI thread.
+    void saveFx(const std::string& path);
+    void loadFx(const std::string& path);
 
     // The MIDI the plug-in sent waits under this lock ("TVSTMIDV").
     Mutex& getOutgoingLock() { return mutex; }
@@ -223,6 +229,11 @@ public:
     // The plug-in's own text and unit for its parameters.
     void getDisplayValue(Parameter* parameter, std::string& out) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // The bank and program file methods beside the base's; a message only
+    // posts its file command to the GUI thread. OSC server thread.
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodDescription(const std::string& method, std::string& help) override;
+    void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
     // The plug-in's state into the module's custom data before a save, and
     // back into the plug-in after a read (then the custom data are emptied).
     void preSave() override;
@@ -287,6 +298,17 @@ private:
     // nothing for an image that is not one.
     void restoreBank(const unsigned char* bytes, size_t size);
     void readBackParameters();
+    // The records of a parameter bank into the plug-in's programs, within
+    // its own counts; the number of programs written.
+    int32_t writeBankPrograms(const VSTFxBank& bank);
+    // Bank and program files (TrunelVSTFiles.cpp).
+    bool fillFxImage(VSTFxBank& bank, bool program);
+    void loadBankFile(VSTFxBank& bank);
+    void loadProgramFile(VSTFxBank& bank);
+    // "VST_LoadFX" and "VST_SaveFX" commands; false for any other.
+    bool handleFileCommand(const std::string& command, const std::string& argument);
+    // A message for the user, shown on the GUI thread's next idle.
+    void showUserMessage(const char* text);
     void applySavedProgram();
     bool markChanged(bool taken, Parameter* parameter);
     bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);

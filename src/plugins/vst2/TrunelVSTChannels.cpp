@@ -59,7 +59,8 @@ intptr_t TrunelVST::ioChanged()
         writeModuleLine('I', line);
         const bool wasZero = latency == 0.0f;
         latency = newLatency;
-        const bool hasLatencyOutput = pluginOutputs < uint32_t(getChannelCount(1, 0));
+        // Before ready the channels are not built (pluginOutputs is not set).
+        const bool hasLatencyOutput = ready && pluginOutputs < uint32_t(getChannelCount(1, 0));
         if (wasZero && newLatency != 0.0f && !hasLatencyOutput)
         {
             if (ready)

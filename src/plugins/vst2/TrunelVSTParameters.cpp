@@ -325,6 +325,8 @@ bool TrunelVST::handleCommand(const std::string& command, const std::string& arg
             adjustParameterList(first, count);
         return true;
     }
+    if (handleFileCommand(command, argument))
+        return true;
     return Trunel::handleCommand(command, argument);
 }
 

@@ -314,30 +314,35 @@ void TrunelVST::restoreBank(const unsigned char* bytes, size_t size)
     if (!bank.loadImage(bytes, size))
         return;
     if (bank.getFxMagic() == "FxBk")
-    {
-        // Only the programs and parameters the plug-in has.
-        const int32_t programs = std::min(bank.getNumPrograms(), pluginEffect->numPrograms);
-        const unsigned char* first = bank.getProgram(0);
-        const int32_t parameterCount =
-            first ? std::min(VSTFxBank::getRecordParameters(first), pluginEffect->numParams) : 0;
-        char name[VSTFxBank::kProgramNameSize + 1];
-        for (int32_t program = 0; program < programs; ++program)
-        {
-            const unsigned char* record = bank.getProgram(program);
-            if (!record)
-                break;
-            dispatch(effSetProgram, 0, program);
-            std::memset(name, 0, sizeof name);
-            const std::string recordName = VSTFxBank::getRecordName(record);
-            std::memcpy(name, recordName.data(), std::min(recordName.size(), sizeof name - 1));
-            dispatch(effSetProgramName, 0, 0, name);
-            // A record with fewer values than the first gives 0 for the rest.
-            const int32_t own = VSTFxBank::getRecordParameters(record);
-            for (int32_t l = 0; l < parameterCount; ++l)
-                setPluginParameter(l, l < own ? VSTFxBank::getRecordValue(record, l) : 0.0f);
-        }
-    }
+        writeBankPrograms(bank);
     readBackParameters();
+}
+
+int32_t TrunelVST::writeBankPrograms(const VSTFxBank& bank)
+{
+    // Only the programs and parameters the plug-in has.
+    const int32_t programs = std::min(bank.getNumPrograms(), pluginEffect->numPrograms);
+    const unsigned char* first = bank.getProgram(0);
+    const int32_t parameterCount =
+        first ? std::min(VSTFxBank::getRecordParameters(first), pluginEffect->numParams) : 0;
+    char name[VSTFxBank::kProgramNameSize + 1];
+    int32_t written = 0;
+    for (; written < programs; ++written)
+    {
+        const unsigned char* record = bank.getProgram(written);
+        if (!record)
+            break;
+        dispatch(effSetProgram, 0, written);
+        std::memset(name, 0, sizeof name);
+        const std::string recordName = VSTFxBank::getRecordName(record);
+        std::memcpy(name, recordName.data(), std::min(recordName.size(), sizeof name - 1));
+        dispatch(effSetProgramName, 0, 0, name);
+        // A record with fewer values than the first gives 0 for the rest.
+        const int32_t own = VSTFxBank::getRecordParameters(record);
+        for (int32_t l = 0; l < parameterCount; ++l)
+            setPluginParameter(l, l < own ? VSTFxBank::getRecordValue(record, l) : 0.0f);
+    }
+    return written;
 }
 
 void TrunelVST::readBackParameters()

@@ -1,7 +1,14 @@
 #include "plugins/vst2/VSTFxBank.h"
 
+#include "foundation/Prefs.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/SettingsKeys.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <new>
 
 namespace zentor
@@ -56,7 +63,45 @@ void swapHeader(unsigned char* at)
         swapField(at + offset);
 }
 
+// The largest file a read accepts: the readers' document bound.
+uint64_t largestFile()
+{
+    int32_t mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
+    Prefs::readInt(SettingsKeys::Serializer_maxDocumentSize, &mebibytes);
+    if (mebibytes < 1)
+        mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
+    return uint64_t(mebibytes) << 20;
+}
+
+// Where the chunk size of a chunk image lies.
+size_t chunkSizeOffset(bool program)
+{
+    return program ? VSTFxBank::kProgramHeader : VSTFxBank::kBankHeader;
+}
+
 } // namespace
+
+bool VSTFxBank::loadFile(const std::string& path)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return false;
+    const long length = std::ftell(file.get());
+    if (length < 0 || uint64_t(length) > largestFile() || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return false;
+    std::vector<unsigned char> bytes;
+    try
+    {
+        bytes.resize(size_t(length));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    if (length > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return false;
+    return loadImage(bytes.data(), bytes.size());
+}
 
 bool VSTFxBank::loadImage(const unsigned char* bytes, size_t length)
 {
@@ -211,6 +256,50 @@ bool VSTFxBank::setSize(int32_t programs, int32_t parameters, bool program)
     return true;
 }
 
+bool VSTFxBank::setChunkSize(int64_t size, bool program)
+{
+    const size_t sizeAt = chunkSizeOffset(program);
+    // byteSize, the size less 8, must fit its field as well.
+    if (size < 0 || uint64_t(size) + sizeAt + 4 > uint64_t(std::numeric_limits<int32_t>::max()))
+        return false;
+    std::vector<unsigned char> made;
+    try
+    {
+        made.assign(size_t(size) + sizeAt + 4, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    unsigned char* at = made.data();
+    std::memcpy(at + kChunkMagic, "CcnK", 4);
+    writeHost(at + kByteSize, uint32_t(made.size() - 8));
+    std::memcpy(at + kFxMagic, program ? "FPCh" : "FBCh", 4);
+    writeHost(at + kVersion, 1);
+    writeHost(at + kCount, 1);
+    writeHost(at + sizeAt, uint32_t(size));
+    image.swap(made);
+    chunk = true;
+    return true;
+}
+
+const unsigned char* VSTFxBank::getChunk() const
+{
+    if (!chunk)
+        return nullptr;
+    return image.data() + chunkSizeOffset(getFxMagic() == "FPCh") + 4;
+}
+
+unsigned char* VSTFxBank::getChunk()
+{
+    return const_cast<unsigned char*>(static_cast<const VSTFxBank&>(*this).getChunk());
+}
+
+size_t VSTFxBank::getChunkSize() const
+{
+    return chunk ? size_t(uint32_t(getField(chunkSizeOffset(getFxMagic() == "FPCh")))) : 0;
+}
+
 bool VSTFxBank::getBankImage(std::vector<unsigned char>& out) const
 {
     if (image.empty())
@@ -218,6 +307,30 @@ bool VSTFxBank::getBankImage(std::vector<unsigned char>& out) const
     out = image;
     swapImage(out, false);
     return true;
+}
+
+bool VSTFxBank::saveImage(const std::string& path) const
+{
+    std::vector<unsigned char> bytes;
+    if (!getBankImage(bytes))
+        return false;
+    ReplacingFile file(path);
+    if (!file.isOpen())
+        return false;
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file.stream().good() && file.commit();
+}
+
+bool VSTFxBank::saveBank(const std::string& path) const
+{
+    const std::string magic = getFxMagic();
+    return (magic == "FxBk" || magic == "FBCh") && saveImage(path);
+}
+
+bool VSTFxBank::saveProgram(const std::string& path) const
+{
+    const std::string magic = getFxMagic();
+    return (magic == "FxCk" || magic == "FPCh") && saveImage(path);
 }
 
 void VSTFxBank::unload()

@@ -37,14 +37,33 @@ public:
 
     // Reads and checks an image; on failure the record keeps its old one.
     bool loadImage(const unsigned char* bytes, size_t length);
+    // The same for the whole file; a file above the readers' document
+    // bound is refused before it is read.
+    bool loadFile(const std::string& path);
     // An empty parameter bank of that many programs of that many
     // parameters, or (program) one program record; false when the counts
     // are negative or memory runs out (the old image is kept).
     bool setSize(int32_t programs, int32_t parameters, bool program);
+    // An empty chunk bank ("FBCh", the chunk at 160) or (program) chunk
+    // program ("FPCh", the chunk at 60) of that many chunk bytes; false
+    // when the size is negative, does not fit the size field or memory runs
+    // out (the old image is kept).
+    bool setChunkSize(int64_t size, bool program);
+    // The chunk bytes of a chunk image; null and 0 for any other.
+    unsigned char* getChunk();
+    const unsigned char* getChunk() const;
+    size_t getChunkSize() const;
     // The big-endian image of a bank; false for an empty record.
     bool getBankImage(std::vector<unsigned char>& out) const;
+    // The big-endian image written through a replacing file, so that a
+    // failed write keeps the old file; false for an empty record or when
+    // anything was not written.
+    bool saveBank(const std::string& path) const;
+    bool saveProgram(const std::string& path) const;
     void unload();
 
+    // The image's first byte (its header) in host order; null when empty.
+    unsigned char* getImage() { return image.empty() ? nullptr : image.data(); }
     bool isEmpty() const { return image.empty(); }
     bool isChunk() const { return chunk; }
     size_t getSize() const { return image.size(); }
@@ -72,6 +91,8 @@ private:
     // Converts the image between host and big-endian order (the same
     // operation both ways); checks nothing.
     static void swapImage(std::vector<unsigned char>& bytes, bool toHost);
+
+    bool saveImage(const std::string& path) const;
 
     std::vector<unsigned char> image;
     bool chunk = false;

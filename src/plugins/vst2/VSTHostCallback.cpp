@@ -12,6 +12,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"
 #include "plugins/vst2/TrunelVST.h"
+#include "plugins/vst2/VSTFileSelector.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -128,6 +129,7 @@ std::string getLoadingLibraryPath()
 
 void setLoadingLibraryPath(const std::string& path)
 {
+    noteVstGuiThread();
     std::lock_guard<std::mutex> hold(loadingPathLock);
     loadingLibraryPath = path;
     std::memset(loadingPathText, 0, sizeof loadingPathText);
@@ -217,8 +219,10 @@ intptr_t TrunelVST::answerUnattached(int32_t opcode, int32_t, intptr_t, void* po
         return 1;
     case audioMasterGetDirectory:
         return reinterpret_cast<intptr_t>(loadingPathText);
+    case audioMasterOpenFileSelector:
+        return openVstFileSelector(static_cast<VstFileSelect*>(pointer), isVstGuiThread());
     case audioMasterCloseFileSelector:
-        return 1;
+        return closeVstFileSelector(static_cast<VstFileSelect*>(pointer), isVstGuiThread());
     default:
         return 0;
     }
@@ -273,6 +277,8 @@ intptr_t TrunelVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         return 1;
     case audioMasterOpenFileSelector:
         return openFileSelector(pointer);
+    case audioMasterCloseFileSelector:
+        return closeVstFileSelector(static_cast<VstFileSelect*>(pointer), isGuiThread());
     default:
         return answerUnattached(opcode, index, value, pointer, opt);
     }

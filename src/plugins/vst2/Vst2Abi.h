@@ -312,6 +312,45 @@ struct ERect
     int16_t right;
 };
 
+// One kind of file a plug-in's file selector offers.
+struct VstFileType
+{
+    char name[128];
+    char macType[8];
+    char dosType[8];
+    char unixType[8];
+    char mimeType1[128];
+    char mimeType2[128];
+};
+
+enum VstFileSelectCommand : int32_t
+{
+    kVstFileLoad = 0,
+    kVstFileSave = 1,
+    kVstMultipleFilesLoad = 2,
+    kVstDirectorySelect = 3
+};
+
+// A plug-in's request for a file or folder dialog. A null returnPath asks
+// the host to allocate it; the host's allocations last until the plug-in
+// closes the selector with the same record.
+struct VstFileSelect
+{
+    int32_t command;
+    int32_t type;
+    int32_t macCreator;
+    int32_t nbFileTypes;
+    VstFileType* fileTypes;
+    char title[1024];
+    char* initialPath;
+    char* returnPath;
+    int32_t sizeReturnPath;
+    char** returnMultiplePaths;
+    int32_t nbReturnPath;
+    intptr_t reserved;
+    char future[116];
+};
+
 template <class Record> constexpr bool isPlainVstRecord()
 {
     return std::is_standard_layout<Record>::value && std::is_trivially_copyable<Record>::value;
@@ -381,5 +420,21 @@ static_assert(offsetof(VstPinProperties, flags) == 64 && offsetof(VstPinProperti
 static_assert(isPlainVstRecord<ERect>() && sizeof(ERect) == 8, "ERect layout");
 static_assert(offsetof(ERect, left) == 2 && offsetof(ERect, bottom) == 4 && offsetof(ERect, right) == 6,
               "ERect layout");
+
+static_assert(isPlainVstRecord<VstFileType>() && sizeof(VstFileType) == 408, "VstFileType layout");
+static_assert(offsetof(VstFileType, macType) == 128 && offsetof(VstFileType, dosType) == 136 &&
+                  offsetof(VstFileType, unixType) == 144 && offsetof(VstFileType, mimeType1) == 152 &&
+                  offsetof(VstFileType, mimeType2) == 280,
+              "VstFileType layout");
+static_assert(isPlainVstRecord<VstFileSelect>() && sizeof(VstFileSelect) == 1216, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, type) == 4 && offsetof(VstFileSelect, macCreator) == 8 &&
+                  offsetof(VstFileSelect, nbFileTypes) == 12 && offsetof(VstFileSelect, fileTypes) == 16 &&
+                  offsetof(VstFileSelect, title) == 24 && offsetof(VstFileSelect, initialPath) == 1048 &&
+                  offsetof(VstFileSelect, returnPath) == 1056 &&
+                  offsetof(VstFileSelect, sizeReturnPath) == 1064 &&
+                  offsetof(VstFileSelect, returnMultiplePaths) == 1072 &&
+                  offsetof(VstFileSelect, nbReturnPath) == 1080 &&
+                  offsetof(VstFileSelect, reserved) == 1088 && offsetof(VstFileSelect, future) == 1096,
+              "VstFileSelect layout");
 
 } // namespace zentor

@@ -95,22 +95,31 @@ int32_t canBeAutomatedAnswer = 1;
 int32_t vstVersionAnswer = 2400;
 float parameterValues[64] = {};
 std::atomic<int64_t> setCalls[64] = {};
-// The I/O change: parameter 0 above 0.5 asks for latency 256 (ioMode 1) or
-// 4 outputs (ioMode 2), below for 0 or 2; the next block (or vendor
-// request 8) makes the change and tells the host.
+// The I/O change: parameter 0 above 0.5 asks for latency 256 (ioMode 1),
+// 4 outputs (ioMode 2) or 3 inputs (ioMode 3), below for 0 or 2; the next
+// block (or vendor request 8) makes the change and tells the host.
 int32_t ioMode = 1;
 int32_t ioTarget = -1;
 std::atomic<int64_t> ioAnswer{-1};
+// Makes the change while the host reads the program names at load.
+bool ioBeforeReady = false;
 [[maybe_unused]] void changeIO();
-// The chunk: what effGetChunk hands out (chunkSize bytes of a pattern) and
-// what effSetChunk received.
+// The chunk: what effGetChunk hands out (chunkSize bytes of a pattern for
+// the bank, programChunkSize bytes of another for the program) and what
+// effSetChunk received.
 int32_t chunkSize = 1000;
+int32_t programChunkSize = 100;
+[[maybe_unused]] unsigned char programChunkData[4096];
+int64_t setProgramChunkCalls = 0;
+bool setProgramChunkMatches = false;
 bool chunkFault = false;
 [[maybe_unused]] unsigned char chunkData[4096];
 int64_t setChunkCalls = 0;
 int64_t setChunkSize = -1;
 bool setChunkMatches = false;
-char programNames[8][32] = {"Init", "Bright", "Dark", "", "Lost", "Lost 2", "Lost 3", "Lost 4"};
+const char* const defaultProgramNames[8] = {"Init", "Bright", "Dark",   "",
+                                            "Lost", "Lost 2", "Lost 3", "Lost 4"};
+char programNames[8][32];
 // The biquad's coefficients (a low-pass); each instance keeps its own
 // record and state, so that many modules of it run side by side.
 struct BiquadInstance
@@ -361,6 +370,14 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
     case effGetChunk:
         if (chunkFault)
             failChunk();
+        if (index == 1)
+        {
+            for (int32_t i = 0; i < programChunkSize && i < 4096; ++i)
+                programChunkData[i] = static_cast<unsigned char>((i * 5 + 1) & 0xff);
+            if (pointer)
+                *static_cast<void**>(pointer) = programChunkSize > 0 ? programChunkData : nullptr;
+            return programChunkSize;
+        }
         for (int32_t i = 0; i < chunkSize && i < 4096; ++i)
             chunkData[i] = static_cast<unsigned char>((i * 7 + 3) & 0xff);
         if (pointer)
@@ -368,6 +385,15 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
         return chunkSize;
     case effSetChunk:
     {
+        if (index == 1)
+        {
+            ++setProgramChunkCalls;
+            const unsigned char* bytes = static_cast<const unsigned char*>(pointer);
+            setProgramChunkMatches = bytes != nullptr && value == 100;
+            for (intptr_t i = 0; setProgramChunkMatches && i < value; ++i)
+                setProgramChunkMatches = bytes[i] == static_cast<unsigned char>((i * 5 + 1) & 0xff);
+            return 1;
+        }
         ++setChunkCalls;
         setChunkSize = value;
         const unsigned char* bytes = static_cast<const unsigned char*>(pointer);
@@ -413,7 +439,20 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
         return 0;
     case effGetProgramName:
         return programName(currentProgram, static_cast<char*>(pointer)) ? 1 : 0;
+    case effSetProgramName:
+        if (pointer && currentProgram >= 0 && currentProgram < 8)
+            std::snprintf(programNames[currentProgram], sizeof programNames[0], "%s",
+                          static_cast<const char*>(pointer));
+        return 0;
     case effGetProgramNameIndexed:
+#if TEST_PLUGIN_KIND == KIND_IO_CHANGE
+        if (ioBeforeReady && index == 0)
+        {
+            ioBeforeReady = false;
+            ioTarget = 1;
+            changeIO();
+        }
+#endif
         if (refuseIndexedNames)
             return 0;
         return programName(index, static_cast<char*>(pointer)) ? 1 : 0;
@@ -536,8 +575,10 @@ void changeIO()
         return;
     if (ioMode == 1)
         effect.initialDelay = ioTarget ? 256 : 0;
-    else
+    else if (ioMode == 2)
         effect.numOutputs = ioTarget ? 4 : 2;
+    else
+        effect.numInputs = ioTarget ? 3 : 2;
     ioTarget = -1;
     ioAnswer.store(ask(audioMasterIOChanged));
 }
@@ -648,8 +689,14 @@ void setKindDefaults()
     ioMode = 1;
     ioTarget = -1;
     ioAnswer = -1;
+    ioBeforeReady = false;
     chunkSize = 1000;
+    programChunkSize = 100;
     chunkFault = false;
+    setProgramChunkCalls = 0;
+    setProgramChunkMatches = false;
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(programNames[i], sizeof programNames[i], "%s", defaultProgramNames[i]);
     setChunkCalls = 0;
     setChunkSize = -1;
     setChunkMatches = false;
@@ -768,6 +815,10 @@ extern "C"
             return setChunkSize;
         if (name == "setChunkMatches")
             return setChunkMatches ? 1 : 0;
+        if (name == "setProgramChunkCalls")
+            return setProgramChunkCalls;
+        if (name == "setProgramChunkMatches")
+            return setProgramChunkMatches ? 1 : 0;
         if (name.rfind("setCalls", 0) == 0)
             return setCalls[std::stoi(name.substr(8)) & 63].load();
         return -1;
@@ -823,10 +874,14 @@ extern "C"
             programCount = value;
         else if (name == "ioMode")
             ioMode = value;
+        else if (name == "ioBeforeReady")
+            ioBeforeReady = value != 0;
         else if (name == "params")
             parameterCount = value;
         else if (name == "chunkSize")
             chunkSize = value;
+        else if (name == "programChunkSize")
+            programChunkSize = value;
         else if (name == "chunkFault")
             chunkFault = value != 0;
         else if (name == "current")

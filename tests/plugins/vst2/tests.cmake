@@ -30,7 +30,8 @@ foreach(entry ${vst_test_plugins})
   add_dependencies(${TRUNEL_TEST_TARGET} ${plugin_target})
 endforeach()
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
-  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins")
+  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins"
+  TRUNEL_VST_TEST_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}")
 # The fault guard's handlers must see the faults before the address checker
 # does; the Debian plug-ins' own leaks are not ours.
 set(TRUNEL_TEST_PROPERTIES ENVIRONMENT

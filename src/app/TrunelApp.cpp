@@ -29,6 +29,7 @@
 #include "gui/framework/HostGUITimer.h"
 #include "model/MonitorWindowService.h"
 #include "model/ParameterPool.h"
+#include "platform/dialogs/FileDialogHost.h"
 #include "platform/instance/SingleInstanceLock.h"
 #include "plugins/module/ModulePluginHosting.h"
 #include "serialization/ParserLibrary.h"
@@ -306,6 +307,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     setProgressWindowService(progressWindows.get());
     installDeviceModules();
     installModulePluginHosting();
+    platform::setFileDialogHost(&fileDialogs);
     factoryEnvironment = std::make_unique<AppFactoryEnvironment>(application);
     setFactoryEnvironment(factoryEnvironment.get());
     Factory::instance();
@@ -458,6 +460,7 @@ void TrunelAppShell::onExit()
     setFactoryEnvironment(nullptr);
     factoryEnvironment.reset();
     uninstallModulePluginHosting();
+    platform::setFileDialogHost(nullptr);
     logInfo("closing NameChangeBroadcaster...");
     NameChangeBroadcaster::destroy();
     logInfo("closing MainDispatchQueue...");

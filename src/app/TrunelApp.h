@@ -16,6 +16,7 @@
 // asks for it. Shut-down deletes the instance and closes the singletons in
 // a fixed order, the log file last. GUI thread only.
 
+#include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "app/ShellServices.h"
 #include "gui/framework/ProgressListenerDialog.h"
@@ -115,6 +116,8 @@ private:
     std::unique_ptr<AppInstanceServices> instanceServices;
     std::unique_ptr<MonitorWindows> monitorWindows;
     std::unique_ptr<WxProgressWindowService> progressWindows;
+    // The file dialogs a plug-in asks for.
+    ApplicationFileDialogHost fileDialogs;
     TrunelMainWindow* window = nullptr;
     std::string logFilePath;
     int actualOpenFiles = 0;

@@ -112,10 +112,7 @@ void idleKeySenders(benchmark::State& state)
         }
 
         const size_t frames = size_t(blockSize);
-        // The source's own outputs, where the senders' inputs point: the same
-        // lines and the same alignment for both.
-        const float* down = source.getSampleOut(0);
-        const float* up = source.getSampleOut(1);
+        std::vector<float> down(frames, 0.0f), up(frames, 0.0f);
         uint64_t stamp = 0, emptyStamp = 0, gatheringStamp = 0;
         int found = 0;
         double engineSeconds = 0.0, plainSeconds = 0.0, emptySeconds = 0.0, gatheringSeconds = 0.0;
@@ -132,8 +129,8 @@ void idleKeySenders(benchmark::State& state)
                 for (int b = 0; b < blocksPerRound; ++b)
                     for (int s = 0; s < kSenders; ++s)
                     {
-                        benchmark::DoNotOptimize(down);
-                        benchmark::DoNotOptimize(up);
+                        benchmark::DoNotOptimize(down.data());
+                        benchmark::DoNotOptimize(up.data());
                         for (size_t n = 0; n < frames; ++n)
                         {
                             found += down[n] == 1.0f;

@@ -9,6 +9,11 @@
 
 #include <vector>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TRUNEL_KEYS_SSE 1
+#endif
+
 namespace zentor
 {
 
@@ -46,6 +51,61 @@ bool isModifierCode(int code)
 {
     return code == 16 || code == 17 || code == 18;
 }
+
+bool holdsOneFrom(const float* down, const float* up, size_t frame, size_t frames)
+{
+    uint32_t found = 0;
+    for (; frame < frames; ++frame)
+        found |= uint32_t(down[frame] == 1.0f) | uint32_t(up[frame] == 1.0f);
+    return found != 0;
+}
+
+#ifdef TRUNEL_KEYS_SSE
+// Eight frames of both inputs a step, the compare masks or-ed together in
+// two chains; the build's baseline instruction set.
+bool holdsOneFourWide(const float* down, const float* up, size_t frames)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 seen = _mm_setzero_ps();
+    __m128 seenToo = seen;
+    size_t f = 0;
+    for (; f + 8 <= frames; f += 8)
+    {
+        seen = _mm_or_ps(seen, _mm_or_ps(_mm_cmpeq_ps(one, _mm_loadu_ps(down + f)),
+                                         _mm_cmpeq_ps(one, _mm_loadu_ps(up + f))));
+        seenToo = _mm_or_ps(seenToo, _mm_or_ps(_mm_cmpeq_ps(one, _mm_loadu_ps(down + f + 4)),
+                                               _mm_cmpeq_ps(one, _mm_loadu_ps(up + f + 4))));
+    }
+    return _mm_movemask_ps(_mm_or_ps(seen, seenToo)) != 0 || holdsOneFrom(down, up, f, frames);
+}
+
+// Sixteen frames a step, for processors with AVX (chosen at run time); the
+// loads fold into the compares.
+__attribute__((target("avx"))) bool holdsOneEightWide(const float* down, const float* up, size_t frames)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 seen = _mm256_setzero_ps();
+    __m256 seenToo = seen;
+    size_t f = 0;
+    for (; f + 16 <= frames; f += 16)
+    {
+        seen = _mm256_or_ps(seen, _mm256_or_ps(_mm256_cmp_ps(one, _mm256_loadu_ps(down + f), _CMP_EQ_OQ),
+                                               _mm256_cmp_ps(one, _mm256_loadu_ps(up + f), _CMP_EQ_OQ)));
+        seenToo =
+            _mm256_or_ps(seenToo, _mm256_or_ps(_mm256_cmp_ps(one, _mm256_loadu_ps(down + f + 8), _CMP_EQ_OQ),
+                                               _mm256_cmp_ps(one, _mm256_loadu_ps(up + f + 8), _CMP_EQ_OQ)));
+    }
+    return _mm256_movemask_ps(_mm256_or_ps(seen, seenToo)) != 0 || holdsOneFrom(down, up, f, frames);
+}
+
+bool detectAvx()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx");
+}
+
+bool eightWide = detectAvx();
+#endif
 
 } // namespace
 
@@ -187,18 +247,17 @@ void KeySender::tick(uint64_t samplePosition, bool)
 {
     if (getProcessingMode() != ProcessingModeProcess)
         return;
-    gatherInputs(CycleStamp(samplePosition), true);
+    const CycleStamp stamp = CycleStamp(samplePosition);
+    gatherInputs(stamp, true);
+    // An inactive module gathers nothing; its inputs are not this cycle's.
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp || !isActive())
+    if (!dsp || getLastStamp() != stamp)
         return;
     const float* down = getSampleIn(InputKeyDown);
     const float* up = getSampleIn(InputKeyUp);
     const uint32_t frames = dsp->blockSize;
-    // Most blocks hold no trigger: a branch-free count finds them quickly.
-    uint32_t triggers = 0;
-    for (uint32_t f = 0; f < frames; ++f)
-        triggers += uint32_t(down[f] == 1.0f) + uint32_t(up[f] == 1.0f);
-    if (triggers == 0)
+    // Most blocks hold no trigger: one vector pass over both inputs finds them.
+    if (!holdsTrigger(down, up, frames))
         return;
     for (uint32_t f = 0; f < frames; ++f)
     {
@@ -207,6 +266,26 @@ void KeySender::tick(uint64_t samplePosition, bool)
         if (up[f] == 1.0f)
             push(0);
     }
+}
+
+bool KeySender::holdsTrigger(const float* down, const float* up, uint32_t frames)
+{
+#ifdef TRUNEL_KEYS_SSE
+    return eightWide ? holdsOneEightWide(down, up, frames) : holdsOneFourWide(down, up, frames);
+#else
+    return holdsOneFrom(down, up, 0, frames);
+#endif
+}
+
+bool KeySender::setWideVectorsForTesting(bool allowed)
+{
+#ifdef TRUNEL_KEYS_SSE
+    eightWide = allowed && detectAvx();
+    return eightWide;
+#else
+    (void)allowed;
+    return false;
+#endif
 }
 
 void KeySender::sendCode(int code, bool down)

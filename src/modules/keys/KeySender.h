@@ -67,6 +67,12 @@ public:
     static int virtualKeyOfKey(int index);
     static int virtualKeyOfModifier(int index);
 
+    // Whether a frame of either input is exactly 1.0.
+    static bool holdsTrigger(const float* down, const float* up, uint32_t frames);
+    // Lets holdsTrigger use eight-float vectors where the processor has
+    // them (the default) or not; returns whether it now does.
+    static bool setWideVectorsForTesting(bool allowed);
+
 private:
     void push(uint8_t value);
     void sendCode(int code, bool down);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -153,6 +154,73 @@ TEST_F(KeySenderTest, AMutedOrBypassedSenderGathersNothing)
         bench.guiIdle();
         synth.take();
     }
+}
+
+TEST_F(KeySenderTest, AnInactiveSenderGathersNothingAndSendsNothing)
+{
+    ModuleBench bench(48000, kBlock);
+    Trunel& sender = bench.create("com.zentor.KeySender");
+    bench.setParameter(KeySender::ParameterKey, 1);
+    int pulled = 0;
+    bench.setAudioInput(KeySender::InputKeyDown,
+                        [&pulled](uint64_t frame)
+                        {
+                            ++pulled;
+                            return frame % kBlock == 3 ? 1.0f : 0.0f;
+                        });
+    runWithIdle(bench, 1);
+    EXPECT_EQ(synth.take(), (std::vector<SentKey>{press(65)}));
+    // The inputs still point at the last block's trigger.
+    sender.setActive(false);
+    pulled = 0;
+    runWithIdle(bench, 2);
+    EXPECT_EQ(pulled, 0);
+    EXPECT_TRUE(synth.take().empty());
+    sender.setActive(true);
+    bench.setAudioInput(KeySender::InputKeyDown, 0.0f);
+    bench.stop();
+    bench.guiIdle();
+    synth.take();
+}
+
+TEST(KeySenderScan, FindsExactlyOneAtAnyFrameOfEitherInput)
+{
+    const uint32_t sizes[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 256};
+    const float misses[] = {0.999f,
+                            1.0000001f,
+                            2.0f,
+                            -1.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    for (bool wide : {true, false})
+    {
+        const bool isWide = KeySender::setWideVectorsForTesting(wide);
+        for (uint32_t frames : sizes)
+        {
+            // One float past an aligned start: the loads are unaligned.
+            std::vector<float> down(frames + 1, 0.0f), up(frames + 1, 0.0f);
+            float* d = down.data() + 1;
+            float* u = up.data() + 1;
+            EXPECT_FALSE(KeySender::holdsTrigger(d, u, frames)) << frames;
+            for (uint32_t at = 0; at < frames; ++at)
+                for (float* input : {d, u})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "wide " << isWide << ", " << frames << " frames, frame " << at
+                                 << (input == d ? ", down" : ", up"));
+                    for (float miss : misses)
+                    {
+                        input[at] = miss;
+                        EXPECT_FALSE(KeySender::holdsTrigger(d, u, frames)) << miss;
+                    }
+                    input[at] = 1.0f;
+                    EXPECT_TRUE(KeySender::holdsTrigger(d, u, frames));
+                    EXPECT_FALSE(KeySender::holdsTrigger(d, u, at)) << "frames past the count are not read";
+                    input[at] = 0.0f;
+                }
+        }
+    }
+    KeySender::setWideVectorsForTesting(true);
 }
 
 TEST_F(KeySenderTest, AChangeOfKeyBetweenPressAndReleaseReleasesTheNewKeyAndStopReleasesTheOld)

@@ -62,9 +62,11 @@ public:
     void process() override {}
 };
 
-// Pulls the eight outputs of every module for one block.
+// Pulls the eight outputs of every module for one block, as the driving
+// thread of a cycle without DSP workers does.
 void pullEight(const std::vector<std::unique_ptr<Trunel>>& modules, CycleStamp stamp)
 {
+    Trunel::setOnlyPullerFor(stamp);
     for (const auto& module : modules)
     {
         const Trunel::ChannelList& outs = module->getChannelList(ChannelDirectionOutput);

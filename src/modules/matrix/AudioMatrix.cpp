@@ -352,10 +352,7 @@ bool AudioCrosspointMatrix::sumPorts(uint32_t frames, bool vector, bool clearAll
                 inputs[k++] = out;
             for (uint32_t g = 0; g < group; ++g)
                 inputs[k++] = getSampleIn(int32_t(entries[first + done + g]));
-            if (k == 1)
-                std::memcpy(out, inputs[0], bytes);
-            else
-                sumInputs(out, inputs, k, frames, vector);
+            sumInputs(out, inputs, k, frames, vector);
             done += group;
         }
     }

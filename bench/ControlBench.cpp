@@ -1,25 +1,28 @@
 // 1000 binary operators ("*") at 48000 Hz through the pull path, in blocks
-// of 64 and 256 frames, against a plain loop multiplying the same two input
-// buffers into 1000 output blocks of their own in the same run. A second
-// benchmark pulls 1000 modules that do nothing through the same patch, so
-// the share of the pull itself shows beside the operators. Each iteration
-// times a stretch of blocks of both, one after the other; the counters take
-// the medians: "ns_per_sample" (per module and frame), "loop_ns_per_sample"
-// and "ratio_to_loop", the modules' time over the loop's.
+// of 64 and 256 frames, against a plain loop multiplying the same buffers in
+// the same run: the source's two outputs, which the operators read, into each
+// operator's own output buffer. Beside them, made in turn with the operators
+// (so spread alike in memory) and cabled the same way, 1000 modules of two
+// inputs and one output that do nothing show what the pull costs alone, and
+// the same loop over flat arrays in one run of memory what the spread of the
+// buffers costs. Each iteration times stretches of blocks of them, each
+// beside one of the loop; the counters take the medians: "ns_per_sample"
+// (per module and frame), "loop_ns_per_sample", "ratio_to_loop" (the
+// operators' time over the loop's), "idle_ns_per_sample" and
+// "idle_ratio_to_loop" (the do-nothing modules' time over the loop's),
+// "flat_loop_ns_per_sample".
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
-#include "factory/BasicTrunelsFactory.h"
+#include "FamilyBenchRig.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "modules/control/BinaryOperator.h"
-#include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>
 
-#include <iostream>
+#include <algorithm>
 #include <memory>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,31 +34,38 @@ constexpr int kModules = 1000;
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 
-// The operators' arithmetic: each output block the product of the inputs.
+// The operators' arithmetic: each output block the product of the two
+// inputs.
 class PlainMultiplyLoop
 {
 public:
-    explicit PlainMultiplyLoop(int blockSize)
-        : blockSize(blockSize), left(size_t(blockSize), 440.0f), right(size_t(blockSize), 0.001f),
-          outputs(kModules, std::vector<float>(size_t(blockSize), 0.0f))
+    PlainMultiplyLoop(int blockSize, const float* left, const float* right, std::vector<float*> outputs)
+        : blockSize(blockSize), left(left), right(right), outputs(std::move(outputs))
     {
+    }
+
+    void runBlocks(int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+            runBlock();
     }
 
     void runBlock()
     {
-        for (std::vector<float>& output : outputs)
+        for (float* out : outputs)
         {
-            float* out = output.data();
             for (int i = 0; i < blockSize; ++i)
-                out[i] = left[size_t(i)] * right[size_t(i)];
+                out[i] = left[i] * right[i];
             benchmark::DoNotOptimize(out);
         }
+        benchmark::ClobberMemory();
     }
 
 private:
     int blockSize;
-    std::vector<float> left, right;
-    std::vector<std::vector<float>> outputs;
+    const float* left;
+    const float* right;
+    std::vector<float*> outputs;
 };
 
 // Two inputs and an output, like the operator, and nothing done.
@@ -70,66 +80,69 @@ public:
     void process() override {}
 };
 
-void runAgainstLoop(benchmark::State& state, bool operators)
+void thousandMultiplyOperators(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
-    std::ostringstream quiet;
-    std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
+    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    bench::ControlSource controls;
+    controls.init(&rig.context, &rig.dsp);
+    std::vector<std::unique_ptr<Trunel>> operators, idle;
+    for (int m = 0; m < kModules; ++m)
     {
-        DSPInfo dsp(kSampleRate, blockSize, 512, 2, 0, false);
-        test::NullContext context(&dsp);
-        BasicTrunelsFactory factory;
-        std::vector<TrunelDescription> descriptions;
-        factory.getDescriptions(descriptions);
-        bench::ControlSource controls;
-        controls.init(&context, &dsp);
-        std::vector<std::unique_ptr<Trunel>> modules;
-        for (int m = 0; m < kModules; ++m)
+        std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, "com.zentor.BinaryOperator"));
+        module->init(&rig.context, &rig.dsp);
+        Parameter* op = module->getParameter(BinaryOperator::ParameterOperator);
+        module->setParameterDouble(op, double(BinaryOperator::Multiply));
+        module->fireParameterUpdate(op, true);
+        operators.push_back(std::move(module));
+        idle.push_back(std::make_unique<IdleModule>());
+        idle.back()->init(&rig.context, &rig.dsp);
+    }
+    std::vector<float*> outputs;
+    for (const auto* list : {&operators, &idle})
+        for (const auto& module : *list)
         {
-            std::unique_ptr<Trunel> module;
-            if (operators)
-            {
-                module.reset(factory.createTrunel(&context, "com.zentor.BinaryOperator"));
-                module->init(&context, &dsp);
-                Parameter* op = module->getParameter(BinaryOperator::ParameterOperator);
-                module->setParameterDouble(op, double(BinaryOperator::Multiply));
-                module->fireParameterUpdate(op, true);
-            }
-            else
-            {
-                module = std::make_unique<IdleModule>();
-                module->init(&context, &dsp);
-            }
             module->start();
             bench::link(controls, 0, *module, 0);
             bench::link(controls, 1, *module, 1);
-            modules.push_back(std::move(module));
         }
-        PlainMultiplyLoop loop(blockSize);
+    for (const auto& module : operators)
+        outputs.push_back(module->getSampleOut(0));
+    // The source's blocks, as the operators read them.
+    CycleStamp stamp = 0;
+    bench::pullBlocks(operators, 1, blockSize, stamp);
+    PlainMultiplyLoop loop(blockSize, controls.getSampleOut(0), controls.getSampleOut(1), outputs);
+    // The same products over flat arrays in one run of memory.
+    std::vector<float> flatInputs(2 * size_t(blockSize)), flatOutputs(size_t(kModules) * size_t(blockSize));
+    std::fill_n(flatInputs.begin(), blockSize, 440.0f);
+    std::fill_n(flatInputs.begin() + blockSize, blockSize, 0.001f);
+    std::vector<float*> flatBlocks;
+    for (size_t m = 0; m < size_t(kModules); ++m)
+        flatBlocks.push_back(&flatOutputs[m * size_t(blockSize)]);
+    PlainMultiplyLoop flatLoop(blockSize, flatInputs.data(), flatInputs.data() + blockSize, flatBlocks);
 
-        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
-        modules.clear();
+    bench::StretchTimes times, idleTimes, flatTimes;
+    CycleStamp idleStamp = CycleStamp(1) << 40;
+    for (auto _ : state)
+    {
+        times.measure([&] { bench::pullBlocks(operators, kBlocksPerStretch, blockSize, stamp); },
+                      [&] { loop.runBlocks(kBlocksPerStretch); });
+        idleTimes.measure([&] { bench::pullBlocks(idle, kBlocksPerStretch, blockSize, idleStamp); },
+                          [&] { loop.runBlocks(kBlocksPerStretch); });
+        flatTimes.measure([&] { flatLoop.runBlocks(kBlocksPerStretch); },
+                          [&] { loop.runBlocks(kBlocksPerStretch); });
     }
-    std::cout.rdbuf(report);
-}
-
-void thousandMultiplyOperators(benchmark::State& state)
-{
-    runAgainstLoop(state, true);
-}
-
-void thousandIdleModules(benchmark::State& state)
-{
-    runAgainstLoop(state, false);
+    const double samples = double(kBlocksPerStretch) * kModules * blockSize;
+    bench::reportIdlePerUnit(idleTimes, state, samples, "sample");
+    benchmark::UserCounters counters;
+    std::swap(counters, state.counters);
+    flatTimes.report(state, samples);
+    std::swap(counters, state.counters);
+    state.counters["flat_loop_ns_per_sample"] = counters["ns_per_sample"];
+    times.report(state, samples);
 }
 
 BENCHMARK(thousandMultiplyOperators)
-    ->Arg(64)
-    ->Arg(256)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
-    ->UseRealTime();
-BENCHMARK(thousandIdleModules)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)

@@ -3,12 +3,14 @@
 // inputs cabled from one source of eight outputs. Beside them in the same
 // run, in alternating rounds of thread time, a plain loop does the same
 // eight sums per matrix (clear eight outputs, add each input into its
-// output) on flat arrays, and 1000 modules of eight inputs and eight outputs
-// that do nothing, cabled and pulled the same way, show what the pull costs
-// alone. Counters: "ns_per_sample" (per matrix and frame),
+// output) on the same buffers: the source's outputs into each matrix's own
+// outputs; the same loop over flat arrays in one run of memory shows what
+// the spread of the buffers costs; and 1000 modules of eight inputs and
+// eight outputs that do nothing, cabled and pulled the same way, show what
+// the pull costs alone. Counters: "ns_per_sample" (per matrix and frame),
 // "plain_ns_per_sample", "ratio" (the first over the second),
-// "pull_only_ns_per_sample" and "pull_only_ratio" (the do-nothing modules
-// over the plain loop).
+// "flat_plain_ns_per_sample", "pull_only_ns_per_sample" and
+// "pull_only_ratio" (the do-nothing modules over the plain loop).
 
 #include "BenchModules.h"
 #include "engine/DSPInfo.h"
@@ -62,9 +64,11 @@ public:
     void process() override {}
 };
 
-// Pulls the eight outputs of every module for one block.
+// Pulls the eight outputs of every module for one block, as the driving
+// thread of a cycle without DSP workers does.
 void pullEight(const std::vector<std::unique_ptr<Trunel>>& modules, CycleStamp stamp)
 {
+    Trunel::setOnlyPullerFor(stamp);
     for (const auto& module : modules)
     {
         const Trunel::ChannelList& outs = module->getChannelList(ChannelDirectionOutput);
@@ -75,6 +79,26 @@ void pullEight(const std::vector<std::unique_ptr<Trunel>>& modules, CycleStamp s
             benchmark::DoNotOptimize(samples);
         }
     }
+}
+
+// The plain loop's eight sums of one matrix: clear its eight outputs, then
+// add each input whose crosspoint is on (the diagonal) into its output.
+void plainSums(float* const* outs, const float* const* ins, int blockSize)
+{
+    for (int k = 0; k < kPorts; ++k)
+        std::memset(outs[k], 0, size_t(blockSize) * sizeof(float));
+    for (int i = 0; i < kPorts; ++i)
+        for (int j = 0; j < kPorts; ++j)
+        {
+            if (i != j)
+                continue;
+            const float* in = ins[i];
+            float* target = outs[j];
+            for (int n = 0; n < blockSize; ++n)
+                target[n] += in[n];
+        }
+    benchmark::DoNotOptimize(outs);
+    benchmark::ClobberMemory();
 }
 
 double threadSeconds()
@@ -123,14 +147,37 @@ void diagonalMatrices(benchmark::State& state)
                 link(source, k, *idle.back(), k);
         }
 
-        // The plain loop's arrays: the same eight inputs, eight outputs per matrix.
+        // The plain loop's buffers: the source's outputs, which the
+        // matrices read, and each matrix's own outputs; beside them the same
+        // sums over flat arrays of one run of memory.
+        std::vector<const float*> sourceBlocks;
+        for (int k = 0; k < kPorts; ++k)
+            sourceBlocks.push_back(source.getSampleOut(k));
+        std::vector<float*> matrixBlocks;
+        for (const auto& matrix : matrices)
+            for (int k = 0; k < kPorts; ++k)
+                matrixBlocks.push_back(matrix->getSampleOut(k));
         std::vector<float> inputs(size_t(kPorts) * size_t(blockSize));
         for (int k = 0; k < kPorts; ++k)
             std::fill_n(&inputs[size_t(k) * size_t(blockSize)], blockSize, 0.125f * float(k + 1));
         std::vector<float> outputs(size_t(kMatrices) * kPorts * size_t(blockSize));
+        std::vector<const float*> flatInputs;
+        for (int k = 0; k < kPorts; ++k)
+            flatInputs.push_back(&inputs[size_t(k) * size_t(blockSize)]);
+        std::vector<float*> flatOutputs;
+        for (size_t k = 0; k < size_t(kMatrices) * kPorts; ++k)
+            flatOutputs.push_back(&outputs[k * size_t(blockSize)]);
+        auto timePlain = [&](const std::vector<const float*>& ins, const std::vector<float*>& outs)
+        {
+            const double begin = threadSeconds();
+            for (int b = 0; b < blocksPerRound; ++b)
+                for (int m = 0; m < kMatrices; ++m)
+                    plainSums(&outs[size_t(m) * kPorts], ins.data(), blockSize);
+            return threadSeconds() - begin;
+        };
 
         CycleStamp stamp = 0, idleStamp = 0;
-        double engineSeconds = 0.0, plainSeconds = 0.0, idleSeconds = 0.0;
+        double engineSeconds = 0.0, plainSeconds = 0.0, idleSeconds = 0.0, flatSeconds = 0.0;
         for (auto _ : state)
         {
             for (int round = 0; round < kRounds; ++round)
@@ -145,26 +192,8 @@ void diagonalMatrices(benchmark::State& state)
                     pullEight(idle, idleStamp);
                 idleSeconds += threadSeconds() - begin;
 
-                begin = threadSeconds();
-                for (int b = 0; b < blocksPerRound; ++b)
-                    for (int m = 0; m < kMatrices; ++m)
-                    {
-                        float* out = &outputs[size_t(m) * kPorts * size_t(blockSize)];
-                        std::memset(out, 0, size_t(kPorts) * size_t(blockSize) * sizeof(float));
-                        for (int i = 0; i < kPorts; ++i)
-                            for (int j = 0; j < kPorts; ++j)
-                            {
-                                if (i != j)
-                                    continue;
-                                const float* in = &inputs[size_t(i) * size_t(blockSize)];
-                                float* target = out + size_t(j) * size_t(blockSize);
-                                for (int n = 0; n < blockSize; ++n)
-                                    target[n] += in[n];
-                            }
-                        benchmark::DoNotOptimize(out);
-                        benchmark::ClobberMemory();
-                    }
-                plainSeconds += threadSeconds() - begin;
+                plainSeconds += timePlain(sourceBlocks, matrixBlocks);
+                flatSeconds += timePlain(flatInputs, flatOutputs);
             }
         }
         const double samples = double(state.iterations()) * kRounds * blocksPerRound * blockSize * kMatrices;
@@ -173,6 +202,7 @@ void diagonalMatrices(benchmark::State& state)
         state.counters["ratio"] = engineSeconds / plainSeconds;
         state.counters["pull_only_ns_per_sample"] = idleSeconds * 1e9 / samples;
         state.counters["pull_only_ratio"] = idleSeconds / plainSeconds;
+        state.counters["flat_plain_ns_per_sample"] = flatSeconds * 1e9 / samples;
         matrices.clear();
         idle.clear();
     }

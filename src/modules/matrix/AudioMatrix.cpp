@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,34 @@ void sumBlock(float* out, const float* in, uint32_t frames, bool first, bool vec
         out[n] += in[n];
 }
 
+// out = in[0] + in[1] + ... over a block, added in that order, in one pass;
+// an input is a port's block.
+void sumInputs(float* out, const float* const* in, uint32_t count, uint32_t frames, bool vector)
+{
+#if defined(__SSE__)
+    if (vector)
+    {
+        for (uint32_t n = 0; n < frames; n += 4)
+        {
+            __m128 sum = _mm_add_ps(_mm_loadu_ps(in[0] + n), _mm_loadu_ps(in[1] + n));
+            for (uint32_t k = 2; k < count; ++k)
+                sum = _mm_add_ps(sum, _mm_loadu_ps(in[k] + n));
+            _mm_storeu_ps(out + n, sum);
+        }
+        return;
+    }
+#else
+    (void)vector;
+#endif
+    for (uint32_t n = 0; n < frames; ++n)
+    {
+        float sum = in[0][n] + in[1][n];
+        for (uint32_t k = 2; k < count; ++k)
+            sum += in[k][n];
+        out[n] = sum;
+    }
+}
+
 // The gain rounded to single precision after a double product, written or added.
 template <bool First> void put(float& out, float value)
 {
@@ -100,6 +129,8 @@ AudioCrosspointMatrix::AudioCrosspointMatrix(int32_t matrixSize, bool stereoPair
     addAudioOutputs(ports);
     addToggle(crosspoints, "Use fade windows");
     routes.reset(new uint32_t[size_t(crosspoints)]);
+    const int32_t channels = stereo ? 2 : 1;
+    portInputs.reset(new uint32_t[size_t(ports) + 1 + size_t(crosspoints) * size_t(channels)]());
     portFlags.reset(new uint8_t[size_t(ports)]());
     cancelFades();
 }
@@ -254,17 +285,96 @@ void AudioCrosspointMatrix::readRoutes()
                 routes[count++] = uint32_t(i) << 16 | uint32_t(j);
     }
     routeCount = count;
+
+    // The same routes by output port: each port's inputs in the order of
+    // the rows, as the walk over the routes adds them.
+    const uint32_t channels = stereo ? 2 : 1;
+    const uint32_t ports = uint32_t(size) * channels;
+    uint32_t* starts = portInputs.get();
+    uint32_t* entries = starts + ports + 1;
+    std::fill_n(starts, ports + 1, 0u);
+    for (uint32_t r = 0; r < count; ++r)
+        for (uint32_t c = 0; c < channels; ++c)
+            ++starts[(routes[r] & 0xffffu) * channels + c + 1];
+    for (uint32_t port = 0; port < ports; ++port)
+        starts[port + 1] += starts[port];
+    // Filled from each port's start, which moves on to the next port's.
+    for (uint32_t r = 0; r < count; ++r)
+        for (uint32_t c = 0; c < channels; ++c)
+            entries[starts[(routes[r] & 0xffffu) * channels + c]++] = (routes[r] >> 16) * channels + c;
+    for (uint32_t port = ports; port > 0; --port)
+        starts[port] = starts[port - 1];
+    starts[0] = 0;
+}
+
+bool AudioCrosspointMatrix::sumPorts(uint32_t frames, bool vector, bool clearAll)
+{
+    const uint32_t ports = uint32_t(stereo ? 2 * size : size);
+    const uint32_t* starts = portInputs.get();
+    const uint32_t* entries = starts + ports + 1;
+    const uint32_t used = starts[ports];
+    const uintptr_t outputsBegin = reinterpret_cast<uintptr_t>(getSampleOut(0));
+    const uintptr_t outputsEnd = reinterpret_cast<uintptr_t>(getSampleOut(int32_t(ports) - 1) + frames);
+    for (uint32_t e = 0; e < used; ++e)
+    {
+        const uintptr_t in = reinterpret_cast<uintptr_t>(getSampleIn(int32_t(entries[e])));
+        if (in + frames * sizeof(float) > outputsBegin && in < outputsEnd)
+            return false;
+    }
+    const size_t bytes = size_t(frames) * sizeof(float);
+    constexpr uint32_t kInputsAtOnce = 16;
+    const float* inputs[kInputsAtOnce];
+    for (uint32_t port = 0; port < ports; ++port)
+    {
+        float* out = getSampleOut(int32_t(port));
+        const uint32_t first = starts[port], count = starts[port + 1] - first;
+        if (count == 0)
+        {
+            if (clearAll || (portFlags[port] & kHoldsSamples) != 0)
+                std::memset(out, 0, bytes);
+            portFlags[port] = 0;
+            continue;
+        }
+        portFlags[port] = kReached | kHoldsSamples;
+        if (count == 1)
+        {
+            std::memcpy(out, getSampleIn(int32_t(entries[first])), bytes);
+            continue;
+        }
+        // Many inputs go in groups, each after the first adding to the
+        // port as it stands.
+        uint32_t done = 0;
+        while (done < count)
+        {
+            const uint32_t group = std::min(count - done, done == 0 ? kInputsAtOnce : kInputsAtOnce - 1);
+            uint32_t k = 0;
+            if (done != 0)
+                inputs[k++] = out;
+            for (uint32_t g = 0; g < group; ++g)
+                inputs[k++] = getSampleIn(int32_t(entries[first + done + g]));
+            sumInputs(out, inputs, k, frames, vector);
+            done += group;
+        }
+    }
+    return true;
 }
 
 void AudioCrosspointMatrix::process()
 {
     __builtin_prefetch(portFlags.get(), 1);
-    __builtin_prefetch(routes.get());
+    __builtin_prefetch(portInputs.get());
+    __builtin_prefetch(portInputs.get() + 16);
     const DSPInfo& dsp = *getDSPInfo();
     const uint32_t frames = dsp.blockSize;
     const bool vector = dsp.vectorFlags[1] && frames % 4 == 0;
     const bool fadesOn = useFadeWindows.load(std::memory_order_relaxed);
     const bool clearAll = clearsEveryPort(frames);
+    if (!fadesOn)
+    {
+        readRoutes();
+        if (sumPorts(frames, vector, clearAll))
+            return;
+    }
     const size_t ports = size_t(stereo ? 2 * size : size);
     for (size_t port = 0; port < ports; ++port)
         portFlags[port] &= uint8_t(~kReached);
@@ -285,7 +395,7 @@ void AudioCrosspointMatrix::process()
     }
     else
     {
-        readRoutes();
+        // An input that reads an output: the crosspoints in their order.
         for (uint32_t r = 0; r < routeCount; ++r)
             route(int32_t(routes[r] >> 16), int32_t(routes[r] & 0xffffu), 1, 0, false, frames, vector);
     }

@@ -63,9 +63,14 @@ private:
                bool vector);
 
     // Processing thread: the crosspoints that are on, read from the grid
-    // again whenever its version moved; a block without fades walks them
-    // alone.
+    // again whenever its version moved, with the input ports of each output
+    // port in the order the crosspoints are walked; a block without fades
+    // walks them alone.
     void readRoutes();
+    // A block without fades, one pass over each output port; false (nothing
+    // written) when an input reads one of the outputs, whose order of
+    // writing then matters.
+    bool sumPorts(uint32_t frames, bool vector, bool clearAll);
 
     // What a block reads first, together.
     const bool clearEveryBlock;
@@ -81,6 +86,10 @@ private:
     // Per crosspoint on, its input (high half) and output (low half); room
     // for every crosspoint, so that reading them never allocates.
     std::unique_ptr<uint32_t[]> routes;
+    // Per output port p, its input ports from entry starts[p] to entry
+    // starts[p + 1] - 1: the ports + 1 starts, then the entries (room for
+    // every crosspoint's channels).
+    std::unique_ptr<uint32_t[]> portInputs;
     // Per output port: bit 0 reached in the block under way, bit 1 received
     // samples since its last clearing.
     std::unique_ptr<uint8_t[]> portFlags;

@@ -4,6 +4,7 @@
 #include "MatrixTestSupport.h"
 
 #include "engine/DSPInfo.h"
+#include "model/TrunelLink.h"
 #include "modules/matrix/AudioMatrix.h"
 #include "support/ModuleBench.h"
 
@@ -104,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SumCase{"com.zentor.AudioMatrix", {{0, 0}, {1, 0}}, {}},
                       SumCase{"com.zentor.AudioMatrix", {{2, 1}, {3, 1}, {7, 7}, {7, 0}}, {3}},
                       SumCase{"com.zentor.AudioMatrix2_16", {{0, 15}, {15, 0}, {9, 15}, {4, 4}}, {9}},
-                      SumCase{"com.zentor.AudioMatrix2S_8", {{0, 1}, {1, 1}, {6, 0}}, {6}}));
+                      SumCase{"com.zentor.AudioMatrix2S_8", {{0, 1}, {1, 1}, {6, 0}}, {6}},
+                      SumCase{"com.zentor.AudioMatrix2_32",
+                              {{0, 5},  {1, 5},  {2, 5},  {3, 5},  {4, 5},  {5, 5},  {6, 5},
+                               {7, 5},  {8, 5},  {9, 5},  {10, 5}, {11, 5}, {12, 5}, {13, 5},
+                               {14, 5}, {15, 5}, {16, 5}, {17, 5}, {18, 5}, {19, 5}, {3, 6}},
+                              {7}}));
 
 // Without fades, each block sums exactly the crosspoints on when it starts:
 // switches between blocks of a running matrix, on both matrix forms.
@@ -167,6 +173,30 @@ TEST(AudioMatrix, AStereoCrosspointRoutesLeftToLeftAndRightToRightOnly)
         const float expected = port == 6 ? 0.25f : port == 7 ? 0.5f : 0.0f;
         for (float v : bench.output(port))
             ASSERT_EQ(v, expected) << port;
+    }
+}
+
+// Output 1 cabled back into input 1, crosspoints (0, 1) and (1, 0): the
+// crosspoints act in their order, so output 0 takes the block that input 0
+// just gave output 1, not the one of the block before.
+TEST(AudioMatrix, AnInputFedByItsOwnOutputReadsItAsTheCrosspointsBeforeWroteIt)
+{
+    for (const char* type : {"com.zentor.AudioMatrix", "com.zentor.AudioMatrix2_16"})
+    {
+        ModuleBench bench(44100, 64);
+        Trunel& matrix = bench.create(type);
+        const int32_t n = dynamic_cast<Matrix2&>(matrix).getSize();
+        bench.setAudioInput(0, [](uint64_t frame) { return signal(0, frame); });
+        matrix.channelConnectionOperation(ChannelDirectionOutput, 1, 0);
+        matrix.channelConnectionOperation(ChannelDirectionInput, 1, 0);
+        matrix.addInputLink(&matrix, TrunelLink{matrix.getUID(), 1, matrix.getUID(), 1});
+        bench.setParameter(0 * n + 1, 1.0);
+        bench.setParameter(1 * n + 0, 1.0);
+        bench.run(3);
+        const std::vector<float>& out = bench.output(0);
+        ASSERT_EQ(out.size(), 192u);
+        for (uint64_t frame = 0; frame < out.size(); ++frame)
+            ASSERT_EQ(out[frame], signal(0, frame)) << type << " frame " << frame;
     }
 }
 

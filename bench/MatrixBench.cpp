@@ -9,8 +9,9 @@
 // eight outputs that do nothing, cabled and pulled the same way, show what
 // the pull costs alone. Counters: "ns_per_sample" (per matrix and frame),
 // "plain_ns_per_sample", "ratio" (the first over the second),
-// "flat_plain_ns_per_sample", "pull_only_ns_per_sample" and
-// "pull_only_ratio" (the do-nothing modules over the plain loop).
+// "flat_plain_ns_per_sample" and "flat_ratio" (the matrices over the flat
+// loop), "pull_only_ns_per_sample" and "pull_only_ratio" (the do-nothing
+// modules over the plain loop).
 
 #include "BenchModules.h"
 #include "engine/DSPInfo.h"
@@ -203,6 +204,7 @@ void diagonalMatrices(benchmark::State& state)
         state.counters["pull_only_ns_per_sample"] = idleSeconds * 1e9 / samples;
         state.counters["pull_only_ratio"] = idleSeconds / plainSeconds;
         state.counters["flat_plain_ns_per_sample"] = flatSeconds * 1e9 / samples;
+        state.counters["flat_ratio"] = engineSeconds / flatSeconds;
         matrices.clear();
         idle.clear();
     }

@@ -10,6 +10,7 @@
 // a lock, so one block may see a new lower bound with the old upper one.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     void nameChannels() override;
     // Ids -1, 0 and 1 read both bounds; other ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t lowerBound() const { return lower.load(std::memory_order_relaxed); }
     int32_t upperBound() const { return upper.load(std::memory_order_relaxed); }

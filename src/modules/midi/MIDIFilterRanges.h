@@ -63,17 +63,13 @@ template <typename ValueOf> void MIDIRangeFilter::route(ValueOf valueOf, int oth
 {
     const int32_t low = lower.load(std::memory_order_relaxed);
     const int32_t high = upper.load(std::memory_order_relaxed);
-    MIDIEventBuffer& other = getMIDIOut(otherKindOutput);
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        const int value = valueOf(event);
-        if (value == kOtherKind)
-            other.push_back(event);
-        else
-            (value >= low && value <= high ? filtered : rejected).push_back(event);
-    }
+    const bool otherPasses = otherKindOutput == OutputFiltered;
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const int value = valueOf(event);
+                                return value == kOtherKind ? otherPasses : value >= low && value <= high;
+                            });
 }
 
 // Control changes by value (data 2).

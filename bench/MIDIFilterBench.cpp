@@ -15,6 +15,7 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/ParallelRunner.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 
@@ -109,6 +110,9 @@ void thousandChannelFilters(benchmark::State& state)
     auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
     {
         for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+        {
+            // As a device's driving thread does: no worker pulls the stamp.
+            Trunel::setOnlyPullerFor(stamp);
             for (const auto& module : modules)
             {
                 consumer.clear();
@@ -116,6 +120,8 @@ void thousandChannelFilters(benchmark::State& state)
                                     &consumer, nullptr, nullptr);
                 benchmark::DoNotOptimize(consumer.data());
             }
+        }
+        Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         benchmark::ClobberMemory();
     };
     auto plain = [&]

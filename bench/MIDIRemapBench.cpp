@@ -14,6 +14,7 @@
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/ParallelRunner.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 
@@ -107,6 +108,9 @@ void channelRemappers(benchmark::State& state)
         auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
         {
             for (int b = 0; b < blocks; ++b, stamp += CycleStamp(blockSize))
+            {
+                // As a device's driving thread does: no worker pulls the stamp.
+                Trunel::setOnlyPullerFor(stamp);
                 for (const auto& module : modules)
                 {
                     pulled.clear();
@@ -114,6 +118,8 @@ void channelRemappers(benchmark::State& state)
                                         &pulled, nullptr, nullptr);
                     benchmark::DoNotOptimize(pulled.data());
                 }
+            }
+            Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         };
         const double idleTime = secondsOf([&] { pull(idle); });
         const double engine = secondsOf([&] { pull(remappers); });

@@ -199,6 +199,19 @@ void sortByFrame(MIDIEventBuffer& events)
     }
 }
 
+// How many events of a list the pull asks the memory for ahead of writing.
+constexpr size_t kPrefetchedEvents = 32;
+
+// The lines the list's events of the last block took (its first line when it
+// had none), for writing: a block's lists mostly take as many as the last.
+[[gnu::always_inline]] inline void prefetchEventLines(const MIDIEventBuffer& list)
+{
+    const char* first = reinterpret_cast<const char*>(list.data());
+    const size_t bytes = std::max<size_t>(std::min(list.size(), kPrefetchedEvents), 1) * sizeof(MIDIEvent);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(first + offset, 1);
+}
+
 void appendEvents(MIDIEventBuffer& target, const MIDIEventBuffer& source)
 {
     target.appendEvents(source.data(), source.data() + source.size());
@@ -1188,7 +1201,17 @@ void Trunel::fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, floa
 
 void Trunel::runForStamp(CycleStamp stamp)
 {
+    // The MIDI lists are written next, each in a place of its own: their
+    // lines asked for at once rather than one after the other.
+    if (hasMIDIOutputs)
+        __builtin_prefetch(midiOut.data(), 1);
+    if (hasMIDIInputs)
+        for (const MIDIEventBuffer& list : midiIn)
+            prefetchEventLines(list);
     resetGatheredInputs();
+    if (hasMIDIOutputs)
+        for (const MIDIEventBuffer& list : midiOut)
+            prefetchEventLines(list);
     gatherLinks(stamp);
     finishRun(stamp);
 }

@@ -23,6 +23,13 @@ void sortByFrame(MIDIEventBuffer& events)
     }
 }
 
+void keepInputRoomOnOutputs(Trunel& module)
+{
+    const int32_t outputs = module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI);
+    for (int32_t k = 0; k < outputs; ++k)
+        module.getMIDIOut(k).reserve(Trunel::kMIDIInputRoom);
+}
+
 bool switchOf(const Trunel& module, int32_t id)
 {
     bool on = false;

@@ -77,13 +77,12 @@ MIDIMiscSysexFilter::MIDIMiscSysexFilter() : MIDIKindSwitchFilter("Misc Sysex Fi
 
 void MIDIMiscSysexFilter::process()
 {
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        const int k = event.status >= 0xF0 ? systemSwitchOf[event.status - 0xF0] : -1;
-        (k >= 0 && table[k].load(std::memory_order_relaxed) ? filtered : rejected).push_back(event);
-    }
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [this](const MIDIEvent& event)
+                            {
+                                const int k = event.status >= 0xF0 ? systemSwitchOf[event.status - 0xF0] : -1;
+                                return k >= 0 && table[k].load(std::memory_order_relaxed) != 0;
+                            });
 }
 
 } // namespace zentor

@@ -12,6 +12,7 @@
 // without a lock.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // Id -1 reads every switch, 0 to the last switch the one given; other
     // ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     bool isSwitchOn(int32_t k) const { return table[k].load(std::memory_order_relaxed) != 0; }
 

@@ -10,6 +10,7 @@
 // a lock, so one block may see a new lower bound with the old upper one.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     void nameChannels() override;
     // Ids -1, 0 and 1 read both bounds; other ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t lowerBound() const { return lower.load(std::memory_order_relaxed); }
     int32_t upperBound() const { return upper.load(std::memory_order_relaxed); }
@@ -59,17 +63,13 @@ template <typename ValueOf> void MIDIRangeFilter::route(ValueOf valueOf, int oth
 {
     const int32_t low = lower.load(std::memory_order_relaxed);
     const int32_t high = upper.load(std::memory_order_relaxed);
-    MIDIEventBuffer& other = getMIDIOut(otherKindOutput);
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        const int value = valueOf(event);
-        if (value == kOtherKind)
-            other.push_back(event);
-        else
-            (value >= low && value <= high ? filtered : rejected).push_back(event);
-    }
+    const bool otherPasses = otherKindOutput == OutputFiltered;
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const int value = valueOf(event);
+                                return value == kOtherKind ? otherPasses : value >= low && value <= high;
+                            });
 }
 
 // Control changes by value (data 2).

@@ -88,13 +88,12 @@ void MIDIGate::process()
 {
     const float* gate = getSampleIn(0);
     const uint32_t blockSize = getDSPInfo()->blockSize;
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        const float s = midievents::sampleAt(gate, event.frame, blockSize);
-        (s != 1.0f && !std::isnan(s) ? rejected : filtered).push_back(event);
-    }
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const float s = midievents::sampleAt(gate, event.frame, blockSize);
+                                return s == 1.0f || std::isnan(s);
+                            });
 }
 
 MIDIComparisonFilter::MIDIComparisonFilter()
@@ -136,15 +135,14 @@ void MIDIComparisonFilter::process()
     const uint32_t blockSize = getDSPInfo()->blockSize;
     const int32_t which = compared.load(std::memory_order_relaxed);
     const int32_t operation = this->operation.load(std::memory_order_relaxed);
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        const int c = comparedNumberOf(event, which);
-        const bool pass = c != kRejected &&
-                          holds(operation, float(c), midievents::sampleAt(signal, event.frame, blockSize));
-        (pass ? filtered : rejected).push_back(event);
-    }
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const int c = comparedNumberOf(event, which);
+                                return c != kRejected &&
+                                       holds(operation, float(c),
+                                             midievents::sampleAt(signal, event.frame, blockSize));
+                            });
 }
 
 } // namespace zentor

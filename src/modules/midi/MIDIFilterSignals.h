@@ -11,6 +11,7 @@
 // and read by process (processing thread) without a lock.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     MIDIGate();
     void nameChannels() override;
     void process() override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 };
 
 class MIDIComparisonFilter final : public Trunel
@@ -66,6 +70,9 @@ public:
     // Ids -1, 0 and 1; other ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     void process() override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t comparedNumber() const { return compared.load(std::memory_order_relaxed); }
     int32_t comparisonOperator() const { return operation.load(std::memory_order_relaxed); }

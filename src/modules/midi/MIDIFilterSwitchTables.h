@@ -12,6 +12,7 @@
 // change applies from the next event read.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,6 +42,9 @@ public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     // The switch-grid panel over switches 0 to N - 1. GUI thread.
     ContainedGUI* createGUI(wxWindow* window) override;
+    // Room for a whole input on each output.
+    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
+    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t switchCount() const { return count; }
     // The table entry of switch k, as process reads it.
@@ -66,15 +70,13 @@ private:
 
 template <typename KeyOf> void MIDISwitchTableFilter::route(KeyOf keyOf)
 {
-    const MIDIEventBuffer& in = getMIDIIn(0);
-    MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
-    MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : in)
-    {
-        const int key = keyOf(event);
-        const bool pass = key == kPass || (key >= 0 && table[key].load(std::memory_order_relaxed) != 0);
-        (pass ? filtered : rejected).push_back(event);
-    }
+    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [this, keyOf](const MIDIEvent& event)
+                            {
+                                const int key = keyOf(event);
+                                return key == kPass ||
+                                       (key >= 0 && table[key].load(std::memory_order_relaxed) != 0);
+                            });
 }
 
 // Control changes by controller number: " CC#  7 : Channel Volume".

@@ -99,12 +99,22 @@ void MIDIRemapper::postDSPInfoChanged()
 void MIDIRemapper::reserveRoom()
 {
     const DSPInfo* dsp = getDSPInfo();
-    size_t room = kMinimumRoom;
+    // At least what the input list holds, however many events a block has.
+    size_t room = std::max(kMinimumRoom, kMIDIInputRoom);
     if (dsp)
         room = std::max(room, 2 * size_t(midiEventsPerBlock(dsp->sampleRate, int(dsp->blockSize))));
     getMIDIIn(0).reserve(room);
     // One event more for a module that sends one of its own.
     getMIDIOut(0).reserve(room * outputsPerEvent + 1);
+}
+
+MIDIRemapper::EventSpan MIDIRemapper::copyInput()
+{
+    const MIDIEventBuffer& in = getMIDIIn(0);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    const size_t before = out.size();
+    out.insert(out.end(), in.begin(), in.end());
+    return {out.data() + before, out.data() + out.size()};
 }
 
 Parameter& MIDIRemapper::declareTableEntry(int32_t id, const std::string& name, int32_t value,

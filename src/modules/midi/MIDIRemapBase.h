@@ -55,6 +55,17 @@ protected:
     Parameter& declareInteger(int32_t id, const std::string& name, int32_t value, int32_t minimum,
                               int32_t maximum);
 
+    // The events of MIDI input 0 appended to output 0 in one run: the part
+    // of the output they took, for process to rewrite in place.
+    struct EventSpan
+    {
+        MIDIEvent* first;
+        MIDIEvent* last;
+        MIDIEvent* begin() const { return first; }
+        MIDIEvent* end() const { return last; }
+    };
+    EventSpan copyInput();
+
     // The integer value of parameter id (0 when there is none).
     int32_t integerOf(int32_t id) const;
     static int32_t integerOf(const Parameter* parameter);

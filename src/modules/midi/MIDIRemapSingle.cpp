@@ -72,13 +72,9 @@ MIDICCRemapper::MIDICCRemapper()
 void MIDICCRemapper::process()
 {
     const uint8_t controller = uint8_t(target.load(std::memory_order_relaxed));
-    MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        out.push_back(event);
+    for (MIDIEvent& event : copyInput())
         if ((event.status & 0xF0) == 0xB0)
-            out.back().data1 = controller;
-    }
+            event.data1 = controller;
 }
 
 MIDINoteRemapper::MIDINoteRemapper() : MIDISingleValueRemapper("Note Remapper", noteLabels()) {}
@@ -86,13 +82,9 @@ MIDINoteRemapper::MIDINoteRemapper() : MIDISingleValueRemapper("Note Remapper", 
 void MIDINoteRemapper::process()
 {
     const uint8_t note = uint8_t(target.load(std::memory_order_relaxed));
-    MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        out.push_back(event);
+    for (MIDIEvent& event : copyInput())
         if ((event.status & 0xE0) == 0x80)
-            out.back().data1 = note;
-    }
+            event.data1 = note;
 }
 
 MIDIChannelRemapper::MIDIChannelRemapper() : MIDISingleValueRemapper("Channel Remapper", channelLabels()) {}
@@ -100,12 +92,8 @@ MIDIChannelRemapper::MIDIChannelRemapper() : MIDISingleValueRemapper("Channel Re
 void MIDIChannelRemapper::process()
 {
     const uint8_t channel = uint8_t(target.load(std::memory_order_relaxed));
-    MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
-    {
-        out.push_back(event);
-        out.back().status = uint8_t((event.status & 0xF0) | channel);
-    }
+    for (MIDIEvent& event : copyInput())
+        event.status = uint8_t((event.status & 0xF0) | channel);
 }
 
 MIDIBasicChannelRemapper::MIDIBasicChannelRemapper()

@@ -367,6 +367,45 @@ TEST(MIDIFilterRouting, AnEmptyInputLeavesBothOutputsEmpty)
     }
 }
 
+// Blocks of more events than the reference stream puts in one, around the
+// runs of 64 the switch tables split: every event where its channel says, in
+// order, as whole copies.
+TEST(MIDIFilterRouting, LongBlocksSplitInOrder)
+{
+    for (int count : {63, 64, 65, 128, 200})
+    {
+        SCOPED_TRACE(count);
+        ModuleBench bench(48000, 64);
+        bench.create("com.zentor.MidiChannelFilter");
+        bench.setParameter(1, 0.0);
+        bench.setParameter(9, 0.0);
+        std::vector<MIDIEvent> expected[2];
+        for (int i = 0; i < count; ++i)
+        {
+            // Channels in an order that leaves runs of either output of
+            // many lengths, with system messages among them (0xF9 follows
+            // "Channel 10").
+            const int channel = (i * 7 + i / 5) % 17;
+            MIDIEvent event = channel == 16 ? makeMIDIEvent(0xF9, 0, 0, 0)
+                                            : makeMIDIEvent(uint8_t(0xB0 | channel), uint8_t(i % 128), 64, 0);
+            event.reserved1 = uint32_t(i);
+            bench.addMIDIInput(0, i * 64 / count, event);
+            event.frame = i * 64 / count;
+            const int key = event.status & 0x0F;
+            expected[key == 1 || key == 9 ? 1 : 0].push_back(event);
+        }
+        bench.run(1);
+        for (int output = 0; output < 2; ++output)
+        {
+            const std::vector<MIDIEvent>& got = bench.midiOutput(output);
+            ASSERT_EQ(got.size(), expected[output].size()) << "output " << output;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::memcmp(&got[i], &expected[output][i], sizeof(MIDIEvent)), 0)
+                    << "output " << output << " event " << i;
+        }
+    }
+}
+
 TEST(MIDIFilterRouting, ANoteReleaseFollowsTheSwitchWhenItArrives)
 {
     ModuleBench bench(48000, 64);

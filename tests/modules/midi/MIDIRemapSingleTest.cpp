@@ -56,6 +56,45 @@ TEST(MIDIChannelRemapper, MovesEverythingToChannelSixteen)
               (std::vector<Message>{{0x9F, 60, 100, 0}, {0xBF, 7, 1, 1}, {0xFF, 0, 0, 2}, {0xEF, 0, 64, 3}}));
 }
 
+// A block of more events than the ports' least room: each remapper sends
+// them all, rewritten, in order, and grows no list while the block runs.
+TEST(MIDISingleValueRemappers, RewriteLongBlocksWhole)
+{
+    const struct
+    {
+        const char* type;
+        int target;
+        Message (*expect)(Message in, int target);
+    } cases[] = {
+        {"com.zentor.MIDICCRemapper", 74,
+         [](Message m, int t) {
+             return (m.status & 0xF0) == 0xB0 ? Message{m.status, t, m.data2, m.frame} : m;
+         }},
+        {"com.zentor.MIDINoteRemapper", 36,
+         [](Message m, int t) {
+             return (m.status & 0xE0) == 0x80 ? Message{m.status, t, m.data2, m.frame} : m;
+         }},
+        {"com.zentor.MidiChannelRemapper", 9,
+         [](Message m, int t) {
+             return Message{(m.status & 0xF0) | t, m.data1, m.data2, m.frame};
+         }},
+    };
+    static const int statuses[] = {0x90, 0x81, 0xB2, 0xE3, 0xF8, 0xA5, 0xC6, 0xD7};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Remap remap(c.type);
+        remap.set(0, c.target);
+        std::vector<Message> in, expected;
+        for (int i = 0; i < 300; ++i)
+        {
+            in.push_back({statuses[i % 8], i % 128, (i * 3) % 128, i * 64 / 300});
+            expected.push_back(c.expect(in.back(), c.target));
+        }
+        EXPECT_EQ(remap.play(in), expected);
+    }
+}
+
 // The channel signal at the event's frame, truncated toward zero, within 0
 // to 15 (NaN 0): the message kind never changes.
 struct ChannelCase

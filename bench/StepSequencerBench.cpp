@@ -16,7 +16,9 @@
 // the same cells from the same ramps and writes value, trigger and gate.
 //
 // Counters (medians, per module and block): "ns_per_block",
-// "loop_ns_per_block" and "ratio_to_loop".
+// "loop_ns_per_block" and "ratio_to_loop", and "idle_pull_ns_per_block":
+// 1000 modules that do nothing, with the same channels and cables, pulled
+// alike in the same run (the pull path's own floor).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -30,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -215,14 +218,18 @@ void thousandStepSequencers(benchmark::State& state)
     MIDIEventBuffer sink;
     sink.reserve(2048);
     PlainStepLoop loop(blockSize);
+    bench::IdlePullFloor idle(&context, &dsp, kModules);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(kBlocksPerStretch, blockSize);
         times.measure(
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
                 {
+                    Trunel::setOnlyPullerFor(stamp);
                     for (MIDIStepSequencer* sequencer : sequencers)
                         sequencer->connectListeners();
                     for (const auto& module : modules)
@@ -239,7 +246,9 @@ void thousandStepSequencers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
+    }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    idle.report(state, double(kBlocksPerStretch) * kModules, "block");
     sequencers.clear();
     modules.clear();
 }
@@ -264,6 +273,54 @@ public:
 
 private:
     uint64_t frame = 0;
+};
+
+// A module with the matrix sequencer's channels that does nothing.
+class IdleMatrixModule : public Trunel
+{
+public:
+    IdleMatrixModule()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 3);
+    }
+    void process() override {}
+};
+
+// 1000 idle matrix modules cabled from ramps of their own, pulled through
+// output 0 as the sequencers are, with stamps of their own:
+// "idle_pull_ns_per_block" (median of the stretches).
+class IdleMatrixFloor
+{
+public:
+    IdleMatrixFloor(TrunelContext* context, DSPInfo* dsp, Trunel& ramps)
+    {
+        for (int m = 0; m < kModules; ++m)
+        {
+            modules.push_back(std::make_unique<IdleMatrixModule>());
+            modules.back()->init(context, dsp);
+            bench::link(ramps, 0, *modules.back(), 0);
+            bench::link(ramps, 1, *modules.back(), 1);
+        }
+    }
+
+    void timeStretch(int blockSize)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+
+    void report(benchmark::State& state)
+    {
+        std::sort(times.begin(), times.end());
+        state.counters["idle_pull_ns_per_block"] = times[times.size() / 2] * 1e9 / (kBlocksPerStretch * kModules);
+    }
+
+private:
+    std::vector<std::unique_ptr<Trunel>> modules;
+    CycleStamp stamp = CycleStamp(1) << 40;
+    std::vector<double> times;
 };
 
 class PlainMatrixLoop
@@ -366,16 +423,23 @@ void thousandMatrixSequencers(benchmark::State& state)
         modules.push_back(std::move(module));
     }
     PlainMatrixLoop loop(blockSize);
+    RampSource idleRamps;
+    idleRamps.init(&context, &dsp);
+    IdleMatrixFloor idle(&context, &dsp, idleRamps);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(blockSize);
         times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
                       [&]
                       {
                           for (int block = 0; block < kBlocksPerStretch; ++block)
                               loop.runBlock();
                       });
+    }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    idle.report(state);
     modules.clear();
 }
 

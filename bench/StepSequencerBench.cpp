@@ -44,6 +44,9 @@ namespace
 using namespace zentor;
 
 constexpr int kModules = 1000;
+#ifndef PROFILE_ITERATIONS
+#define PROFILE_ITERATIONS 21
+#endif
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 constexpr int kSteps = 32;
@@ -447,13 +450,13 @@ BENCHMARK(thousandStepSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
+    ->Iterations(PROFILE_ITERATIONS)
     ->UseRealTime();
 BENCHMARK(thousandMatrixSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
+    ->Iterations(PROFILE_ITERATIONS)
     ->UseRealTime();
 
 } // namespace

@@ -551,8 +551,10 @@ void MIDIStepSequencer::append(const MIDIEvent& event)
     block.blockEvents[block.blockEventCount++] = event;
 }
 
-void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount,
-                             int32_t frames)
+template <class Add>
+[[gnu::always_inline]] inline void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame,
+                                                           double span, int32_t frameCount, int32_t frames,
+                                                           Add add)
 {
     if (!block.passTimes || !(span > 0.0))
         return;
@@ -570,7 +572,7 @@ void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame, double 
         frame = std::clamp(frame, 0, frames - 1);
         MIDIEvent event = block.passEvents[k];
         event.frame = frame;
-        append(event);
+        add(event);
     }
     block.emitCursor = k;
 }
@@ -585,6 +587,7 @@ void MIDIStepSequencer::connectListeners()
     }
     const int32_t frames = int32_t(dsp->blockSize);
     block.blockEventCount = 0;
+    block.rangePending = false;
     block.slaved = getSource() != nullptr;
     const TimePosition* followed = block.slaved ? SyncListener::getPosition() : nullptr;
 
@@ -711,7 +714,9 @@ void MIDIStepSequencer::connectListeners()
         double overflow = 0.0;
         if (std::isfinite(a) && a > 0.0 && blockEnd > length)
         {
-            emit(block.blockStart, length, 0, a, frames - 1, frames);
+            // The rebuild may reuse the pass's storage: its end goes now.
+            emit(block.blockStart, length, 0, a, frames - 1, frames,
+                 [this](const MIDIEvent& event) { append(event); });
             const double crossing = (length - block.blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
@@ -722,7 +727,12 @@ void MIDIStepSequencer::connectListeners()
             remaining = std::max(frames - e - 1, 0);
             block.blockStart = newStart;
         }
-        emit(block.blockStart, blockEnd, e, blockEnd - block.blockStart, remaining, frames);
+        block.rangeFrom = block.blockStart;
+        block.rangeTo = blockEnd;
+        block.rangeSpan = blockEnd - block.blockStart;
+        block.rangeFirstFrame = e;
+        block.rangeFrameCount = remaining;
+        block.rangePending = true;
         if (!block.slaved)
         {
             if (overflow > 0.0)
@@ -740,8 +750,28 @@ void MIDIStepSequencer::connectListeners()
 
 void MIDIStepSequencer::process()
 {
+    // What the last per-cycle update left goes once: a cycle without an
+    // update sends nothing.
     MIDIEventBuffer& out = getMIDIOut(0);
-    out.assign(block.blockEvents, block.blockEvents + block.blockEventCount);
+    out.clear();
+    if (block.blockEventCount > 0)
+    {
+        out.insert(out.end(), block.blockEvents, block.blockEvents + block.blockEventCount);
+        block.blockEventCount = 0;
+    }
+    if (!block.rangePending)
+        return;
+    block.rangePending = false;
+    const DSPInfo* dsp = getDSPInfo();
+    emit(block.rangeFrom, block.rangeTo, block.rangeFirstFrame, block.rangeSpan, block.rangeFrameCount,
+         int32_t(dsp->blockSize),
+         [this, &out](const MIDIEvent& event)
+         {
+             if (out.size() >= kBlockEventRoom)
+                 dropped.fetch_add(1, std::memory_order_relaxed);
+             else
+                 out.push_back(event);
+         });
 }
 
 } // namespace zentor

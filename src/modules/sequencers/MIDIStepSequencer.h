@@ -184,7 +184,12 @@ private:
     // Processing thread.
     void buildPattern(bool restart);
     void applySteps(int32_t stepCount);
-    void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames);
+    // The pass's events due in [from, to) to `add`, at their frames.
+    template <class Add>
+    void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames,
+              Add add);
+    // Kept for process: events that cannot wait (the notes-off of a stop,
+    // the end of a pass rebuilt in this block).
     void append(const MIDIEvent& event);
     void requestPublication();
     double entryTempo(uint32_t entry) const;
@@ -218,7 +223,9 @@ private:
     std::atomic<bool> publicationPosted{false};
 
     // Processing thread. What every block reads sits on two cache lines
-    // of its own; what a pass build uses follows.
+    // of its own; what a pass build uses follows. The per-cycle update
+    // leaves the block's range of the pass to process, which sends its
+    // events straight to the output after those kept.
     struct alignas(64) BlockState
     {
         const double* passTimes = nullptr; // the pass being played
@@ -227,6 +234,12 @@ private:
         size_t emitCursor = 0; // the first event not yet sent
         MIDIEvent* blockEvents = nullptr;
         size_t blockEventCount = 0;
+        double rangeFrom = 0.0; // the range process sends, when rangePending
+        double rangeTo = 0.0;
+        double rangeSpan = 0.0;
+        int32_t rangeFirstFrame = 0;
+        int32_t rangeFrameCount = 0;
+        bool rangePending = false;
         double tempo = 120.0;
         double patternPosition = 0.0;
         double blockStart = 0.0;

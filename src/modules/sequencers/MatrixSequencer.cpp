@@ -11,13 +11,23 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zentor
 {
 
 MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount, unsigned int kind)
     : rows(std::max(rowCount, 1u)), columns(std::max(columnCount, 1u)),
-      variant(kind == VariantMIDI ? 1u : 0u), cells(new Cell[size_t(rows) * columns])
+      variant(kind == VariantMIDI ? 1u : 0u), cellEnabled(new std::atomic<bool>[size_t(rows) * columns]),
+      cellValue(new std::atomic<double>[size_t(rows) * columns])
 {
+    for (size_t n = 0; n < size_t(rows) * columns; ++n)
+    {
+        cellEnabled[n].store(true, std::memory_order_relaxed);
+        cellValue[n].store(0.5, std::memory_order_relaxed);
+    }
     setTypeName("Matrix Sequencer");
     setName("Matrix Sequencer");
     addAudioInputs(2);
@@ -119,8 +129,8 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
         for (uint32_t n = 0; n < rows * columns; ++n)
         {
             const int32_t b = kFirstCellParameterId + int32_t(n) * kParametersPerCell;
-            cells[n].enabled.store(on(b), std::memory_order_relaxed);
-            cells[n].value.store(number(b + 1), std::memory_order_relaxed);
+            cellEnabled[n].store(on(b), std::memory_order_relaxed);
+            cellValue[n].store(number(b + 1), std::memory_order_relaxed);
         }
         return;
     }
@@ -135,17 +145,17 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
             return;
         const int32_t slot = (id - kFirstCellParameterId) % kParametersPerCell;
         if (slot == 0)
-            cells[n].enabled.store(on(id), std::memory_order_relaxed);
+            cellEnabled[n].store(on(id), std::memory_order_relaxed);
         else if (slot == 1)
-            cells[n].value.store(number(id), std::memory_order_relaxed);
+            cellValue[n].store(number(id), std::memory_order_relaxed);
     }
 }
 
-double MatrixSequencer::scaled(const Cell& cell) const
+[[gnu::always_inline]] inline double MatrixSequencer::scaled(uint32_t cell) const
 {
     const double low = minimum.load(std::memory_order_relaxed);
     const double high = maximum.load(std::memory_order_relaxed);
-    return low + (high - low) * cell.value.load(std::memory_order_relaxed);
+    return low + (high - low) * cellValue[cell].load(std::memory_order_relaxed);
 }
 
 void MatrixSequencer::getDisplayValue(Parameter* parameter, std::string& out)
@@ -197,51 +207,105 @@ bool MatrixSequencer::handleCommand(const std::string& command, const std::strin
     return true;
 }
 
+uint32_t MatrixSequencer::sameCellUntil(const float* rowIn, const float* columnIn, uint32_t begin,
+                                        uint32_t end) const
+{
+    // A magnitude inside the grid leaves the cell when its integer part
+    // differs, that is when it lies outside [index, index + 1). NaN fails
+    // every comparison and so stays.
+    const float rowLimit = float(rows);
+    const float rowLow = float(currentRow);
+    const float rowHigh = float(currentRow + 1);
+    const float columnLimit = float(columns);
+    const float columnLow = float(currentColumn);
+    const float columnHigh = float(currentColumn + 1);
+    uint32_t i = begin;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 rLimit = _mm_set1_ps(rowLimit);
+    const __m128 rLow = _mm_set1_ps(rowLow);
+    const __m128 rHigh = _mm_set1_ps(rowHigh);
+    const __m128 cLimit = _mm_set1_ps(columnLimit);
+    const __m128 cLow = _mm_set1_ps(columnLow);
+    const __m128 cHigh = _mm_set1_ps(columnHigh);
+    for (; i + 4 <= end; i += 4)
+    {
+        const __m128 r = _mm_and_ps(_mm_loadu_ps(rowIn + i), magnitude);
+        const __m128 c = _mm_and_ps(_mm_loadu_ps(columnIn + i), magnitude);
+        const __m128 rowLeaves =
+            _mm_and_ps(_mm_cmplt_ps(r, rLimit), _mm_or_ps(_mm_cmplt_ps(r, rLow), _mm_cmpge_ps(r, rHigh)));
+        const __m128 columnLeaves =
+            _mm_and_ps(_mm_cmplt_ps(c, cLimit), _mm_or_ps(_mm_cmplt_ps(c, cLow), _mm_cmpge_ps(c, cHigh)));
+        if (const int leaving = _mm_movemask_ps(_mm_or_ps(rowLeaves, columnLeaves)))
+            return i + uint32_t(__builtin_ctz(unsigned(leaving)));
+    }
+#endif
+    for (; i < end; ++i)
+    {
+        const float r = std::fabs(rowIn[i]);
+        const float c = std::fabs(columnIn[i]);
+        if ((r < rowLimit && (r < rowLow || r >= rowHigh)) ||
+            (c < columnLimit && (c < columnLow || c >= columnHigh)))
+            return i;
+    }
+    return end;
+}
+
 void MatrixSequencer::process()
 {
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* rowIn = getSampleIn(0);
     const float* columnIn = getSampleIn(1);
+    // The switches, and the values of the row, are read at the first entry.
+    __builtin_prefetch(cellEnabled.get());
+    __builtin_prefetch(&cellValue[currentRow * columns]);
     if (variant == VariantValue)
     {
         float* value = getSampleOut(0);
         float* trigger = getSampleOut(1);
         float* gate = getSampleOut(2);
-        for (uint32_t i = 0; i < frames; ++i)
+        // Runs of frames in one cell hold the outputs; the first frame of
+        // another cell takes its value and triggers.
+        uint32_t n = 0;
+        for (;;)
         {
+            const uint32_t entry = sameCellUntil(rowIn, columnIn, n, frames);
+            std::fill(value + n, value + entry, outputValue);
+            std::fill(trigger + n, trigger + entry, 0.0f);
+            std::fill(gate + n, gate + entry, outputGate);
+            if (entry == frames)
+                return;
+            address(rowIn[entry], columnIn[entry]);
+            enter();
+            const uint32_t cell = currentRow * columns + currentColumn;
             float triggered = 0.0f;
-            if (address(rowIn[i], columnIn[i]))
+            outputValue = 0.0f;
+            outputGate = 0.0f;
+            if (cellEnabled[cell].load(std::memory_order_relaxed))
             {
-                enter();
-                const Cell& cell = cells[currentRow * columns + currentColumn];
-                outputValue = 0.0f;
-                outputGate = 0.0f;
-                if (cell.enabled.load(std::memory_order_relaxed))
-                {
-                    outputValue = float(scaled(cell));
-                    outputGate = 1.0f;
-                    triggered = 1.0f;
-                }
+                outputValue = float(scaled(cell));
+                outputGate = 1.0f;
+                triggered = 1.0f;
             }
-            value[i] = outputValue;
-            trigger[i] = triggered;
-            gate[i] = outputGate;
+            value[entry] = outputValue;
+            trigger[entry] = triggered;
+            gate[entry] = outputGate;
+            n = entry + 1;
         }
-        return;
     }
     MIDIEventBuffer& out = getMIDIOut(0);
-    for (uint32_t i = 0; i < frames; ++i)
+    for (uint32_t i = sameCellUntil(rowIn, columnIn, 0, frames); i < frames;
+         i = sameCellUntil(rowIn, columnIn, i + 1, frames))
     {
-        if (!address(rowIn[i], columnIn[i]))
-            continue;
+        address(rowIn[i], columnIn[i]);
         if (soundingNote != -1)
         {
             out.push_back(makeMIDIEvent(0x90, uint8_t(soundingNote), 0, int32_t(i)));
             soundingNote = -1;
         }
         enter();
-        const Cell& cell = cells[currentRow * columns + currentColumn];
-        if (cell.enabled.load(std::memory_order_relaxed))
+        const uint32_t cell = currentRow * columns + currentColumn;
+        if (cellEnabled[cell].load(std::memory_order_relaxed))
         {
             const double m = scaled(cell);
             const double note = std::isfinite(m) ? std::clamp(std::trunc(m), 0.0, 127.0) : 0.0;

@@ -71,12 +71,6 @@ public:
     int32_t getAddressedParameter() const { return addressed.load(std::memory_order_acquire); }
 
 private:
-    struct Cell
-    {
-        std::atomic<double> value{0.5};
-        std::atomic<bool> enabled{true};
-    };
-
     // Processing thread: true when the addressed cell changed at this frame.
     // The integer part of a position's magnitude is its index; NaN and
     // magnitudes beyond the grid fail the comparison before any cast.
@@ -97,13 +91,20 @@ private:
         }
         return changed;
     }
+    // Processing thread: the first frame of [begin, end) at which the
+    // positions address another cell (as address would find), or end.
+    uint32_t sameCellUntil(const float* rowIn, const float* columnIn, uint32_t begin, uint32_t end) const;
     void enter();
-    double scaled(const Cell& cell) const;
+    double scaled(uint32_t cell) const;
 
+    // What a block reads first, together: the grid, the cells' switches and
+    // values (apart, as a grid's switches fit a line), the bounds and the
+    // processing side's state.
     uint32_t rows;
     uint32_t columns;
     uint32_t variant;
-    std::unique_ptr<Cell[]> cells;
+    std::unique_ptr<std::atomic<bool>[]> cellEnabled;
+    std::unique_ptr<std::atomic<double>[]> cellValue;
     std::atomic<double> minimum{0.0};
     std::atomic<double> maximum{1.0};
 

@@ -317,7 +317,8 @@ public:
     void report(benchmark::State& state)
     {
         std::sort(times.begin(), times.end());
-        state.counters["idle_pull_ns_per_block"] = times[times.size() / 2] * 1e9 / (kBlocksPerStretch * kModules);
+        state.counters["idle_pull_ns_per_block"] =
+            times[times.size() / 2] * 1e9 / (kBlocksPerStretch * kModules);
     }
 
 private:

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace zentor
@@ -442,7 +443,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
     passList = playLists.take();
     pattern->count = 0;
     block.passCount = 0;
-    block.emitCursor = 0;
+    setCursor(0);
     const uint32_t size = uint32_t(passList->size());
     if (size == 0)
         return;
@@ -534,7 +535,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
     block.passTimes = pattern->times.get();
     block.passEvents = pattern->events.get();
     block.passCount = count;
-    block.emitCursor = 0;
+    setCursor(0);
     if (lost)
         dropped.fetch_add(lost, std::memory_order_relaxed);
     currentEntry.store(entry, std::memory_order_release);
@@ -551,6 +552,14 @@ void MIDIStepSequencer::append(const MIDIEvent& event)
     block.blockEvents[block.blockEventCount++] = event;
 }
 
+void MIDIStepSequencer::setCursor(size_t k)
+{
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    block.emitCursor = k;
+    block.cursorTime = k < block.passCount ? block.passTimes[k] : kNever;
+    block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passTimes[k - 1] : -kNever;
+}
+
 template <class Add>
 [[gnu::always_inline]] inline void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame,
                                                            double span, int32_t frameCount, int32_t frames,
@@ -563,8 +572,10 @@ template <class Add>
     // Playing on, a block starts where the last one ended: the cursor is
     // the first event at or after `from`; a jump searches.
     size_t k = block.emitCursor;
-    if (k > count || (k < count && times[k] < from) || (k > 0 && times[k - 1] >= from))
+    if (k > count || block.cursorTime < from || block.beforeCursorTime >= from)
         k = size_t(std::lower_bound(times, times + count, from) - times);
+    else if (!(block.cursorTime < to))
+        return;
     for (; k < count && times[k] < to; ++k)
     {
         const double offset = (times[k] - from) / span * frameCount + kFrameTolerance;
@@ -574,7 +585,7 @@ template <class Add>
         event.frame = frame;
         add(event);
     }
-    block.emitCursor = k;
+    setCursor(k);
 }
 
 void MIDIStepSequencer::connectListeners()
@@ -727,9 +738,7 @@ void MIDIStepSequencer::connectListeners()
             remaining = std::max(frames - e - 1, 0);
             block.blockStart = newStart;
         }
-        block.rangeFrom = block.blockStart;
-        block.rangeTo = blockEnd;
-        block.rangeSpan = blockEnd - block.blockStart;
+        block.rangeEnd = blockEnd;
         block.rangeFirstFrame = e;
         block.rangeFrameCount = remaining;
         block.rangePending = true;
@@ -763,8 +772,8 @@ void MIDIStepSequencer::process()
         return;
     block.rangePending = false;
     const DSPInfo* dsp = getDSPInfo();
-    emit(block.rangeFrom, block.rangeTo, block.rangeFirstFrame, block.rangeSpan, block.rangeFrameCount,
-         int32_t(dsp->blockSize),
+    emit(block.blockStart, block.rangeEnd, block.rangeFirstFrame, block.rangeEnd - block.blockStart,
+         block.rangeFrameCount, int32_t(dsp->blockSize),
          [this, &out](const MIDIEvent& event)
          {
              if (out.size() >= kBlockEventRoom)

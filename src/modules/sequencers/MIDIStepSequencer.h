@@ -184,6 +184,8 @@ private:
     // Processing thread.
     void buildPattern(bool restart);
     void applySteps(int32_t stepCount);
+    // The first event not yet sent is the pass's k-th.
+    void setCursor(size_t k);
     // The pass's events due in [from, to) to `add`, at their frames.
     template <class Add>
     void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames,
@@ -210,8 +212,10 @@ private:
     float defaultBPM = 120.0f;
     int32_t defaultNumSteps = 32;
 
-    // Parameters as the processing side reads them.
-    std::atomic<double> bpmValue{120.0};
+    // Parameters as the processing side reads them. From here on, what
+    // every block reads and writes sits on three cache lines of its own;
+    // what a pass build uses follows.
+    alignas(64) std::atomic<double> bpmValue{120.0};
     std::atomic<int32_t> stepsValue{32};
     std::atomic<bool> playlistMode{false};
     // 1 start, 2 stop: the "Play" request of the GUI side, taken by a block.
@@ -222,24 +226,22 @@ private:
     std::atomic<bool> shownSlaved{false};
     std::atomic<bool> publicationPosted{false};
 
-    // Processing thread. What every block reads sits on two cache lines
-    // of its own; what a pass build uses follows. The per-cycle update
-    // leaves the block's range of the pass to process, which sends its
-    // events straight to the output after those kept.
-    struct alignas(64) BlockState
+    // Processing thread. The per-cycle update leaves the block's range of
+    // the pass to process, which sends its events straight to the output
+    // after those kept; the range starts at blockStart.
+    struct BlockState
     {
         const double* passTimes = nullptr; // the pass being played
-        const MIDIEvent* passEvents = nullptr;
         size_t passCount = 0;
         size_t emitCursor = 0; // the first event not yet sent
-        MIDIEvent* blockEvents = nullptr;
+        // The times at the cursor and before it (infinite past the ends),
+        // so a block with nothing due reads none of the pass.
+        double cursorTime = 0.0;
+        double beforeCursorTime = 0.0;
         size_t blockEventCount = 0;
-        double rangeFrom = 0.0; // the range process sends, when rangePending
-        double rangeTo = 0.0;
-        double rangeSpan = 0.0;
+        double rangeEnd = 0.0; // the range process sends, when rangePending
         int32_t rangeFirstFrame = 0;
         int32_t rangeFrameCount = 0;
-        bool rangePending = false;
         double tempo = 120.0;
         double patternPosition = 0.0;
         double blockStart = 0.0;
@@ -247,12 +249,16 @@ private:
         double patternLength = 4.0;
         double patternStart = 0.0;
         double beatsPerFrame = 0.0;
-        int32_t steps = 32;
-        int32_t pendingSteps = 32;
+        bool rangePending = false;
         bool slaved = false;
         bool wasSlaved = false;
         bool running = false;
         bool timeSignaturePending = false;
+        // Read at an event, a stop or a pass boundary only.
+        int32_t steps = 32;
+        int32_t pendingSteps = 32;
+        const MIDIEvent* passEvents = nullptr;
+        MIDIEvent* blockEvents = nullptr;
     };
     BlockState block;
     std::unique_ptr<MIDIEvent[]> blockEventRoom;

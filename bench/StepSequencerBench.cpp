@@ -6,9 +6,12 @@
 // and held one more), run as the engine runs them: the per-cycle transport
 // update, then the pull of the MIDI output into a sink. The plain loop keeps
 // the same pass of events as sorted times per module, rebuilds it from the
-// same cells at every pass boundary and, each block, finds the block's time
-// range from where the last block ended (by binary search after a jump) and
-// copies the events with their frame offsets.
+// same cells (each module's own, as each sequencer has its bank) at every
+// pass boundary and, each block, fills the transport record a sync source
+// publishes (with the clock read), finds the block's time range from where
+// the last block ended (by binary search after a jump) and copies the events
+// with their frame offsets. "lookup_loop_ns_per_block": the same loop
+// without the transport record.
 //
 // thousandMatrixSequencers: 1000 8 x 8 matrix sequencers whose row and column
 // inputs are cabled from two ramps (the column steps every 12 frames, the
@@ -74,21 +77,25 @@ void setSwitch(Trunel& module, int32_t id, double value)
     module.fireParameterUpdate(parameter, true);
 }
 
-// One pass of 16 channels as sorted times, rebuilt from plain cells.
+// One pass of 16 channels as sorted times, rebuilt from plain cells of
+// each module's own. With `transport`, each block also fills the record a
+// sync source publishes: positions, tempo, signature, the system time read
+// from the clock, the samples to the next bar.
 class PlainStepLoop
 {
 public:
-    explicit PlainStepLoop(int blockSize) : frames(blockSize)
+    PlainStepLoop(int blockSize, bool transport) : frames(blockSize), publishes(transport)
     {
-        for (int c = 0; c < 16; ++c)
-            for (int t = 0; t < kSteps; ++t)
-                for (int n = 0; n < 128; ++n)
-                    cells[c][t][n] = busyCell(c, t, n);
         states.resize(kModules);
         for (State& state : states)
         {
-            state.times.resize(4096);
-            state.events.resize(4096);
+            state.cells.reset(new int8_t[16 * kSteps * 128]);
+            for (int c = 0; c < 16; ++c)
+                for (int t = 0; t < kSteps; ++t)
+                    for (int n = 0; n < 128; ++n)
+                        state.cells[(c * kSteps + t) * 128 + n] = busyCell(c, t, n);
+            state.times.resize(1024);
+            state.events.resize(1024);
             state.out.reserve(2048);
             build(state);
         }
@@ -107,11 +114,14 @@ public:
             int32_t first = 0;
             int32_t remaining = frames - 1;
             double overflow = 0.0;
+            if (publishes)
+                publish(state, start, a);
             if (end > kSteps * kStepLength)
             {
                 emit(state, start, kSteps * kStepLength, 0, a, frames - 1);
                 first = int32_t((kSteps * kStepLength - start) / a * frames);
                 build(state, bpf);
+                state.passStart += kSteps * kStepLength;
                 overflow = end - kSteps * kStepLength;
                 end = overflow;
                 remaining = frames - first - 1;
@@ -126,15 +136,46 @@ public:
     }
 
 private:
+    struct Transport
+    {
+        double samplePosition = 0.0;
+        double nanoSeconds = 0.0;
+        double tempo = 120.0;
+        double ppq = 0.0;
+        double barStart = 0.0;
+        double barLength = 4.0;
+        double blockLength = 0.0;
+        int32_t numerator = 4;
+        int32_t denominator = 4;
+        int32_t samplesToNextBar = 0;
+        bool barInBlock = false;
+    };
     struct State
     {
         double position = 0.0;
+        double passStart = 0.0;
         size_t count = 0;
         size_t cursor = 0;
+        Transport transport;
+        std::unique_ptr<int8_t[]> cells;
         std::vector<double> times;
         std::vector<MIDIEvent> events;
         MIDIEventBuffer out;
     };
+
+    void publish(State& state, double start, double a)
+    {
+        Transport& t = state.transport;
+        t.samplePosition += frames;
+        t.nanoSeconds = double(std::chrono::steady_clock::now().time_since_epoch().count());
+        t.ppq = state.passStart + start;
+        t.barStart = state.passStart;
+        t.barLength = double(t.numerator) / t.denominator * 4.0;
+        t.blockLength = a;
+        t.samplesToNextBar = int32_t((t.barStart + t.barLength - t.ppq) * 60.0 / t.tempo * kSampleRate);
+        t.barInBlock = t.ppq + a > t.barStart + t.barLength;
+        benchmark::DoNotOptimize(&t);
+    }
 
     void build(State& state, double bpf = 1.0 / 24000.0)
     {
@@ -146,7 +187,7 @@ private:
                 for (int i = 0; i < 4; ++i)
                 {
                     const int n = 36 + c + 12 * i;
-                    const int8_t v = t < kSteps ? cells[c][t][n] : 0;
+                    const int8_t v = t < kSteps ? state.cells[(c * kSteps + t) * 128 + n] : 0;
                     if (on[c][n] && v >= 0)
                     {
                         state.times[count] = t * kStepLength - bpf;
@@ -160,7 +201,7 @@ private:
                 for (int i = 0; i < 4; ++i)
                 {
                     const int n = 36 + c + 12 * i;
-                    if (cells[c][t][n] > 0)
+                    if (state.cells[(c * kSteps + t) * 128 + n] > 0)
                     {
                         state.times[count] = t * kStepLength;
                         state.events[count++] = makeMIDIEvent(uint8_t(0x90 | c), uint8_t(n), 100, 0);
@@ -189,7 +230,7 @@ private:
     }
 
     int32_t frames;
-    int8_t cells[16][kSteps][128];
+    bool publishes;
     std::vector<State> states;
     MIDIEventBuffer sink;
 };
@@ -220,13 +261,20 @@ void thousandStepSequencers(benchmark::State& state)
     }
     MIDIEventBuffer sink;
     sink.reserve(2048);
-    PlainStepLoop loop(blockSize);
+    PlainStepLoop loop(blockSize, true);
+    PlainStepLoop lookups(blockSize, false);
+    std::vector<double> lookupTimes;
     bench::IdlePullFloor idle(&context, &dsp, kModules);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
     {
         idle.timeStretch(kBlocksPerStretch, blockSize);
+        const auto begin = std::chrono::steady_clock::now();
+        for (int block = 0; block < kBlocksPerStretch; ++block)
+            lookups.runBlock();
+        lookupTimes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         times.measure(
             [&]
             {
@@ -252,6 +300,9 @@ void thousandStepSequencers(benchmark::State& state)
     }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
     idle.report(state, double(kBlocksPerStretch) * kModules, "block");
+    std::sort(lookupTimes.begin(), lookupTimes.end());
+    state.counters["lookup_loop_ns_per_block"] =
+        lookupTimes[lookupTimes.size() / 2] * 1e9 / (double(kBlocksPerStretch) * kModules);
     sequencers.clear();
     modules.clear();
 }

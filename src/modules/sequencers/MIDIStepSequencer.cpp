@@ -762,6 +762,13 @@ void MIDIStepSequencer::process()
     // What the last per-cycle update left goes once: a cycle without an
     // update sends nothing.
     MIDIEventBuffer& out = getMIDIOut(0);
+    if (block.rangePending && block.cursorTime < block.rangeEnd)
+    {
+        // Something is due: the lines it reads and writes, all at once.
+        __builtin_prefetch(block.passTimes + block.emitCursor);
+        __builtin_prefetch(block.passEvents + block.emitCursor);
+        __builtin_prefetch(out.data(), 1);
+    }
     out.clear();
     if (block.blockEventCount > 0)
     {

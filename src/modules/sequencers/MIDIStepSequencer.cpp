@@ -498,8 +498,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
             ++lost;
             return;
         }
-        pattern->times[count] = time;
-        pattern->events[count] = makeMIDIEvent(status, note, velocity, 0);
+        pattern->events[count] = PassEvent{time, status, note, velocity};
         ++count;
     };
     for (int32_t l = 0; l <= block.steps; ++l)
@@ -532,7 +531,6 @@ void MIDIStepSequencer::buildPattern(bool restart)
             }
     }
     pattern->count = count;
-    block.passTimes = pattern->times.get();
     block.passEvents = pattern->events.get();
     block.passCount = count;
     setCursor(0);
@@ -556,8 +554,8 @@ void MIDIStepSequencer::setCursor(size_t k)
 {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     block.emitCursor = k;
-    block.cursorTime = k < block.passCount ? block.passTimes[k] : kNever;
-    block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passTimes[k - 1] : -kNever;
+    block.cursorTime = k < block.passCount ? block.passEvents[k].time : kNever;
+    block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passEvents[k - 1].time : -kNever;
 }
 
 template <class Add>
@@ -565,25 +563,25 @@ template <class Add>
                                                            double span, int32_t frameCount, int32_t frames,
                                                            Add add)
 {
-    if (!block.passTimes || !(span > 0.0))
+    if (!block.passEvents || !(span > 0.0))
         return;
-    const double* times = block.passTimes;
+    const PassEvent* events = block.passEvents;
     const size_t count = block.passCount;
     // Playing on, a block starts where the last one ended: the cursor is
     // the first event at or after `from`; a jump searches.
     size_t k = block.emitCursor;
     if (k > count || block.cursorTime < from || block.beforeCursorTime >= from)
-        k = size_t(std::lower_bound(times, times + count, from) - times);
+        k = size_t(std::lower_bound(events, events + count, from,
+                                    [](const PassEvent& e, double time) { return e.time < time; }) -
+                   events);
     else if (!(block.cursorTime < to))
         return;
-    for (; k < count && times[k] < to; ++k)
+    for (; k < count && events[k].time < to; ++k)
     {
-        const double offset = (times[k] - from) / span * frameCount + kFrameTolerance;
+        const double offset = (events[k].time - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
-        MIDIEvent event = block.passEvents[k];
-        event.frame = frame;
-        add(event);
+        add(makeMIDIEvent(events[k].status, events[k].note, events[k].velocity, frame));
     }
     setCursor(k);
 }
@@ -765,7 +763,6 @@ void MIDIStepSequencer::process()
     if (block.rangePending && block.cursorTime < block.rangeEnd)
     {
         // Something is due: the lines it reads and writes, all at once.
-        __builtin_prefetch(block.passTimes + block.emitCursor);
         __builtin_prefetch(block.passEvents + block.emitCursor);
         __builtin_prefetch(out.data(), 1);
     }

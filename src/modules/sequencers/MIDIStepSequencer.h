@@ -150,16 +150,21 @@ public:
     size_t patternRoom() const;
 
 private:
-    // A pass of the pattern in time order: times from the start of the pass.
+    // One note message of a pass, due `time` quarter notes from its start.
+    struct PassEvent
+    {
+        double time;
+        uint8_t status;
+        uint8_t note;
+        uint8_t velocity;
+    };
+    // A pass of the pattern in time order.
     struct Pattern
     {
-        explicit Pattern(size_t room) : capacity(room), times(new double[room]), events(new MIDIEvent[room])
-        {
-        }
+        explicit Pattern(size_t room) : capacity(room), events(new PassEvent[room]) {}
         size_t capacity;
         size_t count = 0;
-        std::unique_ptr<double[]> times;
-        std::unique_ptr<MIDIEvent[]> events;
+        std::unique_ptr<PassEvent[]> events;
     };
 
     std::atomic<int8_t>& cell(int32_t sequence, int32_t step, int32_t note)
@@ -231,7 +236,7 @@ private:
     // after those kept; the range starts at blockStart.
     struct BlockState
     {
-        const double* passTimes = nullptr; // the pass being played
+        const PassEvent* passEvents = nullptr; // the pass being played
         size_t passCount = 0;
         size_t emitCursor = 0; // the first event not yet sent
         // The times at the cursor and before it (infinite past the ends),
@@ -257,7 +262,6 @@ private:
         // Read at an event, a stop or a pass boundary only.
         int32_t steps = 32;
         int32_t pendingSteps = 32;
-        const MIDIEvent* passEvents = nullptr;
         MIDIEvent* blockEvents = nullptr;
     };
     BlockState block;

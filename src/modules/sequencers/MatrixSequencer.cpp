@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,14 +21,9 @@ namespace zentor
 
 MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount, unsigned int kind)
     : rows(std::max(rowCount, 1u)), columns(std::max(columnCount, 1u)),
-      variant(kind == VariantMIDI ? 1u : 0u), cellEnabled(new std::atomic<bool>[size_t(rows) * columns]),
-      cellValue(new std::atomic<double>[size_t(rows) * columns])
+      variant(kind == VariantMIDI ? 1u : 0u), cellOutputs(new std::atomic<uint64_t>[size_t(rows) * columns]),
+      cellEnabled(new bool[size_t(rows) * columns]), cellValue(new double[size_t(rows) * columns])
 {
-    for (size_t n = 0; n < size_t(rows) * columns; ++n)
-    {
-        cellEnabled[n].store(true, std::memory_order_relaxed);
-        cellValue[n].store(0.5, std::memory_order_relaxed);
-    }
     setTypeName("Matrix Sequencer");
     setName("Matrix Sequencer");
     addAudioInputs(2);
@@ -63,6 +59,12 @@ MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount
             .defaultValue(127.0)
             .control(GuiType::Textbox);
         maximum.store(127.0, std::memory_order_relaxed);
+    }
+    for (uint32_t n = 0; n < rows * columns; ++n)
+    {
+        cellEnabled[n] = true;
+        cellValue[n] = 0.5;
+        publishCell(n);
     }
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c)
@@ -129,15 +131,18 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
         for (uint32_t n = 0; n < rows * columns; ++n)
         {
             const int32_t b = kFirstCellParameterId + int32_t(n) * kParametersPerCell;
-            cellEnabled[n].store(on(b), std::memory_order_relaxed);
-            cellValue[n].store(number(b + 1), std::memory_order_relaxed);
+            cellEnabled[n] = on(b);
+            cellValue[n] = number(b + 1);
+            publishCell(n);
         }
         return;
     }
-    if (id == ParameterMinimum)
-        minimum.store(number(id), std::memory_order_relaxed);
-    else if (id == ParameterMaximum)
-        maximum.store(number(id), std::memory_order_relaxed);
+    if (id == ParameterMinimum || id == ParameterMaximum)
+    {
+        (id == ParameterMinimum ? minimum : maximum).store(number(id), std::memory_order_relaxed);
+        for (uint32_t n = 0; n < rows * columns; ++n)
+            publishCell(n);
+    }
     else if (id >= kFirstCellParameterId)
     {
         const uint32_t n = uint32_t(id - kFirstCellParameterId) / kParametersPerCell;
@@ -145,17 +150,29 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
             return;
         const int32_t slot = (id - kFirstCellParameterId) % kParametersPerCell;
         if (slot == 0)
-            cellEnabled[n].store(on(id), std::memory_order_relaxed);
+            cellEnabled[n] = on(id);
         else if (slot == 1)
-            cellValue[n].store(number(id), std::memory_order_relaxed);
+            cellValue[n] = number(id);
+        else
+            return;
+        publishCell(n);
     }
 }
 
-[[gnu::always_inline]] inline double MatrixSequencer::scaled(uint32_t cell) const
+void MatrixSequencer::publishCell(uint32_t cell)
 {
     const double low = minimum.load(std::memory_order_relaxed);
     const double high = maximum.load(std::memory_order_relaxed);
-    return low + (high - low) * cellValue[cell].load(std::memory_order_relaxed);
+    const double m = low + (high - low) * cellValue[cell];
+    uint32_t payload = 0;
+    if (variant == VariantValue)
+    {
+        const float value = float(m);
+        std::memcpy(&payload, &value, sizeof payload);
+    }
+    else
+        payload = uint32_t(std::isfinite(m) ? std::clamp(std::trunc(m), 0.0, 127.0) : 0.0);
+    cellOutputs[cell].store((uint64_t(cellEnabled[cell]) << 32) | payload, std::memory_order_relaxed);
 }
 
 void MatrixSequencer::getDisplayValue(Parameter* parameter, std::string& out)
@@ -256,9 +273,8 @@ void MatrixSequencer::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* rowIn = getSampleIn(0);
     const float* columnIn = getSampleIn(1);
-    // The switches, and the values of the row, are read at the first entry.
-    __builtin_prefetch(cellEnabled.get());
-    __builtin_prefetch(&cellValue[currentRow * columns]);
+    // The words of the row are read at the first entry.
+    __builtin_prefetch(&cellOutputs[currentRow * columns]);
     if (variant == VariantValue)
     {
         float* value = getSampleOut(0);
@@ -277,13 +293,15 @@ void MatrixSequencer::process()
                 return;
             address(rowIn[entry], columnIn[entry]);
             enter();
-            const uint32_t cell = currentRow * columns + currentColumn;
+            const uint64_t word =
+                cellOutputs[currentRow * columns + currentColumn].load(std::memory_order_relaxed);
             float triggered = 0.0f;
             outputValue = 0.0f;
             outputGate = 0.0f;
-            if (cellEnabled[cell].load(std::memory_order_relaxed))
+            if (word >> 32)
             {
-                outputValue = float(scaled(cell));
+                const uint32_t bits = uint32_t(word);
+                std::memcpy(&outputValue, &bits, sizeof outputValue);
                 outputGate = 1.0f;
                 triggered = 1.0f;
             }
@@ -304,12 +322,11 @@ void MatrixSequencer::process()
             soundingNote = -1;
         }
         enter();
-        const uint32_t cell = currentRow * columns + currentColumn;
-        if (cellEnabled[cell].load(std::memory_order_relaxed))
+        const uint64_t word =
+            cellOutputs[currentRow * columns + currentColumn].load(std::memory_order_relaxed);
+        if (word >> 32)
         {
-            const double m = scaled(cell);
-            const double note = std::isfinite(m) ? std::clamp(std::trunc(m), 0.0, 127.0) : 0.0;
-            soundingNote = int32_t(note);
+            soundingNote = int32_t(uint32_t(word));
             out.push_back(makeMIDIEvent(0x90, uint8_t(soundingNote), 127, int32_t(i)));
         }
     }

@@ -11,8 +11,9 @@
 // Cell b = 20 + (row x columns + column) x 10 has "Enable" (b), "Value"
 // (b + 1) and "Active Pos" (b + 2).
 //
-// Threads. parameterUpdate (GUI thread) stores cells and bounds in atomics
-// that process (processing thread) reads. process publishes the addressed
+// Threads. parameterUpdate (GUI thread) stores what each cell gives, from
+// its switch, its value and the bounds, in an atomic word that process
+// (processing thread) reads when it enters the cell. process publishes the addressed
 // cell in an atomic and posts a module command once; the GUI thread then
 // switches the "Active Pos" parameters and fires them.
 
@@ -95,18 +96,20 @@ private:
     // positions address another cell (as address would find), or end.
     uint32_t sameCellUntil(const float* rowIn, const float* columnIn, uint32_t begin, uint32_t end) const;
     void enter();
-    double scaled(uint32_t cell) const;
+    // GUI thread: the cell's output word from its switch, its value and
+    // the bounds.
+    void publishCell(uint32_t cell);
 
-    // What a block reads first, together: the grid, the cells' switches and
-    // values (apart, as a grid's switches fit a line), the bounds and the
-    // processing side's state.
+    // What a block reads, together: the grid, the cells' output words and
+    // the processing side's state.
     uint32_t rows;
     uint32_t columns;
     uint32_t variant;
-    std::unique_ptr<std::atomic<bool>[]> cellEnabled;
-    std::unique_ptr<std::atomic<double>[]> cellValue;
-    std::atomic<double> minimum{0.0};
-    std::atomic<double> maximum{1.0};
+    // Per cell, what entering it gives: bit 32 the switch, the low bits the
+    // scaled value as a float (value variant) or the note (MIDI variant).
+    // One word, so the processing side never sees a switch and a value of
+    // different edits.
+    std::unique_ptr<std::atomic<uint64_t>[]> cellOutputs;
 
     // Processing thread.
     uint32_t currentRow = 0;
@@ -117,8 +120,13 @@ private:
 
     std::atomic<int32_t> addressed{-1};
     std::atomic<bool> publicationPosted{false};
-    // GUI thread: the "Active Pos" that is on.
+    // GUI thread: the "Active Pos" that is on, the cells' switches and
+    // values, and the bounds (read by the display too).
     int32_t activeParameter = -1;
+    std::unique_ptr<bool[]> cellEnabled;
+    std::unique_ptr<double[]> cellValue;
+    std::atomic<double> minimum{0.0};
+    std::atomic<double> maximum{1.0};
 };
 
 } // namespace zentor

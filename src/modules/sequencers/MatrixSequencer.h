@@ -102,7 +102,7 @@ private:
 
     // What a block reads, together: the grid, the cells' output words and
     // the processing side's state.
-    uint32_t rows;
+    alignas(64) uint32_t rows;
     uint32_t columns;
     uint32_t variant;
     // Per cell, what entering it gives: bit 32 the switch, the low bits the

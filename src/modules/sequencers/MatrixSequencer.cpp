@@ -273,8 +273,12 @@ void MatrixSequencer::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* rowIn = getSampleIn(0);
     const float* columnIn = getSampleIn(1);
-    // The words of the row are read at the first entry.
-    __builtin_prefetch(&cellOutputs[currentRow * columns]);
+    // The words of this row and the next are read at the entries.
+    const uint32_t rowStart = currentRow * columns;
+    __builtin_prefetch(&cellOutputs[rowStart]);
+    __builtin_prefetch(&cellOutputs[rowStart + columns - 1]);
+    if (currentRow + 1 < rows)
+        __builtin_prefetch(&cellOutputs[rowStart + 2 * columns - 1]);
     if (variant == VariantValue)
     {
         float* value = getSampleOut(0);

@@ -22,7 +22,8 @@ namespace zentor
 MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount, unsigned int kind)
     : rows(std::max(rowCount, 1u)), columns(std::max(columnCount, 1u)),
       variant(kind == VariantMIDI ? 1u : 0u), cellOutputs(new std::atomic<uint64_t>[size_t(rows) * columns]),
-      cellEnabled(new bool[size_t(rows) * columns]), cellValue(new double[size_t(rows) * columns])
+      cellEnabled(new std::atomic<bool>[size_t(rows) * columns]),
+      cellValue(new std::atomic<double>[size_t(rows) * columns])
 {
     setTypeName("Matrix Sequencer");
     setName("Matrix Sequencer");
@@ -62,8 +63,8 @@ MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount
     }
     for (uint32_t n = 0; n < rows * columns; ++n)
     {
-        cellEnabled[n] = true;
-        cellValue[n] = 0.5;
+        cellEnabled[n].store(true);
+        cellValue[n].store(0.5);
         publishCell(n);
     }
     for (uint32_t r = 0; r < rows; ++r)
@@ -126,20 +127,20 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
     };
     if (id == BuiltinParameter::ChannelsCreated)
     {
-        minimum.store(number(ParameterMinimum), std::memory_order_relaxed);
-        maximum.store(number(ParameterMaximum), std::memory_order_relaxed);
+        minimum.store(number(ParameterMinimum));
+        maximum.store(number(ParameterMaximum));
         for (uint32_t n = 0; n < rows * columns; ++n)
         {
             const int32_t b = kFirstCellParameterId + int32_t(n) * kParametersPerCell;
-            cellEnabled[n] = on(b);
-            cellValue[n] = number(b + 1);
+            cellEnabled[n].store(on(b));
+            cellValue[n].store(number(b + 1));
             publishCell(n);
         }
         return;
     }
     if (id == ParameterMinimum || id == ParameterMaximum)
     {
-        (id == ParameterMinimum ? minimum : maximum).store(number(id), std::memory_order_relaxed);
+        (id == ParameterMinimum ? minimum : maximum).store(number(id));
         for (uint32_t n = 0; n < rows * columns; ++n)
             publishCell(n);
     }
@@ -150,20 +151,20 @@ void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
             return;
         const int32_t slot = (id - kFirstCellParameterId) % kParametersPerCell;
         if (slot == 0)
-            cellEnabled[n] = on(id);
+            cellEnabled[n].store(on(id));
         else if (slot == 1)
-            cellValue[n] = number(id);
+            cellValue[n].store(number(id));
         else
             return;
         publishCell(n);
     }
 }
 
-void MatrixSequencer::publishCell(uint32_t cell)
+uint64_t MatrixSequencer::cellWord(uint32_t cell) const
 {
-    const double low = minimum.load(std::memory_order_relaxed);
-    const double high = maximum.load(std::memory_order_relaxed);
-    const double m = low + (high - low) * cellValue[cell];
+    const double low = minimum.load();
+    const double high = maximum.load();
+    const double m = low + (high - low) * cellValue[cell].load();
     uint32_t payload = 0;
     if (variant == VariantValue)
     {
@@ -172,7 +173,23 @@ void MatrixSequencer::publishCell(uint32_t cell)
     }
     else
         payload = uint32_t(std::isfinite(m) ? std::clamp(std::trunc(m), 0.0, 127.0) : 0.0);
-    cellOutputs[cell].store((uint64_t(cellEnabled[cell]) << 32) | payload, std::memory_order_relaxed);
+    return (uint64_t(cellEnabled[cell].load()) << 32) | payload;
+}
+
+void MatrixSequencer::publishCell(uint32_t cell)
+{
+    // Two threads may publish a cell at once: the one that stores last
+    // reads the inputs again after its store and goes on until they agree,
+    // so the word ends as the newest inputs give it.
+    uint64_t word = cellWord(cell);
+    for (;;)
+    {
+        cellOutputs[cell].store(word);
+        const uint64_t again = cellWord(cell);
+        if (again == word)
+            return;
+        word = again;
+    }
 }
 
 void MatrixSequencer::getDisplayValue(Parameter* parameter, std::string& out)

@@ -96,8 +96,10 @@ private:
     // positions address another cell (as address would find), or end.
     uint32_t sameCellUntil(const float* rowIn, const float* columnIn, uint32_t begin, uint32_t end) const;
     void enter();
-    // GUI thread: the cell's output word from its switch, its value and
-    // the bounds.
+    // The cell's output word from its switch, its value and the bounds,
+    // and its publication. Parameter side (the GUI thread, or a thread that
+    // sets a linked parameter).
+    uint64_t cellWord(uint32_t cell) const;
     void publishCell(uint32_t cell);
 
     // What a block reads, together: the grid, the cells' output words and
@@ -120,11 +122,11 @@ private:
 
     std::atomic<int32_t> addressed{-1};
     std::atomic<bool> publicationPosted{false};
-    // GUI thread: the "Active Pos" that is on, the cells' switches and
-    // values, and the bounds (read by the display too).
+    // GUI thread: the "Active Pos" that is on. Parameter side: the cells'
+    // switches and values, and the bounds (read by the display too).
     int32_t activeParameter = -1;
-    std::unique_ptr<bool[]> cellEnabled;
-    std::unique_ptr<double[]> cellValue;
+    std::unique_ptr<std::atomic<bool>[]> cellEnabled;
+    std::unique_ptr<std::atomic<double>[]> cellValue;
     std::atomic<double> minimum{0.0};
     std::atomic<double> maximum{1.0};
 };

@@ -47,9 +47,7 @@ namespace
 using namespace zentor;
 
 constexpr int kModules = 1000;
-#ifndef PROFILE_ITERATIONS
-#define PROFILE_ITERATIONS 21
-#endif
+constexpr int kIterations = 21;
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 constexpr int kSteps = 32;
@@ -502,13 +500,13 @@ BENCHMARK(thousandStepSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(PROFILE_ITERATIONS)
+    ->Iterations(kIterations)
     ->UseRealTime();
 BENCHMARK(thousandMatrixSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(PROFILE_ITERATIONS)
+    ->Iterations(kIterations)
     ->UseRealTime();
 
 } // namespace

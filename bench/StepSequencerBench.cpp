@@ -6,9 +6,12 @@
 // and held one more), run as the engine runs them: the per-cycle transport
 // update, then the pull of the MIDI output into a sink. The plain loop keeps
 // the same pass of events as sorted times per module, rebuilds it from the
-// same cells at every pass boundary and, each block, finds the block's time
-// range from where the last block ended (by binary search after a jump) and
-// copies the events with their frame offsets.
+// same cells (each module's own, as each sequencer has its bank) at every
+// pass boundary and, each block, fills the transport record a sync source
+// publishes (with the clock read), finds the block's time range from where
+// the last block ended (by binary search after a jump) and copies the events
+// with their frame offsets. "lookup_loop_ns_per_block": the same loop
+// without the transport record.
 //
 // thousandMatrixSequencers: 1000 8 x 8 matrix sequencers whose row and column
 // inputs are cabled from two ramps (the column steps every 12 frames, the
@@ -16,7 +19,9 @@
 // the same cells from the same ramps and writes value, trigger and gate.
 //
 // Counters (medians, per module and block): "ns_per_block",
-// "loop_ns_per_block" and "ratio_to_loop".
+// "loop_ns_per_block" and "ratio_to_loop", and "idle_pull_ns_per_block":
+// 1000 modules that do nothing, with the same channels and cables, pulled
+// alike in the same run (the pull path's own floor).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -30,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -41,6 +47,7 @@ namespace
 using namespace zentor;
 
 constexpr int kModules = 1000;
+constexpr int kIterations = 21;
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 constexpr int kSteps = 32;
@@ -68,21 +75,25 @@ void setSwitch(Trunel& module, int32_t id, double value)
     module.fireParameterUpdate(parameter, true);
 }
 
-// One pass of 16 channels as sorted times, rebuilt from plain cells.
+// One pass of 16 channels as sorted times, rebuilt from plain cells of
+// each module's own. With `transport`, each block also fills the record a
+// sync source publishes: positions, tempo, signature, the system time read
+// from the clock, the samples to the next bar.
 class PlainStepLoop
 {
 public:
-    explicit PlainStepLoop(int blockSize) : frames(blockSize)
+    PlainStepLoop(int blockSize, bool transport) : frames(blockSize), publishes(transport)
     {
-        for (int c = 0; c < 16; ++c)
-            for (int t = 0; t < kSteps; ++t)
-                for (int n = 0; n < 128; ++n)
-                    cells[c][t][n] = busyCell(c, t, n);
         states.resize(kModules);
         for (State& state : states)
         {
-            state.times.resize(4096);
-            state.events.resize(4096);
+            state.cells.reset(new int8_t[16 * kSteps * 128]);
+            for (int c = 0; c < 16; ++c)
+                for (int t = 0; t < kSteps; ++t)
+                    for (int n = 0; n < 128; ++n)
+                        state.cells[(c * kSteps + t) * 128 + n] = busyCell(c, t, n);
+            state.times.resize(1024);
+            state.events.resize(1024);
             state.out.reserve(2048);
             build(state);
         }
@@ -101,11 +112,14 @@ public:
             int32_t first = 0;
             int32_t remaining = frames - 1;
             double overflow = 0.0;
+            if (publishes)
+                publish(state, start, a);
             if (end > kSteps * kStepLength)
             {
                 emit(state, start, kSteps * kStepLength, 0, a, frames - 1);
                 first = int32_t((kSteps * kStepLength - start) / a * frames);
                 build(state, bpf);
+                state.passStart += kSteps * kStepLength;
                 overflow = end - kSteps * kStepLength;
                 end = overflow;
                 remaining = frames - first - 1;
@@ -120,15 +134,46 @@ public:
     }
 
 private:
+    struct Transport
+    {
+        double samplePosition = 0.0;
+        double nanoSeconds = 0.0;
+        double tempo = 120.0;
+        double ppq = 0.0;
+        double barStart = 0.0;
+        double barLength = 4.0;
+        double blockLength = 0.0;
+        int32_t numerator = 4;
+        int32_t denominator = 4;
+        int32_t samplesToNextBar = 0;
+        bool barInBlock = false;
+    };
     struct State
     {
         double position = 0.0;
+        double passStart = 0.0;
         size_t count = 0;
         size_t cursor = 0;
+        Transport transport;
+        std::unique_ptr<int8_t[]> cells;
         std::vector<double> times;
         std::vector<MIDIEvent> events;
         MIDIEventBuffer out;
     };
+
+    void publish(State& state, double start, double a)
+    {
+        Transport& t = state.transport;
+        t.samplePosition += frames;
+        t.nanoSeconds = double(std::chrono::steady_clock::now().time_since_epoch().count());
+        t.ppq = state.passStart + start;
+        t.barStart = state.passStart;
+        t.barLength = double(t.numerator) / t.denominator * 4.0;
+        t.blockLength = a;
+        t.samplesToNextBar = int32_t((t.barStart + t.barLength - t.ppq) * 60.0 / t.tempo * kSampleRate);
+        t.barInBlock = t.ppq + a > t.barStart + t.barLength;
+        benchmark::DoNotOptimize(&t);
+    }
 
     void build(State& state, double bpf = 1.0 / 24000.0)
     {
@@ -140,7 +185,7 @@ private:
                 for (int i = 0; i < 4; ++i)
                 {
                     const int n = 36 + c + 12 * i;
-                    const int8_t v = t < kSteps ? cells[c][t][n] : 0;
+                    const int8_t v = t < kSteps ? state.cells[(c * kSteps + t) * 128 + n] : 0;
                     if (on[c][n] && v >= 0)
                     {
                         state.times[count] = t * kStepLength - bpf;
@@ -154,7 +199,7 @@ private:
                 for (int i = 0; i < 4; ++i)
                 {
                     const int n = 36 + c + 12 * i;
-                    if (cells[c][t][n] > 0)
+                    if (state.cells[(c * kSteps + t) * 128 + n] > 0)
                     {
                         state.times[count] = t * kStepLength;
                         state.events[count++] = makeMIDIEvent(uint8_t(0x90 | c), uint8_t(n), 100, 0);
@@ -183,7 +228,7 @@ private:
     }
 
     int32_t frames;
-    int8_t cells[16][kSteps][128];
+    bool publishes;
     std::vector<State> states;
     MIDIEventBuffer sink;
 };
@@ -214,15 +259,26 @@ void thousandStepSequencers(benchmark::State& state)
     }
     MIDIEventBuffer sink;
     sink.reserve(2048);
-    PlainStepLoop loop(blockSize);
+    PlainStepLoop loop(blockSize, true);
+    PlainStepLoop lookups(blockSize, false);
+    std::vector<double> lookupTimes;
+    bench::IdlePullFloor idle(&context, &dsp, kModules);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(kBlocksPerStretch, blockSize);
+        const auto begin = std::chrono::steady_clock::now();
+        for (int block = 0; block < kBlocksPerStretch; ++block)
+            lookups.runBlock();
+        lookupTimes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         times.measure(
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
                 {
+                    Trunel::setOnlyPullerFor(stamp);
                     for (MIDIStepSequencer* sequencer : sequencers)
                         sequencer->connectListeners();
                     for (const auto& module : modules)
@@ -239,7 +295,12 @@ void thousandStepSequencers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
+    }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    idle.report(state, double(kBlocksPerStretch) * kModules, "block");
+    std::sort(lookupTimes.begin(), lookupTimes.end());
+    state.counters["lookup_loop_ns_per_block"] =
+        lookupTimes[lookupTimes.size() / 2] * 1e9 / (double(kBlocksPerStretch) * kModules);
     sequencers.clear();
     modules.clear();
 }
@@ -264,6 +325,55 @@ public:
 
 private:
     uint64_t frame = 0;
+};
+
+// A module with the matrix sequencer's channels that does nothing.
+class IdleMatrixModule : public Trunel
+{
+public:
+    IdleMatrixModule()
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 3);
+    }
+    void process() override {}
+};
+
+// 1000 idle matrix modules cabled from ramps of their own, pulled through
+// output 0 as the sequencers are, with stamps of their own:
+// "idle_pull_ns_per_block" (median of the stretches).
+class IdleMatrixFloor
+{
+public:
+    IdleMatrixFloor(TrunelContext* context, DSPInfo* dsp, Trunel& ramps)
+    {
+        for (int m = 0; m < kModules; ++m)
+        {
+            modules.push_back(std::make_unique<IdleMatrixModule>());
+            modules.back()->init(context, dsp);
+            bench::link(ramps, 0, *modules.back(), 0);
+            bench::link(ramps, 1, *modules.back(), 1);
+        }
+    }
+
+    void timeStretch(int blockSize)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+
+    void report(benchmark::State& state)
+    {
+        std::sort(times.begin(), times.end());
+        state.counters["idle_pull_ns_per_block"] =
+            times[times.size() / 2] * 1e9 / (kBlocksPerStretch * kModules);
+    }
+
+private:
+    std::vector<std::unique_ptr<Trunel>> modules;
+    CycleStamp stamp = CycleStamp(1) << 40;
+    std::vector<double> times;
 };
 
 class PlainMatrixLoop
@@ -366,16 +476,23 @@ void thousandMatrixSequencers(benchmark::State& state)
         modules.push_back(std::move(module));
     }
     PlainMatrixLoop loop(blockSize);
+    RampSource idleRamps;
+    idleRamps.init(&context, &dsp);
+    IdleMatrixFloor idle(&context, &dsp, idleRamps);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
     for (auto _ : state)
+    {
+        idle.timeStretch(blockSize);
         times.measure([&] { bench::pullBlocks(modules, kBlocksPerStretch, blockSize, stamp); },
                       [&]
                       {
                           for (int block = 0; block < kBlocksPerStretch; ++block)
                               loop.runBlock();
                       });
+    }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
+    idle.report(state);
     modules.clear();
 }
 
@@ -383,13 +500,13 @@ BENCHMARK(thousandStepSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
+    ->Iterations(kIterations)
     ->UseRealTime();
 BENCHMARK(thousandMatrixSequencers)
     ->Arg(64)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21)
+    ->Iterations(kIterations)
     ->UseRealTime();
 
 } // namespace

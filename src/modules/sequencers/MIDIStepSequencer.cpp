@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace zentor
@@ -442,7 +443,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
     passList = playLists.take();
     pattern->count = 0;
     block.passCount = 0;
-    block.emitCursor = 0;
+    setCursor(0);
     const uint32_t size = uint32_t(passList->size());
     if (size == 0)
         return;
@@ -497,8 +498,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
             ++lost;
             return;
         }
-        pattern->times[count] = time;
-        pattern->events[count] = makeMIDIEvent(status, note, velocity, 0);
+        pattern->events[count] = PassEvent{time, status, note, velocity};
         ++count;
     };
     for (int32_t l = 0; l <= block.steps; ++l)
@@ -531,10 +531,9 @@ void MIDIStepSequencer::buildPattern(bool restart)
             }
     }
     pattern->count = count;
-    block.passTimes = pattern->times.get();
     block.passEvents = pattern->events.get();
     block.passCount = count;
-    block.emitCursor = 0;
+    setCursor(0);
     if (lost)
         dropped.fetch_add(lost, std::memory_order_relaxed);
     currentEntry.store(entry, std::memory_order_release);
@@ -551,28 +550,40 @@ void MIDIStepSequencer::append(const MIDIEvent& event)
     block.blockEvents[block.blockEventCount++] = event;
 }
 
-void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount,
-                             int32_t frames)
+void MIDIStepSequencer::setCursor(size_t k)
 {
-    if (!block.passTimes || !(span > 0.0))
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    block.emitCursor = k;
+    block.cursorTime = k < block.passCount ? block.passEvents[k].time : kNever;
+    block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passEvents[k - 1].time : -kNever;
+}
+
+template <class Add>
+[[gnu::always_inline]] inline void MIDIStepSequencer::emit(double from, double to, int32_t firstFrame,
+                                                           double span, int32_t frameCount, int32_t frames,
+                                                           Add add)
+{
+    if (!block.passEvents || !(span > 0.0))
         return;
-    const double* times = block.passTimes;
+    const PassEvent* events = block.passEvents;
     const size_t count = block.passCount;
     // Playing on, a block starts where the last one ended: the cursor is
     // the first event at or after `from`; a jump searches.
     size_t k = block.emitCursor;
-    if (k > count || (k < count && times[k] < from) || (k > 0 && times[k - 1] >= from))
-        k = size_t(std::lower_bound(times, times + count, from) - times);
-    for (; k < count && times[k] < to; ++k)
+    if (k > count || block.cursorTime < from || block.beforeCursorTime >= from)
+        k = size_t(std::lower_bound(events, events + count, from,
+                                    [](const PassEvent& e, double time) { return e.time < time; }) -
+                   events);
+    else if (!(block.cursorTime < to))
+        return;
+    for (; k < count && events[k].time < to; ++k)
     {
-        const double offset = (times[k] - from) / span * frameCount + kFrameTolerance;
+        const double offset = (events[k].time - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
-        MIDIEvent event = block.passEvents[k];
-        event.frame = frame;
-        append(event);
+        add(makeMIDIEvent(events[k].status, events[k].note, events[k].velocity, frame));
     }
-    block.emitCursor = k;
+    setCursor(k);
 }
 
 void MIDIStepSequencer::connectListeners()
@@ -585,6 +596,7 @@ void MIDIStepSequencer::connectListeners()
     }
     const int32_t frames = int32_t(dsp->blockSize);
     block.blockEventCount = 0;
+    block.rangePending = false;
     block.slaved = getSource() != nullptr;
     const TimePosition* followed = block.slaved ? SyncListener::getPosition() : nullptr;
 
@@ -711,7 +723,9 @@ void MIDIStepSequencer::connectListeners()
         double overflow = 0.0;
         if (std::isfinite(a) && a > 0.0 && blockEnd > length)
         {
-            emit(block.blockStart, length, 0, a, frames - 1, frames);
+            // The rebuild may reuse the pass's storage: its end goes now.
+            emit(block.blockStart, length, 0, a, frames - 1, frames,
+                 [this](const MIDIEvent& event) { append(event); });
             const double crossing = (length - block.blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
@@ -722,7 +736,10 @@ void MIDIStepSequencer::connectListeners()
             remaining = std::max(frames - e - 1, 0);
             block.blockStart = newStart;
         }
-        emit(block.blockStart, blockEnd, e, blockEnd - block.blockStart, remaining, frames);
+        block.rangeEnd = blockEnd;
+        block.rangeFirstFrame = e;
+        block.rangeFrameCount = remaining;
+        block.rangePending = true;
         if (!block.slaved)
         {
             if (overflow > 0.0)
@@ -740,8 +757,34 @@ void MIDIStepSequencer::connectListeners()
 
 void MIDIStepSequencer::process()
 {
+    // What the last per-cycle update left goes once: a cycle without an
+    // update sends nothing.
     MIDIEventBuffer& out = getMIDIOut(0);
-    out.assign(block.blockEvents, block.blockEvents + block.blockEventCount);
+    if (block.rangePending && block.cursorTime < block.rangeEnd)
+    {
+        // Something is due: the lines it reads and writes, all at once.
+        __builtin_prefetch(block.passEvents + block.emitCursor);
+        __builtin_prefetch(out.data(), 1);
+    }
+    out.clear();
+    if (block.blockEventCount > 0)
+    {
+        out.insert(out.end(), block.blockEvents, block.blockEvents + block.blockEventCount);
+        block.blockEventCount = 0;
+    }
+    if (!block.rangePending)
+        return;
+    block.rangePending = false;
+    const DSPInfo* dsp = getDSPInfo();
+    emit(block.blockStart, block.rangeEnd, block.rangeFirstFrame, block.rangeEnd - block.blockStart,
+         block.rangeFrameCount, int32_t(dsp->blockSize),
+         [this, &out](const MIDIEvent& event)
+         {
+             if (out.size() >= kBlockEventRoom)
+                 dropped.fetch_add(1, std::memory_order_relaxed);
+             else
+                 out.push_back(event);
+         });
 }
 
 } // namespace zentor

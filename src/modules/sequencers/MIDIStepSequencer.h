@@ -150,16 +150,21 @@ public:
     size_t patternRoom() const;
 
 private:
-    // A pass of the pattern in time order: times from the start of the pass.
+    // One note message of a pass, due `time` quarter notes from its start.
+    struct PassEvent
+    {
+        double time;
+        uint8_t status;
+        uint8_t note;
+        uint8_t velocity;
+    };
+    // A pass of the pattern in time order.
     struct Pattern
     {
-        explicit Pattern(size_t room) : capacity(room), times(new double[room]), events(new MIDIEvent[room])
-        {
-        }
+        explicit Pattern(size_t room) : capacity(room), events(new PassEvent[room]) {}
         size_t capacity;
         size_t count = 0;
-        std::unique_ptr<double[]> times;
-        std::unique_ptr<MIDIEvent[]> events;
+        std::unique_ptr<PassEvent[]> events;
     };
 
     std::atomic<int8_t>& cell(int32_t sequence, int32_t step, int32_t note)
@@ -184,7 +189,14 @@ private:
     // Processing thread.
     void buildPattern(bool restart);
     void applySteps(int32_t stepCount);
-    void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames);
+    // The first event not yet sent is the pass's k-th.
+    void setCursor(size_t k);
+    // The pass's events due in [from, to) to `add`, at their frames.
+    template <class Add>
+    void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames,
+              Add add);
+    // Kept for process: events that cannot wait (the notes-off of a stop,
+    // the end of a pass rebuilt in this block).
     void append(const MIDIEvent& event);
     void requestPublication();
     double entryTempo(uint32_t entry) const;
@@ -205,8 +217,10 @@ private:
     float defaultBPM = 120.0f;
     int32_t defaultNumSteps = 32;
 
-    // Parameters as the processing side reads them.
-    std::atomic<double> bpmValue{120.0};
+    // Parameters as the processing side reads them. From here on, what
+    // every block reads and writes sits on three cache lines of its own;
+    // what a pass build uses follows.
+    alignas(64) std::atomic<double> bpmValue{120.0};
     std::atomic<int32_t> stepsValue{32};
     std::atomic<bool> playlistMode{false};
     // 1 start, 2 stop: the "Play" request of the GUI side, taken by a block.
@@ -217,16 +231,22 @@ private:
     std::atomic<bool> shownSlaved{false};
     std::atomic<bool> publicationPosted{false};
 
-    // Processing thread. What every block reads sits on two cache lines
-    // of its own; what a pass build uses follows.
-    struct alignas(64) BlockState
+    // Processing thread. The per-cycle update leaves the block's range of
+    // the pass to process, which sends its events straight to the output
+    // after those kept; the range starts at blockStart.
+    struct BlockState
     {
-        const double* passTimes = nullptr; // the pass being played
-        const MIDIEvent* passEvents = nullptr;
+        const PassEvent* passEvents = nullptr; // the pass being played
         size_t passCount = 0;
         size_t emitCursor = 0; // the first event not yet sent
-        MIDIEvent* blockEvents = nullptr;
+        // The times at the cursor and before it (infinite past the ends),
+        // so a block with nothing due reads none of the pass.
+        double cursorTime = 0.0;
+        double beforeCursorTime = 0.0;
         size_t blockEventCount = 0;
+        double rangeEnd = 0.0; // the range process sends, when rangePending
+        int32_t rangeFirstFrame = 0;
+        int32_t rangeFrameCount = 0;
         double tempo = 120.0;
         double patternPosition = 0.0;
         double blockStart = 0.0;
@@ -234,12 +254,15 @@ private:
         double patternLength = 4.0;
         double patternStart = 0.0;
         double beatsPerFrame = 0.0;
-        int32_t steps = 32;
-        int32_t pendingSteps = 32;
+        bool rangePending = false;
         bool slaved = false;
         bool wasSlaved = false;
         bool running = false;
         bool timeSignaturePending = false;
+        // Read at an event, a stop or a pass boundary only.
+        int32_t steps = 32;
+        int32_t pendingSteps = 32;
+        MIDIEvent* blockEvents = nullptr;
     };
     BlockState block;
     std::unique_ptr<MIDIEvent[]> blockEventRoom;

@@ -11,8 +11,9 @@
 // Cell b = 20 + (row x columns + column) x 10 has "Enable" (b), "Value"
 // (b + 1) and "Active Pos" (b + 2).
 //
-// Threads. parameterUpdate (GUI thread) stores cells and bounds in atomics
-// that process (processing thread) reads. process publishes the addressed
+// Threads. parameterUpdate (GUI thread) stores what each cell gives, from
+// its switch, its value and the bounds, in an atomic word that process
+// (processing thread) reads when it enters the cell. process publishes the addressed
 // cell in an atomic and posts a module command once; the GUI thread then
 // switches the "Active Pos" parameters and fires them.
 
@@ -71,12 +72,6 @@ public:
     int32_t getAddressedParameter() const { return addressed.load(std::memory_order_acquire); }
 
 private:
-    struct Cell
-    {
-        std::atomic<double> value{0.5};
-        std::atomic<bool> enabled{true};
-    };
-
     // Processing thread: true when the addressed cell changed at this frame.
     // The integer part of a position's magnitude is its index; NaN and
     // magnitudes beyond the grid fail the comparison before any cast.
@@ -97,15 +92,26 @@ private:
         }
         return changed;
     }
+    // Processing thread: the first frame of [begin, end) at which the
+    // positions address another cell (as address would find), or end.
+    uint32_t sameCellUntil(const float* rowIn, const float* columnIn, uint32_t begin, uint32_t end) const;
     void enter();
-    double scaled(const Cell& cell) const;
+    // The cell's output word from its switch, its value and the bounds,
+    // and its publication. Parameter side (the GUI thread, or a thread that
+    // sets a linked parameter).
+    uint64_t cellWord(uint32_t cell) const;
+    void publishCell(uint32_t cell);
 
-    uint32_t rows;
+    // What a block reads, together: the grid, the cells' output words and
+    // the processing side's state.
+    alignas(64) uint32_t rows;
     uint32_t columns;
     uint32_t variant;
-    std::unique_ptr<Cell[]> cells;
-    std::atomic<double> minimum{0.0};
-    std::atomic<double> maximum{1.0};
+    // Per cell, what entering it gives: bit 32 the switch, the low bits the
+    // scaled value as a float (value variant) or the note (MIDI variant).
+    // One word, so the processing side never sees a switch and a value of
+    // different edits.
+    std::unique_ptr<std::atomic<uint64_t>[]> cellOutputs;
 
     // Processing thread.
     uint32_t currentRow = 0;
@@ -116,8 +122,13 @@ private:
 
     std::atomic<int32_t> addressed{-1};
     std::atomic<bool> publicationPosted{false};
-    // GUI thread: the "Active Pos" that is on.
+    // GUI thread: the "Active Pos" that is on. Parameter side: the cells'
+    // switches and values, and the bounds (read by the display too).
     int32_t activeParameter = -1;
+    std::unique_ptr<std::atomic<bool>[]> cellEnabled;
+    std::unique_ptr<std::atomic<double>[]> cellValue;
+    std::atomic<double> minimum{0.0};
+    std::atomic<double> maximum{1.0};
 };
 
 } // namespace zentor

@@ -229,6 +229,47 @@ TEST(MIDIStepSequencer, PlayOffSilencesEveryChannelInThatBlock)
     EXPECT_FALSE(s.sequencer->isPlaying());
 }
 
+// A cycle whose sync update did not run (its pass could not take the
+// registry's lock) sends nothing: the events of the last update went once,
+// and those due next go with the next update.
+TEST(MIDIStepSequencer, ACycleWithoutItsUpdateSendsNoEventTwice)
+{
+    const struct
+    {
+        const char* name;
+        bool stop; // the block before is the stop's (its kept events)
+        size_t events;
+    } cases[] = {{"a block's range of the pass", false, 1}, {"the notes-off of a stop", true, 32}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StepBench s;
+        s.setCells(0, 60, {100, -1});
+        s.play();
+        if (c.stop)
+        {
+            s.bench.runCycles(4);
+            s.bench.clearOutputs();
+            s.play(false);
+        }
+        s.bench.runCycles(1);
+        ASSERT_EQ(s.bench.midiOutput(0).size(), c.events);
+        s.bench.run(1);
+        EXPECT_EQ(s.bench.midiOutput(0).size(), c.events);
+    }
+
+    StepBench s;
+    s.setCells(0, 60, {100, -1});
+    s.play();
+    s.bench.runCycles(1);
+    s.bench.run(1);
+    s.bench.runCycles(30);
+    const std::vector<Note> notes = notesBefore(s.bench.midiOutput(0), 96000);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], (Note{0x90, 60, 0, conventionFrame(0.25 - kFrameQuarterNotes) + kBlock}))
+        << "the note-off one block late";
+}
+
 TEST(MIDIStepSequencer, AChosenSourceDrivesThePatternAndLosingItStops)
 {
     StepBench s;

@@ -257,6 +257,8 @@ private:
     // The guarded steps of one block: MIDI in, audio through the plug-in.
     void processBlock(int32_t eventCount);
     void handleProcessingFault(const char* what);
+    // The tempo the next record compares with, as a filled record leaves it.
+    void followTempo();
     void takeOutgoingEvents();
     // Into the MIDI outputs (by port byte with ports, else output 0); emptied.
     void deliverEvents(std::vector<MIDIEvent>& events);
@@ -320,6 +322,9 @@ private:
     std::string libraryPath;
     std::string vendor;
     std::unique_ptr<VstTimeInfo> timeInfo;
+    // Set by the plug-in's first request for the record; blocks before it
+    // only follow the tempo, and that request fills the record itself.
+    std::atomic<bool> timeAsked{false};
     std::unique_ptr<unsigned char[]> eventsBuffer;
     std::unique_ptr<VstMidiEvent[]> midiEventsArray;
     std::vector<MIDIEvent> outgoingEvents;

@@ -322,9 +322,6 @@ private:
     std::string libraryPath;
     std::string vendor;
     std::unique_ptr<VstTimeInfo> timeInfo;
-    // Set by the plug-in's first request for the record; blocks before it
-    // only follow the tempo, and that request fills the record itself.
-    std::atomic<bool> timeAsked{false};
     std::unique_ptr<unsigned char[]> eventsBuffer;
     std::unique_ptr<VstMidiEvent[]> midiEventsArray;
     std::vector<MIDIEvent> outgoingEvents;
@@ -374,6 +371,14 @@ private:
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.
     std::atomic<bool> processingFaulted{false};
+    // Beside the others a block reads.
+    std::atomic<bool> notesOffRequested{false};
+    bool alwaysSendEvents = false;
+    // Set by the plug-in's first request for the record; blocks before it
+    // only follow the tempo, and that request fills the record itself.
+    std::atomic<bool> timeAsked{false};
+    float latency = 0.0f;
+    uint32_t pluginOutputs = 0;
     bool canDoFlags[CanDoCount] = {};
     int32_t numParameters = 0;
     std::map<int32_t, float> pendingParameterValues;
@@ -381,12 +386,8 @@ private:
     bool parametersCreated = false;
     bool hasPrograms = false;
     bool forceProgramChange = false;
-    std::atomic<bool> notesOffRequested{false};
-    bool alwaysSendEvents = false;
     bool outputConnected = false;
     ParameterUpdateCallback* parameterCallback = nullptr;
-    float latency = 0.0f;
-    uint32_t pluginOutputs = 0;
     int32_t tailSize = 0;
     bool usesIOConfig = false;
     int32_t ioConfigInputs = 0;

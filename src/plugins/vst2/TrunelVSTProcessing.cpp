@@ -145,9 +145,10 @@ void TrunelVST::stop()
 void TrunelVST::process()
 {
     // A plug-in that faulted is not called again (not even in the fade to
-    // bypass) until the user sets the module back to processing.
-    if (!isActive() || !pluginEffect || !eventsBuffer || !timeInfo ||
-        processingFaulted.load(std::memory_order_acquire))
+    // bypass) until the user sets the module back to processing. Loading
+    // makes the event block and the time record before anything can fail,
+    // so a plug-in record comes with both.
+    if (!isActive() || !pluginEffect || processingFaulted.load(std::memory_order_acquire))
     {
         clearBuffers(1, 4);
         return;

@@ -315,8 +315,6 @@ private:
     VstDispatcherFunction dispatcherFunction = nullptr;
     VstGetParameterFunction getParameterFunction = nullptr;
     VstSetParameterFunction setParameterFunction = nullptr;
-    VstProcessFunction processFunction = nullptr;
-    VstProcessFunction processReplacingFunction = nullptr;
     std::atomic<bool> dynamicPins{false};
     std::atomic<bool> refreshAll{false};
     std::string libraryPath;
@@ -329,16 +327,15 @@ private:
     std::vector<MIDIEvent> blockEvents;
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
+    // From here to canDoFlags, what a block reads.
+    VstProcessFunction processFunction = nullptr;
+    VstProcessFunction processReplacingFunction = nullptr;
     std::vector<float*> inputScratch;
     // The storage of the scratch blocks, owned.
     float* scratchStorage = nullptr;
     // The audio output buffers handed to the plug-in, set every block.
     std::vector<float*> outputPointers;
     AEffect* pluginEffect = nullptr;
-    ERect* editorRect = nullptr;
-    std::vector<unsigned char> chunkBuffer;
-    float tempo = 120.0f;
-    float previousTempo = 120.0f;
     std::unique_ptr<VSTEditorWindow> editorWindow;
     VSTGUIBase* genericWindow = nullptr;
     // The channel counts a block works with, as the channels were built.
@@ -364,14 +361,11 @@ private:
     bool resumed = false;
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
-    uint32_t guiThread = 0;
-    platform::SharedLibrary* libraryHandle = nullptr;
     bool editorOpen = false;
     bool crashReported = false;
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.
     std::atomic<bool> processingFaulted{false};
-    // Beside the others a block reads.
     std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;
     // Set by the plug-in's first request for the record; blocks before it
@@ -381,6 +375,12 @@ private:
     uint32_t pluginOutputs = 0;
     bool canDoFlags[CanDoCount] = {};
     int32_t numParameters = 0;
+    ERect* editorRect = nullptr;
+    std::vector<unsigned char> chunkBuffer;
+    float tempo = 120.0f;
+    float previousTempo = 120.0f;
+    uint32_t guiThread = 0;
+    platform::SharedLibrary* libraryHandle = nullptr;
     std::map<int32_t, float> pendingParameterValues;
     ReportedMessages reportedMessages;
     bool parametersCreated = false;

@@ -153,6 +153,13 @@ void TrunelVST::process()
         clearBuffers(1, 4);
         return;
     }
+    // What the steps read first, the plug-in's flags and the buffer tables
+    // it gets, loads while the block gets ready.
+    __builtin_prefetch(pluginEffect);
+    if (!inputScratch.empty())
+        __builtin_prefetch(inputScratch.data());
+    if (!outputPointers.empty())
+        __builtin_prefetch(outputPointers.data(), 1);
     // A plug-in that never asked for the time record gets none filled.
     const bool timeWanted = timeAsked.load(std::memory_order_relaxed);
     if (timeWanted)

@@ -331,7 +331,8 @@ private:
     VstProcessFunction processFunction = nullptr;
     VstProcessFunction processReplacingFunction = nullptr;
     std::vector<float*> inputScratch;
-    // The storage of the scratch blocks, owned.
+    // The storage of the scratch blocks, owned: room of the module storage.
+    static constexpr size_t kScratchAlignment = 64;
     float* scratchStorage = nullptr;
     // The audio output buffers handed to the plug-in, set every block.
     std::vector<float*> outputPointers;

@@ -327,7 +327,7 @@ private:
     std::vector<MIDIEvent> blockEvents;
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
-    // From here to canDoFlags, what a block reads.
+    // From here to canDoFlags, mostly what a block reads.
     VstProcessFunction processFunction = nullptr;
     VstProcessFunction processReplacingFunction = nullptr;
     std::vector<float*> inputScratch;

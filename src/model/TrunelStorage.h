@@ -9,7 +9,8 @@
 // its parameters and strings cost a translation miss per module. The room of
 // a destroyed module goes back to a list of its size and is used again by
 // the next module of that size; the blocks themselves stay for the life of
-// the process.
+// the process. A module may keep there too what its block reads beside the
+// object (the VST 2 module its input scratch).
 //
 // GUI thread (or any thread that creates or destroys modules: a mutex
 // guards the lists); never on the processing thread. In builds with the

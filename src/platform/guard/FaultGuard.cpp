@@ -29,7 +29,9 @@ struct sigaction previousActions[kSignalCount];
 std::once_flag installed;
 
 thread_local GuardFrame* currentFrame = nullptr;
-thread_local bool alternateStackChecked = false;
+// Set once the handlers are installed and the thread's alternate stack is
+// there: later calls of the thread check nothing else.
+thread_local bool threadReady = false;
 alignas(16) thread_local char alternateStack[kAlternateStackSize];
 
 // Whether the jump point saves the signal mask. Saving it costs a system
@@ -86,9 +88,6 @@ void installHandlers()
 // Gives the thread an alternate signal stack unless it has one already.
 void ensureAlternateStack()
 {
-    if (alternateStackChecked)
-        return;
-    alternateStackChecked = true;
     stack_t current = {};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;
@@ -108,8 +107,12 @@ void installFaultGuard()
 
 GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
 {
-    installFaultGuard();
-    ensureAlternateStack();
+    if (!threadReady)
+    {
+        installFaultGuard();
+        ensureAlternateStack();
+        threadReady = true;
+    }
     GuardFrame frame;
     frame.previous = currentFrame;
     frame.signal = 0;

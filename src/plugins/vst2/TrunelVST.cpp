@@ -3,7 +3,6 @@
 #include "engine/ClockListener.h"
 #include "engine/DSPInfo.h"
 #include "engine/TrunelContext.h"
-#include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Translation.h"
@@ -11,6 +10,7 @@
 #include "model/ParameterPool.h"
 #include "model/ParameterUpdateCallback.h"
 #include "model/SyncSourceManager.h"
+#include "model/TrunelStorage.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/VSTFileSelector.h"
@@ -90,7 +90,7 @@ TrunelVST::~TrunelVST()
         libraryHandle = nullptr;
         pluginEffect = nullptr;
     }
-    alignedFree(scratchStorage);
+    TrunelStorage::release(scratchStorage, kScratchAlignment);
     scratchStorage = nullptr;
     inputScratch.clear();
     logInfoLine() << getName() << " dtor out";

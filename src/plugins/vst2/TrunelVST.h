@@ -268,6 +268,8 @@ private:
     // The guarded steps of one block: MIDI in, audio through the plug-in.
     void processBlock(int32_t eventCount);
     void handleProcessingFault(const char* what);
+    // The tempo the next record compares with, as a filled record leaves it.
+    void followTempo();
     void takeOutgoingEvents();
     // Into the MIDI outputs (by port byte with ports, else output 0); emptied.
     void deliverEvents(std::vector<MIDIEvent>& events);
@@ -335,8 +337,6 @@ private:
     VstDispatcherFunction dispatcherFunction = nullptr;
     VstGetParameterFunction getParameterFunction = nullptr;
     VstSetParameterFunction setParameterFunction = nullptr;
-    VstProcessFunction processFunction = nullptr;
-    VstProcessFunction processReplacingFunction = nullptr;
     std::atomic<bool> dynamicPins{false};
     std::atomic<bool> refreshAll{false};
     std::string libraryPath;
@@ -349,16 +349,16 @@ private:
     std::vector<MIDIEvent> blockEvents;
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
+    // From here to canDoFlags, mostly what a block reads.
+    VstProcessFunction processFunction = nullptr;
+    VstProcessFunction processReplacingFunction = nullptr;
     std::vector<float*> inputScratch;
-    // The storage of the scratch blocks, owned.
+    // The storage of the scratch blocks, owned: room of the module storage.
+    static constexpr size_t kScratchAlignment = 64;
     float* scratchStorage = nullptr;
     // The audio output buffers handed to the plug-in, set every block.
     std::vector<float*> outputPointers;
     AEffect* pluginEffect = nullptr;
-    ERect* editorRect = nullptr;
-    std::vector<unsigned char> chunkBuffer;
-    float tempo = 120.0f;
-    float previousTempo = 120.0f;
     std::unique_ptr<VSTEditorWindow> editorWindow;
     VSTGUIBase* genericWindow = nullptr;
     // The channel counts a block works with, as the channels were built.
@@ -384,26 +384,33 @@ private:
     bool resumed = false;
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
-    uint32_t guiThread = 0;
-    platform::SharedLibrary* libraryHandle = nullptr;
     bool editorOpen = false;
     bool crashReported = false;
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.
     std::atomic<bool> processingFaulted{false};
+    std::atomic<bool> notesOffRequested{false};
+    bool alwaysSendEvents = false;
+    // Set by the plug-in's first request for the record; blocks before it
+    // only follow the tempo, and that request fills the record itself.
+    std::atomic<bool> timeAsked{false};
+    float latency = 0.0f;
+    uint32_t pluginOutputs = 0;
     bool canDoFlags[CanDoCount] = {};
     int32_t numParameters = 0;
+    ERect* editorRect = nullptr;
+    std::vector<unsigned char> chunkBuffer;
+    float tempo = 120.0f;
+    float previousTempo = 120.0f;
+    uint32_t guiThread = 0;
+    platform::SharedLibrary* libraryHandle = nullptr;
     std::map<int32_t, float> pendingParameterValues;
     ReportedMessages reportedMessages;
     bool parametersCreated = false;
     bool hasPrograms = false;
     bool forceProgramChange = false;
-    std::atomic<bool> notesOffRequested{false};
-    bool alwaysSendEvents = false;
     bool outputConnected = false;
     ParameterUpdateCallback* parameterCallback = nullptr;
-    float latency = 0.0f;
-    uint32_t pluginOutputs = 0;
     int32_t tailSize = 0;
     bool usesIOConfig = false;
     int32_t ioConfigInputs = 0;

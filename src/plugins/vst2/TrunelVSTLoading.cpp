@@ -10,6 +10,7 @@
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/SyncSourceManager.h"
+#include "model/TrunelStorage.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
 #include "platform/threads/PlatformThread.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace zentor
@@ -458,16 +460,26 @@ void TrunelVST::namePluginChannels()
 
 void TrunelVST::allocateInputScratch(size_t frames)
 {
-    alignedFree(scratchStorage);
+    TrunelStorage::release(scratchStorage, kScratchAlignment);
     scratchStorage = nullptr;
     inputScratch.clear();
     const int32_t audioInputs = getChannelCount(0, 0);
     if (audioInputs <= 0)
         return;
-    // One run of memory for all of them, which the block reads in turn.
+    // One run of memory for all of them, which the block reads in turn,
+    // beside the module objects: the pull of a big patch then touches few
+    // pages for them.
     const size_t buffers = audioInputs == 1 ? 2 : size_t(audioInputs);
     const size_t stride = roundedFloatCount(frames);
-    scratchStorage = static_cast<float*>(alignedAlloc(buffers * stride * sizeof(float)));
+    try
+    {
+        scratchStorage =
+            static_cast<float*>(TrunelStorage::allocate(buffers * stride * sizeof(float), kScratchAlignment));
+    }
+    catch (const std::bad_alloc&)
+    {
+        scratchStorage = nullptr;
+    }
     if (scratchStorage)
         clearFloats(scratchStorage, buffers * stride);
     for (size_t i = 0; i < buffers; ++i)

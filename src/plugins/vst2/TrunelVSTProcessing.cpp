@@ -6,7 +6,6 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
-#include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
@@ -146,23 +145,36 @@ void TrunelVST::stop()
 void TrunelVST::process()
 {
     // A plug-in that faulted is not called again (not even in the fade to
-    // bypass) until the user sets the module back to processing.
-    if (!isActive() || !pluginEffect || !eventsBuffer || !timeInfo ||
-        processingFaulted.load(std::memory_order_acquire))
+    // bypass) until the user sets the module back to processing. Loading
+    // makes the event block and the time record before anything can fail,
+    // so a plug-in record comes with both.
+    if (!isActive() || !pluginEffect || processingFaulted.load(std::memory_order_acquire))
     {
         clearBuffers(1, 4);
         return;
     }
-    updateTimeInfo();
+    // What the steps read first, the plug-in's flags and the buffer tables
+    // it gets, loads while the block gets ready.
+    __builtin_prefetch(pluginEffect);
+    if (!inputScratch.empty())
+        __builtin_prefetch(inputScratch.data());
+    if (!outputPointers.empty())
+        __builtin_prefetch(outputPointers.data(), 1);
+    // A plug-in that never asked for the time record gets none filled.
+    const bool timeWanted = timeAsked.load(std::memory_order_relaxed);
+    if (timeWanted)
+        updateTimeInfo();
 
-    VstEvents* block = eventBlock();
-    VstEvent** slots = eventSlots(block);
-    // Only the pointers the last block set: the rest stayed null.
-    for (int32_t i = 0; i < eventsSetLastBlock; ++i)
-        slots[i] = nullptr;
-    eventsSetLastBlock = 0;
-    block->numEvents = 0;
-    block->reserved = 0;
+    // Only the pointers the last block set: the rest stayed null. The
+    // block's count is written where it is sent, so a block without events
+    // leaves the buffer untouched.
+    if (eventsSetLastBlock > 0)
+    {
+        VstEvent** slots = eventSlots(eventBlock());
+        for (int32_t i = 0; i < eventsSetLastBlock; ++i)
+            slots[i] = nullptr;
+        eventsSetLastBlock = 0;
+    }
 
     int32_t count = 0;
     // The exchange (a locked instruction) only when a request is there.
@@ -170,6 +182,8 @@ void TrunelVST::process()
                           notesOffRequested.exchange(false, std::memory_order_acq_rel);
     if (notesOff)
     {
+        VstEvents* block = eventBlock();
+        VstEvent** slots = eventSlots(block);
         writeNotesOff(midiEventsArray.get());
         for (int32_t i = 0; i < kNotesOffEvents; ++i)
             slots[i] = reinterpret_cast<VstEvent*>(&midiEventsArray[i]);
@@ -218,6 +232,8 @@ void TrunelVST::process()
         handleProcessingFault(what);
     else if (outcome != platform::GuardOutcome::Returned)
         handleProcessingFault(nullptr);
+    if (!timeWanted)
+        followTempo();
     takeOutgoingEvents();
 }
 
@@ -251,7 +267,7 @@ void TrunelVST::processBlock(int32_t count)
     float** const inputs = inputScratch.empty() ? nullptr : inputScratch.data();
     for (int32_t i = 0; i < scratchInputs; ++i)
         if (inputs[i])
-            copyFloats(inputs[i], getSampleIn(i), size_t(frames));
+            std::memcpy(inputs[i], getSampleIn(i), size_t(frames) * sizeof(float));
     const int32_t audioOutputs = blockCounts.audioOutputs;
     float** const outputs = outputPointers.empty() ? nullptr : outputPointers.data();
     for (int32_t i = 0; i < audioOutputs; ++i)
@@ -373,6 +389,14 @@ intptr_t TrunelVST::receiveEvents(VstEvents* events)
 
 VstTimeInfo* TrunelVST::getTimeInfo()
 {
+    if (!timeAsked.load(std::memory_order_relaxed))
+    {
+        timeAsked.store(true, std::memory_order_relaxed);
+        // Asked from inside its block: the record of this block, as the
+        // block would have filled it. From elsewhere the next block fills it.
+        if (processingModule == this)
+            updateTimeInfo();
+    }
     if (!canDoFlags[CanReceiveVstTimeInfo])
     {
         reportOnce("wants vstTimeInfo, but no cando(receiveVstTimeInfo)");
@@ -425,6 +449,14 @@ void TrunelVST::updateTimeInfo()
     info.timeSigDenominator = 4;
     info.flags = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
     tempo = 120.0f;
+}
+
+void TrunelVST::followTempo()
+{
+    const TimePosition* position = getSource() ? getPosition() : nullptr;
+    if (position)
+        previousTempo = float(position->tempo);
+    tempo = position ? previousTempo : 120.0f;
 }
 
 void TrunelVST::connectListeners()

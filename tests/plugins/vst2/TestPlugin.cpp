@@ -75,6 +75,8 @@ std::atomic<int64_t> lastEventCount{0};
 std::atomic<int64_t> sendAnswer{-1};
 std::atomic<int64_t> timeRequests{0};
 std::atomic<int64_t> timeAnswersNull{0};
+// The time journal asks from this processing call on (0: the first).
+int32_t askTimeFrom = 0;
 VstMidiEvent received[kEventRoom];
 VstTimeInfo times[kTimeRoom];
 // Echo settings: the deltaFrames and port byte every echoed event takes
@@ -593,12 +595,15 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     } processing;
     failProcessing();
 #if TEST_PLUGIN_KIND == KIND_TIME_JOURNAL
-    const int64_t request = timeRequests.fetch_add(1);
-    const VstTimeInfo* time = reinterpret_cast<const VstTimeInfo*>(ask(audioMasterGetTime));
-    if (!time)
-        timeAnswersNull.fetch_add(1);
-    else if (request < kTimeRoom)
-        times[request] = *time;
+    if (processCalls.load() > askTimeFrom)
+    {
+        const int64_t request = timeRequests.fetch_add(1);
+        const VstTimeInfo* time = reinterpret_cast<const VstTimeInfo*>(ask(audioMasterGetTime));
+        if (!time)
+            timeAnswersNull.fetch_add(1);
+        else if (request < kTimeRoom)
+            times[request] = *time;
+    }
 #endif
 #if TEST_PLUGIN_KIND == KIND_AUTOMATION
     if (automateIndex >= 0)
@@ -664,6 +669,7 @@ void setKindDefaults()
     echoDelta = -1000;
     echoPort = -1000;
     automateIndex = -1;
+    askTimeFrom = 0;
     programCount = 8;
     parameterCount = 1;
     currentProgram = 0;
@@ -870,6 +876,8 @@ extern "C"
             echoPort = value;
         else if (name == "automateIndex")
             automateIndex = value;
+        else if (name == "askTimeFrom")
+            askTimeFrom = value;
         else if (name == "programs")
             programCount = value;
         else if (name == "ioMode")

@@ -334,6 +334,54 @@ TEST(TrunelVSTTime, ATempoChangeOfTheSourceFlagsExactlyOneBlock)
     EXPECT_EQ(flagged, 2);
 }
 
+// A plug-in whose first request comes late gets the record its block would
+// have had all along: filled in that block, the tempo change (120 to 140 at
+// block 2) flagged only in the block where the tempo changed.
+TEST(TrunelVSTTime, AFirstRequestLateInThePlayGetsItsBlocksRecord)
+{
+    struct Case
+    {
+        int32_t askFrom;
+        bool withSource;
+    };
+    // In the block of the change, after it, before it; no source: the
+    // defaults, not the record of loading.
+    const Case cases[] = {{2, true}, {3, true}, {1, true}, {2, false}};
+    constexpr int32_t kCycles = 5;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "from " << test.askFrom << " source " << test.withSource);
+        PlayingPlugin playing("TimeJournal",
+                              [&](const LoadedPlugin& p)
+                              {
+                                  configureTime(p, true, false);
+                                  p.configure("askTimeFrom", test.askFrom);
+                              });
+        ModuleBench& bench = playing.bench;
+        if (test.withSource)
+        {
+            bench.follow(bench.scriptedSource());
+            bench.scriptedSource().setScript([](uint64_t stamp, TimePosition& record)
+                                             { record.tempo = stamp >= 2 * kBlock ? 140.0 : 120.0; });
+        }
+        bench.runCycles(kCycles);
+        ASSERT_EQ(playing.holder.value("timeRequests"), kCycles - test.askFrom);
+        for (int32_t block = test.askFrom; block < kCycles; ++block)
+        {
+            VstTimeInfo info = {};
+            ASSERT_TRUE(playing.holder.time(block - test.askFrom, info));
+            const bool changed = test.withSource && block >= 2;
+            EXPECT_EQ(info.tempo, changed ? 140.0 : 120.0) << block;
+            EXPECT_EQ((info.flags & kVstTransportChanged) != 0, test.withSource && block == 2) << block;
+            if (!test.withSource)
+            {
+                EXPECT_EQ(info.flags, 0x2F00);
+                EXPECT_EQ(info.sampleRate, 48000.0);
+            }
+        }
+    }
+}
+
 TEST(TrunelVSTTime, TimeAskedForWithoutTheClaimIsAnsweredAndTheModuleFollowsMusicalTime)
 {
     PlayingPlugin playing("TimeJournal", [](const LoadedPlugin& p) { configureTime(p, false, false); });

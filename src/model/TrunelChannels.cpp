@@ -76,6 +76,7 @@
 
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelStorage.h"
 
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
@@ -91,6 +92,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace zentor
 {
@@ -159,11 +161,20 @@ size_t roundedCount(uint32_t count)
     return roundedFloatCount(count);
 }
 
+constexpr size_t kChannelAlignment = 64;
+
 float* allocateFloats(size_t count, const char* failureLine, bool& ok)
 {
     if (count == 0)
         return nullptr;
-    auto* block = static_cast<float*>(alignedAlloc(count * sizeof(float)));
+    float* block = nullptr;
+    try
+    {
+        block = static_cast<float*>(TrunelStorage::allocate(count * sizeof(float), kChannelAlignment));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
     if (!block)
     {
         logError(failureLine);
@@ -235,7 +246,7 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 void Trunel::AlignedDeleter::operator()(float* block) const
 {
-    alignedFree(block);
+    TrunelStorage::release(block, kChannelAlignment);
 }
 
 // --- Channel counts and entries ---
@@ -1137,12 +1148,50 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
 
 [[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp)
 {
-    // What the gathering does when every link is a single audio cable from
-    // a source that ran for the stamp and is free: point each input at its
-    // source's buffer. A link that finds otherwise leaves the rest to the
+    // What the gathering does when every link is a single audio or spectral
+    // cable from a source that ran for the stamp and is free: point each
+    // input at its source's buffer (each frame of a spectral input at the
+    // source's frame). A link that finds otherwise leaves the rest to the
     // gathering, which sets the same pointers again.
-    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != currentChannelLayout())
+    if (pullAnyDeferred || pullLinksLayout != currentChannelLayout())
         return false;
+    if (!directAudioLinks)
+    {
+        // Apart from the audio case, so that its inlined copies stay small.
+        auto withSpectral = [this](CycleStamp now) __attribute__((noinline))
+        {
+            for (const PullLink& link : pullLinks)
+            {
+                const bool audio = link.kind == ChannelKindAudio && link.sourceBuffer;
+                if (link.summed ||
+                    (!audio && link.kind != ChannelKindMagnitude && link.kind != ChannelKindFrequency))
+                    return false;
+                const Trunel* source = link.source;
+                if (!source->isDoneFor(now) || source->deferred.load(std::memory_order_relaxed))
+                    return false;
+                if (audio)
+                {
+                    sampleInPointers[link.inputIndex] = link.sourceBuffer;
+                    continue;
+                }
+                // What handOver gives for the source's output.
+                const int32_t output = source->outputEntries[link.sourceOutputPosition].index;
+                if (output < 0 || output >= source->builtCounts[link.kind].outputs ||
+                    source->frames != frames)
+                    return false;
+                const bool magnitude = link.kind == ChannelKindMagnitude;
+                float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
+                                   size_t(link.inputIndex) * frames;
+                float* frame =
+                    magnitude ? source->getMagnitudeOut(output, 0) : source->getFrequencyOut(output, 0);
+                for (size_t f = 0; f < frames; ++f, frame += source->binStride)
+                    pointers[f] = frame;
+            }
+            deferred.store(false, std::memory_order_relaxed);
+            return true;
+        };
+        return withSpectral(stamp);
+    }
     if (const Trunel* source = singleSource)
     {
         // One cable: what it needs sits in this module's lines.

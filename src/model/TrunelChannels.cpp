@@ -58,9 +58,10 @@
 // steps and run. When the room has no region left the order is followed
 // through the modules as above.
 //
-// Sources already up to date. A module whose links are all single audio
-// cables from sources that ran for the stamp and are free needs nothing of
-// the gathering but its input pointers set to the sources' buffers: it then
+// Sources already up to date. A module whose links are all single audio or
+// spectral cables from sources that ran for the stamp and are free needs
+// nothing of the gathering but its input pointers set to the sources'
+// buffers (a spectral input's frames to the source's frames): it then
 // runs at once (runWithSourcesDone), also as a source met by a gathering
 // outside a recording and as a module pulled from outside, which then has
 // no order to record.
@@ -161,19 +162,31 @@ size_t roundedCount(uint32_t count)
     return roundedFloatCount(count);
 }
 
+// Every channel buffer is line-aligned; the output buffers, which the
+// module and its consumers read every block, lie packed beside the module
+// objects (TrunelStorage), the inputs' own buffers (used by summed cables)
+// on the heap. Both go back through TrunelStorage::release.
 constexpr size_t kChannelAlignment = 64;
 
-float* allocateFloats(size_t count, const char* failureLine, bool& ok)
+float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool packed = false)
 {
     if (count == 0)
         return nullptr;
     float* block = nullptr;
-    try
+    const size_t bytes = count * sizeof(float);
+    if (!packed)
     {
-        block = static_cast<float*>(TrunelStorage::allocate(count * sizeof(float), kChannelAlignment));
+        block = static_cast<float*>(::operator new(bytes, std::align_val_t(kChannelAlignment), std::nothrow));
     }
-    catch (const std::bad_alloc&)
+    else
     {
+        try
+        {
+            block = static_cast<float*>(TrunelStorage::allocate(bytes, kChannelAlignment));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
     }
     if (!block)
     {
@@ -440,7 +453,7 @@ bool Trunel::createChannels()
     }
     else
     {
-        heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok));
+        heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok, true));
         sampleOut = heapSampleOut.get();
     }
     outputValues.assign(size_t(audioOut), 0.0f);
@@ -455,12 +468,12 @@ bool Trunel::createChannels()
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
     addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
     frequencyOutFrames.reset(
-        allocateFloats(size_t(frequencyOut) * framesFloats, "BAD _frequencyOut ALLOC!", ok));
+        allocateFloats(size_t(frequencyOut) * framesFloats, "BAD _frequencyOut ALLOC!", ok, true));
 
     const int32_t magnitudeOut = builtCounts[ChannelKindMagnitude].outputs;
     addEntries(outputEntries, ChannelKindMagnitude, magnitudeOut, "Magnitude Output Port ");
     magnitudeOutFrames.reset(
-        allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok));
+        allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok, true));
 
     temporaryMagnitude.assign(frames, nullptr);
     temporaryFrequency.assign(frames, nullptr);

@@ -1173,6 +1173,10 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
         // Apart from the audio case, so that its inlined copies stay small.
         auto withSpectral = [this](CycleStamp now) __attribute__((noinline))
         {
+            // The frame pointers are written once the links are read: both
+            // asked for at once.
+            __builtin_prefetch(magnitudeInPointers.data(), 1);
+            __builtin_prefetch(frequencyInPointers.data(), 1);
             for (const PullLink& link : pullLinks)
             {
                 const bool audio = link.kind == ChannelKindAudio && link.sourceBuffer;

@@ -162,11 +162,11 @@ size_t roundedCount(uint32_t count)
     return roundedFloatCount(count);
 }
 
-// Every channel buffer is line-aligned; the output buffers, which the
-// module and its consumers read every block, lie packed beside the module
-// objects (TrunelStorage), the inputs' own buffers (used by summed cables)
-// on the heap. Both go back through TrunelStorage::release.
-constexpr size_t kChannelAlignment = 64;
+// The output buffers, which the module and its consumers read every block,
+// lie packed beside the module objects (TrunelStorage, whole lines), the
+// inputs' own buffers (used by summed cables) on the heap. Both go back
+// through TrunelStorage::release.
+constexpr size_t kChannelAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool packed = false)
 {
@@ -176,7 +176,7 @@ float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool pack
     const size_t bytes = count * sizeof(float);
     if (!packed)
     {
-        block = static_cast<float*>(::operator new(bytes, std::align_val_t(kChannelAlignment), std::nothrow));
+        block = static_cast<float*>(::operator new(bytes, std::nothrow));
     }
     else
     {

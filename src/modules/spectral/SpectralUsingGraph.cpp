@@ -197,7 +197,8 @@ float SpectralUsingGraph::getValue(int32_t index) const
 
 void SpectralUsingGraph::clearDisplay()
 {
-    block.clear();
+    if (hasRows())
+        std::fill_n(block.data(), size_t(binCount) * size_t(rowCount), 0.0f);
     markCleared();
 }
 
@@ -205,9 +206,9 @@ void SpectralUsingGraph::setHold(bool) {}
 
 float SpectralUsingGraph::getBinFrequency(int32_t bin) const
 {
-    if (!frequencies.data() || bin < 0 || bin >= binCount)
+    if (!hasRows() || bin < 0 || bin >= binCount)
         return 0.0f;
-    return frequencies[size_t(bin)];
+    return binFrequencies()[bin];
 }
 
 ContainedGUI* SpectralUsingGraph::createGUI(wxWindow* window)
@@ -248,20 +249,20 @@ void SpectralUsingGraph::initialize()
     if (!dsp)
         return;
     const int32_t bins = int32_t(dsp->bins);
-    if (!frequencies.allocatePacked(size_t(bins)) || !block.allocatePacked(size_t(bins) * size_t(rowCount)))
+    if (!block.allocatePacked(size_t(bins) * size_t(rowCount + 1)))
     {
         freeTables();
         return;
     }
-    const double spacing = dsp->sampleRate / double(dsp->fftSize);
-    for (int32_t b = 0; b < bins; ++b)
-        frequencies[size_t(b)] = float(spacing * b);
     binCount = bins;
+    const double spacing = dsp->sampleRate / double(dsp->fftSize);
+    float* centres = binFrequencies();
+    for (int32_t b = 0; b < bins; ++b)
+        centres[b] = float(spacing * b);
 }
 
 void SpectralUsingGraph::freeTables()
 {
-    frequencies.reset();
     block.reset();
     binCount = 0;
 }

@@ -95,7 +95,7 @@ protected:
     Parameter* binParameter(int32_t row, int32_t bin) const;
     // Row r (null before the first initialisation).
     float* row(int32_t r) const { return hasRows() ? block.data() + size_t(r) * size_t(binCount) : nullptr; }
-    float* binFrequencies() const { return frequencies.data(); }
+    float* binFrequencies() const { return hasRows() ? row(rowCount) : nullptr; }
     void resetCleared() { cleared.store(false, std::memory_order_relaxed); }
     void markCleared() { cleared.store(true, std::memory_order_relaxed); }
     // After row 0 entry `bin` was written by setValue or a load into a bin
@@ -117,9 +117,9 @@ private:
     bool hasRows() const { return block.data() != nullptr; }
     float savedValue(int32_t bin, const Preset* preset, int32_t row) const;
 
-    AlignedArray<float> frequencies;
     const int32_t rowCount;
-    // The rows one after the other, binCount floats each.
+    // The rows one after the other, binCount floats each, then the bin
+    // frequencies: what process reads, in one piece.
     AlignedArray<float> block;
     int32_t binCount = 0;
     std::atomic<bool> cleared{false};

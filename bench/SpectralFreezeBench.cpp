@@ -145,6 +145,8 @@ void thousandFrozenFreezes(benchmark::State& state)
         CycleStamp stamp = 0;
         const auto pullBlock = [&]
         {
+            // As a device pulls without DSP workers: the only thread that pulls.
+            Trunel::setOnlyPullerFor(stamp);
             for (const auto& module : modules)
             {
                 module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,

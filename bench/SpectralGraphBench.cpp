@@ -7,11 +7,13 @@
 // and "nothing_ratio_to_loop" are the same for 1000 modules of the same
 // channels whose process does nothing, pulled alike: the pull path's own
 // share, measured in the same run. graphModuleMemory
-// reports the heap a module of each graph type holds once initialised
+// reports the memory a module of each graph type holds once initialised,
+// on the heap and in the packed store of module objects and block data
 // ("bytes_per_module", its bin parameters included).
 
 #include "FamilyBenchRig.h"
 #include "engine/DSPInfo.h"
+#include "model/TrunelStorage.h"
 #include "modules/spectral/SpectralUsingGraph.h"
 
 #include <benchmark/benchmark.h>
@@ -186,9 +188,9 @@ void thousandGraphEQs(benchmark::State& state)
     modules.clear();
 }
 
-size_t heapInUse()
+size_t memoryInUse()
 {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + TrunelStorage::bytesInUse();
 }
 
 const char* const graphTypes[] = {"com.zentor.SpectralGraph", "com.zentor.SpectralGraphAnalyzer_1",
@@ -203,10 +205,10 @@ void graphModuleMemory(benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state)
     {
-        const size_t before = heapInUse();
+        const size_t before = memoryInUse();
         std::unique_ptr<Trunel> module(rig.factory.createTrunel(&rig.context, type));
         module->init(&rig.context, &rig.dsp);
-        bytes = heapInUse() - before;
+        bytes = memoryInUse() - before;
     }
     state.counters["bytes_per_module"] = double(bytes);
 }

@@ -58,9 +58,10 @@
 // steps and run. When the room has no region left the order is followed
 // through the modules as above.
 //
-// Sources already up to date. A module whose links are all single audio
-// cables from sources that ran for the stamp and are free needs nothing of
-// the gathering but its input pointers set to the sources' buffers: it then
+// Sources already up to date. A module whose links are all single audio or
+// spectral cables from sources that ran for the stamp and are free needs
+// nothing of the gathering but its input pointers set to the sources'
+// buffers (a spectral input's frames to the source's frames): it then
 // runs at once (runWithSourcesDone), also as a source met by a gathering
 // outside a recording and as a module pulled from outside, which then has
 // no order to record.
@@ -76,6 +77,7 @@
 
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelStorage.h"
 
 #include "engine/DSPInfo.h"
 #include "engine/InstanceEvent.h"
@@ -91,6 +93,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 
 namespace zentor
 {
@@ -159,11 +162,32 @@ size_t roundedCount(uint32_t count)
     return roundedFloatCount(count);
 }
 
-float* allocateFloats(size_t count, const char* failureLine, bool& ok)
+// The output buffers, which the module and its consumers read every block,
+// lie packed beside the module objects (TrunelStorage, whole lines), the
+// inputs' own buffers (used by summed cables) on the heap. Both go back
+// through TrunelStorage::release.
+constexpr size_t kChannelAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool packed = false)
 {
     if (count == 0)
         return nullptr;
-    auto* block = static_cast<float*>(alignedAlloc(count * sizeof(float)));
+    float* block = nullptr;
+    const size_t bytes = count * sizeof(float);
+    if (!packed)
+    {
+        block = static_cast<float*>(::operator new(bytes, std::nothrow));
+    }
+    else
+    {
+        try
+        {
+            block = static_cast<float*>(TrunelStorage::allocate(bytes, kChannelAlignment));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
     if (!block)
     {
         logError(failureLine);
@@ -248,7 +272,7 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 void Trunel::AlignedDeleter::operator()(float* block) const
 {
-    alignedFree(block);
+    TrunelStorage::release(block, kChannelAlignment);
 }
 
 // --- Channel counts and entries ---
@@ -442,7 +466,7 @@ bool Trunel::createChannels()
     }
     else
     {
-        heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok));
+        heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok, true));
         sampleOut = heapSampleOut.get();
     }
     outputValues.assign(size_t(audioOut), 0.0f);
@@ -457,12 +481,12 @@ bool Trunel::createChannels()
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
     addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
     frequencyOutFrames.reset(
-        allocateFloats(size_t(frequencyOut) * framesFloats, "BAD _frequencyOut ALLOC!", ok));
+        allocateFloats(size_t(frequencyOut) * framesFloats, "BAD _frequencyOut ALLOC!", ok, true));
 
     const int32_t magnitudeOut = builtCounts[ChannelKindMagnitude].outputs;
     addEntries(outputEntries, ChannelKindMagnitude, magnitudeOut, "Magnitude Output Port ");
     magnitudeOutFrames.reset(
-        allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok));
+        allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok, true));
 
     temporaryMagnitude.assign(frames, nullptr);
     temporaryFrequency.assign(frames, nullptr);
@@ -1150,12 +1174,54 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
 
 [[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp)
 {
-    // What the gathering does when every link is a single audio cable from
-    // a source that ran for the stamp and is free: point each input at its
-    // source's buffer. A link that finds otherwise leaves the rest to the
+    // What the gathering does when every link is a single audio or spectral
+    // cable from a source that ran for the stamp and is free: point each
+    // input at its source's buffer (each frame of a spectral input at the
+    // source's frame). A link that finds otherwise leaves the rest to the
     // gathering, which sets the same pointers again.
-    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != currentChannelLayout())
+    if (pullAnyDeferred || pullLinksLayout != currentChannelLayout())
         return false;
+    if (!directAudioLinks)
+    {
+        // Apart from the audio case, so that its inlined copies stay small.
+        auto withSpectral = [this](CycleStamp now) __attribute__((noinline))
+        {
+            // The frame pointers are written once the links are read: both
+            // asked for at once.
+            __builtin_prefetch(magnitudeInPointers.data(), 1);
+            __builtin_prefetch(frequencyInPointers.data(), 1);
+            for (const PullLink& link : pullLinks)
+            {
+                const bool audio = link.kind == ChannelKindAudio && link.sourceBuffer;
+                if (link.summed ||
+                    (!audio && link.kind != ChannelKindMagnitude && link.kind != ChannelKindFrequency))
+                    return false;
+                const Trunel* source = link.source;
+                if (!source->isDoneFor(now) || source->deferred.load(std::memory_order_relaxed))
+                    return false;
+                if (audio)
+                {
+                    sampleInPointers[link.inputIndex] = link.sourceBuffer;
+                    continue;
+                }
+                // What handOver gives for the source's output.
+                const int32_t output = source->outputEntries[link.sourceOutputPosition].index;
+                if (output < 0 || output >= source->builtCounts[link.kind].outputs ||
+                    source->frames != frames)
+                    return false;
+                const bool magnitude = link.kind == ChannelKindMagnitude;
+                float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
+                                   size_t(link.inputIndex) * frames;
+                float* frame =
+                    magnitude ? source->getMagnitudeOut(output, 0) : source->getFrequencyOut(output, 0);
+                for (size_t f = 0; f < frames; ++f, frame += source->binStride)
+                    pointers[f] = frame;
+            }
+            deferred.store(false, std::memory_order_relaxed);
+            return true;
+        };
+        return withSpectral(stamp);
+    }
     if (const Trunel* source = singleSource)
     {
         // One cable: what it needs sits in this module's lines.

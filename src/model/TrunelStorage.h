@@ -6,11 +6,12 @@
 // other in the order the modules were made. The pull of a big patch touches
 // a few lines of every module each block; packed on few (large) pages they
 // cost few address translations, where each object on its own page among
-// its parameters and strings cost a translation miss per module. The room of
-// a destroyed module goes back to a list of its size and is used again by
-// the next module of that size; the blocks themselves stay for the life of
-// the process. A module may keep there too what its block reads beside the
-// object (the VST 2 module its input scratch).
+// its parameters and strings cost a translation miss per module. The output
+// buffers a module fills every block, and the arrays a module's process
+// reads every block (the VST 2 module's input scratch among them), come from
+// the same blocks for the same reason. The room of a destroyed module goes
+// back to a list of its size and is used again by the next module of that
+// size; the blocks themselves stay for the life of the process.
 //
 // GUI thread (or any thread that creates or destroys modules: a mutex
 // guards the lists); never on the processing thread. In builds with the

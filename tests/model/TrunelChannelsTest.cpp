@@ -602,6 +602,47 @@ TEST_F(TrunelChannels, SpectralInputsAliasOneLinkAndSumSeveral)
     EXPECT_EQ(summed[255], 3.5f);
 }
 
+TEST_F(TrunelChannels, CablesFromSourcesThatRanReachEveryFrameOrSum)
+{
+    // Two spectral frames a block; the sources run before their consumers.
+    DSPInfo twoFrames(44100, 512, 512, 2, 0, false);
+    ASSERT_EQ(twoFrames.framesPerBlock, 2u);
+    auto made = [&](float magnitude)
+    {
+        auto module = std::make_unique<AllKindsModule>();
+        module->magnitude = magnitude;
+        EXPECT_TRUE(module->init(&context, &twoFrames));
+        return module;
+    };
+    auto a = made(1.5f);
+    auto b = made(2.0f);
+    auto sink = made(0.0f);
+    auto summing = made(0.0f);
+    const int32_t audioOut = 0, magnitudeOut = 3, frequencyOut = 2;
+    const int32_t audioIn = 0, magnitudeIn = 4, frequencyIn = 3;
+    linkModules(*a, audioOut, *sink, audioIn);
+    linkModules(*a, magnitudeOut, *sink, magnitudeIn);
+    linkModules(*a, frequencyOut, *sink, frequencyIn);
+    linkModules(*a, magnitudeOut, *summing, magnitudeIn);
+    linkModules(*b, magnitudeOut, *summing, magnitudeIn);
+    for (CycleStamp stamp : {1, 2})
+    {
+        pullAudio(*a, 0, stamp);
+        pullAudio(*b, 0, stamp);
+        pullAudio(*sink, 0, stamp);
+        pullAudio(*summing, 0, stamp);
+        EXPECT_EQ(sink->getSampleIn(0), a->getSampleOut(0));
+        for (int32_t f = 0; f < 2; ++f)
+        {
+            EXPECT_EQ(sink->getMagnitudeIn(0)[f], a->getMagnitudeOut(0, f));
+            EXPECT_EQ(sink->getFrequencyIn(0)[f], a->getFrequencyOut(0, f));
+            EXPECT_EQ(summing->getMagnitudeIn(0)[f][255], 3.5f);
+        }
+    }
+    EXPECT_EQ(a->processCount(), 2);
+    EXPECT_EQ(sink->processCount(), 2);
+}
+
 TEST_F(TrunelChannels, ResetDSPInfoRebuildsBuffersAndKeepsLinkCounts)
 {
     auto source = make<ConstantModule>(1.0f);

@@ -119,24 +119,21 @@ bool SpectralFreeze::allocateCaptures()
     capturedFrames = 0;
     capturedBins = 0;
     for (Capture& capture : captures)
-    {
-        capture.magnitudes.reset();
-        capture.frequencies.reset();
-    }
+        capture = Capture();
+    captureStore.reset();
     if (!dsp)
         return false;
     const size_t count = size_t(dsp->framesPerBlock) * dsp->bins;
-    for (Capture& capture : captures)
-        if (!capture.magnitudes.allocate(count) || !capture.frequencies.allocate(count))
-        {
-            logError("SpectralFreeze: cannot allocate the captured frames");
-            for (Capture& made : captures)
-            {
-                made.magnitudes.reset();
-                made.frequencies.reset();
-            }
-            return false;
-        }
+    if (!captureStore.allocatePacked(size_t(kSlots) * 2 * count))
+    {
+        logError("SpectralFreeze: cannot allocate the captured frames");
+        return false;
+    }
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+    {
+        captures[slot].magnitudes = captureStore.data() + size_t(2 * slot) * count;
+        captures[slot].frequencies = captures[slot].magnitudes + count;
+    }
     capturedFrames = dsp->framesPerBlock;
     capturedBins = dsp->bins;
     published.store(0, std::memory_order_seq_cst);
@@ -195,10 +192,9 @@ void SpectralFreeze::process()
         for (uint32_t f = 0; f < frames; ++f)
         {
             const size_t at = size_t(f) * bins;
-            std::copy_n(takeMagnitudes ? magnitudeIn[f] : before.magnitudes.data() + at, bins,
-                        into.magnitudes.data() + at);
-            std::copy_n(takeFrequencies ? frequencyIn[f] : before.frequencies.data() + at, bins,
-                        into.frequencies.data() + at);
+            std::copy_n(takeMagnitudes ? magnitudeIn[f] : before.magnitudes + at, bins, into.magnitudes + at);
+            std::copy_n(takeFrequencies ? frequencyIn[f] : before.frequencies + at, bins,
+                        into.frequencies + at);
         }
         published.store(next, std::memory_order_seq_cst);
         slot = next;
@@ -211,9 +207,9 @@ void SpectralFreeze::process()
     for (uint32_t f = 0; f < frames; ++f)
     {
         const size_t at = size_t(f) * bins;
-        std::copy_n(replayMagnitudes ? replay.magnitudes.data() + at : magnitudeIn[f], bins,
+        std::copy_n(replayMagnitudes ? replay.magnitudes + at : magnitudeIn[f], bins,
                     getMagnitudeOut(0, int32_t(f)));
-        std::copy_n(replayFrequencies ? replay.frequencies.data() + at : frequencyIn[f], bins,
+        std::copy_n(replayFrequencies ? replay.frequencies + at : frequencyIn[f], bins,
                     getFrequencyOut(0, int32_t(f)));
     }
 }
@@ -229,10 +225,10 @@ void SpectralFreeze::copyPublished(std::vector<float>& magnitudes, std::vector<f
     } while (published.load(std::memory_order_seq_cst) != slot);
     const size_t count = size_t(capturedFrames) * capturedBins;
     const Capture& capture = captures[slot];
-    if (capture.magnitudes.data() && capture.frequencies.data())
+    if (capture.magnitudes && capture.frequencies)
     {
-        magnitudes.assign(capture.magnitudes.data(), capture.magnitudes.data() + count);
-        frequencies.assign(capture.frequencies.data(), capture.frequencies.data() + count);
+        magnitudes.assign(capture.magnitudes, capture.magnitudes + count);
+        frequencies.assign(capture.frequencies, capture.frequencies + count);
     }
     else
     {

@@ -67,10 +67,11 @@ public:
 private:
     static constexpr int32_t kSlots = 3;
 
+    // A slot's frames of both kinds, inside captureStore.
     struct Capture
     {
-        AlignedArray<float> magnitudes;
-        AlignedArray<float> frequencies;
+        float* magnitudes = nullptr;
+        float* frequencies = nullptr;
     };
 
     bool allocateCaptures();
@@ -93,6 +94,8 @@ private:
     bool gate = false;
     bool saveEnabled = false;
 
+    // Every slot's magnitudes and frequencies, one after the other.
+    AlignedArray<float> captureStore;
     Capture captures[kSlots];
     // The slot of the latest capture (a capture of one kind copies the
     // other kind's frames of the slot before) and the slot a save reads,

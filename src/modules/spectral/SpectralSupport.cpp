@@ -2,11 +2,21 @@
 
 #include "engine/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
+#include "model/TrunelStorage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace zentor
 {
+
+namespace
+{
+
+constexpr size_t kPackedAlignment = 64;
+
+} // namespace
 
 FFTReal* chooseTransform(const DSPInfo* dsp, const TrunelContext* context)
 {
@@ -27,11 +37,33 @@ template <typename T> bool AlignedArray<T>::allocate(size_t wanted)
     return true;
 }
 
+template <typename T> bool AlignedArray<T>::allocatePacked(size_t wanted)
+{
+    reset();
+    const size_t bytes = std::max<size_t>(roundedFloatCount(wanted), 4) * sizeof(T);
+    try
+    {
+        values = static_cast<T*>(TrunelStorage::allocate(bytes, kPackedAlignment));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    std::memset(static_cast<void*>(values), 0, bytes);
+    count = wanted;
+    packed = true;
+    return true;
+}
+
 template <typename T> void AlignedArray<T>::reset()
 {
-    alignedFree(values);
+    if (packed)
+        TrunelStorage::release(values, kPackedAlignment);
+    else
+        alignedFree(values);
     values = nullptr;
     count = 0;
+    packed = false;
 }
 
 template <typename T> void AlignedArray<T>::clear()

@@ -40,6 +40,10 @@ public:
 
     // False when memory is exhausted (the array is then empty).
     bool allocate(size_t count);
+    // The same, line-aligned, packed beside the module objects
+    // (TrunelStorage): for what a module reads every block, kept away from
+    // the module's many parameters on the heap.
+    bool allocatePacked(size_t count);
     void reset();
     void clear();
 
@@ -50,6 +54,7 @@ public:
 private:
     T* values = nullptr;
     size_t count = 0;
+    bool packed = false;
 };
 
 // Truncation toward zero into [0, limit - 1]: NaN and values below 0 give

@@ -161,7 +161,7 @@ Parameter* SpectralUsingGraph::binParameter(int32_t r, int32_t b) const
 
 bool SpectralUsingGraph::decode(int32_t index, int32_t& r, int32_t& b) const
 {
-    if (binCount <= 0 || rows.empty() || index < 0)
+    if (binCount <= 0 || !hasRows() || index < 0)
         return false;
     r = std::min(index / binCount, rowCount - 1);
     b = index - r * binCount;
@@ -177,7 +177,7 @@ void SpectralUsingGraph::setValue(int32_t index, float value)
     int32_t b = 0;
     if (!decode(index, r, b))
         return;
-    rows[size_t(r)][b] = value;
+    row(r)[b] = value;
     Parameter* parameter = binParameter(r, b);
     if (!parameter)
     {
@@ -192,12 +192,13 @@ float SpectralUsingGraph::getValue(int32_t index) const
 {
     int32_t r = 0;
     int32_t b = 0;
-    return decode(index, r, b) ? rows[size_t(r)][b] : 0.0f;
+    return decode(index, r, b) ? row(r)[b] : 0.0f;
 }
 
 void SpectralUsingGraph::clearDisplay()
 {
-    block.clear();
+    if (hasRows())
+        std::fill_n(block.data(), size_t(binCount) * size_t(rowCount), 0.0f);
     markCleared();
 }
 
@@ -205,9 +206,9 @@ void SpectralUsingGraph::setHold(bool) {}
 
 float SpectralUsingGraph::getBinFrequency(int32_t bin) const
 {
-    if (!frequencies.data() || bin < 0 || bin >= binCount)
+    if (!hasRows() || bin < 0 || bin >= binCount)
         return 0.0f;
-    return frequencies[size_t(bin)];
+    return binFrequencies()[bin];
 }
 
 ContainedGUI* SpectralUsingGraph::createGUI(wxWindow* window)
@@ -225,7 +226,7 @@ void SpectralUsingGraph::parameterUpdate(int32_t id, Parameter* parameter)
         return;
     const int32_t r = id / kBinParameters;
     const int32_t b = id % kBinParameters;
-    if (r < savedRows && b < binCount && !rows.empty())
+    if (r < savedRows && b < binCount && hasRows())
         readEntry(r, b);
 }
 
@@ -234,7 +235,7 @@ void SpectralUsingGraph::readEntry(int32_t r, int32_t b)
     float value = 0.0f;
     if (Parameter* parameter = binParameter(r, b))
         parameter->getValue(value);
-    rows[size_t(r)][b] = value;
+    row(r)[b] = value;
     entryChanged(r, b);
 }
 
@@ -248,25 +249,21 @@ void SpectralUsingGraph::initialize()
     if (!dsp)
         return;
     const int32_t bins = int32_t(dsp->bins);
-    if (!frequencies.allocate(size_t(bins)) || !block.allocate(size_t(bins) * size_t(rowCount)))
+    if (!block.allocatePacked(size_t(bins) * size_t(rowCount + 1)))
     {
         freeTables();
         return;
     }
-    const double spacing = dsp->sampleRate / double(dsp->fftSize);
-    for (int32_t b = 0; b < bins; ++b)
-        frequencies[size_t(b)] = float(spacing * b);
-    rows.resize(size_t(rowCount));
-    for (int32_t r = 0; r < rowCount; ++r)
-        rows[size_t(r)] = block.data() + size_t(r) * size_t(bins);
     binCount = bins;
+    const double spacing = dsp->sampleRate / double(dsp->fftSize);
+    float* centres = binFrequencies();
+    for (int32_t b = 0; b < bins; ++b)
+        centres[b] = float(spacing * b);
 }
 
 void SpectralUsingGraph::freeTables()
 {
-    frequencies.reset();
     block.reset();
-    rows.clear();
     binCount = 0;
 }
 
@@ -294,7 +291,7 @@ void SpectralUsingGraph::preSave()
 void SpectralUsingGraph::postLoad()
 {
     Trunel::postLoad();
-    if (rows.empty())
+    if (!hasRows())
         return;
     internalLoad(getCustomDataMap(), nullptr);
     for (int32_t r = 0; r < savedRows; ++r)
@@ -303,7 +300,7 @@ void SpectralUsingGraph::postLoad()
             {
                 float value = 0.0f;
                 parameter->getValue(value);
-                rows[size_t(r)][b] = value;
+                row(r)[b] = value;
                 setParameterFloat(parameter, value);
                 fireParameterUpdate(parameter, true);
             }
@@ -339,7 +336,7 @@ float SpectralUsingGraph::savedValue(int32_t b, const Preset* preset, int32_t r)
         parameter->getValue(value);
         return value;
     }
-    return rows.empty() ? 0.0f : rows[size_t(r)][b];
+    return hasRows() ? row(r)[b] : 0.0f;
 }
 
 void SpectralUsingGraph::internalSave(std::map<std::string, std::string>& data, const Preset* preset)
@@ -506,9 +503,9 @@ void SpectralUsingGraph::internalLoad(const std::map<std::string, std::string>& 
         }
         else if (parameter)
             parameter->setValue(out[size_t(b)]);
-        else if (!rows.empty())
+        else if (hasRows())
         {
-            rows[0][b] = out[size_t(b)];
+            row(0)[b] = out[size_t(b)];
             entryChanged(0, int32_t(b));
         }
     }

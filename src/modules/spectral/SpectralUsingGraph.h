@@ -94,8 +94,8 @@ protected:
     // The parameter of row r, bin b, or null (bins from 8192 on have none).
     Parameter* binParameter(int32_t row, int32_t bin) const;
     // Row r (null before the first initialisation).
-    float* row(int32_t r) const { return rows.empty() ? nullptr : rows[size_t(r)]; }
-    float* binFrequencies() const { return frequencies.data(); }
+    float* row(int32_t r) const { return hasRows() ? block.data() + size_t(r) * size_t(binCount) : nullptr; }
+    float* binFrequencies() const { return hasRows() ? row(rowCount) : nullptr; }
     void resetCleared() { cleared.store(false, std::memory_order_relaxed); }
     void markCleared() { cleared.store(true, std::memory_order_relaxed); }
     // After row 0 entry `bin` was written by setValue or a load into a bin
@@ -114,12 +114,13 @@ private:
     // Decodes a combined index: false when its bin lies outside the rows.
     bool decode(int32_t index, int32_t& r, int32_t& b) const;
     void freeTables();
+    bool hasRows() const { return block.data() != nullptr; }
     float savedValue(int32_t bin, const Preset* preset, int32_t row) const;
 
-    AlignedArray<float> frequencies;
     const int32_t rowCount;
+    // The rows one after the other, binCount floats each, then the bin
+    // frequencies: what process reads, in one piece.
     AlignedArray<float> block;
-    std::vector<float*> rows;
     int32_t binCount = 0;
     std::atomic<bool> cleared{false};
     int32_t savedRows;

@@ -312,14 +312,17 @@ private:
     // link order, so that making, finding and removing a link does not
     // look through all of them.
     static std::string linkKey(const TrunelLink& link);
-    void indexLink(LinkList::iterator link);
-    void forgetLink(LinkList::iterator link);
+    void indexLink(LinkList::iterator link, std::string key);
+    void forgetLink(LinkList::iterator link, const std::string& key);
 
     GroupConnector* inputConnector = nullptr;
     GroupConnector* outputConnector = nullptr;
     std::atomic<bool> groupBusy{false};
     Geometry defaultGeometry;
     ChildMap children;
+    // Each child's entry by id, so that finding or removing one does not
+    // walk the ordered map.
+    std::unordered_map<std::string, ChildMap::iterator> childIndex;
     LinkList links;
     std::unordered_map<std::string, LinkList::iterator> linkIndex;
     std::unordered_map<std::string, std::vector<LinkList::iterator>> linksAtId;

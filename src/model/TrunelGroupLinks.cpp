@@ -16,6 +16,7 @@
 #include "model/TrunelGroupGraphEdit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zentor
 {
@@ -47,17 +48,17 @@ std::string TrunelGroup::linkKey(const TrunelLink& link)
     return key;
 }
 
-void TrunelGroup::indexLink(LinkList::iterator link)
+void TrunelGroup::indexLink(LinkList::iterator link, std::string key)
 {
-    linkIndex.emplace(linkKey(*link), link);
+    linkIndex.emplace(std::move(key), link);
     linksAtId[link->sourceId].push_back(link);
     if (link->destinationId != link->sourceId)
         linksAtId[link->destinationId].push_back(link);
 }
 
-void TrunelGroup::forgetLink(LinkList::iterator link)
+void TrunelGroup::forgetLink(LinkList::iterator link, const std::string& key)
 {
-    linkIndex.erase(linkKey(*link));
+    linkIndex.erase(key);
     auto unlist = [&](const std::string& id)
     {
         auto at = linksAtId.find(id);
@@ -92,7 +93,8 @@ void TrunelGroup::getLinksOf(const std::string& id, LinkList& out) const
 
 bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
 {
-    if (hasLink(link))
+    std::string key = linkKey(link);
+    if (linkIndex.count(key) != 0)
     {
         logError("linkTrunels - link already exist");
         return false;
@@ -175,7 +177,7 @@ bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
         if (edit.failed())
             logErrorLine() << "linkTrunels mutex lock failed " << linkCase;
     }
-    indexLink(links.insert(links.end(), link));
+    indexLink(links.insert(links.end(), link), std::move(key));
     return true;
 }
 
@@ -241,9 +243,10 @@ void TrunelGroup::unlinkTrunels(const TrunelLink& link, bool lock)
             logErrorLine() << "unlinkTrunels mutex lock failed " << linkCase;
     }
 
-    const auto found = linkIndex.find(linkKey(link));
+    const std::string key = linkKey(link);
+    const auto found = linkIndex.find(key);
     if (found != linkIndex.end())
-        forgetLink(found->second);
+        forgetLink(found->second, key);
 }
 
 void TrunelGroup::unlinkAllOf(const std::string& id, bool lock)

@@ -56,6 +56,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -237,7 +238,8 @@ public:
     // to the parent (used only for the DSP settings); null when the element
     // cannot be a group (no id).
     TrunelGroup* buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
-    void buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element);
+    // The Channel elements of a group element, in document order.
+    void buildGroupChannels(TrunelGroup& group, const std::vector<const xercesc::DOMElement*>& channels);
     // The id a module of the document got in this load: the id map's entry,
     // else the id unchanged.
     std::string translateId(const std::string& id) const;
@@ -273,7 +275,7 @@ public:
 
     // The reading state of the last load.
     const std::map<std::string, std::string>& getIdMap() const { return idMap; }
-    const std::set<std::string>& getLoadedIds() const { return loadedIds; }
+    const std::unordered_set<std::string>& getLoadedIds() const { return loadedIds; }
     double getScaleFactor() const { return scaleFactor; }
     // Records a document id that had to change in this load.
     void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
@@ -382,6 +384,9 @@ protected:
     void applyGeometry(Trunel& module, const xercesc::DOMElement* element);
     void applyParams(Trunel& module, const xercesc::DOMElement* element,
                      std::vector<const xercesc::DOMElement*>* deferred);
+    // One Parameter, CustomData or Geometry child; any other element is passed over.
+    void applySetting(Trunel& module, const xercesc::DOMElement* element,
+                      std::vector<const xercesc::DOMElement*>* deferred);
     // An unsigned count of a ChannelConfig element, cut to kMaxChannels.
     uint32_t readChannelCount(const xercesc::DOMElement* element, ReadName name) const;
     // The last TrunelGroup child of an adapter element, built without parent.
@@ -394,7 +399,7 @@ protected:
     // Set while a selection document is built.
     bool pastingSelection = false;
     // The unique ids of the modules the current load built.
-    std::set<std::string> loadedIds;
+    std::unordered_set<std::string> loadedIds;
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;
     // Id in the document to the new unique id of a module that got one while loading.

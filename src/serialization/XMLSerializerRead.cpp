@@ -280,23 +280,51 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
 
-    buildGroupChannels(*group, element);
-    // The group's values for its exported parameters wait until those exist.
-    std::vector<const xercesc::DOMElement*> deferred;
-    applyParams(*group, element, &deferred);
-
+    // One walk over the children picks out each kind; the steps below then
+    // take them in document order, each kind after the one before.
+    std::vector<const xercesc::DOMElement*> channels;
+    std::vector<const xercesc::DOMElement*> settings;
+    std::vector<const xercesc::DOMElement*> contents;
+    std::vector<const xercesc::DOMElement*> presets;
+    std::vector<const xercesc::DOMElement*> editors;
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)
             continue;
+        const XMLCh* name = child->getNodeName();
+        if (names[NameTrunel] == name || names[NameLink] == name || names[NameTrunelGroup] == name ||
+            names[NameDSPAdapter] == name || names[NamePolyphonyAdapter] == name ||
+            names[NameVirtualParameter] == name)
+            contents.push_back(child);
+        else if (names[NameChannel] == name)
+            channels.push_back(child);
+        else if (readNames[ReadParameter] == name || readNames[ReadCustomData] == name ||
+                 names[NameGeometry] == name)
+            settings.push_back(child);
+        else if (names[NamePresets] == name)
+            presets.push_back(child);
+        else if (names[NameGui] == name)
+            editors.push_back(child);
+    }
+
+    buildGroupChannels(*group, channels);
+    // The group's values for its exported parameters wait until those exist.
+    std::vector<const xercesc::DOMElement*> deferred;
+    for (const xercesc::DOMElement* setting : settings)
+        applySetting(*group, setting, &deferred);
+
+    for (const xercesc::DOMElement* child : contents)
+    {
         if (named(child, names[NameTrunel]))
         {
             std::unique_ptr<Trunel> module(buildTrunel(child, group.get()));
             if (module && group->addTrunel(module.get()))
                 module.release();
         }
+        else if (named(child, names[NameLink]))
+            buildGroupLink(*group, child);
         else if (named(child, names[NameTrunelGroup]))
         {
             std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
@@ -307,8 +335,6 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             buildDSPAdapter(child, *group);
         else if (named(child, names[NamePolyphonyAdapter]))
             buildPolyphonyAdapter(child, *group);
-        else if (named(child, names[NameLink]))
-            buildGroupLink(*group, child);
         else if (named(child, names[NameVirtualParameter]))
             buildVirtualParameter(*group, child);
     }
@@ -316,35 +342,28 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* parameter : deferred)
         applyParameter(*group, parameter, nullptr);
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
-        if (named(asElement(node), names[NamePresets]))
-        {
-            loadPresetsCompressed(node, *group);
-            group->selectLoadedPreset();
-        }
+    for (const xercesc::DOMElement* child : presets)
+    {
+        loadPresetsCompressed(child, *group);
+        group->selectLoadedPreset();
+    }
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
-        if (const xercesc::DOMElement* child = asElement(node); named(child, names[NameGui]))
-            buildGUIForTrunel(*group, child);
+    for (const xercesc::DOMElement* child : editors)
+        buildGUIForTrunel(*group, child);
 
     loadedIds.insert(group->getUID());
     return group.release();
 }
 
-void XMLSerializer::buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element)
+void XMLSerializer::buildGroupChannels(TrunelGroup& group,
+                                       const std::vector<const xercesc::DOMElement*>& channels)
 {
     // Counts by kind (samples, MIDI, frequencies, magnitudes), inputs then outputs.
     int32_t counts[2][4] = {};
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
+    for (const xercesc::DOMElement* channel : channels)
     {
-        const xercesc::DOMElement* channel = asElement(node);
-        if (!named(channel, names[NameChannel]))
-            continue;
         if (!hasAttribute(channel, NameName) || !hasAttribute(channel, NameType) ||
             !hasAttribute(channel, NameDirection))
         {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -308,24 +309,28 @@ private:
     void feedInputConnector();
     void deleteConnectors();
 
-    // The link index: each link by its ends, and the links at each id in
-    // link order, so that making, finding and removing a link does not
-    // look through all of them.
-    static std::string linkKey(const TrunelLink& link);
-    void indexLink(LinkList::iterator link, std::string key);
-    void forgetLink(LinkList::iterator link, const std::string& key);
+    // The link index: each link under the hash of its ends, and the links
+    // at each id in link order, so that making, finding and removing a link
+    // does not look through all of them.
+    using LinkIndex = std::pmr::unordered_multimap<size_t, LinkList::iterator>;
+    static size_t linkHash(const TrunelLink& link);
+    LinkIndex::const_iterator indexedLink(const TrunelLink& link, size_t hash) const;
+    void indexLink(LinkList::iterator link, size_t hash);
+    void forgetLink(LinkIndex::const_iterator entry);
 
     GroupConnector* inputConnector = nullptr;
     GroupConnector* outputConnector = nullptr;
     std::atomic<bool> groupBusy{false};
     Geometry defaultGeometry;
     ChildMap children;
+    // The indexes' nodes lie together, away from the modules' own memory.
+    std::pmr::unsynchronized_pool_resource indexRoom;
     // Each child's entry by id, so that finding or removing one does not
     // walk the ordered map.
-    std::unordered_map<std::string, ChildMap::iterator> childIndex;
+    std::pmr::unordered_map<std::string, ChildMap::iterator> childIndex{&indexRoom};
     LinkList links;
-    std::unordered_map<std::string, LinkList::iterator> linkIndex;
-    std::unordered_map<std::string, std::vector<LinkList::iterator>> linksAtId;
+    LinkIndex linkIndex{&indexRoom};
+    std::pmr::unordered_map<std::string, std::pmr::vector<LinkList::iterator>> linksAtId{&indexRoom};
     std::vector<TrunelGroupListener*> groupListeners;
     double zoom = 1.0;
     uint16_t versionMajor = 1;

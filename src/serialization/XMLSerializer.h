@@ -53,6 +53,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <ostream>
 #include <set>
 #include <string>
@@ -275,7 +276,7 @@ public:
 
     // The reading state of the last load.
     const std::map<std::string, std::string>& getIdMap() const { return idMap; }
-    const std::unordered_set<std::string>& getLoadedIds() const { return loadedIds; }
+    const std::pmr::unordered_set<std::string>& getLoadedIds() const { return loadedIds; }
     double getScaleFactor() const { return scaleFactor; }
     // Records a document id that had to change in this load.
     void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
@@ -398,8 +399,10 @@ protected:
     bool recordEditorStates = true;
     // Set while a selection document is built.
     bool pastingSelection = false;
-    // The unique ids of the modules the current load built.
-    std::unordered_set<std::string> loadedIds;
+    // The unique ids of the modules the current load built, their nodes
+    // kept together.
+    std::pmr::unsynchronized_pool_resource loadedIdRoom;
+    std::pmr::unordered_set<std::string> loadedIds{&loadedIdRoom};
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;
     // Id in the document to the new unique id of a module that got one while loading.

@@ -246,6 +246,8 @@ public:
     std::string translateId(const std::string& id) const;
     // A Link element into a link record, both ids translated.
     void readLink(const xercesc::DOMElement* element, TrunelLink& link);
+    // The same with the ids as the document names them.
+    void readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const;
 
     // A module element: the module (not yet in a group), or null when none
     // could be made. parent only chooses the DSP settings.
@@ -375,8 +377,9 @@ protected:
     {
         return attributeText(element, readNames[name]);
     }
-    // The cable and the exported parameter of a group element.
-    void buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element);
+    // A cable of a group element as readLinkEnds read it (the ids are
+    // translated here), and an exported parameter of a group element.
+    void buildGroupLink(TrunelGroup& group, TrunelLink link);
     void buildVirtualParameter(TrunelGroup& group, const xercesc::DOMElement* element);
     // One Parameter child. With `deferred`, an element whose id the module
     // does not have yet is kept there instead of being applied.

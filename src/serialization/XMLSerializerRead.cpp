@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace zentor
 {
@@ -280,9 +281,11 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
 
-    // One walk over the children picks out each kind; the steps below then
-    // take them in document order, each kind after the one before.
+    // One walk over the children picks out each kind, and reads the cables
+    // while the document is fresh in the caches; the steps below then take
+    // them in document order, each kind after the one before.
     std::vector<const xercesc::DOMElement*> channels;
+    std::vector<TrunelLink> cables;
     std::vector<const xercesc::DOMElement*> settings;
     std::vector<const xercesc::DOMElement*> contents;
     std::vector<const xercesc::DOMElement*> presets;
@@ -294,9 +297,15 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
         if (child == nullptr)
             continue;
         const XMLCh* name = child->getNodeName();
-        if (names[NameTrunel] == name || names[NameLink] == name || names[NameTrunelGroup] == name ||
-            names[NameDSPAdapter] == name || names[NamePolyphonyAdapter] == name ||
-            names[NameVirtualParameter] == name)
+        if (names[NameLink] == name)
+        {
+            contents.push_back(child);
+            cables.emplace_back();
+            readLinkEnds(child, cables.back());
+        }
+        else if (names[NameTrunel] == name || names[NameTrunelGroup] == name ||
+                 names[NameDSPAdapter] == name || names[NamePolyphonyAdapter] == name ||
+                 names[NameVirtualParameter] == name)
             contents.push_back(child);
         else if (names[NameChannel] == name)
             channels.push_back(child);
@@ -315,6 +324,7 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* setting : settings)
         applySetting(*group, setting, &deferred);
 
+    size_t nextCable = 0;
     for (const xercesc::DOMElement* child : contents)
     {
         if (named(child, names[NameTrunel]))
@@ -324,7 +334,7 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
                 module.release();
         }
         else if (named(child, names[NameLink]))
-            buildGroupLink(*group, child);
+            buildGroupLink(*group, std::move(cables[nextCable++]));
         else if (named(child, names[NameTrunelGroup]))
         {
             std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
@@ -393,7 +403,7 @@ void XMLSerializer::buildGroupChannels(TrunelGroup& group,
         group.setChannelName(ChannelDirectionOutput, static_cast<int32_t>(i), outputNames[i]);
 }
 
-void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)
+void XMLSerializer::readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const
 {
     link.sourceId = attributeText(element, NameProducerId);
     link.sourceChannel =
@@ -401,14 +411,19 @@ void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& lin
     link.destinationId = attributeText(element, NameListenerId);
     link.destinationChannel =
         static_cast<uint32_t>(std::strtol(attributeText(element, NameListenerChannel).c_str(), nullptr, 10));
+}
+
+void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)
+{
+    readLinkEnds(element, link);
     link.destinationId = translateId(link.destinationId);
     link.sourceId = translateId(link.sourceId);
 }
 
-void XMLSerializer::buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element)
+void XMLSerializer::buildGroupLink(TrunelGroup& group, TrunelLink link)
 {
-    TrunelLink link;
-    readLink(element, link);
+    link.destinationId = translateId(link.destinationId);
+    link.sourceId = translateId(link.sourceId);
     const bool listenerFound = loadedIds.count(link.destinationId) != 0;
     const bool producerFound = loadedIds.count(link.sourceId) != 0;
     if (listenerFound && producerFound)

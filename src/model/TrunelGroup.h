@@ -313,6 +313,9 @@ private:
     // at each id in link order, so that making, finding and removing a link
     // does not look through all of them.
     using LinkIndex = std::pmr::unordered_multimap<size_t, LinkList::iterator>;
+    // The room every group's indexes share, so that their nodes lie
+    // together rather than between the modules' own memory. Never freed.
+    static std::pmr::memory_resource* indexRoom();
     static size_t linkHash(const TrunelLink& link);
     LinkIndex::const_iterator indexedLink(const TrunelLink& link, size_t hash) const;
     void indexLink(LinkList::iterator link, size_t hash);
@@ -323,14 +326,12 @@ private:
     std::atomic<bool> groupBusy{false};
     Geometry defaultGeometry;
     ChildMap children;
-    // The indexes' nodes lie together, away from the modules' own memory.
-    std::pmr::unsynchronized_pool_resource indexRoom;
     // Each child's entry by id, so that finding or removing one does not
     // walk the ordered map.
-    std::pmr::unordered_map<std::string, ChildMap::iterator> childIndex{&indexRoom};
+    std::pmr::unordered_map<std::string, ChildMap::iterator> childIndex{indexRoom()};
     LinkList links;
-    LinkIndex linkIndex{&indexRoom};
-    std::pmr::unordered_map<std::string, std::pmr::vector<LinkList::iterator>> linksAtId{&indexRoom};
+    LinkIndex linkIndex{indexRoom()};
+    std::pmr::unordered_map<std::string, std::pmr::vector<LinkList::iterator>> linksAtId{indexRoom()};
     std::vector<TrunelGroupListener*> groupListeners;
     double zoom = 1.0;
     uint16_t versionMajor = 1;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory_resource>
 
 namespace zentor
 {
@@ -36,6 +37,13 @@ bool hasNoOutputs(const Trunel* module)
 }
 
 } // namespace
+
+std::pmr::memory_resource* TrunelGroup::indexRoom()
+{
+    // Never destroyed: groups may outlive the static objects.
+    static std::pmr::memory_resource* const room = new std::pmr::synchronized_pool_resource();
+    return room;
+}
 
 size_t TrunelGroup::linkHash(const TrunelLink& link)
 {

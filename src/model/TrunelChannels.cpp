@@ -428,6 +428,15 @@ bool Trunel::createChannels()
         }
     };
     const size_t framesFloats = frames * binStride;
+    size_t inputCount = 0;
+    size_t outputCount = 0;
+    for (int kind = ChannelKindAudio; kind <= ChannelKindFrequency; ++kind)
+    {
+        inputCount += size_t(std::max<int32_t>(0, builtCounts[kind].inputs));
+        outputCount += size_t(std::max<int32_t>(0, builtCounts[kind].outputs));
+    }
+    inputEntries.reserve(inputCount);
+    outputEntries.reserve(outputCount);
 
     // Inputs: audio, MIDI, frequency, magnitude.
     const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;

@@ -223,7 +223,7 @@ bool TrunelGroup::addTrunel(Trunel* module)
     if (!module)
         return false;
     const std::string id = module->getUID();
-    if (children.count(id) != 0)
+    if (childIndex.count(id) != 0)
     {
         logErrorLine() << "addTrunel - a module with the id " << id << " is already in the group "
                        << getName();
@@ -231,7 +231,7 @@ bool TrunelGroup::addTrunel(Trunel* module)
     }
     {
         GraphEdit edit(findInstance(), true);
-        children.emplace(id, module);
+        childIndex.emplace(id, children.emplace(id, module).first);
     }
     postEvent(InstanceEventPatchModified);
     module->setParent(this);
@@ -244,10 +244,12 @@ bool TrunelGroup::addTrunel(Trunel* module)
 Trunel* TrunelGroup::removeTrunel(const std::string& id, bool lock, bool dropExports)
 {
     unlinkAllOf(id, lock);
-    auto it = children.find(id);
-    if (it == children.end())
+    auto indexed = childIndex.find(id);
+    if (indexed == childIndex.end())
         return nullptr;
+    const ChildMap::iterator it = indexed->second;
     Trunel* module = it->second;
+    childIndex.erase(indexed);
     {
         GraphEdit edit(findInstance(), lock);
         children.erase(it);
@@ -284,13 +286,13 @@ Trunel* TrunelGroup::removeTrunel(const std::string& id, bool lock, bool dropExp
 
 Trunel* TrunelGroup::findTrunel(const std::string& id) const
 {
-    auto it = children.find(id);
-    return it == children.end() ? nullptr : it->second;
+    auto it = childIndex.find(id);
+    return it == childIndex.end() ? nullptr : it->second->second;
 }
 
 bool TrunelGroup::containsTrunel(const std::string& id, bool recursive) const
 {
-    if (children.count(id) != 0)
+    if (childIndex.count(id) != 0)
         return true;
     if (!recursive)
         return false;

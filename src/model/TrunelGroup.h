@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -308,21 +309,29 @@ private:
     void feedInputConnector();
     void deleteConnectors();
 
-    // The link index: each link by its ends, and the links at each id in
-    // link order, so that making, finding and removing a link does not
-    // look through all of them.
-    static std::string linkKey(const TrunelLink& link);
-    void indexLink(LinkList::iterator link);
-    void forgetLink(LinkList::iterator link);
+    // The link index: each link under the hash of its ends, and the links
+    // at each id in link order, so that making, finding and removing a link
+    // does not look through all of them.
+    using LinkIndex = std::pmr::unordered_multimap<size_t, LinkList::iterator>;
+    // The room every group's indexes share, so that their nodes lie
+    // together rather than between the modules' own memory. Never freed.
+    static std::pmr::memory_resource* indexRoom();
+    static size_t linkHash(const TrunelLink& link);
+    LinkIndex::const_iterator indexedLink(const TrunelLink& link, size_t hash) const;
+    void indexLink(LinkList::iterator link, size_t hash);
+    void forgetLink(LinkIndex::const_iterator entry);
 
     GroupConnector* inputConnector = nullptr;
     GroupConnector* outputConnector = nullptr;
     std::atomic<bool> groupBusy{false};
     Geometry defaultGeometry;
     ChildMap children;
+    // Each child's entry by id, so that finding or removing one does not
+    // walk the ordered map.
+    std::pmr::unordered_map<std::string, ChildMap::iterator> childIndex{indexRoom()};
     LinkList links;
-    std::unordered_map<std::string, LinkList::iterator> linkIndex;
-    std::unordered_map<std::string, std::vector<LinkList::iterator>> linksAtId;
+    LinkIndex linkIndex{indexRoom()};
+    std::pmr::unordered_map<std::string, std::pmr::vector<LinkList::iterator>> linksAtId{indexRoom()};
     std::vector<TrunelGroupListener*> groupListeners;
     double zoom = 1.0;
     uint16_t versionMajor = 1;

@@ -16,6 +16,8 @@
 #include "model/TrunelGroupGraphEdit.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory_resource>
 
 namespace zentor
 {
@@ -36,37 +38,54 @@ bool hasNoOutputs(const Trunel* module)
 
 } // namespace
 
-std::string TrunelGroup::linkKey(const TrunelLink& link)
+std::pmr::memory_resource* TrunelGroup::indexRoom()
 {
-    std::string key;
-    key.reserve(link.sourceId.size() + link.destinationId.size() + 24);
-    key.append(link.sourceId).push_back('\0');
-    key.append(std::to_string(link.sourceChannel)).push_back('\0');
-    key.append(link.destinationId).push_back('\0');
-    key.append(std::to_string(link.destinationChannel));
-    return key;
+    // Never destroyed: groups may outlive the static objects.
+    static std::pmr::memory_resource* const room = new std::pmr::synchronized_pool_resource();
+    return room;
 }
 
-void TrunelGroup::indexLink(LinkList::iterator link)
+size_t TrunelGroup::linkHash(const TrunelLink& link)
 {
-    linkIndex.emplace(linkKey(*link), link);
+    const std::hash<std::string> text;
+    size_t hash = text(link.sourceId);
+    auto mix = [&hash](size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    mix(link.sourceChannel);
+    mix(text(link.destinationId));
+    mix(link.destinationChannel);
+    return hash;
+}
+
+TrunelGroup::LinkIndex::const_iterator TrunelGroup::indexedLink(const TrunelLink& link, size_t hash) const
+{
+    const auto range = linkIndex.equal_range(hash);
+    for (auto entry = range.first; entry != range.second; ++entry)
+        if (*entry->second == link)
+            return entry;
+    return linkIndex.end();
+}
+
+void TrunelGroup::indexLink(LinkList::iterator link, size_t hash)
+{
+    linkIndex.emplace(hash, link);
     linksAtId[link->sourceId].push_back(link);
     if (link->destinationId != link->sourceId)
         linksAtId[link->destinationId].push_back(link);
 }
 
-void TrunelGroup::forgetLink(LinkList::iterator link)
+void TrunelGroup::forgetLink(LinkIndex::const_iterator entry)
 {
-    linkIndex.erase(linkKey(*link));
+    const LinkList::iterator link = entry->second;
+    linkIndex.erase(entry);
     auto unlist = [&](const std::string& id)
     {
         auto at = linksAtId.find(id);
         if (at == linksAtId.end())
             return;
-        std::vector<LinkList::iterator>& list = at->second;
-        const auto entry = std::find(list.begin(), list.end(), link);
-        if (entry != list.end())
-            list.erase(entry);
+        std::pmr::vector<LinkList::iterator>& list = at->second;
+        const auto found = std::find(list.begin(), list.end(), link);
+        if (found != list.end())
+            list.erase(found);
         if (list.empty())
             linksAtId.erase(at);
     };
@@ -78,7 +97,7 @@ void TrunelGroup::forgetLink(LinkList::iterator link)
 
 bool TrunelGroup::hasLink(const TrunelLink& link) const
 {
-    return linkIndex.count(linkKey(link)) != 0;
+    return indexedLink(link, linkHash(link)) != linkIndex.end();
 }
 
 void TrunelGroup::getLinksOf(const std::string& id, LinkList& out) const
@@ -92,7 +111,8 @@ void TrunelGroup::getLinksOf(const std::string& id, LinkList& out) const
 
 bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
 {
-    if (hasLink(link))
+    const size_t hash = linkHash(link);
+    if (indexedLink(link, hash) != linkIndex.end())
     {
         logError("linkTrunels - link already exist");
         return false;
@@ -175,7 +195,7 @@ bool TrunelGroup::linkTrunels(const TrunelLink& link, bool lock)
         if (edit.failed())
             logErrorLine() << "linkTrunels mutex lock failed " << linkCase;
     }
-    indexLink(links.insert(links.end(), link));
+    indexLink(links.insert(links.end(), link), hash);
     return true;
 }
 
@@ -241,15 +261,20 @@ void TrunelGroup::unlinkTrunels(const TrunelLink& link, bool lock)
             logErrorLine() << "unlinkTrunels mutex lock failed " << linkCase;
     }
 
-    const auto found = linkIndex.find(linkKey(link));
+    const auto found = indexedLink(link, linkHash(link));
     if (found != linkIndex.end())
-        forgetLink(found->second);
+        forgetLink(found);
 }
 
 void TrunelGroup::unlinkAllOf(const std::string& id, bool lock)
 {
-    LinkList named;
-    getLinksOf(id, named);
+    const auto at = linksAtId.find(id);
+    if (at == linksAtId.end())
+        return;
+    std::vector<TrunelLink> named;
+    named.reserve(at->second.size());
+    for (LinkList::iterator link : at->second)
+        named.push_back(*link);
     for (const TrunelLink& link : named)
         unlinkTrunels(link, lock);
 }

@@ -3,6 +3,7 @@
 #include "platform/memory/PageBlocks.h"
 
 #include <cstdint>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -118,8 +119,11 @@ private:
 
     std::mutex mutex;
     std::unordered_map<size_t, FreeRoom*> freeRooms;
+    // The map's nodes lie together rather than between the heap's other
+    // allocations.
+    std::pmr::unsynchronized_pool_resource sizeRoom;
     // The room of every object handed out and not yet given back.
-    std::unordered_map<void*, size_t> sizes;
+    std::pmr::unordered_map<void*, size_t> sizes{&sizeRoom};
     char* next = nullptr;
     size_t left = 0;
     size_t reserved = 0;

@@ -53,9 +53,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -237,12 +239,15 @@ public:
     // to the parent (used only for the DSP settings); null when the element
     // cannot be a group (no id).
     TrunelGroup* buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
-    void buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element);
+    // The Channel elements of a group element, in document order.
+    void buildGroupChannels(TrunelGroup& group, const std::vector<const xercesc::DOMElement*>& channels);
     // The id a module of the document got in this load: the id map's entry,
     // else the id unchanged.
     std::string translateId(const std::string& id) const;
     // A Link element into a link record, both ids translated.
     void readLink(const xercesc::DOMElement* element, TrunelLink& link);
+    // The same with the ids as the document names them.
+    void readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const;
 
     // A module element: the module (not yet in a group), or null when none
     // could be made. parent only chooses the DSP settings.
@@ -273,7 +278,7 @@ public:
 
     // The reading state of the last load.
     const std::map<std::string, std::string>& getIdMap() const { return idMap; }
-    const std::set<std::string>& getLoadedIds() const { return loadedIds; }
+    const std::pmr::unordered_set<std::string>& getLoadedIds() const { return loadedIds; }
     double getScaleFactor() const { return scaleFactor; }
     // Records a document id that had to change in this load.
     void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
@@ -372,8 +377,9 @@ protected:
     {
         return attributeText(element, readNames[name]);
     }
-    // The cable and the exported parameter of a group element.
-    void buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element);
+    // A cable of a group element as readLinkEnds read it (the ids are
+    // translated here), and an exported parameter of a group element.
+    void buildGroupLink(TrunelGroup& group, TrunelLink link);
     void buildVirtualParameter(TrunelGroup& group, const xercesc::DOMElement* element);
     // One Parameter child. With `deferred`, an element whose id the module
     // does not have yet is kept there instead of being applied.
@@ -382,6 +388,9 @@ protected:
     void applyGeometry(Trunel& module, const xercesc::DOMElement* element);
     void applyParams(Trunel& module, const xercesc::DOMElement* element,
                      std::vector<const xercesc::DOMElement*>* deferred);
+    // One Parameter, CustomData or Geometry child; any other element is passed over.
+    void applySetting(Trunel& module, const xercesc::DOMElement* element,
+                      std::vector<const xercesc::DOMElement*>* deferred);
     // An unsigned count of a ChannelConfig element, cut to kMaxChannels.
     uint32_t readChannelCount(const xercesc::DOMElement* element, ReadName name) const;
     // The last TrunelGroup child of an adapter element, built without parent.
@@ -393,8 +402,10 @@ protected:
     bool recordEditorStates = true;
     // Set while a selection document is built.
     bool pastingSelection = false;
-    // The unique ids of the modules the current load built.
-    std::set<std::string> loadedIds;
+    // The unique ids of the modules the current load built, their nodes
+    // kept together.
+    std::pmr::unsynchronized_pool_resource loadedIdRoom;
+    std::pmr::unordered_set<std::string> loadedIds{&loadedIdRoom};
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;
     // Id in the document to the new unique id of a module that got one while loading.

@@ -91,20 +91,22 @@ void XMLSerializer::applyParams(Trunel& module, const xercesc::DOMElement* eleme
 {
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
+        if (const xercesc::DOMElement* child = asElement(node))
+            applySetting(module, child, deferred);
+}
+
+void XMLSerializer::applySetting(Trunel& module, const xercesc::DOMElement* element,
+                                 std::vector<const xercesc::DOMElement*>* deferred)
+{
+    if (named(element, readNames[ReadParameter]))
+        applyParameter(module, element, deferred);
+    else if (named(element, readNames[ReadCustomData]))
     {
-        const xercesc::DOMElement* child = asElement(node);
-        if (child == nullptr)
-            continue;
-        if (named(child, readNames[ReadParameter]))
-            applyParameter(module, child, deferred);
-        else if (named(child, readNames[ReadCustomData]))
-        {
-            if (hasAttribute(child, NameName) && child->getFirstChild() != nullptr)
-                module.setCustomData(attributeText(child, NameName), contentText(child));
-        }
-        else if (named(child, names[NameGeometry]))
-            applyGeometry(module, child);
+        if (hasAttribute(element, NameName) && element->getFirstChild() != nullptr)
+            module.setCustomData(attributeText(element, NameName), contentText(element));
     }
+    else if (named(element, names[NameGeometry]))
+        applyGeometry(module, element);
 }
 
 void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* element,

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace zentor
 {
@@ -280,23 +281,60 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
 
-    buildGroupChannels(*group, element);
-    // The group's values for its exported parameters wait until those exist.
-    std::vector<const xercesc::DOMElement*> deferred;
-    applyParams(*group, element, &deferred);
-
+    // One walk over the children picks out each kind, and reads the cables
+    // while the document is fresh in the caches; the steps below then take
+    // them in document order, each kind after the one before.
+    std::vector<const xercesc::DOMElement*> channels;
+    std::vector<TrunelLink> cables;
+    std::vector<const xercesc::DOMElement*> settings;
+    std::vector<const xercesc::DOMElement*> contents;
+    std::vector<const xercesc::DOMElement*> presets;
+    std::vector<const xercesc::DOMElement*> editors;
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)
             continue;
+        const XMLCh* name = child->getNodeName();
+        if (names[NameLink] == name)
+        {
+            contents.push_back(child);
+            cables.emplace_back();
+            readLinkEnds(child, cables.back());
+        }
+        else if (names[NameTrunel] == name || names[NameTrunelGroup] == name ||
+                 names[NameDSPAdapter] == name || names[NamePolyphonyAdapter] == name ||
+                 names[NameVirtualParameter] == name)
+            contents.push_back(child);
+        else if (names[NameChannel] == name)
+            channels.push_back(child);
+        else if (readNames[ReadParameter] == name || readNames[ReadCustomData] == name ||
+                 names[NameGeometry] == name)
+            settings.push_back(child);
+        else if (names[NamePresets] == name)
+            presets.push_back(child);
+        else if (names[NameGui] == name)
+            editors.push_back(child);
+    }
+
+    buildGroupChannels(*group, channels);
+    // The group's values for its exported parameters wait until those exist.
+    std::vector<const xercesc::DOMElement*> deferred;
+    for (const xercesc::DOMElement* setting : settings)
+        applySetting(*group, setting, &deferred);
+
+    size_t nextCable = 0;
+    for (const xercesc::DOMElement* child : contents)
+    {
         if (named(child, names[NameTrunel]))
         {
             std::unique_ptr<Trunel> module(buildTrunel(child, group.get()));
             if (module && group->addTrunel(module.get()))
                 module.release();
         }
+        else if (named(child, names[NameLink]))
+            buildGroupLink(*group, std::move(cables[nextCable++]));
         else if (named(child, names[NameTrunelGroup]))
         {
             std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
@@ -307,8 +345,6 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             buildDSPAdapter(child, *group);
         else if (named(child, names[NamePolyphonyAdapter]))
             buildPolyphonyAdapter(child, *group);
-        else if (named(child, names[NameLink]))
-            buildGroupLink(*group, child);
         else if (named(child, names[NameVirtualParameter]))
             buildVirtualParameter(*group, child);
     }
@@ -316,35 +352,28 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* parameter : deferred)
         applyParameter(*group, parameter, nullptr);
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
-        if (named(asElement(node), names[NamePresets]))
-        {
-            loadPresetsCompressed(node, *group);
-            group->selectLoadedPreset();
-        }
+    for (const xercesc::DOMElement* child : presets)
+    {
+        loadPresetsCompressed(child, *group);
+        group->selectLoadedPreset();
+    }
 
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
-        if (const xercesc::DOMElement* child = asElement(node); named(child, names[NameGui]))
-            buildGUIForTrunel(*group, child);
+    for (const xercesc::DOMElement* child : editors)
+        buildGUIForTrunel(*group, child);
 
     loadedIds.insert(group->getUID());
     return group.release();
 }
 
-void XMLSerializer::buildGroupChannels(TrunelGroup& group, const xercesc::DOMElement* element)
+void XMLSerializer::buildGroupChannels(TrunelGroup& group,
+                                       const std::vector<const xercesc::DOMElement*>& channels)
 {
     // Counts by kind (samples, MIDI, frequencies, magnitudes), inputs then outputs.
     int32_t counts[2][4] = {};
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
+    for (const xercesc::DOMElement* channel : channels)
     {
-        const xercesc::DOMElement* channel = asElement(node);
-        if (!named(channel, names[NameChannel]))
-            continue;
         if (!hasAttribute(channel, NameName) || !hasAttribute(channel, NameType) ||
             !hasAttribute(channel, NameDirection))
         {
@@ -374,7 +403,7 @@ void XMLSerializer::buildGroupChannels(TrunelGroup& group, const xercesc::DOMEle
         group.setChannelName(ChannelDirectionOutput, static_cast<int32_t>(i), outputNames[i]);
 }
 
-void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)
+void XMLSerializer::readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const
 {
     link.sourceId = attributeText(element, NameProducerId);
     link.sourceChannel =
@@ -382,14 +411,19 @@ void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& lin
     link.destinationId = attributeText(element, NameListenerId);
     link.destinationChannel =
         static_cast<uint32_t>(std::strtol(attributeText(element, NameListenerChannel).c_str(), nullptr, 10));
+}
+
+void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)
+{
+    readLinkEnds(element, link);
     link.destinationId = translateId(link.destinationId);
     link.sourceId = translateId(link.sourceId);
 }
 
-void XMLSerializer::buildGroupLink(TrunelGroup& group, const xercesc::DOMElement* element)
+void XMLSerializer::buildGroupLink(TrunelGroup& group, TrunelLink link)
 {
-    TrunelLink link;
-    readLink(element, link);
+    link.destinationId = translateId(link.destinationId);
+    link.sourceId = translateId(link.sourceId);
     const bool listenerFound = loadedIds.count(link.destinationId) != 0;
     const bool producerFound = loadedIds.count(link.sourceId) != 0;
     if (listenerFound && producerFound)

@@ -318,6 +318,19 @@ TEST_F(ReaderCaseTest, Cables)
              EXPECT_EQ(countWith(log, "can't find link listener"), 0u);
              EXPECT_TRUE(root.getLinks().empty());
          }},
+        {"channels first, then modules and cables in document order",
+         link("UID_A", "UID_B") + module("UID_A") + module("UID_B") + link("UID_R", "UID_A") +
+             link("UID_A", "UID_B") +
+             "<Channel index=\"0\" name=\"in\" direction=\"input\" type=\"samples\"/>\n",
+         "",
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
+             // The first cable comes before both of its modules.
+             EXPECT_EQ(countWith(log, "can't find link listener : UID_B"), 1u);
+             EXPECT_EQ(countWith(log, "can't find link producer : UID_A"), 1u);
+             EXPECT_EQ(root.getLinks(),
+                       (TrunelGroup::LinkList{{"UID_R", 0, "UID_A", 0}, {"UID_A", 0, "UID_B", 0}}));
+         }},
         {"both ends missing, listener first", link("UID_p", "UID_l"), "",
          [](ReaderTest&, TrunelGroup&, LogCapture& log)
          {

@@ -219,7 +219,8 @@ Trunel::~Trunel()
     pullScheduleArena().moduleDestroyed(pullLinks.size());
     inputLinks.clear();
     pullLinks.clear();
-    singleSource = nullptr;
+    directSourceCount = -1;
+    directInputsSet = false;
     deferredLinks.clear();
     pullGraphChanged();
     if (isActive())

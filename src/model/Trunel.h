@@ -739,7 +739,6 @@ private:
     std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
     // The channel layout the links were resolved against.
     uint32_t pullLinksLayout = 0;
-    int32_t singleInputIndex = 0;
     std::atomic<bool> deferred{false};
     std::atomic<bool> active{true};
     std::atomic<bool> parallel{false};
@@ -754,12 +753,18 @@ private:
     // the pull (as last resolved).
     bool directAudioLinks = false;
     bool pullAnyDeferred = false;
+    // With directAudioLinks, how many sources directSources holds (every
+    // source of the links), else -1; and whether each linked input points
+    // at its source's buffer, as resolved (set by the gathering from done
+    // sources, withdrawn by every other gathering and by changes).
+    int8_t directSourceCount = -1;
+    bool directInputsSet = false;
 
     // What process reads: where each audio input's block is this cycle (the
     // first kInlineInputs pointers inside the module, more in
-    // heapInputPointers), the output buffers and the settings; and the one
-    // link of a module whose every link is a single audio cable
-    // (directAudioLinks with one link), as last resolved, else null.
+    // heapInputPointers), the output buffers and the settings; and the
+    // sources of a module whose every link is a single audio cable, when
+    // they are at most kDirectSources modules (directSourceCount).
     alignas(64) float** sampleInPointers = inlineInputPointers;
     static constexpr size_t kInlineInputs = 2;
     float* inlineInputPointers[kInlineInputs] = {};
@@ -768,8 +773,8 @@ private:
     float* sampleOut = nullptr;
     DSPInfo* dspInfo = nullptr;
     size_t audioStride = 0; // floats between two audio buffers
-    Trunel* singleSource = nullptr;
-    float* singleSourceBuffer = nullptr;
+    static constexpr size_t kDirectSources = 2;
+    Trunel* directSources[kDirectSources] = {};
     // The output buffers of small blocks, right after the lines above, so
     // that a module's pull and its output make one run of memory.
     static constexpr size_t kInlineOutputFloats = 128;

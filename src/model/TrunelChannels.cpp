@@ -600,6 +600,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     if (entry.kind == ChannelKindAudio && uint32_t(entry.index) < sampleInCount)
     {
         sampleInPointers[entry.index] = dspInfo->silentBlock;
+        directInputsSet = false;
         if (sampleInBuffers)
             clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
     }
@@ -649,7 +650,8 @@ void Trunel::rebuildPullLinks()
     }
     pullLinks.swap(built);
     pullScheduleArena().linksChanged(linksBefore, pullLinks.size());
-    singleSource = nullptr;
+    directSourceCount = -1;
+    directInputsSet = false;
     pullGraphChanged();
     deferredLinks.clear();
     if (deferredLinks.capacity() < pullLinks.size())
@@ -671,6 +673,7 @@ void Trunel::assignInputPointers(size_t count, float* block)
         sampleInPointers = inlineInputPointers;
     }
     sampleInCount = uint32_t(count);
+    directInputsSet = false;
 }
 
 void Trunel::resolvePullLinks()
@@ -702,10 +705,28 @@ void Trunel::resolvePullLinks()
                                        return link.kind == ChannelKindAudio && !link.summed &&
                                               link.sourceBuffer && !link.source->ownFetch;
                                    });
-    const bool single = directAudioLinks && pullLinks.size() == 1;
-    singleSource = single ? pullLinks[0].source : nullptr;
-    singleSourceBuffer = single ? pullLinks[0].sourceBuffer : nullptr;
-    singleInputIndex = single ? pullLinks[0].inputIndex : 0;
+    // The sources of direct links, each once, when few enough: the
+    // gathering from done sources then checks them without the links.
+    directSourceCount = -1;
+    directInputsSet = false;
+    if (directAudioLinks)
+    {
+        size_t count = 0;
+        bool fits = true;
+        for (const PullLink& link : pullLinks)
+        {
+            if (std::find(directSources, directSources + count, link.source) != directSources + count)
+                continue;
+            if (count == kDirectSources)
+            {
+                fits = false;
+                break;
+            }
+            directSources[count++] = link.source;
+        }
+        if (fits)
+            directSourceCount = int8_t(count);
+    }
     summedInputs = 0;
     for (const ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
@@ -936,7 +957,7 @@ void Trunel::pullGraphChanged()
 
 [[gnu::always_inline]] inline void Trunel::prefetchPullArrays(const Trunel* module)
 {
-    if (!module->singleSource)
+    if (module->directSourceCount < 0)
         __builtin_prefetch(module->pullLinks.data());
     if (module->sampleInCount > kInlineInputs)
         __builtin_prefetch(module->sampleInPointers, 1);
@@ -1231,12 +1252,22 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
         };
         return withSpectral(stamp);
     }
-    if (const Trunel* source = singleSource)
+    if (directSourceCount >= 0)
     {
-        // One cable: what it needs sits in this module's lines.
-        if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
-            return false;
-        sampleInPointers[singleInputIndex] = singleSourceBuffer;
+        // Few sources: what they need sits in this module's lines, and the
+        // pointers mostly hold from the last block.
+        for (int8_t i = 0; i < directSourceCount; ++i)
+        {
+            const Trunel* source = directSources[i];
+            if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+                return false;
+        }
+        if (!directInputsSet)
+        {
+            for (const PullLink& link : pullLinks)
+                sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            directInputsSet = true;
+        }
         deferred.store(false, std::memory_order_relaxed);
         return true;
     }
@@ -1322,14 +1353,26 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
         waitForOutputs(stamp);
         return;
     }
-    if (reset)
-        resetGatheredInputs();
+    // The links array is a line of its own, read first by the gathering.
+    if (directSourceCount < 0 || !directInputsSet)
+        __builtin_prefetch(pullLinks.data());
     if (currentPullThread.recording || !gatherFromDoneSources(stamp))
+    {
+        if (reset)
+            resetGatheredInputs();
         gatherLinks(stamp);
+    }
+    else if (reset && hasMIDIInputs)
+    {
+        // No input sums and no link carries events: only the lists to empty.
+        clearMIDI(midiIn);
+    }
     if (isMonitoring())
         updateMeters(true, false);
-    clearMIDI(midiOut);
-    sortMIDIInputs();
+    if (hasMIDIOutputs)
+        clearMIDI(midiOut);
+    if (hasMIDIInputs)
+        sortMIDIInputs();
     lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
 }
@@ -1411,6 +1454,8 @@ void Trunel::gatherLinks(CycleStamp stamp)
 {
     if (pullLinksLayout != currentChannelLayout())
         resolvePullLinks();
+    // The gathering may point the inputs elsewhere (an inactive source).
+    directInputsSet = false;
     if (pullAnyDeferred)
         deferredLinks.clear();
     pullCursor = 0;

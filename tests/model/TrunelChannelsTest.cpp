@@ -220,6 +220,79 @@ TEST_F(TrunelChannels, EveryInputOfAWideModuleReadsItsOwnCable)
     }
 }
 
+// Inputs fed by single cables from one two-output source, from two sources
+// and from three: whichever way a block was gathered (sources run by the
+// consumer, found up to date, through gatherInputs, from a source switched
+// off, across an unlink), the next block's inputs read their own cables and
+// every active source ran once.
+TEST_F(TrunelChannels, InputsReadTheirCablesAgainAfterABlockGatheredAnotherWay)
+{
+    enum Way
+    {
+        ConsumerFirst,
+        SourcesFirst,
+        FirstSourceFirst,
+        Gather,
+        FirstSourceOff,
+        SecondCableOff
+    };
+    const Way ways[] = {ConsumerFirst,  SourcesFirst, SourcesFirst, FirstSourceFirst, SourcesFirst,
+                        FirstSourceOff, SourcesFirst, Gather,       ConsumerFirst,    SecondCableOff,
+                        SourcesFirst,   Gather,       SourcesFirst};
+    for (int sourceCount : {1, 2, 3})
+    {
+        const int inputs = std::max(2, sourceCount);
+        auto sum = make<SumModule>(inputs);
+        std::vector<std::unique_ptr<ConstantModule>> sources;
+        for (int s = 0; s < sourceCount; ++s)
+            sources.push_back(make<ConstantModule>(float(s + 1), 2));
+        auto sourceOf = [&](int k) -> ConstantModule& { return *sources[size_t(k % sourceCount)]; };
+        auto outputOf = [&](int k) { return uint32_t(sourceCount == 1 ? k : 0); };
+        for (int k = 0; k < inputs; ++k)
+            linkModules(sourceOf(k), outputOf(k), *sum, uint32_t(k));
+        std::vector<int> runs(sources.size(), 0);
+        CycleStamp stamp = 1;
+        for (Way way : ways)
+        {
+            const std::string where =
+                std::to_string(sourceCount) + " sources, block " + std::to_string(stamp);
+            if (way == FirstSourceOff)
+                sources[0]->setActive(false);
+            if (way == SecondCableOff)
+                unlinkModules(sourceOf(1), outputOf(1), *sum, 1);
+            if (way == FirstSourceFirst)
+                pullAudio(*sources[0], 0, stamp);
+            else if (way != ConsumerFirst)
+                for (auto& source : sources)
+                    pullAudio(*source, 0, stamp);
+            if (way == Gather)
+                sum->gatherInputs(stamp, true);
+            const float* out = pullAudio(*sum, 0, stamp);
+            float expected = 0.0f;
+            for (int k = 0; k < inputs; ++k)
+            {
+                ConstantModule& source = sourceOf(k);
+                const float* cable = source.getSampleOut(source.isActive() ? int32_t(outputOf(k)) : 0);
+                if (way == SecondCableOff && k == 1)
+                    cable = dsp.silentBlock;
+                EXPECT_EQ(sum->getSampleIn(k), cable) << where << ", input " << k;
+                expected += cable[0];
+            }
+            EXPECT_EQ(out[255], expected) << where;
+            for (size_t s = 0; s < sources.size(); ++s)
+            {
+                runs[s] += sources[s]->isActive() ? 1 : 0;
+                EXPECT_EQ(sources[s]->processCount(), runs[s]) << where << ", source " << s;
+            }
+            if (way == FirstSourceOff)
+                sources[0]->setActive(true);
+            if (way == SecondCableOff)
+                linkModules(sourceOf(1), outputOf(1), *sum, 1);
+            ++stamp;
+        }
+    }
+}
+
 TEST_F(TrunelChannels, ThreeCablesIntoOneInputSumEveryBlock)
 {
     std::vector<std::unique_ptr<ConstantModule>> sources;

@@ -267,6 +267,7 @@ void TrunelPlug::buildPointerTables()
 {
     const DSPInfo* dsp = getDSPInfo();
     const size_t frames = dsp ? dsp->framesPerBlock : 0;
+    audioInPointers.assign(size_t(getChannelCount(0, 0)), nullptr);
     audioOutPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
     // frequency in, frequency out, magnitude in, magnitude out
     for (int32_t table = 0; table < 4; ++table)
@@ -558,6 +559,11 @@ void TrunelPlug::runBlock()
 {
     const DSPInfo* dsp = getDSPInfo();
     const size_t frames = dsp ? dsp->framesPerBlock : 0;
+    // The plug-in gets copies of the input pointers: the engine keeps its
+    // own from block to block.
+    if (getSampleInputs())
+        for (size_t i = 0; i < audioInPointers.size(); ++i)
+            audioInPointers[i] = getSampleIn(int32_t(i));
     for (size_t i = 0; i < audioOutPointers.size(); ++i)
         audioOutPointers[i] = getSampleOut(int32_t(i));
     for (size_t i = 0; i < spectralTables[0].size(); ++i)
@@ -601,7 +607,7 @@ void TrunelPlug::runBlock()
     }
 
     auto tableOf = [](std::vector<float**>& table) { return table.empty() ? nullptr : table.data(); };
-    instance->process(instance, const_cast<float**>(getSampleInputs()),
+    instance->process(instance, audioInPointers.empty() ? nullptr : audioInPointers.data(),
                       audioOutPointers.empty() ? nullptr : audioOutPointers.data(),
                       midiIns > 0 ? midiInBlocks.get() : nullptr,
                       midiOuts > 0 ? midiOutBlocks.get() : nullptr, tableOf(spectralTables[0]),

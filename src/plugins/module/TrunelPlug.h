@@ -141,6 +141,7 @@ private:
     bool syncRegistered = false;
 
     // Per-block argument tables, sized at init and after a DSP change.
+    std::vector<float*> audioInPointers;
     std::vector<float*> audioOutPointers;
     std::vector<float**> spectralTables[4];
     std::vector<float*> spectralOutFrames[2];

@@ -323,6 +323,10 @@ void process(TrunelPluginInstance* instance, float** audioIn, float** audioOut, 
     case KindAllTypes:
         for (int32_t f = 0; f < frames; ++f)
             audioOut[0][f] = float(audioIn[0][f] * plugin->gain);
+        // A careless plug-in writes into the pointer tables it is given: the
+        // host's own must not change.
+        if (TEST_PLUGIN_KIND == KindGain)
+            audioIn[0] = nullptr;
         break;
     case KindBiquad:
         for (int c = 0; c < 2; ++c)

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/SignalAnalysis.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,30 @@ TEST(TrunelPlug, GainHalvesASineAndParameterChangesReachThePlugin)
     bench.runFrames(48000);
     const Spectrum spectrum = analyse(bench.output(0), 8192, 16384, 48000.0);
     EXPECT_NEAR(spectrum.toneAmplitude(1000.0), 0.5, 0.005);
+}
+
+// The Gain plug-in clears the input pointer it is given after each block. A
+// source that ran before the module leaves the module's input pointers as
+// they were set, so the plug-in must get copies: every block halves the
+// source's value.
+TEST(TrunelPlug, APluginThatWritesIntoItsInputTableLeavesTheModulesInputsAlone)
+{
+    freshRecord("Gain");
+    ModuleBench bench(48000, 64);
+    Trunel& module = bench.adopt(makePlug("Gain"));
+    bench.setParameter(0, 0.5);
+    ConstantModule source(0.25f);
+    source.init(&bench.context(), &bench.dsp());
+    linkModules(source, 0, module, 0);
+    for (CycleStamp stamp = 64; stamp <= 64 * 4; stamp += 64)
+    {
+        Trunel::setOnlyPullerFor(stamp);
+        pullAudio(source, 0, stamp);
+        const float* out = pullAudio(module, 0, stamp);
+        ASSERT_EQ(module.getSampleIn(0), source.getSampleOut(0)) << "block at " << stamp;
+        EXPECT_EQ(out[63], 0.125f) << "block at " << stamp;
+    }
+    unlinkModules(source, 0, module, 0);
 }
 
 // Records the parameters sent to OSC while it is installed.

@@ -4,12 +4,11 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
-#include "foundation/Prefs.h"
-#include "foundation/SettingsKeys.h"
 #include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFxBank.h"
+#include "serialization/DocumentParser.h"
 
 #include <zlib.h>
 
@@ -41,16 +40,6 @@ double secondsNow()
     double now = 0.0;
     getTimeSeconds(&now);
     return now;
-}
-
-// The largest state a read accepts: the readers' document bound.
-uint64_t largestState()
-{
-    int32_t mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
-    Prefs::readInt(SettingsKeys::Serializer_maxDocumentSize, &mebibytes);
-    if (mebibytes < 1)
-        mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
-    return uint64_t(mebibytes) << 20;
 }
 
 // The text of a custom-data entry without making it; empty when absent.
@@ -238,7 +227,7 @@ bool TrunelVST::restoreState(bool asChunk)
     const int64_t savedSum = std::strtoll(entryOf(data, kSumKey).c_str(), nullptr, 10);
     const bool compressed = entryOf(data, kCompressedKey) == "yes" && data.count(kCompressedKey) > 0;
     // A size no genuine save gives is refused before anything is allocated.
-    const bool sizeBelievable = savedSize > 0 && savedSize <= largestState() &&
+    const bool sizeBelievable = savedSize > 0 && savedSize <= uint64_t(maxDocumentSize()) &&
                                 (!compressed || savedSize <= uint64_t(decoded) * kMaxInflateRatio);
 
     if (compressed)

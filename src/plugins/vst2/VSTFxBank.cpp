@@ -1,8 +1,7 @@
 #include "plugins/vst2/VSTFxBank.h"
 
-#include "foundation/Prefs.h"
 #include "foundation/ReplacingFile.h"
-#include "foundation/SettingsKeys.h"
+#include "serialization/DocumentParser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,16 +62,6 @@ void swapHeader(unsigned char* at)
         swapField(at + offset);
 }
 
-// The largest file a read accepts: the readers' document bound.
-uint64_t largestFile()
-{
-    int32_t mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
-    Prefs::readInt(SettingsKeys::Serializer_maxDocumentSize, &mebibytes);
-    if (mebibytes < 1)
-        mebibytes = SettingsDefaults::Serializer_maxDocumentSize;
-    return uint64_t(mebibytes) << 20;
-}
-
 // Where the chunk size of a chunk image lies.
 size_t chunkSizeOffset(bool program)
 {
@@ -87,7 +76,8 @@ bool VSTFxBank::loadFile(const std::string& path)
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;
     const long length = std::ftell(file.get());
-    if (length < 0 || uint64_t(length) > largestFile() || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    if (length < 0 || uint64_t(length) > uint64_t(maxDocumentSize()) ||
+        std::fseek(file.get(), 0, SEEK_SET) != 0)
         return false;
     std::vector<unsigned char> bytes;
     try

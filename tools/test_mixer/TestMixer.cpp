@@ -39,6 +39,24 @@
 using namespace zentor::rewire;
 using Clock = std::chrono::steady_clock;
 
+// True once the process shows as stopped ("T" in /proc/<pid>/stat), within
+// the time given.
+static bool waitUntilStopped(pid_t pid, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    do
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (Clock::now() < end);
+    return false;
+}
+
 namespace
 {
 
@@ -643,6 +661,10 @@ int runRecovery(const Options& options)
     else if (s == "recover-stop")
     {
         kill(pid, SIGSTOP);
+        // The signal lands when the kernel gets to it; a block the program
+        // finished just before may still be handed over once.
+        check(waitUntilStopped(pid, 5.0), "the program stops");
+        mixer.block(256);
         const auto start = Clock::now();
         bool silent = true;
         for (int i = 0; i < 20; ++i)

@@ -79,23 +79,27 @@ bool holdsOneFourWide(const float* down, const float* up, size_t frames)
     return _mm_movemask_ps(_mm_or_ps(seen, seenToo)) != 0 || holdsOneFrom(down, up, f, frames);
 }
 
-// Sixteen frames a step, for processors with AVX (chosen at run time); the
-// loads fold into the compares.
+// Thirty-two frames a step, then eight, for processors with AVX (chosen at
+// run time); the loads fold into the compares and a block of 64 frames
+// takes two steps.
 __attribute__((target("avx"))) bool holdsOneEightWide(const float* down, const float* up, size_t frames)
 {
     const __m256 one = _mm256_set1_ps(1.0f);
-    __m256 seen = _mm256_setzero_ps();
-    __m256 seenToo = seen;
-    size_t f = 0;
-    for (; f + 16 <= frames; f += 16)
+    auto both = [&one, down, up ](size_t f) __attribute__((target("avx"), always_inline))
     {
-        seen = _mm256_or_ps(seen, _mm256_or_ps(_mm256_cmp_ps(one, _mm256_loadu_ps(down + f), _CMP_EQ_OQ),
-                                               _mm256_cmp_ps(one, _mm256_loadu_ps(up + f), _CMP_EQ_OQ)));
-        seenToo =
-            _mm256_or_ps(seenToo, _mm256_or_ps(_mm256_cmp_ps(one, _mm256_loadu_ps(down + f + 8), _CMP_EQ_OQ),
-                                               _mm256_cmp_ps(one, _mm256_loadu_ps(up + f + 8), _CMP_EQ_OQ)));
-    }
-    return _mm256_movemask_ps(_mm256_or_ps(seen, seenToo)) != 0 || holdsOneFrom(down, up, f, frames);
+        return _mm256_or_ps(_mm256_cmp_ps(one, _mm256_loadu_ps(down + f), _CMP_EQ_OQ),
+                            _mm256_cmp_ps(one, _mm256_loadu_ps(up + f), _CMP_EQ_OQ));
+    };
+    __m256 seen = _mm256_setzero_ps();
+    size_t f = 0;
+    for (; f + 32 <= frames; f += 32)
+        seen = _mm256_or_ps(
+            seen, _mm256_or_ps(_mm256_or_ps(both(f), both(f + 8)), _mm256_or_ps(both(f + 16), both(f + 24))));
+    for (; f + 8 <= frames; f += 8)
+        seen = _mm256_or_ps(seen, both(f));
+    if (_mm256_movemask_ps(seen) != 0)
+        return true;
+    return f < frames && holdsOneFrom(down, up, f, frames);
 }
 
 bool detectAvx()
@@ -106,6 +110,15 @@ bool detectAvx()
 
 bool eightWide = detectAvx();
 #endif
+
+inline bool holdsOne(const float* down, const float* up, uint32_t frames)
+{
+#ifdef TRUNEL_KEYS_SSE
+    return eightWide ? holdsOneEightWide(down, up, frames) : holdsOneFourWide(down, up, frames);
+#else
+    return holdsOneFrom(down, up, 0, frames);
+#endif
+}
 
 } // namespace
 
@@ -257,7 +270,7 @@ void KeySender::tick(uint64_t samplePosition, bool)
     const float* up = getSampleIn(InputKeyUp);
     const uint32_t frames = dsp->blockSize;
     // Most blocks hold no trigger: one vector pass over both inputs finds them.
-    if (!holdsTrigger(down, up, frames))
+    if (!holdsOne(down, up, frames))
         return;
     for (uint32_t f = 0; f < frames; ++f)
     {
@@ -270,11 +283,7 @@ void KeySender::tick(uint64_t samplePosition, bool)
 
 bool KeySender::holdsTrigger(const float* down, const float* up, uint32_t frames)
 {
-#ifdef TRUNEL_KEYS_SSE
-    return eightWide ? holdsOneEightWide(down, up, frames) : holdsOneFourWide(down, up, frames);
-#else
-    return holdsOneFrom(down, up, 0, frames);
-#endif
+    return holdsOne(down, up, frames);
 }
 
 bool KeySender::setWideVectorsForTesting(bool allowed)

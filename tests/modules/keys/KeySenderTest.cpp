@@ -185,7 +185,7 @@ TEST_F(KeySenderTest, AnInactiveSenderGathersNothingAndSendsNothing)
 
 TEST(KeySenderScan, FindsExactlyOneAtAnyFrameOfEitherInput)
 {
-    const uint32_t sizes[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 256};
+    const uint32_t sizes[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 45, 64, 100, 256};
     const float misses[] = {0.999f,
                             1.0000001f,
                             2.0f,

@@ -592,8 +592,7 @@ void OSCClient::replaceSnapshot(SendSnapshot* next)
 
 // --- Sending ---
 
-template <class Fill>
-void OSCClient::queueForModule(const std::string& moduleId, Fill&& fill)
+template <class Fill> void OSCClient::queueForModule(const std::string& moduleId, Fill&& fill)
 {
     OSCClientControl& shared = *control;
     bool pushed = false;
@@ -693,8 +692,7 @@ void OSCClient::sendParameter(Parameter* parameter)
                            fits = filled.addPiece(owner->getName());
                        fits = fits && filled.addPiece(parameter->getName());
                        fits = fits && addValue(*parameter, normalized, filled);
-                       const bool twin = parameter->hasChoices() ||
-                                         parameter->hasAttribute(kDynamicChoice);
+                       const bool twin = parameter->hasChoices() || parameter->hasAttribute(kDynamicChoice);
                        if (twin && fits)
                        {
                            char number[64];
@@ -710,8 +708,7 @@ void OSCClient::sendMessage(const std::string& moduleId, const std::string& addr
 {
     if (!isRunning())
         return;
-    queueForModule(moduleId,
-                   [&](OSCSendRecord& filled)
+    queueForModule(moduleId, [&](OSCSendRecord& filled)
                    { return filled.addAddress(address) && addArguments(arguments, count, filled); });
 }
 

@@ -220,8 +220,7 @@ private:
     // Fills a record (fill returns false when it does not fit) once the
     // module is found to have targets, in the queue's cell when one is free,
     // then queues it for each; an oversized one is only counted.
-    template <class Fill>
-    void queueForModule(const std::string& moduleId, Fill&& fill);
+    template <class Fill> void queueForModule(const std::string& moduleId, Fill&& fill);
     // GUI thread, after the endpoint left the target map and the published
     // send map: frees it once every request queued for it is done.
     void retireEndpoint(OSCTargetEndpoint* endpoint);

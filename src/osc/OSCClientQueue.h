@@ -46,7 +46,7 @@ struct OSCSendRecord
     // "_str" appended, carrying the zero-terminated text after the arguments.
     bool textTwin = false;
     // True: no message; the consumer frees the endpoint, whose requests all
-    // came before.
+    // came before (none: a request that did not fit its cell).
     bool retire = false;
     uint16_t used = 0;
     char bytes[kBytes];
@@ -150,7 +150,9 @@ public:
     size_t capacity() const { return mask + 1; }
 
 private:
-    struct Cell
+    // A cell starts a cache line: a short record's header and bytes share
+    // one line with its sequence.
+    struct alignas(64) Cell
     {
         std::atomic<size_t> sequence{0};
         OSCSendRecord record;

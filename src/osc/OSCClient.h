@@ -5,9 +5,9 @@
 //
 // A send (a parameter change, an OSC module's message) runs on the caller's
 // thread, the audio thread too: it reads the send map from a published
-// snapshot, copies the address pieces and arguments into a fixed record and
-// pushes one record per target into a bounded lock-free queue; a full queue
-// drops the request and counts it. It allocates nothing, takes no lock and
+// snapshot, copies the address pieces and arguments into a fixed record in a
+// claimed cell of a bounded lock-free queue and one copy per further target;
+// a full queue drops the request and counts it. It allocates nothing, takes no lock and
 // touches no socket. The sending thread sanitizes the address, writes the
 // bundle with liblo (1024 bytes at most; a longer message is dropped,
 // counted and logged once), hands the monitor its line and sends one

@@ -33,6 +33,8 @@ namespace
 
 constexpr int64_t kLowestPort = 1;
 constexpr int64_t kHighestPort = 65535;
+// Made once, not per send.
+const std::string kDynamicChoice = ParameterAttributes::isDynamicChoice;
 
 bool fieldsStorable(const std::string& name, const std::string& host, int64_t port)
 {
@@ -590,8 +592,7 @@ void OSCClient::replaceSnapshot(SendSnapshot* next)
 
 // --- Sending ---
 
-template <class Fill>
-void OSCClient::queueForModule(const std::string& moduleId, OSCSendRecord& record, Fill&& fill)
+template <class Fill> void OSCClient::queueForModule(const std::string& moduleId, Fill&& fill)
 {
     OSCClientControl& shared = *control;
     bool pushed = false;
@@ -600,22 +601,54 @@ void OSCClient::queueForModule(const std::string& moduleId, OSCSendRecord& recor
         const SendSnapshot* map = snapshot.load();
         if (!map)
             return;
-        auto entry = std::lower_bound(map->entries.begin(), map->entries.end(), moduleId,
+        const auto end = map->entries.end();
+        auto entry = std::lower_bound(map->entries.begin(), end, moduleId,
                                       [](const SendSnapshot::Entry& item, const std::string& id)
                                       { return item.module < id; });
-        if (entry == map->entries.end() || entry->module != moduleId)
+        if (entry == end || entry->module != moduleId)
             return;
-        record.clear();
-        const bool oversized = !fill(record);
-        for (; entry != map->entries.end() && entry->module == moduleId; ++entry)
+        size_t position = 0;
+        if (OSCSendRecord* record = shared.queue.reserve(position))
         {
-            shared.queued.fetch_add(record.datagrams(), std::memory_order_relaxed);
+            // Filled in the first target's cell, copied into the others',
+            // then published; one that does not fit leaves the cell empty.
+            record->clear();
+            record->endpoint = entry->endpoint;
+            const bool oversized = !fill(*record);
+            const uint32_t datagrams = record->datagrams();
+            shared.queued.fetch_add(datagrams, std::memory_order_relaxed);
             if (oversized)
-                shared.droppedOversized.fetch_add(record.datagrams(), std::memory_order_relaxed);
-            else if (shared.queue.push(record, entry->endpoint))
-                pushed = true;
-            else
-                shared.droppedFull.fetch_add(record.datagrams(), std::memory_order_relaxed);
+            {
+                shared.droppedOversized.fetch_add(datagrams, std::memory_order_relaxed);
+                record->retire = true;
+                record->endpoint = nullptr;
+            }
+            for (++entry; entry != end && entry->module == moduleId; ++entry)
+            {
+                shared.queued.fetch_add(datagrams, std::memory_order_relaxed);
+                if (oversized)
+                    shared.droppedOversized.fetch_add(datagrams, std::memory_order_relaxed);
+                else if (!shared.queue.push(*record, entry->endpoint))
+                    shared.droppedFull.fetch_add(datagrams, std::memory_order_relaxed);
+            }
+            shared.queue.publish(position);
+            pushed = !oversized;
+        }
+        else
+        {
+            OSCSendRecord local;
+            local.clear();
+            const bool oversized = !fill(local);
+            for (; entry != end && entry->module == moduleId; ++entry)
+            {
+                shared.queued.fetch_add(local.datagrams(), std::memory_order_relaxed);
+                if (oversized)
+                    shared.droppedOversized.fetch_add(local.datagrams(), std::memory_order_relaxed);
+                else if (shared.queue.push(local, entry->endpoint))
+                    pushed = true;
+                else
+                    shared.droppedFull.fetch_add(local.datagrams(), std::memory_order_relaxed);
+            }
         }
     }
     if (pushed)
@@ -649,8 +682,7 @@ void OSCClient::sendParameter(Parameter* parameter)
     if (owner == nullptr)
         return;
     const bool normalized = normalize.load(std::memory_order_relaxed);
-    OSCSendRecord record;
-    queueForModule(owner->getUID(), record,
+    queueForModule(owner->getUID(),
                    [&](OSCSendRecord& filled)
                    {
                        bool fits = true;
@@ -660,8 +692,7 @@ void OSCClient::sendParameter(Parameter* parameter)
                            fits = filled.addPiece(owner->getName());
                        fits = fits && filled.addPiece(parameter->getName());
                        fits = fits && addValue(*parameter, normalized, filled);
-                       const bool twin = parameter->hasChoices() ||
-                                         parameter->hasAttribute(ParameterAttributes::isDynamicChoice);
+                       const bool twin = parameter->hasChoices() || parameter->hasAttribute(kDynamicChoice);
                        if (twin && fits)
                        {
                            char number[64];
@@ -677,9 +708,7 @@ void OSCClient::sendMessage(const std::string& moduleId, const std::string& addr
 {
     if (!isRunning())
         return;
-    OSCSendRecord record;
-    queueForModule(moduleId, record,
-                   [&](OSCSendRecord& filled)
+    queueForModule(moduleId, [&](OSCSendRecord& filled)
                    { return filled.addAddress(address) && addArguments(arguments, count, filled); });
 }
 
@@ -688,8 +717,7 @@ void OSCClient::sendModuleMessage(const Trunel& module, const std::string& name,
 {
     if (!isRunning())
         return;
-    OSCSendRecord record;
-    queueForModule(module.getUID(), record,
+    queueForModule(module.getUID(),
                    [&](OSCSendRecord& filled)
                    {
                        return addModulePieces(module, filled) && filled.addPiece(name) &&

@@ -5,9 +5,9 @@
 //
 // A send (a parameter change, an OSC module's message) runs on the caller's
 // thread, the audio thread too: it reads the send map from a published
-// snapshot, copies the address pieces and arguments into a fixed record and
-// pushes one record per target into a bounded lock-free queue; a full queue
-// drops the request and counts it. It allocates nothing, takes no lock and
+// snapshot, copies the address pieces and arguments into a fixed record in a
+// claimed cell of a bounded lock-free queue and one copy per further target;
+// a full queue drops the request and counts it. It allocates nothing, takes no lock and
 // touches no socket. The sending thread sanitizes the address, writes the
 // bundle with liblo (1024 bytes at most; a longer message is dropped,
 // counted and logged once), hands the monitor its line and sends one
@@ -217,11 +217,10 @@ private:
     void replaceSnapshot(SendSnapshot* next);
     void followGroupOf(const std::string& moduleId);
     std::vector<OSCClientWindow*> otherWindows(OSCClientWindow* caller);
-    // Fills the record (fill returns false when it does not fit) once the
-    // module is found to have targets, then pushes it to each; an oversized
-    // one is only counted.
-    template <class Fill>
-    void queueForModule(const std::string& moduleId, OSCSendRecord& record, Fill&& fill);
+    // Fills a record (fill returns false when it does not fit) once the
+    // module is found to have targets, in the queue's cell when one is free,
+    // then queues it for each; an oversized one is only counted.
+    template <class Fill> void queueForModule(const std::string& moduleId, Fill&& fill);
     // GUI thread, after the endpoint left the target map and the published
     // send map: frees it once every request queued for it is done.
     void retireEndpoint(OSCTargetEndpoint* endpoint);

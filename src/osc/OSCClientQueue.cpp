@@ -3,78 +3,13 @@
 namespace zentor
 {
 
-bool OSCSendRecord::append(const void* data, size_t length)
-{
-    if (length > kBytes - used)
-        return false;
-    std::memcpy(bytes + used, data, length);
-    used = uint16_t(used + length);
-    return true;
-}
-
-bool OSCSendRecord::addPiece(std::string_view text)
-{
-    const char zero = 0;
-    if (text.size() + 1 > kBytes - used)
-        return false;
-    append(text.data(), text.size());
-    append(&zero, 1);
-    ++pieces;
-    return true;
-}
-
-bool OSCSendRecord::addAddress(std::string_view text)
-{
-    const char zero = 0;
-    if (text.size() + 1 > kBytes - used)
-        return false;
-    append(text.data(), text.size());
-    return append(&zero, 1);
-}
-
-bool OSCSendRecord::addFloat(float value)
-{
-    if (5 > kBytes - used)
-        return false;
-    const char tag = OSCSendFloat;
-    append(&tag, 1);
-    append(&value, sizeof value);
-    ++arguments;
-    return true;
-}
-
-bool OSCSendRecord::addInteger(int32_t value)
-{
-    if (5 > kBytes - used)
-        return false;
-    const char tag = OSCSendInteger;
-    append(&tag, 1);
-    append(&value, sizeof value);
-    ++arguments;
-    return true;
-}
-
 bool OSCSendRecord::addText(std::string_view text)
 {
-    const char zero = 0;
     if (text.size() + 2 > kBytes - used)
         return false;
-    const char tag = OSCSendText;
-    append(&tag, 1);
-    append(text.data(), text.size());
-    append(&zero, 1);
+    bytes[used++] = OSCSendText;
+    addZeroTerminated(text);
     ++arguments;
-    return true;
-}
-
-bool OSCSendRecord::addTwinText(std::string_view text)
-{
-    const char zero = 0;
-    if (text.size() + 1 > kBytes - used)
-        return false;
-    append(text.data(), text.size());
-    append(&zero, 1);
-    textTwin = true;
     return true;
 }
 
@@ -119,7 +54,24 @@ OSCSendQueue::OSCSendQueue(size_t capacity)
 
 bool OSCSendQueue::push(const OSCSendRecord& record, OSCTargetEndpoint* endpoint)
 {
-    size_t position = enqueue.load(std::memory_order_relaxed);
+    size_t position = 0;
+    OSCSendRecord* copy = reserve(position);
+    if (!copy)
+        return false;
+    copy->endpoint = endpoint;
+    copy->pieces = record.pieces;
+    copy->arguments = record.arguments;
+    copy->textTwin = record.textTwin;
+    copy->retire = record.retire;
+    copy->used = record.used;
+    std::memcpy(copy->bytes, record.bytes, record.used);
+    publish(position);
+    return true;
+}
+
+OSCSendRecord* OSCSendQueue::reserve(size_t& position)
+{
+    position = enqueue.load(std::memory_order_relaxed);
     for (;;)
     {
         Cell& cell = cells[position & mask];
@@ -129,28 +81,22 @@ bool OSCSendQueue::push(const OSCSendRecord& record, OSCTargetEndpoint* endpoint
         {
             if (enqueue.compare_exchange_weak(position, position + 1, std::memory_order_seq_cst,
                                               std::memory_order_relaxed))
-            {
-                OSCSendRecord& copy = cell.record;
-                copy.endpoint = endpoint;
-                copy.pieces = record.pieces;
-                copy.arguments = record.arguments;
-                copy.textTwin = record.textTwin;
-                copy.retire = record.retire;
-                copy.used = record.used;
-                std::memcpy(copy.bytes, record.bytes, record.used);
-                cell.sequence.store(position + 1, std::memory_order_release);
-                return true;
-            }
+                return &cell.record;
         }
         else if (difference < 0)
         {
-            return false;
+            return nullptr;
         }
         else
         {
             position = enqueue.load(std::memory_order_relaxed);
         }
     }
+}
+
+void OSCSendQueue::publish(size_t position)
+{
+    cells[position & mask].sequence.store(position + 1, std::memory_order_release);
 }
 
 OSCSendRecord* OSCSendQueue::front()

@@ -46,7 +46,7 @@ struct OSCSendRecord
     // "_str" appended, carrying the zero-terminated text after the arguments.
     bool textTwin = false;
     // True: no message; the consumer frees the endpoint, whose requests all
-    // came before.
+    // came before (none: a request that did not fit its cell).
     bool retire = false;
     uint16_t used = 0;
     char bytes[kBytes];
@@ -61,18 +61,49 @@ struct OSCSendRecord
         used = 0;
     }
     // Writers of the caller: false when the bytes are used up.
-    bool addPiece(std::string_view text);
-    bool addAddress(std::string_view text);
-    bool addFloat(float value);
-    bool addInteger(int32_t value);
+    bool addPiece(std::string_view text)
+    {
+        if (!addZeroTerminated(text))
+            return false;
+        ++pieces;
+        return true;
+    }
+    bool addAddress(std::string_view text) { return addZeroTerminated(text); }
+    bool addFloat(float value) { return addTagged(OSCSendFloat, &value); }
+    bool addInteger(int32_t value) { return addTagged(OSCSendInteger, &value); }
     bool addText(std::string_view text);
-    bool addTwinText(std::string_view text);
+    bool addTwinText(std::string_view text)
+    {
+        if (!addZeroTerminated(text))
+            return false;
+        textTwin = true;
+        return true;
+    }
 
     // The number of datagrams the record makes.
     uint32_t datagrams() const { return retire ? 0 : textTwin ? 2 : 1; }
 
 private:
-    bool append(const void* data, size_t length);
+    bool addZeroTerminated(std::string_view text)
+    {
+        if (text.size() >= kBytes - used)
+            return false;
+        std::memcpy(bytes + used, text.data(), text.size());
+        bytes[used + text.size()] = 0;
+        used = uint16_t(used + text.size() + 1);
+        return true;
+    }
+    // The tag, then the four bytes of the value.
+    bool addTagged(char tag, const void* value)
+    {
+        if (5 > kBytes - used)
+            return false;
+        bytes[used] = tag;
+        std::memcpy(bytes + used + 1, value, 4);
+        used = uint16_t(used + 5);
+        ++arguments;
+        return true;
+    }
 };
 
 // Reads the parts of a record in order (sending thread).
@@ -103,6 +134,11 @@ public:
     // Any thread: copies the record (its used bytes) into the next free
     // cell for the endpoint and publishes it; false when the ring is full.
     bool push(const OSCSendRecord& record, OSCTargetEndpoint* endpoint);
+    // Any thread: claims the next free cell for filling in place (null when
+    // the ring is full); publish hands it to the consumer, which waits at it
+    // until then.
+    OSCSendRecord* reserve(size_t& position);
+    void publish(size_t position);
 
     // The consumer: the oldest published record, or null. Call pop after
     // using it.
@@ -114,7 +150,9 @@ public:
     size_t capacity() const { return mask + 1; }
 
 private:
-    struct Cell
+    // A cell starts a cache line: a short record's header and bytes share
+    // one line with its sequence.
+    struct alignas(64) Cell
     {
         std::atomic<size_t> sequence{0};
         OSCSendRecord record;

@@ -331,6 +331,10 @@ TEST_F(OSCClientTest, AMessageOverAPacketIsDroppedCountedAndLoggedOnce)
     LogCapture log;
     Receiver receiver;
     targetFor(receiver, "Synth", *filter);
+    // A second target: each request is copied to it, or dropped for both.
+    int32_t second = 0;
+    ASSERT_TRUE(client().addTarget("Lights", "127.0.0.1", int64_t(receiver.port()), second, nullptr));
+    ASSERT_TRUE(client().addModuleTarget(filter->getUID(), second));
     Parameter& label = filter->add(textParameter(*filter, 60, "Label", std::string(1100, 'x')));
     Parameter& near = filter->add(textParameter(*filter, 61, "Near", std::string(990, 'y')));
     Parameter& fits = number(*filter, "Cut off", 440.0);
@@ -338,11 +342,12 @@ TEST_F(OSCClientTest, AMessageOverAPacketIsDroppedCountedAndLoggedOnce)
     client().sendParameter(&near);
     client().sendParameter(&label);
     client().sendParameter(&fits);
-    EXPECT_EQ(described(receiver.receiveAll()), Lines{"/Voice/Filter_1/Cut_off f 440.000000"});
+    EXPECT_EQ(described(receiver.receiveAll()),
+              (Lines{"/Voice/Filter_1/Cut_off f 440.000000", "/Voice/Filter_1/Cut_off f 440.000000"}));
     const OSCClientCounts counts = client().counts();
-    EXPECT_EQ(counts.queued, 4u);
-    EXPECT_EQ(counts.sent, 1u);
-    EXPECT_EQ(counts.droppedOversized, 3u);
+    EXPECT_EQ(counts.queued, 8u);
+    EXPECT_EQ(counts.sent, 2u);
+    EXPECT_EQ(counts.droppedOversized, 6u);
     client().stopThread();
     EXPECT_EQ(
         log.count("OSCClient: a message longer than 1024 bytes was dropped; later ones are only counted"),

@@ -8,12 +8,11 @@
 #include "foundation/MusicalPosition.h"
 #include "foundation/ScopedLock.h"
 #include "model/Parameter.h"
+#include "modules/TakeNames.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <map>
 
 namespace zentor
@@ -25,23 +24,6 @@ namespace
 constexpr int32_t kFileSelector = 7;
 constexpr int32_t kToggleButton = 9;
 constexpr size_t kLongestPoolPath = 511;
-
-std::string fourDigits(int32_t number)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d", number);
-    return text;
-}
-
-std::string localDateAndTime()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-    return text;
-}
 
 } // namespace
 
@@ -112,23 +94,6 @@ void MIDIFileRecorder::postDSPInfoChanged()
 
 // --- Parameters ---
 
-void MIDIFileRecorder::splitPath(const std::string& text)
-{
-    // The extension follows the last "." of the file's own name.
-    const size_t slash = text.find_last_of("/\\");
-    const size_t dot = text.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    {
-        baseName = text.substr(0, dot);
-        extension = text.substr(dot + 1);
-    }
-    else
-    {
-        baseName = text;
-        extension = "mid";
-    }
-}
-
 void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
@@ -163,7 +128,6 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
             if (newFilePerRecord.load(std::memory_order_relaxed) && text != path)
                 takeCounter = 0;
             path = text;
-            splitPath(text);
         }
         setParameterState(getParameter(ParameterRecording), true);
         Parameter* elapsed = getParameter(ParameterElapsedTime);
@@ -234,7 +198,7 @@ void MIDIFileRecorder::startRecording()
         shownLength.store(0.0, std::memory_order_release);
         takeOpen = true;
         if (newFilePerRecord.load(std::memory_order_relaxed))
-            takeText = fourDigits(++takeCounter);
+            takeText = takeNumberText(uint32_t(++takeCounter));
         if (getSource())
             lastTempo = -1.0; // from the next bar line on
         else
@@ -256,17 +220,9 @@ void MIDIFileRecorder::startRecording()
 
 std::string MIDIFileRecorder::takeName() const
 {
-    const bool perRecord = newFilePerRecord.load(std::memory_order_relaxed);
-    std::string name = perRecord ? baseName + "_" + fourDigits(takeCounter) + "." + extension : path;
-    if (neverOverwrite.load(std::memory_order_relaxed) && fileExists(name))
-    {
-        const std::string stem =
-            baseName + (perRecord ? "_" + fourDigits(takeCounter) : std::string()) + "_" + localDateAndTime();
-        name = stem + "." + extension;
-        for (int k = 1; fileExists(name); ++k)
-            name = stem + "_" + std::to_string(k) + "." + extension;
-    }
-    return name;
+    return takeFileName(path, newFilePerRecord.load(std::memory_order_relaxed), uint32_t(takeCounter),
+                        neverOverwrite.load(std::memory_order_relaxed), takeStamp(),
+                        [](const std::string& name) { return fileExists(name); });
 }
 
 void MIDIFileRecorder::endRecording()

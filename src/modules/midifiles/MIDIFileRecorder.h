@@ -107,7 +107,6 @@ private:
     };
 
     void startRecording();
-    void splitPath(const std::string& text);
     // With the lock held: the name the open take is written under.
     std::string takeName() const;
     // Processing thread, with the lock held.
@@ -128,8 +127,6 @@ private:
     double lastTempo = 120.0;
     bool takeOpen = false;
     std::string path;
-    std::string baseName;
-    std::string extension = "mid";
     int32_t takeCounter = 0;
 
     // Processing thread: blocks that found the lock busy.

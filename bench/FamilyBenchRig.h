@@ -141,6 +141,25 @@ inline void reportIdlePerUnit(const StretchTimes& times, benchmark::State& state
     state.counters["idle_ratio_to_loop"] = counters["ratio_to_loop"];
 }
 
+// Pulls MIDI output 0 of every module for `blocks` blocks into consumer, as
+// a device's driving thread does (the only thread that pulls the stamp);
+// the stamp moves on by the blocks.
+inline void pullMIDIBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int blocks, int blockSize,
+                           CycleStamp& stamp, MIDIEventBuffer& consumer)
+{
+    for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
+    {
+        Trunel::setOnlyPullerFor(stamp);
+        for (const auto& module : modules)
+        {
+            consumer.clear();
+            module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr, &consumer,
+                                nullptr, nullptr);
+            benchmark::DoNotOptimize(consumer.data());
+        }
+    }
+}
+
 // `count` idle modules pulled as a family's modules are, each cabled from
 // output 0 of source when there is one, timed stretch by stretch in the same
 // run: "idle_pull_ns_per_<unit>" (median).
@@ -162,17 +181,7 @@ public:
     void timeStretch(int blocks, int blockSize)
     {
         const auto begin = std::chrono::steady_clock::now();
-        for (int block = 0; block < blocks; ++block, stamp += CycleStamp(blockSize))
-        {
-            Trunel::setOnlyPullerFor(stamp);
-            for (const auto& module : modules)
-            {
-                consumer.clear();
-                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                    &consumer, nullptr, nullptr);
-                benchmark::DoNotOptimize(consumer.data());
-            }
-        }
+        pullMIDIBlocks(modules, blocks, blockSize, stamp, consumer);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
 

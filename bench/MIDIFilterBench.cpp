@@ -109,18 +109,7 @@ void thousandChannelFilters(benchmark::State& state)
     CycleStamp stamp = 0;
     auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
     {
-        for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-        {
-            // As a device's driving thread does: no worker pulls the stamp.
-            Trunel::setOnlyPullerFor(stamp);
-            for (const auto& module : modules)
-            {
-                consumer.clear();
-                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                    &consumer, nullptr, nullptr);
-                benchmark::DoNotOptimize(consumer.data());
-            }
-        }
+        bench::pullMIDIBlocks(modules, kBlocksPerStretch, blockSize, stamp, consumer);
         Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         benchmark::ClobberMemory();
     };

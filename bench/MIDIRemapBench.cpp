@@ -107,18 +107,7 @@ void channelRemappers(benchmark::State& state)
     {
         auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
         {
-            for (int b = 0; b < blocks; ++b, stamp += CycleStamp(blockSize))
-            {
-                // As a device's driving thread does: no worker pulls the stamp.
-                Trunel::setOnlyPullerFor(stamp);
-                for (const auto& module : modules)
-                {
-                    pulled.clear();
-                    module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                        &pulled, nullptr, nullptr);
-                    benchmark::DoNotOptimize(pulled.data());
-                }
-            }
+            bench::pullMIDIBlocks(modules, blocks, blockSize, stamp, pulled);
             Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         };
         const double idleTime = secondsOf([&] { pull(idle); });

@@ -22,6 +22,15 @@ std::string key(wxTopLevelWindow* frame, const char* suffix)
     return frame->GetTitle().utf8_string() + suffix;
 }
 
+bool chooseFolderFrom(wxWindow* owner, const std::string& title, long style, std::string* folder)
+{
+    wxDirDialog dialog(owner, wxString::FromUTF8(title), wxEmptyString, style);
+    if (dialog.ShowModal() != wxID_OK || !folder)
+        return false;
+    *folder = dialog.GetPath().utf8_string();
+    return true;
+}
+
 } // namespace
 
 void showError(const std::string& text, bool quiet, int autoCloseMs)
@@ -85,12 +94,7 @@ void ApplicationDialogHost::showMessage(void* ownerWindow, const std::string& ca
 
 bool ApplicationDialogHost::chooseFolder(const std::string& title, std::string* folder)
 {
-    wxDirDialog dialog(nullptr, wxString::FromUTF8(title), wxEmptyString,
-                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK || !folder)
-        return false;
-    *folder = dialog.GetPath().utf8_string();
-    return true;
+    return chooseFolderFrom(nullptr, title, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, folder);
 }
 
 bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vector<std::string>* paths)
@@ -115,12 +119,7 @@ bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vec
 
 bool ApplicationFileDialogHost::chooseFolder(const std::string& title, std::string* folder)
 {
-    wxDirDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(title),
-                       wxEmptyString, wxDD_DEFAULT_STYLE);
-    if (dialog.ShowModal() != wxID_OK || !folder)
-        return false;
-    *folder = dialog.GetPath().utf8_string();
-    return true;
+    return chooseFolderFrom(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, wxDD_DEFAULT_STYLE, folder);
 }
 
 } // namespace zentor

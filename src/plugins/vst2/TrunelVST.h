@@ -280,6 +280,9 @@ private:
     // Reads the program names; each accepted one also goes to the window,
     // and with report the inconsistencies are reported once.
     void readProgramNames(std::vector<std::string>& names, VSTGUIBase* window, bool report);
+    // The "Preset Number" selector ranges over count programs (count > 0),
+    // shown, enabled and registered the first time.
+    void offerProgramSelector(Parameter* selector, int32_t count);
     // Every plug-in parameter's value from the plug-in into its module
     // parameter, passed on to the linked ones (not back to the plug-in).
     void readPluginValues(bool markGeneric);

@@ -4,6 +4,7 @@
 
 #include "engine/InstanceEvent.h"
 #include "foundation/Log.h"
+#include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -209,14 +210,7 @@ void TrunelVST::loadBankFile(VSTFxBank& bank)
             window->selectProgram(current);
         if (selector && written > 0)
         {
-            selector->setMax(double(written) - 1.0);
-            if (!hasPrograms)
-            {
-                selector->setVisible(true);
-                selector->setEnabled(true);
-                ParameterPool::instance().addParameter(selector);
-                hasPrograms = true;
-            }
+            offerProgramSelector(selector, written);
             if (current >= 0)
                 selector->setValue(int(current));
         }
@@ -310,10 +304,15 @@ void TrunelVST::oscCallback(const std::string& address, const OSCArgumentList& a
         Trunel::oscCallback(address, arguments);
         return;
     }
-    if (arguments.size() != 1 || arguments[0].kind != OSCArgument::String ||
-        arguments[0].text.size() > kLongestCommandPath)
+    if (arguments.size() != 1 || arguments[0].kind != OSCArgument::String)
         return;
-    postCommand(method->command, arguments[0].text);
+    // A sender's path stays inside the user's presets folder; saving makes
+    // the folders below it.
+    const bool saving = std::strcmp(method->command, kSaveCommand) == 0;
+    const std::string path =
+        confineSenderPath(arguments[0].text, SenderFileKind::Presets, saving, kLongestCommandPath);
+    if (!path.empty())
+        postCommand(method->command, path);
 }
 
 } // namespace zentor

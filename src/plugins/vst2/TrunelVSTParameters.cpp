@@ -417,6 +417,17 @@ void TrunelVST::scanPrograms()
     hasPrograms = any;
 }
 
+void TrunelVST::offerProgramSelector(Parameter* selector, int32_t count)
+{
+    selector->setMax(double(count) - 1.0);
+    if (hasPrograms)
+        return;
+    selector->setVisible(true);
+    selector->setEnabled(true);
+    ParameterPool::instance().addParameter(selector);
+    hasPrograms = true;
+}
+
 void TrunelVST::refreshProgramList(bool resetChoiceList)
 {
     if (!pluginEffect)
@@ -434,14 +445,7 @@ void TrunelVST::refreshProgramList(bool resetChoiceList)
     bool choicesSet = false;
     if (count > 0)
     {
-        selector->setMax(double(count) - 1.0);
-        if (!hasPrograms)
-        {
-            selector->setVisible(true);
-            selector->setEnabled(true);
-            ParameterPool::instance().addParameter(selector);
-            hasPrograms = true;
-        }
+        offerProgramSelector(selector, count);
         if (current >= 0 && current < count)
         {
             selector->setValue(int(current));

@@ -3,6 +3,7 @@
 // methods that load and save them.
 
 #include "VSTTestPlugins.h"
+#include "foundation/SenderPaths.h"
 #include "model/Parameter.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
@@ -304,27 +305,40 @@ TEST_F(FxFiles, OSCFileMessagesPostTheirCommandsAndTheGUIThreadLoadsAndSaves)
     EXPECT_EQ(help, "Load a VST Patch (fxp) file:\n [string]");
     EXPECT_FALSE(vst.getOSCMethodDescription("patch_delete", help));
 
-    TempFolder out;
-    const std::string saved = out.path() + "/saved.fxb";
+    // Paths from a sender lie inside the user's presets folder.
+    TempFolder home;
+    ScopedEnv dataHome("XDG_DATA_HOME", home.path());
+    const std::string presets = userFolderOf(SenderFileKind::Presets);
+    const std::string bank = presets + "/banks/bank.fxb";
+    home.write(bank.substr(home.path().size() + 1), readFile(file("bank.fxb")));
+    const std::string saved = presets + "/out/saved.fxb";
+    LogCapture log;
     // The OSC server's thread only posts.
     std::thread server(
         [&]()
         {
-            vst.oscCallback("/TestPlugin/patch_load", {OSCArgument::fromString(file("bank.fxb"))});
-            vst.oscCallback("/TestPlugin/bank_save", {OSCArgument::fromString(saved)});
+            vst.oscCallback("/TestPlugin/patch_load", {OSCArgument::fromString("banks/bank.fxb")});
+            vst.oscCallback("/TestPlugin/bank_save", {OSCArgument::fromString("out/saved.fxb")});
             vst.oscCallback("/TestPlugin/bank_save",
                             {OSCArgument::fromString(saved), OSCArgument::fromString(saved)});
             vst.oscCallback("/TestPlugin/patch_load", {OSCArgument::fromInt(1)});
             vst.oscCallback("/TestPlugin/bank_load",
                             {OSCArgument::fromString(std::string(300, 'x') + ".fxb")});
+            vst.oscCallback("/TestPlugin/bank_load", {OSCArgument::fromString(file("bank.fxb"))});
+            vst.oscCallback("/TestPlugin/bank_save", {OSCArgument::fromString("../saved.fxb")});
         });
     server.join();
     EXPECT_EQ(journalWith(loaded.holder.journal(), "setParameter "), std::vector<std::string>{});
     EXPECT_FALSE(fileExists(saved));
+    // The long, the absolute and the escaping path: one line each, nothing posted.
+    const std::vector<std::string> refused = {
+        "OSC presets path refused (too long): " + std::string(80, 'x') + "...",
+        "OSC presets path refused (it must lie inside the presets folders): " + file("bank.fxb"),
+        "OSC presets path refused (it must lie inside the presets folders): ../saved.fxb"};
+    EXPECT_EQ(log.messages(), refused);
     std::vector<InstanceEvent> commands = loaded.module->context.takeEvents();
     ASSERT_EQ(commands.size(), 2u);
-    const std::pair<const char*, std::string> expected[] = {{"VST_LoadFX", file("bank.fxb")},
-                                                            {"VST_SaveFX", saved}};
+    const std::pair<const char*, std::string> expected[] = {{"VST_LoadFX", bank}, {"VST_SaveFX", saved}};
     for (size_t i = 0; i < 2; ++i)
     {
         EXPECT_EQ(commands[i].kind, InstanceEventTrunelCommand);

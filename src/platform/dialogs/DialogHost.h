@@ -1,7 +1,8 @@
 #pragma once
 // The two dialogs that code below the GUI needs: a modal message box and a
-// folder chooser. The GUI installs its implementation at start-up; without
-// one, messages go to the log and no folder is chosen. GUI thread.
+// folder chooser, for a GUI to install (the program keeps its own boxes and
+// installs none); without one, messages go to the log and no folder is
+// chosen. GUI thread.
 
 #include <string>
 

@@ -712,11 +712,19 @@ int runMixerKilled(const Options& options)
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!logged && Clock::now() < deadline)
     {
-        logged = home.programLog().find("Slave Thread ReadFile: error or client has disconnected") !=
-                 std::string::npos;
+        // Killed while the program served its block, the reply is what fails.
+        const std::string log = home.programLog();
+        logged = log.find("Slave Thread ReadFile: error or client has disconnected") != std::string::npos ||
+                 log.find("Slave Thread error #41") != std::string::npos;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     check(logged, "the program logs the mixer gone");
+    if (!logged)
+    {
+        const std::string log = home.programLog();
+        std::printf("--- the program's log, its end:\n%s\n",
+                    log.substr(log.size() > 2000 ? log.size() - 2000 : 0).c_str());
+    }
     check(pid > 0 && kill(pid, 0) == 0, "the program runs on");
     Mixer second(options.module, 48000, 256);
     second.open();

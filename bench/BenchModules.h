@@ -3,6 +3,7 @@
 
 #include "engine/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
+#include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelLink.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,6 +66,48 @@ inline std::unique_ptr<Trunel> makeSine(BasicTrunelsFactory& factory, TrunelCont
     link(controls, 0, *osc, 0);
     link(controls, 1, *osc, 1);
     return osc;
+}
+
+// The oscillator's table path written out on flat arrays.
+inline double referencePhase(double p)
+{
+    constexpr double length = interpolationTableLength;
+    if (p >= 0.0 && p < length)
+        return p;
+    if (p >= length && p < 2.0 * length)
+        return p - length;
+    return std::fmod(std::fabs(p), length);
+}
+
+// The table-lookup sines of `phases`, one block each, summed in cable order
+// into `sum` as a module's summed input is.
+inline void referenceSines(const WaveTablePoint* table, double step, float nyquist, const float* frequency,
+                           const float* amplitude, std::vector<double>& phases, float* voice, float* sum,
+                           uint32_t frames)
+{
+    const size_t count = phases.size();
+    for (size_t v = 0; v < count; ++v)
+    {
+        double p = phases[v];
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            if (frequency[i] > nyquist)
+            {
+                voice[i] = 0.0f;
+                continue;
+            }
+            p = referencePhase(p + frequency[i] * step);
+            const int j = static_cast<int>(p);
+            voice[i] = static_cast<float>(table[j].value + (p - j) * table[j].delta) * amplitude[i];
+        }
+        phases[v] = p;
+        // The first cable's block, then each next one added.
+        if (v == 0)
+            std::copy_n(voice, frames, sum);
+        else
+            for (uint32_t i = 0; i < frames; ++i)
+                sum[i] += voice[i];
+    }
 }
 
 // Pulls output 0 of every module for `blocks` blocks, as a device would

@@ -13,6 +13,11 @@
 // Every iteration renders the same cycles with the driver alone and with 3
 // workers holding one sub-mix each (the driver pulls the fourth); the
 // counter speedup is the ratio of the two times, measured in the same run.
+// The same iteration renders the same arithmetic without the engine (the
+// table-lookup sines of each sub-mix summed on flat arrays, the sub-mixes
+// summed by the driver), once on the driver alone and once on 4 plain
+// threads meeting at a spin barrier every cycle: plain_speedup is what the
+// machine allows, same_sum whether both rendered the same last block.
 //
 // cycleOfEightChains: 8 independent chains of 100 arithmetic modules, each
 // chain on thread c mod (workers + 1), the last thread being the driver.
@@ -25,6 +30,7 @@
 #include "engine/DSPWorkerThreadPool.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/Condition.h"
+#include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "platform/clock/PlatformClock.h"
@@ -53,6 +59,7 @@ using namespace zentor;
 using bench::ControlSource;
 using bench::CopyModule;
 using bench::link;
+using bench::referenceSines;
 using Clock = std::chrono::steady_clock;
 
 double microseconds(Clock::duration d)
@@ -239,6 +246,125 @@ BENCHMARK(conditionWake)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The sub-mixes on flat arrays: each thread of a parallel cycle renders its
+// own sub-mix, the driver the last one and then the terminal's sum. A cycle
+// begins when the driver publishes its number and ends when every other
+// thread has counted itself done; between cycles the threads spin.
+class PlainSubMixes
+{
+public:
+    PlainSubMixes(int mixes, int oscillators, const DSPInfo& dsp)
+        : table(interpolationWaveTable(WaveSine)), step(dsp.phaseStep512Double), nyquist(dsp.nyquistFloat),
+          frames(dsp.blockSize), subMixes(size_t(mixes)), terminal(frames)
+    {
+        for (SubMix& mix : subMixes)
+        {
+            mix.phases.assign(size_t(oscillators), 0.0);
+            mix.frequency.assign(frames, 440.0f);
+            mix.amplitude.assign(frames, 0.001f);
+            mix.voice.assign(frames, 0.0f);
+            mix.sum.assign(frames, 0.0f);
+        }
+    }
+
+    Clock::duration renderAlone(int cycles)
+    {
+        const auto begin = Clock::now();
+        for (int c = 0; c < cycles; ++c)
+        {
+            for (SubMix& mix : subMixes)
+                render(mix);
+            sumTerminal();
+        }
+        return Clock::now() - begin;
+    }
+
+    Clock::duration renderParallel(int cycles)
+    {
+        const int helpers = int(subMixes.size()) - 1;
+        ready.value.store(0);
+        cycle.value.store(-1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < helpers; ++t)
+            threads.emplace_back([this, t] { serve(subMixes[size_t(t)]); });
+        while (ready.value.load() < helpers)
+            cpuRelax();
+        const auto begin = Clock::now();
+        for (int c = 0; c < cycles; ++c)
+        {
+            done.value.store(0, std::memory_order_relaxed);
+            cycle.value.store(c, std::memory_order_release);
+            render(subMixes.back());
+            while (done.value.load(std::memory_order_acquire) < helpers)
+                cpuRelax();
+            sumTerminal();
+        }
+        const auto elapsed = Clock::now() - begin;
+        cycle.value.store(kStop, std::memory_order_release);
+        for (std::thread& thread : threads)
+            thread.join();
+        return elapsed;
+    }
+
+    const std::vector<float>& output() const { return terminal; }
+
+private:
+    static constexpr int kStop = -2;
+    struct SubMix
+    {
+        std::vector<double> phases;
+        std::vector<float> frequency, amplitude, voice, sum;
+    };
+    struct alignas(64) Word
+    {
+        std::atomic<int> value{0};
+    };
+
+    void render(SubMix& mix)
+    {
+        referenceSines(table, step, nyquist, mix.frequency.data(), mix.amplitude.data(), mix.phases,
+                       mix.voice.data(), mix.sum.data(), frames);
+    }
+
+    void sumTerminal()
+    {
+        std::copy_n(subMixes[0].sum.data(), frames, terminal.data());
+        for (size_t m = 1; m < subMixes.size(); ++m)
+            for (uint32_t i = 0; i < frames; ++i)
+                terminal[i] += subMixes[m].sum[i];
+        benchmark::DoNotOptimize(terminal.data());
+    }
+
+    void serve(SubMix& mix)
+    {
+        platform::systemWorkerScheduling().apply(BenchSetting::realTime());
+        ready.value.fetch_add(1);
+        int last = -1;
+        while (true)
+        {
+            int current = cycle.value.load(std::memory_order_acquire);
+            while (current == last)
+            {
+                cpuRelax();
+                current = cycle.value.load(std::memory_order_acquire);
+            }
+            if (current == kStop)
+                return;
+            render(mix);
+            last = current;
+            done.value.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    const WaveTablePoint* table;
+    double step;
+    float nyquist;
+    uint32_t frames;
+    std::vector<SubMix> subMixes;
+    std::vector<float> terminal;
+    Word ready, cycle, done;
+};
+
 void fourSubMixes(benchmark::State& state)
 {
     constexpr int kSubMixes = 4;
@@ -296,9 +422,12 @@ void fourSubMixes(benchmark::State& state)
             }
             return Clock::now() - begin;
         };
-        double alone = 0, parallel = 0;
+        PlainSubMixes plain(kSubMixes, kOscillatorsPerMix, dsp);
+        double alone = 0, parallel = 0, plainAlone = 0, plainParallel = 0;
         for (auto _ : state)
         {
+            plainAlone += microseconds(plain.renderAlone(kCyclesPerRun));
+            plainParallel += microseconds(plain.renderParallel(kCyclesPerRun));
             alone += microseconds(render());
             state.PauseTiming();
             for (int w = 0; w < workers; ++w)
@@ -314,6 +443,12 @@ void fourSubMixes(benchmark::State& state)
         state.counters["alone_us_per_cycle"] = alone / cycles;
         state.counters["workers_us_per_cycle"] = parallel / cycles;
         state.counters["speedup"] = alone / parallel;
+        state.counters["plain_alone_us_per_cycle"] = plainAlone / cycles;
+        state.counters["plain_parallel_us_per_cycle"] = plainParallel / cycles;
+        state.counters["plain_speedup"] = plainAlone / plainParallel;
+        const std::vector<float>& expected = plain.output();
+        state.counters["same_sum"] =
+            double(std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
     }
 }
 BENCHMARK(fourSubMixes)->ArgName("block")->Arg(64)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);

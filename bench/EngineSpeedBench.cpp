@@ -56,6 +56,7 @@ using bench::ControlSource;
 using bench::CopyModule;
 using bench::link;
 using bench::makeSine;
+using bench::referenceSines;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleRate = 48000;
@@ -86,46 +87,6 @@ const float* pull(Trunel& module, CycleStamp stamp)
     module.fetchOutput(module.getChannelList(ChannelDirectionOutput)[0], stamp, &samples, nullptr, nullptr,
                        nullptr);
     return samples;
-}
-
-// The oscillator's table path written out on flat arrays.
-double referencePhase(double p)
-{
-    constexpr double length = interpolationTableLength;
-    if (p >= 0.0 && p < length)
-        return p;
-    if (p >= length && p < 2.0 * length)
-        return p - length;
-    return std::fmod(std::fabs(p), length);
-}
-
-void referenceSines(const WaveTablePoint* table, double step, float nyquist, const float* frequency,
-                    const float* amplitude, std::vector<double>& phases, float* voice, float* sum,
-                    uint32_t frames)
-{
-    const size_t count = phases.size();
-    for (size_t v = 0; v < count; ++v)
-    {
-        double p = phases[v];
-        for (uint32_t i = 0; i < frames; ++i)
-        {
-            if (frequency[i] > nyquist)
-            {
-                voice[i] = 0.0f;
-                continue;
-            }
-            p = referencePhase(p + frequency[i] * step);
-            const int j = static_cast<int>(p);
-            voice[i] = static_cast<float>(table[j].value + (p - j) * table[j].delta) * amplitude[i];
-        }
-        phases[v] = p;
-        // The terminal's sum: the first cable's block, then each next one added.
-        if (v == 0)
-            std::copy_n(voice, frames, sum);
-        else
-            for (uint32_t i = 0; i < frames; ++i)
-                sum[i] += voice[i];
-    }
 }
 
 // The processing time of the calling thread: a loaded machine that takes

@@ -447,8 +447,8 @@ void fourSubMixes(benchmark::State& state)
         state.counters["plain_parallel_us_per_cycle"] = plainParallel / cycles;
         state.counters["plain_speedup"] = plainAlone / plainParallel;
         const std::vector<float>& expected = plain.output();
-        state.counters["same_sum"] =
-            double(std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
+        state.counters["same_sum"] = double(
+            std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
     }
 }
 BENCHMARK(fourSubMixes)->ArgName("block")->Arg(64)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);

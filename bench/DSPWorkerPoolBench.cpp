@@ -12,7 +12,8 @@
 // with its own frequency and amplitude source) summed into one terminal.
 // Every iteration renders the same cycles with the driver alone and with 3
 // workers holding one sub-mix each (the driver pulls the fourth); the
-// counter speedup is the ratio of the two times, measured in the same run.
+// counter speedup is the median over the iterations of the ratio of the two
+// times, the times per cycle are medians too.
 // The same iteration renders the same arithmetic without the engine (the
 // table-lookup sines of each sub-mix summed on flat arrays, the sub-mixes
 // summed by the driver), once on the driver alone and once on 4 plain
@@ -65,6 +66,13 @@ using Clock = std::chrono::steady_clock;
 double microseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// A stall of the shared machine moves the median of the figures little.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 float* pull(Trunel& module, CycleStamp stamp)
@@ -267,11 +275,14 @@ public:
         }
     }
 
-    Clock::duration renderAlone(int cycles)
+    // The time of `cycles` cycles after `warming` untimed ones.
+    Clock::duration renderAlone(int warming, int cycles)
     {
-        const auto begin = Clock::now();
-        for (int c = 0; c < cycles; ++c)
+        auto begin = Clock::now();
+        for (int c = 0; c < warming + cycles; ++c)
         {
+            if (c == warming)
+                begin = Clock::now();
             for (SubMix& mix : subMixes)
                 render(mix);
             sumTerminal();
@@ -279,7 +290,7 @@ public:
         return Clock::now() - begin;
     }
 
-    Clock::duration renderParallel(int cycles)
+    Clock::duration renderParallel(int warming, int cycles)
     {
         const int helpers = int(subMixes.size()) - 1;
         ready.value.store(0);
@@ -289,9 +300,11 @@ public:
             threads.emplace_back([this, t] { serve(subMixes[size_t(t)]); });
         while (ready.value.load() < helpers)
             cpuRelax();
-        const auto begin = Clock::now();
-        for (int c = 0; c < cycles; ++c)
+        auto begin = Clock::now();
+        for (int c = 0; c < warming + cycles; ++c)
         {
+            if (c == warming)
+                begin = Clock::now();
             done.value.store(0, std::memory_order_relaxed);
             cycle.value.store(c, std::memory_order_release);
             render(subMixes.back());
@@ -369,7 +382,9 @@ void fourSubMixes(benchmark::State& state)
 {
     constexpr int kSubMixes = 4;
     constexpr int kOscillatorsPerMix = 250;
-    constexpr int kCyclesPerRun = 200;
+    // Each way runs a few cycles untimed first (the caches, the recorded orders).
+    constexpr int kWarmingCycles = 4;
+    constexpr int kCyclesPerRun = 40;
     const int blockSize = int(state.range(0));
     const int workers = kSubMixes - 1;
     BenchSetting setting;
@@ -413,9 +428,11 @@ void fourSubMixes(benchmark::State& state)
         CycleStamp stamp = 0;
         auto render = [&]
         {
-            const auto begin = Clock::now();
-            for (int c = 0; c < kCyclesPerRun; ++c, stamp += CycleStamp(blockSize))
+            auto begin = Clock::now();
+            for (int c = 0; c < kWarmingCycles + kCyclesPerRun; ++c, stamp += CycleStamp(blockSize))
             {
+                if (c == kWarmingCycles)
+                    begin = Clock::now();
                 pool.signalWorkers(stamp);
                 benchmark::DoNotOptimize(pull(*terminal, stamp));
                 pool.waitForWorkers();
@@ -423,35 +440,44 @@ void fourSubMixes(benchmark::State& state)
             return Clock::now() - begin;
         };
         PlainSubMixes plain(kSubMixes, kOscillatorsPerMix, dsp);
-        double alone = 0, parallel = 0, plainAlone = 0, plainParallel = 0;
+        // Per iteration: microseconds per cycle of each way, and the two ratios.
+        std::vector<double> alone, parallel, plainAlone, plainParallel, speedup, plainSpeedup;
+        auto perCycle = [](Clock::duration d) { return microseconds(d) / kCyclesPerRun; };
         for (auto _ : state)
         {
-            plainAlone += microseconds(plain.renderAlone(kCyclesPerRun));
-            plainParallel += microseconds(plain.renderParallel(kCyclesPerRun));
-            alone += microseconds(render());
+            plainAlone.push_back(perCycle(plain.renderAlone(kWarmingCycles, kCyclesPerRun)));
+            plainParallel.push_back(perCycle(plain.renderParallel(kWarmingCycles, kCyclesPerRun)));
+            alone.push_back(perCycle(render()));
             state.PauseTiming();
             for (int w = 0; w < workers; ++w)
                 pool.assignWorker(subMixes[w], w);
             state.ResumeTiming();
-            parallel += microseconds(render());
+            parallel.push_back(perCycle(render()));
             state.PauseTiming();
             for (int w = 0; w < workers; ++w)
                 pool.removeFromWorker(w, subMixes[w]);
             state.ResumeTiming();
+            speedup.push_back(alone.back() / parallel.back());
+            plainSpeedup.push_back(plainAlone.back() / plainParallel.back());
         }
-        const double cycles = double(state.iterations()) * kCyclesPerRun;
-        state.counters["alone_us_per_cycle"] = alone / cycles;
-        state.counters["workers_us_per_cycle"] = parallel / cycles;
-        state.counters["speedup"] = alone / parallel;
-        state.counters["plain_alone_us_per_cycle"] = plainAlone / cycles;
-        state.counters["plain_parallel_us_per_cycle"] = plainParallel / cycles;
-        state.counters["plain_speedup"] = plainAlone / plainParallel;
+        state.counters["alone_us_per_cycle"] = median(alone);
+        state.counters["workers_us_per_cycle"] = median(parallel);
+        state.counters["speedup"] = median(speedup);
+        state.counters["plain_alone_us_per_cycle"] = median(plainAlone);
+        state.counters["plain_parallel_us_per_cycle"] = median(plainParallel);
+        state.counters["plain_speedup"] = median(plainSpeedup);
         const std::vector<float>& expected = plain.output();
         state.counters["same_sum"] = double(
             std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
     }
 }
-BENCHMARK(fourSubMixes)->ArgName("block")->Arg(64)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(fourSubMixes)
+    ->ArgName("block")
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(31)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 constexpr int kChains = 8;
 constexpr int kChainLength = 100;

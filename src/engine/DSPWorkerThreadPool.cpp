@@ -27,8 +27,13 @@ namespace
 {
 
 // How long the driver spins on a pass before it sleeps, and one sleep at most.
-constexpr int64_t kPassSpinNanoseconds = 20000;
+// Inside a cycle the passes mostly end within this spin even when the threads'
+// shares are uneven: a sleep and its wake would cost the cycle more than the
+// spin (a thread sleeping on a virtual machine's core wakes late).
+constexpr int64_t kPassSpinNanoseconds = 200000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
+// The same for a thread that replaced what the passes read.
+constexpr int64_t kEditSpinNanoseconds = 20000;
 // The same for a worker between requests. A worker spins only when its
 // last request came within the spin time (cycles back to back, as offline,
 // or very short blocks), not when cycles come further apart.
@@ -200,7 +205,7 @@ void PoolWorkerThread::waitForPassesBegunEarlier()
     if ((seen & 1u) == 0)
         return;
     // The end of a pass bumps the wake word.
-    waitOnWakeWord([&] { return passCounter.load(std::memory_order_seq_cst) != seen; }, kPassSpinNanoseconds,
+    waitOnWakeWord([&] { return passCounter.load(std::memory_order_seq_cst) != seen; }, kEditSpinNanoseconds,
                    kPassSleepMicroseconds);
 }
 

@@ -153,8 +153,10 @@ uint32_t currentChannelLayout()
 }
 
 // How long a waiter spins before it sleeps, and how long one sleep lasts at
-// most before it looks again.
-constexpr int64_t kSpinNanoseconds = 20000;
+// most before it looks again. A consumer waiting for a worker's module mostly
+// waits for the rest of the worker's share of the cycle: the spin covers
+// uneven shares, so that a sleep and its wake stay off the cycle.
+constexpr int64_t kSpinNanoseconds = 200000;
 constexpr uint32_t kSleepSliceMicroseconds = 1000;
 
 size_t roundedCount(uint32_t count)

@@ -375,6 +375,12 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 1) +
                repeated("</g>", depth - 1) + "</Old>";
     };
+    // Levels deep, with count empty elements side by side at the bottom.
+    const auto emptyAt = [&](int depth, int count)
+    {
+        return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 2) +
+               repeated("<e/>", count) + repeated("</g>", depth - 2) + "</Old>";
+    };
     const struct
     {
         const char* label;
@@ -390,6 +396,9 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         {"256 levels", nested(256), 0, nullptr},
         {"257 levels", nested(257), 0, "nests elements deeper than 256 levels"},
         {"30000 levels", nested(30000), 0, "nests elements deeper than 256 levels"},
+        {"256 levels, the last empty", emptyAt(256, 1), 0, nullptr},
+        {"257 levels, the last empty", emptyAt(257, 1), 0, "nests elements deeper than 256 levels"},
+        {"256 levels, 3000 empty at the bottom", emptyAt(256, 3000), 0, nullptr},
         {"above the size setting", rootDocument("Test.xsd", std::string((1 << 20) + 1, 'x')), 1,
          "larger than 1 MiB, the most the reader accepts (setting Serializer.maxDocumentSize)"},
         {"within the size setting", rootDocument("Test.xsd", std::string(1 << 19, 'x')), 1, nullptr},

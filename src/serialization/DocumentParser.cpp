@@ -106,7 +106,8 @@ private:
     size_t limit = std::numeric_limits<size_t>::max();
 };
 
-// The DOM parser that keeps the deepest nesting of the elements it built.
+// The DOM parser that keeps the deepest nesting of the elements it built
+// and leaves out the blanks between elements.
 class DocumentParser::CountingParser : public xercesc::XercesDOMParser
 {
 public:
@@ -142,7 +143,38 @@ public:
             --open;
     }
 
+    // Blanks right after an element's end are left out of the document: the
+    // readers take elements and the first child's text only.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+            return;
+        xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+            return;
+        xercesc::XercesDOMParser::ignorableWhitespace(chars, length, cdataSection);
+    }
+
 private:
+    // The node last built is an element that has ended, inside the current one.
+    bool followsElement() const
+    {
+        return fCurrentNode != nullptr && fCurrentNode != fCurrentParent &&
+               fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE;
+    }
+
+    static bool onlyBlanks(const XMLCh* chars, XMLSize_t length)
+    {
+        for (XMLSize_t i = 0; i < length; ++i)
+            if (chars[i] != 0x20 && chars[i] != 0x09 && chars[i] != 0x0A && chars[i] != 0x0D)
+                return false;
+        return true;
+    }
+
     size_t open = 0;
     size_t deepest = 0;
     bool starting = false;

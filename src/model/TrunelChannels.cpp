@@ -199,8 +199,7 @@ float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool pack
 }
 
 // The audio inputs' own buffers, made once an input has two cables to sum.
-template <class Block>
-void allocateInputSums(Block& block, size_t count)
+template <class Block> void allocateInputSums(Block& block, size_t count)
 {
     bool ok = true;
     block.reset(allocateFloats(count, "BAD _sampleIn ALLOC!", ok));

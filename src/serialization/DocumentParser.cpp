@@ -128,7 +128,8 @@ public:
         // An empty element has no end event of its own; one the base class
         // sends itself is not counted.
         starting = true;
-        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, count, isEmpty, isRoot);
+        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, count, isEmpty,
+                                               isRoot);
         starting = false;
         deepest = std::max(deepest, open + 1);
         if (!isEmpty)
@@ -152,7 +153,8 @@ public:
         xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
     }
 
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override
     {
         if (!cdataSection && followsElement() && onlyBlanks(chars, length))
             return;
@@ -210,8 +212,7 @@ bool fileStartsAsOldFile(const std::string& path)
 }
 
 DocumentParser::DocumentParser(const std::string& schemaFileName)
-    : memory(std::make_unique<MemoryBudget>()),
-      parser(std::make_unique<CountingParser>(memory.get())),
+    : memory(std::make_unique<MemoryBudget>()), parser(std::make_unique<CountingParser>(memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(schemaFileName)),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(true)
@@ -228,8 +229,7 @@ DocumentParser::DocumentParser(const std::string& schemaFileName)
 }
 
 DocumentParser::DocumentParser(WithoutValidation)
-    : memory(std::make_unique<MemoryBudget>()),
-      parser(std::make_unique<CountingParser>(memory.get())),
+    : memory(std::make_unique<MemoryBudget>()), parser(std::make_unique<CountingParser>(memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(std::string())),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(false)

@@ -17,8 +17,12 @@
 // kParseMemoryBase plus kParseMemoryPerByte for each byte of the document
 // (which also bounds what entities expand to), and a document nested deeper
 // than kMaxElementDepth is refused after the parse (the parser counts the
-// depth as it builds), so the recursive readers never see one. Each refusal throws DocumentRefused; out of memory inside
-// the library is turned into one too.
+// depth as it builds), so the recursive readers never see one. Each refusal
+// throws DocumentRefused; out of memory inside the library is turned into one
+// too.
+//
+// Blank text right after the end of an element is left out of the document
+// (the readers take elements and an element's first child as its text).
 //
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the

@@ -44,7 +44,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,11 +64,18 @@ constexpr int kSampleRate = 48000;
 class QuietOutput
 {
 public:
-    QuietOutput() : saved(std::cout.rdbuf(sink.rdbuf())) {}
+    QuietOutput() : saved(std::cout.rdbuf(&sink)) {}
     ~QuietOutput() { std::cout.rdbuf(saved); }
 
 private:
-    std::ostringstream sink;
+    // Drops every character: what the modules log is neither kept nor counted.
+    class Sink : public std::streambuf
+    {
+    protected:
+        int overflow(int c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    Sink sink;
     std::streambuf* saved;
 };
 

@@ -28,12 +28,52 @@ uint16_t getCpuTag()
 namespace
 {
 
-// Writes "I:0x" + tag + ":" + tid + ":" + tick + ":" into out; returns the length.
+// Right-aligns the decimal digits of value in at least width places, padded
+// with spaces; returns the end.
+char* putDecimal(char* out, uint32_t value, int width)
+{
+    char digits[10];
+    int count = 0;
+    do
+    {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i)
+        *out++ = ' ';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// Writes "I:0x" + tag + ":" + tid + ":" + tick + ":" into out, as
+// "%c:0x%4x:%4u:%u:" would; returns the length.
 size_t writePrefix(char* out, size_t size, char kind, uint16_t cpuTag, uint32_t threadId, uint32_t tick)
 {
-    int n = std::snprintf(out, size, "%c:0x%4x:%4u:%u:", kind, static_cast<unsigned>(cpuTag),
-                          static_cast<unsigned>(threadId), static_cast<unsigned>(tick));
-    return n < 0 ? 0 : static_cast<size_t>(n) < size ? static_cast<size_t>(n) : size - 1;
+    // The longest prefix: 4 + 4 hex digits + 1 + 10 + 1 + 10 + 1.
+    char text[32];
+    char* end = text;
+    *end++ = kind;
+    *end++ = ':';
+    *end++ = '0';
+    *end++ = 'x';
+    static const char hex[] = "0123456789abcdef";
+    bool leading = true;
+    for (int shift = 12; shift >= 0; shift -= 4)
+    {
+        const unsigned digit = (unsigned(cpuTag) >> shift) & 0xfu;
+        leading = leading && digit == 0 && shift != 0;
+        *end++ = leading ? ' ' : hex[digit];
+    }
+    *end++ = ':';
+    end = putDecimal(end, threadId, 4);
+    *end++ = ':';
+    end = putDecimal(end, tick, 0);
+    *end++ = ':';
+    const size_t length = std::min(size_t(end - text), size - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return length;
 }
 
 void writeLineAs(char kind, uint16_t tag, uint32_t tid, uint32_t tick, std::string_view text)

@@ -200,6 +200,13 @@ float* allocateFloats(size_t count, const char* failureLine, bool& ok, bool pack
     return block;
 }
 
+// The audio inputs' own buffers, made once an input has two cables to sum.
+template <class Block> void allocateInputSums(Block& block, size_t count)
+{
+    bool ok = true;
+    block.reset(allocateFloats(count, "BAD _sampleIn ALLOC!", ok));
+}
+
 // The fan-in sum, in cable order: each input adds its block in turn.
 void addSamples(float* __restrict own, const float* __restrict delivered, uint32_t count)
 {
@@ -443,7 +450,7 @@ bool Trunel::createChannels()
     // Inputs: audio, MIDI, frequency, magnitude.
     const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;
     addEntries(inputEntries, ChannelKindAudio, audioIn, "Sample Input Channel ");
-    sampleInBuffers.reset(allocateFloats(size_t(audioIn) * audioStride, "BAD _sampleIn ALLOC!", ok));
+    // The inputs' own buffers wait for an input with two cables.
     inputMeters.reset(audioIn > 0 ? new PeakMeterState[audioIn] : nullptr);
     assignInputPointers(size_t(audioIn), dsp.silentBlock);
     inputValues.assign(size_t(audioIn), 0.0f);
@@ -516,8 +523,14 @@ bool Trunel::resetDSPInfo(DSPInfo* settings)
     dspInfo = settings;
     if (!createChannels())
         return false;
+    bool summing = false;
     for (size_t i = 0; i < std::min(oldInputs.size(), inputEntries.size()); ++i)
+    {
         inputEntries[i].links = oldInputs[i].links;
+        summing = summing || (inputEntries[i].kind == ChannelKindAudio && inputEntries[i].links > 1);
+    }
+    if (summing)
+        allocateInputSums(sampleInBuffers, size_t(builtCounts[ChannelKindAudio].inputs) * audioStride);
     for (size_t i = 0; i < std::min(oldOutputs.size(), outputEntries.size()); ++i)
         outputEntries[i].links = oldOutputs[i].links;
     postDSPInfoChanged();
@@ -569,6 +582,9 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     channelLayoutChanged();
     if (op == 0)
     {
+        // The buffers are there before a pull can see the input summed.
+        if (!output && entry.links == 1 && entry.kind == ChannelKindAudio && !sampleInBuffers)
+            allocateInputSums(sampleInBuffers, size_t(builtCounts[ChannelKindAudio].inputs) * audioStride);
         const int32_t before = entry.links++;
         if (!output && before == 1)
         {
@@ -698,6 +714,12 @@ void Trunel::resolvePullLinks()
         link.kind = input.kind;
         link.inputIndex = input.index;
         link.summed = input.links >= 2;
+        // Without its own buffer (out of memory) a summed input stays silent.
+        if (link.summed && input.kind == ChannelKindAudio && !sampleInBuffers)
+        {
+            link.kind = -1;
+            continue;
+        }
         if (output.kind == ChannelKindAudio && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindAudio].outputs)
             link.sourceBuffer = source->getSampleOut(output.index);

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,82 @@ private:
     size_t limit = std::numeric_limits<size_t>::max();
 };
 
+// The DOM parser that keeps the deepest nesting of the elements it built
+// and leaves out the blanks between elements.
+class DocumentParser::CountingParser : public xercesc::XercesDOMParser
+{
+public:
+    explicit CountingParser(xercesc::MemoryManager* manager) : xercesc::XercesDOMParser(nullptr, manager) {}
+
+    void resetDepth()
+    {
+        open = 0;
+        deepest = 0;
+        starting = false;
+    }
+    size_t deepestElement() const { return deepest; }
+
+    void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId,
+                      const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
+                      const XMLSize_t count, const bool isEmpty, const bool isRoot) override
+    {
+        // An empty element has no end event of its own; one the base class
+        // sends itself is not counted.
+        starting = true;
+        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, count, isEmpty,
+                                               isRoot);
+        starting = false;
+        deepest = std::max(deepest, open + 1);
+        if (!isEmpty)
+            ++open;
+    }
+
+    void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        xercesc::XercesDOMParser::endElement(declaration, urlId, isRoot, prefix);
+        if (!starting && open > 0)
+            --open;
+    }
+
+    // Blanks right after an element's end are left out of the document: the
+    // readers take elements and the first child's text only.
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+            return;
+        xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
+    }
+
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override
+    {
+        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+            return;
+        xercesc::XercesDOMParser::ignorableWhitespace(chars, length, cdataSection);
+    }
+
+private:
+    // The node last built is an element that has ended, inside the current one.
+    bool followsElement() const
+    {
+        return fCurrentNode != nullptr && fCurrentNode != fCurrentParent &&
+               fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE;
+    }
+
+    static bool onlyBlanks(const XMLCh* chars, XMLSize_t length)
+    {
+        for (XMLSize_t i = 0; i < length; ++i)
+            if (chars[i] != 0x20 && chars[i] != 0x09 && chars[i] != 0x0A && chars[i] != 0x0D)
+                return false;
+        return true;
+    }
+
+    size_t open = 0;
+    size_t deepest = 0;
+    bool starting = false;
+};
+
 size_t maxDocumentSize()
 {
     int32_t mebibytesAllowed = SettingsDefaults::Serializer_maxDocumentSize;
@@ -135,8 +212,7 @@ bool fileStartsAsOldFile(const std::string& path)
 }
 
 DocumentParser::DocumentParser(const std::string& schemaFileName)
-    : memory(std::make_unique<MemoryBudget>()),
-      parser(std::make_unique<xercesc::XercesDOMParser>(nullptr, memory.get())),
+    : memory(std::make_unique<MemoryBudget>()), parser(std::make_unique<CountingParser>(memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(schemaFileName)),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(true)
@@ -153,8 +229,7 @@ DocumentParser::DocumentParser(const std::string& schemaFileName)
 }
 
 DocumentParser::DocumentParser(WithoutValidation)
-    : memory(std::make_unique<MemoryBudget>()),
-      parser(std::make_unique<xercesc::XercesDOMParser>(nullptr, memory.get())),
+    : memory(std::make_unique<MemoryBudget>()), parser(std::make_unique<CountingParser>(memory.get())),
       errorReporter(std::make_unique<DOMTreeErrorReporter>()),
       finder(std::make_unique<DTDFinder>(std::string())),
       securityManager(std::make_unique<xercesc::SecurityManager>()), validating(false)
@@ -202,6 +277,7 @@ void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
             : size * kParseMemoryPerByte;
     const size_t budget = kParseMemoryBase + perByte;
     memory->allowMore(budget);
+    parser->resetDepth();
     try
     {
         parser->parse(source);
@@ -222,33 +298,9 @@ void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
 
 void DocumentParser::checkDepth() const
 {
-    const xercesc::DOMNode* root = getDocumentElement();
-    if (root == nullptr)
-        return;
-    // Depth first without recursion: down to the first child, else on to the
-    // next sibling of the nearest ancestor that has one.
-    size_t depth = 1;
-    const xercesc::DOMNode* node = root;
-    while (true)
-    {
-        if (depth > kMaxElementDepth && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-            throw DocumentRefused("The document nests elements deeper than " +
-                                  std::to_string(kMaxElementDepth) + " levels.");
-        if (const xercesc::DOMNode* child = node->getFirstChild())
-        {
-            node = child;
-            ++depth;
-            continue;
-        }
-        while (node != root && node->getNextSibling() == nullptr)
-        {
-            node = node->getParentNode();
-            --depth;
-        }
-        if (node == root)
-            return;
-        node = node->getNextSibling();
-    }
+    if (parser->deepestElement() > kMaxElementDepth)
+        throw DocumentRefused("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
+                              " levels.");
 }
 
 void DocumentParser::parseFile(const std::string& path)

@@ -16,9 +16,13 @@
 // before it is parsed, the parser's memory is counted against a budget of
 // kParseMemoryBase plus kParseMemoryPerByte for each byte of the document
 // (which also bounds what entities expand to), and a document nested deeper
-// than kMaxElementDepth is refused after the parse, so the recursive readers
-// never see one. Each refusal throws DocumentRefused; out of memory inside
-// the library is turned into one too.
+// than kMaxElementDepth is refused after the parse (the parser counts the
+// depth as it builds), so the recursive readers never see one. Each refusal
+// throws DocumentRefused; out of memory inside the library is turned into one
+// too.
+//
+// Blank text right after the end of an element is left out of the document
+// (the readers take elements and an element's first child as its text).
 //
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the
@@ -106,6 +110,7 @@ public:
     xercesc::DOMElement* getDocumentElement(const std::string& name) const;
 
     class MemoryBudget;
+    class CountingParser;
 
 private:
     void applyOldFileRule();
@@ -118,7 +123,7 @@ private:
 
     // Declared first: the parser gives its memory back on destruction.
     std::unique_ptr<MemoryBudget> memory;
-    std::unique_ptr<xercesc::XercesDOMParser> parser;
+    std::unique_ptr<CountingParser> parser;
     std::unique_ptr<DOMTreeErrorReporter> errorReporter;
     std::unique_ptr<DTDFinder> finder;
     std::unique_ptr<xercesc::SecurityManager> securityManager;

@@ -44,6 +44,9 @@ TEST(LogPrefix, FieldsArePaddedAndHexIsLowerCase)
         {'E', 0x0810, 999, 1234567, "E:0x 810: 999:1234567:"},
         {'I', 0xabcd, 123456, 0, "I:0xabcd:123456:0:"},
         {'I', 0, 1000, 42, "I:0x   0:1000:42:"},
+        {'W', 0x1000, 7, 10, "W:0x1000:   7:10:"},
+        {'E', 0x00f0, 0, 4294967295u, "E:0x  f0:   0:4294967295:"},
+        {'I', 0xffff, 4294967295u, 9, "I:0xffff:4294967295:9:"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatLogPrefix(c.kind, c.tag, c.thread, c.tick), c.expected);

@@ -2,8 +2,13 @@
 #include "foundation/NamedObject.h"
 #include "foundation/Singleton.h"
 #include "foundation/ThreadDetached.h"
+#include "platform/threads/PlatformThread.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -119,6 +124,27 @@ TEST(ThreadDetached, TheIdOfTheRunningThreadCanBeReadFromTheStartingOne)
     EXPECT_NE(seen, platform::currentThreadId());
     thread->release.set_value();
     EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(ThreadId, IsTheKernelsOnEveryThreadAndInAForkedChild)
+{
+    const auto kernelId = [] { return static_cast<uint32_t>(::syscall(SYS_gettid)); };
+    EXPECT_EQ(platform::currentThreadId(), kernelId());
+    EXPECT_EQ(platform::currentThreadId(), kernelId());
+    uint32_t other = 0;
+    uint32_t otherKernel = 0;
+    std::thread([&] { other = platform::currentThreadId(), otherKernel = kernelId(); }).join();
+    EXPECT_EQ(other, otherKernel);
+    EXPECT_NE(other, platform::currentThreadId());
+
+    const uint32_t parent = platform::currentThreadId();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(platform::currentThreadId() == kernelId() && platform::currentThreadId() != parent ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 struct Service

@@ -716,18 +716,32 @@ TEST_F(TrunelChannels, CablesFromSourcesThatRanReachEveryFrameOrSum)
     EXPECT_EQ(sink->processCount(), 2);
 }
 
+// One cable into the first input, or two into the second (summed in the
+// input's own buffer), before and after the blocks grow.
 TEST_F(TrunelChannels, ResetDSPInfoRebuildsBuffersAndKeepsLinkCounts)
 {
-    auto source = make<ConstantModule>(1.0f);
-    auto sum = make<SumModule>(1);
-    linkModules(*source, 0, *sum, 0);
-    DSPInfo bigger(48000, 512, 512, 2, 0, false);
-    ASSERT_TRUE(source->resetDSPInfo(&bigger));
-    ASSERT_TRUE(sum->resetDSPInfo(&bigger));
-    EXPECT_EQ(sum->getChannelList(ChannelDirectionInput)[0].links, 1);
-    EXPECT_EQ(source->getChannelList(ChannelDirectionOutput)[0].links, 1);
-    const float* out = pullAudio(*sum, 0, 1);
-    EXPECT_EQ(out[511], 1.0f);
+    for (const int cables : {1, 2})
+    {
+        SCOPED_TRACE(cables);
+        auto one = make<ConstantModule>(1.0f);
+        auto ten = make<ConstantModule>(10.0f);
+        auto sum = make<SumModule>(2);
+        const int32_t input = cables - 1;
+        linkModules(*one, 0, *sum, input);
+        if (cables == 2)
+            linkModules(*ten, 0, *sum, input);
+        const float expected = cables == 2 ? 11.0f : 1.0f;
+        EXPECT_EQ(pullAudio(*sum, 0, 1)[255], expected);
+        DSPInfo bigger(48000, 512, 512, 2, 0, false);
+        ASSERT_TRUE(one->resetDSPInfo(&bigger));
+        ASSERT_TRUE(ten->resetDSPInfo(&bigger));
+        ASSERT_TRUE(sum->resetDSPInfo(&bigger));
+        EXPECT_EQ(sum->getChannelList(ChannelDirectionInput)[input].links, cables);
+        EXPECT_EQ(one->getChannelList(ChannelDirectionOutput)[0].links, 1);
+        const float* out = pullAudio(*sum, 0, 2);
+        EXPECT_EQ(out[0], expected);
+        EXPECT_EQ(out[511], expected);
+    }
 }
 
 TEST_F(TrunelChannels, StopClearsEveryOutput)

@@ -159,6 +159,51 @@ TEST_F(DocumentParserTest, ValidatesAgainstTheSchemaInLayouts)
     EXPECT_FALSE(parsesValidating(rootDocument("test.xsd")));
 }
 
+// The children of an element as the readers see them: elements by name with
+// their first child's text in brackets, text nodes quoted.
+std::string childrenOf(const xercesc::DOMElement* element)
+{
+    std::string seen;
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+    {
+        if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+        {
+            seen += "'" + fromParserString(node->getNodeValue()) + "' ";
+            continue;
+        }
+        seen += fromParserString(node->getNodeName());
+        if (const xercesc::DOMNode* first = node->getFirstChild())
+            seen += "[" + fromParserString(first->getNodeValue()) + "]";
+        seen += " ";
+    }
+    return seen;
+}
+
+// Blanks after an element's end are left out; the text before the first
+// element and the text of every element stay, blanks, CDATA and all.
+TEST_F(DocumentParserTest, BlanksBetweenElementsAreLeftOut)
+{
+    const std::string old = std::string(kDeclaration) + "<!DOCTYPE Old><Old>" +
+                            "\n <a> </a>\n<b/> \t\r\n<c><![CDATA[ ]]></c>\n <d>x <e/> y</d>\n</Old>";
+    for (int setUp = 0; setUp < 2; ++setUp)
+    {
+        SCOPED_TRACE(setUp);
+        std::unique_ptr<DocumentParser> parser =
+            setUp == 0 ? std::make_unique<DocumentParser>("Test.xsd")
+                       : std::make_unique<DocumentParser>(DocumentParser::WithoutValidation{});
+        parser->parseBuffer(old.data(), old.size(), "fake");
+        ASSERT_NE(parser->getDocumentElement(), nullptr);
+        EXPECT_EQ(childrenOf(parser->getDocumentElement()), "'\n ' a[ ] b c[ ] d[x ] ");
+    }
+    // A validated document's blank text stays too.
+    DocumentParser validated("Test.xsd");
+    const std::string blank = rootDocument("Test.xsd", " \n ");
+    validated.parseBuffer(blank.data(), blank.size(), "fake");
+    ASSERT_NE(validated.getDocumentElement(), nullptr);
+    EXPECT_EQ(childrenOf(validated.getDocumentElement()), "' \n ' ");
+}
+
 TEST_F(DocumentParserTest, FinderResolvesOnlyTheExactName)
 {
     DTDFinder finder("Test.xsd");
@@ -375,6 +420,12 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 1) +
                repeated("</g>", depth - 1) + "</Old>";
     };
+    // Levels deep, with count empty elements side by side at the bottom.
+    const auto emptyAt = [&](int depth, int count)
+    {
+        return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 2) +
+               repeated("<e/>", count) + repeated("</g>", depth - 2) + "</Old>";
+    };
     const struct
     {
         const char* label;
@@ -390,6 +441,9 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         {"256 levels", nested(256), 0, nullptr},
         {"257 levels", nested(257), 0, "nests elements deeper than 256 levels"},
         {"30000 levels", nested(30000), 0, "nests elements deeper than 256 levels"},
+        {"256 levels, the last empty", emptyAt(256, 1), 0, nullptr},
+        {"257 levels, the last empty", emptyAt(257, 1), 0, "nests elements deeper than 256 levels"},
+        {"256 levels, 3000 empty at the bottom", emptyAt(256, 3000), 0, nullptr},
         {"above the size setting", rootDocument("Test.xsd", std::string((1 << 20) + 1, 'x')), 1,
          "larger than 1 MiB, the most the reader accepts (setting Serializer.maxDocumentSize)"},
         {"within the size setting", rootDocument("Test.xsd", std::string(1 << 19, 'x')), 1, nullptr},

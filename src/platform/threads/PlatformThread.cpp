@@ -1,5 +1,6 @@
 #include "platform/threads/PlatformThread.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,9 +8,26 @@
 namespace zentor::platform
 {
 
+namespace
+{
+
+// Each thread asks the kernel once; a forked child asks again.
+thread_local uint32_t cachedThreadId = 0;
+
+void forgetThreadIdInChild()
+{
+    cachedThreadId = 0;
+}
+
+[[maybe_unused]] const int forkHandlerRegistered = ::pthread_atfork(nullptr, nullptr, forgetThreadIdInChild);
+
+} // namespace
+
 uint32_t currentThreadId()
 {
-    return static_cast<uint32_t>(::syscall(SYS_gettid));
+    if (cachedThreadId == 0)
+        cachedThreadId = static_cast<uint32_t>(::syscall(SYS_gettid));
+    return cachedThreadId;
 }
 
 bool setCurrentThreadPriority(ThreadPriority priority)

@@ -1,6 +1,7 @@
 #include "model/SyncSourceManager.h"
 
 #include "foundation/ScopedLock.h"
+#include "foundation/Time.h"
 #include "model/SyncSource.h"
 
 #include <algorithm>
@@ -10,6 +11,32 @@ namespace zentor
 
 namespace
 {
+
+// The time of the pass the thread runs, while it runs one.
+struct PassClock
+{
+    bool inPass = false;
+    double seconds = 0.0;
+};
+thread_local PassClock passClock;
+
+// Marks the thread's pass for its lifetime; a pass inside another (one
+// instance's pass run from another's) keeps the outer pass's time after it.
+class PassClockScope
+{
+public:
+    PassClockScope() : outer(passClock)
+    {
+        passClock.inPass = true;
+        getTimeSeconds(&passClock.seconds);
+    }
+    ~PassClockScope() { passClock = outer; }
+    PassClockScope(const PassClockScope&) = delete;
+    PassClockScope& operator=(const PassClockScope&) = delete;
+
+private:
+    PassClock outer;
+};
 
 template <class T> bool holds(const std::vector<T*>& list, T* item)
 {
@@ -100,10 +127,20 @@ void SyncSourceManager::removeSourceListener(SyncSourceListener* listener)
 void SyncSourceManager::updateSources()
 {
     ScopedLock hold(lock, ScopedLock::Try);
-    if (!hold.isTaken())
+    if (!hold.isTaken() || sources.empty())
         return;
+    PassClockScope clock;
     for (SyncSource* source : sources)
         source->connectListeners();
+}
+
+double SyncSourceManager::passSeconds()
+{
+    if (passClock.inPass)
+        return passClock.seconds;
+    double seconds = 0.0;
+    getTimeSeconds(&seconds);
+    return seconds;
 }
 
 } // namespace zentor

@@ -4,7 +4,6 @@
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
-#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
@@ -706,8 +705,7 @@ void MIDIStepSequencer::connectListeners()
             position.barStartPos = block.patternStart;
             position.cycleStartPos = 0.0;
             position.cycleEndPos = 0.0;
-            double seconds = 0.0;
-            getTimeSeconds(&seconds);
+            const double seconds = SyncSourceManager::passSeconds();
             position.nanoSeconds = seconds * 1e9;
         }
         publishedBlockStart.store(block.blockStart, std::memory_order_release);

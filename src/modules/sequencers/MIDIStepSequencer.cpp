@@ -72,6 +72,7 @@ MIDIStepSequencer::MIDIStepSequencer()
     for (size_t k = 0; k < size_t(kSequences) * kNotes; ++k)
         noteInUse[k].store(0, std::memory_order_relaxed);
     block.blockEvents = blockEventRoom.get();
+    block.name = &NamedObject::getName();
     for (int32_t c = 0; c < kChannels; ++c)
         channelSequence[c].store(c, std::memory_order_relaxed);
     playLists.publish(std::make_unique<StepPlayList>(0));
@@ -580,15 +581,28 @@ template <class Add>
         const double offset = (events[k].time - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
-        add(makeMIDIEvent(events[k].status, events[k].note, events[k].velocity, frame));
+        add(events[k].status, events[k].note, events[k].velocity, frame);
     }
     setCursor(k);
+}
+
+void MIDIStepSequencer::updateBlockLength(double tempo, const DSPInfo& dsp, int32_t frames)
+{
+    if (tempo == block.blockTempo && dsp.blockSeconds == block.blockSeconds && frames == block.blockFrames)
+        return;
+    block.blockTempo = tempo;
+    block.blockSeconds = dsp.blockSeconds;
+    block.blockFrames = frames;
+    block.blockLength = tempo / 60.0 * dsp.blockSeconds;
+    block.frameLength = block.blockLength / frames;
 }
 
 void MIDIStepSequencer::connectListeners()
 {
     const DSPInfo* dsp = getDSPInfo();
-    if (!dsp || !isActive() || dsp->blockSize == 0)
+    // A step sequencer is never a group: its own activity, without a call
+    // through the table.
+    if (!dsp || !Trunel::isActive() || dsp->blockSize == 0)
     {
         SyncSource::connectListeners();
         return;
@@ -709,8 +723,9 @@ void MIDIStepSequencer::connectListeners()
             position.nanoSeconds = seconds * 1e9;
         }
         publishedBlockStart.store(block.blockStart, std::memory_order_release);
-        const double a = block.tempo / 60.0 * dsp->blockSeconds;
-        block.beatsPerFrame = a / frames;
+        updateBlockLength(block.tempo, *dsp, frames);
+        const double a = block.blockLength;
+        block.beatsPerFrame = block.frameLength;
         double blockEnd = block.blockStart + a;
         double length = block.patternLength;
         const bool sourceLoops = followsRecord && followed->looping;
@@ -723,7 +738,8 @@ void MIDIStepSequencer::connectListeners()
         {
             // The rebuild may reuse the pass's storage: its end goes now.
             emit(block.blockStart, length, 0, a, frames - 1, frames,
-                 [this](const MIDIEvent& event) { append(event); });
+                 [this](uint8_t status, uint8_t note, uint8_t velocity, int32_t frame)
+                 { append(makeMIDIEvent(status, note, velocity, frame)); });
             const double crossing = (length - block.blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
@@ -749,7 +765,7 @@ void MIDIStepSequencer::connectListeners()
     }
 
     block.wasSlaved = block.slaved;
-    position.update(frames, dsp->sampleRate, getName());
+    position.update(frames, dsp->sampleRate, *block.name);
     SyncSource::connectListeners();
 }
 
@@ -776,12 +792,20 @@ void MIDIStepSequencer::process()
     const DSPInfo* dsp = getDSPInfo();
     emit(block.blockStart, block.rangeEnd, block.rangeFirstFrame, block.rangeEnd - block.blockStart,
          block.rangeFrameCount, int32_t(dsp->blockSize),
-         [this, &out](const MIDIEvent& event)
+         [this, &out](uint8_t status, uint8_t note, uint8_t velocity, int32_t frame)
          {
              if (out.size() >= kBlockEventRoom)
+             {
                  dropped.fetch_add(1, std::memory_order_relaxed);
-             else
-                 out.push_back(event);
+                 return;
+             }
+             // Written in place: an event built aside and copied would be
+             // read back whole before its parts are stored.
+             MIDIEvent& event = out.emplace_back();
+             event.status = status;
+             event.data1 = note;
+             event.data2 = velocity;
+             event.frame = frame;
          });
 }
 

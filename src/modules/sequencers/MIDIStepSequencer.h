@@ -191,13 +191,16 @@ private:
     void applySteps(int32_t stepCount);
     // The first event not yet sent is the pass's k-th.
     void setCursor(size_t k);
-    // The pass's events due in [from, to) to `add`, at their frames.
+    // The pass's events due in [from, to) to `add` (status, note,
+    // velocity, frame), at their frames.
     template <class Add>
     void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames,
               Add add);
     // Kept for process: events that cannot wait (the notes-off of a stop,
     // the end of a pass rebuilt in this block).
     void append(const MIDIEvent& event);
+    // Sets blockLength and frameLength for the tempo and the DSP settings.
+    void updateBlockLength(double tempo, const DSPInfo& dsp, int32_t frames);
     void requestPublication();
     double entryTempo(uint32_t entry) const;
 
@@ -263,6 +266,16 @@ private:
         int32_t steps = 32;
         int32_t pendingSteps = 32;
         MIDIEvent* blockEvents = nullptr;
+        // The quarter notes of a block and of a frame at blockTempo, for
+        // blockSeconds and blockFrames: computed again when one changes.
+        double blockTempo = -1.0;
+        double blockSeconds = -1.0;
+        int32_t blockFrames = -1;
+        double blockLength = 0.0;
+        double frameLength = 0.0;
+        // The module's name, for the record's log line (its own name member,
+        // so reading it needs no call).
+        const std::string* name = nullptr;
     };
     BlockState block;
     std::unique_ptr<MIDIEvent[]> blockEventRoom;

@@ -532,7 +532,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
     }
     pattern->count = count;
     block.passEvents = pattern->events.get();
-    block.passCount = count;
+    block.passCount = uint32_t(count);
     setCursor(0);
     if (lost)
         dropped.fetch_add(lost, std::memory_order_relaxed);
@@ -553,7 +553,7 @@ void MIDIStepSequencer::append(const MIDIEvent& event)
 void MIDIStepSequencer::setCursor(size_t k)
 {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    block.emitCursor = k;
+    block.emitCursor = uint32_t(k);
     block.cursorTime = k < block.passCount ? block.passEvents[k].time : kNever;
     block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passEvents[k - 1].time : -kNever;
 }
@@ -753,6 +753,7 @@ void MIDIStepSequencer::connectListeners()
         block.rangeEnd = blockEnd;
         block.rangeFirstFrame = e;
         block.rangeFrameCount = remaining;
+        block.rangeBlockFrames = frames;
         block.rangePending = true;
         if (!block.slaved)
         {
@@ -789,9 +790,8 @@ void MIDIStepSequencer::process()
     if (!block.rangePending)
         return;
     block.rangePending = false;
-    const DSPInfo* dsp = getDSPInfo();
     emit(block.blockStart, block.rangeEnd, block.rangeFirstFrame, block.rangeEnd - block.blockStart,
-         block.rangeFrameCount, int32_t(dsp->blockSize),
+         block.rangeFrameCount, block.rangeBlockFrames,
          [this, &out](uint8_t status, uint8_t note, uint8_t velocity, int32_t frame)
          {
              if (out.size() >= kBlockEventRoom)

@@ -221,8 +221,8 @@ private:
     int32_t defaultNumSteps = 32;
 
     // Parameters as the processing side reads them. From here on, what
-    // every block reads and writes sits on three cache lines of its own;
-    // what a pass build uses follows.
+    // every block reads and writes sits on four cache lines of its own
+    // (process reads one of them); what a pass build uses follows.
     alignas(64) std::atomic<double> bpmValue{120.0};
     std::atomic<int32_t> stepsValue{32};
     std::atomic<bool> playlistMode{false};
@@ -236,28 +236,32 @@ private:
 
     // Processing thread. The per-cycle update leaves the block's range of
     // the pass to process, which sends its events straight to the output
-    // after those kept; the range starts at blockStart.
-    struct BlockState
+    // after those kept; the range starts at blockStart. What process reads
+    // comes first, on a line of its own.
+    struct alignas(64) BlockState
     {
         const PassEvent* passEvents = nullptr; // the pass being played
-        size_t passCount = 0;
-        size_t emitCursor = 0; // the first event not yet sent
         // The times at the cursor and before it (infinite past the ends),
         // so a block with nothing due reads none of the pass.
         double cursorTime = 0.0;
         double beforeCursorTime = 0.0;
-        size_t blockEventCount = 0;
         double rangeEnd = 0.0; // the range process sends, when rangePending
+        double blockStart = 0.0;
+        uint32_t passCount = 0;
+        uint32_t emitCursor = 0; // the first event not yet sent
         int32_t rangeFirstFrame = 0;
         int32_t rangeFrameCount = 0;
+        int32_t rangeBlockFrames = 0; // the frames of the range's block
+        uint16_t blockEventCount = 0;
+        bool rangePending = false;
+
+        MIDIEvent* blockEvents = nullptr;
         double tempo = 120.0;
         double patternPosition = 0.0;
-        double blockStart = 0.0;
         double samplePosition = 0.0;
         double patternLength = 4.0;
         double patternStart = 0.0;
         double beatsPerFrame = 0.0;
-        bool rangePending = false;
         bool slaved = false;
         bool wasSlaved = false;
         bool running = false;
@@ -265,7 +269,6 @@ private:
         // Read at an event, a stop or a pass boundary only.
         int32_t steps = 32;
         int32_t pendingSteps = 32;
-        MIDIEvent* blockEvents = nullptr;
         // The quarter notes of a block and of a frame at blockTempo, for
         // blockSeconds and blockFrames: computed again when one changes.
         double blockTempo = -1.0;
@@ -277,6 +280,7 @@ private:
         // so reading it needs no call).
         const std::string* name = nullptr;
     };
+    static_assert(kBlockEventRoom <= UINT16_MAX, "the kept events are counted in 16 bits");
     BlockState block;
     std::unique_ptr<MIDIEvent[]> blockEventRoom;
     PassHandOver<Pattern> patterns;

@@ -130,8 +130,24 @@ void SyncSourceManager::updateSources()
     if (!hold.isTaken() || sources.empty())
         return;
     PassClockScope clock;
-    for (SyncSource* source : sources)
-        source->connectListeners();
+    // The start of a source and the record it writes, asked for a few
+    // sources ahead: one source after another, they would be waited for
+    // one at a time.
+    constexpr size_t kLookAhead = 4;
+    const size_t count = sources.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kLookAhead < count)
+        {
+            const SyncSource* ahead = sources[i + kLookAhead];
+            const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(record, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
+        }
+        sources[i]->connectListeners();
+    }
 }
 
 double SyncSourceManager::passSeconds()

@@ -586,7 +586,8 @@ template <class Add>
     setCursor(k);
 }
 
-void MIDIStepSequencer::updateBlockLength(double tempo, const DSPInfo& dsp, int32_t frames)
+[[gnu::always_inline]] inline void MIDIStepSequencer::updateBlockLength(double tempo, const DSPInfo& dsp,
+                                                                        int32_t frames)
 {
     if (tempo == block.blockTempo && dsp.blockSeconds == block.blockSeconds && frames == block.blockFrames)
         return;

@@ -129,11 +129,25 @@ void MIDIStepSequencer::initialize()
     setRelaySource(this);
     setOwner(this);
     getMIDIOut(0).reserve(kBlockEventRoom);
+    dspCopy.store(getDSPInfo(), std::memory_order_release);
 }
 
 void MIDIStepSequencer::postDSPInfoChanged()
 {
     getMIDIOut(0).reserve(kBlockEventRoom);
+}
+
+bool MIDIStepSequencer::resetDSPInfo(DSPInfo* settings)
+{
+    const bool done = Trunel::resetDSPInfo(settings);
+    dspCopy.store(getDSPInfo(), std::memory_order_release);
+    return done;
+}
+
+void MIDIStepSequencer::setActive(bool on)
+{
+    Trunel::setActive(on);
+    activeCopy.store(on, std::memory_order_release);
 }
 
 // --- Bounds ---
@@ -600,10 +614,8 @@ template <class Add>
 
 void MIDIStepSequencer::connectListeners()
 {
-    const DSPInfo* dsp = getDSPInfo();
-    // A step sequencer is never a group: its own activity, without a call
-    // through the table.
-    if (!dsp || !Trunel::isActive() || dsp->blockSize == 0)
+    const DSPInfo* dsp = dspCopy.load(std::memory_order_acquire);
+    if (!dsp || !activeCopy.load(std::memory_order_acquire) || dsp->blockSize == 0)
     {
         SyncSource::connectListeners();
         return;

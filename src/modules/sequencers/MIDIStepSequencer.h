@@ -109,6 +109,10 @@ public:
     void start() override;
     void initialize() override;
     void postDSPInfoChanged() override;
+    // These keep copies of the activity and of the DSP settings beside the
+    // block's state. GUI thread.
+    void setActive(bool on) override;
+    bool resetDSPInfo(DSPInfo* settings) override;
     // The per-cycle transport update; processing thread.
     void connectListeners() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
@@ -233,6 +237,10 @@ private:
     // What the posted command writes into the parameters.
     std::atomic<bool> shownSlaved{false};
     std::atomic<bool> publicationPosted{false};
+    // Copies of the module's activity and DSP settings (set where those
+    // change), so that the update reads none of the module's other lines.
+    std::atomic<bool> activeCopy{true};
+    std::atomic<const DSPInfo*> dspCopy{nullptr};
 
     // Processing thread. The per-cycle update leaves the block's range of
     // the pass to process, which sends its events straight to the output

@@ -345,6 +345,32 @@ TEST(MIDIStepSequencer, ItsRecordCarriesThePassTime)
     s.bench.context().syncSources.removeSource(&probe);
 }
 
+// The update follows new DSP settings and the module's activity.
+TEST(MIDIStepSequencer, TheUpdateFollowsNewSettingsAndTheActivity)
+{
+    StepBench s;
+    s.play();
+    s.bench.runCycles(2);
+    const TimePosition& record = s.sequencer->getTimePosition();
+    EXPECT_EQ(record.sampleRate, 48000.0);
+    EXPECT_EQ(record.samplePos, double(kBlock));
+
+    s.bench.changeSettings(96000, 128, 512, 2, false);
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.sampleRate, 96000.0);
+    EXPECT_EQ(record.blockFrames, 128);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock));
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128));
+
+    s.bench.module().setActive(false);
+    s.bench.runCycles(2);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128)) << "an inactive module's record stands";
+    s.bench.module().setActive(true);
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 256));
+}
+
 TEST(MIDIStepSequencer, PlayListPassesAdvanceBetweenStartAndEnd)
 {
     StepBench s;

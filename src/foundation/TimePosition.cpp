@@ -82,6 +82,13 @@ constexpr double farBars = 1024.0;
     return 0;
 }
 
+// A record that failed the check: logged, then the defaults.
+[[gnu::noinline, gnu::cold]] void refuse(TimePosition& p, int code, const std::string& sourceName)
+{
+    p.log(code, sourceName);
+    p.reset();
+}
+
 } // namespace
 
 void TimePosition::reset()
@@ -104,8 +111,7 @@ void TimePosition::update(int frames, double rate, const std::string& sourceName
     const int code = checkRecord(*this);
     if (code != 0)
     {
-        log(code, sourceName);
-        reset();
+        refuse(*this, code, sourceName);
         return;
     }
 

@@ -11,6 +11,7 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
 
@@ -40,6 +41,15 @@ public:
 private:
     std::ostringstream quiet;
     std::streambuf* report;
+};
+
+// A context whose sync-source registry the cycle updates.
+class SyncContext : public test::NullContext
+{
+public:
+    explicit SyncContext(DSPInfo* dsp) : NullContext(dsp) {}
+    SyncSourceManager* getSyncSourceManager() override { return &sources; }
+    SyncSourceManager sources;
 };
 
 template <typename Context = test::NullContext> struct FamilyRig

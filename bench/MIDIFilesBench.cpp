@@ -48,15 +48,6 @@ constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 constexpr double kFileLength = 64.0;
 
-// A context whose sync-source registry the cycle updates.
-class SyncContext : public test::NullContext
-{
-public:
-    explicit SyncContext(DSPInfo* dsp) : NullContext(dsp) {}
-    SyncSourceManager* getSyncSourceManager() override { return &sources; }
-    SyncSourceManager sources;
-};
-
 // The file: 16 notes a quarter note for kFileLength quarter notes, written
 // into a folder of its own and loaded into the pool.
 class NoteFile
@@ -151,7 +142,7 @@ void setValue(Trunel& module, int32_t id, double value)
 void thousandFollowingPlayers(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
-    bench::FamilyRig<SyncContext> rig(kSampleRate, blockSize);
+    bench::FamilyRig<bench::SyncContext> rig(kSampleRate, blockSize);
     NoteFile file;
     std::unique_ptr<Trunel> transport(rig.factory.createTrunel(&rig.context, "com.zentor.SyncTransport"));
     transport->init(&rig.context, &rig.dsp);

@@ -4,7 +4,8 @@
 // thousandStepSequencers: 1000 step sequencers at 120 bpm, each playing 16
 // busy channels (sequence c has four notes, each struck every fourth step
 // and held one more), run as the engine runs them: the per-cycle transport
-// update, then the pull of the MIDI output into a sink. The plain loop keeps
+// update (the pass of the sync-source registry), then the pull of the MIDI
+// output into a sink. The plain loop keeps
 // the same pass of events as sorted times per module, rebuilds it from the
 // same cells (each module's own, as each sequencer has its bank) at every
 // pass boundary and, each block, fills the transport record a sync source
@@ -236,10 +237,9 @@ private:
 void thousandStepSequencers(benchmark::State& state)
 {
     const int blockSize = int(state.range(0));
-    bench::FamilyRig<> rig(kSampleRate, blockSize);
+    bench::FamilyRig<bench::SyncContext> rig(kSampleRate, blockSize);
     auto& [quiet, dsp, context, factory, descriptions] = rig;
     std::vector<std::unique_ptr<Trunel>> modules;
-    std::vector<MIDIStepSequencer*> sequencers;
     for (int m = 0; m < kModules; ++m)
     {
         std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.MidiStepSequencer"));
@@ -254,7 +254,6 @@ void thousandStepSequencers(benchmark::State& state)
                     sequencer->setCell(c, t, n, busyCell(c, t, n));
                 }
         setSwitch(*module, MIDIStepSequencer::ParameterPlay, 1.0);
-        sequencers.push_back(sequencer);
         modules.push_back(std::move(module));
     }
     MIDIEventBuffer sink;
@@ -279,8 +278,7 @@ void thousandStepSequencers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
                 {
                     Trunel::setOnlyPullerFor(stamp);
-                    for (MIDIStepSequencer* sequencer : sequencers)
-                        sequencer->connectListeners();
+                    context.sources.updateSources();
                     for (const auto& module : modules)
                     {
                         sink.clear();
@@ -301,7 +299,6 @@ void thousandStepSequencers(benchmark::State& state)
     std::sort(lookupTimes.begin(), lookupTimes.end());
     state.counters["lookup_loop_ns_per_block"] =
         lookupTimes[lookupTimes.size() / 2] * 1e9 / (double(kBlocksPerStretch) * kModules);
-    sequencers.clear();
     modules.clear();
 }
 

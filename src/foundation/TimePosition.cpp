@@ -18,86 +18,10 @@ namespace
 // never keeps the processing thread in the stepping loops.
 constexpr double farBars = 1024.0;
 
-} // namespace
-
-void TimePosition::reset()
+// computeSamplesToNextBar for a bar of len (> 0) quarter notes.
+[[gnu::always_inline]] inline int samplesToNextBarOf(double tempo, double ppq, double barStart, double len,
+                                                     double sampleRate)
 {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    tempo = 120.0;
-    timeSigNumerator = 4;
-    timeSigDenominator = 4;
-    samplesToNextBar = 9999999;
-    barLength = 4.0;
-    lastLoggedPpq = -1.0;
-}
-
-void TimePosition::update(int frames, double rate, const std::string& sourceName)
-{
-    barLength = timeSigDenominator > 0 ? timeSigNumerator * 4.0 / timeSigDenominator : 4.0;
-    sampleRate = rate;
-    blockFrames = static_cast<uint16_t>(frames);
-
-    const int code = check();
-    if (code != 0)
-    {
-        log(code, sourceName);
-        reset();
-        return;
-    }
-
-    samplesToNextBar =
-        computeSamplesToNextBar(tempo, ppqPos, barStartPos, timeSigNumerator, timeSigDenominator, sampleRate);
-    blockLength = tempo * (1.0 / 60.0) / sampleRate * frames;
-
-    if (ppqPos == barStartPos)
-        barInBlock = 1;
-    else
-        barInBlock = ppqPos + blockLength > barStartPos + barLength ? 1 : 0;
-
-    if (!looping)
-        loopInBlock = 0;
-    else if (ppqPos == cycleStartPos)
-        loopInBlock = 1;
-    else
-        loopInBlock = ppqPos + blockLength > cycleEndPos ? 1 : 0;
-}
-
-int TimePosition::check()
-{
-    if (!playing)
-        return 0;
-    // Written so that a NaN fails each test, as a playing record must satisfy
-    // every one of these relations.
-    if (!(sampleRate > 0))
-        return 1;
-    if (!(tempo > 0))
-        return 3;
-    if (timeSigNumerator <= 0)
-        return 5;
-    if (timeSigDenominator <= 0)
-        return 6;
-    if (!(barStartPos <= ppqPos))
-        return 7;
-    if (!(ppqPos <= barStartPos + barLength))
-        return 8;
-    if (!looping)
-        return 0;
-    if (!(cycleEndPos >= 0))
-        return 9;
-    if (!(cycleStartPos >= 0))
-        return 10;
-    // blockLength still holds the previous block's value here.
-    if (cycleEndPos < cycleStartPos || ppqPos > cycleEndPos || cycleStartPos > ppqPos + blockLength)
-        looping = 0;
-    return 0;
-}
-
-int TimePosition::computeSamplesToNextBar(double tempo, double ppq, double barStart, double numerator,
-                                          double denominator, double sampleRate)
-{
-    double len = numerator * 4 / denominator;
-    if (!(len > 0))
-        len = 4.0;
     const double perSecond = tempo * (1.0 / 60.0);
 
     double dist = 0.0;
@@ -124,6 +48,106 @@ int TimePosition::computeSamplesToNextBar(double tempo, double ppq, double barSt
     if (!(result >= 0.0) || !(result < 2147483648.0))
         return 0;
     return static_cast<int>(result);
+}
+
+// TimePosition::check, inlined into update.
+[[gnu::always_inline]] inline int checkRecord(TimePosition& p)
+{
+    if (!p.playing)
+        return 0;
+    // Written so that a NaN fails each test, as a playing record must satisfy
+    // every one of these relations.
+    if (!(p.sampleRate > 0))
+        return 1;
+    if (!(p.tempo > 0))
+        return 3;
+    if (p.timeSigNumerator <= 0)
+        return 5;
+    if (p.timeSigDenominator <= 0)
+        return 6;
+    if (!(p.barStartPos <= p.ppqPos))
+        return 7;
+    if (!(p.ppqPos <= p.barStartPos + p.barLength))
+        return 8;
+    if (!p.looping)
+        return 0;
+    if (!(p.cycleEndPos >= 0))
+        return 9;
+    if (!(p.cycleStartPos >= 0))
+        return 10;
+    // blockLength still holds the previous block's value here.
+    if (p.cycleEndPos < p.cycleStartPos || p.ppqPos > p.cycleEndPos ||
+        p.cycleStartPos > p.ppqPos + p.blockLength)
+        p.looping = 0;
+    return 0;
+}
+
+// A record that failed the check: logged, then the defaults.
+[[gnu::noinline, gnu::cold]] void refuse(TimePosition& p, int code, const std::string& sourceName)
+{
+    p.log(code, sourceName);
+    p.reset();
+}
+
+} // namespace
+
+void TimePosition::reset()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    tempo = 120.0;
+    timeSigNumerator = 4;
+    timeSigDenominator = 4;
+    samplesToNextBar = 9999999;
+    barLength = 4.0;
+    lastLoggedPpq = -1.0;
+}
+
+void TimePosition::update(int frames, double rate, const std::string& sourceName)
+{
+    barLength = timeSigDenominator > 0 ? timeSigNumerator * 4.0 / timeSigDenominator : 4.0;
+    sampleRate = rate;
+    blockFrames = static_cast<uint16_t>(frames);
+
+    const int code = checkRecord(*this);
+    if (code != 0)
+    {
+        refuse(*this, code, sourceName);
+        return;
+    }
+
+    // A valid signature's bar is barLength, as the general computation
+    // would find it again.
+    samplesToNextBar = timeSigNumerator > 0 && timeSigDenominator > 0
+                           ? samplesToNextBarOf(tempo, ppqPos, barStartPos, barLength, sampleRate)
+                           : computeSamplesToNextBar(tempo, ppqPos, barStartPos, timeSigNumerator,
+                                                     timeSigDenominator, sampleRate);
+    blockLength = tempo * (1.0 / 60.0) / sampleRate * frames;
+
+    if (ppqPos == barStartPos)
+        barInBlock = 1;
+    else
+        barInBlock = ppqPos + blockLength > barStartPos + barLength ? 1 : 0;
+
+    if (!looping)
+        loopInBlock = 0;
+    else if (ppqPos == cycleStartPos)
+        loopInBlock = 1;
+    else
+        loopInBlock = ppqPos + blockLength > cycleEndPos ? 1 : 0;
+}
+
+int TimePosition::check()
+{
+    return checkRecord(*this);
+}
+
+int TimePosition::computeSamplesToNextBar(double tempo, double ppq, double barStart, double numerator,
+                                          double denominator, double sampleRate)
+{
+    double len = numerator * 4 / denominator;
+    if (!(len > 0))
+        len = 4.0;
+    return samplesToNextBarOf(tempo, ppq, barStart, len, sampleRate);
 }
 
 void TimePosition::log(int code, const std::string& sourceName)

@@ -1,6 +1,7 @@
 #include "model/SyncSourceManager.h"
 
 #include "foundation/ScopedLock.h"
+#include "foundation/Time.h"
 #include "model/SyncSource.h"
 
 #include <algorithm>
@@ -10,6 +11,32 @@ namespace zentor
 
 namespace
 {
+
+// The time of the pass the thread runs, while it runs one.
+struct PassClock
+{
+    bool inPass = false;
+    double seconds = 0.0;
+};
+thread_local PassClock passClock;
+
+// Marks the thread's pass for its lifetime; a pass inside another (one
+// instance's pass run from another's) keeps the outer pass's time after it.
+class PassClockScope
+{
+public:
+    PassClockScope() : outer(passClock)
+    {
+        passClock.inPass = true;
+        getTimeSeconds(&passClock.seconds);
+    }
+    ~PassClockScope() { passClock = outer; }
+    PassClockScope(const PassClockScope&) = delete;
+    PassClockScope& operator=(const PassClockScope&) = delete;
+
+private:
+    PassClock outer;
+};
 
 template <class T> bool holds(const std::vector<T*>& list, T* item)
 {
@@ -100,10 +127,36 @@ void SyncSourceManager::removeSourceListener(SyncSourceListener* listener)
 void SyncSourceManager::updateSources()
 {
     ScopedLock hold(lock, ScopedLock::Try);
-    if (!hold.isTaken())
+    if (!hold.isTaken() || sources.empty())
         return;
-    for (SyncSource* source : sources)
-        source->connectListeners();
+    PassClockScope clock;
+    // The start of a source and the record it writes, asked for a few
+    // sources ahead: one source after another, they would be waited for
+    // one at a time.
+    constexpr size_t kLookAhead = 4;
+    const size_t count = sources.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kLookAhead < count)
+        {
+            const SyncSource* ahead = sources[i + kLookAhead];
+            const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(record, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
+        }
+        sources[i]->connectListeners();
+    }
+}
+
+double SyncSourceManager::passSeconds()
+{
+    if (passClock.inPass)
+        return passClock.seconds;
+    double seconds = 0.0;
+    getTimeSeconds(&seconds);
+    return seconds;
 }
 
 } // namespace zentor

@@ -56,6 +56,12 @@ public:
     // thread holds the registry this block's pass is skipped.
     void updateSources();
 
+    // The system time for a source's record, in seconds: inside a pass of
+    // updateSources, the time read once when the calling thread's pass
+    // began (one clock read shared by every source of the block); outside
+    // one, the clock now.
+    static double passSeconds();
+
 private:
     std::vector<SyncSource*> sources;
     std::vector<SyncSource*> activeSources;

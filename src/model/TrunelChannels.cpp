@@ -953,7 +953,10 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
     {
         if (claim(stamp))
             runFromOutside(stamp);
-        waitForOutputs(stamp);
+        // Held by nobody and run by no worker: the outputs are there, as
+        // waitForOutputs would find first.
+        if (holder.load(std::memory_order_seq_cst) || parallel.load(std::memory_order_acquire))
+            waitForOutputs(stamp);
     }
     if (out.kind == ChannelKindAudio)
     {
@@ -1708,7 +1711,8 @@ void Trunel::handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* m
             *audio = getSampleOut(out.index);
         return;
     case ChannelKindMIDI:
-        if (midi && out.index >= 0 && out.index < builtCounts[ChannelKindMIDI].outputs)
+        if (midi && out.index >= 0 && out.index < builtCounts[ChannelKindMIDI].outputs &&
+            !midiOut[out.index].empty())
             appendEvents(*midi, midiOut[out.index]);
         return;
     case ChannelKindMagnitude:

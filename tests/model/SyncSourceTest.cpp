@@ -314,6 +314,50 @@ TEST(SyncSourceManager, PassVisitsSourcesInRegistrationOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "x"}));
 }
 
+// Every source of a pass gets the time read when the pass began, even after
+// another registry's pass ran inside it; outside a pass the clock is read.
+TEST(SyncSourceManager, SourcesOfAPassShareOneClockRead)
+{
+    class ClockSource : public SyncSource
+    {
+    public:
+        explicit ClockSource(SyncSourceManager* inner = nullptr) : inner(inner) {}
+        void connectListeners() override
+        {
+            if (inner)
+                inner->updateSources();
+            seen.push_back(SyncSourceManager::passSeconds());
+        }
+        const std::string& getUID() const override { return uid; }
+        SyncSourceManager* inner;
+        std::vector<double> seen;
+        std::string uid = "UID_C";
+    };
+    SyncSourceManager inner;
+    ClockSource nested;
+    inner.addSource(&nested);
+    ClockSource first, runsInner(&inner), last;
+    SyncSourceManager manager;
+    for (ClockSource* source : {&first, &runsInner, &last})
+        manager.addSource(source);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const double before = SyncSourceManager::passSeconds();
+        manager.updateSources();
+        const double after = SyncSourceManager::passSeconds();
+        const double shared = first.seen.back();
+        EXPECT_EQ(runsInner.seen.back(), shared) << pass;
+        EXPECT_EQ(last.seen.back(), shared) << pass;
+        EXPECT_GE(shared, before);
+        EXPECT_GE(nested.seen.back(), shared) << "the inner pass reads the clock itself";
+        EXPECT_GE(after, nested.seen.back());
+        if (pass == 1)
+            EXPECT_GE(shared, first.seen[0]);
+    }
+    EXPECT_EQ(first.seen.size(), 2u);
+}
+
 // While the GUI thread holds the registry (here: inside a notification), the
 // processing thread's pass does not wait for it.
 TEST(SyncSourceManager, PassSkipsTheBlockWhileTheRegistryIsBusy)

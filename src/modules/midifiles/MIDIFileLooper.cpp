@@ -4,7 +4,6 @@
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
-#include "foundation/Time.h"
 #include "media/MIDIFile.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
@@ -268,8 +267,7 @@ void MIDIFileLooper::updateBlock()
             position.samplesToNextClock = 0;
             position.cycleStartPos = 0.0;
             position.cycleEndPos = 0.0;
-            double now = 0.0;
-            getTimeSeconds(&now);
+            const double now = SyncSourceManager::passSeconds();
             position.nanoSeconds = now * 1e9;
             sampleCounter += frames;
         }

@@ -8,7 +8,6 @@
 #include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
-#include "foundation/Time.h"
 #include "media/MIDIFile.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
@@ -687,8 +686,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
         position.samplesToNextClock = 0;
         position.cycleStartPos = 0.0;
         position.cycleEndPos = 0.0;
-        double now = 0.0;
-        getTimeSeconds(&now);
+        const double now = SyncSourceManager::passSeconds();
         position.nanoSeconds = now * 1e9;
         playPosition = to;
         if (wrapped)

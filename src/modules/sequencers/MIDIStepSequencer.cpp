@@ -4,7 +4,6 @@
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
-#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
@@ -73,6 +72,7 @@ MIDIStepSequencer::MIDIStepSequencer()
     for (size_t k = 0; k < size_t(kSequences) * kNotes; ++k)
         noteInUse[k].store(0, std::memory_order_relaxed);
     block.blockEvents = blockEventRoom.get();
+    block.name = &NamedObject::getName();
     for (int32_t c = 0; c < kChannels; ++c)
         channelSequence[c].store(c, std::memory_order_relaxed);
     playLists.publish(std::make_unique<StepPlayList>(0));
@@ -129,11 +129,25 @@ void MIDIStepSequencer::initialize()
     setRelaySource(this);
     setOwner(this);
     getMIDIOut(0).reserve(kBlockEventRoom);
+    dspCopy.store(getDSPInfo(), std::memory_order_release);
 }
 
 void MIDIStepSequencer::postDSPInfoChanged()
 {
     getMIDIOut(0).reserve(kBlockEventRoom);
+}
+
+bool MIDIStepSequencer::resetDSPInfo(DSPInfo* settings)
+{
+    const bool done = Trunel::resetDSPInfo(settings);
+    dspCopy.store(getDSPInfo(), std::memory_order_release);
+    return done;
+}
+
+void MIDIStepSequencer::setActive(bool on)
+{
+    Trunel::setActive(on);
+    activeCopy.store(on, std::memory_order_release);
 }
 
 // --- Bounds ---
@@ -532,7 +546,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
     }
     pattern->count = count;
     block.passEvents = pattern->events.get();
-    block.passCount = count;
+    block.passCount = uint32_t(count);
     setCursor(0);
     if (lost)
         dropped.fetch_add(lost, std::memory_order_relaxed);
@@ -553,7 +567,7 @@ void MIDIStepSequencer::append(const MIDIEvent& event)
 void MIDIStepSequencer::setCursor(size_t k)
 {
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    block.emitCursor = k;
+    block.emitCursor = uint32_t(k);
     block.cursorTime = k < block.passCount ? block.passEvents[k].time : kNever;
     block.beforeCursorTime = k > 0 && k <= block.passCount ? block.passEvents[k - 1].time : -kNever;
 }
@@ -581,15 +595,27 @@ template <class Add>
         const double offset = (events[k].time - from) / span * frameCount + kFrameTolerance;
         int32_t frame = firstFrame + (offset > 0.0 ? int32_t(offset) : 0);
         frame = std::clamp(frame, 0, frames - 1);
-        add(makeMIDIEvent(events[k].status, events[k].note, events[k].velocity, frame));
+        add(events[k].status, events[k].note, events[k].velocity, frame);
     }
     setCursor(k);
 }
 
+[[gnu::always_inline]] inline void MIDIStepSequencer::updateBlockLength(double tempo, const DSPInfo& dsp,
+                                                                        int32_t frames)
+{
+    if (tempo == block.blockTempo && dsp.blockSeconds == block.blockSeconds && frames == block.blockFrames)
+        return;
+    block.blockTempo = tempo;
+    block.blockSeconds = dsp.blockSeconds;
+    block.blockFrames = frames;
+    block.blockLength = tempo / 60.0 * dsp.blockSeconds;
+    block.frameLength = block.blockLength / frames;
+}
+
 void MIDIStepSequencer::connectListeners()
 {
-    const DSPInfo* dsp = getDSPInfo();
-    if (!dsp || !isActive() || dsp->blockSize == 0)
+    const DSPInfo* dsp = dspCopy.load(std::memory_order_acquire);
+    if (!dsp || !activeCopy.load(std::memory_order_acquire) || dsp->blockSize == 0)
     {
         SyncSource::connectListeners();
         return;
@@ -706,13 +732,13 @@ void MIDIStepSequencer::connectListeners()
             position.barStartPos = block.patternStart;
             position.cycleStartPos = 0.0;
             position.cycleEndPos = 0.0;
-            double seconds = 0.0;
-            getTimeSeconds(&seconds);
+            const double seconds = SyncSourceManager::passSeconds();
             position.nanoSeconds = seconds * 1e9;
         }
         publishedBlockStart.store(block.blockStart, std::memory_order_release);
-        const double a = block.tempo / 60.0 * dsp->blockSeconds;
-        block.beatsPerFrame = a / frames;
+        updateBlockLength(block.tempo, *dsp, frames);
+        const double a = block.blockLength;
+        block.beatsPerFrame = block.frameLength;
         double blockEnd = block.blockStart + a;
         double length = block.patternLength;
         const bool sourceLoops = followsRecord && followed->looping;
@@ -725,7 +751,8 @@ void MIDIStepSequencer::connectListeners()
         {
             // The rebuild may reuse the pass's storage: its end goes now.
             emit(block.blockStart, length, 0, a, frames - 1, frames,
-                 [this](const MIDIEvent& event) { append(event); });
+                 [this](uint8_t status, uint8_t note, uint8_t velocity, int32_t frame)
+                 { append(makeMIDIEvent(status, note, velocity, frame)); });
             const double crossing = (length - block.blockStart) / a * frames + kFrameTolerance;
             e = crossing > 0.0 ? int32_t(std::min(crossing, double(frames - 1))) : 0;
             buildPattern(false);
@@ -739,6 +766,7 @@ void MIDIStepSequencer::connectListeners()
         block.rangeEnd = blockEnd;
         block.rangeFirstFrame = e;
         block.rangeFrameCount = remaining;
+        block.rangeBlockFrames = frames;
         block.rangePending = true;
         if (!block.slaved)
         {
@@ -751,7 +779,7 @@ void MIDIStepSequencer::connectListeners()
     }
 
     block.wasSlaved = block.slaved;
-    position.update(frames, dsp->sampleRate, getName());
+    position.update(frames, dsp->sampleRate, *block.name);
     SyncSource::connectListeners();
 }
 
@@ -775,15 +803,22 @@ void MIDIStepSequencer::process()
     if (!block.rangePending)
         return;
     block.rangePending = false;
-    const DSPInfo* dsp = getDSPInfo();
     emit(block.blockStart, block.rangeEnd, block.rangeFirstFrame, block.rangeEnd - block.blockStart,
-         block.rangeFrameCount, int32_t(dsp->blockSize),
-         [this, &out](const MIDIEvent& event)
+         block.rangeFrameCount, block.rangeBlockFrames,
+         [this, &out](uint8_t status, uint8_t note, uint8_t velocity, int32_t frame)
          {
              if (out.size() >= kBlockEventRoom)
+             {
                  dropped.fetch_add(1, std::memory_order_relaxed);
-             else
-                 out.push_back(event);
+                 return;
+             }
+             // Written in place: an event built aside and copied would be
+             // read back whole before its parts are stored.
+             MIDIEvent& event = out.emplace_back();
+             event.status = status;
+             event.data1 = note;
+             event.data2 = velocity;
+             event.frame = frame;
          });
 }
 

@@ -109,6 +109,10 @@ public:
     void start() override;
     void initialize() override;
     void postDSPInfoChanged() override;
+    // These keep copies of the activity and of the DSP settings beside the
+    // block's state. GUI thread.
+    void setActive(bool on) override;
+    bool resetDSPInfo(DSPInfo* settings) override;
     // The per-cycle transport update; processing thread.
     void connectListeners() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
@@ -191,13 +195,16 @@ private:
     void applySteps(int32_t stepCount);
     // The first event not yet sent is the pass's k-th.
     void setCursor(size_t k);
-    // The pass's events due in [from, to) to `add`, at their frames.
+    // The pass's events due in [from, to) to `add` (status, note,
+    // velocity, frame), at their frames.
     template <class Add>
     void emit(double from, double to, int32_t firstFrame, double span, int32_t frameCount, int32_t frames,
               Add add);
     // Kept for process: events that cannot wait (the notes-off of a stop,
     // the end of a pass rebuilt in this block).
     void append(const MIDIEvent& event);
+    // Sets blockLength and frameLength for the tempo and the DSP settings.
+    void updateBlockLength(double tempo, const DSPInfo& dsp, int32_t frames);
     void requestPublication();
     double entryTempo(uint32_t entry) const;
 
@@ -218,8 +225,8 @@ private:
     int32_t defaultNumSteps = 32;
 
     // Parameters as the processing side reads them. From here on, what
-    // every block reads and writes sits on three cache lines of its own;
-    // what a pass build uses follows.
+    // every block reads and writes sits on four cache lines of its own
+    // (process reads one of them); what a pass build uses follows.
     alignas(64) std::atomic<double> bpmValue{120.0};
     std::atomic<int32_t> stepsValue{32};
     std::atomic<bool> playlistMode{false};
@@ -230,31 +237,39 @@ private:
     // What the posted command writes into the parameters.
     std::atomic<bool> shownSlaved{false};
     std::atomic<bool> publicationPosted{false};
+    // Copies of the module's activity and DSP settings (set where those
+    // change), so that the update reads none of the module's other lines.
+    std::atomic<bool> activeCopy{true};
+    std::atomic<const DSPInfo*> dspCopy{nullptr};
 
     // Processing thread. The per-cycle update leaves the block's range of
     // the pass to process, which sends its events straight to the output
-    // after those kept; the range starts at blockStart.
-    struct BlockState
+    // after those kept; the range starts at blockStart. What process reads
+    // comes first, on a line of its own.
+    struct alignas(64) BlockState
     {
         const PassEvent* passEvents = nullptr; // the pass being played
-        size_t passCount = 0;
-        size_t emitCursor = 0; // the first event not yet sent
         // The times at the cursor and before it (infinite past the ends),
         // so a block with nothing due reads none of the pass.
         double cursorTime = 0.0;
         double beforeCursorTime = 0.0;
-        size_t blockEventCount = 0;
         double rangeEnd = 0.0; // the range process sends, when rangePending
+        double blockStart = 0.0;
+        uint32_t passCount = 0;
+        uint32_t emitCursor = 0; // the first event not yet sent
         int32_t rangeFirstFrame = 0;
         int32_t rangeFrameCount = 0;
+        int32_t rangeBlockFrames = 0; // the frames of the range's block
+        uint16_t blockEventCount = 0;
+        bool rangePending = false;
+
+        MIDIEvent* blockEvents = nullptr;
         double tempo = 120.0;
         double patternPosition = 0.0;
-        double blockStart = 0.0;
         double samplePosition = 0.0;
         double patternLength = 4.0;
         double patternStart = 0.0;
         double beatsPerFrame = 0.0;
-        bool rangePending = false;
         bool slaved = false;
         bool wasSlaved = false;
         bool running = false;
@@ -262,8 +277,18 @@ private:
         // Read at an event, a stop or a pass boundary only.
         int32_t steps = 32;
         int32_t pendingSteps = 32;
-        MIDIEvent* blockEvents = nullptr;
+        // The quarter notes of a block and of a frame at blockTempo, for
+        // blockSeconds and blockFrames: computed again when one changes.
+        double blockTempo = -1.0;
+        double blockSeconds = -1.0;
+        int32_t blockFrames = -1;
+        double blockLength = 0.0;
+        double frameLength = 0.0;
+        // The module's name, for the record's log line (its own name member,
+        // so reading it needs no call).
+        const std::string* name = nullptr;
     };
+    static_assert(kBlockEventRoom <= UINT16_MAX, "the kept events are counted in 16 bits");
     BlockState block;
     std::unique_ptr<MIDIEvent[]> blockEventRoom;
     PassHandOver<Pattern> patterns;

@@ -3,7 +3,6 @@
 #include "engine/DSPInfo.h"
 #include "engine/TrunelContext.h"
 #include "foundation/MidiHelpers.h"
-#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
@@ -250,8 +249,7 @@ void MIDIToSync::tick(uint64_t samplePosition, bool)
     position.cycleStartPos = 0.0;
     position.cycleEndPos = 0.0;
     position.looping = 0;
-    double seconds = 0.0;
-    getTimeSeconds(&seconds);
+    const double seconds = SyncSourceManager::passSeconds();
     position.nanoSeconds = seconds * 1e9;
     position.update(int(dsp->blockSize), dsp->sampleRate, getName());
 }

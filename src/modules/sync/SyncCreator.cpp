@@ -3,7 +3,6 @@
 #include "engine/Clock.h"
 #include "engine/DSPInfo.h"
 #include "engine/TrunelContext.h"
-#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
@@ -221,8 +220,7 @@ void SyncCreator::connectListeners()
     position.tempo = tempo;
     position.samplesToNextClock = 0;
     position.changed = (playing != previousPlaying || looping != previousLooping) ? 1 : 0;
-    double seconds = 0.0;
-    getTimeSeconds(&seconds);
+    const double seconds = SyncSourceManager::passSeconds();
     position.nanoSeconds = seconds * 1e9;
     position.looping = looping ? 1 : 0;
     if (looping)

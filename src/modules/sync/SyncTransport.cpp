@@ -4,7 +4,6 @@
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
-#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
@@ -585,8 +584,7 @@ void SyncTransport::connectListeners()
     position.timeSigNumerator = appliedNumerator;
     position.timeSigDenominator = appliedDenominator;
     position.changed = (playing != previousPlaying || moved || looping != previousLoopMode) ? 1 : 0;
-    double seconds = 0.0;
-    getTimeSeconds(&seconds);
+    const double seconds = SyncSourceManager::passSeconds();
     position.nanoSeconds = seconds * 1e9;
     position.update(int(dsp->blockSize), dsp->sampleRate, getName());
 

@@ -6,6 +6,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
+#include "model/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "support/LogCapture.h"
@@ -320,6 +321,54 @@ TEST(MIDIStepSequencer, AChosenSourceDrivesThePatternAndLosingItStops)
                        MIDIStepSequencer::ParameterPlay})
         EXPECT_TRUE(s.parameter(id).isEnabled()) << id;
     EXPECT_EQ(s.bench.midiOutput(0).size(), 32u) << "the stop silences every channel";
+}
+
+// Playing free, the record it publishes carries the time read once for the
+// registry's pass (here as a source registered after it sees it).
+TEST(MIDIStepSequencer, ItsRecordCarriesThePassTime)
+{
+    class PassTimeProbe : public SyncSource
+    {
+    public:
+        void connectListeners() override { seconds = SyncSourceManager::passSeconds(); }
+        const std::string& getUID() const override { return uid; }
+        double seconds = -1.0;
+        std::string uid = "UID_PROBE";
+    };
+    StepBench s;
+    PassTimeProbe probe;
+    s.bench.context().syncSources.addSource(&probe);
+    s.play();
+    s.bench.runCycles(3);
+    EXPECT_EQ(s.sequencer->getTimePosition().playing, 1);
+    EXPECT_EQ(s.sequencer->getTimePosition().nanoSeconds, probe.seconds * 1e9);
+    s.bench.context().syncSources.removeSource(&probe);
+}
+
+// The update follows new DSP settings and the module's activity.
+TEST(MIDIStepSequencer, TheUpdateFollowsNewSettingsAndTheActivity)
+{
+    StepBench s;
+    s.play();
+    s.bench.runCycles(2);
+    const TimePosition& record = s.sequencer->getTimePosition();
+    EXPECT_EQ(record.sampleRate, 48000.0);
+    EXPECT_EQ(record.samplePos, double(kBlock));
+
+    s.bench.changeSettings(96000, 128, 512, 2, false);
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.sampleRate, 96000.0);
+    EXPECT_EQ(record.blockFrames, 128);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock));
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128));
+
+    s.bench.module().setActive(false);
+    s.bench.runCycles(2);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128)) << "an inactive module's record stands";
+    s.bench.module().setActive(true);
+    s.bench.runCycles(1);
+    EXPECT_EQ(record.samplePos, double(2 * kBlock + 256));
 }
 
 TEST(MIDIStepSequencer, PlayListPassesAdvanceBetweenStartAndEnd)

@@ -2,6 +2,7 @@
 // with a transport and a MIDI clock follower reopening alike.
 
 #include "model/Parameter.h"
+#include "model/SyncSourceManager.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/Sync.h"
 #include "modules/sync/SyncCreator.h"
@@ -190,6 +191,32 @@ TEST(SyncModules, ClockInSavesItsTempoOnlyWhileOverriding)
         EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterOverrideTempo), override ? 1.0 : 0.0);
         EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterTempo), override ? 100.0 : 120.0) << override;
         EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterResync), 2.0);
+    }
+}
+
+// A source registered after the module: the time its pass hands out.
+class PassTimeProbe : public SyncSource
+{
+public:
+    void connectListeners() override { seconds = SyncSourceManager::passSeconds(); }
+    const std::string& getUID() const override { return uid; }
+    double seconds = -1.0;
+    std::string uid = "UID_PROBE";
+};
+
+TEST(SyncModules, TransportsStampTheirRecordWithThePassTime)
+{
+    for (const char* type : {"com.zentor.SyncCreator", "com.zentor.SyncTransport"})
+    {
+        SCOPED_TRACE(type);
+        ModuleBench bench(48000, 512);
+        auto* source = dynamic_cast<SyncSource*>(&bench.create(type));
+        ASSERT_NE(source, nullptr);
+        PassTimeProbe probe;
+        bench.context().syncSources.addSource(&probe);
+        bench.runCycles(2);
+        EXPECT_EQ(source->getTimePosition().nanoSeconds, probe.seconds * 1e9);
+        bench.context().syncSources.removeSource(&probe);
     }
 }
 

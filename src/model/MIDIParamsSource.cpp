@@ -117,8 +117,8 @@ void MIDICCSource::createCCParameters(int32_t firstId)
             const int32_t row = channel * 128 + controller;
             Parameter& parameter = addNumber(firstId + row, name).decimals(0).parameter();
             parameter.setSaved(false);
-            ccParameters[size_t(row)] = &parameter;
-            ccTypes[size_t(row)].store(CCTypeAbsolute7, std::memory_order_relaxed);
+            rows[size_t(row)].parameter = &parameter;
+            rows[size_t(row)].type.store(CCTypeAbsolute7, std::memory_order_relaxed);
         }
     }
     assumeChannel1Id = firstCCId + kControllers;
@@ -127,13 +127,35 @@ void MIDICCSource::createCCParameters(int32_t firstId)
 
 int32_t MIDICCSource::getCCType(int32_t row) const
 {
-    return row >= 0 && row < kControllers ? ccTypes[size_t(row)].load(std::memory_order_relaxed) : -1;
+    return row >= 0 && row < kControllers ? rows[size_t(row)].type.load(std::memory_order_relaxed) : -1;
 }
 
 void MIDICCSource::setCCType(int32_t row, int32_t type)
 {
     if (row >= 0 && row < kControllers)
-        ccTypes[size_t(row)].store(type, std::memory_order_relaxed);
+        rows[size_t(row)].type.store(type, std::memory_order_relaxed);
+}
+
+void MIDICCSource::addParameterLink(int32_t producerId, Parameter* listener)
+{
+    MIDIParamsSource::addParameterLink(producerId, listener);
+    noteLinksOf(producerId);
+}
+
+void MIDICCSource::removeParameterLink(int32_t producerId, Parameter* listener)
+{
+    MIDIParamsSource::removeParameterLink(producerId, listener);
+    noteLinksOf(producerId);
+}
+
+void MIDICCSource::noteLinksOf(int32_t producerId)
+{
+    const int32_t row = producerId - firstCCId;
+    if (row < 0 || row >= kControllers)
+        return;
+    ParameterLinkList links;
+    getParameterLinksOf(producerId, links);
+    rows[size_t(row)].linked.store(!links.empty(), std::memory_order_relaxed);
 }
 
 void MIDICCSource::parameterUpdate(int32_t id, Parameter* parameter)
@@ -168,7 +190,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
         const uint8_t v = event.data2 & 0x7F;
         const int32_t row = channel1 ? cc : (event.status & 0x0F) * 128 + cc;
         const int32_t id = firstCCId + row;
-        Parameter* parameter = ccParameters[size_t(row)];
+        Parameter* parameter = rows[size_t(row)].parameter;
         const MIDIEvent* next = i + 1 < events.size() ? &events[i + 1] : nullptr;
         const bool pairFollows = next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
 
@@ -198,7 +220,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
             }
             if (fits && learnedId.load(std::memory_order_acquire) == -1 && catchLearn(id))
             {
-                ccTypes[size_t(row)].store(t, std::memory_order_relaxed);
+                rows[size_t(row)].type.store(t, std::memory_order_relaxed);
                 continue;
             }
             setAbsolute7(parameter, v);
@@ -207,7 +229,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
 
         if (!parameter)
             continue;
-        switch (ccTypes[size_t(row)].load(std::memory_order_relaxed))
+        switch (rows[size_t(row)].type.load(std::memory_order_relaxed))
         {
         case CCTypeAbsolute7:
             setAbsolute7(parameter, v);
@@ -251,7 +273,7 @@ void MIDICCSource::preSave()
     std::string text;
     for (int32_t row = 0; row < kControllers; ++row)
     {
-        const int32_t type = ccTypes[size_t(row)].load(std::memory_order_relaxed);
+        const int32_t type = rows[size_t(row)].type.load(std::memory_order_relaxed);
         if (type == 0)
             continue;
         if (!text.empty())
@@ -276,7 +298,7 @@ void MIDICCSource::postLoad()
         const long row = std::strtol(pieces[i].c_str(), nullptr, 10);
         const long type = std::strtol(pieces[i + 1].c_str(), nullptr, 10);
         if (row >= 0 && row < kControllers)
-            ccTypes[size_t(row)].store(int32_t(type), std::memory_order_relaxed);
+            rows[size_t(row)].type.store(int32_t(type), std::memory_order_relaxed);
     }
 }
 

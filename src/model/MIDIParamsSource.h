@@ -103,6 +103,9 @@ public:
     virtual void createCCParameters(int32_t firstId);
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Keep whether each controller parameter has links.
+    void addParameterLink(int32_t producerId, Parameter* listener) override;
+    void removeParameterLink(int32_t producerId, Parameter* listener) override;
     // "CCTypes": index,type pairs of every controller whose type is not 0.
     void preSave() override;
     void postLoad() override;
@@ -112,18 +115,29 @@ public:
     bool isAssumingChannel1() const { return assumeChannel1.load(std::memory_order_relaxed); }
 
 protected:
+    // What decoding a controller reads, in one record per row so a message
+    // touches one cache line of the table: the parameter (null before
+    // createCCParameters), the encoding, and whether the parameter has links
+    // (as the link setters, on any thread that links, left it).
+    struct ControllerRow
+    {
+        Parameter* parameter = nullptr;
+        std::atomic<int32_t> type{CCTypeAbsolute7};
+        std::atomic<bool> linked{false};
+    };
+    const ControllerRow& controllerRow(int32_t row) const { return rows[size_t(row)]; }
+
     int32_t firstCCId = 0;
     int32_t assumeChannel1Id = kControllers;
     bool ccParametersCreated = false;
 
 private:
     void setAbsolute7(Parameter* parameter, uint8_t value);
+    void noteLinksOf(int32_t producerId);
 
     std::atomic<bool> assumeChannel1{false};
     std::atomic<int32_t> learnCCType{0};
-    std::array<std::atomic<int32_t>, kControllers> ccTypes{};
-    // The controller parameters by row, so decoding looks up no map.
-    std::array<Parameter*, kControllers> ccParameters{};
+    std::array<ControllerRow, kControllers> rows{};
 };
 
 } // namespace zentor

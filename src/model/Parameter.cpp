@@ -151,7 +151,7 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), owner(owner), guiType(guiType), exposed(flags), visible(flags), unit(unit), kind(kind),
+    : id(id), kind(kind), owner(owner), guiType(guiType), exposed(flags), visible(flags), unit(unit),
       displayCurve(displayCurve), trunel(owner ? owner->asTrunel() : nullptr)
 {
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);

@@ -245,17 +245,22 @@ private:
     bool stepBy(int steps, bool up);
     int findChoice(const std::string& text) const;
 
+    // What setting a value and the update walk read first, side by side
+    // after the name, so they share one or two cache lines.
     int32_t id;
+    ParameterKind kind;
     ParameterSource* owner;
-    bool boolValue = false;
-    std::string textValue;
-    int32_t intValue = 0;
     double doubleValue = 0.0;
+    int32_t intValue = 0;
+    bool boolValue = false;
+    bool saved = true;
+    bool strictBool = false;
+    bool choicesUsed = false;
+    std::string textValue;
     int32_t guiType;
     bool exposed;
     bool visible;
     bool enabled = true;
-    bool saved = true;
     std::string unit;
     uint16_t decimals = 0;
     double min = 0.0;
@@ -267,12 +272,9 @@ private:
     double defaultUserMax = 0.0;
     double mutationFactor = 0.0;
     double defaultMutationFactor = 0.0;
-    ParameterKind kind;
     DisplayCurve displayCurve;
     std::vector<std::string> choices;
     bool lockedForRandom = false;
-    bool strictBool = false;
-    bool choicesUsed = false;
     std::string defaultText;
     AttributeMap attributes;
     ObjectAttributeMap objectAttributes;

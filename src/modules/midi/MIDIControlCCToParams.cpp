@@ -10,35 +10,6 @@ MIDICCToParams::MIDICCToParams(bool passthroughForm) : MIDIControlBridge<MIDICCS
 {
     setTypes("com.zentor.MIDICCToParams", "CC To Params");
     createCCParameters(0);
-    for (int32_t row = 0; row < kControllers; ++row)
-        rowParameters[size_t(row)] = getParameter(firstCCId + row);
-}
-
-void MIDICCToParams::addParameterLink(int32_t producerId, Parameter* listener)
-{
-    MIDIControlBridge<MIDICCSource>::addParameterLink(producerId, listener);
-    noteLinksOf(producerId);
-}
-
-void MIDICCToParams::removeParameterLink(int32_t producerId, Parameter* listener)
-{
-    MIDIControlBridge<MIDICCSource>::removeParameterLink(producerId, listener);
-    noteLinksOf(producerId);
-}
-
-void MIDICCToParams::noteLinksOf(int32_t producerId)
-{
-    const int32_t row = producerId - firstCCId;
-    if (row < 0 || row >= kControllers)
-        return;
-    ParameterLinkList links;
-    getParameterLinksOf(producerId, links);
-    const uint64_t bit = uint64_t(1) << (row & 63);
-    std::atomic<uint64_t>& word = linkedRows[size_t(row) >> 6];
-    if (links.empty())
-        word.fetch_and(~bit, std::memory_order_relaxed);
-    else
-        word.fetch_or(bit, std::memory_order_relaxed);
 }
 
 void MIDICCToParams::decode(MIDIEventBuffer& events)
@@ -52,16 +23,18 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
     auto rowOf = [channel1](const MIDIEvent& event)
     { return channel1 ? event.data1 & 0x7F : (event.status & 0x0F) * 128 + (event.data1 & 0x7F); };
 
-    // What the events will read, all asked for at once.
+    // What the events will read, all asked for at once: the rows first, then
+    // the lines of their parameters a set and the update walk read.
+    for (const MIDIEvent& event : events)
+        if ((event.status & 0xF0) == 0xB0)
+            __builtin_prefetch(&controllerRow(rowOf(event)));
     for (const MIDIEvent& event : events)
     {
         if ((event.status & 0xF0) != 0xB0)
             continue;
-        const int32_t row = rowOf(event);
-        const char* parameter = reinterpret_cast<const char*>(rowParameters[size_t(row)]);
-        for (int line = 0; line < 4; ++line)
-            __builtin_prefetch(parameter + line * 64, 1);
-        static_cast<void>(getCCType(row));
+        const char* parameter = reinterpret_cast<const char*>(controllerRow(rowOf(event)).parameter);
+        __builtin_prefetch(parameter, 1);
+        __builtin_prefetch(parameter + 64, 1);
     }
 
     // As handleCCEvents decodes outside a learn.
@@ -74,14 +47,15 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
         const int32_t cc = event.data1 & 0x7F;
         const uint8_t v = event.data2 & 0x7F;
         const int32_t row = rowOf(event);
-        Parameter* parameter = rowParameters[size_t(row)];
+        const ControllerRow& controller = controllerRow(row);
+        Parameter* parameter = controller.parameter;
         const MIDIEvent* next = i + 1 < events.size() ? &events[i + 1] : nullptr;
         const bool pairFollows = next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
-        switch (getCCType(row))
+        switch (controller.type.load(std::memory_order_relaxed))
         {
         case CCTypeAbsolute7:
             setParameterFloat(parameter, float(v) * (1.0f / 127.0f));
-            if (rowLinked(row))
+            if (controller.linked.load(std::memory_order_relaxed))
             {
                 fireParameterUpdate(parameter, true);
             }

@@ -7,19 +7,14 @@
 // whether or not its input has a cable.
 //
 // Outside a learn the module decodes a block itself, with the source's
-// results: it first touches what each event will read (the controller's
-// encoding and parameter), so the memory reads of a block overlap instead
-// of following one another, and an absolute controller without links is
-// announced to its owner and the OSC sink directly, as the update walk
-// would announce it. Which controllers have links is kept by the link
-// setters (any thread that links) in relaxed atomic words.
+// results: it first asks for what each event will read (the controller's
+// row, then the first two lines of its parameter), so the memory reads of a
+// block overlap instead of following one another, and an absolute
+// controller without links is announced to its owner and the OSC sink
+// directly, as the update walk would announce it.
 
 #include "model/MIDIParamsSource.h"
 #include "modules/midi/MIDIControlBridge.h"
-
-#include <array>
-#include <atomic>
-#include <cstdint>
 
 namespace zentor
 {
@@ -29,23 +24,9 @@ class MIDICCToParams : public MIDIControlBridge<MIDICCSource>
 public:
     explicit MIDICCToParams(bool passthrough = false);
 
-    void addParameterLink(int32_t producerId, Parameter* listener) override;
-    void removeParameterLink(int32_t producerId, Parameter* listener) override;
-
 protected:
     void decode(MIDIEventBuffer& events) override;
     bool readyToTick() const override { return true; }
-
-private:
-    // Whether controller row `row` has links, as the link setters left it.
-    bool rowLinked(int32_t row) const
-    {
-        return (linkedRows[size_t(row) >> 6].load(std::memory_order_relaxed) >> (row & 63)) & 1;
-    }
-    void noteLinksOf(int32_t producerId);
-
-    std::array<Parameter*, kControllers> rowParameters{};
-    std::array<std::atomic<uint64_t>, kControllers / 64> linkedRows{};
 };
 
 } // namespace zentor

@@ -39,7 +39,9 @@ MIDIPerNoteToParams::MIDIPerNoteToParams(bool passthroughForm, uint8_t status, c
     {
         char name[24];
         std::snprintf(name, sizeof(name), "Note_%03d %s", int(note), noteName(note));
-        addNumber(kFirstNoteId + note, name).decimals(0).parameter().setSaved(false);
+        Parameter& parameter = addNumber(kFirstNoteId + note, name).decimals(0).parameter();
+        parameter.setSaved(false);
+        noteParameters[size_t(note)] = &parameter;
     }
 }
 
@@ -61,12 +63,11 @@ void MIDIPerNoteToParams::decode(MIDIEventBuffer& events)
             value = 0;
         else if (status != kind)
             continue;
-        const int32_t id = kFirstNoteId + (event.data1 & 0x7F);
+        const int32_t note = event.data1 & 0x7F;
         if (value != 0 && learning.load(std::memory_order_relaxed))
-            learnedId.store(id, std::memory_order_relaxed);
+            learnedId.store(kFirstNoteId + note, std::memory_order_relaxed);
         if (reset || value != 0)
-            if (Parameter* parameter = getParameter(id))
-                setAndFire(*this, parameter, float(value) * (1.0f / 127.0f));
+            setAndFire(*this, noteParameters[size_t(note)], float(value) * (1.0f / 127.0f));
     }
 }
 

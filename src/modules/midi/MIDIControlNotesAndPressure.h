@@ -19,6 +19,7 @@
 #include "model/MIDIParamsSource.h"
 #include "modules/midi/MIDIControlBridge.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -43,6 +44,8 @@ protected:
 private:
     const uint8_t kind;
     std::atomic<bool> resetOnZero{false};
+    // The note parameters by note number, so decoding looks up no map.
+    std::array<Parameter*, 128> noteParameters{};
 };
 
 class MIDIAftertouchToParams : public MIDIPerNoteToParams

@@ -27,11 +27,14 @@ MIDIParameterNumbersToParams::MIDIParameterNumbersToParams(bool passthroughForm,
                                                            uint8_t lowController, const char* nameFormat)
     : MIDIControlBridge<MIDIParamsSource>(passthroughForm), high(highController), low(lowController)
 {
+    numberParameters.reserve(size_t(kParameterNumbers));
     for (int32_t n = 0; n < kParameterNumbers; ++n)
     {
         char name[16];
         std::snprintf(name, sizeof(name), nameFormat, int(n));
-        addNumber(n, name).decimals(0).parameter().setSaved(false);
+        Parameter& parameter = addNumber(n, name).decimals(0).parameter();
+        parameter.setSaved(false);
+        numberParameters.push_back(&parameter);
     }
     addToggle(ParameterValuesAre7Bit, translate("Values are 7bit"));
 }
@@ -81,7 +84,7 @@ void MIDIParameterNumbersToParams::decode(MIDIEventBuffer& events)
                 }
             }
             const int32_t number = lo * 128 + hi;
-            currentParameter = getParameter(number);
+            currentParameter = numberParameters[size_t(number)];
             if (learning.load(std::memory_order_relaxed))
                 learnedId.store(number, std::memory_order_relaxed);
         }

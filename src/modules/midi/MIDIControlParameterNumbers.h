@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace zentor
 {
@@ -42,6 +43,8 @@ private:
     const uint8_t high;
     const uint8_t low;
     Parameter* currentParameter = nullptr;
+    // The number parameters by number, so a selection looks up no map.
+    std::vector<Parameter*> numberParameters;
     std::atomic<bool> valuesAre7Bit{false};
 };
 

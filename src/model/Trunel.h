@@ -144,6 +144,9 @@ public:
     // The events each MIDI input list holds in a block (32 KiB a list),
     // reserved when the channels are built; the cables' events that a full
     // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
+    // Every MIDI output list keeps the same room from the start, so that a
+    // module that sends at most one event for each event it takes never
+    // grows it on the processing thread.
     static constexpr size_t kMIDIInputRoom = 1024;
 
     // Gives the module a fresh unique id, registers it and creates the
@@ -480,6 +483,14 @@ public:
     float* getSampleIn(int32_t index) const { return sampleInPointers[index]; }
     float* getSampleOut(int32_t index) const { return sampleOut + size_t(index) * audioStride; }
     MIDIEventBuffer& getMIDIIn(int32_t index) { return midiIn[index]; }
+    // The events of MIDI input `index` as process reads them: the input's
+    // own list or, in a class that reads its inputs in place, the list of
+    // the one source cabled to the input when it ran before this module.
+    const MIDIEventBuffer& readMIDIIn(int32_t index) const
+    {
+        const MIDIEventBuffer* shared = size_t(index) < kSharedMIDIInputs ? sharedMIDIIn[index] : nullptr;
+        return shared ? *shared : midiIn[index];
+    }
     MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
     // framesPerBlock pointers to `bins` floats each.
     float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
@@ -536,6 +547,10 @@ protected:
     // For a class whose fetchOutput override hands over its outputs without
     // the pull of the base: its consumers call the override.
     void setOwnFetch(bool own) { ownFetch = own; }
+    // For a class whose process reads its MIDI inputs only through
+    // readMIDIIn and changes nothing there: a single cable from a source
+    // that ran and is free is then read in the source's list, not copied.
+    void setReadsMIDIInPlace(bool inPlace) { readsMIDIInPlace = inPlace; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -576,6 +591,8 @@ private:
         Trunel* source = nullptr;
         // The source's audio buffer of an audio link, else null.
         float* sourceBuffer = nullptr;
+        // The source's list of a MIDI link, else null.
+        const MIDIEventBuffer* sourceList = nullptr;
         int32_t inputPosition = 0;
         int32_t sourceOutputPosition = 0;
         // The kind both ends share; -1 when the link joins no channels.
@@ -617,8 +634,17 @@ private:
     // from a source that ran for the stamp and is free; false, having done
     // nothing, when that does not hold.
     bool runWithSourcesDone(CycleStamp stamp);
-    // The gathering of that case alone; false when it does not hold.
-    bool gatherFromDoneSources(CycleStamp stamp);
+    // The gathering of that case alone; false when it does not hold. With
+    // shareMIDI, a module that reads its MIDI inputs in place also takes
+    // single MIDI cables from such sources, reading their lists.
+    bool gatherFromDoneSources(CycleStamp stamp, bool shareMIDI);
+    // Points MIDI input `index` at the list of its one cable's source when
+    // a copy would hold the same events in the same order; false when not.
+    bool shareMIDIList(const PullLink& link, CycleStamp stamp);
+    // Every MIDI input back to its own list.
+    void unshareMIDIInputs();
+    // Empties the own lists of the MIDI inputs that read their own.
+    void clearUnsharedMIDIInputs();
     // How far ahead a replay asks for the memory of the modules of the order.
     static constexpr uint32_t kOrderLookAhead = 16;
     static void prefetchPullLines(const Trunel* module);
@@ -759,6 +785,10 @@ private:
     // sources, withdrawn by every other gathering and by changes).
     int8_t directSourceCount = -1;
     bool directInputsSet = false;
+    // Set by the class (setReadsMIDIInPlace); whether a MIDI input reads a
+    // source's list in the current run (sharedMIDIIn).
+    bool readsMIDIInPlace = false;
+    bool midiInShared = false;
 
     // What process reads: where each audio input's block is this cycle (the
     // first kInlineInputs pointers inside the module, more in
@@ -804,6 +834,11 @@ private:
     std::atomic<Trunel*> nextInOrder{nullptr};
     std::atomic<Trunel*> aheadInOrder{nullptr};
 
+    // The source lists that MIDI inputs read in the current run, null for
+    // an input that reads its own (only while midiInShared, before the run
+    // ends).
+    static constexpr size_t kSharedMIDIInputs = 2;
+    const MIDIEventBuffer* sharedMIDIIn[kSharedMIDIInputs] = {};
     std::vector<PullLink> pullLinks;
     std::vector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};

@@ -47,6 +47,7 @@
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
 #include "model/TrunelPullSchedule.h"
+#include "model/TrunelStorage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,7 +128,9 @@ public:
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
-    using ChannelList = std::vector<ChannelEntry>;
+    // A module's own lists sit packed beside it (the pull reads its output
+    // entries every block).
+    using ChannelList = std::vector<ChannelEntry, TrunelStorageAllocator<ChannelEntry>>;
 
     struct Colour
     {
@@ -720,8 +723,12 @@ private:
     // True when the waits from here lead back to self; breaker is then the
     // thread of the circle that goes on.
     bool findWaitCircle(const void* self, CycleStamp stamp, const void*& breaker) const;
+    // The lists of the MIDI channels of a direction, their headers packed
+    // beside the module.
+    using MIDILists = std::vector<MIDIEventBuffer, TrunelStorageAllocator<MIDIEventBuffer>>;
+    using PullLinks = std::vector<PullLink, TrunelStorageAllocator<PullLink>>;
     void sortMIDIInputs();
-    void clearMIDI(std::vector<MIDIEventBuffer>& lists);
+    void clearMIDI(MIDILists& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
     void fadeMIDI(bool fadeOut);
     void fadeSpectral(int32_t kind, bool fadeOut);
@@ -839,7 +846,7 @@ private:
     // ends).
     static constexpr size_t kSharedMIDIInputs = 2;
     const MIDIEventBuffer* sharedMIDIIn[kSharedMIDIInputs] = {};
-    std::vector<PullLink> pullLinks;
+    PullLinks pullLinks;
     std::vector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
@@ -891,8 +898,8 @@ private:
     size_t frames = 0;    // spectral frames per block
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
-    std::vector<MIDIEventBuffer> midiIn;
-    std::vector<MIDIEventBuffer> midiOut;
+    MIDILists midiIn;
+    MIDILists midiOut;
     FloatBlock magnitudeInFrames;
     FloatBlock frequencyInFrames;
     std::vector<float*> magnitudeInPointers;

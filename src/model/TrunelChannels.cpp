@@ -416,7 +416,7 @@ bool Trunel::createChannels()
     };
     // The inputs gather the cables' events and never grow during a cycle;
     // the outputs are the module's own to fill, with room for a whole input.
-    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count, bool inputs)
+    auto makeMIDILists = [](MIDILists& lists, int32_t count, bool inputs)
     {
         lists.resize(size_t(count));
         for (MIDIEventBuffer& list : lists)
@@ -638,7 +638,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 void Trunel::rebuildPullLinks()
 {
     const size_t linksBefore = pullLinks.size();
-    std::vector<PullLink> built;
+    PullLinks built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
     {
@@ -1775,7 +1775,7 @@ void Trunel::handOverFirstOutputs(float** audio, float** magnitude, float** freq
             frequency[f] = getFrequencyOut(0, int32_t(f));
 }
 
-void Trunel::clearMIDI(std::vector<MIDIEventBuffer>& lists)
+void Trunel::clearMIDI(MIDILists& lists)
 {
     for (MIDIEventBuffer& list : lists)
         list.clear();

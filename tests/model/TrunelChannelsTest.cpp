@@ -1084,7 +1084,12 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
         {"source not run yet", true, {sorted}, false, ProcessingModeProcess, false, sorted},
         {"unsorted", true, {unsorted}, true, ProcessingModeProcess, false, {unsorted[1], unsorted[0]}},
         {"more than the room", true, {crowded}, true, ProcessingModeProcess, false, crowdedKept},
-        {"two cables", true, {sorted, unsorted}, true, ProcessingModeProcess, false,
+        {"two cables",
+         true,
+         {sorted, unsorted},
+         true,
+         ProcessingModeProcess,
+         false,
          {sorted[0], unsorted[1], sorted[1], sorted[2], unsorted[0]}},
         {"bypassed", true, {sorted}, true, ProcessingModeBypass, false, sorted},
     };
@@ -1117,7 +1122,8 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
             // Between runs the input reads its own list again.
             EXPECT_EQ(&reader->readMIDIIn(0), &reader->getMIDIIn(0)) << c.name;
             uint8_t channels[16] = {};
-            ASSERT_TRUE(takeMidiActivity(*reader->getMIDIActivity(ChannelDirectionInput, 0), channels)) << c.name;
+            ASSERT_TRUE(takeMidiActivity(*reader->getMIDIActivity(ChannelDirectionInput, 0), channels))
+                << c.name;
             EXPECT_EQ(channels[0], 1) << c.name;
         }
         const size_t offered = c.cables.size() == 1 ? c.cables[0].size() : 0;

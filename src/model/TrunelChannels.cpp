@@ -1333,16 +1333,25 @@ void Trunel::unshareMIDIInputs()
 
 [[gnu::always_inline]] inline bool Trunel::runWithSourcesDone(CycleStamp stamp)
 {
+    // A module that reads its inputs in place asks first for the lines of
+    // its output lists, each in a place of its own, and for the first
+    // fields of its class (where the class keeps its settings, which the
+    // lines around the end of the base hold).
+    if (readsMIDIInPlace)
+    {
+        for (const MIDIEventBuffer& list : midiOut)
+            prefetchEventLines(list);
+        const char* settings = reinterpret_cast<const char*>(this) + sizeof(Trunel);
+        __builtin_prefetch(settings - 64);
+        __builtin_prefetch(settings);
+    }
     if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
         return false;
     if (midiInShared)
     {
         // An input that reads its source's list leaves its own list as it
-        // was, unread, until a gathering of another kind empties it. The
-        // output lists' lines are asked for before process writes them.
+        // was, unread, until a gathering of another kind empties it.
         clearUnsharedMIDIInputs();
-        for (const MIDIEventBuffer& list : midiOut)
-            prefetchEventLines(list);
     }
     else if (hasMIDIInputs)
     {

@@ -1252,12 +1252,10 @@ void Trunel::unshareMIDIInputs()
         // Apart from the audio case, so that its inlined copies stay small.
         auto withSpectral = [this](CycleStamp now, bool share) __attribute__((noinline))
         {
-            // The frame pointers are written once the links are read, the
-            // output lists next: all asked for at once.
+            // The frame pointers are written once the links are read: both
+            // asked for at once.
             __builtin_prefetch(magnitudeInPointers.data(), 1);
             __builtin_prefetch(frequencyInPointers.data(), 1);
-            if (share)
-                __builtin_prefetch(midiOut.data(), 1);
             for (const PullLink& link : pullLinks)
             {
                 if (link.kind == ChannelKindMIDI)

@@ -147,9 +147,9 @@ public:
     // The events each MIDI input list holds in a block (32 KiB a list),
     // reserved when the channels are built; the cables' events that a full
     // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
-    // Every MIDI output list keeps the same room from the start, so that a
-    // module that sends at most one event for each event it takes never
-    // grows it on the processing thread.
+    // A module that copies input events to its MIDI outputs makes them keep
+    // that room, or what a whole input list makes, so that no block grows
+    // them on the processing thread (the engine reserves 32 events).
     static constexpr size_t kMIDIInputRoom = 1024;
 
     // Gives the module a fresh unique id, registers it and creates the

@@ -415,7 +415,7 @@ bool Trunel::createChannels()
         }
     };
     // The inputs gather the cables' events and never grow during a cycle;
-    // the outputs are the module's own to fill, with room for a whole input.
+    // the outputs are the module's own to fill.
     auto makeMIDILists = [](MIDILists& lists, int32_t count, bool inputs)
     {
         lists.resize(size_t(count));
@@ -424,7 +424,7 @@ bool Trunel::createChannels()
             if (inputs)
                 list.setFixedRoom(kMIDIInputRoom);
             else
-                list.reserve(kMIDIInputRoom);
+                list.reserve(32);
         }
     };
     const size_t framesFloats = frames * binStride;

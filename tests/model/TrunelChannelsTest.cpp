@@ -1059,8 +1059,9 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
 {
     // Each case pulls its sources first (unless told otherwise), then the
     // reader, three blocks: the reader sees the events a gathered copy holds
-    // (sorted by frame, at most the input's room) and reads the source's
-    // list only where that copy would hold the same.
+    // (sorted by frame, at most the input's room) and, once the first block
+    // has resolved its links, reads the source's list only where that copy
+    // would hold the same.
     std::vector<MIDIEvent> sorted{makeMIDIEvent(0x90, 1, 1, 0), makeMIDIEvent(0x91, 2, 1, 7),
                                   makeMIDIEvent(0x92, 3, 1, 7)};
     std::vector<MIDIEvent> unsorted{makeMIDIEvent(0x90, 1, 1, 9), makeMIDIEvent(0x91, 2, 1, 3)};
@@ -1103,6 +1104,7 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
             sources.back()->getMIDIOut(0).reserve(2 * Trunel::kMIDIInputRoom);
             linkModules(*sources.back(), 0, *reader, 0);
         }
+        reader->setUseFades(false);
         reader->setMode(c.mode, false);
         reader->setMonitoring(true);
         MIDIEventBuffer::takeDroppedCount();
@@ -1118,7 +1120,8 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
                 EXPECT_TRUE(std::memcmp(&events[i], &c.expected[i], sizeof(MIDIEvent)) == 0)
                     << c.name << " event " << i;
             if (c.mode == ProcessingModeProcess)
-                EXPECT_EQ(reader->readFrom == &sources[0]->getMIDIOut(0), c.readsSource) << c.name;
+                EXPECT_EQ(reader->readFrom == &sources[0]->getMIDIOut(0), c.readsSource && stamp > 1)
+                    << c.name << " block " << stamp;
             // Between runs the input reads its own list again.
             EXPECT_EQ(&reader->readMIDIIn(0), &reader->getMIDIIn(0)) << c.name;
             uint8_t channels[16] = {};

@@ -1,6 +1,6 @@
-// Every module of the MIDI families that takes MIDI and sends MIDI takes a
-// block whose input list is full without allocating: its outputs keep room
-// for what a whole input list makes.
+// Every module of the MIDI families (and the MIDI switchers) that takes MIDI
+// takes a block whose input list is full without allocating: its outputs
+// keep room for what a whole input list makes, its splits for the slices.
 
 #include "factory/BuiltinModuleBinder.h"
 #include "factory/BuiltinModuleTable.h"
@@ -11,6 +11,7 @@
 #include "modules/midi/MIDIFilterModules.h"
 #include "modules/midi/MIDIRemapModules.h"
 #include "modules/midi/MIDITransformModules.h"
+#include "modules/switchers/Switchers.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 
@@ -56,10 +57,10 @@ void feedFullBlock(ModuleBench& bench)
     }
 }
 
-TEST(MIDIFamilies, AFullInputListAllocatesNothingOnAnyModuleThatSendsMIDI)
+TEST(MIDIFamilies, AFullInputListAllocatesNothingOnAnyModuleThatTakesMIDI)
 {
-    const BindFamily families[] = {bindMIDIFilters, bindMIDIRemappers, bindMIDITransforms, bindMIDIConverters,
-                                   bindMIDIControlModules};
+    const BindFamily families[] = {bindMIDIFilters,    bindMIDIRemappers,      bindMIDITransforms,
+                                   bindMIDIConverters, bindMIDIControlModules, bindSwitchers};
     size_t tested = 0;
     for (const BindFamily& family : families)
         for (const std::string& type : familyTypes(family))
@@ -67,18 +68,18 @@ TEST(MIDIFamilies, AFullInputListAllocatesNothingOnAnyModuleThatSendsMIDI)
             SCOPED_TRACE(type);
             ModuleBench bench(48000, kBlock);
             Trunel& module = bench.create(type);
-            if (module.getChannelCount(ChannelDirectionInput, ChannelKindMIDI) == 0 ||
-                module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI) == 0)
+            if (module.getChannelCount(ChannelDirectionInput, ChannelKindMIDI) == 0)
                 continue;
             ++tested;
             feedFullBlock(bench);
             MIDIEventBuffer::takeDroppedCount();
             bench.run(2);
-            EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << bench.realtimeGuard().describe();
+            const std::string counted = bench.realtimeGuard().describe();
+            EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << counted;
             EXPECT_EQ(MIDIEventBuffer::takeDroppedCount(), 0u);
         }
-    // Filters, remappers, transformers and the note watchers at the least.
-    EXPECT_GE(tested, 60u);
+    // Filters, remappers, transformers, converters and selectors at the least.
+    EXPECT_GE(tested, 80u);
 }
 
 } // namespace

@@ -1338,7 +1338,7 @@ void Trunel::unshareMIDIInputs()
     if (readsMIDIInPlace)
     {
         for (const MIDIEventBuffer& list : midiOut)
-            prefetchEventLines(list);
+            __builtin_prefetch(list.data(), 1);
         const char* settings = reinterpret_cast<const char*>(this) + sizeof(Trunel);
         __builtin_prefetch(settings - 64);
         __builtin_prefetch(settings);
@@ -1348,8 +1348,11 @@ void Trunel::unshareMIDIInputs()
     if (midiInShared)
     {
         // An input that reads its source's list leaves its own list as it
-        // was, unread, until a gathering of another kind empties it.
+        // was, unread, until a gathering of another kind empties it. The
+        // rest of the output lines once their page is known.
         clearUnsharedMIDIInputs();
+        for (const MIDIEventBuffer& list : midiOut)
+            prefetchEventLines(list);
     }
     else if (hasMIDIInputs)
     {

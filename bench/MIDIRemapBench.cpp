@@ -1,7 +1,8 @@
 // 1000 channel remappers ("Remap To" 5) at 48000 Hz in blocks of 64 and 256
 // frames, each cabled from one source of 16 events a block and pulled as a
-// device pulls them: the gathering copies the events into the remapper's
-// input, process rewrites each status and appends it to the output, and the
+// device pulls them: the first remapper's gathering runs the source, each
+// remapper reads the source's events (in the source's list, which ran),
+// process rewrites each status and appends it to the output, and the
 // hand-over appends the output to the puller's list. Beside them in the same
 // run, stretch by stretch, a plain loop does the same per remapper on lists
 // of its own: copy the block's events into its input list, rewrite and

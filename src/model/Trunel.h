@@ -47,6 +47,7 @@
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
 #include "model/TrunelPullSchedule.h"
+#include "model/TrunelStorage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,7 +128,9 @@ public:
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
-    using ChannelList = std::vector<ChannelEntry>;
+    // A module's own lists sit packed beside it (the pull reads its output
+    // entries every block).
+    using ChannelList = std::vector<ChannelEntry, TrunelStorageAllocator<ChannelEntry>>;
 
     struct Colour
     {
@@ -144,6 +147,9 @@ public:
     // The events each MIDI input list holds in a block (32 KiB a list),
     // reserved when the channels are built; the cables' events that a full
     // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
+    // A module that copies input events to its MIDI outputs makes them keep
+    // that room, or what a whole input list makes, so that no block grows
+    // them on the processing thread (the engine reserves 32 events).
     static constexpr size_t kMIDIInputRoom = 1024;
 
     // Gives the module a fresh unique id, registers it and creates the
@@ -480,6 +486,14 @@ public:
     float* getSampleIn(int32_t index) const { return sampleInPointers[index]; }
     float* getSampleOut(int32_t index) const { return sampleOut + size_t(index) * audioStride; }
     MIDIEventBuffer& getMIDIIn(int32_t index) { return midiIn[index]; }
+    // The events of MIDI input `index` as process reads them: the input's
+    // own list or, in a class that reads its inputs in place, the list of
+    // the one source cabled to the input when it ran before this module.
+    const MIDIEventBuffer& readMIDIIn(int32_t index) const
+    {
+        const MIDIEventBuffer* shared = size_t(index) < kSharedMIDIInputs ? sharedMIDIIn[index] : nullptr;
+        return shared ? *shared : midiIn[index];
+    }
     MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
     // framesPerBlock pointers to `bins` floats each.
     float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
@@ -536,6 +550,10 @@ protected:
     // For a class whose fetchOutput override hands over its outputs without
     // the pull of the base: its consumers call the override.
     void setOwnFetch(bool own) { ownFetch = own; }
+    // For a class whose process reads its MIDI inputs only through
+    // readMIDIIn and changes nothing there: a single cable from a source
+    // that ran and is free is then read in the source's list, not copied.
+    void setReadsMIDIInPlace(bool inPlace) { readsMIDIInPlace = inPlace; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -576,6 +594,8 @@ private:
         Trunel* source = nullptr;
         // The source's audio buffer of an audio link, else null.
         float* sourceBuffer = nullptr;
+        // The source's list of a MIDI link, else null.
+        const MIDIEventBuffer* sourceList = nullptr;
         int32_t inputPosition = 0;
         int32_t sourceOutputPosition = 0;
         // The kind both ends share; -1 when the link joins no channels.
@@ -617,8 +637,17 @@ private:
     // from a source that ran for the stamp and is free; false, having done
     // nothing, when that does not hold.
     bool runWithSourcesDone(CycleStamp stamp);
-    // The gathering of that case alone; false when it does not hold.
-    bool gatherFromDoneSources(CycleStamp stamp);
+    // The gathering of that case alone; false when it does not hold. With
+    // shareMIDI, a module that reads its MIDI inputs in place also takes
+    // single MIDI cables from such sources, reading their lists.
+    bool gatherFromDoneSources(CycleStamp stamp, bool shareMIDI);
+    // Points MIDI input `index` at the list of its one cable's source when
+    // a copy would hold the same events in the same order; false when not.
+    bool shareMIDIList(const PullLink& link, CycleStamp stamp);
+    // Every MIDI input back to its own list.
+    void unshareMIDIInputs();
+    // Empties the own lists of the MIDI inputs that read their own.
+    void clearUnsharedMIDIInputs();
     // How far ahead a replay asks for the memory of the modules of the order.
     static constexpr uint32_t kOrderLookAhead = 16;
     static void prefetchPullLines(const Trunel* module);
@@ -694,8 +723,12 @@ private:
     // True when the waits from here lead back to self; breaker is then the
     // thread of the circle that goes on.
     bool findWaitCircle(const void* self, CycleStamp stamp, const void*& breaker) const;
+    // The lists of the MIDI channels of a direction, their headers packed
+    // beside the module.
+    using MIDILists = std::vector<MIDIEventBuffer, TrunelStorageAllocator<MIDIEventBuffer>>;
+    using PullLinks = std::vector<PullLink, TrunelStorageAllocator<PullLink>>;
     void sortMIDIInputs();
-    void clearMIDI(std::vector<MIDIEventBuffer>& lists);
+    void clearMIDI(MIDILists& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
     void fadeMIDI(bool fadeOut);
     void fadeSpectral(int32_t kind, bool fadeOut);
@@ -759,6 +792,10 @@ private:
     // sources, withdrawn by every other gathering and by changes).
     int8_t directSourceCount = -1;
     bool directInputsSet = false;
+    // Set by the class (setReadsMIDIInPlace); whether a MIDI input reads a
+    // source's list in the current run (sharedMIDIIn).
+    bool readsMIDIInPlace = false;
+    bool midiInShared = false;
 
     // What process reads: where each audio input's block is this cycle (the
     // first kInlineInputs pointers inside the module, more in
@@ -804,7 +841,12 @@ private:
     std::atomic<Trunel*> nextInOrder{nullptr};
     std::atomic<Trunel*> aheadInOrder{nullptr};
 
-    std::vector<PullLink> pullLinks;
+    // The source lists that MIDI inputs read in the current run, null for
+    // an input that reads its own (only while midiInShared, before the run
+    // ends).
+    static constexpr size_t kSharedMIDIInputs = 2;
+    const MIDIEventBuffer* sharedMIDIIn[kSharedMIDIInputs] = {};
+    PullLinks pullLinks;
     std::vector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
@@ -856,8 +898,8 @@ private:
     size_t frames = 0;    // spectral frames per block
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
-    std::vector<MIDIEventBuffer> midiIn;
-    std::vector<MIDIEventBuffer> midiOut;
+    MIDILists midiIn;
+    MIDILists midiOut;
     FloatBlock magnitudeInFrames;
     FloatBlock frequencyInFrames;
     std::vector<float*> magnitudeInPointers;

@@ -425,7 +425,7 @@ bool Trunel::createChannels()
     };
     // The inputs gather the cables' events and never grow during a cycle;
     // the outputs are the module's own to fill.
-    auto makeMIDILists = [](std::vector<MIDIEventBuffer>& lists, int32_t count, bool inputs)
+    auto makeMIDILists = [](MIDILists& lists, int32_t count, bool inputs)
     {
         lists.resize(size_t(count));
         for (MIDIEventBuffer& list : lists)
@@ -656,7 +656,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 void Trunel::rebuildPullLinks()
 {
     const size_t linksBefore = pullLinks.size();
-    std::vector<PullLink> built;
+    PullLinks built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
     {
@@ -702,6 +702,7 @@ void Trunel::resolvePullLinks()
     {
         link.kind = -1;
         link.sourceBuffer = nullptr;
+        link.sourceList = nullptr;
         const Trunel* source = link.source;
         if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
             link.sourceOutputPosition < 0 ||
@@ -723,6 +724,9 @@ void Trunel::resolvePullLinks()
         if (output.kind == ChannelKindAudio && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindAudio].outputs)
             link.sourceBuffer = source->getSampleOut(output.index);
+        if (output.kind == ChannelKindMIDI && output.index >= 0 &&
+            output.index < source->builtCounts[ChannelKindMIDI].outputs)
+            link.sourceList = &source->midiOut[size_t(output.index)];
     }
     directAudioLinks = std::all_of(pullLinks.begin(), pullLinks.end(),
                                    [](const PullLink& link) {
@@ -1229,19 +1233,51 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
     return true;
 }
 
-[[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp)
+bool Trunel::shareMIDIList(const PullLink& link, CycleStamp stamp)
+{
+    // The gathering appends the one cable's events to the emptied list,
+    // which takes kMIDIInputRoom at the least, and sorts them stably by
+    // frame: a list that fits and is sorted reads the same where it lies.
+    const MIDIEventBuffer* list = link.sourceList;
+    if (!list || link.summed || size_t(link.inputIndex) >= kSharedMIDIInputs)
+        return false;
+    const Trunel* source = link.source;
+    if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+        return false;
+    const size_t count = list->size();
+    if (count > kMIDIInputRoom)
+        return false;
+    const MIDIEvent* events = list->data();
+    for (size_t i = 1; i < count; ++i)
+        if (events[i].frame < events[i - 1].frame)
+            return false;
+    sharedMIDIIn[link.inputIndex] = list;
+    midiInShared = true;
+    return true;
+}
+
+void Trunel::unshareMIDIInputs()
+{
+    for (const MIDIEventBuffer*& shared : sharedMIDIIn)
+        shared = nullptr;
+    midiInShared = false;
+}
+
+[[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp, bool shareMIDI)
 {
     // What the gathering does when every link is a single audio or spectral
     // cable from a source that ran for the stamp and is free: point each
     // input at its source's buffer (each frame of a spectral input at the
-    // source's frame). A link that finds otherwise leaves the rest to the
-    // gathering, which sets the same pointers again.
+    // source's frame); with shareMIDI, single MIDI cables from such sources
+    // too (shareMIDIList). A link that finds otherwise leaves the rest to
+    // the gathering, which sets the same pointers again and reads every
+    // MIDI input from its own list.
     if (pullAnyDeferred || pullLinksLayout != currentChannelLayout())
         return false;
     if (!directAudioLinks)
     {
         // Apart from the audio case, so that its inlined copies stay small.
-        auto withSpectral = [this](CycleStamp now) __attribute__((noinline))
+        auto withSpectral = [this](CycleStamp now, bool share) __attribute__((noinline))
         {
             // The frame pointers are written once the links are read: both
             // asked for at once.
@@ -1249,6 +1285,12 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
             __builtin_prefetch(frequencyInPointers.data(), 1);
             for (const PullLink& link : pullLinks)
             {
+                if (link.kind == ChannelKindMIDI)
+                {
+                    if (!share || !shareMIDIList(link, now))
+                        return false;
+                    continue;
+                }
                 const bool audio = link.kind == ChannelKindAudio && link.sourceBuffer;
                 if (link.summed ||
                     (!audio && link.kind != ChannelKindMagnitude && link.kind != ChannelKindFrequency))
@@ -1277,7 +1319,11 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
             deferred.store(false, std::memory_order_relaxed);
             return true;
         };
-        return withSpectral(stamp);
+        if (withSpectral(stamp, shareMIDI))
+            return true;
+        if (midiInShared)
+            unshareMIDIInputs();
+        return false;
     }
     if (directSourceCount >= 0)
     {
@@ -1312,10 +1358,33 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
 
 [[gnu::always_inline]] inline bool Trunel::runWithSourcesDone(CycleStamp stamp)
 {
-    if (!gatherFromDoneSources(stamp))
+    // A module that reads its inputs in place asks first for the lines of
+    // its output lists, each in a place of its own, and for the first
+    // fields of its class (where the class keeps its settings, which the
+    // lines around the end of the base hold).
+    if (readsMIDIInPlace)
+    {
+        for (const MIDIEventBuffer& list : midiOut)
+            __builtin_prefetch(list.data(), 1);
+        const char* settings = reinterpret_cast<const char*>(this) + sizeof(Trunel);
+        __builtin_prefetch(settings - 64);
+        __builtin_prefetch(settings);
+    }
+    if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
         return false;
-    if (hasMIDIInputs)
+    if (midiInShared)
+    {
+        // An input that reads its source's list leaves its own list as it
+        // was, unread, until a gathering of another kind empties it. The
+        // rest of the output lines once their page is known.
+        clearUnsharedMIDIInputs();
+        for (const MIDIEventBuffer& list : midiOut)
+            prefetchEventLines(list);
+    }
+    else if (hasMIDIInputs)
+    {
         clearMIDI(midiIn);
+    }
     finishRun(stamp);
     return true;
 }
@@ -1367,6 +1436,8 @@ void Trunel::runForStamp(CycleStamp stamp)
     }
     if (isMonitoring())
         updateMeters(true, true);
+    if (midiInShared)
+        unshareMIDIInputs();
     lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
 }
@@ -1383,7 +1454,7 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
     // The links array is a line of its own, read first by the gathering.
     if (directSourceCount < 0 || !directInputsSet)
         __builtin_prefetch(pullLinks.data());
-    if (currentPullThread.recording || !gatherFromDoneSources(stamp))
+    if (currentPullThread.recording || !gatherFromDoneSources(stamp, false))
     {
         if (reset)
             resetGatheredInputs();
@@ -1742,7 +1813,7 @@ void Trunel::handOverFirstOutputs(float** audio, float** magnitude, float** freq
             frequency[f] = getFrequencyOut(0, int32_t(f));
 }
 
-void Trunel::clearMIDI(std::vector<MIDIEventBuffer>& lists)
+void Trunel::clearMIDI(MIDILists& lists)
 {
     for (MIDIEventBuffer& list : lists)
         list.clear();
@@ -1750,9 +1821,16 @@ void Trunel::clearMIDI(std::vector<MIDIEventBuffer>& lists)
 
 void Trunel::sortMIDIInputs()
 {
-    for (MIDIEventBuffer& list : midiIn)
-        if (!list.empty())
-            sortByFrame(list);
+    for (size_t i = 0; i < midiIn.size(); ++i)
+        if ((i >= kSharedMIDIInputs || !sharedMIDIIn[i]) && !midiIn[i].empty())
+            sortByFrame(midiIn[i]);
+}
+
+void Trunel::clearUnsharedMIDIInputs()
+{
+    for (size_t i = 0; i < midiIn.size(); ++i)
+        if (i >= kSharedMIDIInputs || !sharedMIDIIn[i])
+            midiIn[i].clear();
 }
 
 void Trunel::updateMeters(bool inputs, bool outputs)
@@ -1763,7 +1841,10 @@ void Trunel::updateMeters(bool inputs, bool outputs)
         for (int32_t i = 0; i < builtCounts[ChannelKindAudio].inputs; ++i)
             inputMeters[i].update(sampleInPointers[i], int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
         for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].inputs; ++i)
-            markMidiChannelsUsed(midiInActivity[i], midiIn[i].data(), midiIn[i].size());
+        {
+            const MIDIEventBuffer& events = readMIDIIn(i);
+            markMidiChannelsUsed(midiInActivity[i], events.data(), events.size());
+        }
     }
     if (outputs)
     {
@@ -1967,7 +2048,7 @@ void Trunel::passThrough(int32_t kind)
         break;
     case ChannelKindMIDI:
         for (int32_t i = 0; i < pairs; ++i)
-            appendEvents(midiOut[i], midiIn[i]);
+            appendEvents(midiOut[i], readMIDIIn(i));
         break;
     case ChannelKindMagnitude:
     case ChannelKindFrequency:
@@ -2075,7 +2156,7 @@ void Trunel::addFadedPassThrough(int32_t kind, bool fadeOut)
     {
         const double gain = blockGain(dsp, position, fadeOut);
         for (int32_t i = 0; i < pairs; ++i)
-            for (MIDIEvent event : midiIn[i])
+            for (MIDIEvent event : readMIDIIn(i))
             {
                 if (isNoteOn(event))
                     event.data2 = scaledVelocity(event.data2, gain);

@@ -38,4 +38,25 @@ public:
     static size_t bytesInUse();
 };
 
+// A standard allocator that takes its room from the storage, for the arrays
+// that the pull reads every block beside their module (its links, the
+// headers of its MIDI lists). Allocates and releases where the storage does.
+template <typename T> class TrunelStorageAllocator
+{
+public:
+    using value_type = T;
+
+    TrunelStorageAllocator() = default;
+    template <typename U> TrunelStorageAllocator(const TrunelStorageAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(TrunelStorage::allocate(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* objects, size_t) noexcept { TrunelStorage::release(objects, alignof(T)); }
+
+    template <typename U> bool operator==(const TrunelStorageAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const TrunelStorageAllocator<U>&) const noexcept { return false; }
+};
+
 } // namespace zentor

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1044,6 +1045,109 @@ TEST_F(TrunelChannels, LinksAddAndRemoveMarkThePatchModified)
     EXPECT_EQ(context.takeKinds(), std::vector<int32_t>{InstanceEventPatchModified});
     unlinkModules(*source, 0, *sum, 0);
     EXPECT_TRUE(sum->getInputLinks().empty());
+}
+
+// One MIDI input passed to one MIDI output as process reads it; where the
+// input's events lay in the last run.
+class InPlaceReader : public TestModule
+{
+public:
+    explicit InPlaceReader(bool inPlace) : TestModule("InPlaceReader")
+    {
+        addMIDIInputs(1);
+        addMIDIOutputs(1);
+        setReadsMIDIInPlace(inPlace);
+    }
+    const MIDIEventBuffer* readFrom = nullptr;
+
+protected:
+    void render() override
+    {
+        const MIDIEventBuffer& in = readMIDIIn(0);
+        readFrom = &in;
+        getMIDIOut(0).insert(getMIDIOut(0).end(), in.begin(), in.end());
+    }
+};
+
+TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLiesAndGetsWhatACopyGets)
+{
+    // Each case pulls its sources first (unless told otherwise), then the
+    // reader, three blocks: the reader sees the events a gathered copy holds
+    // (sorted by frame, at most the input's room) and, once the first block
+    // has resolved its links, reads the source's list only where that copy
+    // would hold the same.
+    std::vector<MIDIEvent> sorted{makeMIDIEvent(0x90, 1, 1, 0), makeMIDIEvent(0x91, 2, 1, 7),
+                                  makeMIDIEvent(0x92, 3, 1, 7)};
+    std::vector<MIDIEvent> unsorted{makeMIDIEvent(0x90, 1, 1, 9), makeMIDIEvent(0x91, 2, 1, 3)};
+    std::vector<MIDIEvent> crowded;
+    for (size_t i = 0; i < Trunel::kMIDIInputRoom + 10; ++i)
+        crowded.push_back(makeMIDIEvent(0x90, uint8_t(i % 128), 1, int32_t(i / 32)));
+    struct Case
+    {
+        const char* name;
+        bool inPlace;
+        std::vector<std::vector<MIDIEvent>> cables;
+        bool sourcesFirst;
+        int32_t mode;
+        bool readsSource;
+        std::vector<MIDIEvent> expected;
+    };
+    const std::vector<MIDIEvent> crowdedKept(crowded.begin(), crowded.begin() + Trunel::kMIDIInputRoom);
+    const Case cases[] = {
+        {"sorted", true, {sorted}, true, ProcessingModeProcess, true, sorted},
+        {"not reading in place", false, {sorted}, true, ProcessingModeProcess, false, sorted},
+        {"source not run yet", true, {sorted}, false, ProcessingModeProcess, false, sorted},
+        {"unsorted", true, {unsorted}, true, ProcessingModeProcess, false, {unsorted[1], unsorted[0]}},
+        {"more than the room", true, {crowded}, true, ProcessingModeProcess, false, crowdedKept},
+        {"two cables",
+         true,
+         {sorted, unsorted},
+         true,
+         ProcessingModeProcess,
+         false,
+         {sorted[0], unsorted[1], sorted[1], sorted[2], unsorted[0]}},
+        {"bypassed", true, {sorted}, true, ProcessingModeBypass, false, sorted},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::unique_ptr<MIDISourceModule>> sources;
+        auto reader = make<InPlaceReader>(c.inPlace);
+        for (const std::vector<MIDIEvent>& events : c.cables)
+        {
+            sources.push_back(make<MIDISourceModule>(events));
+            sources.back()->getMIDIOut(0).reserve(2 * Trunel::kMIDIInputRoom);
+            linkModules(*sources.back(), 0, *reader, 0);
+        }
+        reader->setUseFades(false);
+        reader->setMode(c.mode, false);
+        reader->setMonitoring(true);
+        MIDIEventBuffer::takeDroppedCount();
+        for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+        {
+            reader->readFrom = nullptr;
+            if (c.sourcesFirst)
+                for (const auto& source : sources)
+                    pullMIDI(*source, 0, stamp);
+            const MIDIEventBuffer events = pullMIDI(*reader, 0, stamp);
+            ASSERT_EQ(events.size(), c.expected.size()) << c.name;
+            for (size_t i = 0; i < events.size(); ++i)
+                EXPECT_TRUE(std::memcmp(&events[i], &c.expected[i], sizeof(MIDIEvent)) == 0)
+                    << c.name << " event " << i;
+            if (c.mode == ProcessingModeProcess)
+                EXPECT_EQ(reader->readFrom == &sources[0]->getMIDIOut(0), c.readsSource && stamp > 1)
+                    << c.name << " block " << stamp;
+            // Between runs the input reads its own list again.
+            EXPECT_EQ(&reader->readMIDIIn(0), &reader->getMIDIIn(0)) << c.name;
+            uint8_t channels[16] = {};
+            ASSERT_TRUE(takeMidiActivity(*reader->getMIDIActivity(ChannelDirectionInput, 0), channels))
+                << c.name;
+            EXPECT_EQ(channels[0], 1) << c.name;
+        }
+        const size_t offered = c.cables.size() == 1 ? c.cables[0].size() : 0;
+        EXPECT_EQ(MIDIEventBuffer::takeDroppedCount(),
+                  offered > Trunel::kMIDIInputRoom ? 3 * (offered - Trunel::kMIDIInputRoom) : 0)
+            << c.name;
+    }
 }
 
 TEST_F(TrunelChannels, MetersExistPerChannelAndOnlyInRange)

@@ -29,11 +29,14 @@ public:
     bool isPassthrough() const { return passthrough; }
     const ClockRegistration& clockRegistration() const { return clock; }
 
+    // The passthrough form's output keeps room for a whole input list.
     void initialize() override
     {
         Base::initialize();
         if (!passthrough)
             clock.join(*this);
+        else
+            this->getMIDIOut(0).reserve(Trunel::kMIDIInputRoom);
     }
 
     void preDSPInfoChanged() override
@@ -47,6 +50,8 @@ public:
         Base::postDSPInfoChanged();
         if (!passthrough)
             clock.afterSettingsChange(*this);
+        else
+            this->getMIDIOut(0).reserve(Trunel::kMIDIInputRoom);
     }
 
     // Post-block list, form without outputs.

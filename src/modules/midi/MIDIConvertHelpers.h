@@ -8,6 +8,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
+#include "model/Trunel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -88,8 +89,8 @@ inline void appendInOrder(MIDIEventBuffer& port, MIDIEvent event, int32_t offset
     port.push_back(event);
 }
 
-// The slices a converter keeps room for: a block of many events splits
-// without growing the list.
-constexpr size_t kConverterSliceRoom = 256;
+// The slices a converter keeps room for: a full input list's events and the
+// runs between them split without growing the list.
+constexpr size_t kConverterSliceRoom = 2 * Trunel::kMIDIInputRoom + 1;
 
 } // namespace zentor

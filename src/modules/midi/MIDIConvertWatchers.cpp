@@ -11,8 +11,9 @@ namespace zentor
 namespace
 {
 
-// Events a block passes through without the output growing.
-constexpr size_t kPassRoom = 256;
+// Events a block passes through without the output growing: a whole input
+// list.
+constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;
 
 } // namespace
 

@@ -23,11 +23,11 @@ void sortByFrame(MIDIEventBuffer& events)
     }
 }
 
-void keepInputRoomOnOutputs(Trunel& module)
+void keepInputRoomOnOutputs(Trunel& module, size_t eventsPerInput, size_t extra)
 {
     const int32_t outputs = module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI);
     for (int32_t k = 0; k < outputs; ++k)
-        module.getMIDIOut(k).reserve(Trunel::kMIDIInputRoom);
+        module.getMIDIOut(k).reserve(eventsPerInput * Trunel::kMIDIInputRoom + extra);
 }
 
 bool switchOf(const Trunel& module, int32_t id)

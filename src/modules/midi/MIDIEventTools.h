@@ -110,11 +110,12 @@ void splitEvents(const MIDIEventBuffer& in, MIDIEventBuffer& accepted, MIDIEvent
     }
 }
 
-// Makes every MIDI output of the module keep room for as many events as an
-// input list holds: a module whose outputs take at most its input's events
-// then never grows them on the processing thread. After the channels are
-// built (initialize, postDSPInfoChanged).
-void keepInputRoomOnOutputs(Trunel& module);
+// Makes every MIDI output of the module keep room for eventsPerInput events
+// for each event an input list holds, and `extra` more: a module whose
+// outputs take at most that many for a whole input then never grows them on
+// the processing thread. After the channels are built (initialize,
+// postDSPInfoChanged).
+void keepInputRoomOnOutputs(Trunel& module, size_t eventsPerInput = 1, size_t extra = 0);
 
 // The value of a checkbox parameter; false when the module has no such parameter.
 bool switchOf(const Trunel& module, int32_t id);

@@ -55,10 +55,23 @@ MIDINoteDynamicFilter::MIDINoteDynamicFilter()
     setTypeName("Note Filter (Dynamic)");
     setName("Note Filter (Dynamic)");
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     held.reserve(kHeldRoom);
     addChoice(ParameterFilterMode, "Filter mode",
               {"Lowest Note", "Highest Note", "Quietest Note", "Loudest Note"});
+}
+
+void MIDINoteDynamicFilter::initialize()
+{
+    Trunel::initialize();
+    midievents::keepInputRoomOnOutputs(*this, 2, 2);
+}
+
+void MIDINoteDynamicFilter::postDSPInfoChanged()
+{
+    Trunel::postDSPInfoChanged();
+    midievents::keepInputRoomOnOutputs(*this, 2, 2);
 }
 
 void MIDINoteDynamicFilter::nameChannels()
@@ -200,7 +213,7 @@ void MIDINoteDynamicFilter::process()
     const int32_t currentMode = mode.load(std::memory_order_relaxed);
     if (modeChangePending.exchange(false, std::memory_order_acq_rel))
         applyModeChange(currentMode);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         if (isNoteOn(event))
             noteOn(event, currentMode);

@@ -8,8 +8,8 @@
 //
 // The held notes (held, not selected) live in a list of fixed room taken at
 // construction; a note on that finds it full still plays on "Other notes"
-// but is not listed, and is counted. process never allocates beyond the
-// growth of its output lists.
+// but is not listed, and is counted. process never allocates: each output
+// keeps room for what a whole input list makes.
 //
 // parameterUpdate (any thread) writes the mode and a pending flag as
 // atomics; process (processing thread) owns the selection and the list and
@@ -51,6 +51,10 @@ public:
     // Ids -1 and 0 read the mode and ask for a mode change, even to the same
     // mode; other ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room on each output for two events per input event (a release and a
+    // note) and a mode change's two.
+    void initialize() override;
+    void postDSPInfoChanged() override;
     void process() override;
 
     // For tests, between blocks: the held notes in list order, whether a

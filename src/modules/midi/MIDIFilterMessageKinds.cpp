@@ -14,6 +14,7 @@ MIDIKindSwitchFilter::MIDIKindSwitchFilter(const char* typeName, const char* con
     setTypeName(typeName);
     setName(typeName);
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);
@@ -56,7 +57,7 @@ void MIDIMessageFilter::process()
 {
     MIDIEventBuffer& filtered = getMIDIOut(OutputFiltered);
     MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         if (event.status < 0x80)
             continue;
@@ -77,7 +78,7 @@ MIDIMiscSysexFilter::MIDIMiscSysexFilter() : MIDIKindSwitchFilter("Misc Sysex Fi
 
 void MIDIMiscSysexFilter::process()
 {
-    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [this](const MIDIEvent& event)
                             {
                                 const int k = event.status >= 0xF0 ? systemSwitchOf[event.status - 0xF0] : -1;

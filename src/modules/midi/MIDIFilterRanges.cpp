@@ -20,6 +20,7 @@ MIDIRangeFilter::MIDIRangeFilter(const char* typeName, int32_t largest, bool dec
     setTypeName(typeName);
     setName(typeName);
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     if (!declareBounds)
         return;

@@ -64,7 +64,7 @@ template <typename ValueOf> void MIDIRangeFilter::route(ValueOf valueOf, int oth
     const int32_t low = lower.load(std::memory_order_relaxed);
     const int32_t high = upper.load(std::memory_order_relaxed);
     const bool otherPasses = otherKindOutput == OutputFiltered;
-    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [&](const MIDIEvent& event)
                             {
                                 const int value = valueOf(event);

@@ -73,6 +73,7 @@ MIDIGate::MIDIGate()
     setName("Gate");
     addAudioInputs(1);
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     setEditorKind(EditorKindNone);
 }
@@ -88,7 +89,7 @@ void MIDIGate::process()
 {
     const float* gate = getSampleIn(0);
     const uint32_t blockSize = getDSPInfo()->blockSize;
-    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [&](const MIDIEvent& event)
                             {
                                 const float s = midievents::sampleAt(gate, event.frame, blockSize);
@@ -102,6 +103,7 @@ MIDIComparisonFilter::MIDIComparisonFilter()
     setName("Comparison Filter");
     addAudioInputs(1);
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"});
     addChoice(
@@ -135,7 +137,7 @@ void MIDIComparisonFilter::process()
     const uint32_t blockSize = getDSPInfo()->blockSize;
     const int32_t which = compared.load(std::memory_order_relaxed);
     const int32_t operation = this->operation.load(std::memory_order_relaxed);
-    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [&](const MIDIEvent& event)
                             {
                                 const int c = comparedNumberOf(event, which);

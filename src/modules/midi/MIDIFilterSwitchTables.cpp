@@ -38,6 +38,7 @@ MIDISwitchTableFilter::MIDISwitchTableFilter(const char* typeName, int32_t switc
     setTypeName(typeName);
     setName(typeName);
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);

@@ -70,7 +70,7 @@ private:
 
 template <typename KeyOf> void MIDISwitchTableFilter::route(KeyOf keyOf)
 {
-    midievents::splitEvents(getMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [this, keyOf](const MIDIEvent& event)
                             {
                                 const int key = keyOf(event);

@@ -83,6 +83,7 @@ const char* remapLabelsName(RemapLabels list)
 MIDIRemapper::MIDIRemapper(size_t outputs) : outputsPerEvent(std::max<size_t>(outputs, 1))
 {
     addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
     addMIDIOutputs(1);
 }
 
@@ -110,7 +111,7 @@ void MIDIRemapper::reserveRoom()
 
 MIDIRemapper::EventSpan MIDIRemapper::copyInput()
 {
-    const MIDIEventBuffer& in = getMIDIIn(0);
+    const MIDIEventBuffer& in = readMIDIIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
     const size_t before = out.size();
     out.insert(out.end(), in.begin(), in.end());

@@ -101,7 +101,7 @@ void MIDICCTypeRemapper::process()
         out.push_back(sent);
     }
 
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         lastEvent = event;
         if ((event.status & 0xF0) != 0xB0)

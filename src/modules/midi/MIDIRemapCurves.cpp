@@ -50,7 +50,7 @@ ContainedGUI* MIDICurveRemapper::createGUI(wxWindow* window)
 template <typename Changes> void MIDICurveRemapper::reshape(Changes changes)
 {
     MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         out.push_back(event);
         if (changes(event) && event.data2 < kPoints)

@@ -117,7 +117,7 @@ void MIDIMessageRemapper::parameterUpdate(int32_t id, Parameter* parameter)
 void MIDIMessageRemapper::process()
 {
     Block block{getMIDIOut(0), int32_t(getDSPInfo()->blockSize) - 1};
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         if (event.status < 0x80 || event.status >= 0xF0)
             continue;

@@ -15,7 +15,7 @@ MIDINoteOffToNoteOn::MIDINoteOffToNoteOn(int32_t converterMode) : mode(converter
 void MIDINoteOffToNoteOn::process()
 {
     MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         out.push_back(event);
         MIDIEvent& copy = out.back();

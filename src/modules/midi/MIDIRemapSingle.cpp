@@ -115,7 +115,7 @@ void MIDIBasicChannelRemapper::process()
     const float* channels = getSampleIn(0);
     const uint32_t frames = getDSPInfo()->blockSize;
     MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         const float c = midievents::sampleAt(channels, event.frame, frames);
         // Truncated toward zero, within 0 to 15; NaN is 0.

@@ -68,7 +68,7 @@ ContainedGUI* MIDITableRemapper::createGUI(wxWindow* window)
 
 void MIDITableRemapper::process()
 {
-    const MIDIEventBuffer& in = getMIDIIn(0);
+    const MIDIEventBuffer& in = readMIDIIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
     if (kind == 0)
     {

@@ -51,7 +51,7 @@ void MIDIMessageRemapperToPitchbend::process()
 {
     const int32_t from = source.load(std::memory_order_relaxed);
     MIDIEventBuffer& out = getMIDIOut(0);
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         int32_t y = -1;
         switch (event.status & 0xF0)

@@ -3,6 +3,7 @@
 // what every MIDI family shares comes from MIDIEventTools.
 
 #include "foundation/MIDIEvent.h"
+#include "model/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <cmath>
@@ -22,9 +23,9 @@ inline int kindOf(const MIDIEvent& event)
     return event.status & 0xF0;
 }
 
-// The room of an output port for what one block passes through it, besides
-// the events (releases) a transformer makes itself.
-constexpr size_t kPassRoom = 64;
+// The room of an output port for what one block passes through it (a whole
+// input list), besides the events (releases) a transformer makes itself.
+constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;
 
 // A sample as a whole amount: truncated toward zero and clamped to
 // -limit..limit; a sample that is no number gives -limit.

@@ -150,9 +150,9 @@ MIDINoteShuffler::MIDINoteShuffler()
 void MIDINoteShuffler::parameterUpdate(int32_t id, Parameter* parameter)
 {
     MIDIRangeScalerBase::parameterUpdate(id, parameter);
-    // Room for a release before every note-on of a block.
+    // Room for a release before every note-on of a whole input list.
     if (id == BuiltinParameter::ChannelsCreated)
-        getMIDIOut(0).reserve(128);
+        getMIDIOut(0).reserve(2 * kPassRoom);
 }
 
 void MIDINoteShuffler::process()

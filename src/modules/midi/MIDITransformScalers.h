@@ -20,6 +20,7 @@
 // block. The dropped-note set and the shuffler's table belong to process.
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/MIDITransformNoteTable.h"
 
 #include <atomic>
@@ -33,6 +34,17 @@ class MIDIRangeScalerBase : public Trunel
 {
 public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room on the output for a whole input list.
+    void initialize() override
+    {
+        Trunel::initialize();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
+    void postDSPInfoChanged() override
+    {
+        Trunel::postDSPInfoChanged();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
 
 protected:
     MIDIRangeScalerBase();

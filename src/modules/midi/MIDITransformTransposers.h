@@ -22,6 +22,7 @@
 // construction, so a note beyond it passes untracked (and is counted).
 
 #include "model/Trunel.h"
+#include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/MIDITransformNoteTable.h"
 
 #include <atomic>
@@ -33,6 +34,17 @@ namespace zentor
 class MIDINoteTransposerBase : public Trunel
 {
 public:
+    // Room on the output for a whole input list.
+    void initialize() override
+    {
+        Trunel::initialize();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
+    void postDSPInfoChanged() override
+    {
+        Trunel::postDSPInfoChanged();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
     // Processing thread.
     void process() override;
 
@@ -101,6 +113,17 @@ class MIDIMessageTransposerBase : public Trunel
 {
 public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Room on the output for a whole input list.
+    void initialize() override
+    {
+        Trunel::initialize();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
+    void postDSPInfoChanged() override
+    {
+        Trunel::postDSPInfoChanged();
+        midievents::keepInputRoomOnOutputs(*this);
+    }
     // Processing thread.
     void process() override;
 

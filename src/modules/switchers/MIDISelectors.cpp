@@ -12,8 +12,15 @@ namespace zentor
 namespace
 {
 
-// Room for the runs and events of a busy block, so splitting does not allocate.
-constexpr size_t kSliceRoom = 1024;
+// Room for the runs and events of a full input list, so splitting does not
+// allocate.
+constexpr size_t kSliceRoom = 2 * Trunel::kMIDIInputRoom + 1;
+
+void keepInputRoomOnOutputs(Trunel& module)
+{
+    for (int32_t k = 0; k < module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++k)
+        module.getMIDIOut(k).reserve(Trunel::kMIDIInputRoom);
+}
 
 // The selection at an event's frame; the splitter stands an event beyond the
 // block at its end, which reads the last frame.
@@ -40,6 +47,18 @@ MIDIInputSelector::MIDIInputSelector(unsigned selectorCount) : count(selectorCou
     addMIDIInputs(int32_t(count));
     addMIDIOutputs(1);
     slices.reserve(kSliceRoom);
+}
+
+void MIDIInputSelector::initialize()
+{
+    Trunel::initialize();
+    keepInputRoomOnOutputs(*this);
+}
+
+void MIDIInputSelector::postDSPInfoChanged()
+{
+    Trunel::postDSPInfoChanged();
+    keepInputRoomOnOutputs(*this);
 }
 
 void MIDIInputSelector::nameChannels()
@@ -80,6 +99,18 @@ MIDIOutputSelector::MIDIOutputSelector(unsigned selectorCount) : count(selectorC
     addMIDIInputs(1);
     addMIDIOutputs(int32_t(count));
     slices.reserve(kSliceRoom);
+}
+
+void MIDIOutputSelector::initialize()
+{
+    Trunel::initialize();
+    keepInputRoomOnOutputs(*this);
+}
+
+void MIDIOutputSelector::postDSPInfoChanged()
+{
+    Trunel::postDSPInfoChanged();
+    keepInputRoomOnOutputs(*this);
 }
 
 void MIDIOutputSelector::nameChannels()

@@ -27,6 +27,9 @@ public:
     explicit MIDIInputSelector(unsigned count = 8);
     void nameChannels() override;
     // Processing thread.
+    // Room on each output for a whole input list.
+    void initialize() override;
+    void postDSPInfoChanged() override;
     void process() override;
 
 private:
@@ -40,6 +43,9 @@ public:
     explicit MIDIOutputSelector(unsigned count = 8);
     void nameChannels() override;
     // Processing thread.
+    // Room on each output for a whole input list.
+    void initialize() override;
+    void postDSPInfoChanged() override;
     void process() override;
 
 private:

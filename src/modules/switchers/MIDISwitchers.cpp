@@ -16,7 +16,7 @@ namespace
 constexpr size_t kRouteRoom = 256;
 constexpr size_t kWorkRoom = 1024;
 // The events a block passes on to one output besides releases.
-constexpr size_t kPassRoom = 64;
+constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;
 // The spare byte of a program change taken from the control input.
 constexpr uint8_t kControlMark = 2;
 

@@ -812,9 +812,10 @@ TEST(WorkerPoolTeardown, BusyWorkersToldToFinishOutliveTheRequest)
         ASSERT_TRUE(test::waitUntil(
             [&]
             {
-                return log.count("0 DSPWorkerThread in") == size_t(round) &&
-                       log.count("1 DSPWorkerThread in") == size_t(round) &&
-                       log.count("2 WorkerThread in") == size_t(round);
+                // At least: a thread an earlier test started may log its line late.
+                return log.count("0 DSPWorkerThread in") >= size_t(round) &&
+                       log.count("1 DSPWorkerThread in") >= size_t(round) &&
+                       log.count("2 WorkerThread in") >= size_t(round);
             }));
         pool->matchCallerPriority();
         pool.reset();

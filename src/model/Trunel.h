@@ -47,6 +47,7 @@
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
 #include "model/TrunelPullSchedule.h"
+#include "model/TrunelStorage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,7 +128,7 @@ public:
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
-    using ChannelList = std::vector<ChannelEntry>;
+    using ChannelList = PackedVector<ChannelEntry>;
 
     struct Colour
     {
@@ -484,8 +485,14 @@ public:
     // framesPerBlock pointers to `bins` floats each.
     float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
     float* const* getFrequencyIn(int32_t index) const { return &frequencyInPointers[size_t(index) * frames]; }
-    float* getMagnitudeOut(int32_t index, int32_t frame) const;
-    float* getFrequencyOut(int32_t index, int32_t frame) const;
+    float* getMagnitudeOut(int32_t index, int32_t frame) const
+    {
+        return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+    }
+    float* getFrequencyOut(int32_t index, int32_t frame) const
+    {
+        return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+    }
     // The one-sample pull's values of the audio channels.
     float getInputValue(int32_t index) const { return inputValues[index]; }
     float& outputValue(int32_t index) { return outputValues[index]; }
@@ -804,8 +811,8 @@ private:
     std::atomic<Trunel*> nextInOrder{nullptr};
     std::atomic<Trunel*> aheadInOrder{nullptr};
 
-    std::vector<PullLink> pullLinks;
-    std::vector<float*> heapInputPointers;
+    PackedVector<PullLink> pullLinks;
+    PackedVector<float*> heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
@@ -847,31 +854,33 @@ private:
     Colour customColour;
 
     // Channels: counts per kind as the module class sets them, and as the
-    // buffers were last built.
+    // buffers were last built. What the pull of spectral channels reads
+    // every block (the built counts, the frame layout, the output entries,
+    // the input frame pointers and the output frames) fills two lines.
     ChannelCounts counts[4];
-    ChannelCounts builtCounts[4];
-    ChannelList inputEntries;
-    ChannelList outputEntries;
+    alignas(64) ChannelCounts builtCounts[4];
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
+    ChannelList outputEntries;
+    PackedVector<float*> magnitudeInPointers;
+    FloatBlock magnitudeOutFrames;
+    FloatBlock frequencyOutFrames;
+    PackedVector<float*> frequencyInPointers;
+    ChannelList inputEntries;
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
     std::vector<MIDIEventBuffer> midiIn;
     std::vector<MIDIEventBuffer> midiOut;
     FloatBlock magnitudeInFrames;
     FloatBlock frequencyInFrames;
-    std::vector<float*> magnitudeInPointers;
-    std::vector<float*> frequencyInPointers;
-    FloatBlock magnitudeOutFrames;
-    FloatBlock frequencyOutFrames;
     std::vector<float> inputValues;
     std::vector<float> outputValues;
     std::unique_ptr<PeakMeterState[]> inputMeters;
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
     std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
-    std::vector<float*> temporaryMagnitude;
-    std::vector<float*> temporaryFrequency;
+    PackedVector<float*> temporaryMagnitude;
+    PackedVector<float*> temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
 };
 

@@ -522,16 +522,6 @@ bool Trunel::resetDSPInfo(DSPInfo* settings)
     return true;
 }
 
-float* Trunel::getMagnitudeOut(int32_t index, int32_t frame) const
-{
-    return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
-}
-
-float* Trunel::getFrequencyOut(int32_t index, int32_t frame) const
-{
-    return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
-}
-
 PeakMeterState* Trunel::getAudioMeter(int32_t direction, int32_t index) const
 {
     const int32_t count = direction == ChannelDirectionOutput ? builtCounts[ChannelKindAudio].outputs
@@ -607,7 +597,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
     {
         const bool magnitude = entry.kind == ChannelKindMagnitude;
-        std::vector<float*>& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
+        PackedVector<float*>& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
         float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
         for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
             pointers[size_t(entry.index) * frames + f] = dspInfo->silentBins;
@@ -638,7 +628,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 void Trunel::rebuildPullLinks()
 {
     const size_t linksBefore = pullLinks.size();
-    std::vector<PullLink> built;
+    PackedVector<PullLink> built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
     {
@@ -1237,7 +1227,7 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
                 // What handOver gives for the source's output.
                 const int32_t output = source->outputEntries[link.sourceOutputPosition].index;
                 if (output < 0 || output >= source->builtCounts[link.kind].outputs ||
-                    source->frames != frames)
+                    source->frames != frames || source->binStride != binStride)
                     return false;
                 const bool magnitude = link.kind == ChannelKindMagnitude;
                 float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
@@ -1641,13 +1631,20 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         const bool magnitude = d.kind == ChannelKindMagnitude;
         float** pointers =
             (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) + size_t(d.index) * frames;
+        // A source built for other spectral settings hands over frames that
+        // do not fit these: its cable is silent.
+        const bool fits = source->frames == frames && source->binStride == binStride;
         if (d.links < 2)
         {
-            fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
+            if (fits)
+                fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
+            else
+                std::fill_n(pointers, frames, dsp.silentBins);
             return;
         }
         float** delivered = magnitude ? temporaryMagnitude.data() : temporaryFrequency.data();
-        fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
+        if (fits)
+            fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
         float* ownFrames = (magnitude ? magnitudeInFrames.get() : frequencyInFrames.get()) +
                            size_t(d.index) * frames * binStride;
         for (size_t f = 0; f < frames; ++f)

@@ -19,6 +19,7 @@
 // that the checker sees them.
 
 #include <cstddef>
+#include <vector>
 
 namespace zentor
 {
@@ -37,5 +38,29 @@ public:
     static size_t reservedBytes();
     static size_t bytesInUse();
 };
+
+// An allocator from the same blocks, for the arrays a module's pull reads
+// every block (its links, its spectral frame pointers, its channel
+// entries): beside the module objects rather than among the heap's other
+// allocations. Same threads as TrunelStorage.
+template <typename T> class PackedAllocator
+{
+public:
+    using value_type = T;
+
+    PackedAllocator() = default;
+    template <typename U> PackedAllocator(const PackedAllocator<U>&) {}
+
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(TrunelStorage::allocate(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* object, size_t) { TrunelStorage::release(object, alignof(T)); }
+
+    template <typename U> bool operator==(const PackedAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const PackedAllocator<U>&) const { return false; }
+};
+
+template <typename T> using PackedVector = std::vector<T, PackedAllocator<T>>;
 
 } // namespace zentor

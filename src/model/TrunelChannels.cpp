@@ -1234,8 +1234,11 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
                                    size_t(link.inputIndex) * frames;
                 float* frame =
                     magnitude ? source->getMagnitudeOut(output, 0) : source->getFrequencyOut(output, 0);
+                // The pointers mostly hold from the last block: a line left
+                // clean is not written back.
                 for (size_t f = 0; f < frames; ++f, frame += source->binStride)
-                    pointers[f] = frame;
+                    if (pointers[f] != frame)
+                        pointers[f] = frame;
             }
             deferred.store(false, std::memory_order_relaxed);
             return true;

@@ -128,7 +128,9 @@ public:
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;
-    using ChannelList = PackedVector<ChannelEntry>;
+    // A module's own lists sit packed beside it (the pull reads its output
+    // entries every block).
+    using ChannelList = std::vector<ChannelEntry, TrunelStorageAllocator<ChannelEntry>>;
 
     struct Colour
     {
@@ -701,6 +703,10 @@ private:
     // True when the waits from here lead back to self; breaker is then the
     // thread of the circle that goes on.
     bool findWaitCircle(const void* self, CycleStamp stamp, const void*& breaker) const;
+    using PullLinks = std::vector<PullLink, TrunelStorageAllocator<PullLink>>;
+    // Input pointers packed beside the module (audio beyond the inline ones,
+    // spectral frames).
+    using InputPointers = std::vector<float*, TrunelStorageAllocator<float*>>;
     void sortMIDIInputs();
     void clearMIDI(std::vector<MIDIEventBuffer>& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
@@ -811,8 +817,8 @@ private:
     std::atomic<Trunel*> nextInOrder{nullptr};
     std::atomic<Trunel*> aheadInOrder{nullptr};
 
-    PackedVector<PullLink> pullLinks;
-    PackedVector<float*> heapInputPointers;
+    PullLinks pullLinks;
+    InputPointers heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
@@ -862,10 +868,10 @@ private:
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
     ChannelList outputEntries;
-    PackedVector<float*> magnitudeInPointers;
+    InputPointers magnitudeInPointers;
     FloatBlock magnitudeOutFrames;
     FloatBlock frequencyOutFrames;
-    PackedVector<float*> frequencyInPointers;
+    InputPointers frequencyInPointers;
     ChannelList inputEntries;
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
@@ -879,8 +885,8 @@ private:
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
     std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
-    PackedVector<float*> temporaryMagnitude;
-    PackedVector<float*> temporaryFrequency;
+    InputPointers temporaryMagnitude;
+    InputPointers temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
 };
 

@@ -597,7 +597,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
     {
         const bool magnitude = entry.kind == ChannelKindMagnitude;
-        PackedVector<float*>& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
+        InputPointers& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
         float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
         for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
             pointers[size_t(entry.index) * frames + f] = dspInfo->silentBins;
@@ -628,7 +628,7 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 void Trunel::rebuildPullLinks()
 {
     const size_t linksBefore = pullLinks.size();
-    PackedVector<PullLink> built;
+    PullLinks built;
     built.reserve(inputLinks.size());
     for (const auto& record : inputLinks)
     {

@@ -19,7 +19,6 @@
 // that the checker sees them.
 
 #include <cstddef>
-#include <vector>
 
 namespace zentor
 {
@@ -39,28 +38,25 @@ public:
     static size_t bytesInUse();
 };
 
-// An allocator from the same blocks, for the arrays a module's pull reads
-// every block (its links, its spectral frame pointers, its channel
-// entries): beside the module objects rather than among the heap's other
-// allocations. Same threads as TrunelStorage.
-template <typename T> class PackedAllocator
+// A standard allocator that takes its room from the storage, for the arrays
+// that the pull reads every block beside their module (its links, the
+// headers of its MIDI lists). Allocates and releases where the storage does.
+template <typename T> class TrunelStorageAllocator
 {
 public:
     using value_type = T;
 
-    PackedAllocator() = default;
-    template <typename U> PackedAllocator(const PackedAllocator<U>&) {}
+    TrunelStorageAllocator() = default;
+    template <typename U> TrunelStorageAllocator(const TrunelStorageAllocator<U>&) noexcept {}
 
     T* allocate(size_t count)
     {
         return static_cast<T*>(TrunelStorage::allocate(count * sizeof(T), alignof(T)));
     }
-    void deallocate(T* object, size_t) { TrunelStorage::release(object, alignof(T)); }
+    void deallocate(T* objects, size_t) noexcept { TrunelStorage::release(objects, alignof(T)); }
 
-    template <typename U> bool operator==(const PackedAllocator<U>&) const { return true; }
-    template <typename U> bool operator!=(const PackedAllocator<U>&) const { return false; }
+    template <typename U> bool operator==(const TrunelStorageAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const TrunelStorageAllocator<U>&) const noexcept { return false; }
 };
-
-template <typename T> using PackedVector = std::vector<T, PackedAllocator<T>>;
 
 } // namespace zentor

@@ -6,7 +6,9 @@
 // "ratio_to_loop", the modules' time over the loop's; "nothing_ns_per_sample"
 // and "nothing_ratio_to_loop" are the same for 1000 modules of the same
 // channels whose process does nothing, pulled alike: the pull path's own
-// share, measured in the same run. graphModuleMemory
+// share, measured in the same run. The EQ takes eight bins at a time where
+// the processor has AVX; the loop is plain C++ as the build compiles it
+// (four at a time on x86-64). graphModuleMemory
 // reports the memory a module of each graph type holds once initialised,
 // on the heap and in the packed store of module objects and block data
 // ("bytes_per_module", its bin parameters included).

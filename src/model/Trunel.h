@@ -498,8 +498,14 @@ public:
     // framesPerBlock pointers to `bins` floats each.
     float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
     float* const* getFrequencyIn(int32_t index) const { return &frequencyInPointers[size_t(index) * frames]; }
-    float* getMagnitudeOut(int32_t index, int32_t frame) const;
-    float* getFrequencyOut(int32_t index, int32_t frame) const;
+    float* getMagnitudeOut(int32_t index, int32_t frame) const
+    {
+        return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+    }
+    float* getFrequencyOut(int32_t index, int32_t frame) const
+    {
+        return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
+    }
     // The one-sample pull's values of the audio channels.
     float getInputValue(int32_t index) const { return inputValues[index]; }
     float& outputValue(int32_t index) { return outputValues[index]; }
@@ -727,6 +733,9 @@ private:
     // beside the module.
     using MIDILists = std::vector<MIDIEventBuffer, TrunelStorageAllocator<MIDIEventBuffer>>;
     using PullLinks = std::vector<PullLink, TrunelStorageAllocator<PullLink>>;
+    // Input pointers packed beside the module (audio beyond the inline ones,
+    // spectral frames).
+    using InputPointers = std::vector<float*, TrunelStorageAllocator<float*>>;
     void sortMIDIInputs();
     void clearMIDI(MIDILists& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
@@ -847,7 +856,7 @@ private:
     static constexpr size_t kSharedMIDIInputs = 2;
     const MIDIEventBuffer* sharedMIDIIn[kSharedMIDIInputs] = {};
     PullLinks pullLinks;
-    std::vector<float*> heapInputPointers;
+    InputPointers heapInputPointers;
     std::atomic<ParallelRunner*> parallelRunner{nullptr};
     // The gathering's deferred links (room for every link, reserved when the
     // links change).
@@ -889,31 +898,33 @@ private:
     Colour customColour;
 
     // Channels: counts per kind as the module class sets them, and as the
-    // buffers were last built.
+    // buffers were last built. What the pull of spectral channels reads
+    // every block (the built counts, the frame layout, the output entries,
+    // the input frame pointers and the output frames) fills two lines.
     ChannelCounts counts[4];
-    ChannelCounts builtCounts[4];
-    ChannelList inputEntries;
-    ChannelList outputEntries;
+    alignas(64) ChannelCounts builtCounts[4];
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
+    ChannelList outputEntries;
+    InputPointers magnitudeInPointers;
+    FloatBlock magnitudeOutFrames;
+    FloatBlock frequencyOutFrames;
+    InputPointers frequencyInPointers;
+    ChannelList inputEntries;
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
     MIDILists midiIn;
     MIDILists midiOut;
     FloatBlock magnitudeInFrames;
     FloatBlock frequencyInFrames;
-    std::vector<float*> magnitudeInPointers;
-    std::vector<float*> frequencyInPointers;
-    FloatBlock magnitudeOutFrames;
-    FloatBlock frequencyOutFrames;
     std::vector<float> inputValues;
     std::vector<float> outputValues;
     std::unique_ptr<PeakMeterState[]> inputMeters;
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
     std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
-    std::vector<float*> temporaryMagnitude;
-    std::vector<float*> temporaryFrequency;
+    InputPointers temporaryMagnitude;
+    InputPointers temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
 };
 

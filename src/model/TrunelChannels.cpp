@@ -537,16 +537,6 @@ bool Trunel::resetDSPInfo(DSPInfo* settings)
     return true;
 }
 
-float* Trunel::getMagnitudeOut(int32_t index, int32_t frame) const
-{
-    return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
-}
-
-float* Trunel::getFrequencyOut(int32_t index, int32_t frame) const
-{
-    return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
-}
-
 PeakMeterState* Trunel::getAudioMeter(int32_t direction, int32_t index) const
 {
     const int32_t count = direction == ChannelDirectionOutput ? builtCounts[ChannelKindAudio].outputs
@@ -625,7 +615,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
     {
         const bool magnitude = entry.kind == ChannelKindMagnitude;
-        std::vector<float*>& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
+        InputPointers& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
         float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
         for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
             pointers[size_t(entry.index) * frames + f] = dspInfo->silentBins;
@@ -1306,15 +1296,18 @@ void Trunel::unshareMIDIInputs()
                 // What handOver gives for the source's output.
                 const int32_t output = source->outputEntries[link.sourceOutputPosition].index;
                 if (output < 0 || output >= source->builtCounts[link.kind].outputs ||
-                    source->frames != frames)
+                    source->frames != frames || source->binStride != binStride)
                     return false;
                 const bool magnitude = link.kind == ChannelKindMagnitude;
                 float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
                                    size_t(link.inputIndex) * frames;
                 float* frame =
                     magnitude ? source->getMagnitudeOut(output, 0) : source->getFrequencyOut(output, 0);
+                // The pointers mostly hold from the last block: a line left
+                // clean is not written back.
                 for (size_t f = 0; f < frames; ++f, frame += source->binStride)
-                    pointers[f] = frame;
+                    if (pointers[f] != frame)
+                        pointers[f] = frame;
             }
             deferred.store(false, std::memory_order_relaxed);
             return true;
@@ -1739,13 +1732,20 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         const bool magnitude = d.kind == ChannelKindMagnitude;
         float** pointers =
             (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) + size_t(d.index) * frames;
+        // A source built for other spectral settings hands over frames that
+        // do not fit these: its cable is silent.
+        const bool fits = source->frames == frames && source->binStride == binStride;
         if (d.links < 2)
         {
-            fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
+            if (fits)
+                fetch(nullptr, nullptr, magnitude ? pointers : nullptr, magnitude ? nullptr : pointers);
+            else
+                std::fill_n(pointers, frames, dsp.silentBins);
             return;
         }
         float** delivered = magnitude ? temporaryMagnitude.data() : temporaryFrequency.data();
-        fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
+        if (fits)
+            fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
         float* ownFrames = (magnitude ? magnitudeInFrames.get() : frequencyInFrames.get()) +
                            size_t(d.index) * frames * binStride;
         for (size_t f = 0; f < frames; ++f)

@@ -717,6 +717,52 @@ TEST_F(TrunelChannels, CablesFromSourcesThatRanReachEveryFrameOrSum)
     EXPECT_EQ(sink->processCount(), 2);
 }
 
+TEST_F(TrunelChannels, SpectralCablesFromSourcesOfOtherSettingsAreSilent)
+{
+    // The consumers: one frame of 256 bins a block. Each source hands over
+    // frames that do not fit: more frames, more bins.
+    struct Case
+    {
+        uint32_t blockSize, fftSize, overlap;
+        const char* what;
+    };
+    const Case cases[] = {
+        {512, 512, 4, "4 frames of 256 bins"},
+        {256, 1024, 4, "1 frame of 512 bins"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DSPInfo other(44100, c.blockSize, c.fftSize, c.overlap, 0, false);
+        ASSERT_EQ(other.fftSize, c.fftSize);
+        ASSERT_EQ(other.overlap, c.overlap);
+        auto source = std::make_unique<AllKindsModule>();
+        source->magnitude = 1.5f;
+        ASSERT_TRUE(source->init(&context, &other));
+        auto fitting = make<AllKindsModule>();
+        fitting->magnitude = 2.0f;
+        auto single = make<AllKindsModule>();
+        auto summing = make<AllKindsModule>();
+        const int32_t magnitudeOut = 3, frequencyOut = 2, magnitudeIn = 4, frequencyIn = 3;
+        linkModules(*source, magnitudeOut, *single, magnitudeIn);
+        linkModules(*source, frequencyOut, *single, frequencyIn);
+        linkModules(*source, magnitudeOut, *summing, magnitudeIn);
+        linkModules(*fitting, magnitudeOut, *summing, magnitudeIn);
+        for (CycleStamp stamp : {1, 2})
+        {
+            // The source ran before its consumers, then as one of their sources.
+            if (stamp == 1)
+                pullAudio(*source, 0, stamp);
+            pullAudio(*single, 0, stamp);
+            pullAudio(*summing, 0, stamp);
+            EXPECT_EQ(single->getMagnitudeIn(0)[0], dsp.silentBins);
+            EXPECT_EQ(single->getFrequencyIn(0)[0], dsp.silentBins);
+            EXPECT_EQ(summing->getMagnitudeIn(0)[0][0], 2.0f);
+            EXPECT_EQ(summing->getMagnitudeIn(0)[0][255], 2.0f);
+        }
+    }
+}
+
 // One cable into the first input, or two into the second (summed in the
 // input's own buffer), before and after the blocks grow.
 TEST_F(TrunelChannels, ResetDSPInfoRebuildsBuffersAndKeepsLinkCounts)

@@ -5,8 +5,68 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TRUNEL_GRAPH_EQ_AVX 1
+#endif
+
 namespace zentor
 {
+
+namespace
+{
+
+// Bins from .. bins - 1: the maxima raised to the input, the output the
+// input times the gains.
+inline void applyGainsFrom(const float* x, const float* gains, float* peaks, float* out, uint32_t from,
+                           uint32_t bins)
+{
+    for (uint32_t b = from; b < bins; ++b)
+    {
+        const float value = x[b];
+        peaks[b] = value > peaks[b] ? value : peaks[b];
+        out[b] = gains[b] * value;
+    }
+}
+
+#ifdef TRUNEL_GRAPH_EQ_AVX
+// The same eight bins at a time, for processors with AVX (chosen at run
+// time). Each maximum and product is the one the loop above gives.
+__attribute__((target("avx"))) void applyGainsEightWide(const float* x, const float* gains, float* peaks,
+                                                        float* out, uint32_t bins)
+{
+    uint32_t b = 0;
+    for (; b + 8 <= bins; b += 8)
+    {
+        const __m256 value = _mm256_loadu_ps(x + b);
+        _mm256_storeu_ps(peaks + b, _mm256_max_ps(value, _mm256_loadu_ps(peaks + b)));
+        _mm256_storeu_ps(out + b, _mm256_mul_ps(value, _mm256_loadu_ps(gains + b)));
+    }
+    applyGainsFrom(x, gains, peaks, out, b, bins);
+}
+
+bool detectAvx()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx");
+}
+
+const bool eightWide = detectAvx();
+#endif
+
+inline void applyGains(const float* x, const float* gains, float* peaks, float* out, uint32_t bins)
+{
+#ifdef TRUNEL_GRAPH_EQ_AVX
+    if (eightWide)
+    {
+        applyGainsEightWide(x, gains, peaks, out, bins);
+        return;
+    }
+#endif
+    applyGainsFrom(x, gains, peaks, out, 0, bins);
+}
+
+} // namespace
 
 SpectralGraphEditor::SpectralGraphEditor() : SpectralUsingGraph(2)
 {
@@ -70,13 +130,7 @@ void SpectralGraphEditor::process()
             std::fill_n(out, bins, 0.0f);
             continue;
         }
-        const float* x = in[f];
-        for (uint32_t b = 0; b < bins; ++b)
-        {
-            const float value = x[b];
-            peaks[b] = value > peaks[b] ? value : peaks[b];
-            out[b] = gains[b] * value;
-        }
+        applyGains(in[f], gains, peaks, out, bins);
     }
     resetCleared();
 }

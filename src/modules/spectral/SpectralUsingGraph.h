@@ -96,7 +96,12 @@ protected:
     // Row r (null before the first initialisation).
     float* row(int32_t r) const { return hasRows() ? block.data() + size_t(r) * size_t(binCount) : nullptr; }
     float* binFrequencies() const { return hasRows() ? row(rowCount) : nullptr; }
-    void resetCleared() { cleared.store(false, std::memory_order_relaxed); }
+    // Writes only when set, so that the line stays clean block after block.
+    void resetCleared()
+    {
+        if (cleared.load(std::memory_order_relaxed))
+            cleared.store(false, std::memory_order_relaxed);
+    }
     void markCleared() { cleared.store(true, std::memory_order_relaxed); }
     // After row 0 entry `bin` was written by setValue or a load into a bin
     // without a parameter, or from its parameter by parameterUpdate.

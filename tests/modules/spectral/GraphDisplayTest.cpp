@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,56 @@ TEST(GraphEQ, MultipliesEachBinByItsGainAndKeepsTheInputsMaxima)
     bench.run(1);
     EXPECT_FALSE(eq.isCleared());
     EXPECT_EQ(eq.getValue(int32_t(kBins + 1)), inputValue(0, 4, 1));
+}
+
+TEST(GraphEQ, GivesTheLoopsMaximaAndProductsBitForBitForEveryKindOfValue)
+{
+    // Eight bins at a time where the processor allows: each result the
+    // plain loop's, NaN, signed zeros, infinities and subnormals included.
+    const float inputs[] = {0.25f,
+                            -0.0f,
+                            0.0f,
+                            -1.0f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1.0e-40f,
+                            3.0e38f,
+                            0.75f,
+                            -1.0e-40f};
+    const float gains[] = {0.0f, 0.5f, 1.0f, 2.0f, 1.0e-40f, 3.0e38f, std::numeric_limits<float>::infinity()};
+    auto input = [&](uint64_t block, uint32_t k) { return inputs[(block + k) % std::size(inputs)]; };
+    ModuleBench bench(44100, 256, 512, 2);
+    auto& eq = dynamic_cast<SpectralGraphEditor&>(bench.create("com.zentor.SpectralGraphEditor"));
+    for (uint32_t k = 0; k < kBins; ++k)
+        eq.setValue(int32_t(k), gains[k % std::size(gains)]);
+    bench.setSpectralInput(ChannelKindMagnitude, 0,
+                           [&](uint64_t block, uint32_t, float* bins, uint32_t count)
+                           {
+                               for (uint32_t k = 0; k < count; ++k)
+                                   bins[k] = input(block, k);
+                           });
+    constexpr uint64_t kBlocks = 3;
+    bench.run(int(kBlocks));
+    const std::vector<float> out = lastFrame(bench, 0);
+    auto bits = [](float value)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    for (uint32_t k = 0; k < kBins; ++k)
+    {
+        float peak = 0.0f;
+        for (uint64_t block = 0; block < kBlocks; ++block)
+        {
+            const float value = input(block, k);
+            peak = value > peak ? value : peak;
+        }
+        const float gain = gains[k % std::size(gains)];
+        ASSERT_EQ(bits(out[k]), bits(gain * input(kBlocks - 1, k))) << k;
+        ASSERT_EQ(bits(eq.getValue(int32_t(kBins + k))), bits(peak)) << k;
+    }
 }
 
 TEST(GraphAnalyzer, PassesItsInputsAndKeepsPerBinMaximaSinceTheLastClear)

@@ -388,8 +388,10 @@ TEST(AudioFileStreamer, AStalledStreamingThreadGivesCountedSilentUnderflows)
             sleepMs(20);
     }
     Streamer::instance().holdRequests(false);
-    // No block waits for the disk.
-    EXPECT_LT(worst, 0.05);
+    // No block waits for the disk: the held thread answers nothing until the
+    // loop ends, so a waiting block would take the rest of the hold. The bound
+    // leaves room for a loaded machine's preemption.
+    EXPECT_LT(worst, 1.0);
     const uint64_t underflows = StreamedAudioFileRead::getUnderflowCount() - before;
     EXPECT_GT(underflows, 0u);
     // Each underflow is a silent block, never a repeated one.

@@ -19,7 +19,7 @@
 // change) and the attenuation as another; process reads them once per
 // block. The dropped-note set and the shuffler's table belong to process.
 
-#include "model/Trunel.h"
+#include "modules/midi/InputRoomTrunel.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/MIDITransformNoteTable.h"
 
@@ -30,21 +30,10 @@ namespace zentor
 {
 
 // Lowest (id 0) and highest (id 1), each read as a whole number in 0..127.
-class MIDIRangeScalerBase : public Trunel
+class MIDIRangeScalerBase : public InputRoomTrunel
 {
 public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Room on the output for a whole input list.
-    void initialize() override
-    {
-        Trunel::initialize();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
-    void postDSPInfoChanged() override
-    {
-        Trunel::postDSPInfoChanged();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
 
 protected:
     MIDIRangeScalerBase();

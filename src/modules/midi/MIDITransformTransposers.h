@@ -21,7 +21,7 @@
 // per block. The note tables belong to process; their room is taken at
 // construction, so a note beyond it passes untracked (and is counted).
 
-#include "model/Trunel.h"
+#include "modules/midi/InputRoomTrunel.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/MIDITransformNoteTable.h"
 
@@ -31,20 +31,9 @@
 namespace zentor
 {
 
-class MIDINoteTransposerBase : public Trunel
+class MIDINoteTransposerBase : public InputRoomTrunel
 {
 public:
-    // Room on the output for a whole input list.
-    void initialize() override
-    {
-        Trunel::initialize();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
-    void postDSPInfoChanged() override
-    {
-        Trunel::postDSPInfoChanged();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
     // Processing thread.
     void process() override;
 
@@ -109,21 +98,10 @@ public:
 
 // One kind of channel message (status kind 0xB0, 0xA0 or 0xC0): data 1 and,
 // for two-byte kinds, data 2 shifted; a program change keeps its data 2.
-class MIDIMessageTransposerBase : public Trunel
+class MIDIMessageTransposerBase : public InputRoomTrunel
 {
 public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Room on the output for a whole input list.
-    void initialize() override
-    {
-        Trunel::initialize();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
-    void postDSPInfoChanged() override
-    {
-        Trunel::postDSPInfoChanged();
-        midievents::keepInputRoomOnOutputs(*this);
-    }
     // Processing thread.
     void process() override;
 

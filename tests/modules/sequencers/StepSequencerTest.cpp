@@ -11,6 +11,7 @@
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PassTimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -327,14 +328,6 @@ TEST(MIDIStepSequencer, AChosenSourceDrivesThePatternAndLosingItStops)
 // registry's pass (here as a source registered after it sees it).
 TEST(MIDIStepSequencer, ItsRecordCarriesThePassTime)
 {
-    class PassTimeProbe : public SyncSource
-    {
-    public:
-        void connectListeners() override { seconds = SyncSourceManager::passSeconds(); }
-        const std::string& getUID() const override { return uid; }
-        double seconds = -1.0;
-        std::string uid = "UID_PROBE";
-    };
     StepBench s;
     PassTimeProbe probe;
     s.bench.context().syncSources.addSource(&probe);

@@ -12,6 +12,7 @@
 #include "modules/sync/SyncTransport.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
+#include "support/PassTimeProbe.h"
 #include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>
@@ -193,16 +194,6 @@ TEST(SyncModules, ClockInSavesItsTempoOnlyWhileOverriding)
         EXPECT_EQ(valueOf(*copy, MIDIToSync::ParameterResync), 2.0);
     }
 }
-
-// A source registered after the module: the time its pass hands out.
-class PassTimeProbe : public SyncSource
-{
-public:
-    void connectListeners() override { seconds = SyncSourceManager::passSeconds(); }
-    const std::string& getUID() const override { return uid; }
-    double seconds = -1.0;
-    std::string uid = "UID_PROBE";
-};
 
 TEST(SyncModules, TransportsStampTheirRecordWithThePassTime)
 {

@@ -84,7 +84,7 @@ bool OSCThread::openSocket()
     }
     socklen_t length = sizeof local;
     if (getsockname(socketDescriptor, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-        control->boundPort.store(ntohs(local.sin_port), std::memory_order_release);
+        localPort = ntohs(local.sin_port);
     return true;
 }
 
@@ -97,7 +97,7 @@ uint32_t OSCThread::run()
         control->server->threadDied();
         return 1;
     }
-    int port = control->boundPort.load(std::memory_order_acquire);
+    const int port = localPort;
     logInfoLine() << "OSCThread started on port " << port;
     if (control->address.s_addr != htonl(INADDR_LOOPBACK))
     {
@@ -106,6 +106,9 @@ uint32_t OSCThread::run()
         logInfoLine() << "OSC server listening on " << text << ":" << port
                       << "; any host that reaches it can drive the program";
     }
+    // Published after the start-up lines, so that whoever waits for the port
+    // finds them written.
+    control->boundPort.store(port, std::memory_order_release);
     receiveLoop();
     if (close(socketDescriptor) != 0)
         logErrorLine() << "closesocket failed with: " << errno;

@@ -35,7 +35,8 @@ struct OSCThreadControl
     std::atomic<bool> failed{false};
     // Set by the thread object's destructor, after its last log line.
     std::atomic<bool> done{false};
-    // The port the socket is bound to; 0 until bound.
+    // The port the socket is bound to; 0 until bound and the thread's
+    // start-up lines are written.
     std::atomic<int> boundPort{0};
     // Datagrams dropped for being larger than the buffer.
     std::atomic<uint64_t> oversized{0};
@@ -61,6 +62,7 @@ private:
     std::shared_ptr<OSCThreadControl> control;
     std::vector<char> buffer;
     int socketDescriptor = -1;
+    int localPort = 0;
 };
 
 } // namespace zentor

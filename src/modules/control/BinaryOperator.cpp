@@ -8,6 +8,11 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TRUNEL_OPERATOR_WIDE 1
+#endif
+
 namespace zentor
 {
 
@@ -35,6 +40,102 @@ template <class F> void applyEach(const float* left, const float* right, float* 
     for (uint32_t i = 0; i < frames; ++i)
         out[i] = f(left[i], right[i]);
 }
+
+#ifdef TRUNEL_OPERATOR_WIDE
+// Sums, differences and products sixteen frames a step (whole cache lines)
+// on AMD processors with AVX-512 (which keep their clock on 512-bit work),
+// eight on other processors with AVX (chosen at run time); each result is
+// the one the plain loop gives. False for the other operators.
+enum class Width
+{
+    Plain,
+    Eight,
+    Sixteen
+};
+
+template <typename Op>
+[[gnu::always_inline]] inline void restOf(Op op, const float* l, const float* r, float* out, uint32_t from,
+                                          uint32_t frames)
+{
+    for (uint32_t i = from; i < frames; ++i)
+        out[i] = op(l[i], r[i]);
+}
+
+__attribute__((target("avx512f"))) bool applySixteenWide(int32_t op, const float* l, const float* r,
+                                                         float* out, uint32_t frames)
+{
+    uint32_t i = 0;
+    switch (op)
+    {
+    case BinaryOperator::Add:
+        for (; i + 16 <= frames; i += 16)
+            _mm512_storeu_ps(out + i, _mm512_add_ps(_mm512_loadu_ps(l + i), _mm512_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a + b; }, l, r, out, i, frames);
+        return true;
+    case BinaryOperator::Subtract:
+        for (; i + 16 <= frames; i += 16)
+            _mm512_storeu_ps(out + i, _mm512_sub_ps(_mm512_loadu_ps(l + i), _mm512_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a - b; }, l, r, out, i, frames);
+        return true;
+    case BinaryOperator::Multiply:
+        for (; i + 16 <= frames; i += 16)
+            _mm512_storeu_ps(out + i, _mm512_mul_ps(_mm512_loadu_ps(l + i), _mm512_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a * b; }, l, r, out, i, frames);
+        return true;
+    default:
+        return false;
+    }
+}
+
+__attribute__((target("avx"))) bool applyEightWide(int32_t op, const float* l, const float* r, float* out,
+                                                   uint32_t frames)
+{
+    uint32_t i = 0;
+    switch (op)
+    {
+    case BinaryOperator::Add:
+        for (; i + 8 <= frames; i += 8)
+            _mm256_storeu_ps(out + i, _mm256_add_ps(_mm256_loadu_ps(l + i), _mm256_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a + b; }, l, r, out, i, frames);
+        return true;
+    case BinaryOperator::Subtract:
+        for (; i + 8 <= frames; i += 8)
+            _mm256_storeu_ps(out + i, _mm256_sub_ps(_mm256_loadu_ps(l + i), _mm256_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a - b; }, l, r, out, i, frames);
+        return true;
+    case BinaryOperator::Multiply:
+        for (; i + 8 <= frames; i += 8)
+            _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_loadu_ps(l + i), _mm256_loadu_ps(r + i)));
+        restOf([](float a, float b) { return a * b; }, l, r, out, i, frames);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Width detectWidth()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_is("amd"))
+        return Width::Sixteen;
+    return __builtin_cpu_supports("avx") ? Width::Eight : Width::Plain;
+}
+
+const Width width = detectWidth();
+
+bool applyWide(int32_t op, const float* l, const float* r, float* out, uint32_t frames)
+{
+    switch (width)
+    {
+    case Width::Sixteen:
+        return applySixteenWide(op, l, r, out, frames);
+    case Width::Eight:
+        return applyEightWide(op, l, r, out, frames);
+    default:
+        return false;
+    }
+}
+#endif
 
 inline float divide(float l, float r)
 {
@@ -132,9 +233,21 @@ void BinaryOperator::process()
     const float* l = getSampleIn(0);
     const float* r = getSampleIn(1);
     float* out = getSampleOut(0);
+    const int32_t index = op.load(std::memory_order_relaxed);
+#ifdef TRUNEL_OPERATOR_WIDE
+    if (!applyWide(index, l, r, out, frames))
+#endif
+        applyPlain(index, l, r, out, frames);
+    if (clip.load(std::memory_order_relaxed))
+        for (uint32_t i = 0; i < frames; ++i)
+            out[i] = clipToUnit(out[i]);
+}
+
+void BinaryOperator::applyPlain(int32_t index, const float* l, const float* r, float* out, uint32_t frames)
+{
     // The simple operators as plain loops the compiler widens; the
     // functions sample by sample.
-    switch (op.load(std::memory_order_relaxed))
+    switch (index)
     {
     case Add:
         applyEach(l, r, out, frames, [](float a, float b) { return a + b; });
@@ -173,9 +286,6 @@ void BinaryOperator::process()
         std::fill_n(out, frames, 0.0f);
         break;
     }
-    if (clip.load(std::memory_order_relaxed))
-        for (uint32_t i = 0; i < frames; ++i)
-            out[i] = clipToUnit(out[i]);
 }
 
 void BinaryOperator::computeValues()

@@ -52,6 +52,9 @@ public:
     static float apply(int32_t op, float left, float right);
 
 private:
+    // A block of an operator as plain loops; any operator.
+    static void applyPlain(int32_t op, const float* left, const float* right, float* out, uint32_t frames);
+
     std::atomic<int32_t> op{Add};
     std::atomic<bool> clip{false};
 };

@@ -149,6 +149,53 @@ TEST(BinaryOperator, AFullBlockOfEveryOperatorMatchesTheValuePath)
         }
 }
 
+TEST(BinaryOperator, SumsDifferencesAndProductsOfEveryBlockLengthMatchTheValuePath)
+{
+    // Blocks wider and narrower than the processor's steps and with a rest,
+    // over NaNs, infinities, signed zeros and subnormals: each frame of a
+    // block is the value path's, bit for bit.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<float> specials = {nan, inf, -inf, 0.0f, -0.0f, tiny, -tiny, 1e38f, -1e-38f, 3.0f};
+    std::vector<float> left, right;
+    for (size_t i = 0; i < 100; ++i)
+    {
+        left.push_back(i % 3 == 0 ? specials[i % specials.size()] : std::sin(0.41f * float(i)) * 5.0f);
+        right.push_back(i % 4 == 1 ? specials[(i / 4) % specials.size()] : std::cos(0.19f * float(i)) * 2.0f);
+    }
+    for (int op : {BinaryOperator::Add, BinaryOperator::Subtract, BinaryOperator::Multiply})
+        for (bool clip : {false, true})
+        {
+            const std::vector<std::pair<int32_t, double>> parameters = {{0, double(op)},
+                                                                        {1, clip ? 1.0 : 0.0}};
+            ModuleBench values(44100, 64);
+            values.create("com.zentor.BinaryOperator");
+            for (const auto& [id, value] : parameters)
+                values.setParameter(id, value);
+            values.setAudioSamples(0, left);
+            values.setAudioSamples(1, right);
+            values.runValues(left.size());
+            const std::vector<float> expected = values.output(0);
+            for (int blockSize : {1, 7, 8, 15, 16, 17, 24, 33, 48, 100})
+            {
+                ModuleBench bench(44100, blockSize);
+                bench.create("com.zentor.BinaryOperator");
+                for (const auto& [id, value] : parameters)
+                    bench.setParameter(id, value);
+                bench.setAudioSamples(0, left);
+                bench.setAudioSamples(1, right);
+                bench.runFrames(left.size());
+                const std::vector<float> out = bench.output(0);
+                ASSERT_GE(out.size(), left.size());
+                ASSERT_GE(expected.size(), left.size());
+                for (size_t i = 0; i < left.size(); ++i)
+                    ASSERT_TRUE(sameFloat(out[i], expected[i]))
+                        << "operator " << op << (clip ? " clipped" : "") << ", blocks of " << blockSize
+                        << ", sample " << i << ": " << out[i] << " instead of " << expected[i];
+            }
+        }
+}
+
 TEST(UnaryOperator, TableOfResultsOnEveryPath)
 {
     const float inf = std::numeric_limits<float>::infinity();

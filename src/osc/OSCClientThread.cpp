@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -195,14 +196,10 @@ uint32_t OSCClientThread::run()
     uint32_t naps = 0;
     while (!control->exitRequested.load(std::memory_order_acquire))
     {
-        if (OSCSendRecord* record = queue.front())
+        if (queue.front())
         {
             naps = 0;
-            if (record->retire)
-                delete record->endpoint;
-            else
-                sendRecord(*record);
-            queue.pop();
+            sendReady();
             continue;
         }
         logOversizeOnce(*control);
@@ -237,27 +234,71 @@ uint32_t OSCClientThread::run()
     return 0;
 }
 
-void OSCClientThread::sendRecord(const OSCSendRecord& record)
+void OSCClientThread::sendReady()
 {
-    sendOne(record, false);
-    if (record.textTwin)
-        sendOne(record, true);
+    OSCSendQueue& queue = control->queue;
+    OSCSendRecord* first = queue.front();
+    if (first->retire)
+    {
+        delete first->endpoint;
+        queue.pop();
+        return;
+    }
+    OSCTargetEndpoint& endpoint = *first->endpoint;
+    const bool alternateTimestamps = control->alternateTimestamps.load();
+    batched = 0;
+    size_t requests = 0;
+    while (requests < kBatchDatagrams)
+    {
+        const OSCSendRecord* record = queue.peek(requests);
+        if (!record || record->retire || record->endpoint != &endpoint ||
+            batched + record->datagrams() > kBatchDatagrams)
+            break;
+        addDatagram(*record, false, alternateTimestamps);
+        if (record->textTwin)
+            addDatagram(*record, true, alternateTimestamps);
+        requestEnds[requests++] = batched;
+    }
+    size_t done = 0;
+    size_t popped = 0;
+    for (;;)
+    {
+        // A request leaves the queue once its datagrams are sent.
+        while (popped < requests && requestEnds[popped] <= done)
+        {
+            queue.pop();
+            ++popped;
+        }
+        if (popped == requests)
+            return;
+        const bool betweenRequests = done == (popped == 0 ? 0 : requestEnds[popped - 1]);
+        if (betweenRequests && control->exitRequested.load(std::memory_order_acquire))
+            return;
+        const size_t dealt = std::clamp<size_t>(
+            endpoint.network->sendBatch(endpoint.socket, datagrams + done, batched - done, endpoint.address), 1,
+            batched - done);
+        if (oscMonitorCollects())
+            for (size_t i = done; i < done + dealt; ++i)
+                OSCMonitor::instance().addOutgoing(outgoingMonitorLine(*pending[i].record, pending[i].twin));
+        control->sent.fetch_add(dealt, std::memory_order_relaxed);
+        done += dealt;
+    }
 }
 
-void OSCClientThread::sendOne(const OSCSendRecord& record, bool twin)
+void OSCClientThread::addDatagram(const OSCSendRecord& record, bool twin, bool alternateTimestamps)
 {
-    const size_t length = buildOSCClientPacket(record, twin, control->alternateTimestamps.load(), address,
-                                               packet, sizeof packet);
+    static_assert(sizeof packets[0] == OSCClient::kPacketBytes, "a batch slot holds one packet");
+    char* packet = packets[batched];
+    const size_t length =
+        buildOSCClientPacket(record, twin, alternateTimestamps, address, packet, sizeof packets[batched]);
     if (length == 0)
     {
         control->droppedOversized.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (oscMonitorCollects())
-        OSCMonitor::instance().addOutgoing(outgoingMonitorLine(record, twin));
-    OSCTargetEndpoint& endpoint = *record.endpoint;
-    endpoint.network->sendTo(endpoint.socket, packet, length, endpoint.address);
-    control->sent.fetch_add(1, std::memory_order_relaxed);
+    pending[batched] = {&record, twin};
+    datagrams[batched] = {packet, length};
+    ++batched;
 }
 
 } // namespace zentor

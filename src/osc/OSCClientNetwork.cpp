@@ -9,7 +9,8 @@
 namespace zentor
 {
 
-size_t OSCClientNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t, const sockaddr_in& to)
+size_t OSCClientNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t,
+                                   const sockaddr_in& to)
 {
     sendTo(socket, datagrams[0].bytes, datagrams[0].length, to);
     return 1;

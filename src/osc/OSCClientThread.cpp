@@ -263,9 +263,15 @@ void OSCClientThread::sendReady()
     size_t popped = 0;
     for (;;)
     {
-        // A request leaves the queue once its datagrams are sent.
+        // A request leaves the queue once its datagrams are sent; its
+        // oversized ones are counted then (a stop leaves the rest queued,
+        // to be counted as unsent).
         while (popped < requests && requestEnds[popped] <= done)
         {
+            const size_t start = popped == 0 ? 0 : requestEnds[popped - 1];
+            const size_t oversized = queue.front()->datagrams() - (requestEnds[popped] - start);
+            if (oversized > 0)
+                control->droppedOversized.fetch_add(oversized, std::memory_order_relaxed);
             queue.pop();
             ++popped;
         }
@@ -274,9 +280,10 @@ void OSCClientThread::sendReady()
         const bool betweenRequests = done == (popped == 0 ? 0 : requestEnds[popped - 1]);
         if (betweenRequests && control->exitRequested.load(std::memory_order_acquire))
             return;
-        const size_t dealt = std::clamp<size_t>(
-            endpoint.network->sendBatch(endpoint.socket, datagrams + done, batched - done, endpoint.address), 1,
-            batched - done);
+        const size_t left = batched - done;
+        const size_t taken =
+            endpoint.network->sendBatch(endpoint.socket, datagrams + done, left, endpoint.address);
+        const size_t dealt = std::clamp<size_t>(taken, 1, left);
         if (oscMonitorCollects())
             for (size_t i = done; i < done + dealt; ++i)
                 OSCMonitor::instance().addOutgoing(outgoingMonitorLine(*pending[i].record, pending[i].twin));
@@ -292,10 +299,7 @@ void OSCClientThread::addDatagram(const OSCSendRecord& record, bool twin, bool a
     const size_t length =
         buildOSCClientPacket(record, twin, alternateTimestamps, address, packet, sizeof packets[batched]);
     if (length == 0)
-    {
-        control->droppedOversized.fetch_add(1, std::memory_order_relaxed);
         return;
-    }
     pending[batched] = {&record, twin};
     datagrams[batched] = {packet, length};
     ++batched;

@@ -89,7 +89,7 @@ private:
     // one, otherwise sends it with the ready ones after it for its endpoint.
     void sendReady();
     // Builds one datagram of the record into the batch (an oversized one is
-    // only counted).
+    // left out).
     void addDatagram(const OSCSendRecord& record, bool twin, bool alternateTimestamps);
 
     std::shared_ptr<OSCClientControl> control;

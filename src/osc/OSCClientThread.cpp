@@ -261,22 +261,23 @@ void OSCClientThread::sendReady()
     }
     size_t done = 0;
     size_t popped = 0;
-    for (;;)
+    // A request leaves the queue once its datagrams are sent, and its
+    // oversized ones are counted then; a stop leaves the rest queued, to be
+    // counted as unsent.
+    const auto leave = [&]
     {
-        // A request leaves the queue once its datagrams are sent; its
-        // oversized ones are counted then (a stop leaves the rest queued,
-        // to be counted as unsent).
-        while (popped < requests && requestEnds[popped] <= done)
+        for (; popped < requests && requestEnds[popped] <= done; ++popped)
         {
             const size_t start = popped == 0 ? 0 : requestEnds[popped - 1];
             const size_t oversized = queue.front()->datagrams() - (requestEnds[popped] - start);
             if (oversized > 0)
                 control->droppedOversized.fetch_add(oversized, std::memory_order_relaxed);
             queue.pop();
-            ++popped;
         }
-        if (popped == requests)
-            return;
+    };
+    leave();
+    while (popped < requests)
+    {
         const bool betweenRequests = done == (popped == 0 ? 0 : requestEnds[popped - 1]);
         if (betweenRequests && control->exitRequested.load(std::memory_order_acquire))
             return;
@@ -287,8 +288,9 @@ void OSCClientThread::sendReady()
         if (oscMonitorCollects())
             for (size_t i = done; i < done + dealt; ++i)
                 OSCMonitor::instance().addOutgoing(outgoingMonitorLine(*pending[i].record, pending[i].twin));
-        control->sent.fetch_add(dealt, std::memory_order_relaxed);
         done += dealt;
+        leave();
+        control->sent.fetch_add(dealt, std::memory_order_relaxed);
     }
 }
 

@@ -10,8 +10,9 @@
 // a full queue drops the request and counts it. It allocates nothing, takes no lock and
 // touches no socket. The sending thread sanitizes the address, writes the
 // bundle with liblo (1024 bytes at most; a longer message is dropped,
-// counted and logged once), hands the monitor its line and sends one
-// datagram per request. A removed or changed target's endpoint is retired
+// counted and logged once) and sends one datagram per message, the ready
+// ones of an endpoint together (one system call for up to 64), then hands
+// the monitor their lines. A removed or changed target's endpoint is retired
 // through the queue behind its last request, so it lives until that request
 // is sent.
 //

@@ -9,8 +9,18 @@
 namespace zentor
 {
 
+size_t OSCClientNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t,
+                                   const sockaddr_in& to)
+{
+    sendTo(socket, datagrams[0].bytes, datagrams[0].length, to);
+    return 1;
+}
+
 namespace
 {
+
+// Datagrams one sendmmsg call takes at most.
+constexpr size_t kBatchLimit = 64;
 
 class PosixNetwork : public OSCClientNetwork
 {
@@ -42,6 +52,27 @@ public:
     ssize_t sendTo(int socket, const void* bytes, size_t length, const sockaddr_in& to) override
     {
         return sendto(socket, bytes, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
+    size_t sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
+                     const sockaddr_in& to) override
+    {
+        mmsghdr messages[kBatchLimit];
+        iovec pieces[kBatchLimit];
+        const size_t taken = count < kBatchLimit ? count : kBatchLimit;
+        for (size_t i = 0; i < taken; ++i)
+        {
+            pieces[i].iov_base = const_cast<void*>(datagrams[i].bytes);
+            pieces[i].iov_len = datagrams[i].length;
+            messages[i] = {};
+            messages[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
+            messages[i].msg_hdr.msg_namelen = sizeof to;
+            messages[i].msg_hdr.msg_iov = &pieces[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // A failure is the first datagram's; the ones after it are tried again.
+        const int sent = sendmmsg(socket, messages, unsigned(taken), 0);
+        return sent > 0 ? size_t(sent) : 1;
     }
 
     void closeSocket(int socket) override { close(socket); }

@@ -1,10 +1,12 @@
 #pragma once
 // What the OSC client asks of the network: host-name resolution and IPv4 UDP
-// sockets. The installed one is POSIX (getaddrinfo, socket, bind, sendto);
+// sockets. The installed one is POSIX (getaddrinfo, socket, bind, sendto,
+// sendmmsg);
 // tests install their own to count the calls, to answer look-ups without
 // leaving the machine and to see datagrams meant for other hosts.
 //
-// Targets are opened on the GUI thread; sendTo runs on the sending thread.
+// Targets are opened on the GUI thread; sendTo and sendBatch run on the
+// sending thread.
 
 #include <netinet/in.h>
 #include <sys/types.h>
@@ -14,6 +16,12 @@
 
 namespace zentor
 {
+
+struct OSCOutgoingDatagram
+{
+    const void* bytes;
+    size_t length;
+};
 
 class OSCClientNetwork
 {
@@ -27,6 +35,11 @@ public:
     virtual bool bindAnyPort(int socket) = 0;
     // One datagram; the result of the send.
     virtual ssize_t sendTo(int socket, const void* bytes, size_t length, const sockaddr_in& to) = 0;
+    // Datagrams in order, from count > 0; how many of the first it dealt
+    // with, at least one (a failed send counts, as sendTo's result is not
+    // looked at). This one sends the first through sendTo.
+    virtual size_t sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
+                             const sockaddr_in& to);
     virtual void closeSocket(int socket) = 0;
 };
 

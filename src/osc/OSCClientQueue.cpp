@@ -99,10 +99,11 @@ void OSCSendQueue::publish(size_t position)
     cells[position & mask].sequence.store(position + 1, std::memory_order_release);
 }
 
-OSCSendRecord* OSCSendQueue::front()
+OSCSendRecord* OSCSendQueue::peek(size_t ahead)
 {
-    Cell& cell = cells[dequeue & mask];
-    if (cell.sequence.load(std::memory_order_acquire) != dequeue + 1)
+    const size_t position = dequeue + ahead;
+    Cell& cell = cells[position & mask];
+    if (cell.sequence.load(std::memory_order_acquire) != position + 1)
         return nullptr;
     return &cell.record;
 }

@@ -142,7 +142,10 @@ public:
 
     // The consumer: the oldest published record, or null. Call pop after
     // using it.
-    OSCSendRecord* front();
+    OSCSendRecord* front() { return peek(0); }
+    // The consumer: the record ahead places after the oldest (ahead below
+    // the capacity) when it is published, or null.
+    OSCSendRecord* peek(size_t ahead);
     void pop();
     // The consumer: whether no record is published or being filled (a
     // sequentially consistent read of the producers' position).

@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -195,14 +196,10 @@ uint32_t OSCClientThread::run()
     uint32_t naps = 0;
     while (!control->exitRequested.load(std::memory_order_acquire))
     {
-        if (OSCSendRecord* record = queue.front())
+        if (queue.front())
         {
             naps = 0;
-            if (record->retire)
-                delete record->endpoint;
-            else
-                sendRecord(*record);
-            queue.pop();
+            sendReady();
             continue;
         }
         logOversizeOnce(*control);
@@ -237,27 +234,77 @@ uint32_t OSCClientThread::run()
     return 0;
 }
 
-void OSCClientThread::sendRecord(const OSCSendRecord& record)
+void OSCClientThread::sendReady()
 {
-    sendOne(record, false);
-    if (record.textTwin)
-        sendOne(record, true);
-}
-
-void OSCClientThread::sendOne(const OSCSendRecord& record, bool twin)
-{
-    const size_t length = buildOSCClientPacket(record, twin, control->alternateTimestamps.load(), address,
-                                               packet, sizeof packet);
-    if (length == 0)
+    OSCSendQueue& queue = control->queue;
+    OSCSendRecord* first = queue.front();
+    if (first->retire)
     {
-        control->droppedOversized.fetch_add(1, std::memory_order_relaxed);
+        delete first->endpoint;
+        queue.pop();
         return;
     }
-    if (oscMonitorCollects())
-        OSCMonitor::instance().addOutgoing(outgoingMonitorLine(record, twin));
-    OSCTargetEndpoint& endpoint = *record.endpoint;
-    endpoint.network->sendTo(endpoint.socket, packet, length, endpoint.address);
-    control->sent.fetch_add(1, std::memory_order_relaxed);
+    OSCTargetEndpoint& endpoint = *first->endpoint;
+    const bool alternateTimestamps = control->alternateTimestamps.load();
+    batched = 0;
+    size_t requests = 0;
+    while (requests < kBatchDatagrams)
+    {
+        const OSCSendRecord* record = queue.peek(requests);
+        if (!record || record->retire || record->endpoint != &endpoint ||
+            batched + record->datagrams() > kBatchDatagrams)
+            break;
+        addDatagram(*record, false, alternateTimestamps);
+        if (record->textTwin)
+            addDatagram(*record, true, alternateTimestamps);
+        requestEnds[requests++] = batched;
+    }
+    size_t done = 0;
+    size_t popped = 0;
+    // A request leaves the queue once its datagrams are sent, and its
+    // oversized ones are counted then; a stop leaves the rest queued, to be
+    // counted as unsent.
+    const auto leave = [&]
+    {
+        for (; popped < requests && requestEnds[popped] <= done; ++popped)
+        {
+            const size_t start = popped == 0 ? 0 : requestEnds[popped - 1];
+            const size_t oversized = queue.front()->datagrams() - (requestEnds[popped] - start);
+            if (oversized > 0)
+                control->droppedOversized.fetch_add(oversized, std::memory_order_relaxed);
+            queue.pop();
+        }
+    };
+    leave();
+    while (popped < requests)
+    {
+        const bool betweenRequests = done == (popped == 0 ? 0 : requestEnds[popped - 1]);
+        if (betweenRequests && control->exitRequested.load(std::memory_order_acquire))
+            return;
+        const size_t left = batched - done;
+        const size_t taken =
+            endpoint.network->sendBatch(endpoint.socket, datagrams + done, left, endpoint.address);
+        const size_t dealt = std::clamp<size_t>(taken, 1, left);
+        if (oscMonitorCollects())
+            for (size_t i = done; i < done + dealt; ++i)
+                OSCMonitor::instance().addOutgoing(outgoingMonitorLine(*pending[i].record, pending[i].twin));
+        done += dealt;
+        leave();
+        control->sent.fetch_add(dealt, std::memory_order_relaxed);
+    }
+}
+
+void OSCClientThread::addDatagram(const OSCSendRecord& record, bool twin, bool alternateTimestamps)
+{
+    static_assert(sizeof packets[0] == OSCClient::kPacketBytes, "a batch slot holds one packet");
+    char* packet = packets[batched];
+    const size_t length =
+        buildOSCClientPacket(record, twin, alternateTimestamps, address, packet, sizeof packets[batched]);
+    if (length == 0)
+        return;
+    pending[batched] = {&record, twin};
+    datagrams[batched] = {packet, length};
+    ++batched;
 }
 
 } // namespace zentor

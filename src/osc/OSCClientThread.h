@@ -1,15 +1,19 @@
 #pragma once
 // The OSC client's sending thread and the state it shares with the client.
 //
-// The thread takes each request from the client's queue, builds its bundle
-// with liblo, hands the monitor its line and sends one datagram on the
-// request's endpoint. Out of work, it naps in 1 ms steps for about 100 ms,
+// The thread takes the requests ready at the front of the client's queue
+// for one endpoint (up to 64 datagrams), builds each bundle with liblo and
+// hands the datagrams to the network together (one sendmmsg call), then the
+// monitor their lines; a request leaves the queue once its datagrams are
+// sent. Out of work, it naps in 1 ms steps for about 100 ms,
 // then sleeps in poll on an eventfd (written by a sender only when the
 // thread said it sleeps) for at most 2000 ms. It looks at its
-// stop flag between requests, so stopping is immediate; it deletes itself
+// stop flag between the requests the network takes one at a time and
+// between batches, so stopping is immediate; it deletes itself
 // when it ends, and its last act is to set done.
 
 #include "foundation/ThreadDetached.h"
+#include "osc/OSCClientNetwork.h"
 #include "osc/OSCClientQueue.h"
 
 #include <atomic>
@@ -61,6 +65,9 @@ std::string outgoingMonitorLine(const OSCSendRecord& record, bool twin);
 class OSCClientThread : public ThreadDetached
 {
 public:
+    // Datagrams (and requests) one batch holds at most.
+    static constexpr size_t kBatchDatagrams = 64;
+
     explicit OSCClientThread(std::shared_ptr<OSCClientControl> control);
     ~OSCClientThread() override;
 
@@ -72,12 +79,27 @@ protected:
     uint32_t run() override;
 
 private:
-    void sendRecord(const OSCSendRecord& record);
-    void sendOne(const OSCSendRecord& record, bool twin);
+    struct Pending
+    {
+        const OSCSendRecord* record;
+        bool twin;
+    };
+
+    // The front request is published: frees its endpoint when it retires
+    // one, otherwise sends it with the ready ones after it for its endpoint.
+    void sendReady();
+    // Builds one datagram of the record into the batch (an oversized one is
+    // left out).
+    void addDatagram(const OSCSendRecord& record, bool twin, bool alternateTimestamps);
 
     std::shared_ptr<OSCClientControl> control;
     std::string address;
-    char packet[1024];
+    size_t batched = 0;
+    Pending pending[kBatchDatagrams];
+    OSCOutgoingDatagram datagrams[kBatchDatagrams];
+    // The number of datagrams batched up to and with each request.
+    size_t requestEnds[kBatchDatagrams];
+    char packets[kBatchDatagrams][1024];
 };
 
 } // namespace zentor

@@ -69,31 +69,67 @@ bool TestNetwork::bindAnyPort(int socket)
     return posixOSCClientNetwork().bindAnyPort(socket);
 }
 
+void TestNetwork::pass(std::unique_lock<std::mutex>& hold)
+{
+    if (!gateClosed)
+        return;
+    waiting = true;
+    gateChanged.notify_all();
+    gateChanged.wait(hold, [&] { return !gateClosed; });
+    waiting = false;
+}
+
+void TestNetwork::note(int socket, const void* bytes, size_t length, const sockaddr_in& to)
+{
+    if (std::find(open.begin(), open.end(), socket) == open.end())
+        sendsOnClosedSocket.fetch_add(1);
+    if (!record.load())
+        return;
+    char host[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &to.sin_addr, host, sizeof host);
+    datagrams.push_back(
+        {socket, host, ntohs(to.sin_port), std::string(static_cast<const char*>(bytes), length)});
+}
+
+bool TestNetwork::delivers(const sockaddr_in& to) const
+{
+    return deliver.load() && to.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+}
+
 ssize_t TestNetwork::sendTo(int socket, const void* bytes, size_t length, const sockaddr_in& to)
 {
     count();
     {
         std::unique_lock<std::mutex> hold(lock);
-        if (gateClosed)
-        {
-            waiting = true;
-            gateChanged.notify_all();
-            gateChanged.wait(hold, [&] { return !gateClosed; });
-            waiting = false;
-        }
-        if (std::find(open.begin(), open.end(), socket) == open.end())
-            sendsOnClosedSocket.fetch_add(1);
-        if (record.load())
-        {
-            char host[INET_ADDRSTRLEN] = {};
-            inet_ntop(AF_INET, &to.sin_addr, host, sizeof host);
-            datagrams.push_back(
-                {socket, host, ntohs(to.sin_port), std::string(static_cast<const char*>(bytes), length)});
-        }
+        pass(hold);
+        note(socket, bytes, length, to);
     }
-    if (!deliver.load() || to.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
-        return ssize_t(length);
-    return posixOSCClientNetwork().sendTo(socket, bytes, length, to);
+    return delivers(to) ? posixOSCClientNetwork().sendTo(socket, bytes, length, to) : ssize_t(length);
+}
+
+size_t TestNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
+                              const sockaddr_in& to)
+{
+    if (!batches.load())
+        return OSCClientNetwork::sendBatch(socket, datagrams, count, to);
+    this->count();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        pass(hold);
+    }
+    const size_t taken =
+        delivers(to) ? posixOSCClientNetwork().sendBatch(socket, datagrams, count, to) : count;
+    std::lock_guard<std::mutex> hold(lock);
+    batchCalls.push_back(taken);
+    for (size_t i = 0; i < taken; ++i)
+        note(socket, datagrams[i].bytes, datagrams[i].length, to);
+    return taken;
+}
+
+std::vector<size_t> TestNetwork::batchSizes()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return batchCalls;
 }
 
 void TestNetwork::closeSocket(int socket)

@@ -49,6 +49,11 @@ public:
     int makeSocket() override;
     bool bindAnyPort(int socket) override;
     ssize_t sendTo(int socket, const void* bytes, size_t length, const sockaddr_in& to) override;
+    // With batches on, takes what the POSIX network takes in one call (the
+    // gate, the records and the delivery as for sendTo); otherwise one
+    // datagram through sendTo.
+    size_t sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
+                     const sockaddr_in& to) override;
     void closeSocket(int socket) override;
 
     // Names that resolve, to dotted addresses.
@@ -65,6 +70,9 @@ public:
     // When false, datagrams are only recorded.
     std::atomic<bool> deliver{true};
     std::atomic<bool> record{true};
+    std::atomic<bool> batches{false};
+    // The datagrams of each batch call, with batches on.
+    std::vector<size_t> batchSizes();
 
     std::vector<SentDatagram> sent();
     std::vector<int> closedSockets();
@@ -74,12 +82,18 @@ public:
 
 private:
     void count();
+    // Caller holds the lock: waits while the gate is closed.
+    void pass(std::unique_lock<std::mutex>& hold);
+    // Caller holds the lock: records the datagram.
+    void note(int socket, const void* bytes, size_t length, const sockaddr_in& to);
+    bool delivers(const sockaddr_in& to) const;
 
     std::mutex lock;
     std::condition_variable gateChanged;
     bool gateClosed = false;
     bool waiting = false;
     std::vector<SentDatagram> datagrams;
+    std::vector<size_t> batchCalls;
     std::vector<int> open;
     std::vector<int> closed;
 };

@@ -1,6 +1,6 @@
 // The OSC client: what each kind of parameter sends and under which address,
 // the packet bytes, the targets in the settings and their refusals, the send
-// entries, the monitor line and the sending thread.
+// entries, the monitor line, the sending thread and its batches.
 
 #include "OSCClientFixture.h"
 #include "OSCTestSupport.h"
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,10 +162,12 @@ TEST_F(OSCClientTest, EachKindOfParameterSendsItsValueUnderItsAddress)
 
 TEST_F(OSCClientTest, TheDatagramIsABundleOfOneMessageWithTheChosenTimeTag)
 {
-    for (const int alternate : {0, 1})
+    for (const int alternate : {0, 1, 2, 3})
     {
+        // 2 and 3: time tags 0 and 1 through the system's batch send.
         SCOPED_TRACE(alternate);
-        Prefs::writeInt(SettingsKeys::OSC_alternateTimestamps, alternate);
+        network.batches = alternate >= 2;
+        Prefs::writeInt(SettingsKeys::OSC_alternateTimestamps, alternate % 2);
         destroyClient();
         Receiver receiver;
         targetFor(receiver, "Synth", *filter);
@@ -172,8 +175,9 @@ TEST_F(OSCClientTest, TheDatagramIsABundleOfOneMessageWithTheChosenTimeTag)
         client().sendParameter(&cutOff);
         const std::string message =
             oscString("/Voice/Filter_1/Cut_off") + oscString(",f") + oscFloatWord(440.0f);
-        const std::string expected = std::string("#bundle\0", 8) + oscWord(0) + oscWord(uint32_t(alternate)) +
-                                     oscWord(uint32_t(message.size())) + message;
+        const std::string expected = std::string("#bundle\0", 8) + oscWord(0) +
+                                     oscWord(uint32_t(alternate % 2)) + oscWord(uint32_t(message.size())) +
+                                     message;
         EXPECT_EQ(toHex(receiver.receive()), toHex(expected));
     }
 }
@@ -392,6 +396,101 @@ TEST_F(OSCClientTest, StoppingDropsWhatIsQueuedAfterTheRequestInFlight)
     EXPECT_EQ(counts.sent, 1u);
     EXPECT_EQ(counts.droppedUnsent, 5u);
     EXPECT_EQ(receiver.receiveAll().size(), 1u);
+}
+
+TEST_F(OSCClientTest, TheReadyRequestsOfAnEndpointLeaveTogetherInOrderAtMost64Datagrams)
+{
+    network.batches = true;
+    Receiver first;
+    Receiver second;
+    targetFor(first, "Synth", *filter);
+    auto* amp = new ParameterModule();
+    amp->applyName("Amp");
+    amp->init(&context, &dsp);
+    voice->addTrunel(amp);
+    targetFor(second, "Lights", *amp);
+    Parameter& cutOff = number(*filter, "Cut off", 440.0);
+    Parameter& wave = filter->add(textParameter(*filter, 200, "Wave", "Saw"));
+    wave.addChoices({"Sine", "Saw"});
+    wave.setValue(std::string("Saw"));
+    Parameter& level = number(*amp, "Level", 1.0);
+    const std::map<Parameter*, Lines> linesOf = {
+        {&cutOff, {"/Voice/Filter_1/Cut_off f 440.000000"}},
+        {&wave, {"/Voice/Filter_1/Wave s Saw", "/Voice/Filter_1/Wave_str s Saw"}},
+        {&level, {"/Voice/Amp/Level f 1.000000"}}};
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Parameter*> sends;
+        // After the one call of the request that stood at the gate.
+        std::vector<size_t> calls;
+    };
+    std::vector<Parameter*> twinLast(63, &cutOff);
+    twinLast.push_back(&wave);
+    const std::vector<Case> cases = {
+        {"runs of one endpoint", {&cutOff, &wave, &level, &level, &cutOff}, {3, 2, 1}},
+        {"at most 64 datagrams", std::vector<Parameter*>(70, &cutOff), {64, 6}},
+        {"a request's two datagrams in one call", twinLast, {63, 2}},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        network.closeGate();
+        client().sendParameter(&cutOff);
+        ASSERT_TRUE(network.waitAtGate());
+        const size_t callsBefore = network.batchSizes().size();
+        Lines toFirst = linesOf.at(&cutOff);
+        Lines toSecond;
+        for (Parameter* parameter : each.sends)
+        {
+            client().sendParameter(parameter);
+            Lines& lines = parameter == &level ? toSecond : toFirst;
+            lines.insert(lines.end(), linesOf.at(parameter).begin(), linesOf.at(parameter).end());
+        }
+        network.openGate();
+        EXPECT_EQ(described(first.receiveAll()), toFirst);
+        // The first receiver was quiet last: all is sent.
+        if (toSecond.empty())
+            EXPECT_EQ(second.receive(0), "");
+        else
+            EXPECT_EQ(described(second.receiveAll()), toSecond);
+        std::vector<size_t> calls = network.batchSizes();
+        calls.erase(calls.begin(), calls.begin() + std::ptrdiff_t(callsBefore));
+        std::vector<size_t> expected = {1};
+        expected.insert(expected.end(), each.calls.begin(), each.calls.end());
+        EXPECT_EQ(calls, expected);
+    }
+    const OSCClientCounts counts = client().counts();
+    EXPECT_EQ(counts.sent, counts.queued);
+    EXPECT_EQ(counts.dropped, 0u);
+}
+
+TEST(OSCClientNetworkTest, TheSystemBatchSendGoesInOrderAndStepsOverAFailedDatagram)
+{
+    Receiver receiver;
+    OSCClientNetwork& network = posixOSCClientNetwork();
+    const int socket = network.makeSocket();
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(network.bindAnyPort(socket));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(receiver.port()));
+    // The eleventh is too long for a datagram.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 80; ++i)
+        texts.push_back(i == 10 ? std::string(70000, 'x') : "datagram " + std::to_string(i));
+    std::vector<OSCOutgoingDatagram> datagrams;
+    for (const std::string& text : texts)
+        datagrams.push_back({text.data(), text.size()});
+    std::vector<size_t> calls;
+    for (size_t done = 0; done < datagrams.size(); done += calls.back())
+        calls.push_back(network.sendBatch(socket, datagrams.data() + done, datagrams.size() - done, to));
+    network.closeSocket(socket);
+    EXPECT_EQ(calls, (std::vector<size_t>{10, 1, 64, 5}));
+    texts.erase(texts.begin() + 10);
+    EXPECT_EQ(receiver.receiveAll(), texts);
 }
 
 TEST_F(OSCClientTest, RequestsQueuedForARemovedOrChangedTargetGoOutOnItsOldEndpoint)

@@ -228,6 +228,17 @@ void ArpeggiatorEngine::addCopies(int32_t index)
             played[count++] = list[i];
     for (int32_t i = 0; i < count; ++i)
     {
+        // A copy taken away while it sounds stays listed until its note-off:
+        // it is held again, not doubled.
+        const uint32_t id = played[i]->id + uint32_t(index) * kCopyStep;
+        const int32_t listed = findId(id);
+        if (listed >= 0)
+        {
+            list[listed]->released = 0;
+            if (id == soundingId && stepState == 1)
+                stepState = 2;
+            continue;
+        }
         ArpNote* copy = allocate();
         if (!copy)
         {

@@ -284,30 +284,53 @@ TEST(ArpeggiatorEngine, OctaveCopiesStayBelow128AndALoweredRangeLetsASoundingCop
         EXPECT_EQ(noteOns(run(*engine, 80), 3), c.expected) << c.note;
     }
 
-    auto engine = makeEngine();
-    engine->setOctaveRange(1);
-    engine->noteOn(C, 1.0f, 0);
-    engine->noteOn(E, 1.0f, 0);
-    std::vector<Out> out;
-    int64_t at = 0;
-    // Up to the note-on of the first copy (C + 12, the third step).
-    while (noteOns(out, 3).size() < 3)
+    // C and E with their copies, run up to the note-on of the first copy
+    // (C + 12, the third step); returns the engine, the frame reached and
+    // that note-on's frame.
+    const auto untilTheCopySounds = [](int64_t& at, int64_t& copyOn)
     {
-        engine->advance(kBlock, 0);
-        drainInto(*engine, out, at);
-        at += kBlock;
-    }
-    ASSERT_EQ(out.back().note, C + 12);
-    const int64_t copyOn = out.back().frame;
+        auto engine = makeEngine();
+        engine->setOctaveRange(1);
+        engine->noteOn(C, 1.0f, 0);
+        engine->noteOn(E, 1.0f, 0);
+        std::vector<Out> out;
+        at = 0;
+        while (noteOns(out, 3).size() < 3)
+        {
+            engine->advance(kBlock, 0);
+            drainInto(*engine, out, at);
+            at += kBlock;
+        }
+        EXPECT_EQ(out.back().note, C + 12);
+        copyOn = out.back().frame;
+        return engine;
+    };
+    int64_t at = 0, copyOn = 0;
+    auto engine = untilTheCopySounds(at, copyOn);
     engine->setOctaveRange(0);
     EXPECT_EQ(engine->heldCount(), 3);
-    out = run(*engine, 60, at);
+    std::vector<Out> out = run(*engine, 60, at);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0].status, 128);
     EXPECT_EQ(out[0].note, C + 12);
     EXPECT_EQ(out[0].frame - copyOn, 5400);
     EXPECT_EQ(engine->heldCount(), 2);
     EXPECT_EQ(noteOns(out, 4), (std::vector<int32_t>{C, E, C, E}));
+
+    // Raised again before that note-off: the sounding copy is held again,
+    // not doubled, and ends when its step does; the pass starts over, as
+    // when the note due next goes.
+    engine = untilTheCopySounds(at, copyOn);
+    engine->setOctaveRange(0);
+    engine->setOctaveRange(1);
+    EXPECT_EQ(engine->heldCount(), 4);
+    out = run(*engine, 60, at);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].status, 128);
+    EXPECT_EQ(out[0].note, C + 12);
+    EXPECT_EQ(out[0].frame - copyOn, 5400);
+    EXPECT_EQ(engine->heldCount(), 4);
+    EXPECT_EQ(noteOns(out, 4), (std::vector<int32_t>{C, E, C + 12, E + 12}));
 }
 
 TEST(ArpeggiatorEngine, ATinyDurationTakesAtMostOneStepAFrame)

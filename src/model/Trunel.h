@@ -718,6 +718,8 @@ private:
     void handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,
                   float** frequency);
     void handOverFirstOutputs(float** audio, float** magnitude, float** frequency);
+    // Whether no other thread can claim the module for the stamp (see claim).
+    bool claimsAlone(CycleStamp stamp) const;
     bool claim(CycleStamp stamp);
     void releaseClaim();
     // Returns once the outputs of the stamp are there, or when waiting any
@@ -788,9 +790,10 @@ private:
     std::atomic<bool> useFades{true};
     bool ownFetch = false;
     bool muteClearPending = false;
-    // The buffers as built have MIDI inputs / outputs.
+    // The buffers as built have MIDI inputs / outputs; outputs of any kind.
     bool hasMIDIInputs = false;
     bool hasMIDIOutputs = false;
+    bool hasOutputs = false;
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;

@@ -12,6 +12,12 @@
 // for, so the circle test follows holder -> awaited module -> holder ... and at least one of the threads that
 // close a circle sees it.
 //
+// Claims without a race. The claims of a thread that alone pulls for the
+// stamp (setOnlyPullerFor), and those of a module without outputs that no
+// worker holds, are plain loads and stores: nothing else can reach such a
+// module, which only its own tick or the run of the module it belongs to
+// (a group's output connector) gathers.
+//
 // Modules on DSP workers. A consumer on another thread never runs a module
 // that a worker runs; it waits until the module has its outputs of the
 // current stamp, as long as the worker has that cycle's pass ahead of it or
@@ -69,7 +75,7 @@
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
 // so a module that runs alone costs two locked operations per block: the
-// claim and its release.
+// claim and its release (none when it claims without a race).
 //
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
@@ -368,6 +374,7 @@ void Trunel::freeChannelStorage()
     midiOut.clear();
     hasMIDIInputs = false;
     hasMIDIOutputs = false;
+    hasOutputs = false;
     inputValues.clear();
     outputValues.clear();
     inputMeters.reset();
@@ -446,6 +453,7 @@ bool Trunel::createChannels()
     }
     inputEntries.reserve(inputCount);
     outputEntries.reserve(outputCount);
+    hasOutputs = outputCount > 0;
 
     // Inputs: audio, MIDI, frequency, magnitude.
     const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;
@@ -796,14 +804,23 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
     return currentPullThread.aloneFor == stamp;
 }
 
+[[gnu::always_inline]] inline bool Trunel::claimsAlone(CycleStamp stamp) const
+{
+    // No other thread pulls for the stamp, or none can reach the module: one
+    // without outputs is only gathered by its own tick or inside the run of
+    // the module that holds it (a group's output connector), unless a worker
+    // holds it.
+    return currentPullThread.aloneFor == stamp || (!hasOutputs && !parallel.load(std::memory_order_acquire));
+}
+
 [[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
     PullThread& self = currentPullThread;
-    if (self.aloneFor == stamp)
+    if (claimsAlone(stamp))
     {
-        // No other thread pulls for the stamp: nobody to race with.
+        // Nobody to race with.
         if (holder.load(std::memory_order_relaxed) != nullptr)
             return false;
         holder.store(&self, std::memory_order_relaxed);
@@ -824,7 +841,7 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
 
 [[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
-    if (currentPullThread.aloneFor == currentStamp.load(std::memory_order_relaxed))
+    if (claimsAlone(currentStamp.load(std::memory_order_relaxed)))
     {
         // Claimed alone: no waiter on another thread to order against.
         holder.store(nullptr, std::memory_order_release);

@@ -1069,32 +1069,42 @@ protected:
 
 // A module without outputs claims without a race when no worker holds it:
 // its ticks read the cables' blocks and give the claim back every cycle,
-// also while another thread pulls its source. Held by a worker, it is
-// claimed against the worker again: a tick that comes while the worker runs
-// it waits for the run to end.
+// whether they run its source (the first sink), find it run (the second,
+// which then only checks it) or meet another thread pulling it. Held by a
+// worker, it is claimed against the worker again: a tick that comes while
+// the worker runs it waits for the run to end.
 TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideItsWorker)
 {
     auto source = make<SlowModule>();
     auto sink = make<SinkModule>();
-    linkModules(*source, 0, *sink, 0);
-    linkModules(*source, 0, *sink, 1);
-    for (CycleStamp stamp = 1; stamp <= 4; ++stamp)
+    auto second = make<SinkModule>();
+    for (SinkModule* module : {sink.get(), second.get()})
+    {
+        linkModules(*source, 0, *module, 0);
+        linkModules(*source, 0, *module, 1);
+    }
+    for (CycleStamp stamp = 1; stamp <= 5; ++stamp)
     {
         SCOPED_TRACE(stamp);
         std::thread other;
         if (stamp % 2 == 0)
             other = std::thread([&] { pullAudio(*source, 0, stamp); });
         sink->gatherInputs(stamp, true);
+        second->gatherInputs(stamp, true);
         if (other.joinable())
             other.join();
-        EXPECT_EQ(sink->getLastStamp(), stamp);
-        EXPECT_FALSE(sink->isBusy());
         EXPECT_EQ(source->processCount(), int(stamp));
         EXPECT_EQ(source->mostInside.load(), 1);
-        for (int32_t input : {0, 1})
+        for (SinkModule* module : {sink.get(), second.get()})
         {
-            EXPECT_EQ(sink->getSampleIn(input), source->getSampleOut(0)) << input;
-            EXPECT_EQ(sink->getSampleIn(input)[0], float(stamp)) << input;
+            EXPECT_EQ(module->getLastStamp(), stamp) << module->getName();
+            EXPECT_EQ(module->getCurrentStamp(), stamp) << module->getName();
+            EXPECT_FALSE(module->isBusy()) << module->getName();
+            for (int32_t input : {0, 1})
+            {
+                EXPECT_EQ(module->getSampleIn(input), source->getSampleOut(0)) << input;
+                EXPECT_EQ(module->getSampleIn(input)[0], float(stamp)) << input;
+            }
         }
     }
     EXPECT_EQ(sink->processCount(), 0);
@@ -1108,7 +1118,7 @@ TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideI
         [&]
         {
             float* audio = nullptr;
-            sink->fetchOutput(noOutput, 5, &audio, nullptr, nullptr, nullptr);
+            sink->fetchOutput(noOutput, 6, &audio, nullptr, nullptr, nullptr);
         });
     while (!sink->inside.load())
         std::this_thread::yield();
@@ -1116,8 +1126,8 @@ TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideI
     std::thread tick(
         [&]
         {
-            sink->gatherInputs(5, true);
-            gathered.store(!sink->inside.load() && sink->getLastStamp() == 5);
+            sink->gatherInputs(6, true);
+            gathered.store(!sink->inside.load() && sink->getLastStamp() == 6);
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(sink->inside.load());
@@ -1126,7 +1136,7 @@ TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideI
     tick.join();
     EXPECT_TRUE(gathered.load());
     EXPECT_EQ(sink->processCount(), 1);
-    EXPECT_EQ(source->processCount(), 5);
+    EXPECT_EQ(source->processCount(), 6);
     EXPECT_FALSE(sink->isBusy());
     sink->setParallelProcessing(false);
 }

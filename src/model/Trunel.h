@@ -11,9 +11,10 @@
 // Processing is pulled: asking a module for an output (fetchOutput) brings
 // it up to date for the cycle stamp first, at most once per stamp, which
 // asks its sources for their outputs in turn. The claim of a stamp is one
-// compare-and-swap of the holder word (the claiming thread), so two threads
-// asking at once never run a module twice; the thread that did not win waits
-// for the outputs unless the module is busy on its own thread (a cable loop),
+// compare-and-swap of the holder word (the claiming thread; plain loads and
+// stores where no other thread can reach the module: claimsAlone), so two
+// threads asking at once never run a module twice; the thread that did not
+// win waits for the outputs unless the module is busy on its own thread (a cable loop),
 // where it takes the previous block's outputs instead. So a loop costs one
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
@@ -718,6 +719,8 @@ private:
     void handOver(const ChannelEntry& out, float** audio, MIDIEventBuffer* midi, float** magnitude,
                   float** frequency);
     void handOverFirstOutputs(float** audio, float** magnitude, float** frequency);
+    // Whether no other thread can claim the module for the stamp (see claim).
+    bool claimsAlone(CycleStamp stamp) const;
     bool claim(CycleStamp stamp);
     void releaseClaim();
     // Returns once the outputs of the stamp are there, or when waiting any
@@ -788,9 +791,10 @@ private:
     std::atomic<bool> useFades{true};
     bool ownFetch = false;
     bool muteClearPending = false;
-    // The buffers as built have MIDI inputs / outputs.
+    // The buffers as built have MIDI inputs / outputs; outputs of any kind.
     bool hasMIDIInputs = false;
     bool hasMIDIOutputs = false;
+    bool hasOutputs = false;
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;

@@ -12,6 +12,12 @@
 // for, so the circle test follows holder -> awaited module -> holder ... and at least one of the threads that
 // close a circle sees it.
 //
+// Claims without a race. The claims of a thread that alone pulls for the
+// stamp (setOnlyPullerFor), and those of a module without outputs that no
+// worker holds, are plain loads and stores: nothing else can reach such a
+// module, which only its own tick or the run of the module it belongs to
+// (a group's output connector) gathers.
+//
 // Modules on DSP workers. A consumer on another thread never runs a module
 // that a worker runs; it waits until the module has its outputs of the
 // current stamp, as long as the worker has that cycle's pass ahead of it or
@@ -64,12 +70,15 @@
 // buffers (a spectral input's frames to the source's frames): it then
 // runs at once (runWithSourcesDone), also as a source met by a gathering
 // outside a recording and as a module pulled from outside, which then has
-// no order to record.
+// no order to record. A tick's gathering of a module that claims without a
+// race, with such cables from at most two sources, its inputs already
+// pointing at them and no MIDI or meters, only checks them and writes the
+// stamp: it takes no claim, since nothing runs before it would release it.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
 // so a module that runs alone costs two locked operations per block: the
-// claim and its release.
+// claim and its release (none when it claims without a race).
 //
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
@@ -368,6 +377,7 @@ void Trunel::freeChannelStorage()
     midiOut.clear();
     hasMIDIInputs = false;
     hasMIDIOutputs = false;
+    hasOutputs = false;
     inputValues.clear();
     outputValues.clear();
     inputMeters.reset();
@@ -446,6 +456,7 @@ bool Trunel::createChannels()
     }
     inputEntries.reserve(inputCount);
     outputEntries.reserve(outputCount);
+    hasOutputs = outputCount > 0;
 
     // Inputs: audio, MIDI, frequency, magnitude.
     const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;
@@ -796,14 +807,23 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
     return currentPullThread.aloneFor == stamp;
 }
 
+[[gnu::always_inline]] inline bool Trunel::claimsAlone(CycleStamp stamp) const
+{
+    // No other thread pulls for the stamp, or none can reach the module: one
+    // without outputs is only gathered by its own tick or inside the run of
+    // the module that holds it (a group's output connector), unless a worker
+    // holds it.
+    return currentPullThread.aloneFor == stamp || (!hasOutputs && !parallel.load(std::memory_order_acquire));
+}
+
 [[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
     if (lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
     PullThread& self = currentPullThread;
-    if (self.aloneFor == stamp)
+    if (claimsAlone(stamp))
     {
-        // No other thread pulls for the stamp: nobody to race with.
+        // Nobody to race with.
         if (holder.load(std::memory_order_relaxed) != nullptr)
             return false;
         holder.store(&self, std::memory_order_relaxed);
@@ -824,7 +844,7 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
 
 [[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
-    if (currentPullThread.aloneFor == currentStamp.load(std::memory_order_relaxed))
+    if (claimsAlone(currentStamp.load(std::memory_order_relaxed)))
     {
         // Claimed alone: no waiter on another thread to order against.
         holder.store(nullptr, std::memory_order_release);
@@ -1437,35 +1457,66 @@ void Trunel::runForStamp(CycleStamp stamp)
 
 void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 {
+    // The claimed gathering, apart so that the short way below stays short.
+    auto gatherClaimed = [](Trunel & module, CycleStamp now, bool resetInputs) __attribute__((noinline))
+    {
+        if (!module.claim(now))
+        {
+            module.waitForOutputs(now);
+            return;
+        }
+        // The links array is a line of its own, read first by the gathering.
+        if (module.directSourceCount < 0 || !module.directInputsSet)
+            __builtin_prefetch(module.pullLinks.data());
+        if (currentPullThread.recording || !module.gatherFromDoneSources(now, false))
+        {
+            if (resetInputs)
+                module.resetGatheredInputs();
+            module.gatherLinks(now);
+        }
+        else if (resetInputs && module.hasMIDIInputs)
+        {
+            // No input sums and no link carries events: only the lists to empty.
+            module.clearMIDI(module.midiIn);
+        }
+        if (module.isMonitoring())
+            module.updateMeters(true, false);
+        if (module.hasMIDIOutputs)
+            module.clearMIDI(module.midiOut);
+        if (module.hasMIDIInputs)
+            module.sortMIDIInputs();
+        module.lastStamp.store(now, std::memory_order_release);
+        module.releaseClaim();
+    };
     if (!isActive())
         return;
-    if (!claim(stamp))
+    // What a tick mostly finds: no other thread can reach the module, its
+    // single audio cables come from at most two sources that ran for the
+    // stamp and are free, its inputs point at them since an earlier block,
+    // and it has no MIDI and no meters. Then the gathering only checks, and
+    // nothing runs between a claim and its release: the claim is left out.
+    if (directInputsSet && directAudioLinks && !pullAnyDeferred && !hasMIDIInputs && !hasMIDIOutputs &&
+        !isMonitoring() && pullLinksLayout == currentChannelLayout() &&
+        lastStamp.load(std::memory_order_relaxed) != stamp &&
+        holder.load(std::memory_order_relaxed) == nullptr && claimsAlone(stamp) &&
+        !currentPullThread.recording)
     {
-        waitForOutputs(stamp);
-        return;
+        const int8_t count = directSourceCount;
+        int8_t done = 0;
+        while (done < count && directSources[done]->isDoneFor(stamp) &&
+               !directSources[done]->deferred.load(std::memory_order_relaxed))
+            ++done;
+        if (done == count)
+        {
+            currentStamp.store(stamp, std::memory_order_relaxed);
+            deferred.store(false, std::memory_order_relaxed);
+            lastStamp.store(stamp, std::memory_order_release);
+            if (outputWaiters.load(std::memory_order_relaxed) > 0)
+                notifyOutputWaiters();
+            return;
+        }
     }
-    // The links array is a line of its own, read first by the gathering.
-    if (directSourceCount < 0 || !directInputsSet)
-        __builtin_prefetch(pullLinks.data());
-    if (currentPullThread.recording || !gatherFromDoneSources(stamp, false))
-    {
-        if (reset)
-            resetGatheredInputs();
-        gatherLinks(stamp);
-    }
-    else if (reset && hasMIDIInputs)
-    {
-        // No input sums and no link carries events: only the lists to empty.
-        clearMIDI(midiIn);
-    }
-    if (isMonitoring())
-        updateMeters(true, false);
-    if (hasMIDIOutputs)
-        clearMIDI(midiOut);
-    if (hasMIDIInputs)
-        sortMIDIInputs();
-    lastStamp.store(stamp, std::memory_order_release);
-    releaseClaim();
+    gatherClaimed(*this, stamp, reset);
 }
 
 void Trunel::gatherLinks(CycleStamp stamp)

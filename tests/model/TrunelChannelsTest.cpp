@@ -1048,6 +1048,99 @@ TEST_F(TrunelChannels, APullAloneForItsStampRunsEachModuleOnceAndGivesEveryClaim
     EXPECT_EQ(slow->mostInside.load(), 1);
 }
 
+// Two audio inputs and no outputs, as a module that reads its inputs in a
+// clock tick; a run can be held inside until let go.
+class SinkModule : public TestModule
+{
+public:
+    SinkModule() : TestModule("Sink") { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> inside{false};
+
+protected:
+    void render() override
+    {
+        inside.store(true);
+        while (hold.load())
+            std::this_thread::yield();
+        inside.store(false);
+    }
+};
+
+// A module without outputs claims without a race when no worker holds it:
+// its ticks read the cables' blocks and give the claim back every cycle,
+// whether they run its source (the first sink), find it run (the second,
+// which then only checks it) or meet another thread pulling it. Held by a
+// worker, it is claimed against the worker again: a tick that comes while
+// the worker runs it waits for the run to end.
+TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideItsWorker)
+{
+    auto source = make<SlowModule>();
+    auto sink = make<SinkModule>();
+    auto second = make<SinkModule>();
+    for (SinkModule* module : {sink.get(), second.get()})
+    {
+        linkModules(*source, 0, *module, 0);
+        linkModules(*source, 0, *module, 1);
+    }
+    for (CycleStamp stamp = 1; stamp <= 5; ++stamp)
+    {
+        SCOPED_TRACE(stamp);
+        std::thread other;
+        if (stamp % 2 == 0)
+            other = std::thread([&] { pullAudio(*source, 0, stamp); });
+        sink->gatherInputs(stamp, true);
+        second->gatherInputs(stamp, true);
+        if (other.joinable())
+            other.join();
+        EXPECT_EQ(source->processCount(), int(stamp));
+        EXPECT_EQ(source->mostInside.load(), 1);
+        for (SinkModule* module : {sink.get(), second.get()})
+        {
+            EXPECT_EQ(module->getLastStamp(), stamp) << module->getName();
+            EXPECT_EQ(module->getCurrentStamp(), stamp) << module->getName();
+            EXPECT_FALSE(module->isBusy()) << module->getName();
+            for (int32_t input : {0, 1})
+            {
+                EXPECT_EQ(module->getSampleIn(input), source->getSampleOut(0)) << input;
+                EXPECT_EQ(module->getSampleIn(input)[0], float(stamp)) << input;
+            }
+        }
+    }
+    EXPECT_EQ(sink->processCount(), 0);
+
+    sink->setParallelProcessing(true);
+    sink->hold.store(true);
+    // What a worker pulls a module without outputs through.
+    ChannelEntry noOutput;
+    noOutput.kind = -1;
+    std::thread worker(
+        [&]
+        {
+            float* audio = nullptr;
+            sink->fetchOutput(noOutput, 6, &audio, nullptr, nullptr, nullptr);
+        });
+    while (!sink->inside.load())
+        std::this_thread::yield();
+    std::atomic<bool> gathered{false};
+    std::thread tick(
+        [&]
+        {
+            sink->gatherInputs(6, true);
+            gathered.store(!sink->inside.load() && sink->getLastStamp() == 6);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(sink->inside.load());
+    sink->hold.store(false);
+    worker.join();
+    tick.join();
+    EXPECT_TRUE(gathered.load());
+    EXPECT_EQ(sink->processCount(), 1);
+    EXPECT_EQ(source->processCount(), 6);
+    EXPECT_FALSE(sink->isBusy());
+    sink->setParallelProcessing(false);
+}
+
 // A loop a -> b -> a pulled from both ends on two threads at once must not
 // leave the two threads waiting for each other.
 TEST_F(TrunelChannels, LoopPulledFromTwoThreadsFinishes)

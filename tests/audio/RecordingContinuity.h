@@ -243,6 +243,8 @@ inline Continuity toneContinuity(const std::vector<float>& heard, size_t from, s
                 {
                     result.fault = "the tone's phase jumps by " + std::to_string(jump) + " at block " +
                                    std::to_string(k) + ", not by whole blocks";
+                    if (goodBlocks > 0)
+                        result.level /= double(goodBlocks);
                     return result;
                 }
             }

@@ -30,7 +30,7 @@ struct MersenneTwister
     static uint32_t mix(uint32_t upper, uint32_t lower, uint32_t far)
     {
         const uint32_t y = (upper & 0x80000000u) | (lower & 0x7fffffffu);
-        return far ^ (y >> 1) ^ (0u - (y & 1u) & 0x9908b0dfu);
+        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
     }
 
     void twist()

@@ -27,7 +27,7 @@ constexpr size_t kLargestObject = kBlockBytes / 32;
 // same field of modules made one after the other falls in different sets
 // of the caches (a stride of a power of two lines would crowd them into a
 // few).
-size_t roomOf(size_t bytes)
+[[maybe_unused]] size_t roomOf(size_t bytes)
 {
     size_t lines = (bytes + kLine - 1) / kLine;
     if (lines % 2 == 0)

@@ -41,6 +41,9 @@ private:
     class LockedBuffer : public std::streambuf
     {
     public:
+        // Taking the lock orders the text's release after the last write of
+        // a thread that ended without being joined (a detached worker).
+        ~LockedBuffer() override { std::lock_guard<std::mutex> hold(lock); }
         std::string text() const
         {
             std::lock_guard<std::mutex> hold(lock);

@@ -14,8 +14,8 @@
 // compare-and-swap of the holder word (the claiming thread; plain loads and
 // stores where no other thread can reach the module: claimsAlone), so two
 // threads asking at once never run a module twice; the thread that did not
-// win waits for the outputs unless the module is busy on its own thread (a cable loop),
-// where it takes the previous block's outputs instead. So a loop costs one
+// win waits for the outputs unless the module is busy on its own thread (a
+// cable loop), where it takes the previous block's outputs instead. So a loop costs one
 // block of delay. The sources are visited without recursion: each module
 // being brought up to date keeps its place in its cable list and the module
 // that waits for it, so a chain of any length needs no stack. A pull from
@@ -688,6 +688,17 @@ private:
         return !ownFetch && lastStamp.load(std::memory_order_acquire) == stamp &&
                holder.load(std::memory_order_acquire) == nullptr && !parallel.load(std::memory_order_acquire);
     }
+    // Done for the stamp and not deferred: its outputs can be read where
+    // they lie. Processing thread.
+    bool isReadyFor(CycleStamp stamp) const
+    {
+        return isDoneFor(stamp) && !deferred.load(std::memory_order_relaxed);
+    }
+    // Every one of the (at most two) direct sources ready for the stamp;
+    // only where directSourceCount is not -1.
+    bool directSourcesReady(CycleStamp stamp) const;
+    // gatherInputs with a claim, when its short way does not hold.
+    void gatherClaimed(CycleStamp stamp, bool reset);
     void rebuildPullLinks();
     // count input pointers, each set to block: inside the module when they
     // fit. GUI thread.

@@ -1251,8 +1251,7 @@ bool Trunel::shareMIDIList(const PullLink& link, CycleStamp stamp)
     const MIDIEventBuffer* list = link.sourceList;
     if (!list || link.summed || size_t(link.inputIndex) >= kSharedMIDIInputs)
         return false;
-    const Trunel* source = link.source;
-    if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+    if (!link.source->isReadyFor(stamp))
         return false;
     const size_t count = list->size();
     if (count > kMIDIInputRoom)
@@ -1271,6 +1270,14 @@ void Trunel::unshareMIDIInputs()
     for (const MIDIEventBuffer*& shared : sharedMIDIIn)
         shared = nullptr;
     midiInShared = false;
+}
+
+[[gnu::always_inline]] inline bool Trunel::directSourcesReady(CycleStamp stamp) const
+{
+    for (int8_t i = 0; i < directSourceCount; ++i)
+        if (!directSources[i]->isReadyFor(stamp))
+            return false;
+    return true;
 }
 
 [[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp, bool shareMIDI)
@@ -1306,7 +1313,7 @@ void Trunel::unshareMIDIInputs()
                     (!audio && link.kind != ChannelKindMagnitude && link.kind != ChannelKindFrequency))
                     return false;
                 const Trunel* source = link.source;
-                if (!source->isDoneFor(now) || source->deferred.load(std::memory_order_relaxed))
+                if (!source->isReadyFor(now))
                     return false;
                 if (audio)
                 {
@@ -1342,12 +1349,8 @@ void Trunel::unshareMIDIInputs()
     {
         // Few sources: what they need sits in this module's lines, and the
         // pointers mostly hold from the last block.
-        for (int8_t i = 0; i < directSourceCount; ++i)
-        {
-            const Trunel* source = directSources[i];
-            if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
-                return false;
-        }
+        if (!directSourcesReady(stamp))
+            return false;
         if (!directInputsSet)
         {
             for (const PullLink& link : pullLinks)
@@ -1360,8 +1363,7 @@ void Trunel::unshareMIDIInputs()
     float** inputs = sampleInPointers;
     for (const PullLink& link : pullLinks)
     {
-        const Trunel* source = link.source;
-        if (!source->isDoneFor(stamp) || source->deferred.load(std::memory_order_relaxed))
+        if (!link.source->isReadyFor(stamp))
             return false;
         inputs[link.inputIndex] = link.sourceBuffer;
     }
@@ -1457,37 +1459,6 @@ void Trunel::runForStamp(CycleStamp stamp)
 
 void Trunel::gatherInputs(CycleStamp stamp, bool reset)
 {
-    // The claimed gathering, apart so that the short way below stays short.
-    auto gatherClaimed = [](Trunel & module, CycleStamp now, bool resetInputs) __attribute__((noinline))
-    {
-        if (!module.claim(now))
-        {
-            module.waitForOutputs(now);
-            return;
-        }
-        // The links array is a line of its own, read first by the gathering.
-        if (module.directSourceCount < 0 || !module.directInputsSet)
-            __builtin_prefetch(module.pullLinks.data());
-        if (currentPullThread.recording || !module.gatherFromDoneSources(now, false))
-        {
-            if (resetInputs)
-                module.resetGatheredInputs();
-            module.gatherLinks(now);
-        }
-        else if (resetInputs && module.hasMIDIInputs)
-        {
-            // No input sums and no link carries events: only the lists to empty.
-            module.clearMIDI(module.midiIn);
-        }
-        if (module.isMonitoring())
-            module.updateMeters(true, false);
-        if (module.hasMIDIOutputs)
-            module.clearMIDI(module.midiOut);
-        if (module.hasMIDIInputs)
-            module.sortMIDIInputs();
-        module.lastStamp.store(now, std::memory_order_release);
-        module.releaseClaim();
-    };
     if (!isActive())
         return;
     // What a tick mostly finds: no other thread can reach the module, its
@@ -1499,24 +1470,48 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
         !isMonitoring() && pullLinksLayout == currentChannelLayout() &&
         lastStamp.load(std::memory_order_relaxed) != stamp &&
         holder.load(std::memory_order_relaxed) == nullptr && claimsAlone(stamp) &&
-        !currentPullThread.recording)
+        !currentPullThread.recording && directSourcesReady(stamp))
     {
-        const int8_t count = directSourceCount;
-        int8_t done = 0;
-        while (done < count && directSources[done]->isDoneFor(stamp) &&
-               !directSources[done]->deferred.load(std::memory_order_relaxed))
-            ++done;
-        if (done == count)
-        {
-            currentStamp.store(stamp, std::memory_order_relaxed);
-            deferred.store(false, std::memory_order_relaxed);
-            lastStamp.store(stamp, std::memory_order_release);
-            if (outputWaiters.load(std::memory_order_relaxed) > 0)
-                notifyOutputWaiters();
-            return;
-        }
+        currentStamp.store(stamp, std::memory_order_relaxed);
+        deferred.store(false, std::memory_order_relaxed);
+        lastStamp.store(stamp, std::memory_order_release);
+        if (outputWaiters.load(std::memory_order_relaxed) > 0)
+            notifyOutputWaiters();
+        return;
     }
-    gatherClaimed(*this, stamp, reset);
+    gatherClaimed(stamp, reset);
+}
+
+// Apart from gatherInputs, so that its short way stays short.
+[[gnu::noinline]] void Trunel::gatherClaimed(CycleStamp stamp, bool reset)
+{
+    if (!claim(stamp))
+    {
+        waitForOutputs(stamp);
+        return;
+    }
+    // The links array is a line of its own, read first by the gathering.
+    if (directSourceCount < 0 || !directInputsSet)
+        __builtin_prefetch(pullLinks.data());
+    if (currentPullThread.recording || !gatherFromDoneSources(stamp, false))
+    {
+        if (reset)
+            resetGatheredInputs();
+        gatherLinks(stamp);
+    }
+    else if (reset && hasMIDIInputs)
+    {
+        // No input sums and no link carries events: only the lists to empty.
+        clearMIDI(midiIn);
+    }
+    if (isMonitoring())
+        updateMeters(true, false);
+    if (hasMIDIOutputs)
+        clearMIDI(midiOut);
+    if (hasMIDIInputs)
+        sortMIDIInputs();
+    lastStamp.store(stamp, std::memory_order_release);
+    releaseClaim();
 }
 
 void Trunel::gatherLinks(CycleStamp stamp)

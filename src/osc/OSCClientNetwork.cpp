@@ -19,9 +19,6 @@ size_t OSCClientNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagr
 namespace
 {
 
-// Datagrams one sendmmsg call takes at most.
-constexpr size_t kBatchLimit = 64;
-
 class PosixNetwork : public OSCClientNetwork
 {
 public:
@@ -57,9 +54,9 @@ public:
     size_t sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
                      const sockaddr_in& to) override
     {
-        mmsghdr messages[kBatchLimit];
-        iovec pieces[kBatchLimit];
-        const size_t taken = count < kBatchLimit ? count : kBatchLimit;
+        mmsghdr messages[kOSCBatchDatagrams];
+        iovec pieces[kOSCBatchDatagrams];
+        const size_t taken = count < kOSCBatchDatagrams ? count : kOSCBatchDatagrams;
         for (size_t i = 0; i < taken; ++i)
         {
             pieces[i].iov_base = const_cast<void*>(datagrams[i].bytes);

@@ -1,9 +1,8 @@
 #pragma once
 // What the OSC client asks of the network: host-name resolution and IPv4 UDP
 // sockets. The installed one is POSIX (getaddrinfo, socket, bind, sendto,
-// sendmmsg);
-// tests install their own to count the calls, to answer look-ups without
-// leaving the machine and to see datagrams meant for other hosts.
+// sendmmsg); tests install their own to count the calls, to answer look-ups
+// without leaving the machine and to see datagrams meant for other hosts.
 //
 // Targets are opened on the GUI thread; sendTo and sendBatch run on the
 // sending thread.
@@ -16,6 +15,10 @@
 
 namespace zentor
 {
+
+// Datagrams one batch of the sending thread holds, and one sendBatch call
+// sends, at most.
+constexpr size_t kOSCBatchDatagrams = 64;
 
 struct OSCOutgoingDatagram
 {

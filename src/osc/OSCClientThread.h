@@ -66,7 +66,7 @@ class OSCClientThread : public ThreadDetached
 {
 public:
     // Datagrams (and requests) one batch holds at most.
-    static constexpr size_t kBatchDatagrams = 64;
+    static constexpr size_t kBatchDatagrams = kOSCBatchDatagrams;
 
     explicit OSCClientThread(std::shared_ptr<OSCClientControl> control);
     ~OSCClientThread() override;

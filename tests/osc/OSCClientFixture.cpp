@@ -278,10 +278,16 @@ OSCClientTest::OSCClientTest() : dsp(44100, 256, 512, 2, 0, false), context(&dsp
     voice->applyName("Voice");
     voice->init(&context, &dsp);
     root->addTrunel(voice);
-    filter = new ParameterModule();
-    filter->applyName("Filter 1");
-    filter->init(&context, &dsp);
-    voice->addTrunel(filter);
+    filter = addModule(*voice, "Filter 1");
+}
+
+ParameterModule* OSCClientTest::addModule(TrunelGroup& group, const std::string& name)
+{
+    auto* module = new ParameterModule();
+    module->applyName(name);
+    module->init(&context, &dsp);
+    group.addTrunel(module);
+    return module;
 }
 
 OSCClientTest::~OSCClientTest()

@@ -143,6 +143,8 @@ protected:
     int32_t targetFor(Receiver& receiver, const std::string& name, Trunel& module);
     Parameter& number(ParameterModule& module, const std::string& name, double value,
                       DisplayCurve curve = DisplayCurve::Linear);
+    // A module of that name made ready in the group, which owns it.
+    ParameterModule* addModule(TrunelGroup& group, const std::string& name);
 
     TempSettings settings;
     TestNetwork network;

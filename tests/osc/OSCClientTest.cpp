@@ -67,10 +67,7 @@ TEST_F(OSCClientTest, EachKindOfParameterSendsItsValueUnderItsAddress)
     spaced->applyName("g h");
     spaced->init(&context, &dsp);
     root->addTrunel(spaced);
-    auto* slashed = new ParameterModule();
-    slashed->applyName("a/b");
-    slashed->init(&context, &dsp);
-    spaced->addTrunel(slashed);
+    ParameterModule* slashed = addModule(*spaced, "a/b");
 
     Receiver receiver;
     const int32_t target = targetFor(receiver, "Synth", *filter);
@@ -275,10 +272,7 @@ TEST_F(OSCClientTest, SendEntriesGoWithTheirTargetAndWithAModuleLeavingItsGroup)
     int32_t first = 0, second = 0;
     ASSERT_TRUE(client().addTarget("A", "127.0.0.1", int64_t(9000), first, &caller));
     ASSERT_TRUE(client().addTarget("B", "127.0.0.1", int64_t(9001), second, nullptr));
-    auto* other = new ParameterModule();
-    other->applyName("Other");
-    other->init(&context, &dsp);
-    voice->addTrunel(other);
+    ParameterModule* other = addModule(*voice, "Other");
 
     EXPECT_TRUE(client().addModuleTarget(filter->getUID(), first));
     EXPECT_FALSE(client().addModuleTarget(filter->getUID(), first));
@@ -404,10 +398,7 @@ TEST_F(OSCClientTest, TheReadyRequestsOfAnEndpointLeaveTogetherInOrderAtMost64Da
     Receiver first;
     Receiver second;
     targetFor(first, "Synth", *filter);
-    auto* amp = new ParameterModule();
-    amp->applyName("Amp");
-    amp->init(&context, &dsp);
-    voice->addTrunel(amp);
+    ParameterModule* amp = addModule(*voice, "Amp");
     targetFor(second, "Lights", *amp);
     Parameter& cutOff = number(*filter, "Cut off", 440.0);
     Parameter& wave = filter->add(textParameter(*filter, 200, "Wave", "Saw"));
@@ -529,10 +520,7 @@ TEST_F(OSCClientTest, ModuleMessagesGoUnderTheirAddressAndOnlyToTheModulesTarget
 {
     Receiver receiver;
     targetFor(receiver, "Synth", *filter);
-    auto* silent = new ParameterModule();
-    silent->applyName("Silent");
-    silent->init(&context, &dsp);
-    voice->addTrunel(silent);
+    ParameterModule* silent = addModule(*voice, "Silent");
 
     OSCSendArgument arguments[4];
     arguments[0].kind = 0;

@@ -166,24 +166,22 @@ TEST(BinaryOperator, SumsDifferencesAndProductsOfEveryBlockLengthMatchTheValuePa
     for (int op : {BinaryOperator::Add, BinaryOperator::Subtract, BinaryOperator::Multiply})
         for (bool clip : {false, true})
         {
-            const std::vector<std::pair<int32_t, double>> parameters = {{0, double(op)},
-                                                                        {1, clip ? 1.0 : 0.0}};
+            auto prepare = [&](ModuleBench& bench)
+            {
+                bench.create("com.zentor.BinaryOperator");
+                bench.setParameter(0, double(op));
+                bench.setParameter(1, clip ? 1.0 : 0.0);
+                bench.setAudioSamples(0, left);
+                bench.setAudioSamples(1, right);
+            };
             ModuleBench values(44100, 64);
-            values.create("com.zentor.BinaryOperator");
-            for (const auto& [id, value] : parameters)
-                values.setParameter(id, value);
-            values.setAudioSamples(0, left);
-            values.setAudioSamples(1, right);
+            prepare(values);
             values.runValues(left.size());
             const std::vector<float> expected = values.output(0);
             for (int blockSize : {1, 7, 8, 15, 16, 17, 24, 33, 48, 100})
             {
                 ModuleBench bench(44100, blockSize);
-                bench.create("com.zentor.BinaryOperator");
-                for (const auto& [id, value] : parameters)
-                    bench.setParameter(id, value);
-                bench.setAudioSamples(0, left);
-                bench.setAudioSamples(1, right);
+                prepare(bench);
                 bench.runFrames(left.size());
                 const std::vector<float> out = bench.output(0);
                 ASSERT_GE(out.size(), left.size());

@@ -89,7 +89,7 @@ struct BenchPatch
         for (int n = 0; n < count; ++n)
         {
             const int from = (n / 2) % kModules;
-            const int32_t channel = n % 2;
+            const uint32_t channel = uint32_t(n % 2);
             bundle.push_back({modules[static_cast<size_t>(from)]->getUID(), channel,
                               modules[static_cast<size_t>((from + 1) % kModules)]->getUID(), channel});
         }

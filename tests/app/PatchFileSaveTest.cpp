@@ -57,7 +57,9 @@ TEST(PatchFileSave, AKillAtAnyPointKeepsAWholeVersionAndItsPrevious)
             ASSERT_TRUE(now == old || now == fresh) << now.size() << " bytes";
             EXPECT_TRUE(previous == older || previous == old) << previous.size() << " bytes";
             if (now == fresh)
+            {
                 EXPECT_EQ(previous, old);
+            }
             seen.insert(now == fresh ? "new" : previous == old ? "old, copied" : "old");
         });
     EXPECT_GT(killed, 5);

@@ -432,8 +432,10 @@ TEST_F(DefaultLayout, CandidatesInOrder)
         const std::string optionPath = place.path() + "/chosen.trunel";
         clearStartupOptions();
         if (c.option)
+        {
             ASSERT_TRUE(
                 loadStartupOptionsFile(place.write("options.ini", "DefaultLayout = " + optionPath + "\n")));
+        }
         if (c.optionExists)
             place.write("chosen.trunel", "x");
         if (c.userFileExists)

@@ -182,7 +182,9 @@ TEST_F(Bodies, APointHitsOnTheEdgesButABoxMustOverlapStrictly)
         scene->hit(p.x, p.y, hits);
         EXPECT_EQ(hits.size(), p.hits) << p.x << "," << p.y;
         if (p.hits == 2)
+        {
             EXPECT_EQ(hits.back(), box) << "the body is hit after its pin";
+        }
     }
     struct Box
     {

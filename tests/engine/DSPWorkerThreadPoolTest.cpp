@@ -262,7 +262,9 @@ TEST_F(WorkerPoolTest, TheDriverPullsAloneOnlyInCyclesWithoutAWokenWorker)
     {
         SCOPED_TRACE(c.stamp);
         if (c.onWorker && !source->isParallelProcessing())
+        {
             ASSERT_EQ(pool->assignWorker(source, 0), 0);
+        }
         if (!c.onWorker && source->isParallelProcessing())
             pool->getWorker(0)->removeTrunel(source);
         pool->signalWorkers(c.stamp);

@@ -203,7 +203,9 @@ TEST(InstanceEventQueue, ManyPushersOnAFullRingLoseNoKeptRecord)
         const uint64_t ordinaryPushed = uint64_t(threads) * (3 * each);
         EXPECT_EQ(ordinary + queue.takeDropCount(), ordinaryPushed) << drainAlong;
         if (!drainAlong)
+        {
             EXPECT_LE(ordinary, 32 - 8);
+        }
     }
 }
 

@@ -247,7 +247,9 @@ TEST_F(MediaPoolTest, FileTypesAndFiltersComeFromLibsndfile)
     char version[64] = {};
     sf_command(nullptr, SFC_GET_LIB_VERSION, version, sizeof version);
     if (std::string(version) == "libsndfile-1.2.0")
+    {
         EXPECT_EQ(count, 26);
+    }
     std::string audio;
     pool.getAudioFileFilter(audio, false);
     std::string expected;

@@ -102,9 +102,13 @@ TEST(PVOCFile, ReadsEitherByteOrderAndRefusesWhatItCannotRead)
         EXPECT_EQ(file.load(), example.loads);
         EXPECT_EQ(file.getNumFrames(), example.frames);
         if (*example.line)
+        {
             EXPECT_TRUE(log.text().find(example.line) != std::string::npos) << log.text();
+        }
         if (*example.absent)
+        {
             EXPECT_EQ(log.text().find(example.absent), std::string::npos) << log.text();
+        }
         if (!example.loads)
             continue;
         EXPECT_EQ(file.getFFTSize(), 1024);

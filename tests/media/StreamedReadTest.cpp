@@ -142,9 +142,13 @@ TEST_F(StreamedReadTest, OpeningFailuresSayWhy)
             EXPECT_EQ(error.what(), c.message);
         }
         if (!c.logged.empty())
+        {
             EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        }
         if (c.path != writing)
+        {
             EXPECT_FALSE(Streamer::instance().isFileOpenedInRead(c.path));
+        }
     }
     loadStandardLibraries();
     Streamer::instance().closeFile(writer.release(), true);

@@ -109,14 +109,18 @@ TEST_F(StreamedWriteTest, EachContainerReadsBack)
         StreamedAudioFileWrite* writer =
             openStreamedWrite(path, c.container, c.wavKind, 48000, c.bits, c.channels, false);
         if (c.container == kContainerWav)
+        {
             EXPECT_TRUE(log.contains(
                 path + (c.formatTag == 0xFFFE ? " writing WAVEFORMATEXTENSIBLE" : " writing WAVEFORMATEX")));
+        }
         // 256 frames a call; the disk keeps up as it does in real time.
         for (size_t at = 0; at < samples.size(); at += 256 * size_t(c.channels))
         {
             writer->write(samples.data() + at, 256 * c.channels, false);
             if (writer->getPending() == 256 * c.channels)
+            {
                 ASSERT_TRUE(waitUntil([&] { return Streamer::instance().waitingRequests() == 0; }));
+            }
         }
         writer->flush();
         ASSERT_TRUE(waitUntil([&] { return Streamer::instance().waitingRequests() == 0; }));
@@ -144,7 +148,9 @@ TEST_F(StreamedWriteTest, EachContainerReadsBack)
                            : std::abs(double(back.samples[i]) * scale - double(samples[i]) * (scale - 1)));
         EXPECT_LE(worst, c.sub == SF_FORMAT_FLOAT ? 0.0 : 1.0);
         if (c.container == kContainerWav)
+        {
             EXPECT_EQ(waveFormatTag(path), c.formatTag);
+        }
     }
 }
 

@@ -333,7 +333,9 @@ TEST_F(DSPAdapterTest, MIDIBeyondTheBoundIsDroppedAndCountedWithoutAllocating)
                 guard.takeCounts();
             EXPECT_TRUE(guard.counts().clean()) << guard.describe();
             if (recorder)
+            {
                 EXPECT_EQ(recorder->received - before, DSPAdapter::kMIDIEventsPerBlock);
+            }
             ASSERT_EQ(out.size(), DSPAdapter::kMIDIEventsPerBlock);
             EXPECT_EQ(out.back().frame, int32_t((DSPAdapter::kMIDIEventsPerBlock - 1) * 256 / burst.count));
             EXPECT_EQ(adapter->takeDroppedMIDIEvents(), 44u);

@@ -73,7 +73,6 @@ void expectSameParameter(const Parameter& declared, const Parameter& expected)
 
 TEST(ModuleDeclaration, EachDeclarationMakesWhatThePositionalConstructorMakes)
 {
-    using Choices = std::vector<std::string>;
     struct Case
     {
         const char* name;

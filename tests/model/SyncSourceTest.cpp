@@ -353,7 +353,9 @@ TEST(SyncSourceManager, SourcesOfAPassShareOneClockRead)
         EXPECT_GE(nested.seen.back(), shared) << "the inner pass reads the clock itself";
         EXPECT_GE(after, nested.seen.back());
         if (pass == 1)
+        {
             EXPECT_GE(shared, first.seen[0]);
+        }
     }
     EXPECT_EQ(first.seen.size(), 2u);
 }

@@ -584,7 +584,9 @@ TEST_F(TrunelChannels, AnEditFarFromTheEndOfALongChainIsHeardInTheNextCycle)
         }
         for (size_t i = 0; i < kLength; ++i)
             if (chain[i])
+            {
                 EXPECT_EQ(chain[i]->processCount(), 4) << k << " " << i;
+            }
     }
 }
 
@@ -916,7 +918,9 @@ TEST_F(TrunelChannels, ARepeatedPullRunsTheFirstOrderWithEveryModeChange)
             else
             {
                 if (stamp < 4)
+                {
                     EXPECT_EQ(out[dsp.blockSize - 1], 32.0f * float(stamp)) << row.change << " " << stamp;
+                }
                 EXPECT_EQ(runs, all) << row.change << " " << stamp;
             }
         }
@@ -1273,8 +1277,10 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
                 EXPECT_TRUE(std::memcmp(&events[i], &c.expected[i], sizeof(MIDIEvent)) == 0)
                     << c.name << " event " << i;
             if (c.mode == ProcessingModeProcess)
+            {
                 EXPECT_EQ(reader->readFrom == &sources[0]->getMIDIOut(0), c.readsSource && stamp > 1)
                     << c.name << " block " << stamp;
+            }
             // Between runs the input reads its own list again.
             EXPECT_EQ(&reader->readMIDIIn(0), &reader->getMIDIIn(0)) << c.name;
             uint8_t channels[16] = {};

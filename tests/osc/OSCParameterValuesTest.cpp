@@ -116,7 +116,9 @@ TEST_F(OSCParameterValues, NumbersLevelsChoicesAndTextsSetTheParameterOrNothing)
         EXPECT_EQ(applyOSCParameterValue(*parameter, row.argument, false), row.set);
         EXPECT_NEAR(valueOf(parameter), row.value, 1e-6);
         if (row.id == KnobModule::Gain && row.set && row.value > 0.0)
+        {
             EXPECT_DOUBLE_EQ(valueOf(parameter), std::pow(10.0, -0.3));
+        }
     }
 
     // A momentary button acts every time.

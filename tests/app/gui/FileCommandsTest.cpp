@@ -111,7 +111,9 @@ TEST_F(FileCommands, TheChangesQuestion)
         EXPECT_EQ(fileExists(c.untitled ? savedAs : path), c.saved);
         EXPECT_EQ(log.contains("neverAskAboutChanges is ON"), c.neverAsk);
         if (c.questions > 0)
+        {
             EXPECT_EQ(dialogs.questions.back(), "Zentor Trunel|Save changes to " + target);
+        }
     }
 }
 

@@ -360,7 +360,9 @@ TEST_F(ProgramEndToEnd, WithoutJackTheWindowStillOpensAndTheLogNamesTheDevice)
     devices.close();
     Singleton<DeviceManager>::destroy();
     if (count == 0)
+    {
         EXPECT_NE(logText().find("No audio device found"), std::string::npos);
+    }
     // The device's box shows the defective look.
     int x = 0, y = 0, width = 0, height = 0;
     geometry(x, y, width, height);

@@ -276,7 +276,9 @@ TEST_F(EditGroup, LinksFollowTheirChannelByKindAndOrdinalAndNamesStay)
         EXPECT_EQ(root->hasLink(fromX), c.linksKept);
         EXPECT_EQ(edited.hasLink(throughInput), c.linksKept);
         if (c.samplesIn > 0)
+        {
             EXPECT_EQ(inputName(0), "Left");
+        }
         EXPECT_EQ(inputName(c.samplesIn), "Notes");
 
         ASSERT_TRUE(history.undo());

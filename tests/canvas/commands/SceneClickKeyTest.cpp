@@ -254,7 +254,9 @@ TEST_F(SceneClicksAndKeys, CtrlDoubleClickEntersTheInnerGroupOfAResamplingAdapte
         doubleClickOn(*adapter, true);
         EXPECT_EQ(canvas.shown, c.entered ? &wrapped : root) << c.resampling;
         if (c.entered)
+        {
             EXPECT_TRUE(key(WXK_BACK));
+        }
         EXPECT_EQ(canvas.shown, root);
         // Out of the way of the next row's box.
         for (canvas::Body* body : bodiesOf(*adapter))

@@ -193,7 +193,7 @@ TEST_F(DesktopClipboard, NamesBeyondASCIISurviveCopyAndPaste)
 {
     // The same word as ISO-8859-1 bytes (what the document declares) and as
     // UTF-8 bytes; each must come back byte for byte.
-    for (const std::string name : {std::string("Caf\xE9"), std::string("Caf\xC3\xA9")})
+    for (const std::string& name : {std::string("Caf\xE9"), std::string("Caf\xC3\xA9")})
     {
         SCOPED_TRACE(name);
         BoxModule& module = box(name);

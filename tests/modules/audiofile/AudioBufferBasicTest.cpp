@@ -324,7 +324,9 @@ TEST(BasicAudioBuffer, EveryBufferWithoutStorageStaysSilentAndSaysSoOnce)
         const bool passes = c.mode == AudioBuffer::Capture;
         EXPECT_EQ(bench.output(0)[3 * 256 + 9], passes ? 1.0f : 0.0f);
         if (c.countOutput >= 0)
+        {
             EXPECT_EQ(bench.output(c.countOutput)[9], 0.0f);
+        }
         EXPECT_EQ(log.count(c.line), 1u);
     }
 }

@@ -164,8 +164,10 @@ TEST(AudioFileOutput, FilesAreNamedAndWrittenInTheirContainers)
                 for (int ch = 0; ch < 2; ++ch)
                     ASSERT_EQ(frames.samples[f * 2 + size_t(ch)], Recorder::sampleAt(ch, f)) << f;
             if (c.major == SF_FORMAT_FLAC)
+            {
                 EXPECT_NE(runCommand("flac -t -s '" + path + "' 2>&1 && echo passed").find("passed"),
                           std::string::npos);
+            }
         }
 }
 

@@ -111,9 +111,11 @@ TEST(AudioFileStreamer, RatesGiveTheirRatiosAndTheWarningOnce)
         EXPECT_NEAR(double(player.module->getPosition()), 640.0 * c.ratio, 1.0);
         EXPECT_TRUE(player.bench.context().takeErrors().empty());
         if (c.rate == 44100)
+        {
             for (int ch = 0; ch < 2; ++ch)
                 for (int f = 0; f < 640; ++f)
                     ASSERT_EQ(player.bench.output(ch)[size_t(f)], rampAt(ch, f)) << ch << " " << f;
+        }
     }
 }
 
@@ -407,7 +409,9 @@ TEST(AudioFileStreamer, AStalledStreamingThreadGivesCountedSilentUnderflows)
     EXPECT_EQ(silent, underflows);
     for (size_t f = 1; f < out.size(); ++f)
         if (out[f] != 0.0f && out[f - 1] != 0.0f)
+        {
             ASSERT_GT(out[f], out[f - 1]) << f;
+        }
     // Playback resumes where it stopped.
     const uint64_t at = player.module->getPosition();
     sleepMs(100);

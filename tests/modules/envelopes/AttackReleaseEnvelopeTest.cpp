@@ -132,7 +132,9 @@ TEST(AttackRelease, CycleModeIsATriangleWithEndTriggersAtEachTurn)
         low = std::min(low, run.out[i]);
         high = std::max(high, run.out[i]);
         if (i > 0)
+        {
             ASSERT_NEAR(std::fabs(run.out[i] - run.out[i - 1]), 0.01, 1e-4) << i;
+        }
     }
     EXPECT_LE(low, 0.0001f);
     EXPECT_GE(high, 0.9999f);

@@ -93,7 +93,9 @@ TEST(Followers, StopAndASampleRateChangeResetTheLevel)
                 ASSERT_TRUE(module.resetDSPInfo(&other));
             EXPECT_EQ(level(), 0.0) << type << (byStop ? " stop" : " rate");
             if (!byStop)
+            {
                 ASSERT_TRUE(module.resetDSPInfo(&bench.dsp()));
+            }
         }
 }
 

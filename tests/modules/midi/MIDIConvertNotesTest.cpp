@@ -46,7 +46,9 @@ TEST_P(FrequencyToNote, RoundsToTheNearestEqualTemperedNote)
     const bool found = noteOfFrequency(c.frequency, note);
     EXPECT_EQ(found ? note : -1, c.note);
     if (found)
+    {
         EXPECT_NEAR(centsOfFrequency(c.frequency, note), c.cents, 0.01);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrequencyToNote,

@@ -172,7 +172,9 @@ TEST(MIDIFilters, DeclareTheirTypesPortsAndParameters)
         EXPECT_EQ(channelNames(filter, ChannelDirectionOutput), c.outputs);
         EXPECT_EQ(filter.getParameter(c.parameters), nullptr);
         if (c.parameters > 0)
+        {
             EXPECT_NE(filter.getParameter(c.parameters - 1), nullptr);
+        }
         for (const auto& [id, name] : c.names)
             EXPECT_EQ(parameterName(filter, id), name) << id;
         EXPECT_EQ(filter.getGUIType(),
@@ -378,9 +380,11 @@ TEST(MIDIFilters, SwitchesAndBoundsSurviveASavedPatch)
                       int32_t(std::max(state.settings[0].second, state.settings[1].second)));
         }
         if (auto* table = dynamic_cast<MIDISwitchTableFilter*>(copy))
+        {
             for (const auto& [id, value] : state.settings)
                 EXPECT_EQ(table->isSwitchOn(id), value != 0.0)
                     << "the table follows the loaded switch " << id;
+        }
         if (auto* comparison = dynamic_cast<MIDIComparisonFilter*>(copy))
         {
             EXPECT_EQ(comparison->comparedNumber(), MIDIComparisonFilter::ComparedChannel);
@@ -410,11 +414,15 @@ TEST(MIDIFilters, APresetRecallSetsSwitchesAndBounds)
         for (const auto& [id, value] : state.settings)
             EXPECT_EQ(valueOf(filter, id), value) << id;
         if (auto* table = dynamic_cast<MIDISwitchTableFilter*>(&filter))
+        {
             for (const auto& [id, value] : state.settings)
                 EXPECT_EQ(table->isSwitchOn(id), value != 0.0) << id;
+        }
         if (auto* range = dynamic_cast<MIDIRangeFilter*>(&filter))
+        {
             EXPECT_EQ(range->lowerBound(),
                       int32_t(std::min(state.settings[0].second, state.settings[1].second)));
+        }
     }
 }
 

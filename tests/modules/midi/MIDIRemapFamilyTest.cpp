@@ -56,7 +56,9 @@ TEST_P(RemapperDeclaration, TypeNamePortsParametersAndEditor)
     const Trunel::ChannelList& inputs = module.getChannelList(ChannelDirectionInput);
     EXPECT_EQ(inputs.back().name, "MIDI Input Port 1");
     if (d.audioInputs > 0)
+    {
         EXPECT_EQ(inputs.front().name, "MIDI Channel [0, 15]");
+    }
     EXPECT_EQ(module.getChannelList(ChannelDirectionOutput).front().name, "MIDI Output Port 1");
 
     size_t own = 0;

@@ -88,7 +88,9 @@ TEST(MIDISplitter, AProgramChangeClosesTheOutputItLeaves)
                                                "90 3C 00 :1", "90 40 00 :1", "90 3E 64 :4", "C0 14 00 :4"}));
     for (const MIDIEvent& event : bench.midiOutput(0))
         if (event.status == 0xB0 || event.data2 == 0)
+        {
             EXPECT_EQ(event.frame, 2);
+        }
 }
 
 TEST(MIDISplitter, AProgramChangeLiftsTheSustainPedalsAtItsFrame)

@@ -239,7 +239,9 @@ TEST_F(TakeFixture, FilenameSetTakesOnlyAPathInsideTheRecordingsFolder)
         EXPECT_EQ(textOf(module, target.fileParameterId()), c.file);
         EXPECT_EQ(module.getParameter(target.saveParameterId())->isEnabled(), !c.file.empty()) << c.file;
         if (!c.refusal.empty())
+        {
             EXPECT_EQ(log.count(c.refusal), 1u) << log.text();
+        }
     }
     // With "OSC.allowAnyFilePath" at 1 a path passes as it is.
     ASSERT_TRUE(Prefs::writeInt(kAllowAnyFilePathKey, 1));

@@ -87,7 +87,9 @@ TEST_F(OSCCreatorTest, EveryTriggerSampleOfExactlyOneSendsOneMessage)
         EXPECT_EQ(services.sends.size(), c.messages);
         // Only the trigger is cabled: messages without arguments.
         if (!services.sends.empty())
+        {
             EXPECT_EQ(services.sends[0].count, 0u);
+        }
     }
 }
 

@@ -104,7 +104,9 @@ TEST(OSCModules, DeclareTheirNamesPortsParametersAndMethods)
         EXPECT_TRUE(module.getOSCMethodDescription(c.method, help));
         EXPECT_EQ(help.back(), ']');
         if (Parameter* address = module.getParameter(0); address && c.parameters[0] == "OSC Address")
+        {
             EXPECT_TRUE(address->hasAttribute("useLargeTextBox"));
+        }
     }
 
     ModuleBench bench(44100, 64);

@@ -57,7 +57,9 @@ TEST(Didarevirizud, HoldsEachTakenSampleForTheHoldLength)
                           1024.0f;
             ASSERT_EQ(bench.output(0)[n], expected) << "frame " << n;
             if (int(n) >= first && (int(n) - first) % c.period == 0)
+            {
                 ASSERT_EQ(bench.output(1)[n], std::trunc(-1024.0f * in[n] + 0.5f) / 1024.0f) << "frame " << n;
+            }
         }
     }
 }
@@ -146,7 +148,9 @@ TEST(Dither, DitheredOutputLiesOnTheGridWithinOneBit)
         ASSERT_EQ(y * 128.0f, std::floor(y * 128.0f)) << n;
         ASSERT_LE(std::fabs(y), 1.0f);
         if (n < 4096)
+        {
             ASSERT_LE(std::fabs(y - float(std::sin(double(n) * 0.003) * 0.9)), 6.5f / 128.0f) << n;
+        }
     }
     EXPECT_EQ(eight.output(0)[8000], 1.0f);
 }

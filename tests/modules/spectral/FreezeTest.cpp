@@ -481,7 +481,9 @@ TEST(SpectralFreeze, PathsFromOSCStayInsideTheRecordingsFolder)
             bench.deliverCommands();
             EXPECT_EQ(textOf(freeze, Freeze::ParameterFile), c.file);
             if (c.file.empty() && !c.arguments.empty() && c.arguments[0].kind == OSCArgument::String)
+            {
                 EXPECT_EQ(log.lines().size(), 1u) << log.text();
+            }
         }
         // The parameter's own OSC method confines it the same way.
         if (!c.arguments.empty() && c.arguments[0].kind == OSCArgument::String)

@@ -185,7 +185,9 @@ TEST(SpectralGraph, AFilesFirstFrameFillsTheBinsWithoutResampling)
             graph.getParameter(b)->getValue(parameter);
             ASSERT_EQ(parameter, graph.getValue(b)) << b;
             if (fromFile)
+            {
                 ASSERT_EQ(graph.getBinFrequency(b), fileFrequency(b)) << b;
+            }
         }
         bench.run(1);
         const std::vector<float>& frequencies = bench.spectralOutput(ChannelKindFrequency, 0);

@@ -221,7 +221,9 @@ TEST_F(ClockIn, ClocksWithoutUsableTimeStampsKeepTheEstimate)
             if (!c.wraps)
                 ASSERT_EQ(estimate, 120.0) << c.name;
             else if (module.getClockCount() > 100)
+            {
                 ASSERT_NEAR(estimate, 120.0, 0.5) << c.name << " clock " << module.getClockCount();
+            }
         }
         EXPECT_EQ(module.getClockCount(), 400u) << c.name;
     }

@@ -105,7 +105,9 @@ TEST(SyncModules, DeclareTheirNamesFlagsChannelsAndParameters)
         EXPECT_TRUE(module.hasFlags(c.flagsSet));
         for (uint32_t bit = 1; bit < 0x100; bit <<= 1)
             if (c.flagsCleared & bit)
+            {
                 EXPECT_FALSE(module.hasFlags(bit)) << bit;
+            }
         EXPECT_EQ(module.getChannelList(ChannelDirectionInput).size(), c.inputs);
         EXPECT_EQ(module.getChannelList(ChannelDirectionOutput).size(), c.outputs);
         for (size_t id = 0; id < c.parameters.size(); ++id)

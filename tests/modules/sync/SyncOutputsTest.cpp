@@ -183,7 +183,9 @@ TEST(MIDIClockOut, LoopedIntoClockInAt137)
         if (in.getTempoEstimate() != before)
             ++windows;
         if (windows > 10)
+        {
             ASSERT_NEAR(in.getTempoEstimate(), 137.0, 0.01) << "window " << windows;
+        }
     }
     EXPECT_GT(windows, 100);
     EXPECT_EQ(in.getTimePosition().playing, 1);

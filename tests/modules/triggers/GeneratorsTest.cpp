@@ -143,7 +143,9 @@ TEST_P(GeneratorOutputs, FollowTheirInputsSampleBySample)
     EXPECT_EQ(render(c, 4, false), c.expected) << "blocks of 4";
     EXPECT_EQ(render(c, 64, false), c.expected) << "blocks of 64";
     if (c.valuePath)
+    {
         EXPECT_EQ(render(c, 64, true), c.expected) << "values";
+    }
 }
 
 const float huge = 1e30f;

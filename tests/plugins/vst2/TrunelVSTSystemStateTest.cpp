@@ -111,9 +111,13 @@ void expectReopenedEqual(const std::string& path)
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_NEAR(after[i], before[i], 1e-6) << "parameter " << i;
     if (chunks)
+    {
         EXPECT_TRUE(chunkOf(reopened) == chunkOf(saved)) << "the chunk differs";
+    }
     if (saved.getEffect()->numPrograms > 0)
+    {
         EXPECT_EQ(reopened.dispatch(effGetProgram), saved.dispatch(effGetProgram));
+    }
 }
 
 TEST(TrunelVSTSystemState, TheDebianChunkAndProgramsPluginsReopenAsTheyWereSaved)

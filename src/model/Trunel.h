@@ -8,18 +8,18 @@
 // mute, bypass) with short fades between modes. A module class overrides the
 // virtual operations below and implements process().
 //
-// Processing is pulled: asking a module for an output (fetchOutput) brings
-// it up to date for the cycle stamp first, at most once per stamp, which
-// asks its sources for their outputs in turn. The claim of a stamp is one
+// Processing is pulled: asking a module for an output (fetchOutput) brings it
+// up to date for the cycle stamp first, at most once per stamp, which asks
+// its sources for their outputs in turn. The claim of a stamp is one
 // compare-and-swap of the holder word (the claiming thread; plain loads and
 // stores where no other thread can reach the module: claimsAlone), so two
 // threads asking at once never run a module twice; the thread that did not
 // win waits for the outputs unless the module is busy on its own thread (a
-// cable loop), where it takes the previous block's outputs instead. So a loop costs one
-// block of delay. The sources are visited without recursion: each module
-// being brought up to date keeps its place in its cable list and the module
-// that waits for it, so a chain of any length needs no stack. A pull from
-// outside replays the order of its last pull, as a flat array of steps,
+// cable loop), where it takes the previous block's outputs instead. So a loop
+// costs one block of delay. The sources are visited without recursion: each
+// module being brought up to date keeps its place in its cable list and the
+// module that waits for it, so a chain of any length needs no stack. A pull
+// from outside replays the order of its last pull, as a flat array of steps,
 // while the graph is unchanged and that order held no loop
 // (TrunelChannels.cpp).
 //

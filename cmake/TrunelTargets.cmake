@@ -11,6 +11,21 @@ function(trunel_collect_sources out_var)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
+# Precompiles the headers for target: names below src/ or <standard>, each
+# with the standard headers most sources use.
+function(trunel_precompile_headers target)
+  set(headers)
+  foreach(header <algorithm> <cmath> <cstdint> <cstring> <memory> <string> <vector> ${ARGN})
+    if(header MATCHES "^<(.*)>$")
+      # ">" closes a generator expression: written as $<ANGLE-R>.
+      list(APPEND headers "<${CMAKE_MATCH_1}$<ANGLE-R>")
+    else()
+      list(APPEND headers ${CMAKE_SOURCE_DIR}/src/${header})
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
+endfunction()
+
 # Declares one layer of the core: the static library trunel_<name> of every
 # .cpp below src/<name>, or, with IN <folder> FILES <names>, of those files of
 # src/<folder> (a header and its source share a name; the folder's own layer
@@ -18,9 +33,11 @@ endfunction()
 # layers it USES and, for the external libraries, trunel_core_libraries;
 # nothing else. trunel_<name>_links links the library whole against those
 # alone, so a call into any other layer fails to link; tools/check-layers reads
-# these calls to check the includes.
+# these calls to check the includes. PCH names the headers (below src/, or
+# <standard>) most of the layer's sources start with, compiled once for the
+# layer; each must be one the layer may include.
 function(trunel_add_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "" "IN" "FILES;USES")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "IN" "FILES;USES;PCH")
   set(target trunel_${name})
   if(layer_IN)
     set(sources)
@@ -52,6 +69,9 @@ function(trunel_add_layer name)
   endforeach()
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC ${used} trunel_core_libraries)
+  if(layer_PCH)
+    trunel_precompile_headers(${target} ${layer_PCH})
+  endif()
   add_executable(${target}_links ${CMAKE_SOURCE_DIR}/cmake/LayerLinks.cpp)
   target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
   set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYERS ${target})

@@ -66,6 +66,20 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(code, 1)
                 self.assertEqual(out.strip(), message)
 
+    def test_precompiled_headers_follow_the_layers(self):
+        cases = [
+            ("trunel_add_layer(model USES engine_records PCH model/Trunel.h engine/DSPInfo.h <vector>)", ""),
+            ("trunel_add_layer(model USES engine_records PCH engine/Clock.h)",
+             "CMakeLists.txt: layer model may not precompile engine/Clock.h (layer engine)"),
+            ("trunel_add_layer(model USES engine_records PCH model/Missing.h)",
+             "CMakeLists.txt: layer model precompiles model/Missing.h, which does not exist"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                cmake = LAYERS.replace("trunel_add_layer(model USES engine_records)", line)
+                code, out = run({"model/Trunel.h": "", "engine/DSPInfo.h": "", "engine/Clock.h": ""}, cmake)
+                self.assertEqual((code, out.strip()), (1 if message else 0, message))
+
     def test_a_circle_of_layers_is_refused(self):
         code, out = run({"model/Trunel.h": ""},
                         "trunel_add_layer(model USES engine)\ntrunel_add_layer(engine USES model)\n")

@@ -47,8 +47,8 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kRate = 48000;
-constexpr size_t kPeriod = 256;
+constexpr int kToneRate = 48000;
+constexpr size_t kTonePeriod = 256;
 constexpr double kFrequency = 997.0;
 constexpr double kLevel = 0.25;
 
@@ -130,7 +130,7 @@ std::string link(const std::string& from, const std::string& to, int input)
 class TonePatchJack : public InstanceTest
 {
 protected:
-    TonePatchJack() : jack(kRate, int(kPeriod)) {}
+    TonePatchJack() : jack(kToneRate, int(kTonePeriod)) {}
     ~TonePatchJack() override
     {
         if (services.document)
@@ -212,7 +212,7 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     // The schema comes from the source tree's "layouts".
     Prefs::writeString("Application.baseDir_x64", TRUNEL_SOURCE_DIR);
     setFactoryEnvironment(&environment);
-    TrunelInstance& running = make(kRate, 256);
+    TrunelInstance& running = make(kToneRate, 256);
     TrunelDescription jackDevice;
     ASSERT_TRUE(findJackDevice(jackDevice)) << "no JACK duplex device";
 
@@ -239,7 +239,7 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     EXPECT_EQ(root->getChildren().size(), 4u);
     device->acquire();
 
-    JackRecorder recorder(jack.name, size_t(kRate) * 30);
+    JackRecorder recorder(jack.name, size_t(kToneRate) * 30);
     ASSERT_TRUE(recorder.isActive());
     ASSERT_TRUE(devices().requestPlayStop(&running, true));
     const std::vector<std::string> outputs = recorder.foreignPorts(JackPortIsOutput);
@@ -247,7 +247,7 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
     // A stream that is slow to start on a loaded machine must not shorten
     // what is measured: the wait is for two and a half seconds of the tone.
-    const size_t enough = size_t(kRate) * 5 / 2;
+    const size_t enough = size_t(kToneRate) * 5 / 2;
     ASSERT_TRUE(waitUntil(
         [&]
         {
@@ -263,18 +263,18 @@ TEST_F(TonePatchJack, APatchFileOpensAndPlaysItsToneThroughJack)
     // From a quarter second after the first sound on, every block is the
     // tone at one frequency, level and running phase, but for whole blocks
     // of cycles that the server reported as late.
-    const size_t from = recorder.firstSound() + kRate / 4;
-    const Continuity played = toneContinuity(heard, from, kPeriod, kFrequency, kLevel, kRate);
+    const size_t from = recorder.firstSound() + kToneRate / 4;
+    const Continuity played = toneContinuity(heard, from, kTonePeriod, kFrequency, kLevel, kToneRate);
     EXPECT_EQ(played.fault, "");
     // A late cycle that the server reports once can cost the block after it too.
     EXPECT_LE(played.lostBlocks, 2 * xruns) << "blocks lost without an xrun (" << xruns << " reported)";
     EXPECT_NEAR(played.frequency, kFrequency, 0.5);
     EXPECT_NEAR(played.level, kLevel, 0.02 * kLevel);
 
-    const std::vector<float> second(heard.begin() + long(from), heard.begin() + long(from) + kRate);
+    const std::vector<float> second(heard.begin() + long(from), heard.begin() + long(from) + kToneRate);
     if (const char* wavFolder = std::getenv("TRUNEL_TEST_WAV_DIR"))
-        ModuleBench::writeWav(std::string(wavFolder) + "/tone-patch.wav", second, kRate);
-    EXPECT_NEAR(measureFrequency(second, kRate), kFrequency, 1.0);
+        ModuleBench::writeWav(std::string(wavFolder) + "/tone-patch.wav", second, kToneRate);
+    EXPECT_NEAR(measureFrequency(second, kToneRate), kFrequency, 1.0);
     float peak = 0.0f;
     for (float v : second)
         peak = std::max(peak, std::abs(v));

@@ -19,10 +19,11 @@ double fakeNow()
     return fakeSeconds;
 }
 
-class RecordingListener : public GuiIdleListener
+class RecordingIdleListener : public GuiIdleListener
 {
 public:
-    RecordingListener(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name))
+    RecordingIdleListener(std::vector<std::string>& calls, std::string name)
+        : calls(calls), name(std::move(name))
     {
     }
     void onGuiIdle(double elapsedMs) override
@@ -45,7 +46,7 @@ protected:
 TEST_F(TickBroadcasterTest, ThousandTicksWithinOnePeriodFireAtMostOnce)
 {
     TickBroadcaster broadcaster(60.0, fakeNow);
-    RecordingListener listener(calls, "a");
+    RecordingIdleListener listener(calls, "a");
     broadcaster.addListener(&listener);
     const double step = (1.0 / 60.0) / 1000.0;
     for (int i = 0; i < 1000; ++i)
@@ -69,7 +70,7 @@ TEST_F(TickBroadcasterTest, ThousandTicksWithinOnePeriodFireAtMostOnce)
 TEST_F(TickBroadcasterTest, ListenersHearTheAccumulatedTimeInOrder)
 {
     TickBroadcaster broadcaster(60.0, fakeNow);
-    RecordingListener a(calls, "a"), b(calls, "b");
+    RecordingIdleListener a(calls, "a"), b(calls, "b");
     broadcaster.addListener(&a);
     broadcaster.addListener(nullptr);
     broadcaster.addListener(&b);
@@ -101,7 +102,7 @@ TEST_F(TickBroadcasterTest, ListenersHearTheAccumulatedTimeInOrder)
 TEST_F(TickBroadcasterTest, RemovalTakesTheFirstOccurrence)
 {
     TickBroadcaster broadcaster(60.0, fakeNow);
-    RecordingListener a(calls, "a"), b(calls, "b"), never(calls, "never");
+    RecordingIdleListener a(calls, "a"), b(calls, "b"), never(calls, "never");
     broadcaster.addListener(&a);
     broadcaster.addListener(&b);
     broadcaster.addListener(&a);
@@ -130,7 +131,7 @@ TEST_F(TickBroadcasterTest, ListenerMayLeaveDuringItsCall)
     };
     TickBroadcaster broadcaster(60.0, fakeNow);
     Leaving leaving(broadcaster);
-    RecordingListener after(calls, "after");
+    RecordingIdleListener after(calls, "after");
     broadcaster.addListener(&leaving);
     broadcaster.addListener(&after);
     fakeSeconds += 1.0;
@@ -175,7 +176,7 @@ TEST_F(TickBroadcasterTest, ChangesDuringATickTakeEffectFromTheNextTick)
     };
     TickBroadcaster broadcaster(60.0, fakeNow);
     Changing changing(calls, &broadcaster);
-    RecordingListener added(calls, "added"), removed(calls, "removed"), last(calls, "last");
+    RecordingIdleListener added(calls, "added"), removed(calls, "removed"), last(calls, "last");
     broadcaster.addListener(&changing);
     broadcaster.addListener(&removed);
     broadcaster.addListener(&last);
@@ -193,7 +194,7 @@ TEST_F(TickBroadcasterTest, ChangesDuringATickTakeEffectFromTheNextTick)
     // The nested tick calls everyone once, the newcomer included; the outer
     // tick then goes on where it was.
     calls.clear();
-    RecordingListener late(calls, "late");
+    RecordingIdleListener late(calls, "late");
     changing.toAdd = &late;
     changing.nestedTick = true;
     fakeSeconds += 1.0;
@@ -215,9 +216,9 @@ TEST_F(TickBroadcasterTest, AThrowingListenerIsLoggedAndDroppedAndTheOthersGoOn)
         int count = 0;
     };
     TickBroadcaster broadcaster(60.0, fakeNow);
-    RecordingListener before(calls, "before");
+    RecordingIdleListener before(calls, "before");
     Throwing throwing;
-    RecordingListener after(calls, "after");
+    RecordingIdleListener after(calls, "after");
     broadcaster.addListener(&before);
     broadcaster.addListener(&throwing);
     broadcaster.addListener(&after);

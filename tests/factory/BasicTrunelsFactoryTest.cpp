@@ -15,10 +15,10 @@ namespace zentor
 namespace
 {
 
-class FakeModule : public Trunel
+class NamedModule : public Trunel
 {
 public:
-    FakeModule(const std::string& identifier, const std::string& typeName)
+    NamedModule(const std::string& identifier, const std::string& typeName)
     {
         setTypeId(identifier);
         setTypeName(typeName);
@@ -26,27 +26,27 @@ public:
     void process() override {}
 };
 
-class FakeDelayLine : public FakeModule
+class FakeDelayLine : public NamedModule
 {
 public:
     explicit FakeDelayLine(int version = 0)
-        : FakeModule(version == 1 ? "com.zentor.DelayLine2" : "com.zentor.DelayLine",
-                     version == 1 ? "Delay Line 2" : "Delay Line")
+        : NamedModule(version == 1 ? "com.zentor.DelayLine2" : "com.zentor.DelayLine",
+                      version == 1 ? "Delay Line 2" : "Delay Line")
     {
     }
 };
 
-class FakeGate : public FakeModule
+class FakeGate : public NamedModule
 {
 public:
-    FakeGate() : FakeModule("com.zentor.Gate", "Gate") {}
+    FakeGate() : NamedModule("com.zentor.Gate", "Gate") {}
 };
 
 // Throws on every construction while `fail` is set.
-class FakeTrigger : public FakeModule
+class FakeTrigger : public NamedModule
 {
 public:
-    FakeTrigger() : FakeModule("com.zentor.Trigger", "Trigger")
+    FakeTrigger() : NamedModule("com.zentor.Trigger", "Trigger")
     {
         if (fail)
             throw InstantiationException("Trigger unavailable");
@@ -56,10 +56,10 @@ public:
 
 bool FakeTrigger::fail = false;
 
-class LongNamedModule : public FakeModule
+class LongNamedModule : public NamedModule
 {
 public:
-    LongNamedModule() : FakeModule("com.zentor.Smoother", std::string(200, 'n')) {}
+    LongNamedModule() : NamedModule("com.zentor.Smoother", std::string(200, 'n')) {}
 };
 
 // clang-format off

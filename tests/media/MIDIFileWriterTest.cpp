@@ -29,7 +29,7 @@ using Bytes = std::vector<uint8_t>;
 
 const Bytes kHeader = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k'};
 
-Bytes track(const Bytes& bytes)
+Bytes trackChunk(const Bytes& bytes)
 {
     Bytes file = kHeader;
     const auto size = uint32_t(bytes.size());
@@ -46,14 +46,14 @@ bool holds(const Bytes& bytes, const Bytes& part)
 TEST(MIDIFileWriter, WritesTheEmptyFileAndTheTrackExampleByteForByte)
 {
     const Bytes empty = MIDIFileWriter::encode({}, {});
-    EXPECT_EQ(empty, track({0x00, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(empty, trackChunk({0x00, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(empty.size(), 26u);
 
     const Events events = {{0.0, makeMIDIEvent(0x90, 60, 100, 0)}, {1.0, makeMIDIEvent(0x80, 60, 64, 0)}};
     const Bytes example = MIDIFileWriter::encode(events, {{0.0, {4, 4, 120.0}}});
-    EXPECT_EQ(example,
-              track({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58,
-                     0x04, 0x04, 0x02, 0x18, 0x08, 0x87, 0x40, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(example, trackChunk({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1,
+                                   0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08, 0x87,
+                                   0x40, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
     EXPECT_EQ(example.size(), 22u + 28u);
 }
 
@@ -102,8 +102,9 @@ TEST(MIDIFileWriter, SkipsSystemMessagesWithoutShiftingTheDeltas)
                            {0.5, makeMIDIEvent(0x40, 1, 2, 0)},
                            {1.0, makeMIDIEvent(0x80, 60, 0, 0)},
                            {1.0, makeMIDIEvent(0xC3, 0x85, 0x99, 0)}};
-    EXPECT_EQ(MIDIFileWriter::encode(events, {}), track({0x00, 0x90, 0x3C, 0x64, 0x87, 0x40, 0x80, 0x3C, 0x00,
-                                                         0x00, 0xC3, 0x05, 0x00, 0xFF, 0x2F, 0x00}))
+    EXPECT_EQ(MIDIFileWriter::encode(events, {}),
+              trackChunk({0x00, 0x90, 0x3C, 0x64, 0x87, 0x40, 0x80, 0x3C, 0x00, 0x00, 0xC3, 0x05, 0x00, 0xFF,
+                          0x2F, 0x00}))
         << "events at equal positions in list order; a program change has one data byte";
 }
 

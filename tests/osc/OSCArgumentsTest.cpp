@@ -88,10 +88,14 @@ TEST(OSCArguments, TaggedAndTaglessBlocksGiveTheirArguments)
 
 TEST(OSCArguments, AStringWithAControlByteLogsOnceAndTheNextArgumentStillReads)
 {
+    flushOSCArgumentLogs();
     LogCapture log;
     std::string block = oscString(",si") + oscString("a\x01z") + oscWord(7);
     EXPECT_EQ(describe(all(block)), " 7");
-    EXPECT_EQ(log.count("OSCServer: Type tag said this arg is a string but it's not!"), 1u);
+    // Logged, or counted where tests before it used up this second's lines.
+    flushOSCArgumentLogs();
+    const std::string line = "OSCServer: Type tag said this arg is a string but it's not!";
+    EXPECT_EQ(log.count(line) + log.count(line + ": 1 more lines not logged"), 1u);
 }
 
 TEST(OSCArguments, NetworkDrivenLogLinesAreHeldToTenASecondThenCounted)

@@ -17,8 +17,8 @@ using namespace zentor::test;
 
 char unmatchedTag[] = "unmatched";
 
-void unmatchedHandler(const char* address, void*, int32_t length, const char* arguments, uint64_t timeTag,
-                      const OSCReturnAddress* sender)
+void unmatchedPacketHandler(const char* address, void*, int32_t length, const char* arguments,
+                            uint64_t timeTag, const OSCReturnAddress* sender)
 {
     recordingHandler(address, unmatchedTag, length, arguments, timeTag, sender);
 }
@@ -51,7 +51,7 @@ protected:
     OSCPacketResult accept(const std::string& packet)
     {
         clearOSCCalls();
-        return acceptOSCPacket(root, packet.data(), packet.size(), nullptr, unmatchedHandler);
+        return acceptOSCPacket(root, packet.data(), packet.size(), nullptr, unmatchedPacketHandler);
     }
 
     std::vector<std::string> names;

@@ -55,7 +55,7 @@ void countingHandler(const char*, void*, int32_t length, const char* arguments, 
 }
 
 // A port of 127.0.0.1 that was free a moment ago.
-int freePort()
+int unusedPort()
 {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local{};
@@ -68,7 +68,7 @@ int freePort()
     return ntohs(local.sin_port);
 }
 
-bool portTaken(int port)
+bool portInUse(int port)
 {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local{};
@@ -173,7 +173,7 @@ TEST_F(OSCServerTest, TheServerSettingStartsItAndStopEndsTheThreadWithoutAHandle
     ASSERT_TRUE(waitUntil([&] { return server.getBoundPort() != 0; }, std::chrono::seconds(10)));
     const std::string started = "OSCThread started on port " + std::to_string(server.getBoundPort());
     EXPECT_TRUE(waitUntil([&] { return log.contains(started); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(portTaken(server.getBoundPort()));
+    EXPECT_TRUE(portInUse(server.getBoundPort()));
 
     Singleton<OSCMonitor>::instance().setEnabled(true, nullptr);
     auto begin = std::chrono::steady_clock::now();
@@ -196,7 +196,7 @@ TEST_F(OSCServerTest, TheServerSettingStartsItAndStopEndsTheThreadWithoutAHandle
 
 TEST_F(OSCServerTest, TheStartUpOptionReplacesThePortSetting)
 {
-    if (portTaken(9100))
+    if (portInUse(9100))
         GTEST_SKIP() << "port 9100 is in use here";
     Prefs::writeInt("OSC.serverPort", 9000);
     setPortOverride("9100");
@@ -220,7 +220,7 @@ TEST_F(OSCServerTest, APortOutsideTheUDPRangeIsABindFailureNotAnotherPort)
 
 TEST_F(OSCServerTest, APortInUseLeavesTheServerRunningWithoutAThreadUntilARestart)
 {
-    int port = freePort();
+    int port = unusedPort();
     std::string portText = std::to_string(port);
     std::vector<std::string> dumpArguments{"oscdump", portText};
     std::vector<char*> argv;
@@ -229,7 +229,7 @@ TEST_F(OSCServerTest, APortInUseLeavesTheServerRunningWithoutAThreadUntilARestar
     argv.push_back(nullptr);
     pid_t dump = 0;
     ASSERT_EQ(posix_spawnp(&dump, "oscdump", nullptr, nullptr, argv.data(), environ), 0);
-    bool taken = waitUntil([&] { return portTaken(port); }, std::chrono::seconds(10));
+    bool taken = waitUntil([&] { return portInUse(port); }, std::chrono::seconds(10));
 
     setPortOverride(portText);
     OSCServer& server = Singleton<OSCServer>::instance();

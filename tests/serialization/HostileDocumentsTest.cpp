@@ -54,7 +54,7 @@ namespace
 
 constexpr long kMemoryBound = 1L << 30;
 constexpr double kTimeLimitSeconds = 30.0;
-const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+const char kHostileDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 
 std::string repeated(const std::string& piece, size_t times)
 {
@@ -68,8 +68,8 @@ std::string repeated(const std::string& piece, size_t times)
 // The document's declaration and a DOCTYPE with one entity of 1 MiB.
 std::string withLargeEntity(const std::string& root)
 {
-    return std::string(kDeclaration) + "<!DOCTYPE " + root + " [<!ENTITY e \"" + std::string(1 << 20, 'x') +
-           "\">]>\n";
+    return std::string(kHostileDeclaration) + "<!DOCTYPE " + root + " [<!ENTITY e \"" +
+           std::string(1 << 20, 'x') + "\">]>\n";
 }
 
 size_t addressSpaceInUse()
@@ -381,7 +381,7 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
     const std::string hugeAttribute = folder.path() + "/attribute.trunel";
     {
         std::ofstream out(hugeAttribute, std::ios::binary);
-        out << kDeclaration
+        out << kHostileDeclaration
             << "<!DOCTYPE BoardLayout>\n<BoardLayout><TrunelGroup id=\"UID_R\" displayName=\"";
         const std::string piece(1 << 20, 'a');
         for (int i = 0; i < 100; ++i)
@@ -391,7 +391,7 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
     const std::string hugePresets = folder.path() + "/attribute.tprs";
     {
         std::ofstream out(hugePresets, std::ios::binary);
-        out << kDeclaration << "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"";
+        out << kHostileDeclaration << "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"";
         const std::string piece(1 << 20, 'a');
         for (int i = 0; i < 100; ++i)
             out << piece;
@@ -400,8 +400,9 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
 
     // Presets that inflate to 1 GiB: declared as such, and declared as 32 MiB.
     const std::string presetsDocument =
-        std::string(kDeclaration) + "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">"
-                                    "<Preset id=\"0\" name=\"Hostile\"/></TrunelPresets>\n";
+        std::string(kHostileDeclaration) +
+        "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">"
+        "<Preset id=\"0\" name=\"Hostile\"/></TrunelPresets>\n";
     const uint64_t inflated = uint64_t(1) << 30;
     const PresetBlock bomb = compressedWithZeros(presetsDocument, inflated - presetsDocument.size());
     const auto blockPatch = [&](const char* name, uint64_t declared)

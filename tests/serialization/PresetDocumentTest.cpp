@@ -17,7 +17,7 @@ namespace zentor::test
 namespace
 {
 
-const std::string kGoldenFile =
+const std::string kGoldenPatch =
     std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data/PresetTestModule.tprs";
 const std::string kSchemaFile = std::string(TRUNEL_SOURCE_DIR) + "/layouts/TrunelPresets.xsd";
 
@@ -94,12 +94,12 @@ TEST_F(PresetTest, FileEqualsTheGoldenFileAndValidates)
     ASSERT_TRUE(serializer.savePresetsToFile(*module, path));
 
     const std::string written = readFile(path);
-    const std::string golden = readFile(kGoldenFile);
+    const std::string golden = readFile(kGoldenPatch);
     if (written != golden)
     {
         std::ofstream(std::string(TRUNEL_TEST_BINARY_DIR) + "/PresetTestModule.tprs.actual", std::ios::binary)
             << written;
-        ADD_FAILURE() << "differs from " << kGoldenFile << "; written:\n" << written;
+        ADD_FAILURE() << "differs from " << kGoldenPatch << "; written:\n" << written;
     }
     EXPECT_EQ(written.find('\r'), std::string::npos);
 
@@ -116,9 +116,9 @@ TEST_F(PresetTest, GoldenFileReadsBackIntoAFreshModule)
 
     // Written with LF; files from elsewhere may have CR LF.
     std::string crlf;
-    for (const char c : readFile(kGoldenFile))
+    for (const char c : readFile(kGoldenPatch))
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    for (const std::string& text : {readFile(kGoldenFile), crlf})
+    for (const std::string& text : {readFile(kGoldenPatch), crlf})
     {
         ASSERT_TRUE(loadDocument(*loaded, text));
         ASSERT_EQ(loaded->getPresets().size(), 2u);

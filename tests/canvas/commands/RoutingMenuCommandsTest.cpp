@@ -31,10 +31,10 @@ namespace
 
 namespace MenuId = canvas::MenuId;
 
-class Follower : public BoxModule
+class SyncFollower : public BoxModule
 {
 public:
-    Follower() { setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync); }
+    SyncFollower() { setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync); }
 };
 
 class FollowingGroup : public TrunelGroup
@@ -258,12 +258,12 @@ TEST_F(RoutingMenus, SyncRefusesCirclesAndLinksEveryFollower)
     EXPECT_EQ(a.getSource(), &b);
     EXPECT_EQ(b.getSource(), nullptr);
 
-    auto& f1 = adopt<Follower>("F1");
-    auto& f2 = adopt<Follower>("F2");
-    auto& f3 = adopt<Follower>("F3");
+    auto& f1 = adopt<SyncFollower>("F1");
+    auto& f2 = adopt<SyncFollower>("F2");
+    auto& f3 = adopt<SyncFollower>("F3");
     select({&f1, &f2, &f3});
     canvas::onSyncTo(syncEntryOf(b), context);
-    for (Follower* f : {&f1, &f2, &f3})
+    for (SyncFollower* f : {&f1, &f2, &f3})
         EXPECT_EQ(f->getSource(), &b) << f->getName();
     EXPECT_EQ(b.getListeners().size(), 4u);
 

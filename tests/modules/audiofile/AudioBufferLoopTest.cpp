@@ -21,9 +21,9 @@ using B2 = BasicAudioBuffer2;
 
 // One channel at 48 kHz: 5 ms hold 240 samples, recorded as 1000 + k in the
 // first 256 frames; playback starts at frame 256 over the loop 0 to 99.
-struct Looper
+struct LoopRig
 {
-    explicit Looper(const char* type = "com.zentor.BasicAudioBuffer2_1", int channels = 1)
+    explicit LoopRig(const char* type = "com.zentor.BasicAudioBuffer2_1", int channels = 1)
         : bench(48000, 64), n(channels)
     {
         buffer = &static_cast<B2&>(bench.create(type));
@@ -94,7 +94,7 @@ TEST(BasicAudioBuffer2, PlainLoopRunsFromItsStartAndWrapsByItsLength)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Looper looper;
+        LoopRig looper;
         const std::vector<float> out = looper.play(c.gate, c.speed);
         for (const auto& [frame, value] : c.expected)
             EXPECT_EQ(out[size_t(frame)], value) << "frame " << frame;
@@ -104,7 +104,7 @@ TEST(BasicAudioBuffer2, PlainLoopRunsFromItsStartAndWrapsByItsLength)
 
 TEST(BasicAudioBuffer2, RecordingWrapsItsIndexAtTheCountNotTheLoop)
 {
-    Looper looper;
+    LoopRig looper;
     // 300 recorded frames: indices 0..239, then 0..59 again.
     looper.bench.setAudioInput(3, [](uint64_t f) { return f < 300 ? 1.0f : 0.0f; });
     looper.bench.setParameter(B2::ParameterOutPoint, 239);
@@ -159,7 +159,7 @@ TEST(BasicAudioBuffer2, ResizeMakesTheWholeBufferTheLoop)
 
 TEST(BasicAudioBuffer2, ExPlaysAndRecordsAtItsPositionInputs)
 {
-    Looper looper("com.zentor.BasicAudioBuffer2Ex_1");
+    LoopRig looper("com.zentor.BasicAudioBuffer2Ex_1");
     ModuleBench& bench = looper.bench;
     // Ex inputs: 1 play gate, 2 play position, 3 record gate, 4 record position.
     bench.setAudioInput(3, [](uint64_t f) { return f < 64 ? 1.0f : 0.0f; });
@@ -250,7 +250,7 @@ TEST(BasicAudioBuffer2, SpeedBeyondTheLoopComesBackModuloItsLength)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.speed);
-        Looper looper;
+        LoopRig looper;
         const std::vector<float> out =
             looper.play([](uint64_t) { return 1.0f; }, [&](uint64_t) { return c.speed; });
         EXPECT_EQ(out[0], c.first);
@@ -268,7 +268,7 @@ struct CountingListener : AudioDataProviderListener, AudioContextProviderListene
 
 TEST(BasicAudioBuffer2, ProviderShowsTheSamplesAndCursorsAndRefreshesEvery50Ms)
 {
-    Looper looper("com.zentor.BasicAudioBuffer2_2", 2);
+    LoopRig looper("com.zentor.BasicAudioBuffer2_2", 2);
     B2::Provider& provider = *looper.buffer->getProvider();
     CountingListener listener;
     static_cast<AudioDataProvider&>(provider).addListener(&listener);
@@ -297,7 +297,7 @@ TEST(BasicAudioBuffer2, ProviderShowsTheSamplesAndCursorsAndRefreshesEvery50Ms)
 
 TEST(BasicAudioBuffer2, BusyLockGivesASilentBlockWithCountsAndInactiveCursors)
 {
-    Looper looper("com.zentor.BasicAudioBuffer2Ex_1");
+    LoopRig looper("com.zentor.BasicAudioBuffer2Ex_1");
     looper.bench.setAudioInput(1, 1.0f);
     looper.bench.setAudioInput(2, 3.0f);
     {

@@ -89,7 +89,7 @@ std::string run(const std::string& command)
 }
 
 // The audio-file front writes through libsndfile, attached once.
-void attachSndfile()
+void attachSndfileForTakes()
 {
     static const bool attached = Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", "");
     ASSERT_TRUE(attached);
@@ -101,7 +101,7 @@ struct Recorded
 {
     Recorded(int channels, double ms) : bench(48000, 64), n(channels)
     {
-        attachSndfile();
+        attachSndfileForTakes();
         buffer = &static_cast<B2&>(bench.create("com.zentor.BasicAudioBuffer2_" + std::to_string(channels)));
         bench.setParameter(B2::ParameterSize, ms);
         bench.idle();
@@ -191,7 +191,7 @@ TEST(BasicAudioBuffer2, FortyThousandFramesOfSixChannelsReadBackExactly)
 
 TEST(BasicAudioBuffer2, ASoxMadeFileRecordedAt44100ComesBackAsItsTake)
 {
-    attachSndfile();
+    attachSndfileForTakes();
     TempFolder folder;
     const std::string source = folder.path() + "/tone.wav";
     ASSERT_EQ(run("sox -n -r 44100 -c 1 -b 16 " + source + " synth 0.02 sine 440 2>&1"), "");

@@ -21,7 +21,7 @@ TEST(AudioFilePlayers, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindAudioFilePlayers);
 }
 
-std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
+std::vector<std::string> playerNamesOf(const Trunel& module, int32_t direction)
 {
     std::vector<std::string> names;
     for (const ChannelEntry& entry : module.getChannelList(direction))
@@ -29,7 +29,7 @@ std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
     return names;
 }
 
-std::vector<std::string> parameterNames(Trunel& module)
+std::vector<std::string> playerParameterNames(Trunel& module)
 {
     std::vector<std::string> names;
     for (int32_t id = 0; id < 12; ++id)
@@ -87,13 +87,13 @@ TEST(AudioFilePlayers, DeclareTheirNamesPortsAndParameters)
         ModuleBench bench;
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.name);
-        EXPECT_EQ(namesOf(module, 0), c.inputs);
-        EXPECT_EQ(namesOf(module, 1), c.outputs);
-        EXPECT_EQ(parameterNames(module), c.parameters);
+        EXPECT_EQ(playerNamesOf(module, 0), c.inputs);
+        EXPECT_EQ(playerNamesOf(module, 1), c.outputs);
+        EXPECT_EQ(playerParameterNames(module), c.parameters);
     }
     ModuleBench bench;
     Trunel& eight = bench.create("com.zentor.BasicAudioFilePlayer2_8");
-    EXPECT_EQ(namesOf(eight, 1).size(), 10u);
+    EXPECT_EQ(playerNamesOf(eight, 1).size(), 10u);
     Parameter* interpolation = eight.getParameter(2);
     EXPECT_EQ(interpolation->getChoices(),
               (std::vector<std::string>{"Truncation", "Rounding", "2-point linear", "4-point spline4",

@@ -40,7 +40,7 @@ public:
     int32_t load(const std::string& path) override { return PoolFile::pool().load(path); }
 };
 
-void set(Trunel& module, int32_t id, double value)
+void setModuleValue(Trunel& module, int32_t id, double value)
 {
     Parameter* parameter = module.getParameter(id);
     ASSERT_NE(parameter, nullptr) << id;
@@ -112,16 +112,16 @@ TEST(AudioFilePlayerPatch, AReopenedPatchWithItsMediaPoolPlaysTheSameSamples)
             ASSERT_TRUE(group->addTrunel(module));
             choose(*module, name);
         }
-        set(*player, BasicAudioFilePlayer::ParameterInterpolation, 3);
-        set(*looper, AudioFileLooper::ParameterSpeed, -0.75);
-        set(*looper, AudioFileLooper::ParameterAmplitude, 0.5);
-        set(*looper, AudioFileLooper::ParameterInterpolation, 4);
-        set(*granulator, SEGranYouL8::ParameterMinPitch, 0.5);
-        set(*granulator, SEGranYouL8::ParameterMaxPitch, 1.5);
-        set(*granulator, SEGranYouL8::ParameterMaxStaticLength, 700);
-        set(*granulator, SEGranYouL8::ParameterZeroPercent, 0.8);
-        set(*granulator, SEGranYouL8::ParameterFade, 300);
-        set(*granulator, SEGranYouL8::ParameterStretch1, 0.25);
+        setModuleValue(*player, BasicAudioFilePlayer::ParameterInterpolation, 3);
+        setModuleValue(*looper, AudioFileLooper::ParameterSpeed, -0.75);
+        setModuleValue(*looper, AudioFileLooper::ParameterAmplitude, 0.5);
+        setModuleValue(*looper, AudioFileLooper::ParameterInterpolation, 4);
+        setModuleValue(*granulator, SEGranYouL8::ParameterMinPitch, 0.5);
+        setModuleValue(*granulator, SEGranYouL8::ParameterMaxPitch, 1.5);
+        setModuleValue(*granulator, SEGranYouL8::ParameterMaxStaticLength, 700);
+        setModuleValue(*granulator, SEGranYouL8::ParameterZeroPercent, 0.8);
+        setModuleValue(*granulator, SEGranYouL8::ParameterFade, 300);
+        setModuleValue(*granulator, SEGranYouL8::ParameterStretch1, 0.25);
         played["looper"] = render(*looper, 20);
         played["granulator"] = render(*granulator, 20);
         XMLSerializer writer;

@@ -24,14 +24,14 @@ namespace
 {
 
 // Inputs of the choice variant.
-constexpr int kTrigger = 0, kGate = 1, kPosition = 2, kAmplitude = 3;
+constexpr int kTrigger = 0, kGate = 1, kPosition = 2, kPlayerAmplitude = 3;
 
 // Plays from the first frame: trigger 1 at frame 0, gate open, amplitude 1.
 void startPlaying(ModuleBench& bench, int offset = 0)
 {
     bench.setAudioInput(offset + kTrigger, [](uint64_t frame) { return frame == 0 ? 1.0f : 0.0f; });
     bench.setAudioInput(offset + kGate, 1.0f);
-    bench.setAudioInput(offset + kAmplitude, 1.0f);
+    bench.setAudioInput(offset + kPlayerAmplitude, 1.0f);
 }
 
 std::vector<std::string> choicesOf(Trunel& module)
@@ -172,7 +172,7 @@ TEST(AudioFilePlayer, TriggersFromOneToTwoStartAndAGateBelowOneStops)
         const float trigger = c.trigger, gate = c.gate;
         bench.setAudioInput(kTrigger, [trigger](uint64_t frame) { return frame == 2 ? trigger : 0.0f; });
         bench.setAudioInput(kGate, gate);
-        bench.setAudioInput(kAmplitude, 2.0f);
+        bench.setAudioInput(kPlayerAmplitude, 2.0f);
         bench.setAudioInput(kPosition, 3.0f);
         bench.run(2);
         const std::vector<float>& out = bench.output(0);
@@ -186,7 +186,7 @@ TEST(AudioFilePlayer, TriggersFromOneToTwoStartAndAGateBelowOneStops)
     bench.setParameterText(0, file.name());
     bench.setAudioInput(kTrigger, [](uint64_t frame) { return frame == 0 || frame == 12 ? 1.0f : 0.0f; });
     bench.setAudioInput(kGate, [](uint64_t frame) { return frame == 5 ? 0.5f : 1.0f; });
-    bench.setAudioInput(kAmplitude, 1.0f);
+    bench.setAudioInput(kPlayerAmplitude, 1.0f);
     bench.run(1);
     const std::vector<float> expected = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0,    0,    0,
                                          0,    0,    0,    0,    0.5f, 0.5f, 0.5f, 0.5f};
@@ -393,7 +393,7 @@ TEST(IndexedAudioFilePlayer, WithoutAFileTheLatchIsKept)
     bench.setAudioInput(kIndex, [](uint64_t frame) { return frame < 4 ? 0.0f : frame < 8 ? 5.0f : 0.0f; });
     bench.setAudioInput(1 + kTrigger, [](uint64_t frame) { return frame == 0 ? 1.0f : 0.0f; });
     bench.setAudioInput(1 + kGate, [](uint64_t frame) { return frame == 6 ? 0.0f : 1.0f; });
-    bench.setAudioInput(1 + kAmplitude, 1.0f);
+    bench.setAudioInput(1 + kPlayerAmplitude, 1.0f);
     bench.run(1);
     const std::vector<float> expected = {0.25f, 0.25f, 0.25f, 0.25f, 0,     0,     0,     0,
                                          0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f};
@@ -409,7 +409,7 @@ TEST(IndexedAudioFilePlayer, IndexChangesWhileFilesLoadAndUnloadReadNoFreedFile)
     bench.setAudioInput(kIndex, [](uint64_t frame) { return float((frame / 1 + frame / 7) % 4); });
     bench.setAudioInput(1 + kTrigger, 1.0f);
     bench.setAudioInput(1 + kGate, 1.0f);
-    bench.setAudioInput(1 + kAmplitude, 1.0f);
+    bench.setAudioInput(1 + kPlayerAmplitude, 1.0f);
     bench.setAudioInput(1 + kPosition, [](uint64_t frame) { return float(frame % 300); });
     std::atomic<bool> done{false};
     std::thread loader(

@@ -19,9 +19,9 @@ namespace zentor::test
 namespace
 {
 
-const float nan = std::numeric_limits<float>::quiet_NaN();
+const float quietNan = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
+std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
 {
     std::vector<std::string> list;
     for (const ChannelEntry& entry : module.getChannelList(direction))
@@ -34,9 +34,9 @@ TEST(LogicOperators, DeclareTheirPortsAndOperator)
     ModuleBench bench(48000, 64);
     Trunel& binary = bench.create("com.zentor.BinaryLogicOperator");
     EXPECT_EQ(binary.getName(), "Binary Logic Operator");
-    EXPECT_EQ(names(binary, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(binary, ChannelDirectionInput),
               (std::vector<std::string>{"Left-Side Argument Input", "Right-Side Argument Input"}));
-    EXPECT_EQ(names(binary, ChannelDirectionOutput), std::vector<std::string>{"Result Output"});
+    EXPECT_EQ(channelNames(binary, ChannelDirectionOutput), std::vector<std::string>{"Result Output"});
     EXPECT_TRUE(binary.hasFlags(TrunelFlags::OneSampleBlock | TrunelFlags::Default));
     Parameter* choice = binary.getParameter(LogicOperatorBase::ParameterOperator);
     ASSERT_NE(choice, nullptr);
@@ -49,7 +49,7 @@ TEST(LogicOperators, DeclareTheirPortsAndOperator)
     ModuleBench other(48000, 64);
     Trunel& gate = other.create("com.zentor.LogicGate");
     EXPECT_EQ(gate.getName(), "Logic Gate");
-    EXPECT_EQ(names(gate, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(gate, ChannelDirectionInput),
               (std::vector<std::string>{"Left-Side Argument Input", "Right-Side Argument Input",
                                         "Value for True Input", "Value for False Input"}));
     EXPECT_TRUE(gate.hasFlags(TrunelFlags::OneSampleBlock));
@@ -112,7 +112,7 @@ TEST(LogicOperators, NaNOperandsGiveTheSameResultOnEveryPathAndBlockSize)
     // A NaN is false and equal to the other operand; "<" and "<=" do not
     // hold, ">" and ">=" do. 72 frames cover full blocks of 64 and of 4.
     const int expectedByOp[LogicConditionCount] = {0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1};
-    std::vector<float> left(72, nan), right(72, 1.0f);
+    std::vector<float> left(72, quietNan), right(72, 1.0f);
     for (int op = 0; op < LogicConditionCount; ++op)
     {
         Render r{"com.zentor.BinaryLogicOperator", {{0, double(op)}}, {left, right}, 72};

@@ -39,7 +39,7 @@ TEST(UnitConverter, DeclaresItsOperator)
 }
 
 // Distance in units of the last place of two finite floats of one sign.
-int64_t ulps(float a, float b)
+int64_t ulpsApart(float a, float b)
 {
     int32_t ia, ib;
     std::memcpy(&ia, &a, 4);
@@ -92,7 +92,7 @@ TEST(UnitConverter, TableOfConversionsOnEveryPath)
                 const bool close = c.tolerance == 0 ? out[i] == c.expected[i]
                                                     : (out[i] == c.expected[i] ||
                                                        (std::signbit(out[i]) == std::signbit(c.expected[i]) &&
-                                                        ulps(out[i], c.expected[i]) <= c.tolerance));
+                                                        ulpsApart(out[i], c.expected[i]) <= c.tolerance));
                 EXPECT_TRUE(close) << "conversion " << c.op << " of " << c.input[i] << ", " << pathName(path)
                                    << ": " << out[i] << " instead of " << c.expected[i];
             }

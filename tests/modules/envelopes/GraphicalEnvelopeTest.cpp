@@ -23,7 +23,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kRate = 48000;
+constexpr int kEnvelopeRate = 48000;
 const CurveDB::Points kCurve = {{0.0, 0.0}, {0.1, 1.0}, {0.3, 0.0}};
 
 Envelope& makeEnvelope(ModuleBench& bench, const CurveDB::Points& points, bool force = true,
@@ -55,7 +55,7 @@ size_t firstInactive(const std::vector<float>& activity, size_t from = 0)
 
 TEST(GraphicalEnvelope, RampsThroughItsPointsFromATriggerOnFrameZero)
 {
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kEnvelopeRate, 256);
     makeEnvelope(bench, kCurve);
     bench.setAudioSamples(0, triggersAt({0}));
     bench.runFrames(16384);
@@ -83,7 +83,7 @@ TEST(GraphicalEnvelope, ATriggerOnFrame100MakesTheFramesBeforeItRampToTheOrigin)
     // Running from an earlier trigger, without forcing to zero: the block of
     // the new trigger ramps from the level reached to the point at x = 0,
     // 100 frames ahead, then the curve runs again from the trigger frame.
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kEnvelopeRate, 256);
     makeEnvelope(bench, kCurve, false);
     const size_t block = 10 * 256, trigger = block + 100;
     bench.setAudioSamples(0, triggersAt({0, trigger}));
@@ -99,7 +99,7 @@ TEST(GraphicalEnvelope, ATriggerOnFrame100MakesTheFramesBeforeItRampToTheOrigin)
 
 TEST(GraphicalEnvelope, OfTwoTriggersInABlockTheLaterCounts)
 {
-    ModuleBench twice(kRate, 256), once(kRate, 256);
+    ModuleBench twice(kEnvelopeRate, 256), once(kEnvelopeRate, 256);
     makeEnvelope(twice, kCurve);
     makeEnvelope(once, kCurve);
     twice.setAudioSamples(0, triggersAt({10, 50}));
@@ -112,7 +112,7 @@ TEST(GraphicalEnvelope, OfTwoTriggersInABlockTheLaterCounts)
 
 TEST(GraphicalEnvelope, SpeedTwoHalvesTheTimes)
 {
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kEnvelopeRate, 256);
     makeEnvelope(bench, kCurve);
     bench.setParameter(Envelope::ParameterSpeed, 2.0);
     bench.setAudioSamples(0, triggersAt({0}));
@@ -128,7 +128,7 @@ TEST(GraphicalEnvelope, SpeedTwoHalvesTheTimes)
 
 TEST(GraphicalEnvelope, AHeldLockStopsTheEnvelopeForTheBlock)
 {
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kEnvelopeRate, 256);
     Envelope& envelope = makeEnvelope(bench, kCurve);
     bench.setAudioSamples(0, triggersAt({0}));
     bench.run(4);
@@ -149,7 +149,7 @@ TEST(GraphicalEnvelope, AHeldLockStopsTheEnvelopeForTheBlock)
 
 TEST(GraphicalEnvelope, WithoutPointsATriggerHoldsTheLevel)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     Envelope& envelope = makeEnvelope(bench, {});
     bench.setAudioSamples(0, triggersAt({3}));
     bench.run(2);
@@ -179,7 +179,7 @@ TEST(SyncedGraphicalEnvelope, RunsInBeatsWhileTheTransportPlays)
     Transport transport;
     transport.record.tempo = 120.0;
     transport.record.playing = 1;
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kEnvelopeRate, 256);
     Envelope& envelope =
         makeEnvelope(bench, {{1.0, 1.0}}, true, "com.zentor.GraphicalTriggeredEnvelopeSynced");
     EXPECT_TRUE(envelope.hasFlags(TrunelFlags::FollowsSync));
@@ -215,7 +215,7 @@ TEST(SyncedGraphicalEnvelope, RunsInBeatsWhileTheTransportPlays)
 
 TEST(FourHeadGraphicalEnvelope, EachHeadReadsTheCurveAtItsPosition)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     auto& envelope = dynamic_cast<Envelope&>(bench.create("com.zentor.basic.GraphicalEnvelope_4"));
     EXPECT_EQ(envelope.getParameter(0), nullptr);
     EXPECT_TRUE(envelope.hasMultiplePositions());
@@ -248,7 +248,7 @@ TEST(FourHeadGraphicalEnvelope, EachHeadReadsTheCurveAtItsPosition)
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(bench.output(k)[64 + 10], 0.0f) << k;
 
-    ModuleBench empty(kRate, 64);
+    ModuleBench empty(kEnvelopeRate, 64);
     empty.create("com.zentor.basic.GraphicalEnvelope_4");
     empty.setAudioInput(0, 12000.0f);
     empty.run(1);
@@ -276,7 +276,7 @@ TEST(GraphicalEnvelope, PointsAreWrittenAndReadAsMapContents)
     {
         if (underComma && !comma.available())
             continue;
-        ModuleBench bench(kRate, 64);
+        ModuleBench bench(kEnvelopeRate, 64);
         Envelope& envelope = makeEnvelope(bench, {{0.0, 0.0}, {0.5, 1.0}});
         envelope.preSave();
         EXPECT_EQ(envelope.getCustomData(Envelope::kCurveKey), "0.0;0.0;0.500000;1.0;");
@@ -291,7 +291,7 @@ TEST(GraphicalEnvelope, PointsAreWrittenAndReadAsMapContents)
 
 TEST(GraphicalEnvelope, PointEditsLogWhatTheyRefuseOrDoubt)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     Envelope& envelope = makeEnvelope(bench, {});
     LogCapture log;
     envelope.addPoint(0.5, 1.5);
@@ -323,7 +323,7 @@ TEST(GraphicalEnvelope, RecallingAPresetReplacesThePointsAndRefreshesTheEditorOn
 {
     FakeEditorHost host;
     StubPanels panels;
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     Envelope& envelope = makeEnvelope(bench, {{0.5, 1.0}});
     // Two presets: the first keeps the point at 0.5, the second gets its own.
     ASSERT_EQ(envelope.addPreset(false, false), 1);
@@ -355,7 +355,7 @@ TEST(GraphicalEnvelope, RecallingAPresetReplacesThePointsAndRefreshesTheEditorOn
 
 TEST(GraphicalEnvelope, WithoutAPanelFactoryNoEditorPanelIsMade)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     Envelope& envelope = makeEnvelope(bench, {});
     EXPECT_EQ(envelope.createGUI(nullptr), nullptr);
 }
@@ -364,7 +364,7 @@ TEST(GraphicalEnvelope, ReadersGetASnapshotWhileARecallRebuildsThePoints)
 {
     // A recall on another thread (MIDI or OSC) rebuilds the map while the
     // editor reads it: every read is one whole curve or the other.
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kEnvelopeRate, 64);
     Envelope& envelope = makeEnvelope(bench, {});
     std::string small, large;
     const CurveDB::Points smallPoints = {{0.5, 0.5}};

@@ -18,7 +18,7 @@ namespace zentor::test
 namespace
 {
 
-float noiseAt(uint64_t frame)
+float firNoiseAt(uint64_t frame)
 {
     uint32_t x = uint32_t(frame) * 747796405u + 2891336453u;
     x ^= x >> 16;
@@ -65,13 +65,13 @@ TEST(FIR, TheOutputIsTheSumOfTheListInItsOrder)
         FIR& fir = makeFIR(bench, c.zeroes);
         EXPECT_EQ(fir.getCoefficientCount(), c.coefficients.size()) << c.zeroes;
         EXPECT_EQ(fir.usesEvenZerosPath(), c.evenZeros) << c.zeroes;
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, firNoiseAt);
         bench.run(2);
         for (size_t n = 0; n < 128; ++n)
         {
             double expected = 0.0;
             for (size_t k = 0; k < c.coefficients.size() && k <= n; ++k)
-                expected += c.coefficients[k] * noiseAt(n - k);
+                expected += c.coefficients[k] * firNoiseAt(n - k);
             ASSERT_NEAR(bench.output(0)[n], expected, 1e-6) << c.zeroes << " frame " << n;
             ASSERT_EQ(bench.output(1)[n], float(c.coefficients.size() - 1) * 0.5f) << c.zeroes;
         }
@@ -82,10 +82,10 @@ TEST(FIR, GainDividesTheInput)
 {
     ModuleBench bench(48000, 64);
     makeFIR(bench, "1", 2.0);
-    bench.setAudioInput(0, noiseAt);
+    bench.setAudioInput(0, firNoiseAt);
     bench.run(1);
     for (size_t n = 0; n < 64; ++n)
-        ASSERT_EQ(bench.output(0)[n], noiseAt(n) * 0.5f) << n;
+        ASSERT_EQ(bench.output(0)[n], firNoiseAt(n) * 0.5f) << n;
     EXPECT_EQ(bench.output(1)[0], 0.0f);
 }
 
@@ -95,7 +95,7 @@ TEST(FIR, NoTableGivesSilenceAndNoLatency)
     {
         ModuleBench bench(48000, 64);
         auto& fir = dynamic_cast<FIR&>(bench.create("com.zentor.FIR"));
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, firNoiseAt);
         bench.run(1);
         bench.setParameterText(FIR::ParameterZeroes, zeroes);
         fir.handleCommand(FIR::kSetZeroes, "");

@@ -16,7 +16,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kRate = 48000;
+constexpr int kLadderRate = 48000;
 constexpr int kSize = 65536;
 
 TEST(MoogVCF, MatchesItsFourStageTransferFunction)
@@ -24,7 +24,7 @@ TEST(MoogVCF, MatchesItsFourStageTransferFunction)
     for (double q : {0.0, 1.0, 2.5})
     {
         const double f = 0.58;
-        ModuleBench bench(kRate, 256);
+        ModuleBench bench(kLadderRate, 256);
         bench.create("com.zentor.MoogVCF");
         bench.setParameter(MoogVCF::ParameterCutoff, f);
         bench.setParameter(MoogVCF::ParameterResonance, q);
@@ -62,13 +62,13 @@ TEST(MoogVCF, AudioInputsMapCutoffAndResonance)
     for (const Case& c : {Case{0.0f, 0.5f, 0.05, 2.0}, Case{24000.0f, 1.0f, 1.16, 4.0},
                           Case{90000.0f, 7.0f, 1.16, 4.0}, Case{12000.0f, NAN, 0.58, 0.0}})
     {
-        ModuleBench audio(kRate, 64);
+        ModuleBench audio(kLadderRate, 64);
         audio.create("com.zentor.BasicMoogVCF");
         audio.setAudioSamples(0, unitImpulse(1));
         audio.setAudioInput(1, c.cutoff);
         audio.setAudioInput(2, c.resonance);
         audio.run(4);
-        ModuleBench parameters(kRate, 64);
+        ModuleBench parameters(kLadderRate, 64);
         parameters.create("com.zentor.MoogVCF");
         parameters.setParameter(MoogVCF::ParameterCutoff, c.f);
         parameters.setParameter(MoogVCF::ParameterResonance, c.q);
@@ -81,7 +81,7 @@ TEST(MoogVCF, AudioInputsMapCutoffAndResonance)
 
 TEST(MoogVCF, StopClearsTheRinging)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kLadderRate, 64);
     bench.create("com.zentor.MoogVCF");
     bench.setAudioSamples(0, unitImpulse(1));
     bench.run(2);
@@ -101,13 +101,13 @@ double cutoffOf(const std::vector<float>& h)
     const double dc = std::abs(bins[0]);
     for (int k = 1; k < kSize / 2; ++k)
         if (std::abs(bins[size_t(k)]) < dc / std::sqrt(2.0))
-            return (k - 0.5) * kRate / double(kSize);
-    return kRate / 2.0;
+            return (k - 0.5) * kLadderRate / double(kSize);
+    return kLadderRate / 2.0;
 }
 
 std::vector<float> ladderImpulse(float cutoff)
 {
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kLadderRate, 256);
     bench.create("com.zentor.LadderFilter");
     bench.setAudioSamples(0, unitImpulse(1));
     bench.setAudioInput(1, cutoff);
@@ -121,7 +121,7 @@ std::vector<float> ladderImpulse(float cutoff)
 // twice per sample on the held input, the output the mean of the two passes.
 std::vector<float> linearModelImpulse(double cutoff)
 {
-    const double phi = cutoff / kRate;
+    const double phi = cutoff / kLadderRate;
     const double tuning = 1.873 * phi * phi * phi + 0.4955 * phi * phi - 0.649 * phi + 0.9988;
     const double g = 1.0 - std::exp(-2.0 * M_PI * tuning * phi / 2.0);
     double s[4] = {};
@@ -155,7 +155,7 @@ TEST(LadderFilter, SmallSignalCutoffFollowsTheModel)
 
 TEST(LadderFilter, ZeroHertzHoldsTheOutput)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kLadderRate, 64);
     bench.create("com.zentor.LadderFilter");
     bench.setAudioInput(0, [](uint64_t n) { return n < 256 ? 1.0f : -1.0f; });
     bench.setAudioInput(1, [](uint64_t n) { return n < 256 ? 2000.0f : 0.0f; });
@@ -173,7 +173,7 @@ TEST(LadderFilter, ZeroHertzHoldsTheOutput)
 
 TEST(LadderFilter, StaysBoundedAtFullResonance)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kLadderRate, 64);
     bench.create("com.zentor.LadderFilter");
     bench.setAudioInput(0, [](uint64_t n) { return n % 480 < 240 ? 0.5f : -0.5f; });
     bench.setAudioInput(1, 1000.0f);

@@ -17,7 +17,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kRate = 48000;
+constexpr int kOnePoleRate = 48000;
 
 struct ButterworthRow
 {
@@ -26,7 +26,7 @@ struct ButterworthRow
 };
 #include "CrossoverReference.inc"
 
-float noiseAt(uint64_t frame)
+float onePoleNoiseAt(uint64_t frame)
 {
     uint32_t x = uint32_t(frame) * 2246822519u + 3266489917u;
     x ^= x >> 13;
@@ -45,17 +45,17 @@ TEST(BasicFilter, OnePoleTypesAreTheOnePoleAndItsComplement)
 {
     for (int type : {BasicFilter::OnePoleHighPass, BasicFilter::OnePoleLowPass})
     {
-        ModuleBench bench(kRate, 64);
+        ModuleBench bench(kOnePoleRate, 64);
         bench.create("com.zentor.BasicFilter");
         bench.setParameter(0, type);
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, onePoleNoiseAt);
         bench.setAudioInput(1, sweepAt);
         bench.run(8);
         double y = 0.0;
         for (size_t n = 0; n < 512; ++n)
         {
-            const double x = noiseAt(n);
-            const double p = std::exp(-2.0 * M_PI * sweepAt(n) / kRate);
+            const double x = onePoleNoiseAt(n);
+            const double p = std::exp(-2.0 * M_PI * sweepAt(n) / kOnePoleRate);
             y = (1.0 - p) * x + p * y;
             const float expected = static_cast<float>(type == BasicFilter::OnePoleLowPass ? y : x - y);
             ASSERT_EQ(bench.output(0)[n], expected) << "type " << type << " frame " << n;
@@ -72,22 +72,22 @@ struct ValueStep
 
 TEST(BasicFilter, ValuePathFormulas)
 {
-    const double fs = kRate;
+    const double fs = kOnePoleRate;
     for (const ValueStep& c :
          {ValueStep{0, 1000.0f}, ValueStep{1, 1000.0f}, ValueStep{2, 3000.0f}, ValueStep{3, 20000.0f},
           ValueStep{3, 2000.0f}, ValueStep{4, 500.0f}, ValueStep{5, 500.0f}})
     {
-        ModuleBench bench(kRate, 64);
+        ModuleBench bench(kOnePoleRate, 64);
         bench.create("com.zentor.BasicFilter");
         bench.setParameter(0, c.type);
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, onePoleNoiseAt);
         bench.setAudioInput(1, c.frequency);
         bench.runValues(64);
         double y = 0.0, x1 = 0.0;
         const double f = c.frequency;
         for (size_t n = 0; n < 64; ++n)
         {
-            const double x = noiseAt(n);
+            const double x = onePoleNoiseAt(n);
             double out = 0.0;
             switch (c.type)
             {
@@ -141,10 +141,10 @@ TEST(BasicFilter, TheOneZeroLowPassStaysFiniteAboveThreeQuartersOfTheRate)
 {
     for (float f : {36001.0f, 40000.0f, 47999.0f, 1e9f})
     {
-        ModuleBench bench(kRate, 64);
+        ModuleBench bench(kOnePoleRate, 64);
         bench.create("com.zentor.BasicFilter");
         bench.setParameter(0, BasicFilter::OneZeroLowPass);
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, onePoleNoiseAt);
         bench.setAudioInput(1, f);
         bench.run(2);
         for (size_t n = 0; n < bench.output(0).size(); ++n)
@@ -159,10 +159,10 @@ TEST(BasicFilter, AStateThatIsNoNumberIsClearedAtTheEndOfTheBlock)
     for (int type = 0; type <= 5; ++type)
         for (bool values : {false, true})
         {
-            ModuleBench bench(kRate, 64);
+            ModuleBench bench(kOnePoleRate, 64);
             bench.create("com.zentor.BasicFilter");
             bench.setParameter(0, type);
-            bench.setAudioInput(0, [](uint64_t n) { return n < 64 ? NAN : noiseAt(n); });
+            bench.setAudioInput(0, [](uint64_t n) { return n < 64 ? NAN : onePoleNoiseAt(n); });
             bench.setAudioInput(1, [](uint64_t n) { return n < 64 ? 1e9f : 1000.0f; });
             if (values)
                 bench.runValues(128);
@@ -176,7 +176,7 @@ TEST(BasicFilter, AStateThatIsNoNumberIsClearedAtTheEndOfTheBlock)
 
 TEST(BasicFilter, ATypeChangeClearsTheState)
 {
-    ModuleBench bench(kRate, 64);
+    ModuleBench bench(kOnePoleRate, 64);
     bench.create("com.zentor.BasicFilter");
     bench.setParameter(0, BasicFilter::OnePoleLowPass);
     bench.setAudioInput(0, 1.0f);
@@ -185,13 +185,13 @@ TEST(BasicFilter, ATypeChangeClearsTheState)
     bench.setParameter(0, BasicFilter::OnePoleLowPass);
     bench.clearOutputs();
     bench.run(1);
-    const double p = std::exp(-2.0 * M_PI * 100.0 / kRate);
+    const double p = std::exp(-2.0 * M_PI * 100.0 / kOnePoleRate);
     EXPECT_EQ(bench.output(0)[0], static_cast<float>(1.0 - p)) << "from a cleared state";
 }
 
 std::vector<float> crossoverImpulse(int type, float frequency, int output, size_t length)
 {
-    ModuleBench bench(kRate, 256);
+    ModuleBench bench(kOnePoleRate, 256);
     bench.create("com.zentor.CrossoverFilter");
     bench.setParameter(0, type);
     bench.setAudioSamples(0, unitImpulse(1));
@@ -206,16 +206,17 @@ TEST(CrossoverFilter, FirstOrderBandsSumToTheInput)
 {
     for (uint32_t block : {4u, 64u})
     {
-        ModuleBench bench(kRate, int(block));
+        ModuleBench bench(kOnePoleRate, int(block));
         bench.create("com.zentor.CrossoverFilter");
-        bench.setAudioInput(0, noiseAt);
+        bench.setAudioInput(0, onePoleNoiseAt);
         bench.setAudioInput(1, sweepAt);
         bench.run(int(1024 / block));
         for (size_t n = 0; n < 1024; ++n)
         {
             const float low = bench.output(0)[n], high = bench.output(1)[n];
             // Each band is rounded to single precision once.
-            ASSERT_NEAR(double(low) + double(high), noiseAt(n), 1.2e-7 * (std::fabs(low) + std::fabs(high)))
+            ASSERT_NEAR(double(low) + double(high), onePoleNoiseAt(n),
+                        1.2e-7 * (std::fabs(low) + std::fabs(high)))
                 << "block " << block << " frame " << n;
         }
     }
@@ -228,7 +229,7 @@ TEST(CrossoverFilter, FifthOrderIsPowerComplementaryButterworth)
     {
         const auto low = spectrumOf(crossoverImpulse(CrossoverFilter::FifthOrder, fc, 0, size), size);
         const auto high = spectrumOf(crossoverImpulse(CrossoverFilter::FifthOrder, fc, 1, size), size);
-        const double tc = std::tan(M_PI * fc / kRate);
+        const double tc = std::tan(M_PI * fc / kOnePoleRate);
         for (int k = 1; k < size / 2; k += 37)
         {
             const double power = std::norm(low[size_t(k)]) + std::norm(high[size_t(k)]);
@@ -241,7 +242,7 @@ TEST(CrossoverFilter, FifthOrderIsPowerComplementaryButterworth)
             }
         }
         const auto h = crossoverImpulse(CrossoverFilter::FifthOrder, fc, 0, size);
-        EXPECT_NEAR(dB(std::abs(responseAt(h, fc, kRate))), -3.0103, 1e-3) << fc;
+        EXPECT_NEAR(dB(std::abs(responseAt(h, fc, kOnePoleRate))), -3.0103, 1e-3) << fc;
     }
 }
 
@@ -279,10 +280,10 @@ TEST(CrossoverFilter, ValuePathEqualsAudioPath)
         std::vector<float> outputs[2][2];
         for (int path = 0; path < 2; ++path)
         {
-            ModuleBench bench(kRate, 1);
+            ModuleBench bench(kOnePoleRate, 1);
             bench.create("com.zentor.CrossoverFilter");
             bench.setParameter(0, type);
-            bench.setAudioInput(0, noiseAt);
+            bench.setAudioInput(0, onePoleNoiseAt);
             bench.setAudioInput(1, 1500.0f);
             if (path == 0)
                 bench.run(200);

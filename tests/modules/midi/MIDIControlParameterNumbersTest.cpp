@@ -40,7 +40,7 @@ Numbers& makeNumbers(ModuleBench& bench, const char* type, bool sevenBit = false
 }
 
 // One block of controllers on a changing channel (the channel is ignored).
-void sendBlock(ModuleBench& bench, const std::vector<Control>& controls)
+void sendControls(ModuleBench& bench, const std::vector<Control>& controls)
 {
     uint64_t frame = bench.samplePosition();
     uint8_t channel = 0;
@@ -72,7 +72,7 @@ TEST_P(RPNSelection, SelectsAndEnters)
     const SelectionCase& c = GetParam();
     ModuleBench bench(48000, 64);
     Numbers& module = makeNumbers(bench, "com.zentor.MIDIRPNToParams", c.sevenBit);
-    sendBlock(bench, c.controls);
+    sendControls(bench, c.controls);
     ASSERT_NE(module.getCurrentParameter(), nullptr);
     EXPECT_EQ(module.getCurrentParameter()->getId(), c.selected);
     EXPECT_EQ(valueOf(module, c.selected), c.value);
@@ -97,7 +97,7 @@ TEST(RPNToParams, TheNameOfTheSelectedNumber)
 {
     ModuleBench bench(48000, 64);
     Numbers& module = makeNumbers(bench, "com.zentor.MIDIRPNToParams");
-    sendBlock(bench, {{101, 0}, {100, 5}});
+    sendControls(bench, {{101, 0}, {100, 5}});
     EXPECT_EQ(module.getCurrentParameter()->getName(), "RPN_00640");
 }
 
@@ -109,17 +109,17 @@ TEST(RPNToParams, IncrementsStepTheLinkedParametersOfTheSelectionKeptAcrossBlock
     target.setParameterDouble(target.level(), 0.5);
     ASSERT_TRUE(linkParameters(module.getParameter(640), target.level()));
 
-    sendBlock(bench, {{96, 2}, {97, 1}, {6, 127}});
+    sendControls(bench, {{96, 2}, {97, 1}, {6, 127}});
     EXPECT_EQ(module.getCurrentParameter(), nullptr);
     EXPECT_EQ(valueOf(target, 0), 0.5) << "nothing before a selection";
 
-    sendBlock(bench, {{101, 0}, {100, 5}});
-    sendBlock(bench, {{96, 2}});
+    sendControls(bench, {{101, 0}, {100, 5}});
+    sendControls(bench, {{96, 2}});
     EXPECT_NEAR(valueOf(target, 0), 0.502, 1e-9);
     EXPECT_EQ(valueOf(module, 640), 0.0) << "the producer keeps its value";
-    sendBlock(bench, {{97, 3}});
+    sendControls(bench, {{97, 3}});
     EXPECT_NEAR(valueOf(target, 0), 0.499, 1e-9);
-    sendBlock(bench, {{6, 64}});
+    sendControls(bench, {{6, 64}});
     EXPECT_DOUBLE_EQ(valueOf(target, 0), 8192.0 / 16383.0) << "data entry in a later block";
 }
 
@@ -129,7 +129,7 @@ TEST(NRPNToParams, ALearnOffersTheLastSelectionBeforeThePoll)
     Numbers& module = makeNumbers(bench, "com.zentor.MIDINRPNToParams");
     Parameter* caught = nullptr;
     EXPECT_FALSE(module.pollLearn(&caught));
-    sendBlock(bench, {{99, 1}, {98, 2}, {99, 0}, {98, 7}});
+    sendControls(bench, {{99, 1}, {98, 2}, {99, 0}, {98, 7}});
     ASSERT_TRUE(module.pollLearn(&caught));
     ASSERT_NE(caught, nullptr);
     EXPECT_EQ(caught->getId(), 896);
@@ -141,7 +141,7 @@ TEST(NRPNToParams, TheRegisteredControllersArePassedOver)
 {
     ModuleBench bench(48000, 64);
     Numbers& module = makeNumbers(bench, "com.zentor.MIDINRPNToParams");
-    sendBlock(bench, {{101, 0}, {100, 5}, {6, 64}});
+    sendControls(bench, {{101, 0}, {100, 5}, {6, 64}});
     EXPECT_EQ(module.getCurrentParameter(), nullptr);
     EXPECT_EQ(valueOf(module, 640), 0.0);
 }

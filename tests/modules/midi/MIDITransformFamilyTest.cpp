@@ -26,7 +26,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kFamilyBlock = 64;
 
 TEST(MIDITransforms, BoundRowsCreateTheirTypes)
 {
@@ -44,7 +44,7 @@ struct ParameterRow
     const char* unit;
 };
 
-struct Declaration
+struct TransformDeclaration
 {
     const char* type;
     const char* typeName;
@@ -53,19 +53,19 @@ struct Declaration
     std::vector<ParameterRow> parameters;
 };
 
-std::ostream& operator<<(std::ostream& out, const Declaration& d)
+std::ostream& operator<<(std::ostream& out, const TransformDeclaration& d)
 {
     return out << d.type;
 }
 
-class Declares : public ::testing::TestWithParam<Declaration>
+class Declares : public ::testing::TestWithParam<TransformDeclaration>
 {
 };
 
 TEST_P(Declares, ItsNamePortsAndParameters)
 {
-    const Declaration& d = GetParam();
-    ModuleBench bench(44100, kBlock);
+    const TransformDeclaration& d = GetParam();
+    ModuleBench bench(44100, kFamilyBlock);
     Trunel& module = bench.create(d.type);
     EXPECT_EQ(module.getTypeName(), d.typeName);
     EXPECT_EQ(module.getChannelCount(ChannelDirectionInput, ChannelKindMIDI), 1);
@@ -95,111 +95,113 @@ TEST_P(Declares, ItsNamePortsAndParameters)
 INSTANTIATE_TEST_SUITE_P(
     Types, Declares,
     ::testing::Values(
-        Declaration{"com.zentor.MIDITranspose",
-                    "Note Transposer",
-                    1,
-                    {},
-                    {{0, "Note Transpose", 0, -127, 127, "semitones"},
-                     {1, "Note Detune", 0, -50, 50, "cents"},
-                     {2, "Note Wrap Around", 1, 0, 1, ""},
-                     {3, "Velocity Transpose", 0, -127, 127, ""},
-                     {4, "Velocity Wrap Around", 0, 0, 1, ""}}},
-        Declaration{"com.zentor.BasicMIDINoteTranspose",
-                    "Note Transposer",
-                    1,
-                    {"Note Number transpose in semitones [-127, 127]",
-                     "Detune transpose in cents [-50.0, 50.0]", "Velocity value transpose [-127, 127]"},
-                    {{0, "Note Wrap Around", 1, 0, 1, ""}, {1, "Velocity Wrap Around", 0, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDICCTransposer",
-                    "CC Transposer",
-                    1,
-                    {},
-                    {{0, "Offset for Number", 0, -127, 127, ""},
-                     {1, "Wrap Around", 1, 0, 1, ""},
-                     {2, "Offset for Value", 0, -127, 127, ""},
-                     {3, "Wrap Around", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDIAftertouchTransposer",
-                    "Aftertouch Transposer",
-                    1,
-                    {},
-                    {{0, "Offset for Number", 0, -127, 127, ""},
-                     {1, "Wrap Around", 1, 0, 1, ""},
-                     {2, "Offset for Value", 0, -127, 127, ""},
-                     {3, "Wrap Around", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDIPCTransposer",
-                    "PC Transposer",
-                    1,
-                    {},
-                    {{0, "Offset", 0, -127, 127, ""}, {1, "Wrap Around", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.BasicMIDICCTransposer",
-                    "CC Transposer",
-                    1,
-                    {"Number transpose [-127, 127]", "Value transpose [-127, 127]"},
-                    {{0, "Wrap Around Number", 1, 0, 1, ""}, {1, "Wrap Around Value", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.BasicMIDIAftertouchTransposer",
-                    "Aftertouch Transposer",
-                    1,
-                    {"Number transpose [-127, 127]", "Value transpose [-127, 127]"},
-                    {{0, "Wrap Around Number", 1, 0, 1, ""}, {1, "Wrap Around Value", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDIBasicPCTransposer",
-                    "PC Transposer",
-                    1,
-                    {"Number transpose [-127, 127]"},
-                    {{0, "Wrap Around", 1, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDICCValueScaler",
-                    "CC Value Scaler",
-                    1,
-                    {},
-                    {{0, "Lowest Value", 0, 0, 127, ""}, {1, "Highest Value", 127, 0, 127, ""}}},
-        Declaration{"com.zentor.MidiVelocityScaler",
-                    "Velocity Scaler",
-                    1,
-                    {},
-                    {{0, "Lowest Velocity", 0, 0, 127, ""},
-                     {1, "Highest Velocity", 127, 0, 127, ""},
-                     {2, "Master Attenuation", 1, 0, 2, ""}}},
-        Declaration{"com.zentor.MidiNoteShuffler",
-                    "Note Shuffler",
-                    1,
-                    {},
-                    {{0, "Lowest Note", 0, 0, 127, ""}, {1, "Highest Note", 127, 0, 127, ""}}},
-        Declaration{"com.zentor.MIDINoteLatch", "Note Latch", 1, {}, {}},
-        Declaration{"com.zentor.MIDICCLatch", "CC Latch", 1, {}, {{0, "Reset all CCs", 0, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDICCSplitter", "CC Splitter", 128, {}, {}},
-        Declaration{"com.zentor.MIDINoteSplitter", "Note Splitter", 128, {}, {}},
-        Declaration{"com.zentor.MidiSplitter",
-                    "MIDI Splitter",
-                    16,
-                    {},
-                    {{0, "Split By", 0, 0, 2, ""},
-                     {1, "Close Notes on Program Changes", 1, 0, 1, ""},
-                     {2, "Close Sustain Pedal on Program Changes", 0, 0, 1, ""}}},
-        Declaration{"com.zentor.MIDIKeySwitch",
-                    "MIDI Key Switch",
-                    1,
-                    {},
-                    {{0, "KS Channel  1", 128, 0, 128, ""},
-                     {1, "KS Channel  2", 128, 0, 128, ""},
-                     {2, "KS Channel  3", 128, 0, 128, ""},
-                     {3, "KS Channel  4", 128, 0, 128, ""},
-                     {4, "KS Channel  5", 128, 0, 128, ""},
-                     {5, "KS Channel  6", 128, 0, 128, ""},
-                     {6, "KS Channel  7", 128, 0, 128, ""},
-                     {7, "KS Channel  8", 128, 0, 128, ""},
-                     {8, "KS Channel  9", 128, 0, 128, ""},
-                     {9, "KS Channel 10", 128, 0, 128, ""},
-                     {10, "KS Channel 11", 128, 0, 128, ""},
-                     {11, "KS Channel 12", 128, 0, 128, ""},
-                     {12, "KS Channel 13", 128, 0, 128, ""},
-                     {13, "KS Channel 14", 128, 0, 128, ""},
-                     {14, "KS Channel 15", 128, 0, 128, ""},
-                     {15, "KS Channel 16", 128, 0, 128, ""},
-                     {16, "Close Notes On Key Switch", 0, 0, 1, ""},
-                     {17, "Close Sustain Pedal On Key Switch", 0, 0, 1, ""}}}));
+        TransformDeclaration{"com.zentor.MIDITranspose",
+                             "Note Transposer",
+                             1,
+                             {},
+                             {{0, "Note Transpose", 0, -127, 127, "semitones"},
+                              {1, "Note Detune", 0, -50, 50, "cents"},
+                              {2, "Note Wrap Around", 1, 0, 1, ""},
+                              {3, "Velocity Transpose", 0, -127, 127, ""},
+                              {4, "Velocity Wrap Around", 0, 0, 1, ""}}},
+        TransformDeclaration{
+            "com.zentor.BasicMIDINoteTranspose",
+            "Note Transposer",
+            1,
+            {"Note Number transpose in semitones [-127, 127]", "Detune transpose in cents [-50.0, 50.0]",
+             "Velocity value transpose [-127, 127]"},
+            {{0, "Note Wrap Around", 1, 0, 1, ""}, {1, "Velocity Wrap Around", 0, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDICCTransposer",
+                             "CC Transposer",
+                             1,
+                             {},
+                             {{0, "Offset for Number", 0, -127, 127, ""},
+                              {1, "Wrap Around", 1, 0, 1, ""},
+                              {2, "Offset for Value", 0, -127, 127, ""},
+                              {3, "Wrap Around", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDIAftertouchTransposer",
+                             "Aftertouch Transposer",
+                             1,
+                             {},
+                             {{0, "Offset for Number", 0, -127, 127, ""},
+                              {1, "Wrap Around", 1, 0, 1, ""},
+                              {2, "Offset for Value", 0, -127, 127, ""},
+                              {3, "Wrap Around", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDIPCTransposer",
+                             "PC Transposer",
+                             1,
+                             {},
+                             {{0, "Offset", 0, -127, 127, ""}, {1, "Wrap Around", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.BasicMIDICCTransposer",
+                             "CC Transposer",
+                             1,
+                             {"Number transpose [-127, 127]", "Value transpose [-127, 127]"},
+                             {{0, "Wrap Around Number", 1, 0, 1, ""}, {1, "Wrap Around Value", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.BasicMIDIAftertouchTransposer",
+                             "Aftertouch Transposer",
+                             1,
+                             {"Number transpose [-127, 127]", "Value transpose [-127, 127]"},
+                             {{0, "Wrap Around Number", 1, 0, 1, ""}, {1, "Wrap Around Value", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDIBasicPCTransposer",
+                             "PC Transposer",
+                             1,
+                             {"Number transpose [-127, 127]"},
+                             {{0, "Wrap Around", 1, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDICCValueScaler",
+                             "CC Value Scaler",
+                             1,
+                             {},
+                             {{0, "Lowest Value", 0, 0, 127, ""}, {1, "Highest Value", 127, 0, 127, ""}}},
+        TransformDeclaration{"com.zentor.MidiVelocityScaler",
+                             "Velocity Scaler",
+                             1,
+                             {},
+                             {{0, "Lowest Velocity", 0, 0, 127, ""},
+                              {1, "Highest Velocity", 127, 0, 127, ""},
+                              {2, "Master Attenuation", 1, 0, 2, ""}}},
+        TransformDeclaration{"com.zentor.MidiNoteShuffler",
+                             "Note Shuffler",
+                             1,
+                             {},
+                             {{0, "Lowest Note", 0, 0, 127, ""}, {1, "Highest Note", 127, 0, 127, ""}}},
+        TransformDeclaration{"com.zentor.MIDINoteLatch", "Note Latch", 1, {}, {}},
+        TransformDeclaration{
+            "com.zentor.MIDICCLatch", "CC Latch", 1, {}, {{0, "Reset all CCs", 0, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDICCSplitter", "CC Splitter", 128, {}, {}},
+        TransformDeclaration{"com.zentor.MIDINoteSplitter", "Note Splitter", 128, {}, {}},
+        TransformDeclaration{"com.zentor.MidiSplitter",
+                             "MIDI Splitter",
+                             16,
+                             {},
+                             {{0, "Split By", 0, 0, 2, ""},
+                              {1, "Close Notes on Program Changes", 1, 0, 1, ""},
+                              {2, "Close Sustain Pedal on Program Changes", 0, 0, 1, ""}}},
+        TransformDeclaration{"com.zentor.MIDIKeySwitch",
+                             "MIDI Key Switch",
+                             1,
+                             {},
+                             {{0, "KS Channel  1", 128, 0, 128, ""},
+                              {1, "KS Channel  2", 128, 0, 128, ""},
+                              {2, "KS Channel  3", 128, 0, 128, ""},
+                              {3, "KS Channel  4", 128, 0, 128, ""},
+                              {4, "KS Channel  5", 128, 0, 128, ""},
+                              {5, "KS Channel  6", 128, 0, 128, ""},
+                              {6, "KS Channel  7", 128, 0, 128, ""},
+                              {7, "KS Channel  8", 128, 0, 128, ""},
+                              {8, "KS Channel  9", 128, 0, 128, ""},
+                              {9, "KS Channel 10", 128, 0, 128, ""},
+                              {10, "KS Channel 11", 128, 0, 128, ""},
+                              {11, "KS Channel 12", 128, 0, 128, ""},
+                              {12, "KS Channel 13", 128, 0, 128, ""},
+                              {13, "KS Channel 14", 128, 0, 128, ""},
+                              {14, "KS Channel 15", 128, 0, 128, ""},
+                              {15, "KS Channel 16", 128, 0, 128, ""},
+                              {16, "Close Notes On Key Switch", 0, 0, 1, ""},
+                              {17, "Close Sustain Pedal On Key Switch", 0, 0, 1, ""}}}));
 
 TEST(MIDITransforms, TheNoteLatchHasNoEditorPresetsOrRandomising)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kFamilyBlock);
     Trunel& latch = bench.create("com.zentor.MIDINoteLatch");
     EXPECT_EQ(latch.getGUIType(), EditorKindNone);
     EXPECT_FALSE(latch.hasFlags(TrunelFlags::Presets));
@@ -247,7 +249,7 @@ TEST(MIDITransforms, EveryTypeSendsWellFormedEventsInTimeOrder)
         SCOPED_TRACE(type);
         std::mt19937 random(74);
         ModuleBench::seedRandom(74);
-        ModuleBench bench(44100, kBlock);
+        ModuleBench bench(44100, kFamilyBlock);
         Trunel& module = bench.create(type);
         const int audio = module.getChannelCount(ChannelDirectionInput, ChannelKindAudio);
         for (int k = 0; k < audio; ++k)
@@ -258,7 +260,7 @@ TEST(MIDITransforms, EveryTypeSendsWellFormedEventsInTimeOrder)
         {
             std::set<uint64_t> frames;
             for (int e = 0; e < 24; ++e)
-                frames.insert(uint64_t(b) * kBlock + random() % kBlock);
+                frames.insert(uint64_t(b) * kFamilyBlock + random() % kFamilyBlock);
             for (uint64_t frame : frames)
                 bench.addMIDIInput(0, frame, randomEvent(random));
         }
@@ -283,7 +285,7 @@ TEST(MIDITransforms, EveryTypeSendsWellFormedEventsInTimeOrder)
                 ASSERT_LE(event.data1, 127) << bytesOf(event);
                 ASSERT_LE(event.data2, 127) << bytesOf(event);
                 ASSERT_GE(event.frame, previous) << bytesOf(event);
-                ASSERT_LT(event.frame, kBlocks * kBlock);
+                ASSERT_LT(event.frame, kBlocks * kFamilyBlock);
                 previous = event.frame;
                 ++total;
             }
@@ -294,7 +296,7 @@ TEST(MIDITransforms, EveryTypeSendsWellFormedEventsInTimeOrder)
 
 // A balanced stream: a note-on only of a (channel, note, detune) not
 // sounding, its note-off later; everything ended by the last block.
-struct NoteCase
+struct TransformNoteCase
 {
     const char* what;
     const char* type;
@@ -305,21 +307,21 @@ struct NoteCase
     bool programChanges;
 };
 
-std::ostream& operator<<(std::ostream& out, const NoteCase& c)
+std::ostream& operator<<(std::ostream& out, const TransformNoteCase& c)
 {
     return out << c.what;
 }
 
-class EndsEveryNote : public ::testing::TestWithParam<NoteCase>
+class EndsEveryNote : public ::testing::TestWithParam<TransformNoteCase>
 {
 };
 
 TEST_P(EndsEveryNote, ItLetsThrough)
 {
-    const NoteCase& c = GetParam();
+    const TransformNoteCase& c = GetParam();
     std::mt19937 random(1974);
     ModuleBench::seedRandom(1974);
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kFamilyBlock);
     Trunel& module = bench.create(c.type);
     for (const auto& [id, value] : c.settings)
         bench.setParameter(id, value);
@@ -344,7 +346,7 @@ TEST_P(EndsEveryNote, ItLetsThrough)
     {
         for (int e = 0; e < 12; ++e)
         {
-            const uint64_t frame = uint64_t(b) * kBlock + uint64_t(e) * 5;
+            const uint64_t frame = uint64_t(b) * kFamilyBlock + uint64_t(e) * 5;
             if (c.programChanges && random() % 8 == 0)
                 bench.addMIDIInput(0, frame, midi(uint8_t(0xC0 | random() % 16), uint8_t(random() % 16), 0));
             else if (!sounding.empty() && (sounding.size() >= 20 || random() % 2 == 0))
@@ -384,18 +386,19 @@ TEST_P(EndsEveryNote, ItLetsThrough)
 INSTANTIATE_TEST_SUITE_P(
     Types, EndsEveryNote,
     ::testing::Values(
-        NoteCase{
+        TransformNoteCase{
             "note transposer with amounts moving", "com.zentor.MIDITranspose", {}, {0, 1, 2, 3, 4}, false},
-        NoteCase{"note transpose building block", "com.zentor.BasicMIDINoteTranspose", {}, {0, 1}, false},
-        NoteCase{"velocity scaler", "com.zentor.MidiVelocityScaler", {}, {0, 1, 2}, false},
-        NoteCase{"note shuffler", "com.zentor.MidiNoteShuffler", {}, {0, 1}, false},
-        NoteCase{"splitter by note", "com.zentor.MidiSplitter", {{0, 2}}, {}, false},
-        NoteCase{"splitter by program change", "com.zentor.MidiSplitter", {{0, 1}}, {2}, true},
-        NoteCase{"key switch closing notes",
-                 "com.zentor.MIDIKeySwitch",
-                 {{1, 24}, {2, 36}, {0, 48}, {5, 30}, {16, 1}},
-                 {17},
-                 false}));
+        TransformNoteCase{
+            "note transpose building block", "com.zentor.BasicMIDINoteTranspose", {}, {0, 1}, false},
+        TransformNoteCase{"velocity scaler", "com.zentor.MidiVelocityScaler", {}, {0, 1, 2}, false},
+        TransformNoteCase{"note shuffler", "com.zentor.MidiNoteShuffler", {}, {0, 1}, false},
+        TransformNoteCase{"splitter by note", "com.zentor.MidiSplitter", {{0, 2}}, {}, false},
+        TransformNoteCase{"splitter by program change", "com.zentor.MidiSplitter", {{0, 1}}, {2}, true},
+        TransformNoteCase{"key switch closing notes",
+                          "com.zentor.MIDIKeySwitch",
+                          {{1, 24}, {2, 36}, {0, 48}, {5, 30}, {16, 1}},
+                          {17},
+                          false}));
 
 } // namespace
 } // namespace zentor::test

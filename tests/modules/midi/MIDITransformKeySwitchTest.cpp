@@ -20,12 +20,12 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kKeySwitchBlock = 64;
 constexpr const char* kKeySwitch = "com.zentor.MIDIKeySwitch";
 
 TEST(KeySwitch, WithoutKeysEverythingButSystemMessagesLeavesOnChannelOne)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     bench.create(kKeySwitch);
     feed(bench, 0,
          {midi(0x95, 60, 100), midi(0xB7, 7, 1), midi(0xE3, 0, 64), midi(0xF8, 0, 0), midi(0xC9, 5, 0),
@@ -37,7 +37,7 @@ TEST(KeySwitch, WithoutKeysEverythingButSystemMessagesLeavesOnChannelOne)
 
 TEST(KeySwitch, AKeySwallowsItselfAndMakesItsChannelCurrent)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     auto& keys = dynamic_cast<MIDIKeySwitch&>(bench.create(kKeySwitch));
     bench.setParameter(1, 24);
     bench.addMIDIInput(0, 5, midi(0x93, 24, 100));
@@ -49,7 +49,7 @@ TEST(KeySwitch, AKeySwallowsItselfAndMakesItsChannelCurrent)
 
 TEST(KeySwitch, ClosingEndsTheNotesAndThePedalOfTheChannelLeftAtTheKeysFrame)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     bench.create(kKeySwitch);
     bench.setParameter(1, 24);
     bench.setParameter(2, 36);
@@ -67,7 +67,7 @@ TEST(KeySwitch, ClosingEndsTheNotesAndThePedalOfTheChannelLeftAtTheKeysFrame)
 
 TEST(KeySwitch, WithoutClosingNotesOnlyAllNotesOffIsSent)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     bench.create(kKeySwitch);
     bench.setParameter(2, 36);
     feed(bench, 0, {midi(0x90, 60, 100), midi(0xB0, 64, 127), midi(0x90, 36, 100), midi(0x80, 60, 0)});
@@ -77,7 +77,7 @@ TEST(KeySwitch, WithoutClosingNotesOnlyAllNotesOffIsSent)
 
 TEST(KeySwitch, AKeyGivenToAnotherChannelLeavesTheFirstNotUsed)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     auto& keys = dynamic_cast<MIDIKeySwitch&>(bench.create(kKeySwitch));
     Parameter* second = keys.getParameter(1);
     ASSERT_NE(second, nullptr);
@@ -108,7 +108,7 @@ TEST(KeySwitch, AKeyGivenToAnotherChannelLeavesTheFirstNotUsed)
 
 TEST(KeySwitch, WhenTwoChannelsNameOneKeyAtStartTheLaterKeepsIt)
 {
-    DSPInfo dsp(44100, kBlock, 512, 2, 0, false);
+    DSPInfo dsp(44100, kKeySwitchBlock, 512, 2, 0, false);
     RecordingContext context(&dsp);
     MIDIKeySwitch keys;
     keys.setParameterInt(keys.getParameter(1), 24);
@@ -125,7 +125,7 @@ TEST(KeySwitch, WhenTwoChannelsNameOneKeyAtStartTheLaterKeepsIt)
 // at frame 0 of the first block, then that block's input.
 TEST(KeySwitch, ARestartClosesTheCurrentChannelFirstAndKeepsTheBlocksInput)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kKeySwitchBlock);
     bench.create(kKeySwitch);
     bench.setParameter(3, 30);
     bench.setParameter(MIDIKeySwitch::ParameterCloseNotes, 1.0);

@@ -15,13 +15,13 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kLatchBlock = 64;
 constexpr const char* kNoteLatch = "com.zentor.MIDINoteLatch";
 constexpr const char* kCCLatch = "com.zentor.MIDICCLatch";
 
 TEST(NoteLatch, APressLatchesTheNextPressReleasesAndReleasesAreDropped)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kLatchBlock);
     bench.create(kNoteLatch);
     feed(bench, 0, {midi(0x90, 60, 100), midi(0x80, 60, 0), midi(0x90, 60, 100), midi(0x90, 60, 0)});
     bench.run(1);
@@ -30,7 +30,7 @@ TEST(NoteLatch, APressLatchesTheNextPressReleasesAndReleasesAreDropped)
 
 TEST(NoteLatch, TheSecondPressReleasesOnItsOwnChannel)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kLatchBlock);
     bench.create(kNoteLatch);
     feed(bench, 0, {midi(0x92, 60, 100), midi(0x82, 60, 0), midi(0x94, 60, 100), midi(0x84, 60, 0)});
     bench.run(1);
@@ -39,7 +39,7 @@ TEST(NoteLatch, TheSecondPressReleasesOnItsOwnChannel)
 
 TEST(NoteLatch, AllNotesOffReleasesEveryLatchedNoteOnItsChannelAndStaysBehind)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kLatchBlock);
     bench.create(kNoteLatch);
     feed(bench, 0, {midi(0x90, 64, 100), midi(0x91, 62, 100), midi(0x99, 60, 100)});
     bench.addMIDIInput(0, 20, midi(0xBF, 123, 0));
@@ -52,7 +52,7 @@ TEST(NoteLatch, AllNotesOffReleasesEveryLatchedNoteOnItsChannelAndStaysBehind)
 
 TEST(CCLatch, AButtonAlternatesBetween127And0)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kLatchBlock);
     bench.create(kCCLatch);
     feed(bench, 0,
          {midi(0xB0, 64, 127), midi(0xB0, 64, 0), midi(0xB0, 64, 127), midi(0xB0, 64, 0), midi(0xB5, 64, 127),
@@ -63,7 +63,7 @@ TEST(CCLatch, AButtonAlternatesBetween127And0)
 
 TEST(CCLatch, ResetSendsZeroForEveryLatchedControllerAtTheStartOfTheNextBlock)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kLatchBlock);
     Trunel& latch = bench.create(kCCLatch);
     Parameter* reset = latch.getParameter(0);
     ASSERT_NE(reset, nullptr);
@@ -91,7 +91,7 @@ TEST(Latches, LetNothingElseThrough)
                                            midi(0xD0, 9, 0),  midi(0xA0, 60, 9), midi(0x80, 60, 0)};
     for (const char* type : {kNoteLatch, kCCLatch})
     {
-        ModuleBench bench(44100, kBlock);
+        ModuleBench bench(44100, kLatchBlock);
         bench.create(type);
         feed(bench, 0, others);
         bench.addMIDIInput(0, 30, midi(0xB0, 7, 5));

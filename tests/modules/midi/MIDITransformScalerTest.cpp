@@ -18,7 +18,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kScalerBlock = 64;
 
 struct ScaleCase
 {
@@ -46,7 +46,7 @@ TEST_P(Scaling, MapsTheRange)
 {
     const ScaleCase& c = GetParam();
     const bool velocities = std::string(c.type) == "com.zentor.MidiVelocityScaler";
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(c.type);
     bench.setParameter(0, c.lowest);
     bench.setParameter(1, c.highest);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CCValueScaler, PassesEverythingButControlChangesUnchanged)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kCCScaler);
     bench.setParameter(0, 20);
     bench.setParameter(1, 40);
@@ -114,7 +114,7 @@ TEST(CCValueScaler, PassesEverythingButControlChangesUnchanged)
 
 TEST(VelocityScaler, ASwallowedNoteOnTakesItsNoteOffAlongAndNoOther)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kVelocityScaler);
     bench.setParameter(2, 0.5);
     feed(bench, 0,
@@ -145,7 +145,7 @@ constexpr const char* kShuffler = "com.zentor.MidiNoteShuffler";
 TEST(NoteShuffler, EachNoteOffEndsTheNoteChosenForItsNoteOn)
 {
     ModuleBench::seedRandom(74);
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kShuffler);
     bench.setParameter(0, 40);
     bench.setParameter(1, 52);
@@ -153,8 +153,8 @@ TEST(NoteShuffler, EachNoteOffEndsTheNoteChosenForItsNoteOn)
     for (int k = 0; k < kNotes; ++k)
     {
         const uint8_t note = uint8_t((k * 37) % 128);
-        bench.addMIDIInput(0, uint64_t(k) * kBlock + 2, midi(uint8_t(0x90 | k % 16), note, 100));
-        bench.addMIDIInput(0, uint64_t(k) * kBlock + 9, midi(uint8_t(0x80 | k % 16), note, 0));
+        bench.addMIDIInput(0, uint64_t(k) * kScalerBlock + 2, midi(uint8_t(0x90 | k % 16), note, 100));
+        bench.addMIDIInput(0, uint64_t(k) * kScalerBlock + 9, midi(uint8_t(0x80 | k % 16), note, 0));
     }
     bench.run(kNotes);
     const std::vector<MIDIEvent>& out = bench.midiOutput(0);
@@ -178,7 +178,7 @@ TEST(NoteShuffler, EachNoteOffEndsTheNoteChosenForItsNoteOn)
 
 TEST(NoteShuffler, ARangeOfOneNoteMapsEveryNoteThere)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kShuffler);
     bench.setParameter(0, 64);
     bench.setParameter(1, 64);
@@ -189,7 +189,7 @@ TEST(NoteShuffler, ARangeOfOneNoteMapsEveryNoteThere)
 
 TEST(NoteShuffler, ANoteOffOfANoteNeverShuffledPassesUnchanged)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kShuffler);
     bench.setParameter(0, 64);
     bench.setParameter(1, 64);
@@ -201,7 +201,7 @@ TEST(NoteShuffler, ANoteOffOfANoteNeverShuffledPassesUnchanged)
 TEST(NoteShuffler, OverlappingNoteOnsOfOneNoteLeaveNoNoteWithoutItsNoteOff)
 {
     ModuleBench::seedRandom(7);
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kScalerBlock);
     bench.create(kShuffler);
     bench.setParameter(0, 0);
     bench.setParameter(1, 127);

@@ -18,7 +18,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kSplitterBlock = 64;
 constexpr const char* kCCSplitter = "com.zentor.MIDICCSplitter";
 constexpr const char* kNoteSplitter = "com.zentor.MIDINoteSplitter";
 constexpr const char* kSplitter = "com.zentor.MidiSplitter";
@@ -30,12 +30,12 @@ std::string outputName(const Trunel& module, size_t index)
 
 TEST(CCAndNoteSplitters, NameTheirOutputsByNumberAndNote)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     Trunel& cc = bench.create(kCCSplitter);
     ASSERT_EQ(cc.getChannelList(ChannelDirectionOutput).size(), 128u);
     EXPECT_EQ(outputName(cc, 0), " CC#  0");
     EXPECT_EQ(outputName(cc, 127), " CC#127");
-    ModuleBench other(44100, kBlock);
+    ModuleBench other(44100, kSplitterBlock);
     Trunel& notes = other.create(kNoteSplitter);
     ASSERT_EQ(notes.getChannelList(ChannelDirectionOutput).size(), 128u);
     EXPECT_EQ(outputName(notes, 0), "C0 Note:  0");
@@ -45,13 +45,13 @@ TEST(CCAndNoteSplitters, NameTheirOutputsByNumberAndNote)
 
 TEST(CCAndNoteSplitters, RouteByDataByteAndDropTheRest)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kCCSplitter);
     feed(bench, 0, {midi(0xB2, 7, 100), midi(0x90, 7, 100), midi(0xB0, 0, 1), midi(0xE0, 7, 1)});
     bench.run(1);
     EXPECT_EQ(bytesByOutput(bench, 128), (Lines{"B0 00 01 :1", "B2 07 64 :8"}));
 
-    ModuleBench notes(44100, kBlock);
+    ModuleBench notes(44100, kSplitterBlock);
     notes.create(kNoteSplitter);
     feed(notes, 0,
          {midi(0x90, 60, 100), midi(0x80, 60, 0), midi(0x93, 60, 0), midi(0xA0, 60, 5), midi(0xB0, 60, 1),
@@ -68,7 +68,7 @@ TEST(CCAndNoteSplitters, RouteByDataByteAndDropTheRest)
 
 TEST(MIDISplitter, ByChannelEachMessageLeavesOnTheOutputOfItsLowNibble)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     feed(bench, 0, {midi(0x94, 60, 100), midi(0xF8, 0, 0), midi(0xBF, 7, 1), midi(0x80, 1, 0)});
     bench.run(1);
@@ -77,7 +77,7 @@ TEST(MIDISplitter, ByChannelEachMessageLeavesOnTheOutputOfItsLowNibble)
 
 TEST(MIDISplitter, AProgramChangeClosesTheOutputItLeaves)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeProgramChange);
     feed(
@@ -95,7 +95,7 @@ TEST(MIDISplitter, AProgramChangeClosesTheOutputItLeaves)
 
 TEST(MIDISplitter, AProgramChangeLiftsTheSustainPedalsAtItsFrame)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeProgramChange);
     bench.setParameter(MIDISplitter::ParameterCloseNotes, 0.0);
@@ -115,7 +115,7 @@ TEST(MIDISplitter, AProgramChangeLiftsTheSustainPedalsAtItsFrame)
 // another mode.
 TEST(MIDISplitter, ForgottenNotesAreNotReleasedLater)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeProgramChange);
     bench.setParameter(MIDISplitter::ParameterCloseNotes, 0.0);
@@ -134,7 +134,7 @@ TEST(MIDISplitter, ForgottenNotesAreNotReleasedLater)
 
 TEST(MIDISplitter, ByNoteEachSoundingNoteTakesTheLowestFreeVoice)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeNote);
     feed(bench, 0,
@@ -147,7 +147,7 @@ TEST(MIDISplitter, ByNoteEachSoundingNoteTakesTheLowestFreeVoice)
 
 TEST(MIDISplitter, BySixteenVoicesAreTheMostAndOtherMessagesReachEveryVoice)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeNote);
     for (int k = 0; k < 17; ++k)
@@ -168,7 +168,7 @@ TEST(MIDISplitter, BySixteenVoicesAreTheMostAndOtherMessagesReachEveryVoice)
 // first block, and that block's input is handled after them.
 TEST(MIDISplitter, ARestartEndsTheBusyVoicesFirstAndKeepsTheBlocksInput)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kSplitterBlock);
     bench.create(kSplitter);
     bench.setParameter(MIDISplitter::ParameterSplitBy, MIDISplitter::ModeNote);
     feed(bench, 0, {midi(0x90, 60, 100), midi(0x90, 64, 100), midi(0x90, 67, 100), midi(0x80, 60, 0)});

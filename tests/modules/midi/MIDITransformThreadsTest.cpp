@@ -22,7 +22,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kThreadsBlock = 64;
 constexpr int kBlocks = 400;
 
 // Notes, pedals and program changes, a few each block.
@@ -30,7 +30,7 @@ void feedBusyStream(ModuleBench& bench)
 {
     for (int b = 0; b < kBlocks; ++b)
     {
-        const uint64_t first = uint64_t(b) * kBlock;
+        const uint64_t first = uint64_t(b) * kThreadsBlock;
         bench.addMIDIInput(0, first + 1, midi(uint8_t(0x90 | b % 3), uint8_t(20 + b % 40), 100));
         bench.addMIDIInput(0, first + 2, midi(0xB0, 64, uint8_t(b % 2 ? 127 : 0)));
         bench.addMIDIInput(0, first + 3, midi(uint8_t(0xC0 | b % 16), uint8_t(b % 20), 0));
@@ -64,7 +64,7 @@ void expectWellFormed(const ModuleBench& bench, int outputs)
 
 TEST(MIDITransformThreads, TheSplitterTakesModeAndSwitchChangesFromAnotherThread)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kThreadsBlock);
     auto& splitter = dynamic_cast<MIDISplitter&>(bench.create("com.zentor.MidiSplitter"));
     feedBusyStream(bench);
     std::atomic<bool> done{false};
@@ -94,7 +94,7 @@ TEST(MIDITransformThreads, TheSplitterTakesModeAndSwitchChangesFromAnotherThread
 
 TEST(MIDITransformThreads, TheKeySwitchTakesKeysGivenAndMovedOnAnotherThread)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kThreadsBlock);
     auto& keys = dynamic_cast<MIDIKeySwitch&>(bench.create("com.zentor.MIDIKeySwitch"));
     feedBusyStream(bench);
     std::atomic<bool> done{false};

@@ -22,7 +22,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kTransposerBlock = 64;
 
 // One step of a case: a parameter set between blocks, or an event that gets
 // a block of its own.
@@ -81,7 +81,7 @@ class Transposing : public ::testing::TestWithParam<TransposeCase>
 TEST_P(Transposing, SendsWhatTheAmountsGive)
 {
     const TransposeCase& c = GetParam();
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kTransposerBlock);
     bench.create(c.type);
     int block = 0;
     for (const Step& step : c.steps)
@@ -91,7 +91,7 @@ TEST_P(Transposing, SendsWhatTheAmountsGive)
             bench.setParameter(step.parameter, step.value);
             continue;
         }
-        bench.addMIDIInput(0, uint64_t(block) * kBlock + 3, step.event);
+        bench.addMIDIInput(0, uint64_t(block) * kTransposerBlock + 3, step.event);
         bench.run(1);
         ++block;
     }
@@ -209,7 +209,7 @@ class TransposingBySignal : public ::testing::TestWithParam<SignalCase>
 TEST_P(TransposingBySignal, ReadsTheAmountAtTheEventsFrame)
 {
     const SignalCase& c = GetParam();
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kTransposerBlock);
     bench.create(c.type);
     for (size_t k = 0; k < c.signals.size(); ++k)
         bench.setAudioInput(int(k), c.signals[k]);
@@ -222,7 +222,7 @@ constexpr const char* kBasicNote = "com.zentor.BasicMIDINoteTranspose";
 constexpr const char* kBasicCC = "com.zentor.BasicMIDICCTransposer";
 constexpr const char* kBasicProgram = "com.zentor.MIDIBasicPCTransposer";
 constexpr const char* kBasicAftertouch = "com.zentor.BasicMIDIAftertouchTransposer";
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kTransposerNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     BuildingBlocks, TransposingBySignal,
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
             "note by 500 shifts by 127", kBasicNote, {500.0f, 0.0f, 0.0f}, midi(0x90, 0, 100), {"90 7F 64"}},
         SignalCase{"a note amount of NaN is -127",
                    kBasicNote,
-                   {kNaN, 0.0f, 0.0f},
+                   {kTransposerNaN, 0.0f, 0.0f},
                    midi(0x90, 127, 100),
                    {"90 00 64"}},
         SignalCase{"detune by 80 is held at 50",
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"90 3C 64 d50"}},
         SignalCase{"a detune of NaN is -50",
                    kBasicNote,
-                   {0.0f, kNaN, 0.0f},
+                   {0.0f, kTransposerNaN, 0.0f},
                    midi(0x90, 60, 100, -10.0f),
                    {"90 3B 64 d10"}},
         SignalCase{"velocity by 7.5", kBasicNote, {0.0f, 0.0f, 7.5f}, midi(0x90, 60, 100), {"90 3C 6B"}},
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuildingBlockTransposers, WrapSwitchesDropWhatLeavesTheRange)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kTransposerBlock);
     bench.create(kBasicCC);
     bench.setParameter(0, 0.0);
     bench.setAudioInput(0, 10.0f);
@@ -281,7 +281,7 @@ class OffsetsOutsideTheBlock : public BasicMIDINoteTranspose
 public:
     void process() override
     {
-        int32_t shifts[] = {-40, kBlock + 25};
+        int32_t shifts[] = {-40, kTransposerBlock + 25};
         size_t k = 0;
         for (MIDIEvent& event : getMIDIIn(0))
             event.frame += shifts[k++ % 2];
@@ -291,12 +291,12 @@ public:
 
 TEST(BuildingBlockTransposers, AnOffsetOutsideTheBlockReadsTheNearestFrame)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kTransposerBlock);
     auto made = std::make_unique<OffsetsOutsideTheBlock>();
     made->setTypeId(kBasicNote);
     bench.adopt(std::move(made));
     // The note amount is the frame within the block: 0 first, 63 last.
-    bench.setAudioInput(0, [](uint64_t frame) { return float(frame % kBlock); });
+    bench.setAudioInput(0, [](uint64_t frame) { return float(frame % kTransposerBlock); });
     bench.setAudioInput(1, 0.0f);
     bench.setAudioInput(2, 0.0f);
     feed(bench, 10, {midi(0x90, 20, 100), midi(0x90, 30, 100)});
@@ -309,12 +309,12 @@ TEST(BuildingBlockTransposers, AnOffsetOutsideTheBlockReadsTheNearestFrame)
 // untracked and are counted, and nothing is allocated while blocks run.
 TEST(NoteTransposer, NotesBeyondTheTablesRoomPassUntrackedAndCounted)
 {
-    ModuleBench bench(44100, kBlock);
+    ModuleBench bench(44100, kTransposerBlock);
     auto& transposer = dynamic_cast<MIDITranspose&>(bench.create(kNote));
     bench.setParameter(MIDITranspose::ParameterNoteTranspose, 1.0);
     constexpr int kHeld = int(MIDITransformNoteTable::kDefaultRoom) + 3;
     for (int k = 0; k < kHeld; ++k)
-        bench.addMIDIInput(0, uint64_t(k / 30) * kBlock + uint64_t(k % 30),
+        bench.addMIDIInput(0, uint64_t(k / 30) * kTransposerBlock + uint64_t(k % 30),
                            midi(0x90, uint8_t(k % 128), 100, float(k / 128)));
     bench.run(kHeld / 30 + 1);
     EXPECT_EQ(bench.midiOutput(0).size(), size_t(kHeld));

@@ -33,7 +33,7 @@ namespace
 using P = MIDIFilePlayer;
 using Sent = std::tuple<int, int, int>; // block, frame, note of a note-on
 
-std::string noteOn(int note, int velocity = 100)
+std::string noteOnRow(int note, int velocity = 100)
 {
     return "Note_on_c, 0, " + std::to_string(note) + ", " + std::to_string(velocity);
 }
@@ -111,7 +111,7 @@ TEST(MIDIFilePlayer, EventsGoOutAtTheirPlaceInTheBlockWindow)
          960,
          1.0,
          0.98839f,
-         {{0, 960, noteOn(60)}},
+         {{0, 960, noteOnRow(60)}},
          {{0, 255, 60}},
          120.0},
         {"an event at P + B opens the next block",
@@ -119,7 +119,7 @@ TEST(MIDIFilePlayer, EventsGoOutAtTheirPlaceInTheBlockWindow)
          375,
          1.0,
          -1.0f,
-         {{0, 8, noteOn(61)}, {0, 7, noteOn(62)}},
+         {{0, 8, noteOnRow(61)}, {0, 7, noteOnRow(62)}},
          {{0, 447, 62}, {1, 0, 61}},
          120.0},
         {"two tempo changes in one window: the later one",
@@ -130,8 +130,8 @@ TEST(MIDIFilePlayer, EventsGoOutAtTheirPlaceInTheBlockWindow)
          {tempoAt(0, 500000),
           tempoAt(2, 1000000),
           tempoAt(4, 250000),
-          {0, 15, noteOn(63)},
-          {0, 16, noteOn(64)}},
+          {0, 15, noteOnRow(63)},
+          {0, 16, noteOnRow(64)}},
          {{0, 479, 63}, {1, 0, 64}},
          240.0},
         {"speed 2 at 100 bpm",
@@ -139,7 +139,7 @@ TEST(MIDIFilePlayer, EventsGoOutAtTheirPlaceInTheBlockWindow)
          375,
          2.0,
          -1.0f,
-         {tempoAt(0, 600000), {0, 13, noteOn(65)}, {0, 14, noteOn(66)}},
+         {tempoAt(0, 600000), {0, 13, noteOnRow(65)}, {0, 14, noteOnRow(66)}},
          {{0, 498, 65}, {1, 25, 66}},
          200.0},
     };
@@ -173,9 +173,9 @@ TEST(MIDIFilePlayer, LoopModeWrapsInsideTheBlockAndRestartsTheSampleCounter)
 {
     // B = 0.861328125 x 2 x 512 / 44100 = 0.02 quarter notes.
     PlayerRig rig(44100, 512);
-    rig.choose(
-        rig.add("loop16", 1, 15360,
-                {{0, 15355, noteOn(70)}, {0, 0, noteOn(71)}, {0, 5, noteOn(72)}, {0, 10, noteOn(73)}}));
+    rig.choose(rig.add(
+        "loop16", 1, 15360,
+        {{0, 15355, noteOnRow(70)}, {0, 0, noteOnRow(71)}, {0, 5, noteOnRow(72)}, {0, 10, noteOnRow(73)}}));
     rig.set(P::ParameterSpeed, 0.861328125);
     rig.set(P::ParameterLoopMode, 1.0);
     rig.seekTo(15.99f);
@@ -191,7 +191,7 @@ TEST(MIDIFilePlayer, LoopModeWrapsInsideTheBlockAndRestartsTheSampleCounter)
 TEST(MIDIFilePlayer, ALoopEndExactlyAtTheWindowEndWrapsOnlyInTheNextBlock)
 {
     PlayerRig rig(44100, 512, "com.zentor.MIDIFilePlayer_1", true);
-    rig.choose(rig.add("edge", 1, 30720, {{0, 7680, noteOn(71)}}));
+    rig.choose(rig.add("edge", 1, 30720, {{0, 7680, noteOnRow(71)}}));
     rig.bench.follow(rig.bench.scriptedSource());
     rig.set(P::ParameterPlay, 1.0);
     const double span = 120.0 / 60.0 * rig.bench.dsp().blockSeconds;
@@ -217,7 +217,7 @@ TEST(MIDIFilePlayer, FollowingALoopingTransportEndsNotesAndWrapsAtTheLoopEnd)
     const double span = 120.0 / 60.0 * 512.0 / 44100.0;
     // 8 + 4/960 after the wrap; 16 + 4/960 lies past the loop end.
     rig.choose(rig.add("follow32", 1, 30720,
-                       {{0, 14400, noteOn(64)}, {0, 7684, noteOn(65)}, {0, 15364, noteOn(66)}}));
+                       {{0, 14400, noteOnRow(64)}, {0, 7684, noteOnRow(65)}, {0, 15364, noteOnRow(66)}}));
     rig.bench.follow(rig.bench.scriptedSource());
     rig.set(P::ParameterPlay, 1.0);
     rig.bench.scriptedSource().setScript(
@@ -247,7 +247,7 @@ TEST(MIDIFilePlayer, FollowingALoopingTransportEndsNotesAndWrapsAtTheLoopEnd)
 TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)
 {
     PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
-    rig.choose(rig.add("state", 1, 3840, {{0, 0, noteOn(60)}}));
+    rig.choose(rig.add("state", 1, 3840, {{0, 0, noteOnRow(60)}}));
     rig.bench.follow(rig.bench.scriptedSource());
     rig.set(P::ParameterFollowTransport, 1.0);
     bool sourcePlays = true;
@@ -281,7 +281,7 @@ TEST(MIDIFilePlayer, TheEndOfTheFileStopsAnnouncesAndRewindsWhenAsked)
     {
         SCOPED_TRACE(reset ? "reset at end" : "stays at the end");
         PlayerRig rig(48000, 512);
-        rig.choose(rig.add("bar", 1, 1500, {{0, 1400, noteOn(60)}}, 375));
+        rig.choose(rig.add("bar", 1, 1500, {{0, 1400, noteOnRow(60)}}, 375));
         rig.set(P::ParameterResetAtEnd, reset ? 1.0 : 0.0);
         rig.set(P::ParameterPlay, 1.0);
         std::vector<MIDIEvent> last;
@@ -347,7 +347,8 @@ TEST(MIDIFilePlayer, PositionSetTakesQuarterNotesOrMusicalTimeInsideTheFile)
 
 TEST(MIDIFilePlayer, EachTrackHasItsOutputOrAllGoMerged)
 {
-    const std::vector<TrackRecord> records = {{2, 0, noteOn(42)}, {0, 0, noteOn(40)}, {1, 0, noteOn(41)}};
+    const std::vector<TrackRecord> records = {
+        {2, 0, noteOnRow(42)}, {0, 0, noteOnRow(40)}, {1, 0, noteOnRow(41)}};
     struct
     {
         const char* type;
@@ -377,7 +378,7 @@ TEST(MIDIFilePlayer, EachTrackHasItsOutputOrAllGoMerged)
 TEST(MIDIFilePlayer, AFileWithMoreTracksThanOutputsIsRefusedWithTheErrorBox)
 {
     TempFolder folder;
-    const std::string path = writeMIDIFile(folder.path(), "many", 33, 3840, {{32, 0, noteOn(60)}});
+    const std::string path = writeMIDIFile(folder.path(), "many", 33, 3840, {{32, 0, noteOnRow(60)}});
     PatchRoundTrip patch;
     auto& player = dynamic_cast<MIDIFilePlayer&>(patch.add(new MIDIFilePlayer(32)));
     patch.context.takeEvents();
@@ -397,7 +398,7 @@ TEST(MIDIFilePlayer, AFileWithMoreTracksThanOutputsIsRefusedWithTheErrorBox)
 TEST(MIDIFilePlayer, ChoosingNoneLetsTheFileGoAndEndsItsNotes)
 {
     PlayerRig rig(48000, 512);
-    const std::string name = rig.add("held", 1, 3840, {{0, 0, noteOn(60)}});
+    const std::string name = rig.add("held", 1, 3840, {{0, 0, noteOnRow(60)}});
     rig.choose(name);
     EXPECT_EQ(rig.files.back()->references(), 1);
     rig.set(P::ParameterPlay, 1.0);
@@ -417,7 +418,7 @@ TEST(MIDIFilePlayer, ThePanelSeesInfoPositionAndPlayState)
     EXPECT_EQ(rig.player->getInfoText(), "no info yet");
     EXPECT_FALSE(rig.player->hasFile());
     EXPECT_DOUBLE_EQ(rig.player->getPlayFraction(), 0.0);
-    rig.choose(rig.add("info", 2, 15360, {tempoAt(0, 500000), {1, 0, noteOn(60)}}));
+    rig.choose(rig.add("info", 2, 15360, {tempoAt(0, 500000), {1, 0, noteOnRow(60)}}));
     EXPECT_TRUE(rig.player->hasFile());
     EXPECT_EQ(rig.player->getInfoText(), "trks:2 bpm:120.00 4/4 ppq:0.00/16.00");
     rig.player->seekNormalized(0.25);
@@ -435,7 +436,7 @@ TEST(MIDIFilePlayer, ThePanelSeesInfoPositionAndPlayState)
 TEST(MIDIFilePlayer, APlayChangeOnTheProcessingThreadNeverWaitsForTheFileLock)
 {
     PlayerRig rig(48000, 512);
-    rig.choose(rig.add("locked", 1, 3840, {{0, 0, noteOn(60)}}));
+    rig.choose(rig.add("locked", 1, 3840, {{0, 0, noteOnRow(60)}}));
     {
         HeldLock held(rig.player->getFileLock());
         {
@@ -455,7 +456,7 @@ TEST(MIDIFilePlayer, APlayChangeOnTheProcessingThreadNeverWaitsForTheFileLock)
 TEST(MIDIFilePlayer, AReopenedPatchFindsItsFileByPoolName)
 {
     TempFolder folder;
-    PoolFile file(writeMIDIFile(folder.path(), "saved", 2, 15360, {{1, 0, noteOn(60)}}));
+    PoolFile file(writeMIDIFile(folder.path(), "saved", 2, 15360, {{1, 0, noteOnRow(60)}}));
     PatchRoundTrip patch;
     Trunel& player = patch.add(new MIDIFilePlayer(1));
     Parameter* choice = player.getParameter(P::ParameterFile);

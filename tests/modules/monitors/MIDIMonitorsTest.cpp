@@ -24,9 +24,9 @@ namespace zentor::test
 namespace
 {
 
-constexpr char kHeader[] = "Tick     BO  ST D1 D2 CH Event";
+constexpr char kMIDIHeader[] = "Tick     BO  ST D1 D2 CH Event";
 
-void runTicked(ModuleBench& bench, int blocks)
+void runMIDITicked(ModuleBench& bench, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
     {
@@ -119,16 +119,16 @@ TEST(MIDIMonitor, WritesTheLineOfAnEventUnderTheHeader)
 {
     ModuleBench bench(44100, 256);
     Trunel& monitor = bench.create("com.zentor.MIDIMonitor");
-    EXPECT_EQ(activity(monitor), kHeader);
+    EXPECT_EQ(activity(monitor), kMIDIHeader);
     bench.addMIDIInput(0, 1029, makeMIDIEvent(0x90, 60, 100, 0));
     bench.addMIDIInput(0, 1300, makeMIDIEvent(0x90, 60, 0, 0));
-    runTicked(bench, 5);
+    runMIDITicked(bench, 5);
     bench.idle();
-    EXPECT_EQ(activity(monitor), std::string(kHeader) + "\n00000400 005 90 3C 64 01 Note On (C5)");
-    runTicked(bench, 1);
+    EXPECT_EQ(activity(monitor), std::string(kMIDIHeader) + "\n00000400 005 90 3C 64 01 Note On (C5)");
+    runMIDITicked(bench, 1);
     bench.idle();
     EXPECT_EQ(activity(monitor),
-              std::string(kHeader) +
+              std::string(kMIDIHeader) +
                   "\n00000400 005 90 3C 64 01 Note On (C5)\n00000500 014 90 3C 00 01 Note Off(C5)");
 }
 
@@ -140,7 +140,7 @@ TEST(MIDIMonitor2, WritesDescriptionsAndRepeatsThePreviousOneForASysex)
     bench.addMIDIInput(0, 10, makeMIDIEvent(0x90, 60, 100, 0));
     bench.addMIDIInput(0, 20, makeMIDIEvent(0xE0, 0, 64, 0));
     bench.addMIDIInput(0, 30, makeMIDIEvent(0xF0, 1, 2, 0));
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     bench.idle();
     EXPECT_EQ(activity(monitor),
               "Chn:  1 Note On ( 60 -   C5): 100\nChn:  1 Pitch Bend:    0\nChn:  1 Pitch Bend:    0");
@@ -170,13 +170,13 @@ TEST_P(MonitorRing, KeepsTheNewestLines)
     // Ten events a block, within the room the input lists keep.
     for (int i = 0; i < 70; ++i)
         bench.addMIDIInput(0, uint64_t(i / 10 * 256 + i % 10), makeMIDIEvent(0xB0, uint8_t(i), 0, 0));
-    runTicked(bench, 7);
+    runMIDITicked(bench, 7);
     bench.idle();
     std::vector<std::string> lines = linesOf(activity(monitor));
     if (c.header)
     {
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front(), kHeader);
+        EXPECT_EQ(lines.front(), kMIDIHeader);
         lines.erase(lines.begin());
     }
     ASSERT_EQ(lines.size(), c.kept);
@@ -212,16 +212,16 @@ TEST(MIDIMonitor, ClearEmptiesTheLogAtTheNextBlockUnlessFrozen)
     ModuleBench bench(44100, 256);
     Trunel& monitor = bench.create("com.zentor.MIDIMonitor");
     bench.addMIDIInput(0, 3, makeMIDIEvent(0x90, 64, 90, 0));
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     bench.idle();
     const std::string logged = activity(monitor);
-    ASSERT_NE(logged, kHeader);
+    ASSERT_NE(logged, kMIDIHeader);
 
     // Frozen: the switch turns off, the log stays.
     bench.setParameter(MIDIMonitorBase::ParameterFreeze, 1.0);
     bench.setParameter(MIDIMonitorBase::ParameterClearBuffer, 1.0);
     bench.addMIDIInput(0, 300, makeMIDIEvent(0x90, 65, 90, 0));
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     bench.idle();
     EXPECT_FALSE(clearSwitch(monitor));
     EXPECT_EQ(activity(monitor), logged) << "frozen: no line, no clear";
@@ -230,10 +230,10 @@ TEST(MIDIMonitor, ClearEmptiesTheLogAtTheNextBlockUnlessFrozen)
     bench.setParameter(MIDIMonitorBase::ParameterClearBuffer, 1.0);
     bench.idle();
     EXPECT_EQ(activity(monitor), logged) << "the clear waits for a block";
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     bench.idle();
     EXPECT_FALSE(clearSwitch(monitor));
-    EXPECT_EQ(activity(monitor), std::string(kHeader) + "\n");
+    EXPECT_EQ(activity(monitor), std::string(kMIDIHeader) + "\n");
 }
 
 TEST(MIDIMonitor, FrozenPassthroughFormsPassEveryEvent)
@@ -294,7 +294,7 @@ TEST(MIDIMonitor2, TheIdleCallNeverShowsATextBeingWritten)
     std::thread processing(
         [&]
         {
-            runTicked(bench, blocks);
+            runMIDITicked(bench, blocks);
             running = false;
         });
     int shown = 0;
@@ -332,17 +332,17 @@ TEST_P(MIDIValueDisplayForms, RenamesItselfAfterTheLastEventOfABlockThatChanged)
     bench.addMIDIInput(0, 301, makeMIDIEvent(0xBF, 7, 127, 0));
     // The stored event again changes nothing.
     bench.addMIDIInput(0, 600, makeMIDIEvent(0xBF, 7, 127, 0));
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"90 - 3c - 64"});
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"bf - 7 - 7f"});
-    runTicked(bench, 1);
+    runMIDITicked(bench, 1);
     EXPECT_TRUE(bench.context().takeRenames().empty());
 
     bench.setParameter(MIDIValueDisplay::ParameterUserFriendly, 1.0);
     bench.addMIDIInput(0, 1024, makeMIDIEvent(0xBF, 7, 126, 0));
     bench.addMIDIInput(0, 1025, makeMIDIEvent(0xBF, 7, 127, 0));
-    runTicked(bench, 2);
+    runMIDITicked(bench, 2);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"Chn: 16 CC(  7): 127"});
     if (type == "com.zentor.MIDI.ValueDisplay")
     {

@@ -19,7 +19,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 256;
+constexpr int kExtractorBlock = 256;
 
 class OSCExtractorTest : public ::testing::Test
 {
@@ -37,7 +37,8 @@ protected:
     std::vector<float> block(int output, int index) const
     {
         const std::vector<float>& all = bench.output(output);
-        return std::vector<float>(all.begin() + index * kBlock, all.begin() + (index + 1) * kBlock);
+        return std::vector<float>(all.begin() + index * kExtractorBlock,
+                                  all.begin() + (index + 1) * kExtractorBlock);
     }
     std::vector<int> pulses(int output) const
     {
@@ -53,7 +54,7 @@ protected:
 
     RecordingOSCServices services;
     InstalledOSCServices installed{services};
-    ModuleBench bench{44100, kBlock};
+    ModuleBench bench{44100, kExtractorBlock};
 };
 
 TEST_F(OSCExtractorTest, AMessageBecomesHeldValuesAndOnePulse)
@@ -79,10 +80,10 @@ TEST_F(OSCExtractorTest, AMessageBecomesHeldValuesAndOnePulse)
         bench.run(2);
         for (int k = 0; k < 8; ++k)
         {
-            EXPECT_EQ(block(k, 1), std::vector<float>(kBlock, c.values[k])) << "value " << k;
-            EXPECT_EQ(block(k, 2), std::vector<float>(kBlock, c.values[k])) << "value " << k;
+            EXPECT_EQ(block(k, 1), std::vector<float>(kExtractorBlock, c.values[k])) << "value " << k;
+            EXPECT_EQ(block(k, 2), std::vector<float>(kExtractorBlock, c.values[k])) << "value " << k;
         }
-        EXPECT_EQ(pulses(8), std::vector<int>{kBlock});
+        EXPECT_EQ(pulses(8), std::vector<int>{kExtractorBlock});
         services.taken.clear();
     }
 }
@@ -136,7 +137,7 @@ TEST_F(OSCExtractorTest, ABurstLongerThanABlockSpreadsOverTheNextInOrder)
     for (int f = 0; f < 300; ++f)
         ASSERT_EQ(values[size_t(f)], float(f)) << f;
     EXPECT_EQ(std::vector<float>(values.begin() + 300, values.end()),
-              std::vector<float>(3 * kBlock - 300, 299));
+              std::vector<float>(3 * kExtractorBlock - 300, 299));
     std::vector<int> expected;
     for (int f = 0; f < 300; ++f)
         expected.push_back(f);
@@ -161,7 +162,7 @@ TEST_F(OSCExtractorTest, TheQueueStopsAtItsBoundAndCountsWhatItDrops)
 
     bench.setParameter(BuiltinParameter::Mode, ProcessingModeProcess);
     bench.clearOutputs();
-    bench.run(int(OSCExtractor::kQueueBound) / kBlock);
+    bench.run(int(OSCExtractor::kQueueBound) / kExtractorBlock);
     const std::vector<float>& values = bench.output(0);
     ASSERT_EQ(values.size(), OSCExtractor::kQueueBound);
     for (size_t f = 0; f < values.size(); ++f)
@@ -178,11 +179,11 @@ TEST_F(OSCExtractorTest, ABusyQueueZeroesTheBlockAndKeepsTheFrames)
         HeldLock busy(module.getQueueLock());
         bench.run(1);
     }
-    EXPECT_EQ(block(0, 1), std::vector<float>(kBlock, 0.0f));
-    EXPECT_EQ(block(1, 1), std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(block(0, 1), std::vector<float>(kExtractorBlock, 0.0f));
+    EXPECT_EQ(block(1, 1), std::vector<float>(kExtractorBlock, 0.0f));
     bench.run(1);
-    EXPECT_EQ(bench.output(0)[2 * kBlock], 0.75f);
-    EXPECT_EQ(bench.output(1)[2 * kBlock], 1.0f);
+    EXPECT_EQ(bench.output(0)[2 * kExtractorBlock], 0.75f);
+    EXPECT_EQ(bench.output(1)[2 * kExtractorBlock], 1.0f);
 }
 
 TEST_F(OSCExtractorTest, AddressesRegisterWithoutTheirSlashAndFollowChanges)
@@ -227,8 +228,8 @@ TEST_F(OSCExtractorTest, ARestartWritesTheHeldValuesWithASilentTrigger)
     bench.start();
     bench.clearOutputs();
     bench.run(1);
-    EXPECT_EQ(block(0, 0), std::vector<float>(kBlock, 0.25f));
-    EXPECT_EQ(block(1, 0), std::vector<float>(kBlock, 0.0f));
+    EXPECT_EQ(block(0, 0), std::vector<float>(kExtractorBlock, 0.25f));
+    EXPECT_EQ(block(1, 0), std::vector<float>(kExtractorBlock, 0.0f));
 }
 
 TEST_F(OSCExtractorTest, TheSecondTypeConvertsTextsByFormatOrList)

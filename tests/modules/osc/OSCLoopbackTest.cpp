@@ -45,7 +45,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 256;
+constexpr int kLoopbackBlock = 256;
 
 bool haveTools()
 {
@@ -195,7 +195,7 @@ protected:
 
     ModuleBench& bench()
     {
-        benches.push_back(std::make_unique<ModuleBench>(44100, kBlock));
+        benches.push_back(std::make_unique<ModuleBench>(44100, kLoopbackBlock));
         return *benches.back();
     }
     std::string port() const { return std::to_string(server->getBoundPort()); }
@@ -241,7 +241,7 @@ TEST_F(OSCLoopbackTest, OscsendReachesAnExtractorOnItsAddress)
         bench.run(2);
         const std::vector<float> values = {3.0f, 2.5f, 0, 0, 0, 0, 0, 0};
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(bench.output(k), std::vector<float>(2 * kBlock, values[size_t(k)])) << k;
+            EXPECT_EQ(bench.output(k), std::vector<float>(2 * kLoopbackBlock, values[size_t(k)])) << k;
         EXPECT_EQ(bench.output(8)[0], 1.0f);
         EXPECT_EQ(std::count(bench.output(8).begin(), bench.output(8).end(), 1.0f), 1);
         benches.clear();
@@ -284,7 +284,7 @@ TEST_F(OSCLoopbackTest, OscdumpPrintsWhatACreatorSends)
         bench.setParameter(OSCCreator::ParameterForceInt, c.forceInt ? 1.0 : 0.0);
         bench.setAudioInput(0, 0.5f);
         bench.setAudioInput(2, 2.7f);
-        std::vector<float> trigger(kBlock, 0.0f);
+        std::vector<float> trigger(kLoopbackBlock, 0.0f);
         trigger[10] = 1.0f;
         bench.setAudioSamples(8, trigger);
         bench.runCycles(1);

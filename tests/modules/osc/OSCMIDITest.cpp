@@ -19,7 +19,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 256;
+constexpr int kMIDIBlock = 256;
 
 class OSCMIDITest : public ::testing::Test
 {
@@ -39,7 +39,7 @@ protected:
 
     RecordingOSCServices services;
     InstalledOSCServices installed{services};
-    ModuleBench bench{44100, kBlock};
+    ModuleBench bench{44100, kMIDIBlock};
 };
 
 TEST_F(OSCMIDITest, InputEventsGoOutAsMIDIMessagesWithOrWithoutDetune)
@@ -73,14 +73,14 @@ TEST_F(OSCMIDITest, AnUncabledOutputSendsFromTheClockOncePerBlock)
 {
     running();
     bench.addMIDIInput(0, 0, noteOn(0.0f));
-    bench.addMIDIInput(0, kBlock, noteOn(0.0f));
+    bench.addMIDIInput(0, kMIDIBlock, noteOn(0.0f));
     // Cycles whose pull the engine gave up: only the post-block tick runs it.
     bench.skipCycle();
     EXPECT_EQ(services.sends.size(), 1u);
     bench.skipCycle();
     EXPECT_EQ(services.sends.size(), 2u);
     bench.setParameter(BuiltinParameter::Mode, ProcessingModeMute);
-    bench.addMIDIInput(0, 2 * kBlock, noteOn(0.0f));
+    bench.addMIDIInput(0, 2 * kMIDIBlock, noteOn(0.0f));
     bench.skipCycle();
     EXPECT_EQ(services.sends.size(), 2u);
 }
@@ -88,13 +88,13 @@ TEST_F(OSCMIDITest, AnUncabledOutputSendsFromTheClockOncePerBlock)
 TEST_F(OSCMIDITest, TheModuleFollowsItsSettingsToTheirOwnClockAndBack)
 {
     OSCMIDI& module = running();
-    bench.changeSettings(44100, kBlock, 512, 2, true);
+    bench.changeSettings(44100, kMIDIBlock, 512, 2, true);
     EXPECT_NE(module.clockRegistration().ownClock(), nullptr);
     EXPECT_FALSE(module.clockRegistration().onInstanceClock());
     bench.addMIDIInput(0, bench.samplePosition(), noteOn(0.0f));
     bench.skipCycle();
     EXPECT_EQ(services.sends.size(), 1u);
-    bench.changeSettings(44100, kBlock, 512, 2, false);
+    bench.changeSettings(44100, kMIDIBlock, 512, 2, false);
     EXPECT_TRUE(module.clockRegistration().onInstanceClock());
     EXPECT_EQ(module.clockRegistration().ownClock(), nullptr);
     bench.addMIDIInput(0, bench.samplePosition(), noteOn(0.0f));
@@ -187,7 +187,7 @@ TEST_F(OSCMIDITest, ABusyQueueLetsTheEventsWaitForTheNextBlock)
     EXPECT_TRUE(bench.midiOutput(0).empty());
     bench.run(1);
     ASSERT_EQ(bench.midiOutput(0).size(), 1u);
-    EXPECT_EQ(bench.midiOutput(0)[0].frame, int32_t(kBlock));
+    EXPECT_EQ(bench.midiOutput(0)[0].frame, int32_t(kMIDIBlock));
 }
 
 TEST_F(OSCMIDITest, AFloodWhileMutedStopsAtTheBoundAndPlaysOutInOrder)

@@ -23,8 +23,8 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 256;
-constexpr double kBlockQuarterNotes = 2.0 * kBlock / 48000.0; // at 120 bpm
+constexpr int kStepBlock = 256;
+constexpr double kBlockQuarterNotes = 2.0 * kStepBlock / 48000.0; // at 120 bpm
 constexpr double kFrameQuarterNotes = 1.0 / 24000.0;
 
 // The absolute frame of an event due at quarter note d of a pattern that
@@ -33,7 +33,7 @@ int64_t conventionFrame(double d)
 {
     const int64_t block = int64_t(std::floor(d / kBlockQuarterNotes));
     const double within = (d - block * kBlockQuarterNotes) / kBlockQuarterNotes;
-    return block * kBlock + int64_t(within * (kBlock - 1));
+    return block * kStepBlock + int64_t(within * (kStepBlock - 1));
 }
 
 struct Note
@@ -75,7 +75,7 @@ std::vector<int64_t> noteOnFrames(const std::vector<MIDIEvent>& events, uint8_t 
 
 struct StepBench
 {
-    StepBench() : bench(48000, kBlock)
+    StepBench() : bench(48000, kStepBlock)
     {
         sequencer = &dynamic_cast<MIDIStepSequencer&>(bench.create("com.zentor.MidiStepSequencer"));
     }
@@ -142,7 +142,7 @@ TEST(MIDIStepSequencer, StepCountsPublishTheirSignatureAndPassLength)
         s.setCells(0, 64, {100});
         s.bench.setParameter(MIDIStepSequencer::ParameterSteps, c.steps);
         s.play();
-        s.bench.runCycles(int(3 * c.passFrames / kBlock));
+        s.bench.runCycles(int(3 * c.passFrames / kStepBlock));
         const TimePosition& published = s.sequencer->getTimePosition();
         EXPECT_EQ(published.timeSigNumerator, c.numerator);
         EXPECT_EQ(published.timeSigDenominator, c.denominator);
@@ -268,7 +268,7 @@ TEST(MIDIStepSequencer, ACycleWithoutItsUpdateSendsNoEventTwice)
     s.bench.runCycles(30);
     const std::vector<Note> notes = notesBefore(s.bench.midiOutput(0), 96000);
     ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[1], (Note{0x90, 60, 0, conventionFrame(0.25 - kFrameQuarterNotes) + kBlock}))
+    EXPECT_EQ(notes[1], (Note{0x90, 60, 0, conventionFrame(0.25 - kFrameQuarterNotes) + kStepBlock}))
         << "the note-off one block late";
 }
 
@@ -346,22 +346,22 @@ TEST(MIDIStepSequencer, TheUpdateFollowsNewSettingsAndTheActivity)
     s.bench.runCycles(2);
     const TimePosition& record = s.sequencer->getTimePosition();
     EXPECT_EQ(record.sampleRate, 48000.0);
-    EXPECT_EQ(record.samplePos, double(kBlock));
+    EXPECT_EQ(record.samplePos, double(kStepBlock));
 
     s.bench.changeSettings(96000, 128, 512, 2, false);
     s.bench.runCycles(1);
     EXPECT_EQ(record.sampleRate, 96000.0);
     EXPECT_EQ(record.blockFrames, 128);
-    EXPECT_EQ(record.samplePos, double(2 * kBlock));
+    EXPECT_EQ(record.samplePos, double(2 * kStepBlock));
     s.bench.runCycles(1);
-    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128));
+    EXPECT_EQ(record.samplePos, double(2 * kStepBlock + 128));
 
     s.bench.module().setActive(false);
     s.bench.runCycles(2);
-    EXPECT_EQ(record.samplePos, double(2 * kBlock + 128)) << "an inactive module's record stands";
+    EXPECT_EQ(record.samplePos, double(2 * kStepBlock + 128)) << "an inactive module's record stands";
     s.bench.module().setActive(true);
     s.bench.runCycles(1);
-    EXPECT_EQ(record.samplePos, double(2 * kBlock + 256));
+    EXPECT_EQ(record.samplePos, double(2 * kStepBlock + 256));
 }
 
 TEST(MIDIStepSequencer, PlayListPassesAdvanceBetweenStartAndEnd)

@@ -15,7 +15,7 @@ namespace zentor::test
 namespace
 {
 
-struct ParameterRow
+struct DeclaredParameterRow
 {
     int32_t id;
     const char* name;
@@ -23,7 +23,7 @@ struct ParameterRow
     const char* unit;
 };
 
-struct TypeRow
+struct DeclaredTypeRow
 {
     const char* type;
     const char* typeName;
@@ -31,13 +31,13 @@ struct TypeRow
     // audio, frequency, magnitude
     int inputs[3];
     int outputs[3];
-    std::vector<ParameterRow> parameters;
+    std::vector<DeclaredParameterRow> parameters;
     bool editor;
 };
 
 TEST(SpectralDeclarations, EachTypeDeclaresItsChannelsAndParameters)
 {
-    const TypeRow rows[] = {
+    const DeclaredTypeRow rows[] = {
         {"com.zentor.FFT",
          "FFT",
          "FFT",
@@ -195,7 +195,7 @@ TEST(SpectralDeclarations, EachTypeDeclaresItsChannelsAndParameters)
          true},
     };
     const int32_t kinds[3] = {ChannelKindAudio, ChannelKindFrequency, ChannelKindMagnitude};
-    for (const TypeRow& row : rows)
+    for (const DeclaredTypeRow& row : rows)
     {
         SCOPED_TRACE(row.type);
         ModuleBench bench(44100, 256, 512, 2);
@@ -213,7 +213,7 @@ TEST(SpectralDeclarations, EachTypeDeclaresItsChannelsAndParameters)
         EXPECT_EQ(module.getGUIType(), row.editor ? EditorKindContainer : EditorKindNone);
         EXPECT_EQ(module.hasFlags(TrunelFlags::Presets), row.editor);
         EXPECT_EQ(module.getParameter(int32_t(row.parameters.size())), nullptr);
-        for (const ParameterRow& p : row.parameters)
+        for (const DeclaredParameterRow& p : row.parameters)
         {
             SCOPED_TRACE(p.name);
             Parameter* parameter = module.getParameter(p.id);

@@ -265,7 +265,7 @@ struct ReferenceJob
 
 constexpr int kFrames = 16;
 constexpr uint32_t kSize = 512;
-constexpr uint32_t kBins = kSize / 2;
+constexpr uint32_t kFFTBins = kSize / 2;
 
 std::vector<ReferenceJob> referenceJobs()
 {
@@ -358,18 +358,18 @@ TEST_F(FFTReference, MagnitudesAndFrequenciesMatchTheReferenceOnBothPaths)
     {
         SCOPED_TRACE(jobs[j].name);
         const Result& result = (*results)[j];
-        ASSERT_EQ(result.reference.size(), size_t(kFrames) * kBins * 2);
-        ASSERT_EQ(result.magnitudes.size(), size_t(kFrames) * kBins);
+        ASSERT_EQ(result.reference.size(), size_t(kFrames) * kFFTBins * 2);
+        ASSERT_EQ(result.magnitudes.size(), size_t(kFrames) * kFFTBins);
         double worstMagnitude = 0.0, worstFrequency = 0.0;
         size_t compared = 0;
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            const double* magnitude = &result.reference[size_t(frame) * kBins * 2];
-            const double* frequency = magnitude + kBins;
-            const double largest = *std::max_element(magnitude, magnitude + kBins);
-            for (uint32_t k = 0; k < kBins; ++k)
+            const double* magnitude = &result.reference[size_t(frame) * kFFTBins * 2];
+            const double* frequency = magnitude + kFFTBins;
+            const double largest = *std::max_element(magnitude, magnitude + kFFTBins);
+            for (uint32_t k = 0; k < kFFTBins; ++k)
             {
-                const size_t at = size_t(frame) * kBins + k;
+                const size_t at = size_t(frame) * kFFTBins + k;
                 worstMagnitude =
                     std::max(worstMagnitude, std::fabs(result.magnitudes[at] - magnitude[k]) / largest);
                 // A frequency is held where its phase is: bins well above
@@ -402,7 +402,7 @@ TEST_F(FFTReference, ARectangularBinFiveFollowsA440HzSine)
         SCOPED_TRACE(jobs[j].name);
         // From the third frame on the frames hold the sine alone.
         for (int frame = 2; frame < kFrames; ++frame)
-            EXPECT_NEAR((*results)[j].frequencies[size_t(frame) * kBins + 5], 440.0, 2.0)
+            EXPECT_NEAR((*results)[j].frequencies[size_t(frame) * kFFTBins + 5], 440.0, 2.0)
                 << "frame " << frame;
     }
 }
@@ -424,8 +424,9 @@ TEST_F(FFTReference, BlackmanChosenWhileRunningAppliesFromTheNextFrame)
         const Result& steady = (*results)[size_t(same - jobs.begin())];
         for (int frame = 0; frame < kFrames; ++frame)
         {
-            const auto first = changed.magnitudes.begin() + frame * kBins;
-            const bool equal = std::equal(first, first + kBins, steady.magnitudes.begin() + frame * kBins);
+            const auto first = changed.magnitudes.begin() + frame * kFFTBins;
+            const bool equal =
+                std::equal(first, first + kFFTBins, steady.magnitudes.begin() + frame * kFFTBins);
             EXPECT_EQ(equal, frame < 6) << jobs[j].name << " frame " << frame;
         }
     }

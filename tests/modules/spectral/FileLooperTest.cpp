@@ -22,7 +22,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kLooperBins = 256;
 
 float frameAmplitude(int32_t frame, int32_t bin)
 {
@@ -155,9 +155,10 @@ TEST(SpectralFileLooper, AFileOfAnotherSizeFillsTheBinsBothHave)
     bench.setParameterText(SpectralFileLooper::ParameterPVOCFile, small);
     bench.runCycles(1);
     const std::vector<float>& magnitudes = bench.spectralOutput(ChannelKindMagnitude, 0);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kLooperBins; ++k)
         // 256 points: bins 0 to 127 from the file, 128 to 255 as the large file left them.
-        ASSERT_FLOAT_EQ(magnitudes[kBins + k], (k < 128 ? 2.0f : 1.0f) * frameAmplitude(0, int32_t(k))) << k;
+        ASSERT_FLOAT_EQ(magnitudes[kLooperBins + k], (k < 128 ? 2.0f : 1.0f) * frameAmplitude(0, int32_t(k)))
+            << k;
 }
 
 TEST(SpectralFileLooper, AFileWithoutFramesAndNoFilePlaySilence)

@@ -42,7 +42,7 @@ namespace
 {
 
 using Freeze = SpectralFreeze;
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kFreezeBins = 256;
 
 std::string textOf(const Trunel& module, int32_t id)
 {
@@ -96,8 +96,9 @@ std::vector<int> sourceBlocks(const ModuleBench& bench, int32_t kind, uint32_t f
         {
             bool all = true;
             for (uint32_t f = 0; f < frames && all; ++f)
-                for (uint32_t k = 0; k < kBins && all; ++k)
-                    all = out[(size_t(b) * frames + f) * kBins + k] == binOf(uint64_t(from), f, k, scale);
+                for (uint32_t k = 0; k < kFreezeBins && all; ++k)
+                    all =
+                        out[(size_t(b) * frames + f) * kFreezeBins + k] == binOf(uint64_t(from), f, k, scale);
             if (all)
                 found = from;
         }
@@ -275,13 +276,13 @@ TEST(SpectralFreeze, SaveWritesTheCaptureAsAnAnalysisFileAndAsksThePoolToLoadIt)
     EXPECT_EQ(fieldAt<float>(bytes, 44), 22050.0f);
     EXPECT_EQ(fieldAt<int32_t>(bytes, 48), 1);
     EXPECT_EQ(fieldAt<int32_t>(bytes, 52), 0);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kFreezeBins; ++k)
     {
         ASSERT_EQ(fieldAt<float>(bytes, 56 + k * 8), 512.0f * capturedMagnitude(k)) << k;
         ASSERT_EQ(fieldAt<float>(bytes, 60 + k * 8), capturedFrequency(k)) << k;
     }
-    EXPECT_EQ(fieldAt<float>(bytes, 56 + kBins * 8), 0.0f);
-    EXPECT_EQ(fieldAt<float>(bytes, 60 + kBins * 8), 22050.0f);
+    EXPECT_EQ(fieldAt<float>(bytes, 56 + kFreezeBins * 8), 0.0f);
+    EXPECT_EQ(fieldAt<float>(bytes, 60 + kFreezeBins * 8), 22050.0f);
 
     // The pool's reader.
     PVOCFile file(path);
@@ -289,7 +290,7 @@ TEST(SpectralFreeze, SaveWritesTheCaptureAsAnAnalysisFileAndAsksThePoolToLoadIt)
     ASSERT_EQ(file.getNumFrames(), 1);
     EXPECT_EQ(file.getFFTSize(), 512);
     EXPECT_EQ(file.getSampleRate(), 44100.0f);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kFreezeBins; ++k)
     {
         EXPECT_FLOAT_EQ(file.getAmplitudes()[0][k], capturedMagnitude(k)) << k;
         EXPECT_EQ(file.getFrequencies()[0][k], capturedFrequency(k)) << k;
@@ -304,7 +305,7 @@ TEST(SpectralFreeze, SaveWritesTheCaptureAsAnAnalysisFileAndAsksThePoolToLoadIt)
     for (double v = 0.0; lines >> v;)
         values.push_back(v);
     ASSERT_EQ(values.size(), 514u);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kFreezeBins; ++k)
     {
         EXPECT_EQ(float(values[k * 2]), 512.0f * capturedMagnitude(k)) << k;
         EXPECT_EQ(float(values[k * 2 + 1]), capturedFrequency(k)) << k;
@@ -343,9 +344,9 @@ TEST(SpectralFreeze, ASavedFreezePlaysBackThroughThePoolAndTheFileLooper)
         const std::vector<float>& magnitudes = bench.spectralOutput(ChannelKindMagnitude, 0);
         const std::vector<float>& frequencies = bench.spectralOutput(ChannelKindFrequency, 0);
         for (size_t block = 0; block < 5; ++block)
-            for (uint32_t k = 0; k < kBins; ++k)
+            for (uint32_t k = 0; k < kFreezeBins; ++k)
             {
-                const size_t at = block * kBins + k;
+                const size_t at = block * kFreezeBins + k;
                 if (block < 2)
                 {
                     ASSERT_EQ(magnitudes[at], 0.0f) << block;
@@ -560,7 +561,7 @@ TEST(SpectralFreeze, ASaveWhileCapturingWritesOneWholeCapture)
         const float id = std::floor(fieldAt<float>(bytes, 56) / 512.0f);
         captures.insert(id);
         for (uint32_t f = 0; f < 2; ++f)
-            for (uint32_t k = 0; k < kBins; ++k)
+            for (uint32_t k = 0; k < kFreezeBins; ++k)
             {
                 const size_t at = 56 + f * 2056 + k * 8;
                 const uint64_t block = uint64_t(id - 1.0f) / 10;

@@ -20,7 +20,7 @@ namespace
 {
 
 using Bins = std::vector<float>;
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kGateBins = 256;
 const float nan = std::numeric_limits<float>::quiet_NaN();
 
 // The (L, R) pairs of the truth table; bin k holds pair k mod 10.
@@ -55,7 +55,7 @@ void feed(ModuleBench& bench, int32_t kind, int index, std::function<float(uint3
 Bins lastFrame(const ModuleBench& bench, int32_t kind)
 {
     const std::vector<float>& all = bench.spectralOutput(kind, 0);
-    return Bins(all.end() - kBins, all.end());
+    return Bins(all.end() - kGateBins, all.end());
 }
 
 std::vector<std::string> inputNames(const Trunel& module)
@@ -89,7 +89,7 @@ TEST(LogicGate, TheTwelveConditionsPickWholeBinsFromTheTrueOrFalsePair)
             bench.runCycles(1);
             const Bins frequency = lastFrame(bench, ChannelKindFrequency);
             const Bins magnitude = lastFrame(bench, ChannelKindMagnitude);
-            for (uint32_t k = 0; k < kBins; ++k)
+            for (uint32_t k = 0; k < kGateBins; ++k)
             {
                 const bool holds = truthTable[code][k % 10] == 'T';
                 ASSERT_EQ(frequency[k], (holds ? 100.0f : 200.0f) + k) << "bin " << k;
@@ -115,7 +115,7 @@ TEST(LogicGate, UnconnectedInputsReadZeros)
     bench.runCycles(1);
     const Bins frequency = lastFrame(bench, ChannelKindFrequency);
     const Bins magnitude = lastFrame(bench, ChannelKindMagnitude);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kGateBins; ++k)
     {
         ASSERT_EQ(frequency[k], k % 2 == 0 ? 0.0f : 7.0f) << k;
         ASSERT_EQ(magnitude[k], k % 2 == 0 ? 0.0f : 0.75f) << k;
@@ -141,17 +141,17 @@ TEST(FrequencyGate, ANewBoundMovesAcrossTheBinsOfTheNextBlock)
     bench.runCycles(2);
     Bins out = lastFrame(bench, ChannelKindFrequency);
     EXPECT_EQ(out[0], 1000.0f);
-    for (uint32_t k = 1; k < kBins; ++k)
+    for (uint32_t k = 1; k < kGateBins; ++k)
         ASSERT_EQ(out[k], 0.0f) << "above 1000 Hz: bin " << k;
 
     bench.setParameter(SpectralGate::ParameterBound2, 2000.0);
     bench.runCycles(1);
     out = lastFrame(bench, ChannelKindFrequency);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kGateBins; ++k)
         ASSERT_EQ(out[k], k % 2 == 0 ? onBound(k) : 0.0f) << "moving bound: bin " << k;
     bench.runCycles(1);
     out = lastFrame(bench, ChannelKindFrequency);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kGateBins; ++k)
         ASSERT_EQ(out[k], onBound(k)) << "2000 Hz: bin " << k;
 
     // The bounds in either order pass the same bins; NaN never passes.
@@ -160,7 +160,7 @@ TEST(FrequencyGate, ANewBoundMovesAcrossTheBinsOfTheNextBlock)
     bench.setParameter(SpectralGate::ParameterBound2, 1000.0);
     bench.runCycles(2);
     out = lastFrame(bench, ChannelKindFrequency);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kGateBins; ++k)
     {
         const float in = 990.0f + k * 10.0f;
         ASSERT_EQ(out[k], k != 3 && in >= 1000.0f && in <= 3000.0f ? in : 0.0f) << k;

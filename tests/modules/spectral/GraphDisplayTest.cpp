@@ -20,7 +20,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kDisplayBins = 256;
 
 // Input channel c, block n, bin k: a value that rises and falls with the
 // block, so the maxima differ from the last frame.
@@ -40,10 +40,10 @@ void feed(ModuleBench& bench, int channels)
                                });
 }
 
-std::vector<float> lastFrame(const ModuleBench& bench, int index)
+std::vector<float> lastDisplayFrame(const ModuleBench& bench, int index)
 {
     const std::vector<float>& all = bench.spectralOutput(ChannelKindMagnitude, index);
-    return std::vector<float>(all.end() - kBins, all.end());
+    return std::vector<float>(all.end() - kDisplayBins, all.end());
 }
 
 TEST(GraphEQ, MultipliesEachBinByItsGainAndKeepsTheInputsMaxima)
@@ -53,32 +53,32 @@ TEST(GraphEQ, MultipliesEachBinByItsGainAndKeepsTheInputsMaxima)
     EXPECT_EQ(eq.getTypeName(), "Magnitude EQ");
     feed(bench, 1);
     bench.run(1);
-    for (float x : lastFrame(bench, 0))
+    for (float x : lastDisplayFrame(bench, 0))
         ASSERT_EQ(x, 0.0f) << "a new EQ's gains are 0";
     eq.setValue(1, 1.0f);
     eq.setValue(2, 0.5f);
     bench.clearOutputs();
     bench.run(3);
-    const std::vector<float> out = lastFrame(bench, 0);
+    const std::vector<float> out = lastDisplayFrame(bench, 0);
     EXPECT_EQ(out[1], inputValue(0, 3, 1));
     EXPECT_EQ(out[2], inputValue(0, 3, 2) * 0.5f);
     EXPECT_EQ(out[3], 0.0f);
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kDisplayBins; ++k)
     {
         float peak = 0.0f;
         for (uint64_t block = 0; block < 4; ++block)
             peak = std::max(peak, inputValue(0, block, k));
-        ASSERT_EQ(eq.getValue(int32_t(kBins + k)), peak) << k;
+        ASSERT_EQ(eq.getValue(int32_t(kDisplayBins + k)), peak) << k;
     }
     EXPECT_FALSE(eq.isCleared());
     eq.clearDisplay();
     EXPECT_TRUE(eq.isCleared());
-    EXPECT_EQ(eq.getValue(int32_t(kBins + 1)), 0.0f);
+    EXPECT_EQ(eq.getValue(int32_t(kDisplayBins + 1)), 0.0f);
     EXPECT_EQ(eq.getValue(1), 1.0f) << "the gains stay";
     EXPECT_EQ(eq.getValue(2), 0.5f);
     bench.run(1);
     EXPECT_FALSE(eq.isCleared());
-    EXPECT_EQ(eq.getValue(int32_t(kBins + 1)), inputValue(0, 4, 1));
+    EXPECT_EQ(eq.getValue(int32_t(kDisplayBins + 1)), inputValue(0, 4, 1));
 }
 
 TEST(GraphEQ, GivesTheLoopsMaximaAndProductsBitForBitForEveryKindOfValue)
@@ -100,7 +100,7 @@ TEST(GraphEQ, GivesTheLoopsMaximaAndProductsBitForBitForEveryKindOfValue)
     auto input = [&](uint64_t block, uint32_t k) { return inputs[(block + k) % std::size(inputs)]; };
     ModuleBench bench(44100, 256, 512, 2);
     auto& eq = dynamic_cast<SpectralGraphEditor&>(bench.create("com.zentor.SpectralGraphEditor"));
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kDisplayBins; ++k)
         eq.setValue(int32_t(k), gains[k % std::size(gains)]);
     bench.setSpectralInput(ChannelKindMagnitude, 0,
                            [&](uint64_t block, uint32_t, float* bins, uint32_t count)
@@ -110,14 +110,14 @@ TEST(GraphEQ, GivesTheLoopsMaximaAndProductsBitForBitForEveryKindOfValue)
                            });
     constexpr uint64_t kBlocks = 3;
     bench.run(int(kBlocks));
-    const std::vector<float> out = lastFrame(bench, 0);
+    const std::vector<float> out = lastDisplayFrame(bench, 0);
     auto bits = [](float value)
     {
         uint32_t word = 0;
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
-    for (uint32_t k = 0; k < kBins; ++k)
+    for (uint32_t k = 0; k < kDisplayBins; ++k)
     {
         float peak = 0.0f;
         for (uint64_t block = 0; block < kBlocks; ++block)
@@ -127,7 +127,7 @@ TEST(GraphEQ, GivesTheLoopsMaximaAndProductsBitForBitForEveryKindOfValue)
         }
         const float gain = gains[k % std::size(gains)];
         ASSERT_EQ(bits(out[k]), bits(gain * input(kBlocks - 1, k))) << k;
-        ASSERT_EQ(bits(eq.getValue(int32_t(kBins + k))), bits(peak)) << k;
+        ASSERT_EQ(bits(eq.getValue(int32_t(kDisplayBins + k))), bits(peak)) << k;
     }
 }
 
@@ -142,14 +142,14 @@ TEST(GraphAnalyzer, PassesItsInputsAndKeepsPerBinMaximaSinceTheLastClear)
     for (int c = 0; c < 2; ++c)
     {
         SCOPED_TRACE(c);
-        const std::vector<float> out = lastFrame(bench, c);
-        for (uint32_t k = 0; k < kBins; ++k)
+        const std::vector<float> out = lastDisplayFrame(bench, c);
+        for (uint32_t k = 0; k < kDisplayBins; ++k)
         {
             ASSERT_EQ(out[k], inputValue(c, 4, k)) << k;
             float peak = 0.0f;
             for (uint64_t block = 2; block < 5; ++block)
                 peak = std::max(peak, inputValue(c, block, k));
-            ASSERT_EQ(analyzer.getValue(int32_t(uint32_t(c) * kBins + k)), peak) << k;
+            ASSERT_EQ(analyzer.getValue(int32_t(uint32_t(c) * kDisplayBins + k)), peak) << k;
         }
     }
 }
@@ -160,8 +160,8 @@ TEST(GraphAnalyzer, HoldPlaysTheFrozenRowsAndIgnoresClearing)
     auto& analyzer = dynamic_cast<SpectralGraphAnalyzer&>(bench.create("com.zentor.SpectralGraphAnalyzer_1"));
     feed(bench, 1);
     bench.run(2);
-    std::vector<float> frozen(kBins);
-    for (uint32_t k = 0; k < kBins; ++k)
+    std::vector<float> frozen(kDisplayBins);
+    for (uint32_t k = 0; k < kDisplayBins; ++k)
         frozen[k] = analyzer.getValue(int32_t(k));
     analyzer.setHold(true);
     analyzer.clearDisplay();
@@ -169,12 +169,12 @@ TEST(GraphAnalyzer, HoldPlaysTheFrozenRowsAndIgnoresClearing)
     bench.clearOutputs();
     bench.run(3);
     const std::vector<float>& all = bench.spectralOutput(ChannelKindMagnitude, 0);
-    ASSERT_EQ(all.size() % kBins, 0u);
-    ASSERT_GT(all.size() / kBins, 3u);
-    for (size_t frame = 0; frame < all.size() / kBins; ++frame)
-        for (uint32_t k = 0; k < kBins; ++k)
-            ASSERT_EQ(all[frame * kBins + k], frozen[k]) << frame << " " << k;
-    for (uint32_t k = 0; k < kBins; ++k)
+    ASSERT_EQ(all.size() % kDisplayBins, 0u);
+    ASSERT_GT(all.size() / kDisplayBins, 3u);
+    for (size_t frame = 0; frame < all.size() / kDisplayBins; ++frame)
+        for (uint32_t k = 0; k < kDisplayBins; ++k)
+            ASSERT_EQ(all[frame * kDisplayBins + k], frozen[k]) << frame << " " << k;
+    for (uint32_t k = 0; k < kDisplayBins; ++k)
         ASSERT_EQ(analyzer.getValue(int32_t(k)), frozen[k]);
     analyzer.setHold(false);
     analyzer.clearDisplay();

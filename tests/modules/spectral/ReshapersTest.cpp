@@ -18,7 +18,7 @@ namespace
 {
 
 using Bins = std::vector<float>;
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kReshaperBins = 256;
 
 void feed(ModuleBench& bench, int32_t kind, std::function<float(uint32_t)> bin)
 {
@@ -30,10 +30,10 @@ void feed(ModuleBench& bench, int32_t kind, std::function<float(uint32_t)> bin)
                            });
 }
 
-Bins lastFrame(const ModuleBench& bench, int32_t kind)
+Bins lastReshapedFrame(const ModuleBench& bench, int32_t kind)
 {
     const std::vector<float>& all = bench.spectralOutput(kind, 0);
-    return Bins(all.end() - kBins, all.end());
+    return Bins(all.end() - kReshaperBins, all.end());
 }
 
 // Sets a parameter as a link does: stored without a range check, then told.
@@ -53,11 +53,11 @@ TEST(PitchScaler, ScalesPartialsAndFillsSilentBinsFromBelow)
     feed(bench, ChannelKindFrequency, [](uint32_t k) { return 86.1328125f * k + 7.0f; });
 
     bench.runCycles(1);
-    Bins magnitude = lastFrame(bench, ChannelKindMagnitude),
-         frequency = lastFrame(bench, ChannelKindFrequency);
+    Bins magnitude = lastReshapedFrame(bench, ChannelKindMagnitude),
+         frequency = lastReshapedFrame(bench, ChannelKindFrequency);
     EXPECT_EQ(magnitude[0], 0.0f);
     EXPECT_EQ(frequency[0], 0.0f);
-    for (uint32_t k = 1; k < kBins; ++k)
+    for (uint32_t k = 1; k < kReshaperBins; ++k)
     {
         const uint32_t from = k % 3 == 0 ? k - 1 : k;
         ASSERT_EQ(magnitude[k], 0.5f + from / 1024.0f) << k;
@@ -66,8 +66,8 @@ TEST(PitchScaler, ScalesPartialsAndFillsSilentBinsFromBelow)
 
     bench.setParameter(0, 0.5);
     bench.runCycles(1);
-    magnitude = lastFrame(bench, ChannelKindMagnitude);
-    frequency = lastFrame(bench, ChannelKindFrequency);
+    magnitude = lastReshapedFrame(bench, ChannelKindMagnitude);
+    frequency = lastReshapedFrame(bench, ChannelKindFrequency);
     for (uint32_t k = 1; k < 128; ++k)
     {
         // Output bin k reads input bin 2k, or repeats bin k - 1.
@@ -75,7 +75,7 @@ TEST(PitchScaler, ScalesPartialsAndFillsSilentBinsFromBelow)
         ASSERT_EQ(magnitude[k], silent ? magnitude[k - 1] : 0.5f + 2 * k / 1024.0f) << k;
         ASSERT_EQ(frequency[k], silent ? frequency[k - 1] : 0.5f * (86.1328125f * 2 * k + 7.0f)) << k;
     }
-    for (uint32_t k = 128; k < kBins; ++k)
+    for (uint32_t k = 128; k < kReshaperBins; ++k)
     {
         ASSERT_EQ(magnitude[k], 0.0f) << k;
         ASSERT_EQ(frequency[k], 0.0f) << k;
@@ -93,12 +93,12 @@ TEST(PitchScaler, ATinyLinkedScaleReadsNothingBeyondTheFrame)
         feed(bench, ChannelKindFrequency, [](uint32_t k) { return 100.0f + k; });
         setAsLinked(bench, 0, scale);
         bench.runCycles(1);
-        const Bins magnitude = lastFrame(bench, ChannelKindMagnitude);
-        const Bins frequency = lastFrame(bench, ChannelKindFrequency);
+        const Bins magnitude = lastReshapedFrame(bench, ChannelKindMagnitude);
+        const Bins frequency = lastReshapedFrame(bench, ChannelKindFrequency);
         // Bin 0 reads bin 0; every other source lies beyond the frame.
         EXPECT_EQ(magnitude[0], 0.5f);
         EXPECT_EQ(frequency[0], float(scale) * 100.0f);
-        for (uint32_t k = 1; k < kBins; ++k)
+        for (uint32_t k = 1; k < kReshaperBins; ++k)
             ASSERT_EQ(magnitude[k], 0.0f) << k;
     }
 }
@@ -110,8 +110,8 @@ TEST(MagnitudeScaler, IsAGain)
     bench.setParameter(0, 1.5);
     feed(bench, ChannelKindMagnitude, [](uint32_t k) { return k / 256.0f; });
     bench.runCycles(1);
-    const Bins out = lastFrame(bench, ChannelKindMagnitude);
-    for (uint32_t k = 0; k < kBins; ++k)
+    const Bins out = lastReshapedFrame(bench, ChannelKindMagnitude);
+    for (uint32_t k = 0; k < kReshaperBins; ++k)
         ASSERT_EQ(out[k], 1.5f * (k / 256.0f));
 }
 
@@ -149,9 +149,9 @@ TEST(Shifter, RotatesModuloTheBinCountAndOffsetsWithinLimits)
         else
             bench.setParameter(0, c.horizontal);
         bench.runCycles(1);
-        const Bins out = lastFrame(bench, kind);
-        for (uint32_t k = 0; k < kBins; ++k)
-            ASSERT_EQ(out[(k + uint32_t(c.rotation)) % kBins], (k + 1) / 512.0f) << "input bin " << k;
+        const Bins out = lastReshapedFrame(bench, kind);
+        for (uint32_t k = 0; k < kReshaperBins; ++k)
+            ASSERT_EQ(out[(k + uint32_t(c.rotation)) % kReshaperBins], (k + 1) / 512.0f) << "input bin " << k;
     }
 }
 
@@ -165,10 +165,10 @@ TEST(Shifter, VerticalShiftsOffsetByUpToABinWidthOrToTheMagnitudeLimits)
                                           : 100.0f * k; });
     bench.setParameter(1, 1.0);
     bench.runCycles(1);
-    Bins out = lastFrame(bench, ChannelKindFrequency);
+    Bins out = lastReshapedFrame(bench, ChannelKindFrequency);
     EXPECT_EQ(out[0], 22050.0f);
     EXPECT_EQ(out[1], 0.0f);
-    for (uint32_t k = 2; k < kBins && 100.0f * k + 86.1328125f <= 22050.0f; ++k)
+    for (uint32_t k = 2; k < kReshaperBins && 100.0f * k + 86.1328125f <= 22050.0f; ++k)
         ASSERT_EQ(out[k], 100.0f * k + 86.1328125f) << k;
 
     ModuleBench magnitudes(44100, 256, 512, 2);
@@ -176,11 +176,11 @@ TEST(Shifter, VerticalShiftsOffsetByUpToABinWidthOrToTheMagnitudeLimits)
     feed(magnitudes, ChannelKindMagnitude, [](uint32_t k) { return k / 255.0f; });
     magnitudes.setParameter(1, -1.0);
     magnitudes.runCycles(1);
-    for (float value : lastFrame(magnitudes, ChannelKindMagnitude))
+    for (float value : lastReshapedFrame(magnitudes, ChannelKindMagnitude))
         ASSERT_EQ(value, 0.0f);
     magnitudes.setParameter(1, 0.5);
     magnitudes.runCycles(1);
-    out = lastFrame(magnitudes, ChannelKindMagnitude);
+    out = lastReshapedFrame(magnitudes, ChannelKindMagnitude);
     EXPECT_EQ(out[0], 0.5f);
     EXPECT_EQ(out[255], 1.0f);
 }
@@ -194,11 +194,11 @@ TEST(Stretcher, SamplesTheCurveAndInterpolates)
         feed(bench, ChannelKindFrequency, input);
         bench.setParameter(0, 0.5);
         bench.runCycles(1);
-        const Bins out = lastFrame(bench, ChannelKindFrequency);
-        for (uint32_t k = 0; k + 1 < kBins; k += 2)
+        const Bins out = lastReshapedFrame(bench, ChannelKindFrequency);
+        for (uint32_t k = 0; k + 1 < kReshaperBins; k += 2)
         {
             ASSERT_EQ(out[k], input(k)) << k;
-            const float next = k + 2 < kBins ? input(k + 2) : input(255);
+            const float next = k + 2 < kReshaperBins ? input(k + 2) : input(255);
             ASSERT_EQ(out[k + 1], input(k) + (next - input(k)) * 0.5f) << k + 1;
         }
     }
@@ -213,11 +213,11 @@ TEST(Stretcher, SamplesTheCurveAndInterpolates)
         feed(bench, ChannelKindMagnitude, input);
         setAsLinked(bench, 0, stretch);
         bench.runCycles(1);
-        const Bins out = lastFrame(bench, ChannelKindMagnitude);
+        const Bins out = lastReshapedFrame(bench, ChannelKindMagnitude);
         // 0.7: C = 179, step 1: bins 0 to 178 copied, 179 to 255 kept. Beyond
         // the range: held to 1, a copy.
-        const uint32_t written = stretch < 1.0 ? 179 : kBins;
-        for (uint32_t k = 0; k < kBins; ++k)
+        const uint32_t written = stretch < 1.0 ? 179 : kReshaperBins;
+        for (uint32_t k = 0; k < kReshaperBins; ++k)
             ASSERT_EQ(out[k], k < written ? input(k) : 9.0f) << k;
     }
 }
@@ -229,12 +229,12 @@ TEST(FrequencyInversion, MirrorsBelowTheLargestValueFromZero)
     EXPECT_EQ(inversion.getGUIType(), EditorKindNone);
     feed(bench, ChannelKindFrequency, [](uint32_t k) { return -1.0f - k; });
     bench.runCycles(1);
-    Bins out = lastFrame(bench, ChannelKindFrequency);
-    for (uint32_t k = 0; k < kBins; ++k)
+    Bins out = lastReshapedFrame(bench, ChannelKindFrequency);
+    for (uint32_t k = 0; k < kReshaperBins; ++k)
         ASSERT_EQ(out[k], 1.0f + k);
     feed(bench, ChannelKindFrequency, [](uint32_t k) { return k == 9 ? 500.0f : 100.0f; });
     bench.runCycles(1);
-    out = lastFrame(bench, ChannelKindFrequency);
+    out = lastReshapedFrame(bench, ChannelKindFrequency);
     EXPECT_EQ(out[9], 0.0f);
     EXPECT_EQ(out[10], 400.0f);
 }

@@ -19,7 +19,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kBufferBins = 256;
 
 // Block b carries bins of b + 1 (+ a bin's share).
 float binOf(uint64_t block, uint32_t bin)
@@ -31,17 +31,17 @@ float binOf(uint64_t block, uint32_t bin)
 std::vector<int> blockIds(const std::vector<float>& out)
 {
     std::vector<int> ids;
-    for (size_t at = 0; at + kBins <= out.size(); at += kBins)
+    for (size_t at = 0; at + kBufferBins <= out.size(); at += kBufferBins)
     {
         int id = -1;
-        if (std::all_of(out.begin() + long(at), out.begin() + long(at + kBins),
+        if (std::all_of(out.begin() + long(at), out.begin() + long(at + kBufferBins),
                         [](float x) { return x == 0.0f; }))
             id = 0;
         else
         {
             const uint64_t block = uint64_t(out[at]) - 1;
             bool whole = true;
-            for (uint32_t k = 0; k < kBins && whole; ++k)
+            for (uint32_t k = 0; k < kBufferBins && whole; ++k)
                 whole = out[at + k] == binOf(block, k);
             id = whole ? int(block) + 1 : -1;
         }
@@ -170,7 +170,7 @@ TEST(SpectralVariables, EveryBinOfEveryFrameHoldsTheValue)
         bench.setParameter(0, 440.0);
         bench.runCycles(2);
         const std::vector<float>& out = bench.spectralOutput(c.kind, 0);
-        ASSERT_EQ(out.size(), 2u * 2u * kBins);
+        ASSERT_EQ(out.size(), 2u * 2u * kBufferBins);
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float x) { return x == 440.0f; }));
     }
 }

@@ -59,7 +59,7 @@ const char* const spectralTypes[] = {"com.zentor.FFT",
                                      "com.zentor.FrequencyGate",
                                      "com.zentor.MagnitudeGate"};
 
-float extreme(uint64_t at)
+float familyExtreme(uint64_t at)
 {
     const float values[] = {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
@@ -85,14 +85,14 @@ TEST(Spectral, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
             ModuleBench bench(44100, blockSize, 512, 4);
             Trunel& module = bench.create(type);
             for (int i = 0; i < module.getChannelCount(ChannelDirectionInput, ChannelKindAudio); ++i)
-                bench.setAudioInput(i, ModuleBench::Signal(extreme));
+                bench.setAudioInput(i, ModuleBench::Signal(familyExtreme));
             for (int32_t kind : {ChannelKindMagnitude, ChannelKindFrequency})
                 for (int i = 0; i < module.getChannelCount(ChannelDirectionInput, kind); ++i)
                     bench.setSpectralInput(kind, i,
                                            [i](uint64_t block, uint32_t, float* bins, uint32_t count)
                                            {
                                                for (uint32_t k = 0; k < count; ++k)
-                                                   bins[k] = extreme(block + k + uint64_t(i));
+                                                   bins[k] = familyExtreme(block + k + uint64_t(i));
                                            });
             for (double value : {1e30, -1e30, std::numeric_limits<double>::quiet_NaN(), 3e9, -3.0})
             {

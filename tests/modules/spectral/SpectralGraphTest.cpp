@@ -73,11 +73,11 @@ std::string writePVOC(const TempFolder& folder, const std::string& name, int32_t
 }
 
 // Loads files into the pool for a test and unloads them after it.
-class PoolFiles
+class GraphPoolFiles
 {
 public:
-    PoolFiles() { Singleton<MediaPool>::instance().buildFileTypeList(); }
-    ~PoolFiles()
+    GraphPoolFiles() { Singleton<MediaPool>::instance().buildFileTypeList(); }
+    ~GraphPoolFiles()
     {
         for (const std::string& path : loaded)
             Singleton<MediaPool>::instance().unload(path);
@@ -142,7 +142,7 @@ TEST(SpectralGraph, EveryFrameCarriesTheCurveAndTheFrequenciesOfItsDrawnBins)
 
 TEST(SpectralGraph, OffersThePoolsFilesAndFollowsItsLoadsAndUnloads)
 {
-    PoolFiles files;
+    GraphPoolFiles files;
     const std::string first = files.add("first.pv", 512);
     ModuleBench bench(44100, 256, 512, 2);
     Trunel& graph = bench.create("com.zentor.SpectralGraph");
@@ -170,7 +170,7 @@ TEST(SpectralGraph, AFilesFirstFrameFillsTheBinsWithoutResampling)
     for (const Case& c : {Case{256, 128}, Case{512, 256}, Case{1024, 512}})
     {
         SCOPED_TRACE(c.fileSize);
-        PoolFiles files;
+        GraphPoolFiles files;
         files.add("curve.pv", c.fileSize);
         ModuleBench bench(44100, 256, 512, 2);
         SpectralGraph& graph = dynamic_cast<SpectralGraph&>(bench.create("com.zentor.SpectralGraph"));
@@ -198,7 +198,7 @@ TEST(SpectralGraph, AFilesFirstFrameFillsTheBinsWithoutResampling)
 
 TEST(SpectralGraph, NoneAnUnloadedChoiceAndAnEmptyFileKeepTheCurve)
 {
-    PoolFiles files;
+    GraphPoolFiles files;
     const std::string path = files.add("curve.pv", 512);
     files.add("empty.pv", 512, 0);
     ModuleBench bench(44100, 256, 512, 2);
@@ -221,7 +221,7 @@ TEST(SpectralGraph, NoneAnUnloadedChoiceAndAnEmptyFileKeepTheCurve)
 
 TEST(SpectralGraph, AfterASettingsChangeTheSavedCurveWinsOverTheFile)
 {
-    PoolFiles files;
+    GraphPoolFiles files;
     files.add("curve.pv", 512);
     ModuleBench bench(44100, 256, 512, 2);
     SpectralGraph& graph = dynamic_cast<SpectralGraph&>(bench.create("com.zentor.SpectralGraph"));
@@ -239,7 +239,7 @@ TEST(SpectralGraph, AfterASettingsChangeTheSavedCurveWinsOverTheFile)
 
 TEST(SpectralGraph, ALargeFFTLoadsEveryBinOfALargeFile)
 {
-    PoolFiles files;
+    GraphPoolFiles files;
     files.add("large.pv", 32768, 1);
     ModuleBench bench(44100, 256, 32768, 2);
     SpectralGraph& graph = dynamic_cast<SpectralGraph&>(bench.create("com.zentor.SpectralGraph"));

@@ -20,7 +20,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr uint32_t kBins = 256;
+constexpr uint32_t kReducerBins = 256;
 
 void feed(ModuleBench& bench, int32_t kind, std::function<float(uint64_t block, uint32_t bin)> value)
 {
@@ -32,22 +32,22 @@ void feed(ModuleBench& bench, int32_t kind, std::function<float(uint64_t block, 
                            });
 }
 
-std::vector<float> lastFrame(const ModuleBench& bench, int32_t kind)
+std::vector<float> lastReducedFrame(const ModuleBench& bench, int32_t kind)
 {
     const std::vector<float>& all = bench.spectralOutput(kind, 0);
-    return std::vector<float>(all.end() - kBins, all.end());
+    return std::vector<float>(all.end() - kReducerBins, all.end());
 }
 
 // Every bin loud, all magnitudes different, in a shuffled order.
 float shuffled(uint32_t bin)
 {
-    return 0.01f + float((bin * 37) % kBins) * 0.001f;
+    return 0.01f + float((bin * 37) % kReducerBins) * 0.001f;
 }
 
 TEST(SpectralInverter, TheRatioSetsHowManyOfTheRankedBinsTrade)
 {
-    std::vector<float> sorted(kBins);
-    for (uint32_t k = 0; k < kBins; ++k)
+    std::vector<float> sorted(kReducerBins);
+    for (uint32_t k = 0; k < kReducerBins; ++k)
         sorted[k] = shuffled(k);
     std::sort(sorted.begin(), sorted.end());
     const auto rankOf = [&](uint32_t bin)
@@ -57,10 +57,11 @@ TEST(SpectralInverter, TheRatioSetsHowManyOfTheRankedBinsTrade)
         double ratio;
         std::function<float(size_t rank)> expected;
     } cases[] = {
-        {0.5, [&](size_t rank) { return sorted[kBins - 1 - rank]; }},
+        {0.5, [&](size_t rank) { return sorted[kReducerBins - 1 - rank]; }},
         {0.0, [&](size_t rank) { return sorted[rank]; }},
-        {0.75, [&](size_t rank) { return rank < kBins / 4 ? sorted[rank] : sorted[kBins - 1 - rank]; }},
-        {1.0, [&](size_t rank) { return sorted[kBins - 1 - rank]; }},
+        {0.75, [&](size_t rank)
+         { return rank < kReducerBins / 4 ? sorted[rank] : sorted[kReducerBins - 1 - rank]; }},
+        {1.0, [&](size_t rank) { return sorted[kReducerBins - 1 - rank]; }},
         {-3.0, [&](size_t rank) { return sorted[rank]; }},
     };
     for (const auto& c : cases)
@@ -74,9 +75,9 @@ TEST(SpectralInverter, TheRatioSetsHowManyOfTheRankedBinsTrade)
         feed(bench, ChannelKindMagnitude, [](uint64_t, uint32_t bin) { return shuffled(bin); });
         feed(bench, ChannelKindFrequency, [](uint64_t, uint32_t bin) { return 10.0f * float(bin) + 1.0f; });
         bench.runCycles(2);
-        const std::vector<float> magnitudes = lastFrame(bench, ChannelKindMagnitude);
-        const std::vector<float> frequencies = lastFrame(bench, ChannelKindFrequency);
-        for (uint32_t k = 0; k < kBins; ++k)
+        const std::vector<float> magnitudes = lastReducedFrame(bench, ChannelKindMagnitude);
+        const std::vector<float> frequencies = lastReducedFrame(bench, ChannelKindFrequency);
+        for (uint32_t k = 0; k < kReducerBins; ++k)
         {
             ASSERT_EQ(magnitudes[k], c.expected(rankOf(k))) << k;
             ASSERT_EQ(frequencies[k], 10.0f * float(k) + 1.0f) << k;
@@ -92,8 +93,8 @@ TEST(SpectralInverter, QuietBinsAfterALoudFrameKeepTheirMagnitudes)
          [](uint64_t block, uint32_t bin) { return block == 0 ? 100.0f : float(bin % 7 + 1) * 0.01f; });
     bench.runCycles(3);
     // 0.001 x 100 = 0.1: every later magnitude lies below the threshold.
-    const std::vector<float> magnitudes = lastFrame(bench, ChannelKindMagnitude);
-    for (uint32_t k = 0; k < kBins; ++k)
+    const std::vector<float> magnitudes = lastReducedFrame(bench, ChannelKindMagnitude);
+    for (uint32_t k = 0; k < kReducerBins; ++k)
         ASSERT_EQ(magnitudes[k], float(k % 7 + 1) * 0.01f) << k;
 }
 
@@ -127,20 +128,21 @@ TEST(SpectralSustain, GatedBinsHoldTheirLoudestAndDecay)
     const std::vector<float>& magnitudes = bench.spectralOutput(ChannelKindMagnitude, 0);
     const std::vector<float>& frequencies = bench.spectralOutput(ChannelKindFrequency, 0);
     for (uint32_t block = 0; block < 6; ++block)
-        for (uint32_t k = 0; k < kBins; ++k)
+        for (uint32_t k = 0; k < kReducerBins; ++k)
         {
             float held = 0.5f + float(k) * 0.001f;
             for (uint32_t i = 0; i < block; ++i)
                 held *= 0.965f;
-            ASSERT_EQ(magnitudes[block * kBins + k], held) << block << " " << k;
-            ASSERT_EQ(frequencies[block * kBins + k], 100.0f + float(k)) << block << " " << k;
+            ASSERT_EQ(magnitudes[block * kReducerBins + k], held) << block << " " << k;
+            ASSERT_EQ(frequencies[block * kReducerBins + k], 100.0f + float(k)) << block << " " << k;
         }
     // Block 6 passes its input; block 7 restarts from it.
     for (uint32_t block : {6u, 7u})
-        for (uint32_t k = 0; k < kBins; ++k)
+        for (uint32_t k = 0; k < kReducerBins; ++k)
         {
-            ASSERT_EQ(magnitudes[block * kBins + k], k == 4 ? 0.25f : 0.0f) << block << " " << k;
-            ASSERT_EQ(frequencies[block * kBins + k], block == 6 || k == 4 ? 330.0f : 100.0f + float(k))
+            ASSERT_EQ(magnitudes[block * kReducerBins + k], k == 4 ? 0.25f : 0.0f) << block << " " << k;
+            ASSERT_EQ(frequencies[block * kReducerBins + k],
+                      block == 6 || k == 4 ? 330.0f : 100.0f + float(k))
                 << block << " " << k;
         }
 }

@@ -21,7 +21,7 @@ namespace zentor::test
 namespace
 {
 
-void set(Trunel& module, int32_t id, double value)
+void setModuleValue(Trunel& module, int32_t id, double value)
 {
     Parameter* parameter = module.getParameter(id);
     ASSERT_NE(parameter, nullptr);
@@ -36,11 +36,11 @@ struct FollowedTransport
     {
         bench.create(type);
         transport = &dynamic_cast<SyncTransport&>(bench.createCompanion("com.zentor.SyncTransport"));
-        set(*transport, SyncTransport::ParameterBPM, bpm);
-        set(*transport, SyncTransport::ParameterOutPPQ, 100000.0);
+        setModuleValue(*transport, SyncTransport::ParameterBPM, bpm);
+        setModuleValue(*transport, SyncTransport::ParameterOutPPQ, 100000.0);
         bench.follow(*transport);
     }
-    void play(bool on) { set(*transport, SyncTransport::ParameterPlay, on ? 1.0 : 0.0); }
+    void play(bool on) { setModuleValue(*transport, SyncTransport::ParameterPlay, on ? 1.0 : 0.0); }
     std::vector<uint8_t> statuses() const
     {
         std::vector<uint8_t> out;
@@ -111,7 +111,7 @@ TEST(MIDIClockOut, StateAndSongPositionMessages)
     {
         SCOPED_TRACE(c.name);
         FollowedTransport f("com.zentor.SyncToMIDI");
-        set(f.bench.module(), SyncToMIDI::ParameterStopAndStart, c.option ? 1.0 : 0.0);
+        setModuleValue(f.bench.module(), SyncToMIDI::ParameterStopAndStart, c.option ? 1.0 : 0.0);
         f.bench.runCycles(1);
         EXPECT_EQ(f.statuses(), (std::vector<uint8_t>{0xFC}));
         f.transport->locate(c.locateTo / 100000.0);
@@ -139,8 +139,8 @@ TEST(MIDIClockOut, StateAndSongPositionMessages)
 TEST(MIDIClockOut, LoopWrapSendsTheSongPositionAlone)
 {
     FollowedTransport f("com.zentor.SyncToMIDI");
-    set(*f.transport, SyncTransport::ParameterOutPPQ, 4.0);
-    set(*f.transport, SyncTransport::ParameterLoopMode, 1.0);
+    setModuleValue(*f.transport, SyncTransport::ParameterOutPPQ, 4.0);
+    setModuleValue(*f.transport, SyncTransport::ParameterLoopMode, 1.0);
     f.play(true);
     f.bench.runCycles(2);
     f.bench.clearOutputs();
@@ -210,9 +210,9 @@ TEST(DINSyncOut, PulsesOnTheGridOfTheChosenNote)
         SCOPED_TRACE(c.name);
         FollowedTransport f("com.zentor.SyncToDINSync");
         Trunel& din = f.bench.module();
-        set(din, SyncToDINSync::ParameterPulseAt, 12.0); // "1/96"
-        set(din, SyncToDINSync::ParameterOverride, c.override ? 1.0 : 0.0);
-        set(din, SyncToDINSync::ParameterUserLength, c.userLength);
+        setModuleValue(din, SyncToDINSync::ParameterPulseAt, 12.0); // "1/96"
+        setModuleValue(din, SyncToDINSync::ParameterOverride, c.override ? 1.0 : 0.0);
+        setModuleValue(din, SyncToDINSync::ParameterUserLength, c.userLength);
         f.play(true);
         f.bench.runCycles(40); // 20480 samples
         const std::vector<float>& pulse = f.bench.output(0);

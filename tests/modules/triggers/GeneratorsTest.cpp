@@ -21,7 +21,7 @@ namespace zentor::test
 namespace
 {
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
+std::vector<std::string> generatorNames(const Trunel& module, int32_t direction)
 {
     std::vector<std::string> out;
     for (const ChannelEntry& entry : module.getChannelList(direction))
@@ -69,8 +69,9 @@ TEST(Generators, DeclareTheirPortsParametersAndFlags)
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.typeName);
-        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs) << c.type;
-        EXPECT_EQ(names(module, ChannelDirectionOutput), (std::vector<std::string>{c.output})) << c.type;
+        EXPECT_EQ(generatorNames(module, ChannelDirectionInput), c.inputs) << c.type;
+        EXPECT_EQ(generatorNames(module, ChannelDirectionOutput), (std::vector<std::string>{c.output}))
+            << c.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.oneSample) << c.type;
         EXPECT_EQ(module.getGUIType(), c.editor) << c.type;
         Parameter* parameter = module.getParameter(0);

@@ -106,7 +106,7 @@ TEST(TriggerModules, ShapersAndRandomDeclareTheirPortsParametersAndFlags)
               "Interpolate between values");
 }
 
-const float nan = std::numeric_limits<float>::quiet_NaN();
+const float quietNan = std::numeric_limits<float>::quiet_NaN();
 const float infinity = std::numeric_limits<float>::infinity();
 
 struct ShapeCase
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShapeCase{"clip -1 1",
                                 "com.zentor.Clip",
                                 {},
-                                {{-2, -0.5f, 3, nan}},
+                                {{-2, -0.5f, 3, quietNan}},
                                 {-1, -0.5f, 1, -1},
                                 {-1, -0.5f, 1, -1}},
                       ShapeCase{"clip with the bounds crossed",
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"sanitize",
                                 "com.zentor.Sanitizer",
                                 {},
-                                {{1e-40f, infinity, -infinity, nan, -0.0f, -3.5f, 1e-30f, 3e38f}},
+                                {{1e-40f, infinity, -infinity, quietNan, -0.0f, -3.5f, 1e-30f, 3e38f}},
                                 {0, 0, 0, 0, 0, -3.5f, 1e-30f, 3e38f},
                                 {0, 0, 0, 0, 0, -3.5f, 1e-30f, 3e38f}}));
 
@@ -248,7 +248,7 @@ TEST(TrunelRandom, HoldsEachValueForTheSampleRateOverTheFrequencyOnBothPaths)
 
 TEST(TrunelRandom, NoFrequencyOrOneAtTheSampleRateGivesWhiteNoiseTimesTheAmplitude)
 {
-    for (float frequency : {0.0f, 48000.0f, -48000.0f, 96000.0f, nan})
+    for (float frequency : {0.0f, 48000.0f, -48000.0f, 96000.0f, quietNan})
     {
         ModuleBench bench(48000, 64);
         bench.create("com.zentor.Random");

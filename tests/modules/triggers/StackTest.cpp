@@ -18,7 +18,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kStackBlock = 64;
 
 // 1.0 at the given frames, 0 elsewhere.
 ModuleBench::Signal triggersAt(std::vector<uint64_t> frames)
@@ -42,7 +42,7 @@ std::map<size_t, float> nonZero(const std::vector<float>& samples)
     return found;
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
+std::vector<std::string> stackNames(const Trunel& module, int32_t direction)
 {
     std::vector<std::string> out;
     for (const ChannelEntry& entry : module.getChannelList(direction))
@@ -52,19 +52,19 @@ std::vector<std::string> names(const Trunel& module, int32_t direction)
 
 TEST(Stacks, DeclareTheirPortsAndStackType)
 {
-    ModuleBench samples(48000, kBlock);
+    ModuleBench samples(48000, kStackBlock);
     Trunel& sampleStack = samples.create("com.zentor.SampleStack");
     EXPECT_EQ(sampleStack.getTypeName(), "Stack");
-    EXPECT_EQ(names(sampleStack, ChannelDirectionInput),
+    EXPECT_EQ(stackNames(sampleStack, ChannelDirectionInput),
               (std::vector<std::string>{"Value Input", "Pop Trigger Input", "Push Trigger Input"}));
-    EXPECT_EQ(names(sampleStack, ChannelDirectionOutput),
+    EXPECT_EQ(stackNames(sampleStack, ChannelDirectionOutput),
               (std::vector<std::string>{"Value Output", "Empty Stack Trigger Output"}));
-    ModuleBench events(48000, kBlock);
+    ModuleBench events(48000, kStackBlock);
     Trunel& midiStack = events.create("com.zentor.MIDIStack");
     EXPECT_EQ(midiStack.getTypeName(), "MIDI Stack");
-    EXPECT_EQ(names(midiStack, ChannelDirectionInput),
+    EXPECT_EQ(stackNames(midiStack, ChannelDirectionInput),
               (std::vector<std::string>{"Pop Trigger Input", "Push Trigger Input", "Event Input"}));
-    EXPECT_EQ(names(midiStack, ChannelDirectionOutput),
+    EXPECT_EQ(stackNames(midiStack, ChannelDirectionOutput),
               (std::vector<std::string>{"Empty Stack Trigger Output", "Event Output"}));
     for (Trunel* stack : {&sampleStack, &midiStack})
     {
@@ -117,7 +117,7 @@ TEST(SampleStack, PopsInPushOrderOrAgainstItWithTheEmptyTriggerOnTheLastPop)
     };
     for (const auto& c : cases)
     {
-        ModuleBench bench(48000, kBlock);
+        ModuleBench bench(48000, kStackBlock);
         bench.create("com.zentor.SampleStack");
         bench.setParameter(StackBase::ParameterStackType, c.type);
         // The value pushed at frame f is f + 1.
@@ -181,7 +181,7 @@ TEST(MIDIStack, EventsPushedAtOneSampleNeedAPopEachAndComeOutAtThePopsOffset)
     };
     for (const auto& c : cases)
     {
-        ModuleBench bench(48000, kBlock);
+        ModuleBench bench(48000, kStackBlock);
         bench.create("com.zentor.MIDIStack");
         bench.setParameter(StackBase::ParameterStackType, c.type);
         for (uint8_t note : {60, 64, 67})
@@ -189,11 +189,11 @@ TEST(MIDIStack, EventsPushedAtOneSampleNeedAPopEachAndComeOutAtThePopsOffset)
         // Not at a push trigger: dropped.
         bench.addMIDIInput(0, 15, makeMIDIEvent(0x90, 72, 100, 0));
         bench.setAudioInput(MIDIStack::InputPush, triggersAt({10}));
-        bench.setAudioInput(MIDIStack::InputPop, triggersAt({20, 40, kBlock + 5, kBlock + 6}));
+        bench.setAudioInput(MIDIStack::InputPop, triggersAt({20, 40, kStackBlock + 5, kStackBlock + 6}));
         bench.run(2);
         const std::vector<MIDIEvent>& out = bench.midiOutput(0);
         ASSERT_EQ(out.size(), 3u) << c.what;
-        const int32_t frames[] = {20, 40, kBlock + 5};
+        const int32_t frames[] = {20, 40, kStackBlock + 5};
         for (size_t k = 0; k < 3; ++k)
         {
             EXPECT_EQ(out[k].frame, frames[k]) << c.what << " pop " << k;
@@ -201,7 +201,7 @@ TEST(MIDIStack, EventsPushedAtOneSampleNeedAPopEachAndComeOutAtThePopsOffset)
             EXPECT_EQ(out[k].status, 0x90);
             EXPECT_EQ(out[k].data2, 100);
         }
-        EXPECT_EQ(nonZero(bench.output(0)), (std::map<size_t, float>{{kBlock + 5, 1.0f}})) << c.what;
+        EXPECT_EQ(nonZero(bench.output(0)), (std::map<size_t, float>{{kStackBlock + 5, 1.0f}})) << c.what;
     }
 }
 

@@ -32,7 +32,7 @@ namespace zentor::test
 namespace
 {
 
-constexpr int kBlock = 64;
+constexpr int kTriggerBlock = 64;
 
 // The positions of the samples at 1.0 and whether every other sample is 0.
 std::vector<size_t> pulsesOf(const std::vector<float>& samples)
@@ -89,10 +89,10 @@ protected:
 };
 
 // A transport whose record the test sets.
-class Transport : public SyncSource
+class TriggerTransport : public SyncSource
 {
 public:
-    Transport() { setName("Transport"); }
+    TriggerTransport() { setName("Transport"); }
     const std::string& getUID() const override { return uid; }
     TimePosition record;
 
@@ -102,7 +102,7 @@ private:
 
 TEST(Trigger, APressOnAConnectedTriggerFiresAtSampleZeroOfTheNextBlockAndTheButtonReturnsOff)
 {
-    ModuleBench bench(48000, kBlock);
+    ModuleBench bench(48000, kTriggerBlock);
     Trunel& trigger = bench.create("com.zentor.Trigger");
     trigger.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
     runTicked(bench, 1);
@@ -118,13 +118,13 @@ TEST(Trigger, APressOnAConnectedTriggerFiresAtSampleZeroOfTheNextBlockAndTheButt
     runTicked(bench, 1);
     EXPECT_FALSE(buttonOn(trigger));
     runTicked(bench, 2);
-    EXPECT_EQ(pulsesOf(bench.output(0)), (std::vector<size_t>{kBlock}))
+    EXPECT_EQ(pulsesOf(bench.output(0)), (std::vector<size_t>{kTriggerBlock}))
         << "one pulse at the first sample of the block after the press, the next blocks all zeros";
 }
 
 TEST(Trigger, APressOnAnUnconnectedTriggerIsDroppedBeforeTheNextBlock)
 {
-    ModuleBench bench(48000, kBlock);
+    ModuleBench bench(48000, kTriggerBlock);
     Trunel& trigger = bench.create("com.zentor.Trigger");
     bench.setParameter(Trigger::ParameterSendTrigger, 1.0);
     runTicked(bench, 1);
@@ -152,7 +152,7 @@ TEST(Trigger, OnBarLinesItFiresAtTheBarWhileAFollowedTransportPlays)
     };
     for (const auto& c : cases)
     {
-        Transport transport;
+        TriggerTransport transport;
         transport.record.tempo = 120.0;
         transport.record.ppqPos = 4.0 - 300.5 / 22050.0;
         transport.record.barStartPos = 0.0;
@@ -193,7 +193,7 @@ TEST(Trigger, AutomaticModesFireOnStartOrAfterLoadingAndSendTheButtonOnToItsLink
     for (const auto& c : cases)
         for (bool load : {false, true})
         {
-            ModuleBench bench(48000, kBlock);
+            ModuleBench bench(48000, kTriggerBlock);
             Trunel& trigger = bench.create("com.zentor.Trigger");
             trigger.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
             LinkTarget target;
@@ -215,7 +215,7 @@ TEST(Trigger, AutomaticModesFireOnStartOrAfterLoadingAndSendTheButtonOnToItsLink
 
 TEST(Trigger, TheValuePathFiresOnTheFirstValueAfterAPress)
 {
-    ModuleBench bench(48000, kBlock);
+    ModuleBench bench(48000, kTriggerBlock);
     Trunel& trigger = bench.create("com.zentor.Trigger");
     EXPECT_TRUE(trigger.hasFlags(TrunelFlags::OneSampleBlock));
     trigger.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
@@ -235,7 +235,7 @@ TEST(TriggerPatch, AtLoadFiresOnceThePatchIsOpened)
     BuiltinOnlyEnvironment environment;
     setFactoryEnvironment(&environment);
     Prefs::writeString("Application.baseDir_x64", TRUNEL_SOURCE_DIR);
-    DSPInfo dsp(48000, kBlock, 512, 2, 0, false);
+    DSPInfo dsp(48000, kTriggerBlock, 512, 2, 0, false);
     NullContext context(&dsp);
     const std::string path = folder.path() + "/triggers.trunel";
     {
@@ -272,7 +272,7 @@ TEST(TriggerPatch, AtLoadFiresOnceThePatchIsOpened)
         const float* first = pullAudio(*trigger, 0, 0);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first[0], atLoad ? 1.0f : 0.0f) << trigger->getName();
-        EXPECT_EQ(pullAudio(*trigger, 0, kBlock)[0], 0.0f) << trigger->getName();
+        EXPECT_EQ(pullAudio(*trigger, 0, kTriggerBlock)[0], 0.0f) << trigger->getName();
     }
     EXPECT_EQ(opened, 2);
     setFactoryEnvironment(nullptr);
@@ -280,7 +280,7 @@ TEST(TriggerPatch, AtLoadFiresOnceThePatchIsOpened)
 
 TEST(Trigger, ItsListenerStaysOnExactlyOnePreBlockListThroughDSPChanges)
 {
-    DSPInfo instanceSettings(48000, kBlock, 512, 2, 0, false);
+    DSPInfo instanceSettings(48000, kTriggerBlock, 512, 2, 0, false);
     DSPInfo adapted(96000, 32, 512, 2, 0, true);
     DSPInfo adaptedAgain(24000, 16, 512, 2, 0, true);
     ASSERT_NE(adapted.ownClock, nullptr);

@@ -1,10 +1,12 @@
 // 100 modules of a stereo biquad VST 2 plug-in (the test plug-in of the
 // module tests) at 48000 Hz in blocks of 64, pulled by one thread every
 // cycle, against calling the same 100 plug-ins' processReplacing directly on
-// the same buffers (the source's outputs in, the modules' outputs out) in
-// the same run. Each iteration times a stretch of
+// the same buffers (each module's input buffers, which it copies its inputs
+// into, and its outputs) in the same run. Each iteration times a stretch of
 // blocks of both; the counters are medians: "ns_per_module_block",
-// "direct_ns_per_module_block" and "ratio_to_direct".
+// "direct_ns_per_module_block" and "ratio_to_direct". Beside them the same
+// calls reading the source's outputs, which every plug-in shares:
+// "shared_input_ns_per_module_block".
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -26,19 +28,20 @@ constexpr int kModules = 100;
 constexpr int kBlockSize = 64;
 constexpr int kBlocksPerStretch = 200;
 
-// Every plug-in's processReplacing on the buffers its module uses: the
-// source's outputs in, the module's outputs out.
+// Every plug-in's processReplacing on the buffers its module hands it (or,
+// with sharedInputs, on the source's outputs), the module's outputs out.
 class DirectCalls
 {
 public:
-    DirectCalls(const std::vector<std::unique_ptr<Trunel>>& modules, Trunel& source)
+    DirectCalls(const std::vector<std::unique_ptr<Trunel>>& modules, Trunel& source, bool sharedInputs)
     {
         for (const auto& module : modules)
         {
+            const TrunelVST& host = static_cast<TrunelVST&>(*module);
             Plugin plugin;
-            plugin.effect = static_cast<TrunelVST&>(*module).getEffect();
-            plugin.inputs[0] = source.getSampleOut(0);
-            plugin.inputs[1] = source.getSampleOut(1);
+            plugin.effect = host.getEffect();
+            for (int32_t input = 0; input < 2; ++input)
+                plugin.inputs[input] = sharedInputs ? source.getSampleOut(input) : host.getInputBuffer(input);
             plugin.outputs[0] = module->getSampleOut(0);
             plugin.outputs[1] = module->getSampleOut(1);
             plugins.push_back(plugin);
@@ -99,20 +102,27 @@ void hundredPluginModules(benchmark::State& state)
     // The source's outputs hold their block before the direct calls read them.
     CycleStamp first = 0;
     bench::pullBlocks(modules, 1, kBlockSize, first);
-    DirectCalls direct(modules, controls);
+    // Each module's input buffers hold the source's block, as the modules'
+    // plug-ins read them.
+    DirectCalls direct(modules, controls, false), shared(modules, controls, true);
+    auto directBlocks = [](DirectCalls& calls)
+    {
+        return secondsOf(
+            [&]
+            {
+                for (int block = 0; block < kBlocksPerStretch; ++block)
+                    calls.runBlock();
+            });
+    };
 
     CycleStamp stamp = first;
-    std::vector<double> moduleTimes, directTimes, ratios;
+    std::vector<double> moduleTimes, directTimes, sharedTimes, ratios;
     for (auto _ : state)
     {
         const double moduleTime =
             secondsOf([&] { bench::pullBlocks(modules, kBlocksPerStretch, kBlockSize, stamp); });
-        const double directTime = secondsOf(
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block)
-                    direct.runBlock();
-            });
+        const double directTime = directBlocks(direct);
+        sharedTimes.push_back(directBlocks(shared));
         moduleTimes.push_back(moduleTime);
         directTimes.push_back(directTime);
         ratios.push_back(moduleTime / directTime);
@@ -120,6 +130,7 @@ void hundredPluginModules(benchmark::State& state)
     const double moduleBlocks = double(kBlocksPerStretch) * kModules;
     state.counters["ns_per_module_block"] = median(moduleTimes) * 1e9 / moduleBlocks;
     state.counters["direct_ns_per_module_block"] = median(directTimes) * 1e9 / moduleBlocks;
+    state.counters["shared_input_ns_per_module_block"] = median(sharedTimes) * 1e9 / moduleBlocks;
     state.counters["ratio_to_direct"] = median(ratios);
     for (const auto& module : modules)
         module->stop();

@@ -195,6 +195,11 @@ public:
     void updateTimeInfo();
 
     AEffect* getEffect() const { return pluginEffect; }
+    // The buffers the plug-in reads its audio inputs from, one an input.
+    float* getInputBuffer(int32_t input) const
+    {
+        return input >= 0 && size_t(input) < inputScratch.size() ? inputScratch[size_t(input)] : nullptr;
+    }
     const std::string& getLibraryPath() const { return libraryPath; }
     const std::string& getVendor() const { return vendor; }
     bool hasDynamicPins() const { return dynamicPins.load(std::memory_order_relaxed); }

@@ -20,14 +20,6 @@ namespace
 
 const std::string kMissingEnd = "Cannot find either the producer or the listener of this paramlink";
 
-bool linked(Parameter* producer, Parameter* listener)
-{
-    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
-        if (pair.producer == producer && pair.listener == listener)
-            return true;
-    return false;
-}
-
 size_t linkCount()
 {
     return ParameterPool::instance().getLinks().size();

@@ -3,6 +3,8 @@
 
 #include "ReaderFixture.h"
 
+#include "model/ParameterPool.h"
+
 #include "serialization/CanvasObjects.h"
 #include "serialization/DocumentParser.h"
 
@@ -93,5 +95,14 @@ std::vector<std::string> topLevelStarts(const std::string& text);
 std::vector<std::string> sectionLines(const std::string& text);
 // How many lines equal `line` after their leading tabs.
 size_t countLines(const std::string& text, const std::string& line);
+
+// Whether the pool links the producer to the listener.
+inline bool linked(Parameter* producer, Parameter* listener)
+{
+    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
+        if (pair.producer == producer && pair.listener == listener)
+            return true;
+    return false;
+}
 
 } // namespace zentor::test

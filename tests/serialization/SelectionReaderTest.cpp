@@ -16,14 +16,6 @@ namespace zentor::test
 namespace
 {
 
-bool linkedTo(Parameter* producer, Parameter* listener)
-{
-    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
-        if (pair.producer == producer && pair.listener == listener)
-            return true;
-    return false;
-}
-
 size_t occurrences(const std::string& text, const std::string& piece)
 {
     size_t count = 0;
@@ -100,9 +92,9 @@ TEST_F(SelectionReader, PasteNextToTheOriginalsGivesCopiesJoinedToEachOther)
 
     // The link between the two copies joins the copies; the one to C outside
     // the selection joins the copy of A to C.
-    EXPECT_TRUE(linkedTo(copyA->getParameter(0), copyB->getParameter(0)));
-    EXPECT_TRUE(linkedTo(copyA->getParameter(1), c->parameter(1)));
-    EXPECT_TRUE(linkedTo(c->parameter(3), copyB->getParameter(3)));
+    EXPECT_TRUE(linked(copyA->getParameter(0), copyB->getParameter(0)));
+    EXPECT_TRUE(linked(copyA->getParameter(1), c->parameter(1)));
+    EXPECT_TRUE(linked(c->parameter(3), copyB->getParameter(3)));
     EXPECT_TRUE(prompt.messages.empty());
     // The copy follows the source the original follows.
     EXPECT_EQ(copyA->getSource(), s);
@@ -146,8 +138,8 @@ TEST_F(SelectionReader, UndoOfACutKeepsTheSavedIds)
     ASSERT_NE(restoredB, nullptr);
     EXPECT_TRUE(g->hasLink({"UID_201", 0, "UID_202", 0}));
     EXPECT_TRUE(g->hasLink({"UID_202", 0, "UID_203", 0}));
-    EXPECT_TRUE(linkedTo(restoredA->getParameter(0), restoredB->getParameter(0)));
-    EXPECT_TRUE(linkedTo(restoredA->getParameter(1), c->parameter(1)));
+    EXPECT_TRUE(linked(restoredA->getParameter(0), restoredB->getParameter(0)));
+    EXPECT_TRUE(linked(restoredA->getParameter(1), c->parameter(1)));
     EXPECT_EQ(restoredA->getSource(), s);
 }
 
@@ -166,7 +158,7 @@ TEST_F(SelectionReader, SingleModeBuildsOneModuleAndSkipsLaterModulesAndCables)
     EXPECT_EQ(last->getName(), "A");
     EXPECT_TRUE(other->getLinks().empty());
     // Parameter links are still read: A's copy drives C.
-    EXPECT_TRUE(linkedTo(last->getParameter(1), c->parameter(1)));
+    EXPECT_TRUE(linked(last->getParameter(1), c->parameter(1)));
 }
 
 TEST_F(SelectionReader, CloningReadsNoSyncLinksAndListsNoEditors)
@@ -220,7 +212,7 @@ TEST_F(SelectionReader, APastedDuplicateParameterLinkIsLinkedOnce)
         if (pair.producer == copy->getParameter(1) && pair.listener == c->parameter(1))
             ++links;
     EXPECT_EQ(links, 1u);
-    EXPECT_TRUE(linkedTo(c->parameter(2), copy->getParameter(2)));
+    EXPECT_TRUE(linked(c->parameter(2), copy->getParameter(2)));
     EXPECT_EQ(occurrences(log.text(), "Already linked"), 1u);
     EXPECT_EQ(log.count("Cannot find either the producer or the listener of this paramlink"), 1u);
 }

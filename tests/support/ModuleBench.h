@@ -74,6 +74,15 @@ class Lockable;
 namespace zentor::test
 {
 
+// The names of a module's channels in a direction, in order.
+inline std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
+{
+    std::vector<std::string> names;
+    for (const ChannelEntry& entry : module.getChannelList(direction))
+        names.push_back(entry.name);
+    return names;
+}
+
 // Records what modules register and post; the bench calls the listeners.
 class BenchContext : public NullContext
 {
@@ -165,6 +174,19 @@ private:
     std::string uid = "UID_ScriptedSyncSource";
     Script writer;
     uint64_t cycleStamp = 0;
+};
+
+// A sync source named "Transport" (UID "UID_Transport") whose record a
+// test writes directly.
+class RecordTransport : public SyncSource
+{
+public:
+    RecordTransport() { setName("Transport"); }
+    const std::string& getUID() const override { return uid; }
+    TimePosition record;
+
+private:
+    std::string uid = "UID_Transport";
 };
 
 // Holds a lock on a thread of its own from construction to destruction.
@@ -309,5 +331,16 @@ private:
     std::map<std::pair<int32_t, int>, std::vector<float>> spectralOut;
     RealtimeGuard guard;
 };
+
+// Blocks as a clock-driven cycle runs them: the post-block list (where
+// terminal modules run), then the pull.
+inline void runTicked(ModuleBench& bench, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        bench.tickClock();
+        bench.run(1);
+    }
+}
 
 } // namespace zentor::test

@@ -48,6 +48,13 @@ public:
     OnlineBoxModule();
 };
 
+// Every module can follow a source; the flag offers it.
+class Follower : public BoxModule
+{
+public:
+    Follower() { setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync); }
+};
+
 // Fails its initialisation; counts its deletions.
 class FailingModule : public BoxModule
 {

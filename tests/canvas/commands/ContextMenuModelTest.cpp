@@ -173,13 +173,6 @@ public:
     }
 };
 
-// Every module can follow a source; the flag offers it.
-class Follower : public BoxModule
-{
-public:
-    Follower() { setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync); }
-};
-
 class ContextMenuModel : public CommandTest
 {
 protected:

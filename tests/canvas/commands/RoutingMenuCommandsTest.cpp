@@ -31,12 +31,6 @@ namespace
 
 namespace MenuId = canvas::MenuId;
 
-class SyncFollower : public BoxModule
-{
-public:
-    SyncFollower() { setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync); }
-};
-
 class FollowingGroup : public TrunelGroup
 {
 public:
@@ -258,12 +252,12 @@ TEST_F(RoutingMenus, SyncRefusesCirclesAndLinksEveryFollower)
     EXPECT_EQ(a.getSource(), &b);
     EXPECT_EQ(b.getSource(), nullptr);
 
-    auto& f1 = adopt<SyncFollower>("F1");
-    auto& f2 = adopt<SyncFollower>("F2");
-    auto& f3 = adopt<SyncFollower>("F3");
+    auto& f1 = adopt<Follower>("F1");
+    auto& f2 = adopt<Follower>("F2");
+    auto& f3 = adopt<Follower>("F3");
     select({&f1, &f2, &f3});
     canvas::onSyncTo(syncEntryOf(b), context);
-    for (SyncFollower* f : {&f1, &f2, &f3})
+    for (Follower* f : {&f1, &f2, &f3})
         EXPECT_EQ(f->getSource(), &b) << f->getName();
     EXPECT_EQ(b.getListeners().size(), 4u);
 

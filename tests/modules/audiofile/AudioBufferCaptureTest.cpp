@@ -5,6 +5,7 @@
 #include "media/KormFactory.h"
 #include "model/Parameter.h"
 #include "modules/audiofile/AudioBuffer.h"
+#include "support/AttachSndfile.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
@@ -35,12 +36,6 @@ std::vector<float> readMono(const std::string& path, int* channels = nullptr)
     if (channels)
         *channels = info.channels;
     return samples;
-}
-
-void attachSndfile()
-{
-    static const bool attached = Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", "");
-    ASSERT_TRUE(attached);
 }
 
 bool posted(ModuleBench& bench, int32_t kind)

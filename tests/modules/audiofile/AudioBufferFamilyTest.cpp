@@ -25,14 +25,6 @@ TEST(AudioBuffers, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindAudioBuffers);
 }
 
-std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::vector<std::string> parameterNames(Trunel& module)
 {
     std::vector<std::string> names;
@@ -91,8 +83,8 @@ TEST(AudioBuffers, DeclareTheirNamesPortsAndParameters)
         ModuleBench bench(44100, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.name);
-        EXPECT_EQ(namesOf(module, ChannelDirectionInput), c.inputs);
-        EXPECT_EQ(namesOf(module, ChannelDirectionOutput), c.outputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs);
         EXPECT_EQ(parameterNames(module), c.parameters);
         EXPECT_EQ(module.hasFlags(TrunelFlags::RandomizeMutate), std::string(c.name) == "Audio Buffer");
     }

@@ -7,6 +7,7 @@
 #include "media/MediaPool.h"
 #include "model/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
+#include "support/AttachSndfile.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
@@ -88,20 +89,13 @@ std::string run(const std::string& command)
     return output;
 }
 
-// The audio-file front writes through libsndfile, attached once.
-void attachSndfileForTakes()
-{
-    static const bool attached = Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", "");
-    ASSERT_TRUE(attached);
-}
-
 // A buffer of `channels` at 48 kHz holding `ms`, recorded with channel c at
 // frame f = c * 100000 + f over its whole count.
 struct Recorded
 {
     Recorded(int channels, double ms) : bench(48000, 64), n(channels)
     {
-        attachSndfileForTakes();
+        attachSndfile();
         buffer = &static_cast<B2&>(bench.create("com.zentor.BasicAudioBuffer2_" + std::to_string(channels)));
         bench.setParameter(B2::ParameterSize, ms);
         bench.idle();
@@ -191,7 +185,7 @@ TEST(BasicAudioBuffer2, FortyThousandFramesOfSixChannelsReadBackExactly)
 
 TEST(BasicAudioBuffer2, ASoxMadeFileRecordedAt44100ComesBackAsItsTake)
 {
-    attachSndfileForTakes();
+    attachSndfile();
     TempFolder folder;
     const std::string source = folder.path() + "/tone.wav";
     ASSERT_EQ(run("sox -n -r 44100 -c 1 -b 16 " + source + " synth 0.02 sine 440 2>&1"), "");

@@ -21,14 +21,6 @@ TEST(AudioFilePlayers, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindAudioFilePlayers);
 }
 
-std::vector<std::string> playerNamesOf(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::vector<std::string> playerParameterNames(Trunel& module)
 {
     std::vector<std::string> names;
@@ -87,13 +79,13 @@ TEST(AudioFilePlayers, DeclareTheirNamesPortsAndParameters)
         ModuleBench bench;
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.name);
-        EXPECT_EQ(playerNamesOf(module, 0), c.inputs);
-        EXPECT_EQ(playerNamesOf(module, 1), c.outputs);
+        EXPECT_EQ(channelNames(module, 0), c.inputs);
+        EXPECT_EQ(channelNames(module, 1), c.outputs);
         EXPECT_EQ(playerParameterNames(module), c.parameters);
     }
     ModuleBench bench;
     Trunel& eight = bench.create("com.zentor.BasicAudioFilePlayer2_8");
-    EXPECT_EQ(playerNamesOf(eight, 1).size(), 10u);
+    EXPECT_EQ(channelNames(eight, 1).size(), 10u);
     Parameter* interpolation = eight.getParameter(2);
     EXPECT_EQ(interpolation->getChoices(),
               (std::vector<std::string>{"Truncation", "Rounding", "2-point linear", "4-point spline4",

@@ -21,23 +21,16 @@ namespace zentor::test
 namespace
 {
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> list;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        list.push_back(entry.name);
-    return list;
-}
-
 TEST(Accum, DeclaresItsPortsAndParameters)
 {
     ModuleBench bench(48000, 64);
     Trunel& accum = bench.create("com.zentor.Accum");
     EXPECT_EQ(accum.getName(), "Accum");
-    EXPECT_EQ(names(accum, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(accum, ChannelDirectionInput),
               (std::vector<std::string>{"Value to Accum", "Start Value", "Reset to start",
                                         "Inclusive Lower Bound", "Exclusive Higher Bound"}));
-    EXPECT_EQ(names(accum, ChannelDirectionOutput), (std::vector<std::string>{"Accum Value", "Wrap Around"}));
+    EXPECT_EQ(channelNames(accum, ChannelDirectionOutput),
+              (std::vector<std::string>{"Accum Value", "Wrap Around"}));
     EXPECT_TRUE(accum.hasFlags(TrunelFlags::OneSampleBlock | TrunelFlags::Default));
     Parameter* type = accum.getParameter(Accum::ParameterAccumulationType);
     ASSERT_NE(type, nullptr);
@@ -183,9 +176,9 @@ TEST(Counter, DeclaresItsPortsParametersAndMethods)
     ModuleBench bench(48000, 64);
     Trunel& counter = bench.create("com.zentor.Counter");
     EXPECT_EQ(counter.getName(), "Counter");
-    EXPECT_EQ(names(counter, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(counter, ChannelDirectionInput),
               (std::vector<std::string>{"Number of samples to increment at", "Reset Trigger Input"}));
-    EXPECT_EQ(names(counter, ChannelDirectionOutput), std::vector<std::string>{"Counter Value"});
+    EXPECT_EQ(channelNames(counter, ChannelDirectionOutput), std::vector<std::string>{"Counter Value"});
     EXPECT_TRUE(counter.hasFlags(TrunelFlags::OneSampleBlock));
     EXPECT_FALSE(counter.hasFlags(TrunelFlags::RandomizeMutate));
     const std::pair<int32_t, const char*> bounds[] = {{Counter::ParameterMinValue, "Min Value"},

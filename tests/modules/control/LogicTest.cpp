@@ -21,14 +21,6 @@ namespace
 
 const float quietNan = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> list;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        list.push_back(entry.name);
-    return list;
-}
-
 TEST(LogicOperators, DeclareTheirPortsAndOperator)
 {
     ModuleBench bench(48000, 64);

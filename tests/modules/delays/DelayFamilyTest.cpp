@@ -21,14 +21,6 @@ TEST(Delays, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindDelays);
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 std::vector<std::string> parameterNames(const Trunel& module, int count)
 {
     std::vector<std::string> out;
@@ -92,8 +84,8 @@ TEST(Delays, DeclareTheirPortsAndParameters)
         SCOPED_TRACE(c.type);
         EXPECT_EQ(module.getTypeId(), c.type);
         EXPECT_EQ(module.getTypeName(), c.typeName);
-        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs);
-        EXPECT_EQ(names(module, ChannelDirectionOutput), c.outputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs);
         EXPECT_EQ(parameterNames(module, 3), c.parameters);
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.oneSampleBlock);
     }

@@ -6,6 +6,7 @@
 #include "foundation/Time.h"
 #include "media/KormFactory.h"
 #include "media/Streamer.h"
+#include "support/AttachSndfile.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@
 
 namespace zentor::test
 {
-
-inline void attachSndfile()
-{
-    static const bool attached = Singleton<KORM::Factory>::instance().loadLibraries("libsndfile.so.1", "");
-    ASSERT_TRUE(attached);
-}
 
 struct Frames
 {

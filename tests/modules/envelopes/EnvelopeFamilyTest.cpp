@@ -23,14 +23,6 @@ TEST(Envelopes, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindEnvelopes);
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 std::vector<std::string> parameterNames(const Trunel& module)
 {
     std::vector<std::string> out;
@@ -167,8 +159,8 @@ TEST(Envelopes, DeclareTheirPortsParametersAndFlags)
         ModuleBench bench(44100, 64);
         Trunel& module = bench.create(d.type);
         EXPECT_EQ(module.getTypeName(), d.displayName) << d.type;
-        EXPECT_EQ(names(module, ChannelDirectionInput), d.inputs) << d.type;
-        EXPECT_EQ(names(module, ChannelDirectionOutput), d.outputs) << d.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), d.inputs) << d.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), d.outputs) << d.type;
         EXPECT_EQ(parameterNames(module), d.parameters) << d.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), d.valuePath) << d.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::Presets), d.presets) << d.type;

@@ -161,22 +161,9 @@ TEST(GraphicalEnvelope, WithoutPointsATriggerHoldsTheLevel)
     EXPECT_FALSE(envelope.isRunning());
 }
 
-// A transport whose record the test sets.
-class Transport : public SyncSource
-{
-public:
-    Transport() { setName("Transport"); }
-    const std::string& getUID() const override { return uid; }
-
-    TimePosition record;
-
-private:
-    std::string uid = "UID_Transport";
-};
-
 TEST(SyncedGraphicalEnvelope, RunsInBeatsWhileTheTransportPlays)
 {
-    Transport transport;
+    RecordTransport transport;
     transport.record.tempo = 120.0;
     transport.record.playing = 1;
     ModuleBench bench(kEnvelopeRate, 256);

@@ -22,14 +22,6 @@ TEST(Filters, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindFilters);
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 struct DeclarationCase
 {
     const char* type;
@@ -102,8 +94,8 @@ TEST(Filters, DeclareTheirPortsAndParameters)
         Trunel& module = bench.create(c.type);
         SCOPED_TRACE(c.type);
         EXPECT_EQ(module.getTypeId(), c.type);
-        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs);
-        EXPECT_EQ(names(module, ChannelDirectionOutput), c.outputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs);
         std::vector<std::string> parameters;
         for (int id = 0; id < 3; ++id)
             if (Parameter* parameter = module.getParameter(id))

@@ -39,14 +39,6 @@ TEST(FormulaModules, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindFormulaModules);
 }
 
-std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 TEST(FormulaModules, DeclareTheirVariantsPortsAndFormula)
 {
     struct

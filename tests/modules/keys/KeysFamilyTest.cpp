@@ -23,14 +23,6 @@ TEST(Keys, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindKeys);
 }
 
-std::vector<std::string> channelNames(const Trunel& module, ChannelDirection direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 TEST(Keys, DeclareTheirChannelsParametersAndFlags)
 {
     ModuleBench bench(48000, 64);

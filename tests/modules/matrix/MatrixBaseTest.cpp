@@ -79,9 +79,9 @@ TEST_P(MatrixDeclarations, CrosspointsThenOwnParametersAndPorts)
     }
     EXPECT_EQ(matrix.getParameter(n * n + int32_t(c.ownParameters.size())), nullptr);
 
-    const std::vector<std::string> inputs = portNames(matrix, ChannelDirectionInput);
+    const std::vector<std::string> inputs = channelNames(matrix, ChannelDirectionInput);
     ASSERT_EQ(inputs.size(), c.ports);
-    EXPECT_EQ(portNames(matrix, ChannelDirectionOutput).size(), c.ports);
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionOutput).size(), c.ports);
     for (size_t k = 0; k < c.firstInputs.size(); ++k)
         EXPECT_EQ(inputs[k], c.firstInputs[k]);
 }
@@ -113,8 +113,8 @@ TEST(MatrixNames, ANamingCommandNamesThePortAndTheNextSaveWritesIt)
     auto& matrix = dynamic_cast<Matrix2&>(bench.create("com.zentor.AudioMatrix"));
     EXPECT_TRUE(matrix.handleCommand("MATRIX_setInputName_3", "Bass"));
     EXPECT_TRUE(matrix.handleCommand("MATRIX_setOutputName_0", "Main"));
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[3], "Bass");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionOutput)[0], "Main");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[3], "Bass");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionOutput)[0], "Main");
     std::string name;
     ASSERT_TRUE(matrix.getIOName(3, true, name));
     EXPECT_EQ(name, "Bass");
@@ -126,11 +126,11 @@ TEST(MatrixNames, ANamingCommandNamesThePortAndTheNextSaveWritesIt)
     EXPECT_FALSE(matrix.handleCommand("TRU_MATRIX_setInputName_3", "Drums"));
     EXPECT_TRUE(matrix.handleCommand("MATRIX_setInputName_8", "Drums"));
     EXPECT_TRUE(matrix.handleCommand("MATRIX_setOutputName_-1", "Drums"));
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[3], "Bass");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[3], "Bass");
     EXPECT_FALSE(matrix.getIOName(8, true, name));
     // No digits read as input 0.
     EXPECT_TRUE(matrix.handleCommand("MATRIX_setInputName_", "Kick"));
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[0], "Kick");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[0], "Kick");
 
     matrix.preSave();
     EXPECT_EQ(matrix.getCustomData("InputIOName3"), "Bass");
@@ -155,11 +155,11 @@ TEST(MatrixNames, NamesComeBackWithTheReopenedPatch)
     auto* copy = dynamic_cast<AudioMatrix2*>(reopened);
     ASSERT_NE(copy, nullptr) << reopened->getTypeId();
     EXPECT_EQ(copy->getCustomData("InputIOName3"), "Bass");
-    const std::vector<std::string> inputs = portNames(*copy, ChannelDirectionInput);
+    const std::vector<std::string> inputs = channelNames(*copy, ChannelDirectionInput);
     EXPECT_EQ(inputs[6], "Bass Left");
     EXPECT_EQ(inputs[7], "Bass Right");
     EXPECT_EQ(inputs[0], "Input 1 Left");
-    EXPECT_EQ(portNames(*copy, ChannelDirectionOutput)[15], "Bus Right");
+    EXPECT_EQ(channelNames(*copy, ChannelDirectionOutput)[15], "Bus Right");
     std::string name;
     ASSERT_TRUE(copy->getIOName(7, false, name));
     EXPECT_EQ(name, "Bus");
@@ -175,7 +175,7 @@ TEST(MatrixNames, OSCNamingPostsTheRenameThenTheRefresh)
 
     matrix.oscCallback("/zentor/matrix/input_name_set",
                        {OSCArgument::fromInt(3), OSCArgument::fromString("Drums")});
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[6], "Input 4 Left")
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[6], "Input 4 Left")
         << "nothing renamed on the OSC thread";
     const std::vector<InstanceEvent> events = context.takeEvents();
     ASSERT_EQ(events.size(), 2u);
@@ -187,12 +187,12 @@ TEST(MatrixNames, OSCNamingPostsTheRenameThenTheRefresh)
     EXPECT_EQ(commands[0].argument, "Drums");
     EXPECT_EQ(commands[1].command, "UI_CONTAINED_MATRIXGUI_IONames_Refresh");
     EXPECT_EQ(commands[1].argument, "");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[6], "Drums Left");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[7], "Drums Right");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[6], "Drums Left");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[7], "Drums Right");
 
     matrix.oscCallback("output_name_set", {OSCArgument::fromInt(0), OSCArgument::fromString("Out")});
     runPostedCommands(context.takeEvents());
-    EXPECT_EQ(portNames(matrix, ChannelDirectionOutput)[1], "Out Right");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionOutput)[1], "Out Right");
 }
 
 TEST(MatrixNames, OSCNamingOfTheWrongShapeChangesNothing)
@@ -245,10 +245,10 @@ TEST(MatrixNames, APresetWithoutNamesRestoresTheDefaultsAndRefreshes)
     context.takeEvents();
 
     matrix.setPreset(1);
-    std::vector<std::string> inputs = portNames(matrix, ChannelDirectionInput);
+    std::vector<std::string> inputs = channelNames(matrix, ChannelDirectionInput);
     EXPECT_EQ(inputs[4], "Input 3 Left");
     EXPECT_EQ(inputs[5], "Input 3 Right");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionOutput)[2], "Output 2 Left");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionOutput)[2], "Output 2 Left");
     std::string name;
     EXPECT_FALSE(matrix.getIOName(2, true, name));
     std::vector<PostedCommand> commands = runPostedCommands(context.takeEvents());
@@ -256,7 +256,7 @@ TEST(MatrixNames, APresetWithoutNamesRestoresTheDefaultsAndRefreshes)
     EXPECT_EQ(commands[0].command, "UI_CONTAINED_MATRIXGUI_IONames_Refresh");
 
     matrix.setPreset(0);
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[4], "Keys Left");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[4], "Keys Left");
     ASSERT_TRUE(matrix.getIOName(1, false, name));
     EXPECT_EQ(name, "Aux");
 }
@@ -271,11 +271,11 @@ TEST(MatrixNames, NamesOutliveAChangeOfSampleRate)
     matrix.setIOName(0, true, "Vox");
     matrix.setIOName(7, false, "Last");
     ASSERT_TRUE(matrix.resetDSPInfo(&faster));
-    const std::vector<std::string> inputs = portNames(matrix, ChannelDirectionInput);
+    const std::vector<std::string> inputs = channelNames(matrix, ChannelDirectionInput);
     EXPECT_EQ(inputs[0], "Vox Left");
     EXPECT_EQ(inputs[1], "Vox Right");
     EXPECT_EQ(inputs[2], "Input 2 Left");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionOutput)[15], "Last Right");
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionOutput)[15], "Last Right");
 }
 
 // Records the panels asked for.
@@ -316,7 +316,7 @@ TEST(MatrixPanel, TheEditorIsTheMatrixPanelOverSizeAndNames)
     matrix.setIOName(-1, false, "Nowhere");
     ASSERT_TRUE(matrix.getIOName(15, true, name));
     EXPECT_EQ(name, "Pads");
-    EXPECT_EQ(portNames(matrix, ChannelDirectionInput)[15], "Pads") << "a MIDI matrix names its MIDI port";
+    EXPECT_EQ(channelNames(matrix, ChannelDirectionInput)[15], "Pads") << "a MIDI matrix names its MIDI port";
     EXPECT_FALSE(matrix.getIOName(16, true, name));
 }
 

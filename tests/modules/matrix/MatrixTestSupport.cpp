@@ -5,14 +5,6 @@
 namespace zentor::test
 {
 
-std::vector<std::string> portNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::vector<PostedCommand> runPostedCommands(const std::vector<InstanceEvent>& events)
 {
     std::vector<PostedCommand> commands;

@@ -15,8 +15,6 @@
 namespace zentor::test
 {
 
-std::vector<std::string> portNames(const Trunel& module, int32_t direction);
-
 // The module commands among the events, as (command, argument) pairs, each
 // handed to its module's handleCommand as the instance does on GUI idle.
 struct PostedCommand

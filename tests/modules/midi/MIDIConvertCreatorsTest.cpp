@@ -232,18 +232,6 @@ TEST_P(FourteenBitPairs, GoOutAsMostThenLeastSignificantInFrameOrder)
     expectFrameOrder(bench.midiOutput(0), uint64_t(c.blockSize));
 }
 
-std::vector<float> constant(size_t n, float v)
-{
-    return std::vector<float>(n, v);
-}
-
-std::vector<float> withAt(std::vector<float> samples, std::vector<std::pair<size_t, float>> at)
-{
-    for (auto [i, v] : at)
-        samples[i] = v;
-    return samples;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, FourteenBitPairs,
     ::testing::Values(

@@ -27,14 +27,6 @@ TEST(MIDIConverters, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindMIDIConverters);
 }
 
-std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 struct Declared
 {
     const char* type;
@@ -64,8 +56,8 @@ TEST_P(ConverterDeclarations, NamePortsEditorCapabilitiesAndParameters)
     EXPECT_EQ(module.getTypeId(), d.type);
     EXPECT_EQ(module.getTypeName(), d.typeName);
     EXPECT_EQ(module.getName(), d.typeName);
-    EXPECT_EQ(namesOf(module, ChannelDirectionInput), d.inputs);
-    EXPECT_EQ(namesOf(module, ChannelDirectionOutput), d.outputs);
+    EXPECT_EQ(channelNames(module, ChannelDirectionInput), d.inputs);
+    EXPECT_EQ(channelNames(module, ChannelDirectionOutput), d.outputs);
     EXPECT_EQ(module.getGUIType(), d.editor);
     EXPECT_EQ(module.hasFlags(TrunelFlags::RandomizeMutate), d.randomize);
     EXPECT_EQ(module.hasFlags(TrunelFlags::Presets), d.presets);
@@ -266,7 +258,7 @@ TEST(MIDIConverters, TheMultiTypesNameTheirPortsByNumber)
 {
     ModuleBench bench(44100, 64);
     Trunel& creator = bench.create("com.zentor.MIDICCCreatorMulti");
-    const std::vector<std::string> inputs = namesOf(creator, ChannelDirectionInput);
+    const std::vector<std::string> inputs = channelNames(creator, ChannelDirectionInput);
     ASSERT_EQ(inputs.size(), 128u);
     EXPECT_EQ(inputs[7], "CC   7 Normalized Value [0, 1]");
     EXPECT_EQ(inputs[127], "CC 127 Normalized Value [0, 1]");
@@ -275,7 +267,7 @@ TEST(MIDIConverters, TheMultiTypesNameTheirPortsByNumber)
 
     ModuleBench other(44100, 64);
     Trunel& extractor = other.create("com.zentor.MIDICCExtractorMulti");
-    const std::vector<std::string> outputs = namesOf(extractor, ChannelDirectionOutput);
+    const std::vector<std::string> outputs = channelNames(extractor, ChannelDirectionOutput);
     ASSERT_EQ(outputs.size(), 128u);
     EXPECT_EQ(outputs[20], "CC  20 Normalized Value Output [0, 1]");
     EXPECT_TRUE(extractor.hasFlags(TrunelFlags::Presets));

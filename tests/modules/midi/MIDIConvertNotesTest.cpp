@@ -73,18 +73,6 @@ std::ostream& operator<<(std::ostream& out, const CreatorCase& c)
     return out << c.what;
 }
 
-std::vector<float> constantBlock(size_t n, float v)
-{
-    return std::vector<float>(n, v);
-}
-
-std::vector<float> withValuesAt(std::vector<float> samples, std::vector<std::pair<size_t, float>> at)
-{
-    for (auto [i, v] : at)
-        samples[i] = v;
-    return samples;
-}
-
 // 1 up to the frame, 0 from it on.
 std::vector<float> gateUntil(size_t frame)
 {
@@ -111,56 +99,55 @@ TEST_P(NoteCreatorBlocks, MakeTheNotesOfTheGateAndTrigger)
     expectFrameOrder(bench.midiOutput(0), 512);
 }
 
-const std::vector<float> a440 = constantBlock(512, 440.0f), full = constantBlock(512, 1.0f), gateOn = full,
-                         noTrigger = constantBlock(512, 0.0f);
+const std::vector<float> a440 = constant(512, 440.0f), full = constant(512, 1.0f), gateOn = full,
+                         noTrigger = constant(512, 0.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoteCreatorBlocks,
     ::testing::Values(
-        CreatorCase{"a gate of 0.5 starts nothing", a440, full, constantBlock(512, 0.5f), noTrigger, {}},
+        CreatorCase{"a gate of 0.5 starts nothing", a440, full, constant(512, 0.5f), noTrigger, {}},
         CreatorCase{"gate 1 then 0 at 100",
                     a440,
-                    constantBlock(512, 0.5f),
+                    constant(512, 0.5f),
                     gateUntil(100),
                     noTrigger,
                     {{0, 0x90, 69, 64}, {100, 0x90, 69, 0}}},
         CreatorCase{"a gate of 0.5 does not end it",
                     a440,
-                    constantBlock(512, 1.7f),
-                    withValuesAt(gateOn, {{50, 0.5f}, {51, 0.5f}}),
+                    constant(512, 1.7f),
+                    withAt(gateOn, {{50, 0.5f}, {51, 0.5f}}),
                     noTrigger,
                     {{0, 0x90, 69, 127}}},
-        CreatorCase{
-            "amplitude 0.001", a440, constantBlock(512, 0.001f), gateOn, noTrigger, {{0, 0x90, 69, 0}}},
-        CreatorCase{"no note for the frequency", constantBlock(512, 7.943f), full, gateOn, noTrigger, {}},
+        CreatorCase{"amplitude 0.001", a440, constant(512, 0.001f), gateOn, noTrigger, {{0, 0x90, 69, 0}}},
+        CreatorCase{"no note for the frequency", constant(512, 7.943f), full, gateOn, noTrigger, {}},
         CreatorCase{"retrigger at frame 0 of a block",
                     a440,
                     full,
                     gateOn,
-                    withValuesAt(noTrigger, {{256, 1.0f}}),
+                    withAt(noTrigger, {{256, 1.0f}}),
                     {{0, 0x90, 69, 127}, {256, 0x90, 69, 0}, {257, 0x90, 69, 127}}},
         CreatorCase{"retrigger at frame 37 of a block to another note",
-                    withValuesAt(a440, {{256 + 37, 880.0f}}),
+                    withAt(a440, {{256 + 37, 880.0f}}),
                     full,
                     gateOn,
-                    withValuesAt(noTrigger, {{256 + 37, 1.0f}}),
+                    withAt(noTrigger, {{256 + 37, 1.0f}}),
                     {{0, 0x90, 69, 127}, {256 + 36, 0x90, 69, 0}, {256 + 37, 0x90, 81, 127}}},
         // The release of the second retrigger would go before the note-on at 1.
         CreatorCase{"retriggers at frames 0 and 1 of a block",
                     a440,
                     full,
                     gateOn,
-                    withValuesAt(noTrigger, {{256, 1.0f}, {257, 1.0f}}),
+                    withAt(noTrigger, {{256, 1.0f}, {257, 1.0f}}),
                     {{0, 0x90, 69, 127},
                      {256, 0x90, 69, 0},
                      {257, 0x90, 69, 127},
                      {257, 0x90, 69, 0},
                      {257, 0x90, 69, 127}}},
         CreatorCase{"a retrigger without a note keeps the note on",
-                    withValuesAt(a440, {{9, 0.0f}}),
+                    withAt(a440, {{9, 0.0f}}),
                     full,
                     gateUntil(20),
-                    withValuesAt(noTrigger, {{9, 1.0f}}),
+                    withAt(noTrigger, {{9, 1.0f}}),
                     {{0, 0x90, 69, 127}, {8, 0x90, 69, 0}, {20, 0x90, 69, 0}}}));
 
 TEST(NoteCreators, MicrotonalInfoGoesInTheDetuneOfNoteOnAndNoteOff)
@@ -170,8 +157,7 @@ TEST(NoteCreators, MicrotonalInfoGoesInTheDetuneOfNoteOnAndNoteOff)
     bench.setParameter(0, 1.0);
     bench.setAudioInput(TrunelMIDINoteCreator::InputFrequency, 445.0f);
     bench.setAudioInput(TrunelMIDINoteCreator::InputAmplitude, 0.5f);
-    bench.setAudioSamples(TrunelMIDINoteCreator::InputGate,
-                          withValuesAt(constantBlock(20, 1.0f), {{19, 0.0f}}));
+    bench.setAudioSamples(TrunelMIDINoteCreator::InputGate, withAt(constant(20, 1.0f), {{19, 0.0f}}));
     bench.run(1);
     const std::vector<MIDIEvent>& out = bench.midiOutput(0);
     ASSERT_EQ(sentOf(out), (std::vector<Sent>{{0, 0x90, 69, 64}, {19, 0x90, 69, 0}}));
@@ -183,13 +169,11 @@ TEST(NoteCreators, NoteCreator2MakesOneMessagePerTriggeredFrame)
 {
     ModuleBench bench(44100, 64);
     bench.create("com.zentor.MIDINoteCreator2");
-    bench.setAudioSamples(MIDINoteCreator2::InputFrequency,
-                          withValuesAt(constantBlock(64, 440.0f), {{30, 0.0f}}));
+    bench.setAudioSamples(MIDINoteCreator2::InputFrequency, withAt(constant(64, 440.0f), {{30, 0.0f}}));
     bench.setAudioInput(MIDINoteCreator2::InputAmplitude, 0.5f);
-    bench.setAudioSamples(MIDINoteCreator2::InputNoteOn,
-                          withValuesAt(constantBlock(64, 0.0f), {{3, 1.0f}, {4, 0.99f}}));
+    bench.setAudioSamples(MIDINoteCreator2::InputNoteOn, withAt(constant(64, 0.0f), {{3, 1.0f}, {4, 0.99f}}));
     bench.setAudioSamples(MIDINoteCreator2::InputNoteOff,
-                          withValuesAt(constantBlock(64, 0.0f), {{3, 1.0f}, {10, 1.0f}, {30, 1.0f}}));
+                          withAt(constant(64, 0.0f), {{3, 1.0f}, {10, 1.0f}, {30, 1.0f}}));
     bench.run(1);
     // Both at 3: the note-on wins; an off trigger at a frequency of 0 makes nothing.
     EXPECT_EQ(sentOf(bench.midiOutput(0)), (std::vector<Sent>{{3, 0x90, 69, 64}, {10, 0x90, 69, 0}}));

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -74,6 +76,25 @@ inline void feed(ModuleBench& to, const std::vector<MIDIEvent>& events, int inpu
 {
     for (const MIDIEvent& event : events)
         to.addMIDIInput(input, uint64_t(event.frame), event);
+}
+
+inline std::vector<float> constant(size_t n, float v)
+{
+    return std::vector<float>(n, v);
+}
+
+// samples with the values at the given frames.
+inline std::vector<float> withAt(std::vector<float> samples, const std::vector<std::pair<size_t, float>>& at)
+{
+    for (auto [i, v] : at)
+        samples[i] = v;
+    return samples;
+}
+
+// n zeros with the values at the given frames.
+inline std::vector<float> withAt(size_t n, const std::vector<std::pair<size_t, float>>& at)
+{
+    return withAt(std::vector<float>(n, 0.0f), at);
 }
 
 } // namespace zentor::test

@@ -14,14 +14,6 @@ namespace zentor::test
 namespace
 {
 
-std::vector<float> withAt(size_t n, std::vector<std::pair<size_t, float>> at)
-{
-    std::vector<float> samples(n, 0.0f);
-    for (auto [i, v] : at)
-        samples[i] = v;
-    return samples;
-}
-
 TEST(MIDIWatchers, ActivityPulsesOnEveryFrameThatCarriesAMessage)
 {
     ModuleBench bench(44100, 64);

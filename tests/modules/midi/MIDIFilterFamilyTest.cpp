@@ -34,14 +34,6 @@ TEST(MIDIFilters, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindMIDIFilters);
 }
 
-std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::string parameterName(const Trunel& module, int32_t id)
 {
     const Parameter* parameter = module.getParameter(id);

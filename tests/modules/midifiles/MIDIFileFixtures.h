@@ -53,4 +53,10 @@ std::vector<MIDIEvent> cycleEvents(ModuleBench& bench, int index = 0);
 // The output of a shell command; empty when it failed.
 std::string commandOutput(const std::string& command);
 
+// A note-on row of a csvmidi track, on channel 0 at time 0.
+inline std::string noteOnRow(int note, int velocity = 100)
+{
+    return "Note_on_c, 0, " + std::to_string(note) + ", " + std::to_string(velocity);
+}
+
 } // namespace zentor::test

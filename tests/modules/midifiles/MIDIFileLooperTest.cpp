@@ -27,11 +27,6 @@ namespace
 using L = MIDIFileLooper;
 using Sent = std::tuple<int, int, int>; // frame, note, velocity
 
-std::string noteOn(int note, int velocity = 100)
-{
-    return "Note_on_c, 0, " + std::to_string(note) + ", " + std::to_string(velocity);
-}
-
 // A tempo whose window over a block of `seconds` is exactly `span`.
 double tempoFor(double span, double seconds)
 {
@@ -86,7 +81,8 @@ struct LooperRig
 TEST(MIDIFileLooper, TheFileEndWrapsAtAFrameCountedWithTheWholeBlock)
 {
     LooperRig rig;
-    rig.choose(rig.add("eight", 8, {{0, 7560, noteOn(60)}, {0, 120, noteOn(61)}, {0, 240, noteOn(62)}}));
+    rig.choose(
+        rig.add("eight", 8, {{0, 7560, noteOnRow(60)}, {0, 120, noteOnRow(61)}, {0, 240, noteOnRow(62)}}));
     const double half = rig.tempo;
     rig.tempo = tempoFor(0.25, rig.bench.dsp().blockSeconds);
     rig.cycle();
@@ -150,9 +146,9 @@ TEST(MIDIFileLooper, AStoppingSourceEndsTheNotesAndSendsTheLoopBackToTheStart)
         SCOPED_TRACE(held ? "a note held" : "no note held");
         LooperRig rig;
         std::vector<TrackRecord> records = {
-            {0, 0, noteOn(50)}, {0, 100, noteOn(50, 0)}, {0, 11040, noteOn(64)}};
+            {0, 0, noteOnRow(50)}, {0, 100, noteOnRow(50, 0)}, {0, 11040, noteOnRow(64)}};
         if (!held)
-            records.push_back({0, 11050, noteOn(64, 0)});
+            records.push_back({0, 11050, noteOnRow(64, 0)});
         rig.choose(rig.add("stop", 16, records));
         for (int b = 0; b < 24; ++b)
             rig.cycle();
@@ -170,8 +166,8 @@ TEST(MIDIFileLooper, AStoppingSourceEndsTheNotesAndSendsTheLoopBackToTheStart)
 TEST(MIDIFileLooper, AChangeTheIdleCallTakesEndsTheOldNotesInTheNextBlock)
 {
     LooperRig rig;
-    const std::string first = rig.add("first", 8, {{0, 0, noteOn(60)}});
-    const std::string second = rig.add("second", 8, {{0, 0, noteOn(70)}});
+    const std::string first = rig.add("first", 8, {{0, 0, noteOnRow(60)}});
+    const std::string second = rig.add("second", 8, {{0, 0, noteOnRow(70)}});
     rig.choose(first);
     EXPECT_EQ(rig.cycle(), (std::vector<Sent>{{0, 60, 100}}));
     rig.choose(second);
@@ -184,8 +180,8 @@ TEST(MIDIFileLooper, AChangeTheIdleCallTakesEndsTheOldNotesInTheNextBlock)
 TEST(MIDIFileLooper, ALooperNothingPullsKeepsEveryPoolCountRightOverManyChanges)
 {
     TempFolder folder;
-    PoolFile a(writeMIDIFile(folder.path(), "a", 1, 7680, {{0, 0, noteOn(60)}}));
-    PoolFile b(writeMIDIFile(folder.path(), "b", 1, 15360, {{0, 0, noteOn(61)}}));
+    PoolFile a(writeMIDIFile(folder.path(), "a", 1, 7680, {{0, 0, noteOnRow(60)}}));
+    PoolFile b(writeMIDIFile(folder.path(), "b", 1, 15360, {{0, 0, noteOnRow(61)}}));
     {
         ModuleBench bench(44100, 512);
         bench.create("com.zentor.MIDIFilePlayer_1");
@@ -255,7 +251,7 @@ TEST(MIDIFileLooper, PlayerAndLooperChoicesFollowThePoolsMIDIFiles)
 TEST(MIDIFileLooper, AReopenedPatchFindsItsFileByPoolName)
 {
     TempFolder folder;
-    PoolFile file(writeMIDIFile(folder.path(), "kept", 1, 7680, {{0, 0, noteOn(60)}}));
+    PoolFile file(writeMIDIFile(folder.path(), "kept", 1, 7680, {{0, 0, noteOnRow(60)}}));
     PatchRoundTrip patch;
     Trunel& looper = patch.add(new MIDIFileLooper(1));
     Parameter* choice = looper.getParameter(L::ParameterFile);

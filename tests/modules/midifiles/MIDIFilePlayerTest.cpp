@@ -33,11 +33,6 @@ namespace
 using P = MIDIFilePlayer;
 using Sent = std::tuple<int, int, int>; // block, frame, note of a note-on
 
-std::string noteOnRow(int note, int velocity = 100)
-{
-    return "Note_on_c, 0, " + std::to_string(note) + ", " + std::to_string(velocity);
-}
-
 TrackRecord tempoAt(int64_t tick, int64_t microseconds)
 {
     return {0, tick, "Tempo, " + std::to_string(microseconds)};

@@ -23,14 +23,6 @@ TEST(Mixers, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindMixers);
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 TEST(Mixers, DeclareTheirNamesPortsAndParameters)
 {
     struct Declaration
@@ -109,8 +101,8 @@ TEST(Mixers, DeclareTheirNamesPortsAndParameters)
         ModuleBench bench(44100, 64);
         Trunel& module = bench.create(d.type);
         EXPECT_EQ(module.getTypeName(), d.displayName) << d.type;
-        const std::vector<std::string> inputs = names(module, ChannelDirectionInput);
-        const std::vector<std::string> outputs = names(module, ChannelDirectionOutput);
+        const std::vector<std::string> inputs = channelNames(module, ChannelDirectionInput);
+        const std::vector<std::string> outputs = channelNames(module, ChannelDirectionOutput);
         EXPECT_EQ(inputs.size(), d.inputs) << d.type;
         EXPECT_EQ(outputs.size(), d.outputs) << d.type;
         for (size_t k = 0; k < d.firstInputs.size(); ++k)

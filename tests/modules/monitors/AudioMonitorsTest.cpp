@@ -22,16 +22,6 @@ namespace zentor::test
 namespace
 {
 
-// A block through the post-block list (terminal forms) and the pull.
-void runTicked(ModuleBench& bench, int blocks)
-{
-    for (int b = 0; b < blocks; ++b)
-    {
-        bench.tickClock();
-        bench.run(1);
-    }
-}
-
 std::string textOf(Trunel& module, int32_t id)
 {
     Parameter* parameter = module.getParameter(id);

@@ -26,15 +26,6 @@ namespace
 
 constexpr char kMIDIHeader[] = "Tick     BO  ST D1 D2 CH Event";
 
-void runMIDITicked(ModuleBench& bench, int blocks)
-{
-    for (int b = 0; b < blocks; ++b)
-    {
-        bench.tickClock();
-        bench.run(1);
-    }
-}
-
 std::string activity(Trunel& monitor)
 {
     return monitor.getParameter(MIDIMonitorBase::ParameterMIDIActivity)->getTextValue();
@@ -122,10 +113,10 @@ TEST(MIDIMonitor, WritesTheLineOfAnEventUnderTheHeader)
     EXPECT_EQ(activity(monitor), kMIDIHeader);
     bench.addMIDIInput(0, 1029, makeMIDIEvent(0x90, 60, 100, 0));
     bench.addMIDIInput(0, 1300, makeMIDIEvent(0x90, 60, 0, 0));
-    runMIDITicked(bench, 5);
+    runTicked(bench, 5);
     bench.idle();
     EXPECT_EQ(activity(monitor), std::string(kMIDIHeader) + "\n00000400 005 90 3C 64 01 Note On (C5)");
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     bench.idle();
     EXPECT_EQ(activity(monitor),
               std::string(kMIDIHeader) +
@@ -140,7 +131,7 @@ TEST(MIDIMonitor2, WritesDescriptionsAndRepeatsThePreviousOneForASysex)
     bench.addMIDIInput(0, 10, makeMIDIEvent(0x90, 60, 100, 0));
     bench.addMIDIInput(0, 20, makeMIDIEvent(0xE0, 0, 64, 0));
     bench.addMIDIInput(0, 30, makeMIDIEvent(0xF0, 1, 2, 0));
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     bench.idle();
     EXPECT_EQ(activity(monitor),
               "Chn:  1 Note On ( 60 -   C5): 100\nChn:  1 Pitch Bend:    0\nChn:  1 Pitch Bend:    0");
@@ -170,7 +161,7 @@ TEST_P(MonitorRing, KeepsTheNewestLines)
     // Ten events a block, within the room the input lists keep.
     for (int i = 0; i < 70; ++i)
         bench.addMIDIInput(0, uint64_t(i / 10 * 256 + i % 10), makeMIDIEvent(0xB0, uint8_t(i), 0, 0));
-    runMIDITicked(bench, 7);
+    runTicked(bench, 7);
     bench.idle();
     std::vector<std::string> lines = linesOf(activity(monitor));
     if (c.header)
@@ -212,7 +203,7 @@ TEST(MIDIMonitor, ClearEmptiesTheLogAtTheNextBlockUnlessFrozen)
     ModuleBench bench(44100, 256);
     Trunel& monitor = bench.create("com.zentor.MIDIMonitor");
     bench.addMIDIInput(0, 3, makeMIDIEvent(0x90, 64, 90, 0));
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     bench.idle();
     const std::string logged = activity(monitor);
     ASSERT_NE(logged, kMIDIHeader);
@@ -221,7 +212,7 @@ TEST(MIDIMonitor, ClearEmptiesTheLogAtTheNextBlockUnlessFrozen)
     bench.setParameter(MIDIMonitorBase::ParameterFreeze, 1.0);
     bench.setParameter(MIDIMonitorBase::ParameterClearBuffer, 1.0);
     bench.addMIDIInput(0, 300, makeMIDIEvent(0x90, 65, 90, 0));
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     bench.idle();
     EXPECT_FALSE(clearSwitch(monitor));
     EXPECT_EQ(activity(monitor), logged) << "frozen: no line, no clear";
@@ -230,7 +221,7 @@ TEST(MIDIMonitor, ClearEmptiesTheLogAtTheNextBlockUnlessFrozen)
     bench.setParameter(MIDIMonitorBase::ParameterClearBuffer, 1.0);
     bench.idle();
     EXPECT_EQ(activity(monitor), logged) << "the clear waits for a block";
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     bench.idle();
     EXPECT_FALSE(clearSwitch(monitor));
     EXPECT_EQ(activity(monitor), std::string(kMIDIHeader) + "\n");
@@ -294,7 +285,7 @@ TEST(MIDIMonitor2, TheIdleCallNeverShowsATextBeingWritten)
     std::thread processing(
         [&]
         {
-            runMIDITicked(bench, blocks);
+            runTicked(bench, blocks);
             running = false;
         });
     int shown = 0;
@@ -332,17 +323,17 @@ TEST_P(MIDIValueDisplayForms, RenamesItselfAfterTheLastEventOfABlockThatChanged)
     bench.addMIDIInput(0, 301, makeMIDIEvent(0xBF, 7, 127, 0));
     // The stored event again changes nothing.
     bench.addMIDIInput(0, 600, makeMIDIEvent(0xBF, 7, 127, 0));
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"90 - 3c - 64"});
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"bf - 7 - 7f"});
-    runMIDITicked(bench, 1);
+    runTicked(bench, 1);
     EXPECT_TRUE(bench.context().takeRenames().empty());
 
     bench.setParameter(MIDIValueDisplay::ParameterUserFriendly, 1.0);
     bench.addMIDIInput(0, 1024, makeMIDIEvent(0xBF, 7, 126, 0));
     bench.addMIDIInput(0, 1025, makeMIDIEvent(0xBF, 7, 127, 0));
-    runMIDITicked(bench, 2);
+    runTicked(bench, 2);
     EXPECT_EQ(bench.context().takeRenames(), std::vector<std::string>{"Chn: 16 CC(  7): 127"});
     if (type == "com.zentor.MIDI.ValueDisplay")
     {

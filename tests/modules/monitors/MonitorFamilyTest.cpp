@@ -149,14 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                         EditorKindContainer,
                         {"User-friendly display::saved"}}));
 
-std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 TEST(Monitors, NameTheirOwnPorts)
 {
     ModuleBench bench(44100, 256);

@@ -18,14 +18,6 @@ TEST(OSCModules, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindOSCModules);
 }
 
-std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::vector<std::string> parameterNames(Trunel& module)
 {
     std::vector<Parameter*> all;
@@ -92,8 +84,8 @@ TEST(OSCModules, DeclareTheirNamesPortsParametersAndMethods)
         ModuleBench bench(44100, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.name);
-        EXPECT_EQ(namesOf(module, ChannelDirectionInput), c.inputs);
-        EXPECT_EQ(namesOf(module, ChannelDirectionOutput), c.outputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs);
         EXPECT_EQ(parameterNames(module), c.parameters);
         EXPECT_EQ(module.hasFlags(TrunelFlags::RandomizeMutate), c.randomize);
         std::vector<std::string> methods;

@@ -21,14 +21,6 @@ TEST(Samplers, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindSamplers);
 }
 
-std::vector<std::string> namesOf(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 std::vector<std::string> parameterNames(Trunel& module, int32_t count)
 {
     std::vector<std::string> names;
@@ -90,8 +82,8 @@ TEST(Samplers, DeclareTheirNamesPortsAndParameters)
         ModuleBench bench(44100, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.name);
-        EXPECT_EQ(namesOf(module, ChannelDirectionInput), c.inputs);
-        EXPECT_EQ(namesOf(module, ChannelDirectionOutput), c.outputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs);
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs);
         EXPECT_EQ(parameterNames(module, int32_t(c.parameters.size()) + 1),
                   [&]
                   {
@@ -104,8 +96,8 @@ TEST(Samplers, DeclareTheirNamesPortsAndParameters)
     ModuleBench bench(44100, 64);
     Trunel& sampler = bench.create("com.zentor.TassikSampler");
     EXPECT_EQ(sampler.getTypeName(), "Tassik Sampler");
-    EXPECT_EQ(namesOf(sampler, ChannelDirectionInput), std::vector<std::string>{"MIDI Input Port 1"});
-    EXPECT_EQ(namesOf(sampler, ChannelDirectionOutput).size(), 12u);
+    EXPECT_EQ(channelNames(sampler, ChannelDirectionInput), std::vector<std::string>{"MIDI Input Port 1"});
+    EXPECT_EQ(channelNames(sampler, ChannelDirectionOutput).size(), 12u);
     EXPECT_EQ(sampler.getParameter(1)->getName(), "File for C#");
     EXPECT_EQ(sampler.getParameter(11)->getName(), "File for B");
     std::string text, attribute;

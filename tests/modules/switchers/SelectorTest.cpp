@@ -22,14 +22,6 @@ namespace
 const double kHalfPi = 2.0 * std::atan(1.0);
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> list;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        list.push_back(entry.name);
-    return list;
-}
-
 // Selectors of 8, input k (1..8) of the input selector holding the value k,
 // the output selector's input 0.8.
 struct SelectCase
@@ -166,27 +158,27 @@ TEST(Selectors, TheOutputSelectorClearsOnlyConnectedPortsItWrote)
 TEST(Selectors, PortNames)
 {
     ModuleBench bench(44100, 64);
-    const std::vector<std::string> stereoOut = names(bench.create("com.zentor.OutputSelectorS_8"), 1);
+    const std::vector<std::string> stereoOut = channelNames(bench.create("com.zentor.OutputSelectorS_8"), 1);
     ASSERT_EQ(stereoOut.size(), 16u);
     EXPECT_EQ(stereoOut[0], "Output  1 Left");
     EXPECT_EQ(stereoOut[15], "Output  8 Right");
-    EXPECT_EQ(names(bench.module(), 0),
+    EXPECT_EQ(channelNames(bench.module(), 0),
               (std::vector<std::string>{"Left Input", "Right Input", "Output to use [1,8]"}));
 
     ModuleBench in(44100, 64);
-    const std::vector<std::string> stereoIn = names(in.create("com.zentor.InputSelectorS_16"), 0);
+    const std::vector<std::string> stereoIn = channelNames(in.create("com.zentor.InputSelectorS_16"), 0);
     ASSERT_EQ(stereoIn.size(), 33u);
     EXPECT_EQ(stereoIn[1], "Input 1 Right");
     EXPECT_EQ(stereoIn[32], "Input to use [1,16]");
 
     ModuleBench midi(44100, 64);
-    const std::vector<std::string> midiIn = names(midi.create("com.zentor.MIDIInputSelector_32"), 0);
+    const std::vector<std::string> midiIn = channelNames(midi.create("com.zentor.MIDIInputSelector_32"), 0);
     ASSERT_EQ(midiIn.size(), 33u);
     EXPECT_EQ(midiIn[0], "Input to use [1, 32]");
     EXPECT_EQ(midiIn[1], "Input 1");
     ModuleBench midiOut(44100, 64);
     Trunel& outputSelector = midiOut.create("com.zentor.MIDIOutputSelector_8");
-    EXPECT_EQ(names(outputSelector, 0)[0], "Output to use [1, 8]");
+    EXPECT_EQ(channelNames(outputSelector, 0)[0], "Output to use [1, 8]");
     EXPECT_EQ(outputSelector.getName(), "MIDIOutput Selector");
 }
 

@@ -31,14 +31,6 @@ TEST(SyncModules, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindSyncModules);
 }
 
-std::vector<std::string> channelNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> names;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        names.push_back(entry.name);
-    return names;
-}
-
 TEST(SyncModules, DeclareTheirNamesFlagsChannelsAndParameters)
 {
     struct

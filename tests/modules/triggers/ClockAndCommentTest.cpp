@@ -76,18 +76,6 @@ TEST(ClockDisplay, ResetClockStartsTheCountAgain)
     EXPECT_EQ(textOf(clock, TrunelClock::ParameterTime), "00:00:01");
 }
 
-// A transport whose record the test sets.
-class Transport : public SyncSource
-{
-public:
-    Transport() { setName("Transport"); }
-    const std::string& getUID() const override { return uid; }
-    TimePosition record;
-
-private:
-    std::string uid = "UID_Transport";
-};
-
 TEST(ClockDisplay, ShowsTheMusicalPositionOfTheFollowedTransport)
 {
     struct
@@ -103,7 +91,7 @@ TEST(ClockDisplay, ShowsTheMusicalPositionOfTheFollowedTransport)
     };
     for (const auto& c : cases)
     {
-        Transport transport;
+        RecordTransport transport;
         transport.record.ppqPos = c.quarterNotes;
         transport.record.timeSigNumerator = c.numerator;
         transport.record.timeSigDenominator = c.denominator;

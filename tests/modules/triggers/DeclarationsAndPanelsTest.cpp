@@ -21,14 +21,6 @@ namespace zentor::test
 namespace
 {
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 std::vector<std::string> parameterNames(const Trunel& module)
 {
     std::vector<std::string> out;
@@ -172,8 +164,8 @@ TEST(TriggerModules, TheTriggerModulatorsClockCommentAndStacksDeclareTheirPortsP
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.typeName);
-        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs) << c.type;
-        EXPECT_EQ(names(module, ChannelDirectionOutput), c.outputs) << c.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs) << c.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs) << c.type;
         EXPECT_EQ(parameterNames(module), c.parameters) << c.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::FollowsSync), c.followsSync) << c.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.oneSample) << c.type;

@@ -21,14 +21,6 @@ namespace zentor::test
 namespace
 {
 
-std::vector<std::string> generatorNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 TEST(Generators, DeclareTheirPortsParametersAndFlags)
 {
     struct
@@ -69,8 +61,8 @@ TEST(Generators, DeclareTheirPortsParametersAndFlags)
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getTypeName(), c.typeName);
-        EXPECT_EQ(generatorNames(module, ChannelDirectionInput), c.inputs) << c.type;
-        EXPECT_EQ(generatorNames(module, ChannelDirectionOutput), (std::vector<std::string>{c.output}))
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs) << c.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), (std::vector<std::string>{c.output}))
             << c.type;
         EXPECT_EQ(module.hasFlags(TrunelFlags::OneSampleBlock), c.oneSample) << c.type;
         EXPECT_EQ(module.getGUIType(), c.editor) << c.type;

@@ -42,29 +42,21 @@ std::map<size_t, float> nonZero(const std::vector<float>& samples)
     return found;
 }
 
-std::vector<std::string> stackNames(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 TEST(Stacks, DeclareTheirPortsAndStackType)
 {
     ModuleBench samples(48000, kStackBlock);
     Trunel& sampleStack = samples.create("com.zentor.SampleStack");
     EXPECT_EQ(sampleStack.getTypeName(), "Stack");
-    EXPECT_EQ(stackNames(sampleStack, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(sampleStack, ChannelDirectionInput),
               (std::vector<std::string>{"Value Input", "Pop Trigger Input", "Push Trigger Input"}));
-    EXPECT_EQ(stackNames(sampleStack, ChannelDirectionOutput),
+    EXPECT_EQ(channelNames(sampleStack, ChannelDirectionOutput),
               (std::vector<std::string>{"Value Output", "Empty Stack Trigger Output"}));
     ModuleBench events(48000, kStackBlock);
     Trunel& midiStack = events.create("com.zentor.MIDIStack");
     EXPECT_EQ(midiStack.getTypeName(), "MIDI Stack");
-    EXPECT_EQ(stackNames(midiStack, ChannelDirectionInput),
+    EXPECT_EQ(channelNames(midiStack, ChannelDirectionInput),
               (std::vector<std::string>{"Pop Trigger Input", "Push Trigger Input", "Event Input"}));
-    EXPECT_EQ(stackNames(midiStack, ChannelDirectionOutput),
+    EXPECT_EQ(channelNames(midiStack, ChannelDirectionOutput),
               (std::vector<std::string>{"Empty Stack Trigger Output", "Event Output"}));
     for (Trunel* stack : {&sampleStack, &midiStack})
     {

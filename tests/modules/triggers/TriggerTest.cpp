@@ -56,7 +56,7 @@ bool buttonOn(Trunel& trigger)
 }
 
 // Each block as the instance runs it: the pre-block tick, then the block.
-void runTicked(ModuleBench& bench, int blocks)
+void runPreTicked(ModuleBench& bench, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
     {
@@ -88,36 +88,24 @@ protected:
     void render() override {}
 };
 
-// A transport whose record the test sets.
-class TriggerTransport : public SyncSource
-{
-public:
-    TriggerTransport() { setName("Transport"); }
-    const std::string& getUID() const override { return uid; }
-    TimePosition record;
-
-private:
-    std::string uid = "UID_Transport";
-};
-
 TEST(Trigger, APressOnAConnectedTriggerFiresAtSampleZeroOfTheNextBlockAndTheButtonReturnsOff)
 {
     ModuleBench bench(48000, kTriggerBlock);
     Trunel& trigger = bench.create("com.zentor.Trigger");
     trigger.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
-    runTicked(bench, 1);
+    runPreTicked(bench, 1);
     bench.clearOutputs();
 
     // A strict switch: 0.999 is no press.
     bench.setParameter(Trigger::ParameterSendTrigger, 0.999);
-    runTicked(bench, 1);
+    runPreTicked(bench, 1);
     EXPECT_TRUE(pulsesOf(bench.output(0)).empty());
 
     bench.setParameter(Trigger::ParameterSendTrigger, 1.0);
     EXPECT_TRUE(buttonOn(trigger));
-    runTicked(bench, 1);
+    runPreTicked(bench, 1);
     EXPECT_FALSE(buttonOn(trigger));
-    runTicked(bench, 2);
+    runPreTicked(bench, 2);
     EXPECT_EQ(pulsesOf(bench.output(0)), (std::vector<size_t>{kTriggerBlock}))
         << "one pulse at the first sample of the block after the press, the next blocks all zeros";
 }
@@ -127,11 +115,11 @@ TEST(Trigger, APressOnAnUnconnectedTriggerIsDroppedBeforeTheNextBlock)
     ModuleBench bench(48000, kTriggerBlock);
     Trunel& trigger = bench.create("com.zentor.Trigger");
     bench.setParameter(Trigger::ParameterSendTrigger, 1.0);
-    runTicked(bench, 1);
+    runPreTicked(bench, 1);
     EXPECT_FALSE(buttonOn(trigger));
     // Connected later, the old press does not come back.
     trigger.channelConnectionOperation(ChannelDirectionOutput, 0, 0);
-    runTicked(bench, 2);
+    runPreTicked(bench, 2);
     EXPECT_TRUE(pulsesOf(bench.output(0)).empty());
 }
 
@@ -152,7 +140,7 @@ TEST(Trigger, OnBarLinesItFiresAtTheBarWhileAFollowedTransportPlays)
     };
     for (const auto& c : cases)
     {
-        TriggerTransport transport;
+        RecordTransport transport;
         transport.record.tempo = 120.0;
         transport.record.ppqPos = 4.0 - 300.5 / 22050.0;
         transport.record.barStartPos = 0.0;
@@ -170,7 +158,7 @@ TEST(Trigger, OnBarLinesItFiresAtTheBarWhileAFollowedTransportPlays)
             transport.addListener(&trigger);
             transport.forwardPosition(&transport.record);
         }
-        runTicked(bench, 1);
+        runPreTicked(bench, 1);
         EXPECT_EQ(pulsesOf(bench.output(0)), c.pulses) << c.what;
         if (c.follows)
             transport.removeListener(&trigger);
@@ -200,7 +188,7 @@ TEST(Trigger, AutomaticModesFireOnStartOrAfterLoadingAndSendTheButtonOnToItsLink
             trigger.addParameterLink(Trigger::ParameterSendTrigger, target.getParameter(0));
             bench.setParameter(Trigger::ParameterTriggerAt, c.mode);
             load ? trigger.postLoad() : bench.start();
-            runTicked(bench, 3);
+            runPreTicked(bench, 3);
             const bool fires = load ? c.firesAfterLoad : c.firesOnStart;
             EXPECT_EQ(pulsesOf(bench.output(0)), fires ? std::vector<size_t>{0} : std::vector<size_t>{})
                 << "mode " << c.mode << (load ? " after loading" : " on start");

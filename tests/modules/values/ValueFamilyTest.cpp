@@ -21,14 +21,6 @@ TEST(ValueModules, BoundRowsCreateTheirTypes)
     expectBuiltIntoTheProgram(bindValueModules);
 }
 
-std::vector<std::string> names(const Trunel& module, int32_t direction)
-{
-    std::vector<std::string> out;
-    for (const ChannelEntry& entry : module.getChannelList(direction))
-        out.push_back(entry.name);
-    return out;
-}
-
 struct DeclarationCase
 {
     const char* type;
@@ -89,8 +81,8 @@ TEST(ValueModules, DeclareTheirPortsParametersAndCapabilities)
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
         EXPECT_EQ(module.getName(), c.moduleName) << c.type;
-        EXPECT_EQ(names(module, ChannelDirectionInput), c.inputs) << c.type;
-        EXPECT_EQ(names(module, ChannelDirectionOutput), c.outputs) << c.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionInput), c.inputs) << c.type;
+        EXPECT_EQ(channelNames(module, ChannelDirectionOutput), c.outputs) << c.type;
         for (size_t id = 0; id < c.parameters.size(); ++id)
         {
             Parameter* parameter = module.getParameter(int32_t(id));

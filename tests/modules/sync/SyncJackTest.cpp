@@ -53,6 +53,21 @@ int findPort(platform::MIDIBackend& backend, bool input, const std::string& text
     return -1;
 }
 
+// Opens a port found by findPort. The port can be listed a moment before its
+// client is active and takes connections, so the open is tried again for up
+// to 2 s.
+template <typename Open> std::unique_ptr<platform::MIDIBackendPort> openWhenActive(Open open)
+{
+    std::unique_ptr<platform::MIDIBackendPort> port;
+    for (int tries = 0; tries < 100 && !port; ++tries)
+    {
+        port = open();
+        if (!port)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return port;
+}
+
 struct Received
 {
     static constexpr size_t kRoom = 8192;
@@ -108,7 +123,7 @@ TEST(SyncJack, ClockFromJackMidiClockGivesItsTempo)
     ASSERT_GE(index, 0) << "no port of jack_midi_clock";
     auto received = std::make_unique<Received>();
     std::unique_ptr<platform::MIDIBackendPort> port =
-        backend->openInput(index, &Received::take, received.get());
+        openWhenActive([&] { return backend->openInput(index, &Received::take, received.get()); });
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(port->start());
     // Rolling once the port listens, so that the start message comes in.
@@ -178,14 +193,8 @@ TEST(SyncJack, TransportThroughClockOutReachesJackMidiDump)
     ASSERT_TRUE(backend->isAvailable());
     const int index = findPort(*backend, false, "midi-monitor");
     ASSERT_GE(index, 0) << "no port of jack_midi_dump";
-    // The port can be listed a moment before it takes connections.
-    std::unique_ptr<platform::MIDIBackendPort> port;
-    for (int tries = 0; tries < 100 && !port; ++tries)
-    {
-        port = backend->openOutput(index);
-        if (!port)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::unique_ptr<platform::MIDIBackendPort> port =
+        openWhenActive([&] { return backend->openOutput(index); });
     ASSERT_NE(port, nullptr);
     // The dump's port may be listed before its client runs: active sensing
     // is sent until the dump has printed one, so the start is not lost.

@@ -16,6 +16,7 @@
 #include "model/Parameter.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <thread>
@@ -471,6 +472,10 @@ TEST_F(AudioDeviceTest, TheWorkersGetTheBlockTimingBeforeTheFirstCallback)
     EXPECT_EQ(counts.allocations, 0u);
     EXPECT_EQ(counts.releases, 0u);
     ASSERT_TRUE(stop());
+    // The threads' first lines go to this test's log, not to a later one's
+    // after the capture ended: on a busy machine a thread may start late.
+    EXPECT_TRUE(
+        waitUntil([&] { return log.contains("0 DSPWorkerThread in") && log.contains("1 WorkerThread in"); }));
     Singleton<DSPWorkerThreadPool>::destroy();
 }
 

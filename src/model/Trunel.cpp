@@ -9,6 +9,7 @@
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/MidiActivityFlags.h"
+#include "foundation/NodePool.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"
 #include "foundation/Random.h"
@@ -100,7 +101,9 @@ ParameterList randomizableParameters(const ParameterSource::ParameterMap& parame
 
 Trunel::Registry& Trunel::getTrunelRegistry()
 {
-    static Registry registry;
+    // Its nodes lie together rather than among the modules' parameters.
+    static NodePool* const nodes = new NodePool(true);
+    static Registry registry{nodes};
     return registry;
 }
 

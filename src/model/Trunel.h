@@ -54,6 +54,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <string>
 #include <string_view>
@@ -125,7 +126,7 @@ constexpr int32_t NumColumns = -9;
 class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 {
 public:
-    using Registry = std::unordered_map<std::string, Trunel*>;
+    using Registry = std::pmr::unordered_map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
     using PresetList = std::vector<std::unique_ptr<Preset>>;
     using CustomDataMap = std::map<std::string, std::string>;

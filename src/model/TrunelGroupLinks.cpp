@@ -13,6 +13,7 @@
 #include "model/TrunelGroup.h"
 
 #include "foundation/Log.h"
+#include "foundation/NodePool.h"
 #include "model/TrunelGroupGraphEdit.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ bool hasNoOutputs(const Trunel* module)
 std::pmr::memory_resource* TrunelGroup::indexRoom()
 {
     // Never destroyed: groups may outlive the static objects.
-    static std::pmr::memory_resource* const room = new std::pmr::synchronized_pool_resource();
+    static std::pmr::memory_resource* const room = new NodePool(true);
     return room;
 }
 

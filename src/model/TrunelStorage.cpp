@@ -1,5 +1,6 @@
 #include "model/TrunelStorage.h"
 
+#include "foundation/NodePool.h"
 #include "platform/memory/PageBlocks.h"
 
 #include <cstdint>
@@ -121,7 +122,7 @@ private:
     std::unordered_map<size_t, FreeRoom*> freeRooms;
     // The map's nodes lie together rather than between the heap's other
     // allocations.
-    std::pmr::unsynchronized_pool_resource sizeRoom;
+    NodePool sizeRoom;
     // The room of every object handed out and not yet given back.
     std::pmr::unordered_map<void*, size_t> sizes{&sizeRoom};
     char* next = nullptr;

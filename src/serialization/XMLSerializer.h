@@ -42,6 +42,7 @@
 // An XMLSerializer lives on the stack for one save, load or selection. GUI
 // thread only; no lock of its own.
 
+#include "foundation/NodePool.h"
 #include "model/ParameterSource.h"
 #include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
@@ -404,7 +405,7 @@ protected:
     bool pastingSelection = false;
     // The unique ids of the modules the current load built, their nodes
     // kept together.
-    std::pmr::unsynchronized_pool_resource loadedIdRoom;
+    NodePool loadedIdRoom;
     std::pmr::unordered_set<std::string> loadedIds{&loadedIdRoom};
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;

@@ -11,7 +11,9 @@
 //   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
 //     mallinfo2, the whole process, with the module objects' room in use)
 //     and the peak resident size
-//     ("peak_rss_MiB", from getrusage; meaningful when run alone);
+//     ("peak_rss_MiB", from getrusage; meaningful when run alone), beside
+//     the resident size before the load ("rss_before_load_MiB": the
+//     libraries, the factory and the tables of the process);
 //   - starting and stopping the offline timer of an empty instance
 //     ("start_stop_ms").
 
@@ -313,11 +315,20 @@ double mebibytes(double bytes)
     return bytes / (1024.0 * 1024.0);
 }
 
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE));
+}
+
 void memoryOfThousandSines(benchmark::State& state)
 {
     QuietOutput quiet;
     const std::string path = writePatch(999);
     PatchLoader loader;
+    const double before = residentBytes();
     double heap = 0.0;
     for (auto _ : state)
     {
@@ -331,6 +342,7 @@ void memoryOfThousandSines(benchmark::State& state)
     getrusage(RUSAGE_SELF, &usage);
     state.counters["heap_MiB"] = mebibytes(heap);
     state.counters["peak_rss_MiB"] = mebibytes(double(usage.ru_maxrss) * 1024.0);
+    state.counters["rss_before_load_MiB"] = mebibytes(before);
 }
 BENCHMARK(memoryOfThousandSines)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

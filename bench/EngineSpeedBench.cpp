@@ -6,8 +6,8 @@
 //     loop renders N table-lookup sines, one block each, and sums them in
 //     cable order (the same sum to the bit: counter "same_sum");
 //   - a chain of N pass-throughs; the plain loop makes N block copies;
-//   - loading a patch file of N oscillators with 2 N cables and closing it
-//     (the counter "per_module" makes the load sizes comparable);
+//   - loading a patch file of N oscillators with 2 N cables and closing it,
+//     medians of five ("load_us_per_module" makes the sizes comparable);
 //   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
 //     mallinfo2, the whole process, with the module objects' room in use)
 //     and the peak resident size
@@ -283,31 +283,36 @@ void loadAndClosePatch(benchmark::State& state)
     QuietOutput quiet;
     const std::string path = writePatch(count);
     PatchLoader loader;
-    double loadSeconds = 0.0;
-    double closeSeconds = 0.0;
+    std::vector<double> loads, closes;
     size_t modules = 0;
     for (auto _ : state)
     {
         double begin = threadSeconds();
         std::unique_ptr<GroupHandle> patch = loader.load(path);
-        loadSeconds += threadSeconds() - begin;
+        loads.push_back(threadSeconds() - begin);
         modules = patch && patch->get() ? patch->get()->getChildren().size() : 0;
         begin = threadSeconds();
         patch.reset();
-        closeSeconds += threadSeconds() - begin;
+        closes.push_back(threadSeconds() - begin);
     }
     std::remove(path.c_str());
-    const double runs = double(state.iterations());
-    state.counters["load_s"] = loadSeconds / runs;
-    state.counters["close_s"] = closeSeconds / runs;
-    state.counters["load_us_per_module"] = loadSeconds * 1e6 / (runs * double(count));
+    // Medians: one load slowed by the machine does not move the figure.
+    auto median = [](std::vector<double> times)
+    {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double load = median(loads);
+    state.counters["load_s"] = load;
+    state.counters["close_s"] = median(closes);
+    state.counters["load_us_per_module"] = load * 1e6 / double(count);
     state.counters["modules"] = double(modules);
 }
 BENCHMARK(loadAndClosePatch)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseRealTime();
 
 double mebibytes(double bytes)

@@ -21,19 +21,21 @@ namespace zentor
 
 class Trunel;
 
-// One step of a flat run order.
+// One step of a flat run order. Written whole before it is read, so the
+// room is left as the heap gives it (a big room's pages are then touched
+// only as far as the orders reach).
 struct PullScheduleStep
 {
-    Trunel* module = nullptr;
+    Trunel* module;
     // Where the block pointer of one input goes, and the block; null input
     // in a step of a module without inputs or one that gathers.
-    float** input = nullptr;
-    float* block = nullptr;
+    float** input;
+    float* block;
     // In the first step of a module: the steps it takes (one or more).
-    uint32_t span = 1;
+    uint32_t span;
     // The module's cables are all single audio cables: the steps set its
     // inputs; otherwise it gathers them itself.
-    uint32_t direct = 0;
+    uint32_t direct;
 };
 
 class PullScheduleArena

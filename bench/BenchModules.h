@@ -129,6 +129,14 @@ inline void pullBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int 
     }
 }
 
+// The middle of the values (the upper middle of an even count): a stall of
+// the shared machine moves it little.
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The engine's and the plain loop's time of one stretch each, taken one after
 // the other in every iteration; the counters are medians, so that a stall of
 // the shared machine moves neither.
@@ -159,12 +167,6 @@ private:
         work();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
-    static double median(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
     std::vector<double> engineTimes, plainTimes, ratios;
 };
 

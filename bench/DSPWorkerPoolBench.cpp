@@ -68,13 +68,6 @@ double microseconds(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// A stall of the shared machine moves the median of the figures little.
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 float* pull(Trunel& module, CycleStamp stamp)
 {
     float* samples = nullptr;
@@ -460,12 +453,12 @@ void fourSubMixes(benchmark::State& state)
             speedup.push_back(alone.back() / parallel.back());
             plainSpeedup.push_back(plainAlone.back() / plainParallel.back());
         }
-        state.counters["alone_us_per_cycle"] = median(alone);
-        state.counters["workers_us_per_cycle"] = median(parallel);
-        state.counters["speedup"] = median(speedup);
-        state.counters["plain_alone_us_per_cycle"] = median(plainAlone);
-        state.counters["plain_parallel_us_per_cycle"] = median(plainParallel);
-        state.counters["plain_speedup"] = median(plainSpeedup);
+        state.counters["alone_us_per_cycle"] = bench::median(alone);
+        state.counters["workers_us_per_cycle"] = bench::median(parallel);
+        state.counters["speedup"] = bench::median(speedup);
+        state.counters["plain_alone_us_per_cycle"] = bench::median(plainAlone);
+        state.counters["plain_parallel_us_per_cycle"] = bench::median(plainParallel);
+        state.counters["plain_speedup"] = bench::median(plainSpeedup);
         const std::vector<float>& expected = plain.output();
         state.counters["same_sum"] = double(
             std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));

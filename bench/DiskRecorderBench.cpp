@@ -173,12 +173,6 @@ void set(Trunel& module, int32_t id, double value)
     module.fireParameterUpdate(parameter, true);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void BM_DiskRecorderAndStreamers(benchmark::State& state)
 {
     const std::string folder =
@@ -286,11 +280,11 @@ void BM_DiskRecorderAndStreamers(benchmark::State& state)
         const double worst = *std::max_element(disk.begin(), disk.end());
         const double memoryWorst = *std::max_element(memory.begin(), memory.end());
         state.counters["worst_us"] = worst;
-        state.counters["median_us"] = median(disk);
+        state.counters["median_us"] = bench::median(disk);
         state.counters["memory_worst_us"] = memoryWorst;
-        state.counters["memory_median_us"] = median(memory);
+        state.counters["memory_median_us"] = bench::median(memory);
         state.counters["worst_ratio"] = worst / memoryWorst;
-        state.counters["median_ratio"] = median(disk) / median(memory);
+        state.counters["median_ratio"] = bench::median(disk) / bench::median(memory);
         state.counters["underflows"] = double(underflows);
     }
     for (auto& recorder : recorders)

@@ -297,14 +297,9 @@ void loadAndClosePatch(benchmark::State& state)
     }
     std::remove(path.c_str());
     // Medians: one load slowed by the machine does not move the figure.
-    auto median = [](std::vector<double> times)
-    {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    const double load = median(loads);
+    const double load = bench::median(loads);
     state.counters["load_s"] = load;
-    state.counters["close_s"] = median(closes);
+    state.counters["close_s"] = bench::median(closes);
     state.counters["load_us_per_module"] = load * 1e6 / double(count);
     state.counters["modules"] = double(modules);
 }

@@ -48,12 +48,6 @@ std::vector<MIDIEvent> blockEvents(int blockSize)
     return events;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double threadSeconds()
 {
     timespec now{};
@@ -145,11 +139,11 @@ void channelRemappers(benchmark::State& state)
     if (pulled.size() != events.size() || pulled[0].status != (0x90 | kChannel))
         state.SkipWithError("the remappers sent something else");
     const double eventsPerStretch = double(blocks) * kRemappers * kEventsPerBlock;
-    state.counters["ns_per_event"] = median(engineTimes) * 1e9 / eventsPerStretch;
-    state.counters["loop_ns_per_event"] = median(loopTimes) * 1e9 / eventsPerStretch;
-    state.counters["ratio_to_loop"] = median(ratios);
-    state.counters["idle_ns_per_event"] = median(idleTimes) * 1e9 / eventsPerStretch;
-    state.counters["idle_ratio_to_loop"] = median(idleRatios);
+    state.counters["ns_per_event"] = bench::median(engineTimes) * 1e9 / eventsPerStretch;
+    state.counters["loop_ns_per_event"] = bench::median(loopTimes) * 1e9 / eventsPerStretch;
+    state.counters["ratio_to_loop"] = bench::median(ratios);
+    state.counters["idle_ns_per_event"] = bench::median(idleTimes) * 1e9 / eventsPerStretch;
+    state.counters["idle_ratio_to_loop"] = bench::median(idleRatios);
     remappers.clear();
     idle.clear();
 }

@@ -182,12 +182,6 @@ void plainConvolution(const float* a, const float* b, uint32_t h, float* out1, f
     }
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename Work> double secondsOf(Work&& work, int repeats)
 {
     const auto begin = std::chrono::steady_clock::now();
@@ -248,11 +242,11 @@ void convolver(benchmark::State& state)
                 },
                 repeats));
         }
-        state.counters["direct_us"] = median(directTimes) * 1e6;
-        state.counters["transform_us"] = median(transformTimes) * 1e6;
-        state.counters["loop_us"] = median(loopTimes) * 1e6;
-        state.counters["transform_over_direct"] = median(transformTimes) / median(directTimes);
-        state.counters["ratio_to_loop"] = median(standardTimes) / median(loopTimes);
+        state.counters["direct_us"] = bench::median(directTimes) * 1e6;
+        state.counters["transform_us"] = bench::median(transformTimes) * 1e6;
+        state.counters["loop_us"] = bench::median(loopTimes) * 1e6;
+        state.counters["transform_over_direct"] = bench::median(transformTimes) / bench::median(directTimes);
+        state.counters["ratio_to_loop"] = bench::median(standardTimes) / bench::median(loopTimes);
     }
 }
 

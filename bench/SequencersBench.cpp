@@ -181,12 +181,6 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t durationParameter,
                 double durationChoice, std::vector<double> lengths)
 {
@@ -242,11 +236,11 @@ void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t d
         state.SkipWithError("the plain loop does not write the modules' events");
     // Per module and block.
     const double perStretch = 1e9 / (double(kBlocksPerStretch) * kModules);
-    state.counters["ns_per_block"] = median(moduleTimes) * perStretch;
-    state.counters["loop_ns_per_block"] = median(loopTimes) * perStretch;
-    state.counters["ratio_to_loop"] = median(ratios);
-    state.counters["pull_only_ns_per_block"] = median(idleTimes) * perStretch;
-    state.counters["pull_only_ratio_to_loop"] = median(idleRatios);
+    state.counters["ns_per_block"] = bench::median(moduleTimes) * perStretch;
+    state.counters["loop_ns_per_block"] = bench::median(loopTimes) * perStretch;
+    state.counters["ratio_to_loop"] = bench::median(ratios);
+    state.counters["pull_only_ns_per_block"] = bench::median(idleTimes) * perStretch;
+    state.counters["pull_only_ratio_to_loop"] = bench::median(idleRatios);
     state.counters["events_per_block"] =
         double(moduleEvents) / (double(state.iterations()) * kBlocksPerStretch * kModules);
     modules.clear();

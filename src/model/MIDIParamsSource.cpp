@@ -229,42 +229,49 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
 
         if (!parameter)
             continue;
-        switch (rows[size_t(row)].type.load(std::memory_order_relaxed))
-        {
-        case CCTypeAbsolute7:
+        const int32_t type = rows[size_t(row)].type.load(std::memory_order_relaxed);
+        if (type == CCTypeAbsolute7)
             setAbsolute7(parameter, v);
-            break;
-        case CCTypeRelativeTwosComplement:
-            if (v <= 63)
-                stepLinkedUp(parameter, v);
-            else
-                stepLinkedDown(parameter, 128 - v);
-            break;
-        case CCTypeRelativeBinaryOffset:
-            if (v >= 65)
-                stepLinkedUp(parameter, v - 64);
-            else
-                stepLinkedDown(parameter, 64 - v);
-            break;
-        case CCTypeRelativeMSB:
-            if (v >= 65)
-                stepLinkedDown(parameter, v - 64);
-            else
-                stepLinkedUp(parameter, v);
-            break;
-        case CCTypeAbsolute14:
-            if (pairFollows)
-            {
-                setParameterDouble(parameter,
-                                   (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
-                fireParameterUpdate(parameter, true);
-            }
-            break;
-        default:
-            break;
-        }
+        else
+            applyEncodedCC(parameter, type, cc, v, next);
     }
     return events;
+}
+
+void MIDICCSource::applyEncodedCC(Parameter* parameter, int32_t type, int32_t cc, uint8_t v,
+                                  const MIDIEvent* next)
+{
+    switch (type)
+    {
+    case CCTypeRelativeTwosComplement:
+        if (v <= 63)
+            stepLinkedUp(parameter, v);
+        else
+            stepLinkedDown(parameter, 128 - v);
+        break;
+    case CCTypeRelativeBinaryOffset:
+        if (v >= 65)
+            stepLinkedUp(parameter, v - 64);
+        else
+            stepLinkedDown(parameter, 64 - v);
+        break;
+    case CCTypeRelativeMSB:
+        if (v >= 65)
+            stepLinkedDown(parameter, v - 64);
+        else
+            stepLinkedUp(parameter, v);
+        break;
+    case CCTypeAbsolute14:
+        // The next event carries the low 7 bits on controller cc + 32.
+        if (next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32)
+        {
+            setParameterDouble(parameter, (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
+            fireParameterUpdate(parameter, true);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void MIDICCSource::preSave()

@@ -126,6 +126,10 @@ protected:
         std::atomic<bool> linked{false};
     };
     const ControllerRow& controllerRow(int32_t row) const { return rows[size_t(row)]; }
+    // Applies value v of controller cc in a relative or 14-bit encoding
+    // (type) to parameter; next is the event after it in the block, or
+    // null. The 7-bit absolute encoding is the caller's.
+    void applyEncodedCC(Parameter* parameter, int32_t type, int32_t cc, uint8_t v, const MIDIEvent* next);
 
     int32_t firstCCId = 0;
     int32_t assumeChannel1Id = kControllers;

@@ -49,52 +49,23 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
         const int32_t row = rowOf(event);
         const ControllerRow& controller = controllerRow(row);
         Parameter* parameter = controller.parameter;
-        const MIDIEvent* next = i + 1 < events.size() ? &events[i + 1] : nullptr;
-        const bool pairFollows = next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
-        switch (controller.type.load(std::memory_order_relaxed))
+        const int32_t type = controller.type.load(std::memory_order_relaxed);
+        if (type != CCTypeAbsolute7)
         {
-        case CCTypeAbsolute7:
-            setParameterFloat(parameter, float(v) * (1.0f / 127.0f));
-            if (controller.linked.load(std::memory_order_relaxed))
-            {
-                fireParameterUpdate(parameter, true);
-            }
-            else
-            {
-                // The update walk of a parameter without listeners.
-                parameterUpdate(firstCCId + row, parameter);
-                if (osc)
-                    osc->sendParameter(parameter);
-            }
-            break;
-        case CCTypeRelativeTwosComplement:
-            if (v <= 63)
-                stepLinkedUp(parameter, v);
-            else
-                stepLinkedDown(parameter, 128 - v);
-            break;
-        case CCTypeRelativeBinaryOffset:
-            if (v >= 65)
-                stepLinkedUp(parameter, v - 64);
-            else
-                stepLinkedDown(parameter, 64 - v);
-            break;
-        case CCTypeRelativeMSB:
-            if (v >= 65)
-                stepLinkedDown(parameter, v - 64);
-            else
-                stepLinkedUp(parameter, v);
-            break;
-        case CCTypeAbsolute14:
-            if (pairFollows)
-            {
-                setParameterDouble(parameter,
-                                   (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
-                fireParameterUpdate(parameter, true);
-            }
-            break;
-        default:
-            break;
+            applyEncodedCC(parameter, type, cc, v, i + 1 < events.size() ? &events[i + 1] : nullptr);
+            continue;
+        }
+        setParameterFloat(parameter, float(v) * (1.0f / 127.0f));
+        if (controller.linked.load(std::memory_order_relaxed))
+        {
+            fireParameterUpdate(parameter, true);
+        }
+        else
+        {
+            // The update walk of a parameter without listeners.
+            parameterUpdate(firstCCId + row, parameter);
+            if (osc)
+                osc->sendParameter(parameter);
         }
     }
 }

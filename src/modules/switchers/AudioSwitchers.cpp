@@ -26,7 +26,7 @@ std::vector<std::string> outputChoices(int32_t count)
 } // namespace
 
 AudioSwitcherBase::AudioSwitcherBase(int32_t outputCount, bool stereoPairs, int32_t fadesParameterId)
-    : outputs(outputCount > 0 ? outputCount : 1), stereo(stereoPairs), fadesId(fadesParameterId)
+    : SwitcherBase(outputCount), stereo(stereoPairs), fadesId(fadesParameterId)
 {
     setTypeName("Audio Switcher");
     setName("Audio Switcher");
@@ -42,11 +42,6 @@ AudioSwitcherBase::AudioSwitcherBase(int32_t outputCount, bool stereoPairs, int3
     leftMarks.assign(size_t(outputs), 0);
     fadeStates.assign(size_t(outputs), 0);
     fadePositions.assign(size_t(outputs), 0);
-}
-
-int32_t AudioSwitcherBase::bounded(int32_t index) const
-{
-    return std::min(std::max(index, 0), outputs - 1);
 }
 
 void AudioSwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
@@ -86,42 +81,6 @@ void AudioSwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
         requestedSelection.store(id - 1, std::memory_order_release);
         publishSelection(id - 1);
     }
-}
-
-void AudioSwitcherBase::publishSelection(int32_t index)
-{
-    const int32_t k = bounded(index);
-    Parameter* active = getParameter(0);
-    setParameterInt(active, k);
-    fireParameterUpdate(active, false);
-    for (int32_t i = 0; i < outputs; ++i)
-    {
-        if (i == k)
-            continue;
-        Parameter* mode = getParameter(i + 1);
-        setParameterInt(mode, 1);
-        fireParameterUpdate(mode, false);
-    }
-    Parameter* mode = getParameter(k + 1);
-    setParameterInt(mode, 0);
-    fireParameterUpdate(mode, false);
-}
-
-bool AudioSwitcherBase::handleCommand(const std::string& command, const std::string& argument)
-{
-    if (command == kPublishCommand)
-    {
-        publicationPosted.store(false, std::memory_order_release);
-        publishSelection(publishedSelection.load(std::memory_order_relaxed));
-        return true;
-    }
-    return Trunel::handleCommand(command, argument);
-}
-
-void AudioSwitcherBase::requestPublication()
-{
-    if (!publicationPosted.exchange(true, std::memory_order_acq_rel))
-        postCommand(kPublishCommand, "");
 }
 
 void AudioSwitcherBase::cancelFades()

@@ -20,7 +20,7 @@
 // skipped cycles is published on the GUI thread: process posts a module
 // command, since publishing allocates and calls into linked modules.
 
-#include "model/Trunel.h"
+#include "modules/switchers/SwitcherBase.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,12 +29,9 @@
 namespace zentor
 {
 
-class AudioSwitcherBase : public Trunel
+class AudioSwitcherBase : public SwitcherBase
 {
 public:
-    static constexpr char kPublishCommand[] = "SWITCHER_publishSelection";
-
-    int32_t getOutputCount() const { return outputs; }
     int32_t fadesParameterId() const { return fadesId; }
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
@@ -42,29 +39,16 @@ public:
     void initialize() override;
     // Processing thread.
     void process() override;
-    // The posted publication; then the base's commands.
-    bool handleCommand(const std::string& command, const std::string& argument) override;
-
-    // Writes the selection into "Active Output" and every mode parameter,
-    // firing each for links and OSC but not for this module. Not on the
-    // processing thread.
-    void publishSelection(int32_t index);
-    // The output the last block sent the input to.
-    int32_t getSelectedOutput() const { return publishedSelection.load(std::memory_order_relaxed); }
 
 protected:
     AudioSwitcherBase(int32_t outputs, bool stereo, int32_t fadesParameterId);
 
-    const int32_t outputs;
     const bool stereo;
 
 private:
-    // An index into 0..N-1: above is N-1, below is 0.
-    int32_t bounded(int32_t index) const;
     // Processing thread.
     void switchTo(int32_t index);
     void cancelFades();
-    void requestPublication();
     void clearOutput(int32_t output, uint32_t frames, bool onlyConnected);
     void copyInput(int32_t output, uint32_t frames);
     void fadeOutput(int32_t output, uint32_t frames);
@@ -74,8 +58,6 @@ private:
     std::atomic<int32_t> requestedSelection{-1};
     std::atomic<bool> fadesRequestedOff{false};
     std::atomic<bool> useFadeWindows{false};
-    std::atomic<bool> publicationPosted{false};
-    std::atomic<int32_t> publishedSelection{0};
     // Processing thread.
     int32_t selected = 0;
     int32_t previous = 0;

@@ -38,7 +38,7 @@ bool sameDetune(float a, float b)
 } // namespace
 
 MIDISwitcherBase::MIDISwitcherBase(int32_t outputCount, bool sizedForm)
-    : MIDINoteMonitor(true), outputs(outputCount > 0 ? outputCount : 1), sized(sizedForm)
+    : SwitcherBase(outputCount), MIDINoteMonitor(true), sized(sizedForm)
 {
     addMIDIInputs(sized ? 2 : 1);
     addMIDIOutputs(outputs);
@@ -61,11 +61,6 @@ MIDISwitcherBase::MIDISwitcherBase(int32_t outputCount, bool sizedForm)
     addToggle(closeSustainParameterId(), "Close Sustain Pedal on Output Change");
     routes.reserve(kRouteRoom);
     work.reserve(kWorkRoom);
-}
-
-int32_t MIDISwitcherBase::bounded(int32_t index) const
-{
-    return std::min(std::max(index, 0), outputs - 1);
 }
 
 bool MIDISwitcherBase::readSwitch(int32_t id) const
@@ -139,42 +134,6 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
         if (!on)
             forgetPedalsRequested.store(true, std::memory_order_release);
     }
-}
-
-void MIDISwitcherBase::publishSelection(int32_t index)
-{
-    const int32_t k = bounded(index);
-    Parameter* active = getParameter(0);
-    setParameterInt(active, k);
-    fireParameterUpdate(active, false);
-    for (int32_t i = 0; i < outputs; ++i)
-    {
-        if (i == k)
-            continue;
-        Parameter* mode = getParameter(i + 1);
-        setParameterInt(mode, 1);
-        fireParameterUpdate(mode, false);
-    }
-    Parameter* mode = getParameter(k + 1);
-    setParameterInt(mode, 0);
-    fireParameterUpdate(mode, false);
-}
-
-bool MIDISwitcherBase::handleCommand(const std::string& command, const std::string& argument)
-{
-    if (command == kPublishCommand)
-    {
-        publicationPosted.store(false, std::memory_order_release);
-        publishSelection(publishedSelection.load(std::memory_order_relaxed));
-        return true;
-    }
-    return Trunel::handleCommand(command, argument);
-}
-
-void MIDISwitcherBase::requestPublication()
-{
-    if (!publicationPosted.exchange(true, std::memory_order_acq_rel))
-        postCommand(kPublishCommand, "");
 }
 
 void MIDISwitcherBase::releasePedals(MIDIEventBuffer& out, int32_t frame)

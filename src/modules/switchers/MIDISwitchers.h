@@ -24,7 +24,7 @@
 // GUI thread through a posted module command.
 
 #include "model/MIDINoteMonitor.h"
-#include "model/Trunel.h"
+#include "modules/switchers/SwitcherBase.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,12 +34,9 @@
 namespace zentor
 {
 
-class MIDISwitcherBase : public Trunel, public MIDINoteMonitor
+class MIDISwitcherBase : public SwitcherBase, public MIDINoteMonitor
 {
 public:
-    static constexpr char kPublishCommand[] = "SWITCHER_publishSelection";
-
-    int32_t getOutputCount() const { return outputs; }
     int32_t closeNotesParameterId() const { return outputs + 1; }
     // MIDISwitcher: the pedal switch follows the notes switch; MIDISwitcher2
     // has keep track between them.
@@ -49,16 +46,10 @@ public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
-    bool handleCommand(const std::string& command, const std::string& argument) override;
-
-    // As the audio switchers publish. Not on the processing thread.
-    void publishSelection(int32_t index);
-    int32_t getSelectedOutput() const { return publishedSelection.load(std::memory_order_relaxed); }
 
 protected:
     MIDISwitcherBase(int32_t outputs, bool sized);
 
-    const int32_t outputs;
     const bool sized;
 
 private:
@@ -71,9 +62,7 @@ private:
         int32_t output = 0;
     };
 
-    int32_t bounded(int32_t index) const;
     bool readSwitch(int32_t id) const;
-    void requestPublication();
     void releasePedals(MIDIEventBuffer& out, int32_t frame);
     void trackPedal(const MIDIEvent& event);
     // A program change at its frame: what closes the old output, then the switch.
@@ -88,8 +77,6 @@ private:
     std::atomic<bool> keepTrack{false};
     std::atomic<bool> forgetPedalsRequested{false};
     std::atomic<bool> forgetRoutesRequested{false};
-    std::atomic<bool> publicationPosted{false};
-    std::atomic<int32_t> publishedSelection{0};
     // Processing thread.
     int32_t selected = 0;
     int32_t previous = 0;

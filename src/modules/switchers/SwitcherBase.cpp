@@ -1,0 +1,53 @@
+#include "modules/switchers/SwitcherBase.h"
+
+#include "model/Parameter.h"
+
+#include <algorithm>
+
+namespace zentor
+{
+
+SwitcherBase::SwitcherBase(int32_t outputCount) : outputs(outputCount > 0 ? outputCount : 1) {}
+
+int32_t SwitcherBase::bounded(int32_t index) const
+{
+    return std::min(std::max(index, 0), outputs - 1);
+}
+
+void SwitcherBase::publishSelection(int32_t index)
+{
+    const int32_t k = bounded(index);
+    Parameter* active = getParameter(0);
+    setParameterInt(active, k);
+    fireParameterUpdate(active, false);
+    for (int32_t i = 0; i < outputs; ++i)
+    {
+        if (i == k)
+            continue;
+        Parameter* mode = getParameter(i + 1);
+        setParameterInt(mode, 1);
+        fireParameterUpdate(mode, false);
+    }
+    Parameter* mode = getParameter(k + 1);
+    setParameterInt(mode, 0);
+    fireParameterUpdate(mode, false);
+}
+
+bool SwitcherBase::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command == kPublishCommand)
+    {
+        publicationPosted.store(false, std::memory_order_release);
+        publishSelection(publishedSelection.load(std::memory_order_relaxed));
+        return true;
+    }
+    return Trunel::handleCommand(command, argument);
+}
+
+void SwitcherBase::requestPublication()
+{
+    if (!publicationPosted.exchange(true, std::memory_order_acq_rel))
+        postCommand(kPublishCommand, "");
+}
+
+} // namespace zentor

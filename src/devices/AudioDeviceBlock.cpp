@@ -10,6 +10,7 @@
 // GUI thread to write.
 
 #include "devices/AudioDevice.h"
+#include "devices/LinkedOutput.h"
 
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
@@ -250,16 +251,8 @@ void AudioDevice::pullDeviceOutput(uint32_t channel, CycleStamp stamp, float* bu
 
     auto pull = [&](const InputLink& link)
     {
-        Trunel* source = link.source;
-        const Trunel::ChannelList& outputs = source->getChannelList(ChannelDirectionOutput);
-        if (link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= outputs.size())
-            return;
-        const ChannelEntry& entry = outputs[size_t(link.sourceOutputPosition)];
         float* samples = nullptr;
-        if (source->isParallelProcessing())
-            source->fetchParallelOutput(entry, stamp, &samples, nullptr, nullptr, nullptr);
-        else
-            source->fetchOutput(entry, stamp, &samples, nullptr, nullptr, nullptr);
+        fetchLinkedOutput(link, stamp, &samples, nullptr);
         if (samples)
             addInto(buffer, samples, frames);
     };

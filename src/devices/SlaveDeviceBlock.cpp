@@ -9,6 +9,7 @@
 // blocking lock (the graph lock and the link's lock are only tried), and the
 // error lines are posted for the GUI thread to write.
 
+#include "devices/LinkedOutput.h"
 #include "devices/SlaveBlockTransfer.h"
 #include "devices/SlaveDevice.h"
 
@@ -305,16 +306,8 @@ void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* bu
 
     auto pull = [&](const InputLink& link)
     {
-        Trunel* source = link.source;
-        const Trunel::ChannelList& outputs = source->getChannelList(ChannelDirectionOutput);
-        if (link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= outputs.size())
-            return;
-        const ChannelEntry& entry = outputs[size_t(link.sourceOutputPosition)];
         float* samples = nullptr;
-        if (source->isParallelProcessing())
-            source->fetchParallelOutput(entry, stamp, &samples, nullptr, nullptr, nullptr);
-        else
-            source->fetchOutput(entry, stamp, &samples, nullptr, nullptr, nullptr);
+        fetchLinkedOutput(link, stamp, &samples, nullptr);
         if (samples)
             addInto(buffer, samples, frames, vector);
     };
@@ -342,18 +335,7 @@ void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* bu
 void SlaveDevice::gatherMIDIOutput(int32_t position, CycleStamp stamp, MIDIEventBuffer& list)
 {
     deferredLinks.clear();
-    auto pull = [&](const InputLink& link)
-    {
-        Trunel* source = link.source;
-        const Trunel::ChannelList& outputs = source->getChannelList(ChannelDirectionOutput);
-        if (link.sourceOutputPosition < 0 || size_t(link.sourceOutputPosition) >= outputs.size())
-            return;
-        const ChannelEntry& entry = outputs[size_t(link.sourceOutputPosition)];
-        if (source->isParallelProcessing())
-            source->fetchParallelOutput(entry, stamp, nullptr, &list, nullptr, nullptr);
-        else
-            source->fetchOutput(entry, stamp, nullptr, &list, nullptr, nullptr);
-    };
+    auto pull = [&](const InputLink& link) { fetchLinkedOutput(link, stamp, nullptr, &list); };
 
     for (const auto& link : getInputLinks())
     {

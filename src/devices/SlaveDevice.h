@@ -117,6 +117,9 @@ private:
     void client_dead();
     void gatherAudioOutput(int32_t channel, CycleStamp stamp, float* buffer);
     void gatherMIDIOutput(int32_t position, CycleStamp stamp, MIDIEventBuffer& list);
+    // Calls read(link) for each link into input position, those from
+    // worker-run sources last so that the workers' passes run meanwhile.
+    template <typename Read> void readLinksAt(int32_t position, Read&& read);
     void measureLoads(double start);
     void clearOutputPointers();
     // Written by onPlay once the first block has come: the block's own lines.

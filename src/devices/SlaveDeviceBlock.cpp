@@ -297,46 +297,9 @@ void SlaveDevice::measureLoads(double start)
     devices.setCPULoads(*cycleState, loads.data(), loads.size());
 }
 
-void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* buffer)
+template <typename Read> void SlaveDevice::readLinksAt(int32_t position, Read&& read)
 {
     deferredLinks.clear();
-    const DSPInfo* dsp = getDSPInfo();
-    const uint32_t frames = dsp ? dsp->blockSize : 0;
-    const bool vector = dsp && dsp->vectorFlags[1];
-
-    auto pull = [&](const InputLink& link)
-    {
-        float* samples = nullptr;
-        fetchLinkedOutput(link, stamp, &samples, nullptr);
-        if (samples)
-            addInto(buffer, samples, frames, vector);
-    };
-
-    for (const auto& link : getInputLinks())
-    {
-        Trunel* source = link->source;
-        if (!source || link->inputPosition != channel)
-            continue;
-        if (source->isParallelProcessing() || source->hasWorkerInputs())
-        {
-            // Beyond the reserved room a worker's output is waited for at once.
-            if (deferredLinks.size() < deferredLinks.capacity())
-                deferredLinks.push_back(link.get());
-            else
-                pull(*link);
-            continue;
-        }
-        pull(*link);
-    }
-    for (const InputLink* link : deferredLinks)
-        pull(*link);
-}
-
-void SlaveDevice::gatherMIDIOutput(int32_t position, CycleStamp stamp, MIDIEventBuffer& list)
-{
-    deferredLinks.clear();
-    auto pull = [&](const InputLink& link) { fetchLinkedOutput(link, stamp, nullptr, &list); };
-
     for (const auto& link : getInputLinks())
     {
         Trunel* source = link->source;
@@ -344,16 +307,37 @@ void SlaveDevice::gatherMIDIOutput(int32_t position, CycleStamp stamp, MIDIEvent
             continue;
         if (source->isParallelProcessing() || source->hasWorkerInputs())
         {
+            // Beyond the reserved room a worker's output is waited for at once.
             if (deferredLinks.size() < deferredLinks.capacity())
                 deferredLinks.push_back(link.get());
             else
-                pull(*link);
+                read(*link);
             continue;
         }
-        pull(*link);
+        read(*link);
     }
     for (const InputLink* link : deferredLinks)
-        pull(*link);
+        read(*link);
+}
+
+void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* buffer)
+{
+    const DSPInfo* dsp = getDSPInfo();
+    const uint32_t frames = dsp ? dsp->blockSize : 0;
+    const bool vector = dsp && dsp->vectorFlags[1];
+    readLinksAt(channel,
+                [&](const InputLink& link)
+                {
+                    float* samples = nullptr;
+                    fetchLinkedOutput(link, stamp, &samples, nullptr);
+                    if (samples)
+                        addInto(buffer, samples, frames, vector);
+                });
+}
+
+void SlaveDevice::gatherMIDIOutput(int32_t position, CycleStamp stamp, MIDIEventBuffer& list)
+{
+    readLinksAt(position, [&](const InputLink& link) { fetchLinkedOutput(link, stamp, nullptr, &list); });
 }
 
 void SlaveDevice::fetchOutput(const ChannelEntry& out, CycleStamp, float**, MIDIEventBuffer* midi, float**,

@@ -129,7 +129,6 @@ private:
 
     void pullDeviceOutput(uint32_t channel, CycleStamp stamp, float* buffer);
     void measureLoads();
-    void addInto(float* buffer, const float* samples, uint32_t frames) const;
 
     TrunelInstance* instance = nullptr;
     bool playing = false;

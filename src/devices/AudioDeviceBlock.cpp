@@ -248,13 +248,15 @@ void AudioDevice::pullDeviceOutput(uint32_t channel, CycleStamp stamp, float* bu
     deferredLinks.clear();
     setWorkerInputs(false);
     const uint32_t frames = matrixFrames;
+    const DSPInfo* dsp = getDSPInfo();
+    const bool vector = dsp && dsp->vectorFlags[1];
 
     auto pull = [&](const InputLink& link)
     {
         float* samples = nullptr;
         fetchLinkedOutput(link, stamp, &samples, nullptr);
         if (samples)
-            addInto(buffer, samples, frames);
+            addSamplesInto(buffer, samples, frames, vector);
     };
 
     for (const auto& link : getInputLinks())
@@ -279,24 +281,6 @@ void AudioDevice::pullDeviceOutput(uint32_t channel, CycleStamp stamp, float* bu
     for (const InputLink* link : deferredLinks)
         if (link->inputPosition == int32_t(channel))
             pull(*link);
-}
-
-void AudioDevice::addInto(float* buffer, const float* samples, uint32_t frames) const
-{
-    const DSPInfo* dsp = getDSPInfo();
-    if (dsp && dsp->vectorFlags[1] && frames % 4 == 0)
-    {
-        for (uint32_t i = 0; i < frames; i += 4)
-        {
-            buffer[i] += samples[i];
-            buffer[i + 1] += samples[i + 1];
-            buffer[i + 2] += samples[i + 2];
-            buffer[i + 3] += samples[i + 3];
-        }
-        return;
-    }
-    for (uint32_t i = 0; i < frames; ++i)
-        buffer[i] += samples[i];
 }
 
 void AudioDevice::measureLoads()

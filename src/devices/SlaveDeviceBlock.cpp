@@ -37,23 +37,6 @@ using namespace hostlink;
 namespace
 {
 
-void addInto(float* buffer, const float* samples, uint32_t frames, bool vector)
-{
-    if (vector && frames % 4 == 0)
-    {
-        for (uint32_t i = 0; i < frames; i += 4)
-        {
-            buffer[i] += samples[i];
-            buffer[i + 1] += samples[i + 1];
-            buffer[i + 2] += samples[i + 2];
-            buffer[i + 3] += samples[i + 3];
-        }
-        return;
-    }
-    for (uint32_t i = 0; i < frames; ++i)
-        buffer[i] += samples[i];
-}
-
 // A number as text without allocating, for posted lines.
 struct NumberText
 {
@@ -331,7 +314,7 @@ void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* bu
                     float* samples = nullptr;
                     fetchLinkedOutput(link, stamp, &samples, nullptr);
                     if (samples)
-                        addInto(buffer, samples, frames, vector);
+                        addSamplesInto(buffer, samples, frames, vector);
                 });
 }
 

@@ -602,8 +602,10 @@ private:
         Trunel* source = nullptr;
         // The source's audio buffer of an audio link, else null.
         float* sourceBuffer = nullptr;
-        // The source's list of a MIDI link, else null.
+        // The source's list of a MIDI link, else null, and whether that
+        // list is sorted by frame as its first reader of a stamp found it.
         const MIDIEventBuffer* sourceList = nullptr;
+        std::atomic<uint64_t>* sourceListOrder = nullptr;
         int32_t inputPosition = 0;
         int32_t sourceOutputPosition = 0;
         // The kind both ends share; -1 when the link joins no channels.
@@ -652,6 +654,12 @@ private:
     // Points MIDI input `index` at the list of its one cable's source when
     // a copy would hold the same events in the same order; false when not.
     bool shareMIDIList(const PullLink& link, CycleStamp stamp);
+    // Whether the source's list of a MIDI link, done for the stamp, is
+    // sorted by frame: checked by the first reader of the stamp and kept
+    // in the source's midiOutOrder for the others.
+    static bool sortedForReaders(const PullLink& link, CycleStamp stamp);
+    // A midiOutOrder that matches no stamp.
+    static constexpr uint64_t kOrderUnknown = ~uint64_t(0);
     // Every MIDI input back to its own list.
     void unshareMIDIInputs();
     // Empties the own lists of the MIDI inputs that read their own.
@@ -939,6 +947,9 @@ private:
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
     std::unique_ptr<MidiActivityFlags[]> midiOutActivity;
+    // Per MIDI output: the stamp shifted left once, its lowest bit whether
+    // the list was sorted by frame then (see sortedForReaders).
+    std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
     InputPointers temporaryMagnitude;
     InputPointers temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;

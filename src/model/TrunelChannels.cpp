@@ -384,6 +384,7 @@ void Trunel::freeChannelStorage()
     outputMeters.reset();
     midiInActivity.reset();
     midiOutActivity.reset();
+    midiOutOrder.reset();
     temporaryMagnitude.clear();
     temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
@@ -504,6 +505,9 @@ bool Trunel::createChannels()
     const int32_t midiOutCount = builtCounts[ChannelKindMIDI].outputs;
     addEntries(outputEntries, ChannelKindMIDI, midiOutCount, "MIDI Output Port ");
     midiOutActivity.reset(midiOutCount > 0 ? new MidiActivityFlags[midiOutCount] : nullptr);
+    midiOutOrder.reset(midiOutCount > 0 ? new std::atomic<uint64_t>[size_t(midiOutCount)] : nullptr);
+    for (int32_t i = 0; i < midiOutCount; ++i)
+        midiOutOrder[size_t(i)].store(kOrderUnknown, std::memory_order_relaxed);
     makeMIDILists(midiOut, midiOutCount, false);
     hasMIDIOutputs = midiOutCount > 0;
 
@@ -704,7 +708,8 @@ void Trunel::resolvePullLinks()
         link.kind = -1;
         link.sourceBuffer = nullptr;
         link.sourceList = nullptr;
-        const Trunel* source = link.source;
+        link.sourceListOrder = nullptr;
+        Trunel* source = link.source;
         if (!source || link.inputPosition < 0 || size_t(link.inputPosition) >= inputEntries.size() ||
             link.sourceOutputPosition < 0 ||
             size_t(link.sourceOutputPosition) >= source->outputEntries.size())
@@ -727,7 +732,10 @@ void Trunel::resolvePullLinks()
             link.sourceBuffer = source->getSampleOut(output.index);
         if (output.kind == ChannelKindMIDI && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindMIDI].outputs)
+        {
             link.sourceList = &source->midiOut[size_t(output.index)];
+            link.sourceListOrder = &source->midiOutOrder[size_t(output.index)];
+        }
     }
     directAudioLinks = std::all_of(pullLinks.begin(), pullLinks.end(),
                                    [](const PullLink& link) {
@@ -1253,16 +1261,33 @@ bool Trunel::shareMIDIList(const PullLink& link, CycleStamp stamp)
         return false;
     if (!link.source->isReadyFor(stamp))
         return false;
-    const size_t count = list->size();
-    if (count > kMIDIInputRoom)
+    if (list->size() > kMIDIInputRoom || !sortedForReaders(link, stamp))
         return false;
-    const MIDIEvent* events = list->data();
-    for (size_t i = 1; i < count; ++i)
-        if (events[i].frame < events[i - 1].frame)
-            return false;
     sharedMIDIIn[link.inputIndex] = list;
     midiInShared = true;
     return true;
+}
+
+bool Trunel::sortedForReaders(const PullLink& link, CycleStamp stamp)
+{
+    // The list is the source's for the stamp, done: every reader of the
+    // stamp finds the same, so the first one's answer serves the others.
+    const uint64_t key = uint64_t(stamp) << 1;
+    std::atomic<uint64_t>* order = link.sourceListOrder;
+    if (order)
+    {
+        const uint64_t seen = order->load(std::memory_order_relaxed);
+        if ((seen | 1u) == (key | 1u))
+            return (seen & 1u) != 0;
+    }
+    const MIDIEventBuffer& list = *link.sourceList;
+    const MIDIEvent* events = list.data();
+    bool sorted = true;
+    for (size_t i = 1; i < list.size() && sorted; ++i)
+        sorted = events[i].frame >= events[i - 1].frame;
+    if (order)
+        order->store(key | uint64_t(sorted), std::memory_order_relaxed);
+    return sorted;
 }
 
 void Trunel::unshareMIDIInputs()

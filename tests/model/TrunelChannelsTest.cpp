@@ -1295,6 +1295,37 @@ TEST_F(TrunelChannels, AModuleReadingInPlaceReadsOneCableFromARunSourceWhereItLi
     }
 }
 
+TEST_F(TrunelChannels, ReadersOfOneSourceReadItInPlaceOnlyInTheBlocksItIsSorted)
+{
+    // Two readers of one source whose list is sorted in odd blocks only:
+    // the second reader of a block takes the first one's look at the list,
+    // and a block's look never serves the next block.
+    const std::vector<MIDIEvent> sorted{makeMIDIEvent(0x90, 1, 1, 2), makeMIDIEvent(0x91, 2, 1, 5)};
+    const std::vector<MIDIEvent> unsorted{makeMIDIEvent(0x90, 1, 1, 9), makeMIDIEvent(0x91, 2, 1, 3)};
+    auto source = make<MIDISourceModule>();
+    auto first = make<InPlaceReader>(true);
+    auto second = make<InPlaceReader>(true);
+    for (InPlaceReader* reader : {first.get(), second.get()})
+    {
+        linkModules(*source, 0, *reader, 0);
+        reader->setUseFades(false);
+    }
+    for (CycleStamp stamp = 1; stamp <= 6; ++stamp)
+    {
+        const bool inOrder = stamp % 2 == 1;
+        source->setEvents(inOrder ? sorted : unsorted);
+        pullMIDI(*source, 0, stamp);
+        for (InPlaceReader* reader : {first.get(), second.get()})
+        {
+            reader->readFrom = nullptr;
+            const MIDIEventBuffer events = pullMIDI(*reader, 0, stamp);
+            ASSERT_EQ(events.size(), 2u);
+            EXPECT_LE(events[0].frame, events[1].frame) << "block " << stamp;
+            EXPECT_EQ(reader->readFrom == &source->getMIDIOut(0), inOrder && stamp > 1) << "block " << stamp;
+        }
+    }
+}
+
 TEST_F(TrunelChannels, MetersExistPerChannelAndOnlyInRange)
 {
     auto module = make<AllKindsModule>();

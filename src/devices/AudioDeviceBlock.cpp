@@ -17,6 +17,7 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "foundation/AddBlock.h"
 #include "foundation/Log.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Random.h"
@@ -256,7 +257,7 @@ void AudioDevice::pullDeviceOutput(uint32_t channel, CycleStamp stamp, float* bu
         float* samples = nullptr;
         fetchLinkedOutput(link, stamp, &samples, nullptr);
         if (samples)
-            addSamplesInto(buffer, samples, frames, vector);
+            addBlock(buffer, samples, frames, vector);
     };
 
     for (const auto& link : getInputLinks())

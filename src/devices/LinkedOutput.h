@@ -14,8 +14,4 @@ namespace zentor
 // has that output. Processing thread.
 void fetchLinkedOutput(const InputLink& link, CycleStamp stamp, float** audio, MIDIEventBuffer* midi);
 
-// Adds frames samples into buffer, in groups of four when vector (the DSP
-// settings' vector flag) and frames is a multiple of four.
-void addSamplesInto(float* buffer, const float* samples, uint32_t frames, bool vector);
-
 } // namespace zentor

@@ -18,6 +18,7 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "foundation/AddBlock.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Random.h"
@@ -314,7 +315,7 @@ void SlaveDevice::gatherAudioOutput(int32_t channel, CycleStamp stamp, float* bu
                     float* samples = nullptr;
                     fetchLinkedOutput(link, stamp, &samples, nullptr);
                     if (samples)
-                        addSamplesInto(buffer, samples, frames, vector);
+                        addBlock(buffer, samples, frames, vector);
                 });
 }
 

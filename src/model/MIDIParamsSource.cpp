@@ -192,7 +192,6 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
         const int32_t id = firstCCId + row;
         Parameter* parameter = rows[size_t(row)].parameter;
         const MIDIEvent* next = i + 1 < events.size() ? &events[i + 1] : nullptr;
-        const bool pairFollows = next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
 
         if (learning.load(std::memory_order_acquire))
         {
@@ -213,7 +212,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
                 fits = v == 1 || v == 65;
                 break;
             case CCTypeAbsolute14:
-                fits = cc <= 31 && pairFollows;
+                fits = cc <= 31 && lowBitsFollow(cc, next);
                 break;
             default:
                 break;
@@ -262,8 +261,7 @@ void MIDICCSource::applyEncodedCC(Parameter* parameter, int32_t type, int32_t cc
             stepLinkedUp(parameter, v);
         break;
     case CCTypeAbsolute14:
-        // The next event carries the low 7 bits on controller cc + 32.
-        if (next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32)
+        if (lowBitsFollow(cc, next))
         {
             setParameterDouble(parameter, (double(v) * 128.0 + double(next->data2 & 0x7F)) * (1.0 / 16383.0));
             fireParameterUpdate(parameter, true);

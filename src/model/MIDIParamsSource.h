@@ -130,6 +130,12 @@ protected:
     // (type) to parameter; next is the event after it in the block, or
     // null. The 7-bit absolute encoding is the caller's.
     void applyEncodedCC(Parameter* parameter, int32_t type, int32_t cc, uint8_t v, const MIDIEvent* next);
+    // Whether next (or null) carries the low 7 bits of a 14-bit controller
+    // cc: a control change on controller cc + 32.
+    static bool lowBitsFollow(int32_t cc, const MIDIEvent* next)
+    {
+        return next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
+    }
 
     int32_t firstCCId = 0;
     int32_t assumeChannel1Id = kControllers;

@@ -1,6 +1,7 @@
 #include "model/PolyphonicTrunel.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/AddBlock.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLock.h"
 #include "model/GroupConnector.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <xmmintrin.h>
 
 namespace zentor
 {
@@ -24,17 +24,6 @@ namespace
 
 // The notes of a module without MIDI inputs.
 const MIDIEventBuffer noEvents;
-
-// to += from over one block; four floats at a time when allowed.
-void addBlock(float* to, const float* from, uint32_t frames, bool fourAtATime)
-{
-    uint32_t j = 0;
-    if (fourAtATime)
-        for (; j + 4 <= frames; j += 4)
-            _mm_storeu_ps(to + j, _mm_add_ps(_mm_loadu_ps(to + j), _mm_loadu_ps(from + j)));
-    for (; j < frames; ++j)
-        to[j] += from[j];
-}
 
 struct SavedLink
 {

@@ -602,8 +602,8 @@ private:
         Trunel* source = nullptr;
         // The source's audio buffer of an audio link, else null.
         float* sourceBuffer = nullptr;
-        // The source's list of a MIDI link, else null, and whether that
-        // list is sorted by frame as its first reader of a stamp found it.
+        // The source's list of a MIDI link, else null, and with it the
+        // source's word for that list's frame order (sortedForReaders).
         const MIDIEventBuffer* sourceList = nullptr;
         std::atomic<uint64_t>* sourceListOrder = nullptr;
         int32_t inputPosition = 0;

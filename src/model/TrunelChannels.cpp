@@ -1273,20 +1273,16 @@ bool Trunel::sortedForReaders(const PullLink& link, CycleStamp stamp)
     // The list is the source's for the stamp, done: every reader of the
     // stamp finds the same, so the first one's answer serves the others.
     const uint64_t key = uint64_t(stamp) << 1;
-    std::atomic<uint64_t>* order = link.sourceListOrder;
-    if (order)
-    {
-        const uint64_t seen = order->load(std::memory_order_relaxed);
-        if ((seen | 1u) == (key | 1u))
-            return (seen & 1u) != 0;
-    }
+    std::atomic<uint64_t>& order = *link.sourceListOrder;
+    const uint64_t seen = order.load(std::memory_order_relaxed);
+    if ((seen | 1u) == (key | 1u))
+        return (seen & 1u) != 0;
     const MIDIEventBuffer& list = *link.sourceList;
     const MIDIEvent* events = list.data();
     bool sorted = true;
     for (size_t i = 1; i < list.size() && sorted; ++i)
         sorted = events[i].frame >= events[i - 1].frame;
-    if (order)
-        order->store(key | uint64_t(sorted), std::memory_order_relaxed);
+    order.store(key | uint64_t(sorted), std::memory_order_relaxed);
     return sorted;
 }
 

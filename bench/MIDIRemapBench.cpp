@@ -87,13 +87,13 @@ void channelRemappers(benchmark::State& state)
 
     // The plain loop's lists: an input and an output per remapper, as the
     // modules have them, and the puller's.
-    std::vector<MIDIEventBuffer> inputs(kRemappers), outputs(kRemappers);
+    std::vector<std::vector<MIDIEvent>> inputs(kRemappers), outputs(kRemappers);
     for (int r = 0; r < kRemappers; ++r)
     {
         inputs[size_t(r)].reserve(64);
         outputs[size_t(r)].reserve(64);
     }
-    MIDIEventBuffer handed;
+    std::vector<MIDIEvent> handed;
     handed.reserve(256);
 
     CycleStamp stamp = 0;
@@ -113,8 +113,8 @@ void channelRemappers(benchmark::State& state)
                 for (int b = 0; b < blocks; ++b)
                     for (int r = 0; r < kRemappers; ++r)
                     {
-                        MIDIEventBuffer& input = inputs[size_t(r)];
-                        MIDIEventBuffer& output = outputs[size_t(r)];
+                        std::vector<MIDIEvent>& input = inputs[size_t(r)];
+                        std::vector<MIDIEvent>& output = outputs[size_t(r)];
                         input.clear();
                         input.insert(input.end(), events.begin(), events.end());
                         benchmark::DoNotOptimize(input.data());

@@ -138,7 +138,7 @@ private:
     {
         double countdown = 0.0;
         int step = 0;
-        MIDIEventBuffer out;
+        std::vector<MIDIEvent> out;
     };
     int blockSize;
     std::vector<double> lengths;

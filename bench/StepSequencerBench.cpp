@@ -159,7 +159,7 @@ private:
         std::unique_ptr<int8_t[]> cells;
         std::vector<double> times;
         std::vector<MIDIEvent> events;
-        MIDIEventBuffer out;
+        std::vector<MIDIEvent> out;
     };
 
     void publish(State& state, double start, double a)

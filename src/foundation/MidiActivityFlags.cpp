@@ -14,11 +14,6 @@ void markMidiChannelsUsed(MidiActivityFlags& flags, const MIDIEvent* events, siz
     flags.bytes[0].store(1, std::memory_order_release);
 }
 
-void markMidiChannelsUsed(MidiActivityFlags& flags, const std::vector<MIDIEvent>& events)
-{
-    markMidiChannelsUsed(flags, events.data(), events.size());
-}
-
 bool takeMidiActivity(MidiActivityFlags& flags, uint8_t channels[16])
 {
     if (flags.bytes[0].exchange(0, std::memory_order_acquire) == 0)

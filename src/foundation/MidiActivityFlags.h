@@ -26,7 +26,11 @@ static_assert(sizeof(MidiActivityFlags) == 17, "the activity record is 17 bytes"
 // 0x80 to 0xEF its own channel, any other status channel 1), then marks the
 // record updated, also for a block without events.
 void markMidiChannelsUsed(MidiActivityFlags& flags, const MIDIEvent* events, size_t count);
-void markMidiChannelsUsed(MidiActivityFlags& flags, const std::vector<MIDIEvent>& events);
+template <typename Allocator>
+void markMidiChannelsUsed(MidiActivityFlags& flags, const std::vector<MIDIEvent, Allocator>& events)
+{
+    markMidiChannelsUsed(flags, events.data(), events.size());
+}
 
 // GUI thread. False when nothing was marked since the last reading;
 // otherwise copies the 16 channel bytes into channels, clears the record and

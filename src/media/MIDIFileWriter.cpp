@@ -114,7 +114,7 @@ std::vector<uint8_t> MIDIFileWriter::encode(const std::multimap<double, MIDIEven
             ++tempo;
         }
     }
-    std::vector<MIDIEvent> releases;
+    MIDIEventVector releases;
     releases.reserve(sounding.size());
     sounding.releaseAll(releases, 0);
     for (const MIDIEvent& release : releases)

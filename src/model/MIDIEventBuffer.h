@@ -4,6 +4,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "model/MIDISlice.h"
+#include "model/TrunelStorage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,25 +14,59 @@
 namespace zentor
 {
 
-class MIDIEventBuffer : public std::vector<MIDIEvent>
+// The room of a MIDI list. The pull touches the head of every module's
+// lists each block; a room of kStoredBytes or more comes from the module
+// storage's list area, where the lists of a patch lie packed on few (large)
+// pages, and a smaller one from the heap. The choice follows the size alone, so that
+// the room goes back where it came from.
+template <typename T> class MIDIListAllocator
 {
 public:
-    using std::vector<MIDIEvent>::vector;
+    using value_type = T;
+    static constexpr size_t kStoredBytes = 1024;
+
+    MIDIListAllocator() = default;
+    template <typename U> MIDIListAllocator(const MIDIListAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count * sizeof(T);
+        if (bytes >= kStoredBytes)
+            return static_cast<T*>(TrunelStorage::allocate(bytes, alignof(T), TrunelStorage::Area::MIDILists));
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* objects, size_t count) noexcept
+    {
+        if (count * sizeof(T) >= kStoredBytes)
+            TrunelStorage::release(objects, alignof(T), TrunelStorage::Area::MIDILists);
+        else
+            ::operator delete(objects);
+    }
+
+    template <typename U> bool operator==(const MIDIListAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const MIDIListAllocator<U>&) const noexcept { return false; }
+};
+
+using MIDIEventVector = std::vector<MIDIEvent, MIDIListAllocator<MIDIEvent>>;
+
+class MIDIEventBuffer : public MIDIEventVector
+{
+public:
+    using MIDIEventVector::MIDIEventVector;
     MIDIEventBuffer() = default;
     // A copy is an ordinary list; a moved list keeps its room and its rule.
-    MIDIEventBuffer(const MIDIEventBuffer& other) : std::vector<MIDIEvent>(other) {}
-    MIDIEventBuffer(MIDIEventBuffer&& other) noexcept
-        : std::vector<MIDIEvent>(std::move(other)), fixedRoom(other.fixedRoom)
+    MIDIEventBuffer(const MIDIEventBuffer& other) : MIDIEventVector(other) {}
+    MIDIEventBuffer(MIDIEventBuffer&& other) noexcept : MIDIEventVector(std::move(other)), fixedRoom(other.fixedRoom)
     {
     }
     MIDIEventBuffer& operator=(const MIDIEventBuffer& other)
     {
-        std::vector<MIDIEvent>::operator=(other);
+        MIDIEventVector::operator=(other);
         return *this;
     }
     MIDIEventBuffer& operator=(MIDIEventBuffer&& other) noexcept
     {
-        std::vector<MIDIEvent>::operator=(std::move(other));
+        MIDIEventVector::operator=(std::move(other));
         fixedRoom = other.fixedRoom;
         return *this;
     }

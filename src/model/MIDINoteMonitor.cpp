@@ -73,7 +73,7 @@ void MIDINoteMonitor::trackEvent(const MIDIEvent& event)
         remove(entry);
 }
 
-void MIDINoteMonitor::trackEvents(const std::vector<MIDIEvent>& events)
+void MIDINoteMonitor::trackEvents(const MIDIEventVector& events)
 {
     for (const MIDIEvent& event : events)
         trackEvent(event);
@@ -89,7 +89,7 @@ void MIDINoteMonitor::rangeOf(uint8_t set, size_t& first, size_t& last) const
     last = size_t(high - entries.begin());
 }
 
-void MIDINoteMonitor::emit(std::vector<MIDIEvent>& out, int frameOffset, size_t first, size_t last) const
+void MIDINoteMonitor::emit(MIDIEventVector& out, int frameOffset, size_t first, size_t last) const
 {
     for (size_t i = first; i < last; ++i)
     {
@@ -99,13 +99,13 @@ void MIDINoteMonitor::emit(std::vector<MIDIEvent>& out, int frameOffset, size_t 
     }
 }
 
-void MIDINoteMonitor::releaseAll(std::vector<MIDIEvent>& out, int frameOffset)
+void MIDINoteMonitor::releaseAll(MIDIEventVector& out, int frameOffset)
 {
     emit(out, frameOffset, 0, entries.size());
     entries.clear();
 }
 
-void MIDINoteMonitor::releaseChannel(std::vector<MIDIEvent>& out, int frameOffset, int setIndex)
+void MIDINoteMonitor::releaseChannel(MIDIEventVector& out, int frameOffset, int setIndex)
 {
     const uint8_t set = uint8_t(setIndex);
     if (set >= setCount)

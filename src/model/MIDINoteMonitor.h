@@ -15,6 +15,7 @@
 // a tracker belongs to one module, which calls it from one thread at a time.
 
 #include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +44,13 @@ public:
     // The same from an event: 0x9n with data 2 & 0x7F not 0 adds (data 1 & 0x7F,
     // detune); 0x9n with velocity 0 and 0x8n remove; the rest is ignored.
     void trackEvent(const MIDIEvent& event);
-    void trackEvents(const std::vector<MIDIEvent>& events);
+    void trackEvents(const MIDIEventVector& events);
 
     // Appends a release for every entry, set by set and in order within a set,
     // each at the frame offset given, and empties the sets.
-    void releaseAll(std::vector<MIDIEvent>& out, int frameOffset);
+    void releaseAll(MIDIEventVector& out, int frameOffset);
     // The same for one set; an index at or above the set count does nothing.
-    void releaseChannel(std::vector<MIDIEvent>& out, int frameOffset, int setIndex);
+    void releaseChannel(MIDIEventVector& out, int frameOffset, int setIndex);
     // Empties every set, or one, without emitting anything.
     void clear();
     void clearChannel(int setIndex);
@@ -73,7 +74,7 @@ private:
     void remove(const SoundingNote& entry);
     // The entries of a set: [first, last).
     void rangeOf(uint8_t set, size_t& first, size_t& last) const;
-    void emit(std::vector<MIDIEvent>& out, int frameOffset, size_t first, size_t last) const;
+    void emit(MIDIEventVector& out, int frameOffset, size_t first, size_t last) const;
 
     size_t setCount;
     size_t room;

@@ -131,32 +131,40 @@ private:
     size_t inUse = 0;
 };
 
-Blocks& blocks()
+// The module objects and their arrays in one area, the rooms of the MIDI
+// lists in another: the objects a pull walks one after the other stay next
+// to each other.
+Blocks& blocks(TrunelStorage::Area area)
 {
     // Never destroyed: modules may outlive the static objects.
-    static Blocks* const instance = new Blocks;
-    return *instance;
+    static Blocks* const modules = new Blocks;
+    static Blocks* const lists = new Blocks;
+    return area == TrunelStorage::Area::MIDILists ? *lists : *modules;
 }
 #endif
 
 } // namespace
 
-void* TrunelStorage::allocate(size_t bytes, size_t alignment)
+void* TrunelStorage::allocate(size_t bytes, size_t alignment, Area area)
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
     if (bytes <= kLargestObject && alignment <= kLine)
-        return blocks().allocate(bytes);
+        return blocks(area).allocate(bytes);
+#else
+    (void)area;
 #endif
     return heapAllocate(bytes, alignment);
 }
 
-void TrunelStorage::release(void* object, size_t alignment)
+void TrunelStorage::release(void* object, size_t alignment, Area area)
 {
     if (!object)
         return;
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    if (blocks().release(object))
+    if (blocks(area).release(object))
         return;
+#else
+    (void)area;
 #endif
     heapRelease(object, alignment);
 }
@@ -164,7 +172,7 @@ void TrunelStorage::release(void* object, size_t alignment)
 size_t TrunelStorage::reservedBytes()
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    return blocks().reservedBytes();
+    return blocks(Area::Modules).reservedBytes() + blocks(Area::MIDILists).reservedBytes();
 #else
     return 0;
 #endif
@@ -173,7 +181,7 @@ size_t TrunelStorage::reservedBytes()
 size_t TrunelStorage::bytesInUse()
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    return blocks().bytesInUse();
+    return blocks(Area::Modules).bytesInUse() + blocks(Area::MIDILists).bytesInUse();
 #else
     return 0;
 #endif

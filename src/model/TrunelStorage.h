@@ -8,8 +8,9 @@
 // cost few address translations, where each object on its own page among
 // its parameters and strings cost a translation miss per module. The output
 // buffers a module fills every block, and the arrays a module's process
-// reads every block (the VST 2 module's input scratch among them), come from
-// the same blocks for the same reason. The room of a destroyed module goes
+// reads every block (the VST 2 module's input scratch among them), and the
+// rooms of the MIDI lists (MIDIListAllocator), come from the same blocks for
+// the same reason. The room of a destroyed module goes
 // back to a list of its size and is used again by the next module of that
 // size; the blocks themselves stay for the life of the process.
 //
@@ -26,12 +27,21 @@ namespace zentor
 class TrunelStorage
 {
 public:
+    // The module objects and their arrays, or the rooms of MIDI lists:
+    // blocks of their own each.
+    enum class Area
+    {
+        Modules,
+        MIDILists
+    };
+
     // Room for an object of `bytes`, aligned to `alignment` (at most a
     // cache line); throws std::bad_alloc when there is none.
-    static void* allocate(size_t bytes, size_t alignment);
-    // Gives back room of allocate (the storage keeps each object's size);
-    // memory that did not come from the blocks goes back to the heap.
-    static void release(void* object, size_t alignment);
+    static void* allocate(size_t bytes, size_t alignment, Area area = Area::Modules);
+    // Gives back room of allocate in the same area (the storage keeps each
+    // object's size); memory that did not come from the blocks goes back to
+    // the heap.
+    static void release(void* object, size_t alignment, Area area = Area::Modules);
     // The bytes of the blocks taken from the system so far, and the bytes
     // of them that live objects hold.
     static size_t reservedBytes();

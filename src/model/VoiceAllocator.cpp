@@ -64,7 +64,7 @@ void VoiceAllocator::sendToSounding(const MIDIEvent& event)
             deliver(slot, event);
 }
 
-void VoiceAllocator::dispatch(const std::vector<MIDIEvent>& input, int64_t stamp, float nyquist)
+void VoiceAllocator::dispatch(const MIDIEventVector& input, int64_t stamp, float nyquist)
 {
     for (VoiceState& slot : states)
         slot.events.clear();

@@ -91,7 +91,7 @@ public:
     // Empties every slot's events, then hands out the events in order.
     // `stamp` is the module's current cycle stamp; `nyquist` bounds the
     // closest-note search.
-    void dispatch(const std::vector<MIDIEvent>& input, int64_t stamp, float nyquist);
+    void dispatch(const MIDIEventVector& input, int64_t stamp, float nyquist);
     // The slot of a held voice to steal for the note, or -1.
     int32_t chooseVoiceToSteal(int32_t note, float detune, int64_t stamp, float nyquist);
     // A released slot whose voice fell silent: free again (its index goes

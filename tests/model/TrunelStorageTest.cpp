@@ -2,6 +2,8 @@
 
 #include "model/TrunelStorage.h"
 
+#include "model/MIDIEventBuffer.h"
+#include "platform/memory/PageBlocks.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +25,25 @@ public:
     float state[200000] = {};
 };
 
+// A module of a size no other test makes, so that no freed room of its size
+// is waiting.
+class PaddedModule : public ConstantModule
+{
+public:
+    PaddedModule() : ConstantModule(0.0f) {}
+    float padding[1001] = {};
+};
+
 bool lineAligned(const void* object)
 {
     return reinterpret_cast<uintptr_t>(object) % 64 == 0;
+}
+
+// Whole lines, an odd number of them.
+size_t roomOf(size_t bytes)
+{
+    const size_t lines = (bytes + 63) / 64;
+    return (lines % 2 == 0 ? lines + 1 : lines) * 64;
 }
 
 TEST(TrunelStorage, TheRoomOfADestroyedModuleIsUsedAgainByTheNextOfItsSize)
@@ -61,6 +79,45 @@ TEST(TrunelStorage, LargeModulesAndModulesOutsideTheStorageLiveAndDieAsUsual)
     ConstantModule onTheStack(1.0f);
     EXPECT_TRUE(lineAligned(&onTheStack));
     EXPECT_EQ(TrunelStorage::bytesInUse(), inUse);
+}
+
+TEST(TrunelStorage, MIDIListRoomsOfAKibibyteOrMoreLieInAnAreaOfTheirOwn)
+{
+    auto first = std::make_unique<PaddedModule>();
+    if (TrunelStorage::bytesInUse() == 0)
+        GTEST_SKIP() << "module objects come from the heap in checker builds";
+    const size_t inUse = TrunelStorage::bytesInUse();
+    {
+        MIDIEventBuffer small;
+        small.reserve(31);
+        EXPECT_EQ(TrunelStorage::bytesInUse(), inUse) << "a room under 1 KiB comes from the heap";
+
+        MIDIEventBuffer list;
+        list.setFixedRoom(Trunel::kMIDIInputRoom);
+        const size_t listRoom = roomOf(Trunel::kMIDIInputRoom * sizeof(MIDIEvent));
+        EXPECT_EQ(TrunelStorage::bytesInUse(), inUse + listRoom);
+
+        // The next module follows the first, not the list (unless a new
+        // block began).
+        auto second = std::make_unique<PaddedModule>();
+        const auto a = reinterpret_cast<uintptr_t>(first.get());
+        const auto b = reinterpret_cast<uintptr_t>(second.get());
+        if (a / platform::kLargePageBytes == b / platform::kLargePageBytes)
+            EXPECT_EQ(b - a, roomOf(sizeof(PaddedModule)));
+
+        // Copies, moves and growth give their rooms back where they came from.
+        for (int k = 0; k < 1500; ++k)
+            small.push_back(makeMIDIEvent(0x90, uint8_t(k % 128), 100, k));
+        MIDIEventBuffer copy(small);
+        MIDIEventBuffer moved(std::move(list));
+        moved.insert(moved.end(), copy.begin(), copy.begin() + 1024);
+        EXPECT_EQ(moved.size(), 1024u);
+        EXPECT_EQ(moved[1023].frame, 1023);
+        small.clear();
+        small.shrink_to_fit();
+    }
+    first.reset();
+    EXPECT_EQ(TrunelStorage::bytesInUse(), inUse - roomOf(sizeof(PaddedModule)));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ struct AllocationCase
     uint64_t voices;
     int32_t protection;
     int32_t priority;
-    std::vector<std::vector<MIDIEvent>> blocks;
+    std::vector<MIDIEventBuffer> blocks;
     std::string expected;
 };
 
@@ -248,7 +248,7 @@ TEST_F(VoiceAllocation, EventsBeyondASlotsRoomAreDroppedAndCounted)
 {
     VoiceAllocator allocator;
     allocator.rebuild(2);
-    std::vector<MIDIEvent> block{on(60)};
+    MIDIEventBuffer block{on(60)};
     for (int i = 0; i < 300; ++i)
         block.push_back(event(0xB0, 1, uint8_t(i % 128), i % 256));
     test::RealtimeGuard guard;

@@ -34,7 +34,7 @@ public:
 
     // Appends the endings of every held note at the frame, in key order, and
     // forgets them.
-    void releaseAll(std::vector<MIDIEvent>& out, int32_t frame, std::atomic<uint64_t>& droppedOutput)
+    void releaseAll(MIDIEventVector& out, int32_t frame, std::atomic<uint64_t>& droppedOutput)
     {
         for (size_t i = 0; i < count; ++i)
         {

@@ -5,6 +5,7 @@
 // counts it. The room is set, or grown, outside the processing thread.
 
 #include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -78,7 +79,7 @@ private:
 };
 
 // Appends to a port's list while it has room; false (counted) when full.
-inline bool appendWithinRoom(std::vector<MIDIEvent>& out, const MIDIEvent& event,
+inline bool appendWithinRoom(MIDIEventVector& out, const MIDIEvent& event,
                              std::atomic<uint64_t>& dropped)
 {
     if (out.size() >= out.capacity())

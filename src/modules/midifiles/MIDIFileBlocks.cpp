@@ -64,7 +64,7 @@ void poolFileUnloaded(Parameter* choice, const std::string& name)
 }
 
 void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, std::vector<MIDIEvent>& out, WindowCursor* cursor)
+                  int32_t base, MIDIEventVector& out, WindowCursor* cursor)
 {
     if (!(span > 0.0) || !(to > from))
         return;

@@ -8,6 +8,7 @@
 // / span x (frames - 1)), kept inside the block.
 
 #include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
 #include "media/MIDIFile.h"
 
 #include <cstdint>
@@ -91,7 +92,7 @@ private:
 // cursor, the search starts from it and it moves past the events taken. Processing
 // thread: allocates only when out must grow.
 void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, std::vector<MIDIEvent>& out, WindowCursor* cursor = nullptr);
+                  int32_t base, MIDIEventVector& out, WindowCursor* cursor = nullptr);
 
 // The last tempo change with from <= k < to, or tempo when there is none.
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo);

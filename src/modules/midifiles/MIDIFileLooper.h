@@ -17,6 +17,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
 #include "media/MediaPool.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
@@ -80,7 +81,7 @@ private:
     // Processing thread.
     void updateBlock();
 
-    std::vector<MIDIEvent> merged;
+    MIDIEventVector merged;
     MIDINoteMonitor notes{true};
     std::atomic<MIDIFile*> pending;
     std::atomic<bool> claimed{false};

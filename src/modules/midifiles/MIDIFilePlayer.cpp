@@ -32,7 +32,7 @@ constexpr int32_t kFileSelector = 7;
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
     : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
-      lists(new std::vector<MIDIEvent>[size_t(outputCount)]), fileLock("TMFP"),
+      lists(new MIDIEventVector[size_t(outputCount)]), fileLock("TMFP"),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr)
 {
     char identifier[64];
@@ -591,7 +591,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     if (isMerged())
     {
-        std::vector<MIDIEvent>& out = lists[0];
+        MIDIEventVector& out = lists[0];
         midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out, &firstCursor);
         if (wraps)
         {
@@ -709,7 +709,7 @@ void MIDIFilePlayer::process()
 {
     for (int i = 0; i < outputCount; ++i)
     {
-        const std::vector<MIDIEvent>& list = lists[size_t(i)];
+        const MIDIEventVector& list = lists[size_t(i)];
         MIDIEventBuffer& out = getMIDIOut(i);
         if (list.empty())
             out.clear();

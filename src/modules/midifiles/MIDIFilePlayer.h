@@ -19,6 +19,7 @@
 // are posted. The panel's accessors read atomics the update keeps.
 
 #include "foundation/MIDIEvent.h"
+#include "model/MIDIEventBuffer.h"
 #include "foundation/Mutex.h"
 #include "media/MediaPool.h"
 #include "model/MIDINoteMonitor.h"
@@ -132,7 +133,7 @@ private:
     void clearLists();
 
     const int outputCount;
-    std::unique_ptr<std::vector<MIDIEvent>[]> lists;
+    std::unique_ptr<MIDIEventVector[]> lists;
     std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
     Mutex fileLock;
 

@@ -146,7 +146,7 @@ private:
     EchoEvent monoRecord;
     uint64_t unechoed = 0;
     uint64_t dropped = 0;
-    std::vector<MIDIEvent> releases;
+    MIDIEventVector releases;
     // Voices by (note, extra), ascending.
     EchoVoice* map[kVoices] = {};
     struct Key

@@ -277,7 +277,7 @@ private:
     void followTempo();
     void takeOutgoingEvents();
     // Into the MIDI outputs (by port byte with ports, else output 0); emptied.
-    void deliverEvents(std::vector<MIDIEvent>& events);
+    void deliverEvents(MIDIEventVector& events);
     void writeNotesOff(VstMidiEvent* records);
     VstEvents* eventBlock() { return reinterpret_cast<VstEvents*>(eventsBuffer.get()); }
     // A module parameter of a plug-in parameter, made as at load.
@@ -352,9 +352,9 @@ private:
     std::unique_ptr<VstTimeInfo> timeInfo;
     std::unique_ptr<unsigned char[]> eventsBuffer;
     std::unique_ptr<VstMidiEvent[]> midiEventsArray;
-    std::vector<MIDIEvent> outgoingEvents;
+    MIDIEventVector outgoingEvents;
     // What the plug-in sent from inside the current block's processing.
-    std::vector<MIDIEvent> blockEvents;
+    MIDIEventVector blockEvents;
     std::unique_ptr<unsigned char[]> notesOffEvents;
     std::unique_ptr<VstMidiEvent[]> notesOffData;
     // From here to canDoFlags, mostly what a block reads.

@@ -307,7 +307,7 @@ void TrunelVST::handleProcessingFault(const char* what)
     postEvent(InstanceEventRedrawCanvas);
 }
 
-void TrunelVST::deliverEvents(std::vector<MIDIEvent>& events)
+void TrunelVST::deliverEvents(MIDIEventVector& events)
 {
     const int32_t midiOutputs = blockCounts.midiOutputs;
     const bool withPorts = canDoFlags[CanSendVstMidiEventWithPorts];
@@ -347,7 +347,7 @@ intptr_t TrunelVST::receiveEvents(VstEvents* events)
     // From inside the block the events are the processing thread's own;
     // from any other thread they wait under the lock.
     const bool inBlock = processingModule == this;
-    std::vector<MIDIEvent>& kept = inBlock ? blockEvents : outgoingEvents;
+    MIDIEventVector& kept = inBlock ? blockEvents : outgoingEvents;
     if (!inBlock)
         mutex.lock();
     const DSPInfo* settings = getDSPInfo();

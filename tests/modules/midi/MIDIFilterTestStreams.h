@@ -92,7 +92,7 @@ inline Bytes bytesOf(const MIDIEvent& event)
     return {event.status, event.data1, event.data2};
 }
 
-inline std::vector<Bytes> bytesOf(const std::vector<MIDIEvent>& events)
+template <typename Allocator> std::vector<Bytes> bytesOf(const std::vector<MIDIEvent, Allocator>& events)
 {
     std::vector<Bytes> out;
     for (const MIDIEvent& event : events)

@@ -37,7 +37,7 @@ struct TrackCase
 {
     const char* what;
     bool perChannel;
-    std::vector<MIDIEvent> events;
+    MIDIEventBuffer events;
     std::vector<Release> releases;
 };
 
@@ -55,7 +55,7 @@ TEST_P(NoteMonitorTracking, ReleasesWhatStillSoundsInOrder)
     const TrackCase& c = GetParam();
     MIDINoteMonitor monitor(c.perChannel);
     monitor.trackEvents(c.events);
-    std::vector<MIDIEvent> out;
+    MIDIEventBuffer out;
     out.push_back(makeMIDIEvent(0xF8, 0, 0, 3));
     monitor.releaseAll(out, 5);
     ASSERT_EQ(out.size(), c.releases.size() + 1) << "appended after what the list held";
@@ -119,7 +119,7 @@ TEST(MIDINoteMonitor, NaNDetunesStayOrderedAndDistinct)
     MIDINoteMonitor monitor(true);
     monitor.trackEvents({note(0x90, 60, 1, nan), note(0x90, 60, 1, 1.0f), note(0x90, 60, 1, nan)});
     EXPECT_EQ(monitor.size(), 2u);
-    std::vector<MIDIEvent> out;
+    MIDIEventBuffer out;
     monitor.releaseAll(out, 0);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].detune, 1.0f);
@@ -133,7 +133,7 @@ TEST(MIDINoteMonitor, NoteEventByPartsTracksAsTheEventDoes)
     monitor.noteEvent(0x190, 62, 0x101, 0.0f, 3); // low 8 bits: 0x90, velocity 1
     monitor.noteEvent(0xB0, 64, 100, 0.0f, 3);
     monitor.noteEvent(0x80, 60, 0, 0.0f, 3);
-    std::vector<MIDIEvent> out;
+    MIDIEventBuffer out;
     monitor.releaseAll(out, 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].status, 0x93);
@@ -144,7 +144,7 @@ TEST(MIDINoteMonitor, OneChannelReleasesAndClearsAlone)
 {
     MIDINoteMonitor monitor(true);
     monitor.trackEvents({note(0x90, 64, 1), note(0x90, 60, 1), note(0x91, 50, 1), note(0x92, 40, 1)});
-    std::vector<MIDIEvent> out;
+    MIDIEventBuffer out;
     monitor.releaseChannel(out, 9, 0);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].data1, 60);
@@ -179,10 +179,10 @@ TEST(MIDINoteMonitor, OneChannelReleasesAndClearsAlone)
 TEST(MIDINoteMonitor, TracksWithoutAllocatingAndDropsNotesBeyondItsRoom)
 {
     MIDINoteMonitor monitor(true, 4);
-    std::vector<MIDIEvent> events;
+    MIDIEventBuffer events;
     for (uint8_t n = 0; n < 6; ++n)
         events.push_back(note(0x90, uint8_t(70 - n), 1));
-    std::vector<MIDIEvent> out;
+    MIDIEventBuffer out;
     out.reserve(16);
     {
         RealtimeGuard guard;

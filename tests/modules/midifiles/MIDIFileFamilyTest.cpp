@@ -63,7 +63,7 @@ TEST(MIDIFileModules, AWindowCursorTakesWhatASearchOfTheTrackTakes)
     midifiles::WindowCursor cursor;
     for (const Window& window : windows)
     {
-        std::vector<MIDIEvent> searched, followed;
+        MIDIEventBuffer searched, followed;
         const double span = 0.25;
         midifiles::appendWindow(*window.track, window.from, window.to, window.from, span, 512, 0, searched);
         midifiles::appendWindow(*window.track, window.from, window.to, window.from, span, 512, 0, followed,

@@ -32,7 +32,8 @@ public:
     {
         const size_t bytes = count * sizeof(T);
         if (bytes >= kStoredBytes)
-            return static_cast<T*>(TrunelStorage::allocate(bytes, alignof(T), TrunelStorage::Area::MIDILists));
+            return static_cast<T*>(
+                TrunelStorage::allocate(bytes, alignof(T), TrunelStorage::Area::MIDILists));
         return static_cast<T*>(::operator new(bytes));
     }
     void deallocate(T* objects, size_t count) noexcept
@@ -56,7 +57,8 @@ public:
     MIDIEventBuffer() = default;
     // A copy is an ordinary list; a moved list keeps its room and its rule.
     MIDIEventBuffer(const MIDIEventBuffer& other) : MIDIEventVector(other) {}
-    MIDIEventBuffer(MIDIEventBuffer&& other) noexcept : MIDIEventVector(std::move(other)), fixedRoom(other.fixedRoom)
+    MIDIEventBuffer(MIDIEventBuffer&& other) noexcept
+        : MIDIEventVector(std::move(other)), fixedRoom(other.fixedRoom)
     {
     }
     MIDIEventBuffer& operator=(const MIDIEventBuffer& other)

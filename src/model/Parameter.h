@@ -22,6 +22,7 @@
 
 #include "foundation/NamedObject.h"
 #include "model/PresetValue.h"
+#include "model/TrunelStorage.h"
 
 #include <cstdint>
 #include <map>
@@ -108,6 +109,12 @@ public:
               bool flags, DisplayCurve displayCurve);
 
     ~Parameter() override = default;
+    // Parameter objects live in the module storage's parameter blocks.
+    static void* operator new(size_t bytes) { return TrunelStorage::allocateParameter(bytes); }
+    static void operator delete(void* object, size_t bytes)
+    {
+        TrunelStorage::releaseParameter(object, bytes);
+    }
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
 

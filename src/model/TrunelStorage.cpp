@@ -68,21 +68,35 @@ public:
             sizes[room] = size;
             return room;
         }
-        if (left < size)
-        {
-            auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
-            if (!block)
-                throw std::bad_alloc();
-            reserved += kBlockBytes;
-            next = block;
-            left = kBlockBytes;
-        }
-        void* object = next;
-        next += size;
-        left -= size;
-        inUse += size;
+        void* object = carve(size);
         sizes[object] = size;
         return object;
+    }
+
+    // Room of `bytes` rounded up to 16, its size not kept: releasePacked is
+    // told it again.
+    void* allocatePacked(size_t bytes)
+    {
+        const size_t size = packedRoomOf(bytes);
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = freeRooms.find(size);
+        if (found != freeRooms.end() && found->second)
+        {
+            FreeRoom* room = found->second;
+            found->second = room->next;
+            inUse += size;
+            return room;
+        }
+        return carve(size);
+    }
+
+    void releasePacked(void* object, size_t bytes)
+    {
+        const size_t size = packedRoomOf(bytes);
+        std::lock_guard<std::mutex> lock(mutex);
+        FreeRoom*& head = freeRooms[size];
+        head = new (object) FreeRoom{head};
+        inUse -= size;
     }
 
     // False when the object lies in no block.
@@ -118,6 +132,27 @@ private:
         FreeRoom* next;
     };
 
+    static size_t packedRoomOf(size_t bytes) { return (bytes + 15) / 16 * 16; }
+
+    // Fresh room at the end of the current block. Under the mutex.
+    void* carve(size_t size)
+    {
+        if (left < size)
+        {
+            auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
+            if (!block)
+                throw std::bad_alloc();
+            reserved += kBlockBytes;
+            next = block;
+            left = kBlockBytes;
+        }
+        void* object = next;
+        next += size;
+        left -= size;
+        inUse += size;
+        return object;
+    }
+
     std::mutex mutex;
     std::unordered_map<size_t, FreeRoom*> freeRooms;
     // The map's nodes lie together rather than between the heap's other
@@ -139,7 +174,16 @@ Blocks& blocks(TrunelStorage::Area area)
     // Never destroyed: modules may outlive the static objects.
     static Blocks* const modules = new Blocks;
     static Blocks* const lists = new Blocks;
-    return area == TrunelStorage::Area::MIDILists ? *lists : *modules;
+    static Blocks* const parameters = new Blocks;
+    switch (area)
+    {
+    case TrunelStorage::Area::MIDILists:
+        return *lists;
+    case TrunelStorage::Area::Parameters:
+        return *parameters;
+    default:
+        return *modules;
+    }
 }
 #endif
 
@@ -169,10 +213,36 @@ void TrunelStorage::release(void* object, size_t alignment, Area area)
     heapRelease(object, alignment);
 }
 
+void* TrunelStorage::allocateParameter(size_t bytes)
+{
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    if (bytes <= kLargestObject)
+        return blocks(Area::Parameters).allocatePacked(bytes);
+#endif
+    return ::operator new(bytes);
+}
+
+void TrunelStorage::releaseParameter(void* object, size_t bytes)
+{
+    if (!object)
+        return;
+#ifndef TRUNEL_STORAGE_ON_HEAP
+    if (bytes <= kLargestObject)
+    {
+        blocks(Area::Parameters).releasePacked(object, bytes);
+        return;
+    }
+#else
+    (void)bytes;
+#endif
+    ::operator delete(object);
+}
+
 size_t TrunelStorage::reservedBytes()
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    return blocks(Area::Modules).reservedBytes() + blocks(Area::MIDILists).reservedBytes();
+    return blocks(Area::Modules).reservedBytes() + blocks(Area::MIDILists).reservedBytes() +
+           blocks(Area::Parameters).reservedBytes();
 #else
     return 0;
 #endif
@@ -180,9 +250,15 @@ size_t TrunelStorage::reservedBytes()
 
 size_t TrunelStorage::bytesInUse()
 {
+    return bytesInUse(Area::Modules) + bytesInUse(Area::MIDILists) + bytesInUse(Area::Parameters);
+}
+
+size_t TrunelStorage::bytesInUse(Area area)
+{
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    return blocks(Area::Modules).bytesInUse() + blocks(Area::MIDILists).bytesInUse();
+    return blocks(area).bytesInUse();
 #else
+    (void)area;
     return 0;
 #endif
 }

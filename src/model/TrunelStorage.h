@@ -27,12 +27,13 @@ namespace zentor
 class TrunelStorage
 {
 public:
-    // The module objects and their arrays, or the rooms of MIDI lists:
-    // blocks of their own each.
+    // The module objects and their arrays, the rooms of MIDI lists, the
+    // parameter objects: blocks of their own each.
     enum class Area
     {
         Modules,
-        MIDILists
+        MIDILists,
+        Parameters
     };
 
     // Room for an object of `bytes`, aligned to `alignment` (at most a
@@ -42,10 +43,17 @@ public:
     // object's size); memory that did not come from the blocks goes back to
     // the heap.
     static void release(void* object, size_t alignment, Area area = Area::Modules);
+    // Room for a parameter object of `bytes` in the parameter area, packed
+    // to 16 bytes; releaseParameter is told the same size (the class-level
+    // operator new and sized delete of Parameter). A patch's parameters lie
+    // on few (large) pages, for modules that set some of them every block.
+    static void* allocateParameter(size_t bytes);
+    static void releaseParameter(void* object, size_t bytes);
     // The bytes of the blocks taken from the system so far, and the bytes
     // of them that live objects hold.
     static size_t reservedBytes();
     static size_t bytesInUse();
+    static size_t bytesInUse(Area area);
 };
 
 // A standard allocator that takes its room from the storage, for the arrays

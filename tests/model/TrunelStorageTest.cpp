@@ -3,6 +3,8 @@
 #include "model/TrunelStorage.h"
 
 #include "model/MIDIEventBuffer.h"
+#include "model/Parameter.h"
+#include "model/VirtualParameter.h"
 #include "platform/memory/PageBlocks.h"
 #include "support/TestModules.h"
 
@@ -53,32 +55,32 @@ TEST(TrunelStorage, TheRoomOfADestroyedModuleIsUsedAgainByTheNextOfItsSize)
         modules.push_back(std::make_unique<ConstantModule>(float(i)));
     for (const auto& module : modules)
         EXPECT_TRUE(lineAligned(module.get()));
-    if (TrunelStorage::bytesInUse() == 0)
+    if (TrunelStorage::bytesInUse(TrunelStorage::Area::Modules) == 0)
         GTEST_SKIP() << "module objects come from the heap in checker builds";
 
     const size_t lines = (sizeof(ConstantModule) + 63) / 64;
     const size_t size = (lines % 2 == 0 ? lines + 1 : lines) * 64;
-    const size_t inUse = TrunelStorage::bytesInUse();
+    const size_t inUse = TrunelStorage::bytesInUse(TrunelStorage::Area::Modules);
     Trunel* const freed = modules[1].get();
     modules[1].reset();
-    EXPECT_EQ(TrunelStorage::bytesInUse(), inUse - size);
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules), inUse - size);
     modules[1] = std::make_unique<ConstantModule>(5.0f);
     EXPECT_EQ(modules[1].get(), freed);
-    EXPECT_EQ(TrunelStorage::bytesInUse(), inUse);
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules), inUse);
 }
 
 TEST(TrunelStorage, LargeModulesAndModulesOutsideTheStorageLiveAndDieAsUsual)
 {
-    const size_t inUse = TrunelStorage::bytesInUse();
+    const size_t inUse = TrunelStorage::bytesInUse(TrunelStorage::Area::Modules);
     {
         auto big = std::make_unique<BigModule>();
         EXPECT_TRUE(lineAligned(big.get()));
         big->state[199999] = 1.0f;
-        EXPECT_EQ(TrunelStorage::bytesInUse(), inUse);
+        EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules), inUse);
     }
     ConstantModule onTheStack(1.0f);
     EXPECT_TRUE(lineAligned(&onTheStack));
-    EXPECT_EQ(TrunelStorage::bytesInUse(), inUse);
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules), inUse);
 }
 
 TEST(TrunelStorage, MIDIListRoomsOfAKibibyteOrMoreLieInAnAreaOfTheirOwn)
@@ -86,16 +88,18 @@ TEST(TrunelStorage, MIDIListRoomsOfAKibibyteOrMoreLieInAnAreaOfTheirOwn)
     auto first = std::make_unique<PaddedModule>();
     if (TrunelStorage::bytesInUse() == 0)
         GTEST_SKIP() << "module objects come from the heap in checker builds";
-    const size_t inUse = TrunelStorage::bytesInUse();
+    const size_t inUse = TrunelStorage::bytesInUse(TrunelStorage::Area::MIDILists);
+    const size_t modulesInUse = TrunelStorage::bytesInUse(TrunelStorage::Area::Modules);
     {
         MIDIEventBuffer small;
         small.reserve(31);
-        EXPECT_EQ(TrunelStorage::bytesInUse(), inUse) << "a room under 1 KiB comes from the heap";
+        EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::MIDILists), inUse)
+            << "a room under 1 KiB comes from the heap";
 
         MIDIEventBuffer list;
         list.setFixedRoom(Trunel::kMIDIInputRoom);
         const size_t listRoom = roomOf(Trunel::kMIDIInputRoom * sizeof(MIDIEvent));
-        EXPECT_EQ(TrunelStorage::bytesInUse(), inUse + listRoom);
+        EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::MIDILists), inUse + listRoom);
 
         // The next module follows the first, not the list (unless a new
         // block began).
@@ -116,8 +120,39 @@ TEST(TrunelStorage, MIDIListRoomsOfAKibibyteOrMoreLieInAnAreaOfTheirOwn)
         small.clear();
         small.shrink_to_fit();
     }
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::MIDILists), inUse);
     first.reset();
-    EXPECT_EQ(TrunelStorage::bytesInUse(), inUse - roomOf(sizeof(PaddedModule)));
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules),
+              modulesInUse - roomOf(sizeof(PaddedModule)));
+}
+
+TEST(TrunelStorage, ParametersGiveBackTheRoomOfTheirOwnClass)
+{
+    auto number = std::make_unique<Parameter>(nullptr, 1, "n", 0.5, GuiType::Slider, true, "", 2, 0.0, 1.0,
+                                              0.1, DisplayCurve::Linear, "");
+    const size_t inUse = TrunelStorage::bytesInUse(TrunelStorage::Area::Parameters);
+    if (inUse == 0)
+        GTEST_SKIP() << "parameters come from the heap in checker builds";
+    auto packed = [](size_t bytes) { return (bytes + 15) / 16 * 16; };
+
+    // A derived parameter deleted through the base gives back its own size.
+    std::unique_ptr<Parameter> shown = std::make_unique<VirtualParameter>(nullptr, 2, number.get());
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Parameters),
+              inUse + packed(sizeof(VirtualParameter)));
+    EXPECT_EQ(shown->getName(), "n");
+    shown.reset();
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Parameters), inUse);
+
+    // The room of a deleted parameter is the next one's of its size.
+    Parameter* const first = number.get();
+    number.reset();
+    EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Parameters), inUse - packed(sizeof(Parameter)));
+    number = std::make_unique<Parameter>(nullptr, 3, "m", 0.25, GuiType::Slider, true, "", 2, 0.0, 1.0, 0.1,
+                                         DisplayCurve::Linear, "");
+    EXPECT_EQ(number.get(), first);
+    double value = 0.0;
+    ASSERT_TRUE(number->getValue(value));
+    EXPECT_DOUBLE_EQ(value, 0.25);
 }
 
 } // namespace

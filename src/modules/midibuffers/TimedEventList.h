@@ -79,8 +79,7 @@ private:
 };
 
 // Appends to a port's list while it has room; false (counted) when full.
-inline bool appendWithinRoom(MIDIEventVector& out, const MIDIEvent& event,
-                             std::atomic<uint64_t>& dropped)
+inline bool appendWithinRoom(MIDIEventVector& out, const MIDIEvent& event, std::atomic<uint64_t>& dropped)
 {
     if (out.size() >= out.capacity())
     {

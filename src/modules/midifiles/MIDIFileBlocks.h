@@ -8,8 +8,8 @@
 // / span x (frames - 1)), kept inside the block.
 
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
 #include "media/MIDIFile.h"
+#include "model/MIDIEventBuffer.h"
 
 #include <cstdint>
 #include <iterator>

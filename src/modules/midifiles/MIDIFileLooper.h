@@ -17,8 +17,8 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
 #include "media/MediaPool.h"
+#include "model/MIDIEventBuffer.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
 

@@ -31,8 +31,8 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
-      lists(new MIDIEventVector[size_t(outputCount)]), fileLock("TMFP"),
+    : outputCount(std::clamp(outputs, 1, kMaxOutputs)), lists(new MIDIEventVector[size_t(outputCount)]),
+      fileLock("TMFP"),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr)
 {
     char identifier[64];

@@ -19,9 +19,9 @@
 // are posted. The panel's accessors read atomics the update keeps.
 
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
 #include "foundation/Mutex.h"
 #include "media/MediaPool.h"
+#include "model/MIDIEventBuffer.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
 #include "modules/midifiles/MIDIFileBlocks.h"

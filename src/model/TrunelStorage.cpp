@@ -167,8 +167,8 @@ private:
 };
 
 // The module objects and their arrays in one area, the rooms of the MIDI
-// lists in another: the objects a pull walks one after the other stay next
-// to each other.
+// lists and the parameter objects in two others: the objects a pull walks
+// one after the other stay next to each other.
 Blocks& blocks(TrunelStorage::Area area)
 {
     // Never destroyed: modules may outlive the static objects.

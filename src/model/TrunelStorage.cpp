@@ -3,11 +3,14 @@
 #include "foundation/NodePool.h"
 #include "platform/memory/PageBlocks.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TRUNEL_STORAGE_ON_HEAP 1
@@ -59,16 +62,9 @@ public:
     {
         const size_t size = roomOf(bytes);
         std::lock_guard<std::mutex> lock(mutex);
-        auto found = freeRooms.find(size);
-        if (found != freeRooms.end() && found->second)
-        {
-            FreeRoom* room = found->second;
-            found->second = room->next;
-            inUse += size;
-            sizes[room] = size;
-            return room;
-        }
-        void* object = carve(size);
+        void* object = takeFreeRoom(size);
+        if (!object)
+            object = carve(size);
         sizes[object] = size;
         return object;
     }
@@ -79,14 +75,8 @@ public:
     {
         const size_t size = packedRoomOf(bytes);
         std::lock_guard<std::mutex> lock(mutex);
-        auto found = freeRooms.find(size);
-        if (found != freeRooms.end() && found->second)
-        {
-            FreeRoom* room = found->second;
-            found->second = room->next;
-            inUse += size;
-            return room;
-        }
+        if (void* object = takeFreeRoom(size))
+            return object;
         return carve(size);
     }
 
@@ -94,9 +84,7 @@ public:
     {
         const size_t size = packedRoomOf(bytes);
         std::lock_guard<std::mutex> lock(mutex);
-        FreeRoom*& head = freeRooms[size];
-        head = new (object) FreeRoom{head};
-        inUse -= size;
+        keepFreeRoom(object, size);
     }
 
     // False when the object lies in no block.
@@ -108,9 +96,7 @@ public:
             return false;
         const size_t size = known->second;
         sizes.erase(known);
-        FreeRoom*& head = freeRooms[size];
-        head = new (object) FreeRoom{head};
-        inUse -= size;
+        keepFreeRoom(object, size);
         return true;
     }
 
@@ -127,10 +113,30 @@ public:
     }
 
 private:
-    struct FreeRoom
+    // The free rooms of one size, lowest address first: objects made one
+    // after the other in room given back take it in address order, as
+    // fresh room would be carved, so a patch made after another keeps its
+    // objects in the order the pull walks them. Under the mutex.
+    void* takeFreeRoom(size_t size)
     {
-        FreeRoom* next;
-    };
+        auto found = freeRooms.find(size);
+        if (found == freeRooms.end() || found->second.empty())
+            return nullptr;
+        std::vector<char*>& rooms = found->second;
+        std::pop_heap(rooms.begin(), rooms.end(), std::greater<>());
+        char* room = rooms.back();
+        rooms.pop_back();
+        inUse += size;
+        return room;
+    }
+
+    void keepFreeRoom(void* object, size_t size)
+    {
+        std::vector<char*>& rooms = freeRooms[size];
+        rooms.push_back(static_cast<char*>(object));
+        std::push_heap(rooms.begin(), rooms.end(), std::greater<>());
+        inUse -= size;
+    }
 
     static size_t packedRoomOf(size_t bytes) { return (bytes + 15) / 16 * 16; }
 
@@ -154,7 +160,7 @@ private:
     }
 
     std::mutex mutex;
-    std::unordered_map<size_t, FreeRoom*> freeRooms;
+    std::unordered_map<size_t, std::vector<char*>> freeRooms;
     // The map's nodes lie together rather than between the heap's other
     // allocations.
     NodePool sizeRoom;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,12 +30,13 @@ public:
 
 // A module of a size no other test makes, so that no freed room of its size
 // is waiting.
-class PaddedModule : public ConstantModule
+template <int Floats> class Padded : public ConstantModule
 {
 public:
-    PaddedModule() : ConstantModule(0.0f) {}
-    float padding[1001] = {};
+    Padded() : ConstantModule(0.0f) {}
+    float padding[Floats] = {};
 };
+using PaddedModule = Padded<1001>;
 
 bool lineAligned(const void* object)
 {
@@ -67,6 +69,29 @@ TEST(TrunelStorage, TheRoomOfADestroyedModuleIsUsedAgainByTheNextOfItsSize)
     modules[1] = std::make_unique<ConstantModule>(5.0f);
     EXPECT_EQ(modules[1].get(), freed);
     EXPECT_EQ(TrunelStorage::bytesInUse(TrunelStorage::Area::Modules), inUse);
+}
+
+TEST(TrunelStorage, ModulesMadeAgainTakeTheRoomGivenBackInAddressOrder)
+{
+    using Module = Padded<1501>;
+    std::vector<std::unique_ptr<Module>> modules;
+    for (int i = 0; i < 4; ++i)
+        modules.push_back(std::make_unique<Module>());
+    if (TrunelStorage::bytesInUse() == 0)
+        GTEST_SKIP() << "module objects come from the heap in checker builds";
+    std::vector<Module*> before;
+    for (const auto& module : modules)
+        before.push_back(module.get());
+    // Given back in another order than they were made (a closed patch),
+    // then made again one after the other (the next patch).
+    for (size_t k : {2u, 0u, 3u, 1u})
+        modules[k].reset();
+    std::sort(before.begin(), before.end());
+    for (int i = 0; i < 4; ++i)
+    {
+        modules[size_t(i)] = std::make_unique<Module>();
+        EXPECT_EQ(modules[size_t(i)].get(), before[size_t(i)]) << "module " << i;
+    }
 }
 
 TEST(TrunelStorage, LargeModulesAndModulesOutsideTheStorageLiveAndDieAsUsual)

@@ -10,9 +10,10 @@
 // buffers a module fills every block, and the arrays a module's process
 // reads every block (the VST 2 module's input scratch among them), and the
 // rooms of the MIDI lists (MIDIListAllocator), come from the same blocks for
-// the same reason. The room of a destroyed module goes
-// back to a list of its size and is used again by the next module of that
-// size; the blocks themselves stay for the life of the process.
+// the same reason. The room of a destroyed module goes back to the free
+// rooms of its size and is used again by the next module of that size,
+// lowest address first, so that modules made one after the other lie in
+// that order again; the blocks themselves stay for the life of the process.
 //
 // GUI thread (or any thread that creates or destroys modules: a mutex
 // guards the lists); never on the processing thread. In builds with the

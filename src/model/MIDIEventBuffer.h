@@ -17,8 +17,8 @@ namespace zentor
 // The room of a MIDI list. The pull touches the head of every module's
 // lists each block; a room of kStoredBytes or more comes from the module
 // storage's list area, where the lists of a patch lie packed on few (large)
-// pages, and a smaller one from the heap. The choice follows the size alone, so that
-// the room goes back where it came from.
+// pages, and a smaller one from the heap. The choice follows the size
+// alone, so that the room goes back where it came from.
 template <typename T> class MIDIListAllocator
 {
 public:
@@ -32,14 +32,14 @@ public:
     {
         const size_t bytes = count * sizeof(T);
         if (bytes >= kStoredBytes)
-            return static_cast<T*>(
-                TrunelStorage::allocate(bytes, alignof(T), TrunelStorage::Area::MIDILists));
+            return static_cast<T*>(TrunelStorage::allocateSized(bytes, TrunelStorage::Area::MIDILists));
         return static_cast<T*>(::operator new(bytes));
     }
     void deallocate(T* objects, size_t count) noexcept
     {
-        if (count * sizeof(T) >= kStoredBytes)
-            TrunelStorage::release(objects, alignof(T), TrunelStorage::Area::MIDILists);
+        const size_t bytes = count * sizeof(T);
+        if (bytes >= kStoredBytes)
+            TrunelStorage::releaseSized(objects, bytes, TrunelStorage::Area::MIDILists);
         else
             ::operator delete(objects);
     }

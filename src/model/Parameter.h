@@ -110,10 +110,13 @@ public:
 
     ~Parameter() override = default;
     // Parameter objects live in the module storage's parameter blocks.
-    static void* operator new(size_t bytes) { return TrunelStorage::allocateParameter(bytes); }
+    static void* operator new(size_t bytes)
+    {
+        return TrunelStorage::allocateSized(bytes, TrunelStorage::Area::Parameters);
+    }
     static void operator delete(void* object, size_t bytes)
     {
-        TrunelStorage::releaseParameter(object, bytes);
+        TrunelStorage::releaseSized(object, bytes, TrunelStorage::Area::Parameters);
     }
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;

@@ -58,9 +58,13 @@ void heapRelease(void* object, size_t alignment)
 class Blocks
 {
 public:
+    // Packed blocks round a room up to 16 bytes, the others to an odd
+    // number of lines.
+    explicit Blocks(bool packedRooms) : packed(packedRooms) {}
+
     void* allocate(size_t bytes)
     {
-        const size_t size = roomOf(bytes);
+        const size_t size = roomFor(bytes);
         std::lock_guard<std::mutex> lock(mutex);
         void* object = takeFreeRoom(size);
         if (!object)
@@ -69,20 +73,19 @@ public:
         return object;
     }
 
-    // Room of `bytes` rounded up to 16, its size not kept: releasePacked is
-    // told it again.
-    void* allocatePacked(size_t bytes)
+    // Room whose size is not kept: releaseSized is told it again.
+    void* allocateSized(size_t bytes)
     {
-        const size_t size = packedRoomOf(bytes);
+        const size_t size = roomFor(bytes);
         std::lock_guard<std::mutex> lock(mutex);
         if (void* object = takeFreeRoom(size))
             return object;
         return carve(size);
     }
 
-    void releasePacked(void* object, size_t bytes)
+    void releaseSized(void* object, size_t bytes)
     {
-        const size_t size = packedRoomOf(bytes);
+        const size_t size = roomFor(bytes);
         std::lock_guard<std::mutex> lock(mutex);
         keepFreeRoom(object, size);
     }
@@ -138,7 +141,7 @@ private:
         inUse -= size;
     }
 
-    static size_t packedRoomOf(size_t bytes) { return (bytes + 15) / 16 * 16; }
+    size_t roomFor(size_t bytes) const { return packed ? (bytes + 15) / 16 * 16 : roomOf(bytes); }
 
     // Fresh room at the end of the current block. Under the mutex.
     void* carve(size_t size)
@@ -159,6 +162,7 @@ private:
         return object;
     }
 
+    const bool packed;
     std::mutex mutex;
     std::unordered_map<size_t, std::vector<char*>> freeRooms;
     // The map's nodes lie together rather than between the heap's other
@@ -178,9 +182,9 @@ private:
 Blocks& blocks(TrunelStorage::Area area)
 {
     // Never destroyed: modules may outlive the static objects.
-    static Blocks* const modules = new Blocks;
-    static Blocks* const lists = new Blocks;
-    static Blocks* const parameters = new Blocks;
+    static Blocks* const modules = new Blocks(false);
+    static Blocks* const lists = new Blocks(false);
+    static Blocks* const parameters = new Blocks(true);
     switch (area)
     {
     case TrunelStorage::Area::MIDILists:
@@ -195,51 +199,50 @@ Blocks& blocks(TrunelStorage::Area area)
 
 } // namespace
 
-void* TrunelStorage::allocate(size_t bytes, size_t alignment, Area area)
+void* TrunelStorage::allocate(size_t bytes, size_t alignment)
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
     if (bytes <= kLargestObject && alignment <= kLine)
-        return blocks(area).allocate(bytes);
-#else
-    (void)area;
+        return blocks(Area::Modules).allocate(bytes);
 #endif
     return heapAllocate(bytes, alignment);
 }
 
-void TrunelStorage::release(void* object, size_t alignment, Area area)
+void TrunelStorage::release(void* object, size_t alignment)
 {
     if (!object)
         return;
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    if (blocks(area).release(object))
+    if (blocks(Area::Modules).release(object))
         return;
-#else
-    (void)area;
 #endif
     heapRelease(object, alignment);
 }
 
-void* TrunelStorage::allocateParameter(size_t bytes)
+void* TrunelStorage::allocateSized(size_t bytes, Area area)
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
     if (bytes <= kLargestObject)
-        return blocks(Area::Parameters).allocatePacked(bytes);
+        return blocks(area).allocateSized(bytes);
+#else
+    (void)area;
 #endif
     return ::operator new(bytes);
 }
 
-void TrunelStorage::releaseParameter(void* object, size_t bytes)
+void TrunelStorage::releaseSized(void* object, size_t bytes, Area area)
 {
     if (!object)
         return;
 #ifndef TRUNEL_STORAGE_ON_HEAP
     if (bytes <= kLargestObject)
     {
-        blocks(Area::Parameters).releasePacked(object, bytes);
+        blocks(area).releaseSized(object, bytes);
         return;
     }
 #else
     (void)bytes;
+    (void)area;
 #endif
     ::operator delete(object);
 }

@@ -37,19 +37,21 @@ public:
         Parameters
     };
 
-    // Room for an object of `bytes`, aligned to `alignment` (at most a
-    // cache line); throws std::bad_alloc when there is none.
-    static void* allocate(size_t bytes, size_t alignment, Area area = Area::Modules);
-    // Gives back room of allocate in the same area (the storage keeps each
-    // object's size); memory that did not come from the blocks goes back to
-    // the heap.
-    static void release(void* object, size_t alignment, Area area = Area::Modules);
-    // Room for a parameter object of `bytes` in the parameter area, packed
-    // to 16 bytes; releaseParameter is told the same size (the class-level
-    // operator new and sized delete of Parameter). A patch's parameters lie
-    // on few (large) pages, for modules that set some of them every block.
-    static void* allocateParameter(size_t bytes);
-    static void releaseParameter(void* object, size_t bytes);
+    // Room in the module area for an object of `bytes`, aligned to
+    // `alignment` (at most a cache line); throws std::bad_alloc when there
+    // is none.
+    static void* allocate(size_t bytes, size_t alignment);
+    // Gives back room of allocate (the storage keeps each object's size);
+    // memory that did not come from the blocks goes back to the heap.
+    static void release(void* object, size_t alignment);
+    // Room for `bytes` (aligned to 16) whose size the storage does not
+    // keep: releaseSized is told it again, as sized deletes and standard
+    // allocators are. The MIDI list rooms (MIDIListAllocator) and the
+    // parameter objects (Parameter's operator new and sized delete) take
+    // theirs so; the parameter area packs its rooms to 16 bytes, the others
+    // round up to an odd number of lines.
+    static void* allocateSized(size_t bytes, Area area);
+    static void releaseSized(void* object, size_t bytes, Area area);
     // The bytes of the blocks taken from the system so far, and the bytes
     // of them that live objects hold.
     static size_t reservedBytes();

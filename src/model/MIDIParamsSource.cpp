@@ -117,8 +117,9 @@ void MIDICCSource::createCCParameters(int32_t firstId)
             const int32_t row = channel * 128 + controller;
             Parameter& parameter = addNumber(firstId + row, name).decimals(0).parameter();
             parameter.setSaved(false);
+            parameter.keepNumberAt(&ccNumbers[size_t(row)]);
             rows[size_t(row)].parameter = &parameter;
-            rows[size_t(row)].type.store(CCTypeAbsolute7, std::memory_order_relaxed);
+            setRowType(row, CCTypeAbsolute7);
         }
     }
     assumeChannel1Id = firstCCId + kControllers;
@@ -127,13 +128,37 @@ void MIDICCSource::createCCParameters(int32_t firstId)
 
 int32_t MIDICCSource::getCCType(int32_t row) const
 {
-    return row >= 0 && row < kControllers ? rows[size_t(row)].type.load(std::memory_order_relaxed) : -1;
+    return row >= 0 && row < kControllers ? rows[size_t(row)].type() : -1;
 }
 
 void MIDICCSource::setCCType(int32_t row, int32_t type)
 {
     if (row >= 0 && row < kControllers)
-        rows[size_t(row)].type.store(type, std::memory_order_relaxed);
+        setRowType(row, type);
+}
+
+template <typename Change> void MIDICCSource::changeRow(int32_t row, Change change)
+{
+    auto special = [](uint64_t state)
+    { return uint32_t(state) != uint32_t(CCTypeAbsolute7) || (state & ControllerRow::kLinked) != 0; };
+    std::atomic<uint64_t>& state = rows[size_t(row)].state;
+    uint64_t before = state.load(std::memory_order_relaxed);
+    uint64_t after = change(before);
+    while (!state.compare_exchange_weak(before, after, std::memory_order_relaxed))
+        after = change(before);
+    if (special(before) != special(after))
+        specialRows.fetch_add(special(after) ? 1 : -1, std::memory_order_relaxed);
+}
+
+void MIDICCSource::setRowType(int32_t row, int32_t type)
+{
+    changeRow(row, [type](uint64_t state) { return (state & ControllerRow::kLinked) | uint32_t(type); });
+}
+
+void MIDICCSource::setRowLinked(int32_t row, bool linked)
+{
+    changeRow(row, [linked](uint64_t state)
+              { return linked ? state | ControllerRow::kLinked : state & ~ControllerRow::kLinked; });
 }
 
 void MIDICCSource::addParameterLink(int32_t producerId, Parameter* listener)
@@ -155,7 +180,7 @@ void MIDICCSource::noteLinksOf(int32_t producerId)
         return;
     ParameterLinkList links;
     getParameterLinksOf(producerId, links);
-    rows[size_t(row)].linked.store(!links.empty(), std::memory_order_relaxed);
+    setRowLinked(row, !links.empty());
 }
 
 void MIDICCSource::parameterUpdate(int32_t id, Parameter* parameter)
@@ -178,7 +203,7 @@ void MIDICCSource::setAbsolute7(Parameter* parameter, uint8_t value)
     }
 }
 
-MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
+const MIDIEventBuffer& MIDICCSource::handleCCEvents(const MIDIEventBuffer& events)
 {
     const bool channel1 = assumeChannel1.load(std::memory_order_relaxed);
     for (size_t i = 0; i < events.size(); ++i)
@@ -219,7 +244,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
             }
             if (fits && learnedId.load(std::memory_order_acquire) == -1 && catchLearn(id))
             {
-                rows[size_t(row)].type.store(t, std::memory_order_relaxed);
+                setRowType(row, t);
                 continue;
             }
             setAbsolute7(parameter, v);
@@ -228,7 +253,7 @@ MIDIEventBuffer& MIDICCSource::handleCCEvents(MIDIEventBuffer& events)
 
         if (!parameter)
             continue;
-        const int32_t type = rows[size_t(row)].type.load(std::memory_order_relaxed);
+        const int32_t type = rows[size_t(row)].type();
         if (type == CCTypeAbsolute7)
             setAbsolute7(parameter, v);
         else
@@ -278,7 +303,7 @@ void MIDICCSource::preSave()
     std::string text;
     for (int32_t row = 0; row < kControllers; ++row)
     {
-        const int32_t type = rows[size_t(row)].type.load(std::memory_order_relaxed);
+        const int32_t type = rows[size_t(row)].type();
         if (type == 0)
             continue;
         if (!text.empty())
@@ -303,7 +328,7 @@ void MIDICCSource::postLoad()
         const long row = std::strtol(pieces[i].c_str(), nullptr, 10);
         const long type = std::strtol(pieces[i + 1].c_str(), nullptr, 10);
         if (row >= 0 && row < kControllers)
-            rows[size_t(row)].type.store(int32_t(type), std::memory_order_relaxed);
+            setRowType(int32_t(row), int32_t(type));
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace zentor
@@ -97,7 +98,7 @@ public:
     int32_t getFirstControllerId() const override { return getFirstCCId(); }
     // Decodes every control change of one block; returns the same list.
     // Processing thread; allocates nothing.
-    virtual MIDIEventBuffer& handleCCEvents(MIDIEventBuffer& events);
+    virtual const MIDIEventBuffer& handleCCEvents(const MIDIEventBuffer& events);
     // Makes the controller parameters and "Assume Channel 1" (GUI thread,
     // a constructor).
     virtual void createCCParameters(int32_t firstId);
@@ -117,15 +118,23 @@ public:
 protected:
     // What decoding a controller reads, in one record per row so a message
     // touches one cache line of the table: the parameter (null before
-    // createCCParameters), the encoding, and whether the parameter has links
-    // (as the link setters, on any thread that links, left it).
+    // createCCParameters) and one word of state, the encoding in the low 32
+    // bits and whether the parameter has links (as the link setters, on any
+    // thread that links, left it) in bit 32.
     struct ControllerRow
     {
+        static constexpr uint64_t kLinked = uint64_t(1) << 32;
+
         Parameter* parameter = nullptr;
-        std::atomic<int32_t> type{CCTypeAbsolute7};
-        std::atomic<bool> linked{false};
+        std::atomic<uint64_t> state{CCTypeAbsolute7};
+
+        int32_t type() const { return int32_t(uint32_t(state.load(std::memory_order_relaxed))); }
+        bool linked() const { return (state.load(std::memory_order_relaxed) & kLinked) != 0; }
     };
     const ControllerRow& controllerRow(int32_t row) const { return rows[size_t(row)]; }
+    // How many rows have links or an encoding other than 7-bit absolute: with
+    // none, a control change only stores its value (ccNumbers).
+    int32_t specialRowCount() const { return specialRows.load(std::memory_order_relaxed); }
     // Applies value v of controller cc in a relative or 14-bit encoding
     // (type) to parameter; next is the event after it in the block, or
     // null. The 7-bit absolute encoding is the caller's.
@@ -140,14 +149,23 @@ protected:
     int32_t firstCCId = 0;
     int32_t assumeChannel1Id = kControllers;
     bool ccParametersCreated = false;
+    // The values of the controller parameters, which keep them here
+    // (Parameter::keepNumberAt), by row.
+    std::array<double, kControllers> ccNumbers{};
 
 private:
     void setAbsolute7(Parameter* parameter, uint8_t value);
     void noteLinksOf(int32_t producerId);
+    // Sets the encoding or the link bit of a row, any thread, and keeps
+    // specialRows.
+    void setRowType(int32_t row, int32_t type);
+    void setRowLinked(int32_t row, bool linked);
+    template <typename Change> void changeRow(int32_t row, Change change);
 
     std::atomic<bool> assumeChannel1{false};
     std::atomic<int32_t> learnCCType{0};
     std::array<ControllerRow, kControllers> rows{};
+    std::atomic<int32_t> specialRows{0};
 };
 
 } // namespace zentor

@@ -173,7 +173,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
                      double max, double step, DisplayCurve displayCurve, const std::string& defaultText)
     : Parameter(owner, id, name, ParameterKind::Number, guiType, flags, unit, displayCurve)
 {
-    doubleValue = defaultValue;
+    *numberSlot = defaultValue;
     this->decimals = decimals;
     setInitialRange(min, max, step);
     this->defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
@@ -215,7 +215,7 @@ bool Parameter::getValue(bool& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = doubleValue >= 0.5;
+        out = *numberSlot >= 0.5;
         break;
     case ParameterKind::Text:
         out = !(textValue == "0" || textValue == "false");
@@ -236,11 +236,11 @@ bool Parameter::getValue(std::string& out) const
     {
     case ParameterKind::Number:
         if (decimals != 0)
-            out = doubleToString(doubleValue, false);
-        else if (choicesUsed && doubleValue >= 0 && doubleValue < static_cast<double>(choices.size()))
-            out = choices[static_cast<size_t>(doubleValue)];
+            out = doubleToString(*numberSlot, false);
+        else if (choicesUsed && *numberSlot >= 0 && *numberSlot < static_cast<double>(choices.size()))
+            out = choices[static_cast<size_t>(*numberSlot)];
         else
-            out = std::to_string(truncateToInt32(doubleValue));
+            out = std::to_string(truncateToInt32(*numberSlot));
         break;
     case ParameterKind::Text:
         out = textValue;
@@ -263,7 +263,7 @@ bool Parameter::getValue(double& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = doubleValue;
+        out = *numberSlot;
         break;
     case ParameterKind::Text:
         if (choicesUsed)
@@ -304,7 +304,7 @@ bool Parameter::getValue(int& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = truncateToInt32(doubleValue);
+        out = truncateToInt32(*numberSlot);
         break;
     case ParameterKind::Text:
         if (choicesUsed)
@@ -330,7 +330,7 @@ bool Parameter::getValue(int& out) const
 
 bool Parameter::getSerializedValue(std::string& out) const
 {
-    writeSerialized(kind, doubleValue, textValue, boolValue, intValue, out);
+    writeSerialized(kind, *numberSlot, textValue, boolValue, intValue, out);
     return true;
 }
 
@@ -360,7 +360,7 @@ void Parameter::setValue(double value)
     switch (kind)
     {
     case ParameterKind::Number:
-        doubleValue = value;
+        *numberSlot = value;
         break;
     case ParameterKind::Text:
         if (choicesUsed)
@@ -392,7 +392,7 @@ void Parameter::setValue(bool value)
     switch (kind)
     {
     case ParameterKind::Number:
-        doubleValue = value ? 1.0 : 0.0;
+        *numberSlot = value ? 1.0 : 0.0;
         break;
     case ParameterKind::Text:
         if (!choicesUsed)
@@ -417,7 +417,7 @@ void Parameter::setValue(const std::string& value)
     {
         double parsed = 0.0;
         if (ZStringToDouble(value, &parsed))
-            doubleValue = parsed;
+            *numberSlot = parsed;
         else
             logError("Parameter::setValue.str ZStringToDouble error");
         break;
@@ -442,7 +442,7 @@ void Parameter::setValue(int value)
     switch (kind)
     {
     case ParameterKind::Number:
-        doubleValue = value;
+        *numberSlot = value;
         break;
     case ParameterKind::Text:
         if (!choicesUsed)
@@ -594,7 +594,7 @@ void Parameter::copyValueFrom(const Parameter& source)
     switch (kind)
     {
     case ParameterKind::Number:
-        fromNormalized(t, doubleValue);
+        fromNormalized(t, *numberSlot);
         break;
     case ParameterKind::Text:
         if (choicesUsed && source.getKind() != ParameterKind::Text)
@@ -781,7 +781,7 @@ bool Parameter::equals(const Parameter& other) const
     {
         double value = 0.0;
         other.getValue(value);
-        return value == doubleValue;
+        return value == *numberSlot;
     }
     case ParameterKind::Text:
     {
@@ -826,7 +826,7 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     switch (kind)
     {
     case ParameterKind::Number:
-        source.getValue(doubleValue);
+        source.getValue(*numberSlot);
         break;
     case ParameterKind::Text:
     {
@@ -884,7 +884,7 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
     switch (kind)
     {
     case ParameterKind::Number:
-        doubleValue = preset.doubleValue;
+        *numberSlot = preset.doubleValue;
         break;
     case ParameterKind::Text:
         textValue = preset.textValue;
@@ -942,6 +942,12 @@ void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 
 // ---- stepping ------------------------------------------------------------
 
+void Parameter::keepNumberAt(double* slot)
+{
+    *slot = *numberSlot;
+    numberSlot = slot;
+}
+
 bool Parameter::stepUp(int steps)
 {
     return stepBy(steps, true);
@@ -957,10 +963,10 @@ bool Parameter::stepBy(int steps, bool up)
     switch (kind)
     {
     case ParameterKind::Number:
-        if (up ? !(doubleValue < userMax) : !(doubleValue > userMin))
+        if (up ? !(*numberSlot < userMax) : !(*numberSlot > userMin))
             return false;
-        doubleValue = up ? std::min(doubleValue + steps * step, userMax)
-                         : std::max(doubleValue - steps * step, userMin);
+        *numberSlot = up ? std::min(*numberSlot + steps * step, userMax)
+                         : std::max(*numberSlot - steps * step, userMin);
         return true;
     case ParameterKind::Int:
     {

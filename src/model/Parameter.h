@@ -238,6 +238,11 @@ public:
     virtual bool stepUp(int steps);
     virtual bool stepDown(int steps);
 
+    // The Number value lives at `slot` from now on, which the owner keeps
+    // for the parameter's life: an owner that sets many values every block
+    // stores them in a table of its own. The value so far moves there.
+    void keepNumberAt(double* slot);
+
 protected:
     // An exported parameter takes its target's kind.
     void setKind(ParameterKind newKind) { kind = newKind; }
@@ -260,7 +265,9 @@ private:
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
-    double doubleValue = 0.0;
+    double ownNumber = 0.0;
+    // The Number value: ownNumber, or the owner's slot (keepNumberAt).
+    double* numberSlot = &ownNumber;
     int32_t intValue = 0;
     bool boolValue = false;
     bool saved = true;

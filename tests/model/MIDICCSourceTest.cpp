@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -21,6 +23,7 @@ class CCSource : public MIDICCSource
 public:
     CCSource() { createCCParameters(0); }
     void process() override {}
+    using MIDICCSource::specialRowCount;
 };
 
 // A target with a fine step, for the relative encodings.
@@ -175,6 +178,94 @@ TEST(MIDICCSource, EncodingsAreSavedAsPairsAndReadBackLeavingBadPairsOut)
         EXPECT_EQ(loaded.getCCType(7), c.type7) << c.text;
         EXPECT_EQ(loaded.getCCType(39), c.type39) << c.text;
     }
+}
+
+TEST(MIDICCSource, CountsTheRowsWithLinksOrAnotherEncoding)
+{
+    CCSource source;
+    Target target;
+    Parameter* level = target.getParameter(0);
+    Parameter* learned = nullptr;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        int32_t count;
+    };
+    const Step steps[] = {
+        {"fresh", [] {}, 0},
+        {"row 5 relative", [&] { source.setCCType(5, CCTypeRelativeTwosComplement); }, 1},
+        {"row 5 14 bit", [&] { source.setCCType(5, CCTypeAbsolute14); }, 1},
+        {"row 5 linked", [&] { source.addParameterLink(5, level); }, 1},
+        {"row 5 absolute", [&] { source.setCCType(5, CCTypeAbsolute7); }, 1},
+        {"row 5 unlinked", [&] { source.removeParameterLink(5, level); }, 0},
+        {"row 9 linked", [&] { source.addParameterLink(9, level); }, 1},
+        {"loaded encodings",
+         [&]
+         {
+             source.setCustomData("CCTypes", "7,1,39,4,-3,2");
+             source.postLoad();
+         },
+         3},
+        {"rows 7 and 39 absolute",
+         [&]
+         {
+             source.setCCType(7, CCTypeAbsolute7);
+             source.setCCType(39, CCTypeAbsolute7);
+         },
+         1},
+        {"learned relative on row 20",
+         [&]
+         {
+             source.setLearnCCType(CCTypeRelativeTwosComplement);
+             source.pollLearn(&learned);
+             handle(source, {cc(0, 20, 1)});
+         },
+         2},
+        {"row 9 unlinked", [&] { source.removeParameterLink(9, level); }, 1},
+    };
+    for (const Step& step : steps)
+    {
+        step.run();
+        EXPECT_EQ(source.specialRowCount(), step.count) << step.what;
+    }
+    EXPECT_EQ(source.getCCType(20), CCTypeRelativeTwosComplement);
+}
+
+TEST(MIDICCSource, TheCountStaysRightWhenEncodingsAndLinksChangeOnTwoThreads)
+{
+    constexpr int32_t kRows = 64;
+    constexpr int kRounds = 400;
+    CCSource source;
+    Target target;
+    Parameter* level = target.getParameter(0);
+    // Even rows end relative, every third row ends linked.
+    std::thread encodings(
+        [&]
+        {
+            for (int round = 0; round < kRounds; ++round)
+                for (int32_t row = 0; row < kRows; ++row)
+                    source.setCCType(row, round == kRounds - 1 && row % 2 != 0 ? 0 : (round + row) % 2);
+        });
+    for (int round = 0; round < kRounds; ++round)
+        for (int32_t row = 0; row < kRows; ++row)
+        {
+            if (round % 2 == 0)
+                source.addParameterLink(row, level);
+            else if (round < kRounds - 1 || row % 3 != 0)
+                source.removeParameterLink(row, level);
+        }
+    encodings.join();
+    int32_t expected = 0;
+    for (int32_t row = 0; row < kRows; ++row)
+    {
+        ASSERT_EQ(source.getCCType(row), row % 2 == 0 ? (kRounds - 1 + row) % 2 : 0) << row;
+        if (source.getCCType(row) != CCTypeAbsolute7 || row % 3 == 0)
+            ++expected;
+    }
+    EXPECT_EQ(source.specialRowCount(), expected);
+    for (int32_t row = 0; row < kRows; row += 3)
+        source.removeParameterLink(row, level);
 }
 
 class CountingListener : public MIDIParamsSourceLifeListener

@@ -867,6 +867,28 @@ TEST(ParameterStepping, StaysInsideTheUserRange)
 
 // ---- comparing, copying settings, presets, attributes --------------------
 
+TEST(ParameterStepping, ANumberKeptInTheOwnersSlotIsReadAndWrittenThere)
+{
+    auto n = makeNumber(2.5, 0.0, 10.0, DisplayCurve::Linear, 2, 0.5);
+    double slot = -1.0;
+    n->keepNumberAt(&slot);
+    EXPECT_EQ(slot, 2.5);
+    n->setValue(4.0f);
+    EXPECT_EQ(slot, 4.0);
+    EXPECT_TRUE(n->stepUp(2));
+    EXPECT_EQ(slot, 5.0);
+    slot = 7.5;
+    auto plain = makeNumber(7.5, 0.0, 10.0, DisplayCurve::Linear, 2, 0.5);
+    EXPECT_EQ(numberOf(*n), 7.5);
+    EXPECT_EQ(textOf(*n), textOf(*plain));
+    EXPECT_EQ(n->toNormalized(), plain->toNormalized());
+    EXPECT_TRUE(n->equals(*plain));
+    std::string document, plainDocument;
+    ASSERT_TRUE(n->getSerializedValue(document));
+    ASSERT_TRUE(plain->getSerializedValue(plainDocument));
+    EXPECT_EQ(document, plainDocument);
+}
+
 TEST(ParameterCompare, SameIdKindAndExactValue)
 {
     auto a = makeNumber(0.1);

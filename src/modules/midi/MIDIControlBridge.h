@@ -5,7 +5,8 @@
 // adapter, the instance's otherwise) and, after every block in which its
 // mode is "Processing", gathers its own inputs and decodes the events of its
 // MIDI input. The passthrough form has a MIDI output, is pulled like any
-// module, decodes its input and copies every input event to its output.
+// module, decodes its input and copies every input event to its output; a
+// single cable's events it reads in its source's list.
 //
 // Threads: construction, initialize, the settings change and destruction
 // run on the GUI thread; tick on the thread that drives the clock; process
@@ -61,13 +62,13 @@ public:
             !readyToTick())
             return;
         this->gatherInputs(CycleStamp(samplePosition), true);
-        decode(this->getMIDIIn(0));
+        decode(this->readMIDIIn(0));
     }
 
     // Passthrough form; the base empties the output before.
     void process() override
     {
-        MIDIEventBuffer& in = this->getMIDIIn(0);
+        const MIDIEventBuffer& in = this->readMIDIIn(0);
         decode(in);
         if (passthrough)
         {
@@ -84,7 +85,10 @@ protected:
     {
         this->addMIDIInputs(1);
         if (passthrough)
+        {
             this->addMIDIOutputs(1);
+            this->setReadsMIDIInPlace(true);
+        }
         this->setCapabilityFlags(
             this->getCapabilityFlags() &
             ~(TrunelFlags::MidiLearn | TrunelFlags::RandomizeMutate | TrunelFlags::Presets));
@@ -98,7 +102,7 @@ protected:
     }
 
     // One block's events of MIDI input 1. Processing thread.
-    virtual void decode(MIDIEventBuffer& events) = 0;
+    virtual void decode(const MIDIEventBuffer& events) = 0;
     // Whether a tick decodes: by default only with a cable on the MIDI input.
     virtual bool readyToTick() const { return this->isChannelConnected(ChannelDirectionInput, 0); }
 

@@ -3,6 +3,8 @@
 #include "model/Parameter.h"
 #include "model/ParameterServices.h"
 
+#include <typeinfo>
+
 namespace zentor
 {
 
@@ -12,7 +14,13 @@ MIDICCToParams::MIDICCToParams(bool passthroughForm) : MIDIControlBridge<MIDICCS
     createCCParameters(0);
 }
 
-void MIDICCToParams::decode(MIDIEventBuffer& events)
+void MIDICCToParams::initialize()
+{
+    MIDIControlBridge<MIDICCSource>::initialize();
+    walkIsSilent = typeid(*this) == typeid(MIDICCToParams);
+}
+
+void MIDICCToParams::decode(const MIDIEventBuffer& events)
 {
     if (learning.load(std::memory_order_acquire))
     {
@@ -22,6 +30,16 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
     const bool channel1 = isAssumingChannel1();
     auto rowOf = [channel1](const MIDIEvent& event)
     { return channel1 ? event.data1 & 0x7F : (event.status & 0x0F) * 128 + (event.data1 & 0x7F); };
+    OscParameterSink* const osc = getOscParameterSink();
+
+    // setParameterFloat of a Number without links, editor or sink.
+    if (walkIsSilent && specialRowCount() == 0 && !osc && !getEditorContainer())
+    {
+        for (const MIDIEvent& event : events)
+            if ((event.status & 0xF0) == 0xB0)
+                ccNumbers[size_t(rowOf(event))] = double(float(event.data2 & 0x7F) * (1.0f / 127.0f));
+        return;
+    }
 
     // What the events will read, all asked for at once: the rows first, then
     // the lines of their parameters a set and the update walk read.
@@ -38,7 +56,6 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
     }
 
     // As handleCCEvents decodes outside a learn.
-    OscParameterSink* const osc = getOscParameterSink();
     for (size_t i = 0; i < events.size(); ++i)
     {
         const MIDIEvent& event = events[i];
@@ -49,14 +66,14 @@ void MIDICCToParams::decode(MIDIEventBuffer& events)
         const int32_t row = rowOf(event);
         const ControllerRow& controller = controllerRow(row);
         Parameter* parameter = controller.parameter;
-        const int32_t type = controller.type.load(std::memory_order_relaxed);
+        const int32_t type = controller.type();
         if (type != CCTypeAbsolute7)
         {
             applyEncodedCC(parameter, type, cc, v, i + 1 < events.size() ? &events[i + 1] : nullptr);
             continue;
         }
         setParameterFloat(parameter, float(v) * (1.0f / 127.0f));
-        if (controller.linked.load(std::memory_order_relaxed))
+        if (controller.linked())
         {
             fireParameterUpdate(parameter, true);
         }

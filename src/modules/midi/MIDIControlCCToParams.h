@@ -7,11 +7,15 @@
 // whether or not its input has a cable.
 //
 // Outside a learn the module decodes a block itself, with the source's
-// results: it first asks for what each event will read (the controller's
-// row, then the first two lines of its parameter), so the memory reads of a
-// block overlap instead of following one another, and an absolute
-// controller without links is announced to its owner and the OSC sink
-// directly, as the update walk would announce it.
+// results. While no controller has links or another encoding, no editor is
+// open and no OSC sink listens, a control change only stores its value in
+// the table the controller parameters keep their values in: the update walk
+// of such a parameter does nothing in this class (a subclass, which may
+// watch the walk, decodes as the source does). Otherwise it first asks for what each
+// event will read (the controller's row, then the first two lines of its
+// parameter), so the memory reads of a block overlap instead of following
+// one another, and an absolute controller without links is announced to
+// its owner and the OSC sink directly, as the update walk would announce it.
 
 #include "model/MIDIParamsSource.h"
 #include "modules/midi/MIDIControlBridge.h"
@@ -24,9 +28,15 @@ class MIDICCToParams : public MIDIControlBridge<MIDICCSource>
 public:
     explicit MIDICCToParams(bool passthrough = false);
 
+    void initialize() override;
+
 protected:
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
     bool readyToTick() const override { return true; }
+
+private:
+    // Set by initialize for the class itself.
+    bool walkIsSilent = false;
 };
 
 } // namespace zentor

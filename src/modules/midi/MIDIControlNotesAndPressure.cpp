@@ -52,7 +52,7 @@ void MIDIPerNoteToParams::parameterUpdate(int32_t id, Parameter* parameter)
         resetOnZero.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
 }
 
-void MIDIPerNoteToParams::decode(MIDIEventBuffer& events)
+void MIDIPerNoteToParams::decode(const MIDIEventBuffer& events)
 {
     const bool reset = resetOnZero.load(std::memory_order_relaxed);
     for (const MIDIEvent& event : events)
@@ -95,7 +95,7 @@ MIDIOneValueToParam::MIDIOneValueToParam(bool passthroughForm, uint8_t status)
     setEditorKind(EditorKindNone);
 }
 
-void MIDIOneValueToParam::decode(MIDIEventBuffer& events)
+void MIDIOneValueToParam::decode(const MIDIEventBuffer& events)
 {
     for (const MIDIEvent& event : events)
     {
@@ -135,7 +135,7 @@ void MIDINoteNumberToParam::parameterUpdate(int32_t id, Parameter* parameter)
         resetWhenNoNote.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
 }
 
-void MIDINoteNumberToParam::decode(MIDIEventBuffer& events)
+void MIDINoteNumberToParam::decode(const MIDIEventBuffer& events)
 {
     const bool reset = resetWhenNoNote.load(std::memory_order_relaxed);
     for (const MIDIEvent& event : events)

@@ -39,7 +39,7 @@ protected:
     // status: the message kind read (0xA0 or 0x90; a note-off counts as
     // velocity 0 for 0x90).
     MIDIPerNoteToParams(bool passthrough, uint8_t status, const char* resetName);
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
 
 private:
     const uint8_t kind;
@@ -68,7 +68,7 @@ public:
 
 protected:
     MIDIOneValueToParam(bool passthrough, uint8_t status);
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
 
 private:
     const uint8_t kind;
@@ -99,7 +99,7 @@ public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
 
 protected:
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
 
 private:
     Parameter* valueParameter = nullptr;

@@ -50,7 +50,7 @@ void MIDIParameterNumbersToParams::parameterUpdate(int32_t id, Parameter* parame
     valuesAre7Bit.store(on, std::memory_order_relaxed);
 }
 
-void MIDIParameterNumbersToParams::decode(MIDIEventBuffer& events)
+void MIDIParameterNumbersToParams::decode(const MIDIEventBuffer& events)
 {
     const size_t count = events.size();
     for (size_t i = 0; i < count; ++i)

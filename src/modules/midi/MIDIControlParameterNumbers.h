@@ -37,7 +37,7 @@ public:
 protected:
     MIDIParameterNumbersToParams(bool passthrough, uint8_t highController, uint8_t lowController,
                                  const char* nameFormat);
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
 
 private:
     const uint8_t high;

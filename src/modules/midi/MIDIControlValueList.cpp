@@ -87,7 +87,7 @@ void MIDINoteOnToValueList::output(double value)
     fireParameterUpdate(modulation, true);
 }
 
-void MIDINoteOnToValueList::decode(MIDIEventBuffer& events)
+void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
 {
     const float* trigger = getSampleIn(0);
     const int32_t frames = int32_t(getDSPInfo()->blockSize);

@@ -50,7 +50,7 @@ public:
     uint64_t getPosition() const { return position.load(std::memory_order_relaxed); }
 
 protected:
-    void decode(MIDIEventBuffer& events) override;
+    void decode(const MIDIEventBuffer& events) override;
     // Either input has a cable.
     bool readyToTick() const override;
 

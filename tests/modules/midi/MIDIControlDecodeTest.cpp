@@ -8,6 +8,7 @@
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
 #include "modules/midi/MIDIControlCCToParams.h"
+#include "support/FakeEditorHost.h"
 #include "support/ModuleBench.h"
 
 #include "MIDIControlTestSupport.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <utility>
@@ -185,6 +187,88 @@ TEST(MIDIControlDecode, OutsideALearnTheModuleDecodesAsTheControllerSource)
         EXPECT_FALSE(log.of(&decoding).empty());
     }
     setOscParameterSink(nullptr);
+}
+
+// The module itself stores a control change's value while nothing is
+// linked, encoded otherwise, open or listening: through links made and
+// taken away, another encoding, an OSC sink, "Assume Channel 1" and an open
+// editor its values and its targets' must stay those of the source's
+// decoder, and the editor is told.
+TEST(MIDIControlDecode, WithNothingToTellAControlChangeOnlyStoresItsValue)
+{
+    constexpr int kBlock = 64;
+    constexpr int kBlocks = 300;
+    SendLog log;
+    FakeEditorHost host;
+    ModuleBench bench(48000, kBlock);
+    auto& decoding = dynamic_cast<MIDICCToParams&>(bench.adopt(std::make_unique<MIDICCToParams>(true)));
+    MIDICCToParams reference(true);
+    reference.init(&bench.context(), &bench.dsp());
+    RecordingTarget decodingTarget, referenceTarget;
+    struct Change
+    {
+        int block;
+        std::function<void(MIDICCToParams&, RecordingTarget&)> run;
+    };
+    const Change changes[] = {
+        {40, [&](MIDICCToParams&, RecordingTarget&) { setOscParameterSink(&log); }},
+        {60, [&](MIDICCToParams&, RecordingTarget&) { setOscParameterSink(nullptr); }},
+        {100, [](MIDICCToParams& module, RecordingTarget& target)
+         { EXPECT_TRUE(linkParameters(module.getParameter(20), target.level())); }},
+        {150, [](MIDICCToParams& module, RecordingTarget&) { module.setCCType(7, CCTypeAbsolute14); }},
+        {200, [](MIDICCToParams& module, RecordingTarget& target)
+         { ParameterPool::instance().unlinkParameters(module.getParameter(20), target.level(), nullptr); }},
+        {220, [](MIDICCToParams& module, RecordingTarget&) { module.setCCType(7, CCTypeAbsolute7); }},
+        {250,
+         [](MIDICCToParams& module, RecordingTarget&)
+         {
+             Parameter* toggle = module.getParameter(MIDICCSource::kControllers);
+             module.setParameterBool(toggle, true);
+             module.fireParameterUpdate(toggle, true);
+         }},
+        {270,
+         [&](MIDICCToParams& module, RecordingTarget&)
+         {
+             if (&module != &decoding)
+                 return;
+             module.showGUI(nullptr);
+             FakeEditorHost::of(module.getEditorContainer())->changedParameters.reserve(4096);
+         }},
+    };
+
+    std::mt19937 random(7070);
+    int inputs = 0;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        for (const Change& change : changes)
+            if (change.block == block)
+            {
+                change.run(decoding, decodingTarget);
+                change.run(reference, referenceTarget);
+            }
+        std::vector<MIDIEvent> events = randomBlock(random, kBlock);
+        inputs += int(events.size());
+        for (const MIDIEvent& event : events)
+            bench.addMIDIInput(0, uint64_t(block) * kBlock + uint64_t(event.frame), event);
+        bench.runCycles(1);
+        MIDIEventBuffer input(events.begin(), events.end());
+        reference.handleCCEvents(input);
+    }
+    ASSERT_EQ(bench.midiOutput(0).size(), size_t(inputs));
+    for (int32_t id = 0; id <= MIDICCSource::kControllers; ++id)
+        ASSERT_EQ(valueOf(decoding, id), valueOf(reference, id)) << "parameter " << id;
+    EXPECT_EQ(decodingTarget.heard, referenceTarget.heard);
+    EXPECT_GE(decodingTarget.heard.size(), 3u);
+    EXPECT_EQ(log.of(&decoding), log.of(&reference));
+    EXPECT_FALSE(log.of(&decoding).empty());
+    // The open editor is told of every controller set.
+    ASSERT_NE(decoding.getEditorContainer(), nullptr);
+    const std::vector<int>& told = FakeEditorHost::of(decoding.getEditorContainer())->changedParameters;
+    EXPECT_FALSE(told.empty());
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int id) { return id >= 0 && id < 128; }));
+    decoding.closeGUI();
+    ParameterPool::instance().removeLinksOf(&decoding);
+    ParameterPool::instance().removeLinksOf(&reference);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #include "model/TrunelStorage.h"
 
-#include "foundation/NodePool.h"
 #include "platform/memory/PageBlocks.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory_resource>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -59,8 +58,9 @@ class Blocks
 {
 public:
     // Packed blocks round a room up to 16 bytes, the others to an odd
-    // number of lines.
-    explicit Blocks(bool packedRooms) : packed(packedRooms) {}
+    // number of lines. Only tracked blocks serve allocate and release, which
+    // keep the size of each room.
+    Blocks(bool packedRooms, bool trackedRooms) : packed(packedRooms), tracked(trackedRooms) {}
 
     void* allocate(size_t bytes)
     {
@@ -69,7 +69,7 @@ public:
         void* object = takeFreeRoom(size);
         if (!object)
             object = carve(size);
-        sizes[object] = size;
+        *lineCountOf(object) = uint16_t(size / kLine);
         return object;
     }
 
@@ -94,11 +94,11 @@ public:
     bool release(void* object)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const auto known = sizes.find(object);
-        if (known == sizes.end())
+        uint16_t* lines = lineCountOf(object);
+        if (!lines || *lines == 0)
             return false;
-        const size_t size = known->second;
-        sizes.erase(known);
+        const size_t size = size_t(*lines) * kLine;
+        *lines = 0;
         keepFreeRoom(object, size);
         return true;
     }
@@ -143,6 +143,20 @@ private:
 
     size_t roomFor(size_t bytes) const { return packed ? (bytes + 15) / 16 * 16 : roomOf(bytes); }
 
+    // Where the line count of the room at `object` is kept: the entry of its
+    // line in the table of its block; null when it lies in no block. Under
+    // the mutex.
+    uint16_t* lineCountOf(void* object)
+    {
+        char* const base =
+            reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(object) & ~uintptr_t(kBlockBytes - 1));
+        const auto block = std::lower_bound(lineCounts.begin(), lineCounts.end(), base,
+                                            [](const BlockLines& entry, char* b) { return entry.base < b; });
+        if (block == lineCounts.end() || block->base != base)
+            return nullptr;
+        return &block->lines[size_t(static_cast<char*>(object) - base) / kLine];
+    }
+
     // Fresh room at the end of the current block. Under the mutex.
     void* carve(size_t size)
     {
@@ -151,6 +165,13 @@ private:
             auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
             if (!block)
                 throw std::bad_alloc();
+            if (tracked)
+            {
+                BlockLines entry{block, std::make_unique<uint16_t[]>(kBlockBytes / kLine)};
+                const auto at = std::lower_bound(lineCounts.begin(), lineCounts.end(), block,
+                                                 [](const BlockLines& e, char* b) { return e.base < b; });
+                lineCounts.insert(at, std::move(entry));
+            }
             reserved += kBlockBytes;
             next = block;
             left = kBlockBytes;
@@ -163,13 +184,18 @@ private:
     }
 
     const bool packed;
+    const bool tracked;
     std::mutex mutex;
     std::unordered_map<size_t, std::vector<char*>> freeRooms;
-    // The map's nodes lie together rather than between the heap's other
-    // allocations.
-    NodePool sizeRoom;
-    // The room of every object handed out and not yet given back.
-    std::pmr::unordered_map<void*, size_t> sizes{&sizeRoom};
+    // Each block's table of the rooms handed out by allocate and not yet
+    // given back: their line counts by the line they start on (0 for none).
+    // Modules made and destroyed in turn read it in turn.
+    struct BlockLines
+    {
+        char* base;
+        std::unique_ptr<uint16_t[]> lines;
+    };
+    std::vector<BlockLines> lineCounts;
     char* next = nullptr;
     size_t left = 0;
     size_t reserved = 0;
@@ -182,9 +208,9 @@ private:
 Blocks& blocks(TrunelStorage::Area area)
 {
     // Never destroyed: modules may outlive the static objects.
-    static Blocks* const modules = new Blocks(false);
-    static Blocks* const lists = new Blocks(false);
-    static Blocks* const parameters = new Blocks(true);
+    static Blocks* const modules = new Blocks(false, true);
+    static Blocks* const lists = new Blocks(false, false);
+    static Blocks* const parameters = new Blocks(true, false);
     switch (area)
     {
     case TrunelStorage::Area::MIDILists:

@@ -102,6 +102,13 @@ bool MIDIParamsSource::catchLearn(int32_t id)
 
 // --- MIDICCSource ---
 
+MIDICCSource::~MIDICCSource()
+{
+    for (ControllerRow& row : rows)
+        if (row.parameter)
+            row.parameter->keepNumberAt(nullptr);
+}
+
 void MIDICCSource::createCCParameters(int32_t firstId)
 {
     ccParametersCreated = true;

@@ -91,6 +91,8 @@ public:
     static const char* const ccTypeNames[5];
 
     MIDICCSource() = default;
+    // The controller parameters take their values back.
+    ~MIDICCSource() override;
 
     bool isLearnable() const override { return ccParametersCreated; }
     virtual void setLearnCCType(int32_t type) { learnCCType.store(type, std::memory_order_relaxed); }

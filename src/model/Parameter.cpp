@@ -944,6 +944,8 @@ void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 
 void Parameter::keepNumberAt(double* slot)
 {
+    if (!slot)
+        slot = &ownNumber;
     *slot = *numberSlot;
     numberSlot = slot;
 }

@@ -239,8 +239,9 @@ public:
     virtual bool stepDown(int steps);
 
     // The Number value lives at `slot` from now on, which the owner keeps
-    // for the parameter's life: an owner that sets many values every block
-    // stores them in a table of its own. The value so far moves there.
+    // until it calls again with null: an owner that sets many values every
+    // block stores them in a table of its own. The value so far moves there
+    // (with null, back into the parameter).
     void keepNumberAt(double* slot);
 
 protected:

@@ -887,6 +887,9 @@ TEST(ParameterStepping, ANumberKeptInTheOwnersSlotIsReadAndWrittenThere)
     ASSERT_TRUE(n->getSerializedValue(document));
     ASSERT_TRUE(plain->getSerializedValue(plainDocument));
     EXPECT_EQ(document, plainDocument);
+    n->keepNumberAt(nullptr);
+    slot = -1.0;
+    EXPECT_EQ(numberOf(*n), 7.5);
 }
 
 TEST(ParameterCompare, SameIdKindAndExactValue)

@@ -459,6 +459,14 @@ void Parameter::setValue(int value)
     }
 }
 
+void Parameter::keepNumberAt(double* slot)
+{
+    if (!slot)
+        slot = &ownNumber;
+    *slot = *numberSlot;
+    numberSlot = slot;
+}
+
 void Parameter::setValueStepUp(double value, int)
 {
     setValue(value);
@@ -941,14 +949,6 @@ void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 }
 
 // ---- stepping ------------------------------------------------------------
-
-void Parameter::keepNumberAt(double* slot)
-{
-    if (!slot)
-        slot = &ownNumber;
-    *slot = *numberSlot;
-    numberSlot = slot;
-}
 
 bool Parameter::stepUp(int steps)
 {

@@ -159,6 +159,11 @@ public:
     // setValue of the number; the step count is for exported parameters.
     virtual void setValueStepUp(double value, int steps);
     virtual void setValueStepDown(double value, int steps);
+    // The Number value lives at `slot` from now on, which the owner keeps
+    // until it calls again with null: an owner that sets many values every
+    // block stores them in a table of its own. The value so far moves there
+    // (with null, back into the parameter).
+    void keepNumberAt(double* slot);
     // Parses a document text into the preset field of this kind.
     virtual void setValueToBasic(PresetValue& preset, const std::string& text) const;
     virtual bool reservedQueryA() const { return false; }
@@ -237,12 +242,6 @@ public:
     // anything changed.
     virtual bool stepUp(int steps);
     virtual bool stepDown(int steps);
-
-    // The Number value lives at `slot` from now on, which the owner keeps
-    // until it calls again with null: an owner that sets many values every
-    // block stores them in a table of its own. The value so far moves there
-    // (with null, back into the parameter).
-    void keepNumberAt(double* slot);
 
 protected:
     // An exported parameter takes its target's kind.

@@ -150,8 +150,7 @@ private:
     {
         char* const base =
             reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(object) & ~uintptr_t(kBlockBytes - 1));
-        const auto block = std::lower_bound(lineCounts.begin(), lineCounts.end(), base,
-                                            [](const BlockLines& entry, char* b) { return entry.base < b; });
+        const auto block = lineTableAt(base);
         if (block == lineCounts.end() || block->base != base)
             return nullptr;
         return &block->lines[size_t(static_cast<char*>(object) - base) / kLine];
@@ -166,12 +165,8 @@ private:
             if (!block)
                 throw std::bad_alloc();
             if (tracked)
-            {
-                BlockLines entry{block, std::make_unique<uint16_t[]>(kBlockBytes / kLine)};
-                const auto at = std::lower_bound(lineCounts.begin(), lineCounts.end(), block,
-                                                 [](const BlockLines& e, char* b) { return e.base < b; });
-                lineCounts.insert(at, std::move(entry));
-            }
+                lineCounts.insert(lineTableAt(block),
+                                  BlockLines{block, std::make_unique<uint16_t[]>(kBlockBytes / kLine)});
             reserved += kBlockBytes;
             next = block;
             left = kBlockBytes;
@@ -196,6 +191,13 @@ private:
         std::unique_ptr<uint16_t[]> lines;
     };
     std::vector<BlockLines> lineCounts;
+
+    // The first table of a block at or after base, by address.
+    std::vector<BlockLines>::iterator lineTableAt(const char* base)
+    {
+        return std::lower_bound(lineCounts.begin(), lineCounts.end(), base,
+                                [](const BlockLines& entry, const char* b) { return entry.base < b; });
+    }
     char* next = nullptr;
     size_t left = 0;
     size_t reserved = 0;

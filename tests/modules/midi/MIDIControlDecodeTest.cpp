@@ -130,6 +130,38 @@ std::vector<MIDIEvent> randomBlock(std::mt19937& random, int blockSize)
     return events;
 }
 
+// Feeds `blocks` random blocks of `blockSize` frames to the bench's module
+// and the same events to the reference's own decoder, calling beforeBlock
+// first each time; checks that the module passed every event on and that
+// every controller value and the channel switch agree. Returns the blocks.
+std::vector<std::vector<MIDIEvent>> decodeAlongside(ModuleBench& bench, MIDICCSource& decoding,
+                                                    MIDICCSource& reference, uint32_t seed, int blockSize,
+                                                    int blocks, const std::function<void(int)>& beforeBlock)
+{
+    std::mt19937 random(seed);
+    std::vector<std::vector<MIDIEvent>> fed;
+    size_t inputs = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        beforeBlock(block);
+        fed.push_back(randomBlock(random, blockSize));
+        inputs += fed.back().size();
+        for (const MIDIEvent& event : fed.back())
+            bench.addMIDIInput(0, uint64_t(block) * uint64_t(blockSize) + uint64_t(event.frame), event);
+        bench.runCycles(1);
+        MIDIEventBuffer input(fed.back().begin(), fed.back().end());
+        reference.handleCCEvents(input);
+    }
+    EXPECT_EQ(bench.midiOutput(0).size(), inputs);
+    for (int32_t id = 0; id <= MIDICCSource::kControllers; ++id)
+    {
+        EXPECT_EQ(valueOf(decoding, id), valueOf(reference, id)) << "parameter " << id;
+        if (valueOf(decoding, id) != valueOf(reference, id))
+            break;
+    }
+    return fed;
+}
+
 TEST(MIDIControlDecode, OutsideALearnTheModuleDecodesAsTheControllerSource)
 {
     constexpr int kBlock = 64;
@@ -146,32 +178,20 @@ TEST(MIDIControlDecode, OutsideALearnTheModuleDecodesAsTheControllerSource)
         reference.updates.clear();
         Rig decodingRig(decoding), referenceRig(reference);
 
-        std::mt19937 random(70);
-        int inputs = 0;
-        for (int block = 0; block < kBlocks; ++block)
-        {
-            if (block == kBlocks / 3)
-            {
-                decodingRig.relink();
-                referenceRig.relink();
-            }
-            if (block == kBlocks * 2 / 3)
-            {
-                decodingRig.assumeChannel1();
-                referenceRig.assumeChannel1();
-            }
-            std::vector<MIDIEvent> events = randomBlock(random, kBlock);
-            inputs += int(events.size());
-            for (const MIDIEvent& event : events)
-                bench.addMIDIInput(0, uint64_t(block) * kBlock + uint64_t(event.frame), event);
-            bench.runCycles(1);
-            MIDIEventBuffer input(events.begin(), events.end());
-            reference.handleCCEvents(input);
-        }
-        ASSERT_EQ(bench.midiOutput(0).size(), size_t(inputs));
-
-        for (int32_t id = 0; id <= MIDICCSource::kControllers; ++id)
-            ASSERT_EQ(valueOf(decoding, id), valueOf(reference, id)) << "parameter " << id;
+        decodeAlongside(bench, decoding, reference, 70, kBlock, kBlocks,
+                        [&](int block)
+                        {
+                            if (block == kBlocks / 3)
+                            {
+                                decodingRig.relink();
+                                referenceRig.relink();
+                            }
+                            if (block == kBlocks * 2 / 3)
+                            {
+                                decodingRig.assumeChannel1();
+                                referenceRig.assumeChannel1();
+                            }
+                        });
         EXPECT_EQ(decodingRig.first.heard, referenceRig.first.heard);
         EXPECT_EQ(decodingRig.second.heard, referenceRig.second.heard);
         EXPECT_EQ(decodingRig.third.heard, referenceRig.third.heard);
@@ -198,6 +218,7 @@ TEST(MIDIControlDecode, WithNothingToTellAControlChangeOnlyStoresItsValue)
 {
     constexpr int kBlock = 64;
     constexpr int kBlocks = 300;
+    constexpr int kEditorBlock = 270;
     SendLog log;
     FakeEditorHost host;
     ModuleBench bench(48000, kBlock);
@@ -226,7 +247,7 @@ TEST(MIDIControlDecode, WithNothingToTellAControlChangeOnlyStoresItsValue)
              module.setParameterBool(toggle, true);
              module.fireParameterUpdate(toggle, true);
          }},
-        {270,
+        {kEditorBlock,
          [&](MIDICCToParams& module, RecordingTarget&)
          {
              if (&module != &decoding)
@@ -236,36 +257,31 @@ TEST(MIDIControlDecode, WithNothingToTellAControlChangeOnlyStoresItsValue)
          }},
     };
 
-    std::mt19937 random(7070);
-    int inputs = 0;
-    for (int block = 0; block < kBlocks; ++block)
-    {
-        for (const Change& change : changes)
-            if (change.block == block)
-            {
-                change.run(decoding, decodingTarget);
-                change.run(reference, referenceTarget);
-            }
-        std::vector<MIDIEvent> events = randomBlock(random, kBlock);
-        inputs += int(events.size());
-        for (const MIDIEvent& event : events)
-            bench.addMIDIInput(0, uint64_t(block) * kBlock + uint64_t(event.frame), event);
-        bench.runCycles(1);
-        MIDIEventBuffer input(events.begin(), events.end());
-        reference.handleCCEvents(input);
-    }
-    ASSERT_EQ(bench.midiOutput(0).size(), size_t(inputs));
-    for (int32_t id = 0; id <= MIDICCSource::kControllers; ++id)
-        ASSERT_EQ(valueOf(decoding, id), valueOf(reference, id)) << "parameter " << id;
+    const std::vector<std::vector<MIDIEvent>> fed =
+        decodeAlongside(bench, decoding, reference, 7070, kBlock, kBlocks,
+                        [&](int block)
+                        {
+                            for (const Change& change : changes)
+                                if (change.block == block)
+                                {
+                                    change.run(decoding, decodingTarget);
+                                    change.run(reference, referenceTarget);
+                                }
+                        });
     EXPECT_EQ(decodingTarget.heard, referenceTarget.heard);
     EXPECT_GE(decodingTarget.heard.size(), 3u);
     EXPECT_EQ(log.of(&decoding), log.of(&reference));
     EXPECT_FALSE(log.of(&decoding).empty());
-    // The open editor is told of every controller set.
+    // The open editor is told of each controller set from then on, on
+    // channel 1 (rows 0 to 127), in order.
+    std::vector<int> set;
+    for (size_t block = kEditorBlock; block < fed.size(); ++block)
+        for (const MIDIEvent& event : fed[block])
+            if ((event.status & 0xF0) == 0xB0)
+                set.push_back(event.data1 & 0x7F);
     ASSERT_NE(decoding.getEditorContainer(), nullptr);
-    const std::vector<int>& told = FakeEditorHost::of(decoding.getEditorContainer())->changedParameters;
-    EXPECT_FALSE(told.empty());
-    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int id) { return id >= 0 && id < 128; }));
+    EXPECT_FALSE(set.empty());
+    EXPECT_EQ(FakeEditorHost::of(decoding.getEditorContainer())->changedParameters, set);
     decoding.closeGUI();
     ParameterPool::instance().removeLinksOf(&decoding);
     ParameterPool::instance().removeLinksOf(&reference);

@@ -7,7 +7,8 @@
 //     cable order (the same sum to the bit: counter "same_sum");
 //   - a chain of N pass-throughs; the plain loop makes N block copies;
 //   - loading a patch file of N oscillators with 2 N cables and closing it,
-//     medians of five ("load_us_per_module" makes the sizes comparable);
+//     medians of five ("load_us_per_module" makes the sizes comparable),
+//     and the loads of N and 10 N modules in turn ("load_ratio");
 //   - the heap in use with a loaded 1000-sine patch ("heap_MiB", from
 //     mallinfo2, the whole process, with the module objects' room in use)
 //     and the peak resident size
@@ -309,6 +310,38 @@ BENCHMARK(loadAndClosePatch)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// Argument: the modules of the small patch; the large one has ten times as
+// many. Each iteration loads and closes the small patch, then the large one,
+// so that both see the same state of the machine. Counter "load_ratio": the
+// median load of the large patch over the median load of the small one.
+void loadTimeGrowth(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QuietOutput quiet;
+    const std::string smallPath = writePatch(count);
+    const std::string largePath = writePatch(count * 10);
+    PatchLoader loader;
+    std::vector<double> small, large;
+    auto loadAndClose = [&loader](const std::string& path, std::vector<double>& loads)
+    {
+        const double begin = threadSeconds();
+        std::unique_ptr<GroupHandle> patch = loader.load(path);
+        loads.push_back(threadSeconds() - begin);
+        patch.reset();
+    };
+    for (auto _ : state)
+    {
+        loadAndClose(smallPath, small);
+        loadAndClose(largePath, large);
+    }
+    std::remove(smallPath.c_str());
+    std::remove(largePath.c_str());
+    state.counters["small_load_s"] = bench::median(small);
+    state.counters["large_load_s"] = bench::median(large);
+    state.counters["load_ratio"] = bench::median(large) / bench::median(small);
+}
+BENCHMARK(loadTimeGrowth)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
 
 double mebibytes(double bytes)
 {

@@ -120,6 +120,7 @@ public:
         starting = false;
     }
     size_t deepestElement() const { return deepest; }
+    void setWatcher(DocumentParser::ElementWatcher elementWatcher) { watcher = std::move(elementWatcher); }
 
     void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId,
                       const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
@@ -134,6 +135,10 @@ public:
         deepest = std::max(deepest, open + 1);
         if (!isEmpty)
             ++open;
+        // The element just built stays the current node, empty or not.
+        if (watcher && fCurrentNode != nullptr &&
+            fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
+            watcher(*static_cast<const xercesc::DOMElement*>(fCurrentNode));
     }
 
     void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
@@ -177,6 +182,7 @@ private:
         return true;
     }
 
+    DocumentParser::ElementWatcher watcher;
     size_t open = 0;
     size_t deepest = 0;
     bool starting = false;
@@ -301,6 +307,11 @@ void DocumentParser::checkDepth() const
     if (parser->deepestElement() > kMaxElementDepth)
         throw DocumentRefused("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
                               " levels.");
+}
+
+void DocumentParser::watchElements(ElementWatcher watcher)
+{
+    parser->setWatcher(std::move(watcher));
 }
 
 void DocumentParser::parseFile(const std::string& path)

@@ -24,6 +24,9 @@
 // Blank text right after the end of an element is left out of the document
 // (the readers take elements and an element's first child as its text).
 //
+// A watcher, when set, sees each element as soon as the parse has built it
+// with its attributes, while that part of the document is in the caches.
+//
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the
 // parse with a SAXParseException (after the handler's log line); an input
@@ -34,6 +37,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -101,6 +105,11 @@ public:
     // Parses a buffer that stays the caller's; bufferId names the source in
     // error lines. Validating reads test the buffer's start for an old file.
     void parseBuffer(const char* data, size_t size, const std::string& bufferId);
+
+    // Called with each element right after its start tag, its attributes
+    // built; empty for none. The DOM must stay as it is.
+    using ElementWatcher = std::function<void(const xercesc::DOMElement&)>;
+    void watchElements(ElementWatcher watcher);
 
     // Whether the old-file rule switched validation off for this read.
     bool readsOldFile() const { return oldFile; }

@@ -58,11 +58,13 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
+class DOMNode;
 XERCES_CPP_NAMESPACE_END
 
 namespace zentor
@@ -249,10 +251,61 @@ public:
     void readLink(const xercesc::DOMElement* element, TrunelLink& link);
     // The same with the ids as the document names them.
     void readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const;
+    // What the build of a group takes from one child element: its sort, the
+    // name of a content (module, cable, group, adapter, exported parameter),
+    // a cable's ends and a module's attributes. The parse reads them while
+    // the element is in the caches (in a large document it has left them by
+    // the time its group is built); a walk over the children reads them when
+    // the parse did not.
+    enum class ChildSort : uint8_t
+    {
+        Content,
+        Channel,
+        Setting,
+        Presets,
+        Editor
+    };
+    struct ModuleAttributes
+    {
+        bool hasType = false;
+        bool hasId = false;
+        bool hasMode = false;
+        std::string type;
+        std::string id;
+        std::string mode;
+        std::string displayName;
+    };
+    struct GroupChild
+    {
+        const xercesc::DOMElement* element;
+        ChildSort sort;
+        Name kind;
+        // The cable's or the module's place in its list.
+        uint32_t index;
+    };
+    struct GroupChildren
+    {
+        std::vector<GroupChild> children;
+        std::vector<TrunelLink> cables;
+        std::vector<ModuleAttributes> modules;
+    };
+    void readModuleAttributes(const xercesc::DOMElement* element, ModuleAttributes& attributes) const;
+    // Adds one child of a group element; elements of no sort are left out.
+    void addGroupChild(GroupChildren& into, const xercesc::DOMElement& child) const;
+    // The parse's call for each element it built.
+    void readChildAhead(const xercesc::DOMElement& element);
+    // A group element's children, as the parse read them or by a walk.
+    GroupChildren takeGroupChildren(const xercesc::DOMElement* group);
+    void forgetChildrenAhead();
+    // Which of the group contents other than a module or a cable an element
+    // name is; NameCount for none.
+    Name contentKind(const XMLCh* name) const;
 
     // A module element: the module (not yet in a group), or null when none
     // could be made. parent only chooses the DSP settings.
-    Trunel* buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent);
+    // `attributes`, when given, are the element's as read before.
+    Trunel* buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent,
+                        const ModuleAttributes* attributes = nullptr);
     // The adapters add themselves to the parent group; null when no wrapped
     // group could be built.
     Trunel* buildDSPAdapter(const xercesc::DOMElement* element, TrunelGroup& parent);
@@ -407,6 +460,12 @@ protected:
     // kept together.
     NodePool loadedIdRoom;
     std::pmr::unordered_set<std::string> loadedIds{&loadedIdRoom};
+    // The children of group elements read during the parse, until their
+    // group is built; the last parent is kept at hand (null children: not a
+    // group).
+    std::unordered_map<const xercesc::DOMNode*, GroupChildren> childrenAhead;
+    const xercesc::DOMNode* lastParent = nullptr;
+    GroupChildren* lastChildren = nullptr;
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;
     // Id in the document to the new unique id of a module that got one while loading.

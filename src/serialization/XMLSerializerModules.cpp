@@ -103,18 +103,24 @@ uint32_t XMLSerializer::readChannelCount(const xercesc::DOMElement* element, Rea
     return static_cast<uint32_t>(count);
 }
 
-Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent)
+Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent,
+                                   const ModuleAttributes* attributes)
 {
-    if (!hasAttribute(element, NameType) || !hasAttribute(element, NameId))
+    ModuleAttributes read;
+    if (attributes == nullptr)
+    {
+        readModuleAttributes(element, read);
+        attributes = &read;
+    }
+    if (!attributes->hasType || !attributes->hasId)
     {
         logError("buildTrunel: a module without type or id is passed over");
         return nullptr;
     }
-    const std::string type = attributeText(element, NameType);
-    const std::string savedId = attributeText(element, NameId);
-    const std::string mode =
-        hasAttribute(element, NameProcessingMode) ? attributeText(element, NameProcessingMode) : "process";
-    const std::string displayName = attributeText(element, NameDisplayName);
+    const std::string& type = attributes->type;
+    const std::string& savedId = attributes->id;
+    const std::string mode = attributes->hasMode ? attributes->mode : "process";
+    const std::string& displayName = attributes->displayName;
     logInfo("XMLSerializer::buildTrunel of type: " + type + " with ID: " + savedId);
 
     Factory& factory = Factory::instance();

@@ -109,11 +109,13 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     logInfo("--Loading " + path);
     idMap.clear();
     loadedIds.clear();
+    forgetChildrenAhead();
 
     std::unique_ptr<GroupHandle> result;
     try
     {
         DocumentParser parser(kPatchSchemaName);
+        parser.watchElements([this](const xercesc::DOMElement& element) { readChildAhead(element); });
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
         result = build(parser.getDocumentElement());
@@ -149,6 +151,7 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         result.reset();
         showError(loadFailureReport(path, kOutOfMemory));
     }
+    forgetChildrenAhead();
     logInfo("--Loading " + path + " done!");
     return result;
 }
@@ -281,41 +284,34 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
 
-    // One walk over the children picks out each kind, and reads the cables
-    // while the document is fresh in the caches; the steps below then take
-    // them in document order, each kind after the one before.
+    // The children by sort, in document order; the contents are built in
+    // that order after the group's channels and settings.
+    GroupChildren walked = takeGroupChildren(element);
     std::vector<const xercesc::DOMElement*> channels;
-    std::vector<TrunelLink> cables;
     std::vector<const xercesc::DOMElement*> settings;
-    std::vector<const xercesc::DOMElement*> contents;
+    std::vector<const GroupChild*> contents;
     std::vector<const xercesc::DOMElement*> presets;
     std::vector<const xercesc::DOMElement*> editors;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
-         node = node->getNextSibling())
+    for (const GroupChild& child : walked.children)
     {
-        const xercesc::DOMElement* child = asElement(node);
-        if (child == nullptr)
-            continue;
-        const XMLCh* name = child->getNodeName();
-        if (names[NameLink] == name)
+        switch (child.sort)
         {
-            contents.push_back(child);
-            cables.emplace_back();
-            readLinkEnds(child, cables.back());
+        case ChildSort::Content:
+            contents.push_back(&child);
+            break;
+        case ChildSort::Channel:
+            channels.push_back(child.element);
+            break;
+        case ChildSort::Setting:
+            settings.push_back(child.element);
+            break;
+        case ChildSort::Presets:
+            presets.push_back(child.element);
+            break;
+        case ChildSort::Editor:
+            editors.push_back(child.element);
+            break;
         }
-        else if (names[NameTrunel] == name || names[NameTrunelGroup] == name ||
-                 names[NameDSPAdapter] == name || names[NamePolyphonyAdapter] == name ||
-                 names[NameVirtualParameter] == name)
-            contents.push_back(child);
-        else if (names[NameChannel] == name)
-            channels.push_back(child);
-        else if (readNames[ReadParameter] == name || readNames[ReadCustomData] == name ||
-                 names[NameGeometry] == name)
-            settings.push_back(child);
-        else if (names[NamePresets] == name)
-            presets.push_back(child);
-        else if (names[NameGui] == name)
-            editors.push_back(child);
     }
 
     buildGroupChannels(*group, channels);
@@ -324,28 +320,29 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* setting : settings)
         applySetting(*group, setting, &deferred);
 
-    size_t nextCable = 0;
-    for (const xercesc::DOMElement* child : contents)
+    for (const GroupChild* content : contents)
     {
-        if (named(child, names[NameTrunel]))
+        const xercesc::DOMElement* child = content->element;
+        const Name kind = content->kind;
+        if (kind == NameTrunel)
         {
-            std::unique_ptr<Trunel> module(buildTrunel(child, group.get()));
+            std::unique_ptr<Trunel> module(buildTrunel(child, group.get(), &walked.modules[content->index]));
             if (module && group->addTrunel(module.get()))
                 module.release();
         }
-        else if (named(child, names[NameLink]))
-            buildGroupLink(*group, std::move(cables[nextCable++]));
-        else if (named(child, names[NameTrunelGroup]))
+        else if (kind == NameLink)
+            buildGroupLink(*group, std::move(walked.cables[content->index]));
+        else if (kind == NameTrunelGroup)
         {
             std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
             if (inner && group->addTrunel(inner.get()))
                 inner.release();
         }
-        else if (named(child, names[NameDSPAdapter]))
+        else if (kind == NameDSPAdapter)
             buildDSPAdapter(child, *group);
-        else if (named(child, names[NamePolyphonyAdapter]))
+        else if (kind == NamePolyphonyAdapter)
             buildPolyphonyAdapter(child, *group);
-        else if (named(child, names[NameVirtualParameter]))
+        else if (kind == NameVirtualParameter)
             buildVirtualParameter(*group, child);
     }
 
@@ -411,6 +408,96 @@ void XMLSerializer::readLinkEnds(const xercesc::DOMElement* element, TrunelLink&
     link.destinationId = attributeText(element, NameListenerId);
     link.destinationChannel =
         static_cast<uint32_t>(std::strtol(attributeText(element, NameListenerChannel).c_str(), nullptr, 10));
+}
+
+XMLSerializer::Name XMLSerializer::contentKind(const XMLCh* name) const
+{
+    for (const Name kind : {NameTrunelGroup, NameDSPAdapter, NamePolyphonyAdapter, NameVirtualParameter})
+        if (names[kind] == name)
+            return kind;
+    return NameCount;
+}
+
+void XMLSerializer::readModuleAttributes(const xercesc::DOMElement* element,
+                                         ModuleAttributes& attributes) const
+{
+    attributes.hasType = hasAttribute(element, NameType);
+    attributes.hasId = hasAttribute(element, NameId);
+    attributes.hasMode = hasAttribute(element, NameProcessingMode);
+    if (attributes.hasType)
+        attributes.type = attributeText(element, NameType);
+    if (attributes.hasId)
+        attributes.id = attributeText(element, NameId);
+    if (attributes.hasMode)
+        attributes.mode = attributeText(element, NameProcessingMode);
+    attributes.displayName = attributeText(element, NameDisplayName);
+}
+
+void XMLSerializer::addGroupChild(GroupChildren& into, const xercesc::DOMElement& child) const
+{
+    const XMLCh* name = child.getNodeName();
+    if (names[NameLink] == name)
+    {
+        into.children.push_back(
+            GroupChild{&child, ChildSort::Content, NameLink, uint32_t(into.cables.size())});
+        readLinkEnds(&child, into.cables.emplace_back());
+    }
+    else if (names[NameTrunel] == name)
+    {
+        into.children.push_back(
+            GroupChild{&child, ChildSort::Content, NameTrunel, uint32_t(into.modules.size())});
+        readModuleAttributes(&child, into.modules.emplace_back());
+    }
+    else if (const Name kind = contentKind(name); kind != NameCount)
+        into.children.push_back(GroupChild{&child, ChildSort::Content, kind, 0});
+    else if (names[NameChannel] == name)
+        into.children.push_back(GroupChild{&child, ChildSort::Channel, NameCount, 0});
+    else if (readNames[ReadParameter] == name || readNames[ReadCustomData] == name ||
+             names[NameGeometry] == name)
+        into.children.push_back(GroupChild{&child, ChildSort::Setting, NameCount, 0});
+    else if (names[NamePresets] == name)
+        into.children.push_back(GroupChild{&child, ChildSort::Presets, NameCount, 0});
+    else if (names[NameGui] == name)
+        into.children.push_back(GroupChild{&child, ChildSort::Editor, NameCount, 0});
+}
+
+void XMLSerializer::readChildAhead(const xercesc::DOMElement& element)
+{
+    const xercesc::DOMNode* parent = element.getParentNode();
+    if (parent != lastParent)
+    {
+        lastParent = parent;
+        const bool group = parent != nullptr && parent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+                           names[NameTrunelGroup] == parent->getNodeName();
+        lastChildren = group ? &childrenAhead[parent] : nullptr;
+    }
+    if (lastChildren != nullptr)
+        addGroupChild(*lastChildren, element);
+}
+
+XMLSerializer::GroupChildren XMLSerializer::takeGroupChildren(const xercesc::DOMElement* group)
+{
+    GroupChildren children;
+    if (const auto found = childrenAhead.find(group); found != childrenAhead.end())
+    {
+        children = std::move(found->second);
+        childrenAhead.erase(found);
+        lastParent = nullptr;
+        lastChildren = nullptr;
+        return children;
+    }
+    for (const xercesc::DOMNode* node = group->getFirstChild(); node != nullptr;
+         node = node->getNextSibling())
+        if (const xercesc::DOMElement* child = asElement(node))
+            addGroupChild(children, *child);
+    return children;
+}
+
+void XMLSerializer::forgetChildrenAhead()
+{
+    childrenAhead.clear();
+    lastParent = nullptr;
+    lastChildren = nullptr;
 }
 
 void XMLSerializer::readLink(const xercesc::DOMElement* element, TrunelLink& link)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/RuntimeException.hpp>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <vector>
 
 namespace zentor
 {
@@ -202,6 +204,41 @@ TEST_F(DocumentParserTest, BlanksBetweenElementsAreLeftOut)
     validated.parseBuffer(blank.data(), blank.size(), "fake");
     ASSERT_NE(validated.getDocumentElement(), nullptr);
     EXPECT_EQ(childrenOf(validated.getDocumentElement()), "' \n ' ");
+}
+
+// The watcher sees each element once, in document order, as soon as it is
+// built: its attributes are there, its children not yet; the element is the
+// one the document keeps.
+TEST_F(DocumentParserTest, AWatcherSeesEachElementWithItsAttributesAsItIsBuilt)
+{
+    const std::string old = std::string(kDeclaration) + "<!DOCTYPE Old><Old v=\"0\">" +
+                            "<a v=\"1\"><b v=\"2\"/>text<c/></a>\n<d v=\"3\" w=\"4\"/></Old>";
+    DocumentParser parser(DocumentParser::WithoutValidation{});
+    std::string seen;
+    std::vector<const xercesc::DOMElement*> elements;
+    parser.watchElements(
+        [&](const xercesc::DOMElement& element)
+        {
+            seen += fromParserString(element.getNodeName()) + "(" +
+                    std::to_string(element.getAttributes()->getLength()) + " " +
+                    fromParserString(element.getAttribute(toParserString("v").c_str())) +
+                    (element.getFirstChild() != nullptr ? " children" : "") + ") ";
+            elements.push_back(&element);
+        });
+    parser.parseBuffer(old.data(), old.size(), "fake");
+    EXPECT_EQ(seen, "Old(1 0) a(1 1) b(1 2) c(0 ) d(2 3) ");
+    const xercesc::DOMElement* root = parser.getDocumentElement();
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(elements[0], root);
+    EXPECT_EQ(elements[1], root->getFirstChild());
+    EXPECT_EQ(elements[4], root->getLastChild());
+
+    // An empty watcher is none.
+    parser.watchElements({});
+    seen.clear();
+    parser.parseBuffer(old.data(), old.size(), "fake");
+    EXPECT_EQ(seen, "");
+    EXPECT_NE(parser.getDocumentElement("Old"), nullptr);
 }
 
 TEST_F(DocumentParserTest, FinderResolvesOnlyTheExactName)

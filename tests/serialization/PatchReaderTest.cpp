@@ -331,6 +331,23 @@ TEST_F(ReaderCaseTest, Cables)
              EXPECT_EQ(root.getLinks(),
                        (TrunelGroup::LinkList{{"UID_R", 0, "UID_A", 0}, {"UID_A", 0, "UID_B", 0}}));
          }},
+        {"cables around an inner group stay with their own groups",
+         module("UID_A") + link("UID_A", "UID_B") + "<TrunelGroup id=\"UID_G\">\n" + module("UID_C") +
+             module("UID_D") + link("UID_C", "UID_D") + link("UID_A", "UID_D") + "</TrunelGroup>\n" +
+             module("UID_B") + link("UID_R", "UID_A") + link("UID_A", "UID_B") + link("UID_G", "UID_B") +
+             "<Channel index=\"0\" name=\"in\" direction=\"input\" type=\"samples\"/>\n",
+         "",
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
+             auto* inner = dynamic_cast<TrunelGroup*>(root.findTrunel("UID_G"));
+             ASSERT_NE(inner, nullptr);
+             EXPECT_EQ(inner->getLinks(), (TrunelGroup::LinkList{{"UID_C", 0, "UID_D", 0}}));
+             // The first outer cable is still taken before its listener is
+             // built; the inner group has no output to be a producer.
+             EXPECT_EQ(countWith(log, "can't find link listener : UID_B"), 1u);
+             EXPECT_EQ(root.getLinks(),
+                       (TrunelGroup::LinkList{{"UID_R", 0, "UID_A", 0}, {"UID_A", 0, "UID_B", 0}}));
+         }},
         {"both ends missing, listener first", link("UID_p", "UID_l"), "",
          [](ReaderTest&, TrunelGroup&, LogCapture& log)
          {

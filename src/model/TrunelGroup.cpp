@@ -231,7 +231,7 @@ bool TrunelGroup::addTrunel(Trunel* module)
     }
     {
         GraphEdit edit(findInstance(), true);
-        childIndex.emplace(id, children.emplace(id, module).first);
+        childIndex.emplace(id, IndexedChild{children.emplace(id, module).first, module});
     }
     postEvent(InstanceEventPatchModified);
     module->setParent(this);
@@ -247,8 +247,8 @@ Trunel* TrunelGroup::removeTrunel(const std::string& id, bool lock, bool dropExp
     auto indexed = childIndex.find(id);
     if (indexed == childIndex.end())
         return nullptr;
-    const ChildMap::iterator it = indexed->second;
-    Trunel* module = it->second;
+    const ChildMap::iterator it = indexed->second.entry;
+    Trunel* module = indexed->second.module;
     childIndex.erase(indexed);
     {
         GraphEdit edit(findInstance(), lock);
@@ -287,7 +287,7 @@ Trunel* TrunelGroup::removeTrunel(const std::string& id, bool lock, bool dropExp
 Trunel* TrunelGroup::findTrunel(const std::string& id) const
 {
     auto it = childIndex.find(id);
-    return it == childIndex.end() ? nullptr : it->second->second;
+    return it == childIndex.end() ? nullptr : it->second.module;
 }
 
 bool TrunelGroup::containsTrunel(const std::string& id, bool recursive) const

@@ -327,8 +327,14 @@ private:
     Geometry defaultGeometry;
     ChildMap children;
     // Each child's entry by id, so that finding or removing one does not
-    // walk the ordered map.
-    std::pmr::unordered_map<std::string, ChildMap::iterator> childIndex{indexRoom()};
+    // walk the ordered map; the module is kept beside its entry, so that
+    // finding it does not read the map's node.
+    struct IndexedChild
+    {
+        ChildMap::iterator entry;
+        Trunel* module;
+    };
+    std::pmr::unordered_map<std::string, IndexedChild> childIndex{indexRoom()};
     LinkList links;
     LinkIndex linkIndex{indexRoom()};
     std::pmr::unordered_map<std::string, std::pmr::vector<LinkList::iterator>> linksAtId{indexRoom()};

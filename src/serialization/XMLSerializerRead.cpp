@@ -511,8 +511,12 @@ void XMLSerializer::buildGroupLink(TrunelGroup& group, TrunelLink link)
 {
     link.destinationId = translateId(link.destinationId);
     link.sourceId = translateId(link.sourceId);
-    const bool listenerFound = loadedIds.count(link.destinationId) != 0;
-    const bool producerFound = loadedIds.count(link.sourceId) != 0;
+    // Every child of the group being built was built by this load; the
+    // child index is what linkTrunels reads next.
+    const auto loaded = [&](const std::string& id)
+    { return group.findTrunel(id) != nullptr || loadedIds.count(id) != 0; };
+    const bool listenerFound = loaded(link.destinationId);
+    const bool producerFound = loaded(link.sourceId);
     if (listenerFound && producerFound)
     {
         group.linkTrunels(link, true);

@@ -25,6 +25,8 @@
 #include "model/VirtualParameter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -95,6 +97,29 @@ ParameterList randomizableParameters(const ParameterSource::ParameterMap& parame
     return eligible;
 }
 
+// The highest number of an id of the generated form ("UID_" and digits) that
+// setUID gave a module: a generated id above it is no module's yet.
+std::atomic<int64_t> highestSetIdNumber{-1};
+
+void noteSetId(const std::string& uid)
+{
+    constexpr size_t kPrefix = 4;
+    constexpr size_t kMostDigits = 18;
+    if (uid.size() <= kPrefix || uid.compare(0, kPrefix, "UID_") != 0)
+        return;
+    int64_t number = 0;
+    for (size_t at = kPrefix; at < uid.size(); ++at)
+    {
+        if (uid[at] < '0' || uid[at] > '9')
+            return;
+        number = at - kPrefix < kMostDigits ? number * 10 + (uid[at] - '0') : INT64_MAX;
+    }
+    int64_t highest = highestSetIdNumber.load(std::memory_order_relaxed);
+    while (number > highest && !highestSetIdNumber.compare_exchange_weak(highest, number))
+    {
+    }
+}
+
 } // namespace
 
 // --- Identity and registry ---
@@ -119,8 +144,11 @@ void Trunel::generateUniqueId(std::string& out)
     const Registry& registry = getTrunelRegistry();
     for (;;)
     {
-        std::string candidate = "UID_" + std::to_string(takeUniqueIdNumber());
-        if (registry.find(candidate) == registry.end())
+        // The numbers only grow, so only an id set by setUID can hold it.
+        const int64_t number = takeUniqueIdNumber();
+        std::string candidate = "UID_" + std::to_string(number);
+        if (number > highestSetIdNumber.load(std::memory_order_relaxed) ||
+            registry.find(candidate) == registry.end())
         {
             out = candidate;
             return;
@@ -241,6 +269,7 @@ const std::string& Trunel::getUID() const
 
 void Trunel::setUID(const std::string& uid)
 {
+    noteSetId(uid);
     eraseRegistryEntry();
     uniqueId = uid;
     getTrunelRegistry().emplace(uniqueId, this);

@@ -10,6 +10,7 @@
 #include "support/FakeEditorHost.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,26 @@ TEST_F(TrunelIdentity, UniqueIdsCountUpAndSkipIdsLoadedFromAFile)
 
     EXPECT_EQ(Trunel::findTrunelById(loaded.getUID()), &loaded);
     EXPECT_EQ(Trunel::findTrunelById("UID_" + std::to_string(n + 2)), nullptr);
+
+    // Ids further ahead, and ids that only look like counted ones, are
+    // passed over as the counter reaches them; no made module takes one.
+    ConstantModule ahead;
+    ahead.setUID("UID_" + std::to_string(n + 9));
+    ConstantModule padded;
+    padded.setUID("UID_0" + std::to_string(n + 7));
+    ConstantModule huge;
+    huge.setUID("UID_" + std::string(30, '9'));
+    std::vector<std::unique_ptr<ConstantModule>> made;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i)
+    {
+        made.push_back(std::make_unique<ConstantModule>());
+        ids.push_back(made.back()->getUID());
+        EXPECT_EQ(Trunel::findTrunelById(ids.back()), made.back().get());
+    }
+    EXPECT_EQ(ids.front(), "UID_" + std::to_string(n + 8));
+    EXPECT_EQ(ids[1], "UID_" + std::to_string(n + 10));
+    EXPECT_EQ(Trunel::findTrunelById(ahead.getUID()), &ahead);
 }
 
 TEST_F(TrunelIdentity, RegistryFollowsLifeAndRenumbering)

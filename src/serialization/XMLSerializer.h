@@ -251,20 +251,13 @@ public:
     void readLink(const xercesc::DOMElement* element, TrunelLink& link);
     // The same with the ids as the document names them.
     void readLinkEnds(const xercesc::DOMElement* element, TrunelLink& link) const;
-    // What the build of a group takes from one child element: its sort, the
-    // name of a content (module, cable, group, adapter, exported parameter),
-    // a cable's ends and a module's attributes. The parse reads them while
-    // the element is in the caches (in a large document it has left them by
-    // the time its group is built); a walk over the children reads them when
-    // the parse did not.
-    enum class ChildSort : uint8_t
-    {
-        Content,
-        Channel,
-        Setting,
-        Presets,
-        Editor
-    };
+    // What the build of a group takes from its child elements, each kind
+    // in document order: the contents (module, cable, group, adapter,
+    // exported parameter) with a cable's ends and a module's attributes, and
+    // the channel, setting, presets and editor elements. The parse reads
+    // them while each element is in the caches (in a large document it has
+    // left them by the time its group is built); a walk over the children
+    // reads them when the parse did not.
     struct ModuleAttributes
     {
         bool hasType = false;
@@ -275,22 +268,25 @@ public:
         std::string mode;
         std::string displayName;
     };
-    struct GroupChild
+    struct GroupContent
     {
         const xercesc::DOMElement* element;
-        ChildSort sort;
         Name kind;
         // The cable's or the module's place in its list.
         uint32_t index;
     };
     struct GroupChildren
     {
-        std::vector<GroupChild> children;
+        std::vector<GroupContent> contents;
         std::vector<TrunelLink> cables;
         std::vector<ModuleAttributes> modules;
+        std::vector<const xercesc::DOMElement*> channels;
+        std::vector<const xercesc::DOMElement*> settings;
+        std::vector<const xercesc::DOMElement*> presets;
+        std::vector<const xercesc::DOMElement*> editors;
     };
     void readModuleAttributes(const xercesc::DOMElement* element, ModuleAttributes& attributes) const;
-    // Adds one child of a group element; elements of no sort are left out.
+    // Adds one child of a group element; elements of no kind are left out.
     void addGroupChild(GroupChildren& into, const xercesc::DOMElement& child) const;
     // The parse's call for each element it built.
     void readChildAhead(const xercesc::DOMElement& element);

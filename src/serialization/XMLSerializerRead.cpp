@@ -284,54 +284,28 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
 
-    // The children by sort, in document order; the contents are built in
+    // The children by kind, in document order; the contents are built in
     // that order after the group's channels and settings.
     GroupChildren walked = takeGroupChildren(element);
-    std::vector<const xercesc::DOMElement*> channels;
-    std::vector<const xercesc::DOMElement*> settings;
-    std::vector<const GroupChild*> contents;
-    std::vector<const xercesc::DOMElement*> presets;
-    std::vector<const xercesc::DOMElement*> editors;
-    for (const GroupChild& child : walked.children)
-    {
-        switch (child.sort)
-        {
-        case ChildSort::Content:
-            contents.push_back(&child);
-            break;
-        case ChildSort::Channel:
-            channels.push_back(child.element);
-            break;
-        case ChildSort::Setting:
-            settings.push_back(child.element);
-            break;
-        case ChildSort::Presets:
-            presets.push_back(child.element);
-            break;
-        case ChildSort::Editor:
-            editors.push_back(child.element);
-            break;
-        }
-    }
 
-    buildGroupChannels(*group, channels);
+    buildGroupChannels(*group, walked.channels);
     // The group's values for its exported parameters wait until those exist.
     std::vector<const xercesc::DOMElement*> deferred;
-    for (const xercesc::DOMElement* setting : settings)
+    for (const xercesc::DOMElement* setting : walked.settings)
         applySetting(*group, setting, &deferred);
 
-    for (const GroupChild* content : contents)
+    for (const GroupContent& content : walked.contents)
     {
-        const xercesc::DOMElement* child = content->element;
-        const Name kind = content->kind;
+        const xercesc::DOMElement* child = content.element;
+        const Name kind = content.kind;
         if (kind == NameTrunel)
         {
-            std::unique_ptr<Trunel> module(buildTrunel(child, group.get(), &walked.modules[content->index]));
+            std::unique_ptr<Trunel> module(buildTrunel(child, group.get(), &walked.modules[content.index]));
             if (module && group->addTrunel(module.get()))
                 module.release();
         }
         else if (kind == NameLink)
-            buildGroupLink(*group, std::move(walked.cables[content->index]));
+            buildGroupLink(*group, std::move(walked.cables[content.index]));
         else if (kind == NameTrunelGroup)
         {
             std::unique_ptr<TrunelGroup> inner(buildTrunelGroup(child, group.get()));
@@ -349,13 +323,13 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
     for (const xercesc::DOMElement* parameter : deferred)
         applyParameter(*group, parameter, nullptr);
 
-    for (const xercesc::DOMElement* child : presets)
+    for (const xercesc::DOMElement* child : walked.presets)
     {
         loadPresetsCompressed(child, *group);
         group->selectLoadedPreset();
     }
 
-    for (const xercesc::DOMElement* child : editors)
+    for (const xercesc::DOMElement* child : walked.editors)
         buildGUIForTrunel(*group, child);
 
     loadedIds.insert(group->getUID());
@@ -438,27 +412,25 @@ void XMLSerializer::addGroupChild(GroupChildren& into, const xercesc::DOMElement
     const XMLCh* name = child.getNodeName();
     if (names[NameLink] == name)
     {
-        into.children.push_back(
-            GroupChild{&child, ChildSort::Content, NameLink, uint32_t(into.cables.size())});
+        into.contents.push_back(GroupContent{&child, NameLink, uint32_t(into.cables.size())});
         readLinkEnds(&child, into.cables.emplace_back());
     }
     else if (names[NameTrunel] == name)
     {
-        into.children.push_back(
-            GroupChild{&child, ChildSort::Content, NameTrunel, uint32_t(into.modules.size())});
+        into.contents.push_back(GroupContent{&child, NameTrunel, uint32_t(into.modules.size())});
         readModuleAttributes(&child, into.modules.emplace_back());
     }
     else if (const Name kind = contentKind(name); kind != NameCount)
-        into.children.push_back(GroupChild{&child, ChildSort::Content, kind, 0});
+        into.contents.push_back(GroupContent{&child, kind, 0});
     else if (names[NameChannel] == name)
-        into.children.push_back(GroupChild{&child, ChildSort::Channel, NameCount, 0});
+        into.channels.push_back(&child);
     else if (readNames[ReadParameter] == name || readNames[ReadCustomData] == name ||
              names[NameGeometry] == name)
-        into.children.push_back(GroupChild{&child, ChildSort::Setting, NameCount, 0});
+        into.settings.push_back(&child);
     else if (names[NamePresets] == name)
-        into.children.push_back(GroupChild{&child, ChildSort::Presets, NameCount, 0});
+        into.presets.push_back(&child);
     else if (names[NameGui] == name)
-        into.children.push_back(GroupChild{&child, ChildSort::Editor, NameCount, 0});
+        into.editors.push_back(&child);
 }
 
 void XMLSerializer::readChildAhead(const xercesc::DOMElement& element)

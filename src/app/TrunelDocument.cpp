@@ -12,6 +12,11 @@
 #include "model/ParameterPool.h"
 #include "serialization/XMLSerializer.h"
 
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLString.hpp>
+
 namespace zentor
 {
 
@@ -60,8 +65,55 @@ void TrunelDocument::makeEmptyRoot()
     handle = std::move(made);
 }
 
+namespace
+{
+
+// Whether the file is well-formed XML (a quick scan without validation or a
+// document); else why not, for the user.
+bool wellFormed(const std::string& path, std::string& reason)
+{
+    xercesc::SAXParser scanner;
+    scanner.setValidationScheme(xercesc::SAXParser::Val_Never);
+    scanner.setDoNamespaces(false);
+    scanner.setLoadExternalDTD(false);
+    scanner.setDisableDefaultEntityResolution(true);
+    xercesc::HandlerBase handler;
+    scanner.setErrorHandler(&handler);
+    try
+    {
+        scanner.parse(path.c_str());
+        return true;
+    }
+    catch (const xercesc::SAXParseException& exception)
+    {
+        char* message = xercesc::XMLString::transcode(exception.getMessage());
+        reason = std::string(message) + " (line " + std::to_string(exception.getLineNumber()) + ")";
+        xercesc::XMLString::release(&message);
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        char* message = xercesc::XMLString::transcode(exception.getMessage());
+        reason = message;
+        xercesc::XMLString::release(&message);
+    }
+    catch (...)
+    {
+        reason = "unreadable";
+    }
+    return false;
+}
+
+} // namespace
+
 bool TrunelDocument::openDocument(const std::string& path, const std::string& documentName)
 {
+    // A file that is no XML document at all leaves the open patch as it is.
+    std::string reason;
+    if (root && fileExists(path) && !wellFormed(path, reason))
+    {
+        showErrorBox(translate("Cannot open the patch") + " " + path + "\n" + reason);
+        return false;
+    }
     instance.setLoading(true);
     clear();
 

@@ -104,8 +104,8 @@ TEST_F(Document, OpeningASavedPatchBuildsTheGraphAndClearsModified)
     document().setWindow(nullptr);
 }
 
-// Groups are refused with the two-line box; a file that cannot be read at
-// all only fails. Either way: an empty patch, an empty history, "Untitled".
+// Groups are refused with the two-line box; a file that the load cannot read
+// only fails. Either way: an empty patch, an empty history, "Untitled".
 TEST_F(Document, AGroupOrAnUnreadableFileLeavesAnEmptyUntitledPatch)
 {
     struct Case
@@ -120,7 +120,7 @@ TEST_F(Document, AGroupOrAnUnreadableFileLeavesAnEmptyUntitledPatch)
         {"group.tgrp", 1, 1, false, true},
         {"inputs.trunel", 2, 0, false, true},
         {"outputs.trunel", 0, 1, false, true},
-        {"broken.trunel", 0, 0, true, false},
+        {"unreadable.trunel", 0, 0, true, false},
     };
     for (const Case& c : cases)
     {
@@ -129,7 +129,8 @@ TEST_F(Document, AGroupOrAnUnreadableFileLeavesAnEmptyUntitledPatch)
         const std::string path = folder.path() + "/" + c.file;
         if (c.garbage)
         {
-            folder.write(c.file, "<BoardLayout><TrunelGroup");
+            // Well-formed, but no patch the load can build.
+            folder.write(c.file, "<BoardLayout><TrunelGroup/></BoardLayout>");
         }
         else
         {
@@ -164,6 +165,28 @@ TEST_F(Document, AGroupOrAnUnreadableFileLeavesAnEmptyUntitledPatch)
         EXPECT_FALSE(instance->isLoading());
         EXPECT_EQ(readFile(path), before);
     }
+}
+
+// A file that is no XML document at all is refused before the open patch
+// goes: the patch, its history and its name stay, and a box says why.
+TEST_F(Document, AFileThatIsNoXMLDocumentLeavesTheOpenPatchAsItWas)
+{
+    startEmpty();
+    addGain("Kept");
+    instance->getCommandProcessor()->submit(std::make_unique<Command>(), true);
+    const std::string name = document().filePath();
+    const std::string path = folder.write("broken.trunel", "<BoardLayout><TrunelGroup");
+    services.errors.clear();
+    LogCapture log;
+    EXPECT_FALSE(document().openDocument(path, ""));
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_EQ(services.errors[0].rfind("Cannot open the patch " + path + "\n", 0), 0u) << services.errors[0];
+    std::vector<std::string> ids;
+    root()->getTrunelIds(ids);
+    EXPECT_EQ(ids.size(), 1u);
+    EXPECT_EQ(instance->getCommandProcessor()->size(), 1u);
+    EXPECT_EQ(document().filePath(), name);
+    EXPECT_FALSE(instance->isLoading());
 }
 
 TEST_F(Document, AMissingFileGivesAnEmptyPatchUnderItsName)

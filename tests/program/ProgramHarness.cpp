@@ -116,6 +116,16 @@ unsigned long xWindowOf(wxWindow* window)
     return gdkWindow ? windowId(gdkWindow) : 0;
 }
 
+// With TRUNEL_HARNESS_TRACE set, the harness's steps with their times.
+void trace(const std::string& step)
+{
+    static const auto start = std::chrono::steady_clock::now();
+    if (std::getenv("TRUNEL_HARNESS_TRACE"))
+        std::fprintf(stderr, "harness %8.3f s: %s\n",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                     step.c_str());
+}
+
 // Watches the program's top-level windows from a timer of its own, which
 // also runs inside the modal loops of the dialogs: records each dialog once
 // and answers it with the next scripted answer of its kind.
@@ -131,6 +141,7 @@ public:
     // dialog and native message boxes are in no window list).
     int Enter(wxDialog* dialog) override
     {
+        trace("modal dialog opens");
         modal.push_back(dialog);
         return wxID_NONE;
     }
@@ -171,6 +182,7 @@ public:
             seen.onScreen = true;
             seen.seenAt = std::chrono::steady_clock::now();
             seenDialogs.push_back(seen);
+            trace("seen " + kind + " \"" + seen.title + "\"");
             answer(kind, top);
             break;
         }
@@ -178,11 +190,11 @@ public:
         // folder was still loading) gets it typed again.
         for (auto& [dialog, typed] : typing)
             if (std::find(modal.begin(), modal.end(), dialog) != modal.end() && typed.attempts < 4 &&
-                std::chrono::steady_clock::now() - typed.at > std::chrono::milliseconds(2000))
+                std::chrono::steady_clock::now() - typed.at > std::chrono::milliseconds(1000))
             {
                 ++typed.attempts;
                 typed.at = std::chrono::steady_clock::now();
-                typePath(static_cast<wxFileDialog*>(dialog), typed.path);
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts);
             }
         for (auto it = typing.begin(); it != typing.end();)
             it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
@@ -223,7 +235,7 @@ public:
             const std::string path = files.front().path;
             files.pop_front();
             typing[dialog] = {path, std::chrono::steady_clock::now(), 1};
-            typePath(dialog, path);
+            typePath(dialog, path, 1);
             return;
         }
         if (auto* native = dynamic_cast<wxMessageDialog*>(top))
@@ -256,21 +268,36 @@ public:
 
     // The user's way through the toolkit's file dialog: the path into its
     // location (or name) field, then Return.
-    void typePath(wxFileDialog* dialog, const std::string& path)
+    // The file named in the dialog (its folder shown and, in a save dialog,
+    // its name typed into the name field) once the dialog holds it, then
+    // Return. A dialog still up after that (its folder was still loading)
+    // is confirmed as its Open or Save button does.
+    void typePath(wxFileDialog* dialog, const std::string& path, int attempt)
     {
         Program& program = Program::get();
-        program.pump(300);
         program.focus(dialog);
         wxUIActionSimulator keys;
-        // The name field of a save dialog, the location field of an open one.
-        keys.Char(dialog->HasFdFlag(wxFD_SAVE) ? 'a' : 'l', wxMOD_CONTROL);
-        program.pump(150);
-        keys.Text(path.c_str());
-        program.pump(300);
-        keys.Char(WXK_RETURN);
+        dialog->SetPath(wxString::FromUTF8(path));
+        program.waitUntil([&] { return dialog->GetPath().utf8_string() == path; }, 2000);
+        if (attempt == 1)
+        {
+            if (dialog->HasFdFlag(wxFD_SAVE))
+            {
+                keys.Char('a', wxMOD_CONTROL);
+                keys.Text(path.substr(path.rfind('/') + 1).c_str());
+                program.pump(100);
+            }
+            keys.Char(WXK_RETURN);
+        }
+        else
+        {
+            using Respond = void (*)(void*, int);
+            static auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+            if (respond)
+                respond(dialog->GetHandle(), -3);
+        }
         program.pump(100);
-        if (std::getenv("TRUNEL_HARNESS_TRACE"))
-            std::fprintf(stderr, "harness: typed %s into the file dialog\n", path.c_str());
+        trace("gave " + path + " (attempt " + std::to_string(attempt) + ")");
     }
 
     struct Typing
@@ -575,6 +602,7 @@ int Program::menuItem(const std::string& menu, const std::string& label) const
 
 bool Program::chooseMenu(const std::string& menu, const std::string& label)
 {
+    trace("menu " + menu + " > " + label);
     const int id = menuItem(menu, label);
     if (id == 0)
         return false;

@@ -28,13 +28,17 @@
 #include "model/ParameterServices.h"
 #include "model/PresetFileService.h"
 #include "model/ProgressWindowService.h"
+#include "model/VoiceCloner.h"
 #include "osc/OSCCommands.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "plugins/module/ModulePluginHosting.h"
+#include "plugins/vst2/TrunelVST.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
+#include "serialization/PresetSerializer.h"
 #include "serialization/PresetSerializerService.h"
+#include "serialization/VoiceDocumentCloner.h"
 #include "serialization/WrapperModuleMaker.h"
 
 #include <wx/filedlg.h>
@@ -47,6 +51,12 @@ namespace
 {
 
 const ProgramSeams* running = nullptr;
+
+// The VST 2 module keeps presets of its plug-in's type.
+bool isVSTModule(const Trunel& module)
+{
+    return dynamic_cast<const TrunelVST*>(&module) != nullptr;
+}
 
 // The patch files' door to the DSP workers.
 class WorkerPoolForPatches : public PatchWorkerPool
@@ -176,9 +186,12 @@ struct ProgramSeams::Parts
     WorkerPoolForPatches workerPool;
     InstanceForPatches instanceForPatches;
     WrapperModuleMaker adapters;
+    VoiceDocumentCloner voiceCloner;
     PresetSerializerService presetFiles;
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
+    // The preset serializer's test has no getter.
+    bool vstPresetTest = false;
     bool schedulerInstalled = false;
     bool factorySeams = false;
     bool instanceSeams = false;
@@ -236,7 +249,10 @@ void ProgramSeams::installBeforeInstance()
     services.instance = &parts->instanceForPatches;
     services.adapters = &parts->adapters;
     setPatchServices(services);
+    VoiceCloner::install(&parts->voiceCloner);
     setPresetFileService(&parts->presetFiles);
+    PresetSerializer::setTrunelVSTTest(isVSTModule);
+    parts->vstPresetTest = true;
     setLoadPrompt(&parts->loadPrompt);
     canvas::setGroupPropertiesPort(&parts->groupProperties);
     parts->instanceSeams = true;
@@ -248,7 +264,11 @@ void ProgramSeams::removeAfterInstance()
         return;
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
+    PresetSerializer::setTrunelVSTTest(nullptr);
+    parts->vstPresetTest = false;
     setPresetFileService(nullptr);
+    if (VoiceCloner::installed() == &parts->voiceCloner)
+        VoiceCloner::install(nullptr);
     PatchServices services = getPatchServices();
     services.workerPool = nullptr;
     services.instance = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
+#include "media/MediaPool.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -312,7 +313,13 @@ TEST_F(ProgramEvents, FreezeSavesItsFileWhenOSCNamesItAndPressesSave)
         5000))
         << program.logText().substr(program.logText().size() > 3000 ? program.logText().size() - 3000 : 0);
     if (!written.empty())
+    {
         EXPECT_GT(std::filesystem::file_size(written), 56u);
+        // The saved file went into the media pool; it is the program's, so
+        // the next patches would list it.
+        program.pump(300);
+        Singleton<MediaPool>::instance().unload(written);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
+#include "foundation/Singleton.h"
+#include "media/MediaPool.h"
 #include "model/DSPAdapterModule.h"
 #include "model/PolyphonicModule.h"
 #include "model/Trunel.h"
@@ -17,6 +19,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,11 +29,11 @@ namespace zentor::test
 namespace
 {
 
-std::string innerGroup(const std::string& id, const std::string& name)
+std::string innerGroup(const std::string& id, const std::string& name, int y)
 {
     return "\t\t\t<TrunelGroup id=\"" + id + "\" displayName=\"" + name +
            "\" zoom=\"1\" processingMode=\"process\" version=\"1.0\">\n"
-           "\t\t\t\t<Geometry x=\"-1\" y=\"-1\" w=\"0\" h=\"0\"/>\n"
+           "\t\t\t\t<Geometry x=\"0\" y=\"" + std::to_string(y) + "\" w=\"100\" h=\"40\"/>\n"
            "\t\t\t\t<Channel index=\"0\" name=\"Sample Input Channel 1\" direction=\"input\" "
            "type=\"samples\"/>\n"
            "\t\t\t\t<Channel index=\"0\" name=\"Sample Output Channel 1\" direction=\"output\" "
@@ -45,12 +48,12 @@ std::string wrappersPatch()
         "\t\t<DSPAdapter id=\"UID_4\" processingMode=\"process\" displayName=\"Oversampled\" "
         "bufferSize=\"512\" sampleRate=\"96000\" sampleRateMultiplier=\"2\" "
         "fftWindowSize=\"512\" fftOverlap=\"2\" resamplingAlgorithm=\"default\">\n" +
-        innerGroup("UID_40", "Oversampled") + "\t\t</DSPAdapter>\n";
+        innerGroup("UID_40", "Oversampled", 120) + "\t\t</DSPAdapter>\n";
     const std::string polyphonic =
         "\t\t<PolyphonyAdapter id=\"UID_5\" displayName=\"Synth\" processingMode=\"process\" "
         "retrigger=\"true\" "
         "noteProtection=\"lowest\" stealingPriority=\"oldest\" polyphony=\"4\">\n" +
-        innerGroup("UID_50", "Voice") + "\t\t</PolyphonyAdapter>\n";
+        innerGroup("UID_50", "Voice", -120) + "\t\t</PolyphonyAdapter>\n";
     return patchDocument("Wrappers", {
                                          moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0),
                                          moduleElement("UID_3", "com.zentor.Oscillator", "Listener", 300, 0),
@@ -203,8 +206,60 @@ INSTANTIATE_TEST_SUITE_P(Wrappers, ProgramPatches, ::testing::Values(Kind::Adapt
                          [](const ::testing::TestParamInfo<Kind>& info)
                          { return info.param == Kind::Adapter ? "DSPAdapter2x" : "PolyphonicGroup"; });
 
+// The media pool is the program's, not the patch's: what earlier patches
+// loaded stays in it (a user removes it in the media pool window).
+void emptyMediaPool()
+{
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    std::vector<std::string> paths;
+    pool.getAllPaths(paths);
+    for (const std::string& path : paths)
+        pool.unload(path);
+}
+
+// The media files a golden patch names, made in the folder: a short WAV file
+// and a MIDI file of one empty track.
+std::string withMediaIn(const std::string& document, const std::string& folder)
+{
+    std::string text = document;
+    const struct
+    {
+        const char* named;
+        const char* file;
+    } media[] = {{"/media/loop &amp; beat.wav", "loop & beat.wav"}, {"/media/song.mid", "song.mid"}};
+    for (const auto& entry : media)
+    {
+        const std::string path = folder + "/" + entry.file;
+        if (std::string(entry.file).find(".wav") != std::string::npos)
+        {
+            SF_INFO info{};
+            info.samplerate = 48000;
+            info.channels = 1;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+            SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+            std::vector<float> silence(4800, 0.0f);
+            sf_writef_float(out, silence.data(), sf_count_t(silence.size()));
+            sf_close(out);
+        }
+        else
+        {
+            const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                          'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(midi), sizeof midi);
+        }
+        std::string escaped = path;
+        for (size_t at = escaped.find('&'); at != std::string::npos; at = escaped.find('&', at + 5))
+            escaped.replace(at, 1, "&amp;");
+        for (size_t at = text.find(entry.named); at != std::string::npos; at = text.find(entry.named))
+            text.replace(at, std::string(entry.named).size(), escaped);
+    }
+    return text;
+}
+
 // Every golden patch of the serializer tests, opened in the program, saved
-// through File > Save As and through the OSC command "/file_saveas".
+// through File > Save As and through the OSC command "/file_saveas". The
+// media files they name are made in a folder of the test, and the patch
+// names them there.
 TEST(ProgramGoldenPatches, OpenedAndSavedAgainEachIsTheSameDocument)
 {
     Program& program = Program::get();
@@ -219,7 +274,8 @@ TEST(ProgramGoldenPatches, OpenedAndSavedAgainEachIsTheSameDocument)
         const std::string name = entry.path().stem().string();
         const std::string folder = program.scratchFolder("golden-" + name);
         const std::string original = folder + "/" + name + ".trunel";
-        std::filesystem::copy_file(entry.path(), original);
+        std::ofstream(original) << withMediaIn(readFile(entry.path().string()), folder);
+        emptyMediaPool();
         ASSERT_TRUE(program.openPatch(original)) << program.logText();
         program.pump(300);
         const std::string saved = folder + "/saved.trunel";

@@ -420,7 +420,7 @@ void Program::start()
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
 
-    jack = std::make_unique<DummyJackServer>(48000, 256);
+    jack = std::make_unique<DummyJackServer>(44100, 256);
     if (!jack->running)
         std::fprintf(stderr, "no JACK server: %s\n", jack->startLog.c_str());
 
@@ -431,7 +431,7 @@ void Program::start()
     wxApp::SetInstance(new TrunelApp(options));
     static char name[] = "ZentorTrunel_x64";
     static char rate[] = "-sr";
-    static char rateValue[] = "48000";
+    static char rateValue[] = "44100";
     static char block[] = "-bs";
     static char blockValue[] = "256";
     static char* arguments[] = {name, rate, rateValue, block, blockValue, nullptr};

@@ -144,12 +144,9 @@ void TrunelMainWindow::buildGUI()
     sizer->Add(toolBar, 0, wxEXPAND);
 
     logInfo("TrunelMainWindow::buildGUI() new Patchbay in");
+    // The patch window sets the software renderer up and chooses its format.
     requestedAttributes = canvas::requestedGLAttributes(
         readSetting(SettingsKeys::GL_accelerated, SettingsDefaults::GL_accelerated));
-    canvas::GlxFormatEnumerator formats;
-    const canvas::GLAttributeChoice choice = canvas::chooseGLAttributes(requestedAttributes, formats);
-    canvas::applySoftwareRendererOnce(choice);
-    canvasAttributes = choice.attributes;
     makePatchWindow(root, rect.x, rect.y, rect.width, rect.height);
     logInfo("TrunelMainWindow::buildGUI() new Patchbay out");
 
@@ -286,7 +283,7 @@ void TrunelMainWindow::buildToolBar()
 
 void TrunelMainWindow::makePatchWindow(TrunelGroup* group, int x, int y, int width, int height)
 {
-    patchWindow = new canvas::PatchWindow(&instance, group, this, canvasAttributes);
+    patchWindow = new canvas::PatchWindow(&instance, group, this, requestedAttributes);
     instance.setPatchbay(patchWindow);
     patchWindow->SetSize(x, y, width, height);
     patchWindow->SetInitialSize(wxSize(width, height));
@@ -576,13 +573,14 @@ bool TrunelMainWindow::chooseFile(int kind, bool save, std::string& path, const 
     }
     else
     {
+        // The program's own folder is no place for the user's patches: the
+        // per-user data folder is where the chooser starts until one is chosen.
         std::string folder;
         if (!Prefs::readString(SettingsKeys::Application_trunelDir, &folder) || folder.empty() ||
             !wxDirExists(wxString::FromUTF8(folder)))
         {
             folder.clear();
-            Prefs::readString(SettingsKeys::Application_baseDir_x64, &folder);
-            folder += "/layouts";
+            application.getDataDirectory(0, &folder);
         }
         request.folder = folder;
         request.wildcard = "Trunel files (*.trunel)|*.trunel";

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
+#include "platform/paths/XdgPaths.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -63,7 +64,10 @@ bool WxCanvasDialogs::askYesNo(const std::string& title, const std::string& ques
 
 bool WxCanvasDialogs::chooseGroupFile(const std::string& defaultName, std::string& path)
 {
-    wxFileDialog dialog(parent, wxString::FromUTF8(translate("Save group")), wxEmptyString,
+    // Saved groups live in the per-user groups folder, where the palette finds them.
+    const std::string groups = platform::trunelUserDataFolder() + "/groups";
+    const wxString folder = wxDirExists(wxString::FromUTF8(groups)) ? wxString::FromUTF8(groups) : wxString();
+    wxFileDialog dialog(parent, wxString::FromUTF8(translate("Save group")), folder,
                         wxString::FromUTF8(defaultName), "Group files (*.tgrp)|*.tgrp",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)

@@ -78,7 +78,8 @@ TEST(SerializerBaseTest, TranscodesParserCharactersToUtf8)
 
     // Beyond ISO-8859-1 as UTF-8, a surrogate pair as one character; a lone
     // surrogate as '?'; the stand-ins of bytes as the bytes, and only those.
-    const XMLCh wide[] = {'x', 0x263A, 0xD83D, 0xDE00, 'y', 0xE001, 0xE01F, 0xE0E9, 0xE009, 0xE100, 0xDFFF, 0};
+    const XMLCh wide[] = {'x',    0x263A, 0xD83D, 0xDE00, 'y',    0xE001,
+                          0xE01F, 0xE0E9, 0xE009, 0xE100, 0xDFFF, 0};
     SerializerBase::transcodeToString(wide, out);
     EXPECT_EQ(out, "x\xE2\x98\xBA\xF0\x9F\x98\x80y\x01\x1F\xE9\xEE\x80\x89\xEE\x84\x80?");
 }

@@ -2,10 +2,10 @@
 
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "platform/paths/XdgPaths.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>

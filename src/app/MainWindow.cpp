@@ -53,6 +53,8 @@ constexpr double kMeterRate = 2.0;
 constexpr double kStatusRate = 0.2;
 constexpr int kSlowIdleMs = 100;
 constexpr int kStatusFields = 4;
+// The smallest the patch window may be made by resizing the frame.
+constexpr int kMinimumCanvasSide = 100;
 
 int readSetting(const char* key, int fallback)
 {
@@ -161,6 +163,16 @@ void TrunelMainWindow::buildGUI()
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     Fit();
+    // The canvas's first size only lays the frame out; it is no minimum. A
+    // stored rectangle is the frame's own, as getWindowRect saved it, so
+    // reopening a patch gives the frame it was saved with.
+    if (patchWindow)
+    {
+        patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
+        sizer->SetSizeHints(this);
+    }
+    if (root && stored.w > 0 && stored.h > 0)
+        applyPatchRect(stored);
 
     const int rate = boundedRefreshRate(
         readSetting(SettingsKeys::Application_refreshRate, SettingsDefaults::Application_refreshRate));

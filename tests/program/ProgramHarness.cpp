@@ -27,6 +27,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -205,6 +206,14 @@ public:
             return;
         }
         auto* dialog = static_cast<wxDialog*>(top);
+        if (!textAnswers.empty())
+            if (wxTextCtrl* field = textFieldOf(dialog))
+            {
+                const std::string text = textAnswers.front();
+                textAnswers.pop_front();
+                typeText(field, text);
+                return;
+            }
         const bool yes = questions.empty() ? false : questions.front();
         if (!questions.empty())
             questions.pop_front();
@@ -234,7 +243,37 @@ public:
         program.pump(100);
     }
 
+    static wxTextCtrl* textFieldOf(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                return field;
+            if (wxTextCtrl* inner = textFieldOf(child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    // The user's way through a text entry: everything in the field
+    // selected, the text typed over it, then Return.
+    void typeText(wxTextCtrl* field, const std::string& text)
+    {
+        Program& program = Program::get();
+        program.pump(200);
+        program.focus(field);
+        field->SelectAll();
+        program.pump(50);
+        const std::string command = "DISPLAY='" + guiDisplayName() + "' xdotool type --delay 40 -- '" + text + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        program.pump(300);
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        program.pump(100);
+    }
+
     std::deque<FileAnswer> files;
+    std::deque<std::string> textAnswers;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -596,6 +635,24 @@ void Program::click(const wxPoint& screenPoint, int modifiers)
     pump(120);
 }
 
+void Program::rightClickAndChoose(const wxPoint& screenPoint, char mnemonic)
+{
+    // The menu runs a loop of its own inside the release; a timer, which
+    // runs in that loop too, types the key once the menu is up.
+    wxTimer typist;
+    typist.Bind(wxEVT_TIMER,
+                [mnemonic](wxTimerEvent&)
+                {
+                    wxUIActionSimulator keys;
+                    keys.Char(mnemonic);
+                });
+    moveMouse(screenPoint);
+    typist.StartOnce(600);
+    wxUIActionSimulator input;
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    pump(1500);
+}
+
 canvas::Body* Program::bodyOf(const std::string& moduleName)
 {
     canvas::Scene* shown = scene();
@@ -650,6 +707,11 @@ void Program::answerFileDialog(const std::string& path)
 void Program::answerQuestion(bool yes)
 {
     watch->questions.push_back(yes);
+}
+
+void Program::answerText(const std::string& text)
+{
+    watch->textAnswers.push_back(text);
 }
 
 const std::vector<SeenDialog>& Program::dialogs() const

@@ -62,7 +62,8 @@ TEST(ProgramWindow, TenSavesAndReopensKeepTheWindowAsItWasSaved)
     // still take it.
     const std::string first = folder + "/small.trunel";
     std::ofstream(first) << withRootRect(
-        patchDocument("Small", {moduleElement("UID_2", "com.zentor.Constant", "One", 0, 0)}), 120, 90, 520, 330);
+        patchDocument("Small", {moduleElement("UID_2", "com.zentor.Constant", "One", 0, 0)}), 120, 90, 520,
+        330);
     ASSERT_TRUE(program.openPatch(first));
     program.pump(300);
     const wxRect opened = program.window().GetScreenRect();
@@ -116,7 +117,8 @@ TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSam
     Program& program = Program::get();
     const std::string folder = program.scratchFolder("names");
     const std::string patch = folder + "/names.trunel";
-    std::ofstream(patch) << patchDocument("Names", {moduleElement("UID_2", "com.zentor.Constant", "Plain", 0, 0)});
+    std::ofstream(patch) << patchDocument("Names",
+                                          {moduleElement("UID_2", "com.zentor.Constant", "Plain", 0, 0)});
     ASSERT_TRUE(program.openPatch(patch));
     ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Plain") != nullptr; }));
 
@@ -133,10 +135,11 @@ TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSam
     // a reference.
     EXPECT_NE(fileText(saved).find("displayName=\"Caf\xE9 &#x2603;\""), std::string::npos);
     // Another XML reader reads the same text.
-    const std::string command = "python3 -c \"import sys, xml.etree.ElementTree as t; "
-                                "names = [e.get('displayName') for e in t.parse(sys.argv[1]).iter('Trunel')]; "
-                                "sys.exit(0 if names == ['Caf\\u00e9 \\u2603'] else 1)\" '" +
-                                saved + "'";
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as t; "
+        "names = [e.get('displayName') for e in t.parse(sys.argv[1]).iter('Trunel')]; "
+        "sys.exit(0 if names == ['Caf\\u00e9 \\u2603'] else 1)\" '" +
+        saved + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 
     ASSERT_TRUE(program.openPatch(saved));

@@ -169,7 +169,7 @@ void TrunelMainWindow::buildGUI()
     if (patchWindow)
     {
         patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
-        sizer->SetSizeHints(this);
+        SetMinClientSize(sizer->GetMinSize());
     }
     if (root && stored.w > 0 && stored.h > 0)
         applyPatchRect(stored);

@@ -295,8 +295,9 @@ public:
     }
 
     // The user's way through a text entry: everything in the field
-    // selected, the text typed over it (xdotool types any character), then
-    // Return.
+    // selected, the text typed over it, then Return. A character beyond
+    // ASCII is typed as the toolkit's input method takes any character:
+    // Ctrl+Shift+U, its code in hex, space.
     void typeText(wxTextCtrl* field, const std::string& text)
     {
         Program& program = Program::get();
@@ -304,11 +305,24 @@ public:
         program.focus(field);
         field->SelectAll();
         program.pump(50);
-        const std::string command =
-            "DISPLAY='" + guiDisplayName() + "' xdotool type --delay 40 -- '" + text + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        program.pump(300);
         wxUIActionSimulator keys;
+        const wxString characters = wxString::FromUTF8(text);
+        for (wxUniChar character : characters)
+        {
+            const unsigned code = character.GetValue();
+            if (code < 0x80)
+            {
+                keys.Text(std::string(1, char(code)).c_str());
+                continue;
+            }
+            keys.Char('u', wxMOD_CONTROL | wxMOD_SHIFT);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x", code);
+            keys.Text(hex);
+            keys.Char(WXK_SPACE);
+            program.pump(50);
+        }
+        program.pump(300);
         keys.Char(WXK_RETURN);
         program.pump(100);
     }

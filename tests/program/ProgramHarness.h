@@ -157,7 +157,7 @@ public:
     // The next "Yes/No" question or message box gets that button.
     void answerQuestion(bool yes);
     // The next dialog with a text field gets the text typed into it, over
-    // what it holds (through xdotool, which types any character), and Return.
+    // what it holds (any character, as the input method takes it), and Return.
     void answerText(const std::string& text);
     // Every dialog seen since the last clearDialogs, in order. Message boxes
     // nobody answers are confirmed once seen.

@@ -6,7 +6,10 @@
 
 #include "app/MainWindow.h"
 #include "canvas/Body.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
 #include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +72,23 @@ TEST(ProgramWindow, TenSavesAndReopensKeepTheWindowAsItWasSaved)
     const wxRect opened = program.window().GetScreenRect();
     EXPECT_EQ(opened.GetSize(), wxSize(520, 330));
 
-    std::string path = first;
-    for (int cycle = 0; cycle < 10; ++cycle)
+    // The first cycle through the File menu's dialogs, the other nine through
+    // the OSC commands that call the same save and open.
+    std::string path = folder + "/cycle0.trunel";
+    ASSERT_TRUE(program.saveAs(path));
+    ASSERT_TRUE(program.openPatch(path));
+    program.pump(200);
+    EXPECT_EQ(program.window().GetScreenRect().GetSize(), opened.GetSize());
+    for (int cycle = 1; cycle < 10; ++cycle)
     {
         SCOPED_TRACE(cycle);
-        path = folder + "/cycle" + std::to_string(cycle) + ".trunel";
-        ASSERT_TRUE(program.saveAs(path));
-        ASSERT_TRUE(program.openPatch(path));
+        const std::string name = "window-cycle" + std::to_string(cycle) + ".trunel";
+        path = program.patchesFolder() + "/" + name;
+        ASSERT_TRUE(program.sendOSC("/file_saveas", {name}));
+        ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(path); }, 5000));
+        ASSERT_TRUE(program.sendOSC("/open", {name}));
+        ASSERT_TRUE(
+            program.waitUntil([&] { return program.instance().getDocument()->filePath() == path; }, 5000));
         program.pump(200);
         EXPECT_EQ(program.window().GetScreenRect().GetSize(), opened.GetSize());
     }
@@ -115,11 +128,12 @@ TEST(ProgramWindow, HelpContentOpensTheProgramsOwnPage)
 TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSameText)
 {
     Program& program = Program::get();
-    const std::string folder = program.scratchFolder("names");
-    const std::string patch = folder + "/names.trunel";
+    // Opened and saved through the OSC commands, which call the same open
+    // and save as the File menu (whose dialogs the test above goes through).
+    const std::string patch = program.patchesFolder() + "/names.trunel";
     std::ofstream(patch) << patchDocument("Names",
                                           {moduleElement("UID_2", "com.zentor.Constant", "Plain", 0, 0)});
-    ASSERT_TRUE(program.openPatch(patch));
+    ASSERT_TRUE(program.sendOSC("/open", {"names.trunel"}));
     ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Plain") != nullptr; }));
 
     const std::string typed = "Caf\xC3\xA9 \xE2\x98\x83";
@@ -127,10 +141,18 @@ TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSam
     program.answerText(typed);
     program.rightClickAndChoose(program.screenPointOf(*program.bodyOf("Plain")), 'r');
     ASSERT_TRUE(program.waitUntil([&] { return program.findModule(typed) != nullptr; }))
-        << "the rename did not take the typed name";
+        << "the rename did not take the typed name: "
+        << [&]
+    {
+        std::string names;
+        for (const auto& child : program.root()->getChildren())
+            names += "'" + child.second->getName() + "' ";
+        return names;
+    }();
 
-    const std::string saved = folder + "/saved.trunel";
-    ASSERT_TRUE(program.saveAs(saved));
+    const std::string saved = program.patchesFolder() + "/names-saved.trunel";
+    ASSERT_TRUE(program.sendOSC("/file_saveas", {"names-saved.trunel"}));
+    ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(saved); }));
     // The document's own encoding: the e-acute as its byte, the snowman as
     // a reference.
     EXPECT_NE(fileText(saved).find("displayName=\"Caf\xE9 &#x2603;\""), std::string::npos);
@@ -142,7 +164,8 @@ TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSam
         saved + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 
-    ASSERT_TRUE(program.openPatch(saved));
+    ASSERT_TRUE(program.sendOSC("/open", {"names-saved.trunel"}));
+    ASSERT_TRUE(program.waitUntil([&] { return program.instance().getDocument()->filePath() == saved; }));
     EXPECT_NE(program.findModule(typed), nullptr);
 }
 

@@ -53,6 +53,8 @@ constexpr double kMeterRate = 2.0;
 constexpr double kStatusRate = 0.2;
 constexpr int kSlowIdleMs = 100;
 constexpr int kStatusFields = 4;
+// The smallest the patch window may be made by resizing the frame.
+constexpr int kMinimumCanvasSide = 100;
 
 int readSetting(const char* key, int fallback)
 {
@@ -144,12 +146,9 @@ void TrunelMainWindow::buildGUI()
     sizer->Add(toolBar, 0, wxEXPAND);
 
     logInfo("TrunelMainWindow::buildGUI() new Patchbay in");
+    // The patch window sets the software renderer up and chooses its format.
     requestedAttributes = canvas::requestedGLAttributes(
         readSetting(SettingsKeys::GL_accelerated, SettingsDefaults::GL_accelerated));
-    canvas::GlxFormatEnumerator formats;
-    const canvas::GLAttributeChoice choice = canvas::chooseGLAttributes(requestedAttributes, formats);
-    canvas::applySoftwareRendererOnce(choice);
-    canvasAttributes = choice.attributes;
     makePatchWindow(root, rect.x, rect.y, rect.width, rect.height);
     logInfo("TrunelMainWindow::buildGUI() new Patchbay out");
 
@@ -164,6 +163,16 @@ void TrunelMainWindow::buildGUI()
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     Fit();
+    // The canvas's first size only lays the frame out; it is no minimum. A
+    // stored rectangle is the frame's own, as getWindowRect saved it, so
+    // reopening a patch gives the frame it was saved with.
+    if (patchWindow)
+    {
+        patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
+        SetMinClientSize(sizer->GetMinSize());
+    }
+    if (root && stored.w > 0 && stored.h > 0)
+        applyPatchRect(stored);
 
     const int rate = boundedRefreshRate(
         readSetting(SettingsKeys::Application_refreshRate, SettingsDefaults::Application_refreshRate));
@@ -288,7 +297,7 @@ void TrunelMainWindow::buildToolBar()
 
 void TrunelMainWindow::makePatchWindow(TrunelGroup* group, int x, int y, int width, int height)
 {
-    patchWindow = new canvas::PatchWindow(&instance, group, this, canvasAttributes);
+    patchWindow = new canvas::PatchWindow(&instance, group, this, requestedAttributes);
     instance.setPatchbay(patchWindow);
     patchWindow->SetSize(x, y, width, height);
     patchWindow->SetInitialSize(wxSize(width, height));
@@ -578,13 +587,14 @@ bool TrunelMainWindow::chooseFile(int kind, bool save, std::string& path, const 
     }
     else
     {
+        // The program's own folder is no place for the user's patches: the
+        // per-user data folder is where the chooser starts until one is chosen.
         std::string folder;
         if (!Prefs::readString(SettingsKeys::Application_trunelDir, &folder) || folder.empty() ||
             !wxDirExists(wxString::FromUTF8(folder)))
         {
             folder.clear();
-            Prefs::readString(SettingsKeys::Application_baseDir_x64, &folder);
-            folder += "/layouts";
+            application.getDataDirectory(0, &folder);
         }
         request.folder = folder;
         request.wildcard = "Trunel files (*.trunel)|*.trunel";

@@ -205,7 +205,6 @@ private:
     ZToggleButton* playButton = nullptr;
     canvas::PatchWindow* patchWindow = nullptr;
     std::vector<int> requestedAttributes;
-    std::vector<int> canvasAttributes;
     std::unique_ptr<IntervalClock> meterClock;
     std::unique_ptr<IntervalClock> statusClock;
     wxTimer slowIdleTimer;

@@ -2,21 +2,24 @@
 // The base of every XML serializer: the text services that the writers and
 // readers of all documents share.
 //
-// Documents are ISO-8859-1. The program's 8-bit strings are written byte for
-// byte, and what the parser hands back is mapped to bytes with an explicit
-// ISO-8859-1 transcoding, never through the locale, so that every byte of a
-// name or path survives a save and a load whatever LANG says.
+// Documents are ISO-8859-1; the program's strings are UTF-8. A writer puts
+// each character the document's encoding holds as its one byte and any
+// other as a numeric character reference, so that any XML reader reads the
+// same text; a reader turns what the parser hands back into UTF-8, never
+// through the locale.
 //
-// The text form of bytes that XML cannot hold as they are, shared by the
-// writer (writeEscaped, escapeText) and the reader (transcodeToString):
+// The text form of what XML cannot hold as it is, shared by the writer
+// (writeEscaped, escapeText) and the reader (transcodeToString):
 // - tab, line feed and carriage return are written as "&#9;", "&#10;" and
 //   "&#13;", which a parser returns unchanged in attribute values and
 //   content alike (a raw one would come back as a blank or a line feed);
 // - a byte that XML 1.0 cannot carry at all (0x00-0x08, 0x0B, 0x0C,
-//   0x0E-0x1F) is written as a reference to the private-use character
-//   U+E000 plus the byte ("&#xE001;" for 0x01), and only those characters
-//   are read back as the byte. ISO-8859-1 cannot encode U+E000 and up, so
-//   no other text of the program is ever written that way.
+//   0x0E-0x1F), and a high byte that is no part of a UTF-8 character (a
+//   file name in another encoding), is written as a reference to the
+//   private-use character U+E000 plus the byte ("&#xE001;" for 0x01,
+//   "&#xE0E9;" for a lone 0xE9), and only those characters are read back as
+//   the byte. A character of U+E000..U+E0FF itself travels as the stand-ins
+//   of its UTF-8 bytes, so every string survives a save and a load.
 //
 // A serializer keeps no data its services use; objects live on the stack for
 // one operation. GUI thread.
@@ -39,14 +42,13 @@ class SerializerBase
 public:
     virtual ~SerializerBase() = default;
 
-    // Replaces out with the ISO-8859-1 bytes of a zero-terminated parser
-    // string; the private-use stand-ins above become their control bytes.
-    // Any other character outside ISO-8859-1 (possible only through a
-    // character reference) becomes one '?'. text is never null.
+    // Replaces out with the UTF-8 text of a zero-terminated parser string;
+    // the private-use stand-ins above become their bytes, and a lone
+    // surrogate becomes one '?'. text is never null.
     static void transcodeToString(const XMLCh* text, std::string& out);
 
     // Writes text to the stream with the four XML special characters
-    // escaped and the control bytes in their forms above; nothing else (no
+    // escaped and every other character in its form above; nothing else (no
     // quotes, no line end).
     static void writeEscaped(std::ostream& stream, const std::string& text);
     // Appends the escaped text to out (which is not cleared).
@@ -65,7 +67,8 @@ template <class Real> Real writableNumber(Real value)
     return value;
 }
 
-// Each byte of an ISO-8859-1 text as one parser character.
+// A UTF-8 text as parser characters (a stray high byte as its stand-in),
+// and back.
 ParserString toParserString(const std::string& text);
 std::string fromParserString(const XMLCh* text);
 

@@ -30,6 +30,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -260,6 +261,14 @@ public:
             return;
         }
         auto* dialog = static_cast<wxDialog*>(top);
+        if (!textAnswers.empty())
+            if (wxTextCtrl* field = textFieldOf(dialog))
+            {
+                const std::string text = textAnswers.front();
+                textAnswers.pop_front();
+                typeText(field, text);
+                return;
+            }
         const bool yes = questions.empty() ? false : questions.front();
         if (!questions.empty())
             questions.pop_front();
@@ -300,6 +309,51 @@ public:
         trace("gave " + path + " (attempt " + std::to_string(attempt) + ")");
     }
 
+    static wxTextCtrl* textFieldOf(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                return field;
+            if (wxTextCtrl* inner = textFieldOf(child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    // The user's way through a text entry: everything in the field
+    // selected, the text typed over it, then Return. A character beyond
+    // ASCII is typed as the toolkit's input method takes any character:
+    // Ctrl+Shift+U, its code in hex, space.
+    void typeText(wxTextCtrl* field, const std::string& text)
+    {
+        Program& program = Program::get();
+        program.pump(200);
+        program.focus(field);
+        field->SelectAll();
+        program.pump(50);
+        wxUIActionSimulator keys;
+        const wxString characters = wxString::FromUTF8(text);
+        for (wxUniChar character : characters)
+        {
+            const unsigned code = character.GetValue();
+            if (code < 0x80)
+            {
+                keys.Text(std::string(1, char(code)).c_str());
+                continue;
+            }
+            keys.Char('u', wxMOD_CONTROL | wxMOD_SHIFT);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%x", code);
+            keys.Text(hex);
+            keys.Char(WXK_SPACE);
+            program.pump(50);
+        }
+        program.pump(300);
+        keys.Char(WXK_RETURN);
+        program.pump(100);
+    }
+
     struct Typing
     {
         std::string path;
@@ -309,6 +363,7 @@ public:
     std::map<wxDialog*, Typing> typing;
     std::vector<wxDialog*> modal;
     std::deque<FileAnswer> files;
+    std::deque<std::string> textAnswers;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -673,6 +728,24 @@ void Program::click(const wxPoint& screenPoint, int modifiers)
     pump(120);
 }
 
+void Program::rightClickAndChoose(const wxPoint& screenPoint, char mnemonic)
+{
+    // The menu runs a loop of its own inside the release; a timer, which
+    // runs in that loop too, types the key once the menu is up.
+    wxTimer typist;
+    typist.Bind(wxEVT_TIMER,
+                [mnemonic](wxTimerEvent&)
+                {
+                    wxUIActionSimulator keys;
+                    keys.Char(mnemonic);
+                });
+    moveMouse(screenPoint);
+    typist.StartOnce(600);
+    wxUIActionSimulator input;
+    input.MouseClick(wxMOUSE_BTN_RIGHT);
+    pump(1500);
+}
+
 canvas::Body* Program::bodyOf(const std::string& moduleName)
 {
     canvas::Scene* shown = scene();
@@ -727,6 +800,11 @@ void Program::answerFileDialog(const std::string& path)
 void Program::answerQuestion(bool yes)
 {
     watch->questions.push_back(yes);
+}
+
+void Program::answerText(const std::string& text)
+{
+    watch->textAnswers.push_back(text);
 }
 
 const std::vector<SeenDialog>& Program::dialogs() const

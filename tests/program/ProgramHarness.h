@@ -135,6 +135,9 @@ public:
     // The pointer, through the X server.
     void moveMouse(const wxPoint& screenPoint);
     void click(const wxPoint& screenPoint, int modifiers = 0);
+    // A right click, with the key typed into the menu it pops up (a menu
+    // item's mnemonic) once the menu is open.
+    void rightClickAndChoose(const wxPoint& screenPoint, char mnemonic);
 
     // --- The canvas ---
     // The box of the module of that name in the group shown, null when none.
@@ -153,6 +156,9 @@ public:
     void answerFileDialog(const std::string& path);
     // The next "Yes/No" question or message box gets that button.
     void answerQuestion(bool yes);
+    // The next dialog with a text field gets the text typed into it, over
+    // what it holds (any character, as the input method takes it), and Return.
+    void answerText(const std::string& text);
     // Every dialog seen since the last clearDialogs, in order. Message boxes
     // nobody answers are confirmed once seen.
     const std::vector<SeenDialog>& dialogs() const;

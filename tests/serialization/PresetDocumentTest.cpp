@@ -45,7 +45,7 @@ void makeGoldenPresets(PresetTestModule& module)
     module.parameter(2)->setValue(true);
     module.parameter(3)->setValue(42);
     module.addPreset(false, false);
-    module.renamePreset(1, "Bass & <Lead> \"1\" caf\xE9");
+    module.renamePreset(1, "Bass & <Lead> \"1\" caf\xC3\xA9");
     module.setPresetCustomData(1, "Colour", "1;0.5;0;1");
     module.setPresetCustomData(1, "empty", "");
     module.setPresetCustomData(1, "Note&<", "a \"quoted\" 'text'");

@@ -5,6 +5,7 @@
 #include "model/MIDIParamsSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
@@ -63,7 +64,10 @@ bool WxCanvasDialogs::askYesNo(const std::string& title, const std::string& ques
 
 bool WxCanvasDialogs::chooseGroupFile(const std::string& defaultName, std::string& path)
 {
-    wxFileDialog dialog(parent, wxString::FromUTF8(translate("Save group")), wxEmptyString,
+    // Saved groups live in the per-user groups folder, where the palette finds them.
+    const std::string groups = platform::trunelUserDataFolder() + "/groups";
+    const wxString folder = wxDirExists(wxString::FromUTF8(groups)) ? wxString::FromUTF8(groups) : wxString();
+    wxFileDialog dialog(parent, wxString::FromUTF8(translate("Save group")), folder,
                         wxString::FromUTF8(defaultName), "Group files (*.tgrp)|*.tgrp",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)

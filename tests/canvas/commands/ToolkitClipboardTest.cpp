@@ -202,10 +202,10 @@ TEST_F(DesktopClipboard, NamesBeyondASCIISurviveCopyAndPaste)
         ASSERT_EQ(added.size(), 1u);
         EXPECT_EQ(added[0]->getName(), name);
     }
-    // Other programs read the ISO-8859-1 name as the character it is.
-    BoxModule& latin = box("Caf\xE9");
+    // Other programs read the name as the characters it is.
+    BoxModule& latin = box("Caf\xC3\xA9 \xE2\x98\x83");
     ASSERT_TRUE(copy(latin));
-    EXPECT_NE(clipboardText().find("displayName=\"Caf\xC3\xA9\""), std::string::npos);
+    EXPECT_NE(clipboardText().find("displayName=\"Caf\xC3\xA9 &#x2603;\""), std::string::npos);
 }
 
 TEST_F(DesktopClipboard, UndoOfACopyEmptiesTheClipboardEvenAfterAnotherProgramFilledIt)

@@ -56,8 +56,8 @@ public:
         {
             const size_t from = static_cast<size_t>(n / 2) % modules.size();
             const uint32_t channel = static_cast<uint32_t>(n % 2);
-            links.push_back({modules[from]->getUID(), channel,
-                             modules[(from + 1) % modules.size()]->getUID(), channel});
+            links.push_back(
+                {modules[from]->getUID(), channel, modules[(from + 1) % modules.size()]->getUID(), channel});
         }
     }
     ~LinkedPatch()

@@ -70,6 +70,21 @@ wxString text(const std::string& utf8)
     return wxString::FromUTF8(utf8);
 }
 
+canvas::ClipboardEdit clipboardEditOf(int id)
+{
+    switch (id)
+    {
+    case MainCommand::Cut:
+        return canvas::ClipboardEdit::Cut;
+    case MainCommand::Copy:
+        return canvas::ClipboardEdit::Copy;
+    case MainCommand::Paste:
+        return canvas::ClipboardEdit::Paste;
+    default:
+        return canvas::ClipboardEdit::CopyPaste;
+    }
+}
+
 int workerCount()
 {
     if (!Singleton<DSPWorkerThreadPool>::exists())
@@ -1043,12 +1058,8 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
         {
             if (patchWindow)
                 patchWindow->makeCurrent();
-            const canvas::ClipboardEdit edit = id == Cut    ? canvas::ClipboardEdit::Cut
-                                               : id == Copy ? canvas::ClipboardEdit::Copy
-                                               : id == Paste
-                                                   ? canvas::ClipboardEdit::Paste
-                                                   : canvas::ClipboardEdit::CopyPaste;
-            canvas::runClipboardEdit(edit, instance, *history, canvas::patchWindowPasteCounter(instance));
+            canvas::runClipboardEdit(clipboardEditOf(id), instance, *history,
+                                     canvas::patchWindowPasteCounter(instance));
         }
         if (patchWindow)
             patchWindow->updateEditCommands();

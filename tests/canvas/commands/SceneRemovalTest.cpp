@@ -179,10 +179,10 @@ TEST_F(SceneRemoval, ARubberLineWhoseAnchorWentWithItsBoxLinksNothing)
     ASSERT_EQ(state(), canvas::Scene::Linking);
     ASSERT_EQ(scene->getAnchors().size(), 1u);
     // A's box goes while the line is drawn, as an edit from elsewhere.
-    ASSERT_TRUE(processor().submit(std::make_unique<canvas::CutSelectionCommand>(
-                                       *root, selectionOf({&a}), instance, canvas::CutSelectionCommand::Delete,
-                                       "Delete Selection"),
-                                   true));
+    ASSERT_TRUE(processor().submit(
+        std::make_unique<canvas::CutSelectionCommand>(
+            *root, selectionOf({&a}), instance, canvas::CutSelectionCommand::Delete, "Delete Selection"),
+        true));
     EXPECT_TRUE(scene->getAnchors().empty());
     drag(to);
     release(to);

@@ -203,7 +203,9 @@ void TrunelMainWindow::buildGUI()
     palette->setInstance(&instance);
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
-    slowIdleTimer.Start(kSlowIdleMs);
+    // An installed idle scheduler drives the instance's slow list itself.
+    if (!getIdleScheduler())
+        slowIdleTimer.Start(kSlowIdleMs);
     guiIdleTimer.Start(guiIdleIntervalMs(rate));
 
     if (patchWindow)

@@ -1,13 +1,11 @@
 #include "app/TrunelApp.h"
 
-#include "app/AppFactoryEnvironment.h"
-#include "app/AppInstanceServices.h"
 #include "app/ApplicationServices.h"
 #include "app/CommandManager.h"
 #include "app/DataFolders.h"
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindow.h"
-#include "app/MonitorGUI.h"
+#include "app/ProgramSeams.h"
 #include "app/Registration.h"
 #include "app/StartupArguments.h"
 #include "canvas/Skin.h"
@@ -297,27 +295,21 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     if (Singleton<DeviceManager>::instance().getNumAudioDevices() == 0)
         logError("No audio device found: a patch's audio device stays silent");
     HostGUITimer::instance().start();
+    seams = std::make_unique<ProgramSeams>(application);
+    seams->installIdleScheduler();
     services.osc->createMonitor();
     MainDispatchQueue::instance().attachToGUITimer();
     if (readInt("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
         services.mixer->init(settingsRate, settingsBlock);
 
     // 35, 36. The module factory (its plug-in scan shows progress windows).
-    progressWindows = std::make_unique<WxProgressWindowService>(application.showProgressDialogs);
-    setProgressWindowService(progressWindows.get());
-    installDeviceModules();
-    installModulePluginHosting();
-    platform::setFileDialogHost(&fileDialogs);
-    factoryEnvironment = std::make_unique<AppFactoryEnvironment>(application);
-    setFactoryEnvironment(factoryEnvironment.get());
+    seams->installBeforeFactory();
     Factory::instance();
     logInfo("after load factories " + nowText());
     logInfo("OnInit Close Splash");
 
     // 37. The running instance with its patch.
-    instanceServices = std::make_unique<AppInstanceServices>(application);
-    monitorWindows = std::make_unique<MonitorWindows>();
-    setMonitorWindowService(monitorWindows.get());
+    seams->installBeforeInstance();
     application.instance = new TrunelInstance();
     application.instance->init(application.sampleRate, application.blockSize, application.fileToOpen, true);
     services.osc->instanceChanged(application.instance);
@@ -329,6 +321,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
         return false;
 
     // 47 to 49.
+    seams->check();
     logInfo("OnInit postInitCommandLine()");
     showTips();
     logInfo("OnInit end: " + nowText());
@@ -428,11 +421,8 @@ void TrunelAppShell::onExit()
         delete application.instance;
         application.instance = nullptr;
     }
-    setMonitorWindowService(nullptr);
-    monitorWindows.reset();
-    setProgressWindowService(nullptr);
-    progressWindows.reset();
-    instanceServices.reset();
+    if (seams)
+        seams->removeAfterInstance();
     window = nullptr;
     Prefs::flush();
 
@@ -457,15 +447,16 @@ void TrunelAppShell::onExit()
     Skin::destroy();
     logInfo("closing Factory...");
     Factory::destroy();
-    setFactoryEnvironment(nullptr);
-    factoryEnvironment.reset();
-    uninstallModulePluginHosting();
-    platform::setFileDialogHost(nullptr);
+    if (seams)
+        seams->removeAfterFactory();
     logInfo("closing NameChangeBroadcaster...");
     NameChangeBroadcaster::destroy();
     logInfo("closing MainDispatchQueue...");
     MainDispatchQueue::destroy();
     logInfo("closing HostGUITimer...");
+    if (seams)
+        seams->removeIdleScheduler();
+    seams.reset();
     HostGUITimer::destroy();
     logInfo("closing DeviceManager...");
     Singleton<DeviceManager>::destroy();
@@ -490,9 +481,9 @@ void TrunelAppShell::onExit()
     logFile.reset();
 }
 
-TrunelApp::TrunelApp()
+TrunelApp::TrunelApp(TrunelAppOptions options)
 {
-    shell = std::make_unique<TrunelAppShell>(makeStandInShellServices());
+    shell = std::make_unique<TrunelAppShell>(makeStandInShellServices(), std::move(options));
     std::atexit(exitHandler);
     SetAppName("Trunel");
     SetExitOnFrameDelete(true);

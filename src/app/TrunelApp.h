@@ -19,7 +19,6 @@
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "app/ShellServices.h"
-#include "gui/framework/ProgressListenerDialog.h"
 
 #include <wx/app.h>
 
@@ -37,10 +36,8 @@ namespace platform
 class SingleInstanceLock;
 }
 
-class AppFactoryEnvironment;
-class AppInstanceServices;
 class LogFile;
-class MonitorWindows;
+class ProgramSeams;
 class TrunelMainWindow;
 
 inline constexpr char kProgramTitle[] = "Zentor Trunel 0.9754";
@@ -95,6 +92,8 @@ public:
 
     ApplicationState& state() { return application; }
     TrunelMainWindow* mainWindow() const { return window; }
+    // Null before start-up made them and after shut-down.
+    const ProgramSeams* programSeams() const { return seams.get(); }
     const std::string& logPath() const { return logFilePath; }
     // The worker count start-up gives the pool for a number of cores.
     static int workersForCores(unsigned cores);
@@ -112,12 +111,8 @@ private:
     std::unique_ptr<platform::SingleInstanceLock> instanceLock;
     std::unique_ptr<LogFile> logFile;
     std::unique_ptr<wxLocale> locale;
-    std::unique_ptr<AppFactoryEnvironment> factoryEnvironment;
-    std::unique_ptr<AppInstanceServices> instanceServices;
-    std::unique_ptr<MonitorWindows> monitorWindows;
-    std::unique_ptr<WxProgressWindowService> progressWindows;
-    // The file dialogs a plug-in asks for.
-    ApplicationFileDialogHost fileDialogs;
+    // The composition root: every seam's program implementation.
+    std::unique_ptr<ProgramSeams> seams;
     TrunelMainWindow* window = nullptr;
     std::string logFilePath;
     int actualOpenFiles = 0;
@@ -127,8 +122,9 @@ class TrunelApp : public wxApp
 {
 public:
     // Raises the open-file limit, registers the exit handler, names the
-    // application and switches the toolkit's own log messages off.
-    TrunelApp();
+    // application and switches the toolkit's own log messages off. A test
+    // that starts the program in its own process names the program file.
+    explicit TrunelApp(TrunelAppOptions options = {});
     ~TrunelApp() override;
 
     bool OnInit() override;

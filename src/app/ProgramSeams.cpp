@@ -1,0 +1,337 @@
+#include "app/ProgramSeams.h"
+
+#include "app/AppFactoryEnvironment.h"
+#include "app/AppInstanceServices.h"
+#include "app/ApplicationServices.h"
+#include "app/ApplicationState.h"
+#include "app/GroupPropertiesDialog.h"
+#include "app/MainWindow.h"
+#include "app/MessageDialog.h"
+#include "app/MonitorGUI.h"
+#include "canvas/commands/Clipboard.h"
+#include "canvas/commands/GroupProperties.h"
+#include "canvas/commands/ToolkitClipboard.h"
+#include "devices/DeviceModules.h"
+#include "engine/DSPWorkerThreadPool.h"
+#include "engine/DeviceManager.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "factory/DeviceModuleMaker.h"
+#include "factory/FactoryEnvironment.h"
+#include "factory/PluginModuleMaker.h"
+#include "foundation/Log.h"
+#include "foundation/Singleton.h"
+#include "gui/framework/HostGUITimer.h"
+#include "gui/framework/ProgressListenerDialog.h"
+#include "model/MonitorWindowService.h"
+#include "model/OSCModuleServices.h"
+#include "model/ParameterServices.h"
+#include "model/PresetFileService.h"
+#include "model/ProgressWindowService.h"
+#include "osc/OSCCommands.h"
+#include "platform/dialogs/DialogHost.h"
+#include "platform/dialogs/FileDialogHost.h"
+#include "plugins/module/ModulePluginHosting.h"
+#include "serialization/LoadPrompt.h"
+#include "serialization/PatchServices.h"
+#include "serialization/PresetSerializerService.h"
+#include "serialization/WrapperModuleMaker.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+namespace zentor
+{
+
+namespace
+{
+
+const ProgramSeams* running = nullptr;
+
+// The patch files' door to the DSP workers.
+class WorkerPoolForPatches : public PatchWorkerPool
+{
+public:
+    void getAssignments(std::map<std::string, int32_t>& out) override
+    {
+        if (Singleton<DSPWorkerThreadPool>::exists())
+            Singleton<DSPWorkerThreadPool>::instance().getAssignments(out);
+    }
+    void assignWorker(Trunel* module, int32_t worker) override
+    {
+        if (module && Singleton<DSPWorkerThreadPool>::exists())
+            Singleton<DSPWorkerThreadPool>::instance().assignWorker(module, worker);
+    }
+};
+
+// The patch files' door to the running instance: the offline mode a patch
+// is saved with and reopens in, and whether it processes.
+class InstanceForPatches : public PatchInstance
+{
+public:
+    bool isOffline(TrunelContext& context) override
+    {
+        auto* instance = dynamic_cast<TrunelInstance*>(&context);
+        return instance && instance->isOffline();
+    }
+    void setOffline(TrunelContext& context, bool offline) override
+    {
+        auto* instance = dynamic_cast<TrunelInstance*>(&context);
+        if (!instance || instance->isOffline() == offline)
+            return;
+        // The main window refuses a patch that cannot run offline and keeps
+        // its menu in step; before it exists the instance and the device
+        // manager take the mode.
+        if (auto* window = dynamic_cast<TrunelMainWindow*>(instance->getMainWindow()))
+        {
+            window->setOffline(offline);
+            return;
+        }
+        instance->setOffline(offline);
+        if (Singleton<DeviceManager>::exists())
+            Singleton<DeviceManager>::instance().setOffline(instance, offline);
+    }
+    bool isPlaying(TrunelContext& context) override
+    {
+        auto* instance = dynamic_cast<TrunelInstance*>(&context);
+        return instance && Singleton<DeviceManager>::exists() &&
+               Singleton<DeviceManager>::instance().isPlaying(instance, true);
+    }
+};
+
+// What a load or save asks of the user, in the program's boxes and the
+// toolkit's dialogs.
+class ProgramLoadPrompt : public LoadPrompt
+{
+public:
+    explicit ProgramLoadPrompt(const ApplicationState& state) : state(state) {}
+
+    // The caller has logged an error already.
+    void showMessage(const std::string& text, bool error) override
+    {
+        auto* box = new trunel::MessageDialog(nullptr, kMessageCaption, text,
+                                              error ? trunel::MessageDialog::Error
+                                                    : trunel::MessageDialog::Information);
+        const bool timed = HostGUITimer::exists() && HostGUITimer::instance().isStarted();
+        if (timed)
+        {
+            HostGUITimer::instance().addGuiIdleListener(box);
+            box->setAutoClose(true, kErrorAutoCloseMs);
+        }
+        box->showModal();
+        if (timed)
+            HostGUITimer::instance().removeGuiIdleListener(box);
+        box->Destroy();
+    }
+    bool askYesNo(const std::string& text, const std::string& title) override
+    {
+        return wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(title), wxYES_NO | wxICON_QUESTION,
+                            wxTheApp ? wxTheApp->GetTopWindow() : nullptr) == wxYES;
+    }
+    bool chooseFile(const std::string& title, const std::string& folder, const std::string& fileName,
+                    const std::string& wildcard, std::string& path) override
+    {
+        wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(title),
+                            wxString::FromUTF8(folder), wxString::FromUTF8(fileName),
+                            wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr)
+                                             : wxString::FromUTF8(wildcard),
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        path = dialog.GetPath().utf8_string();
+        return true;
+    }
+    void beginProgress(const std::string& title, const std::string& message, int maximum) override
+    {
+        progress.reset();
+        if (!state.showProgressDialogs)
+            return;
+        if (ProgressWindowService* service = getProgressWindowService())
+            progress = service->openProgress(title, message, uint32_t(maximum > 0 ? maximum : 1));
+    }
+    bool updateProgress(int value, const std::string& message) override
+    {
+        return !progress || progress->updateProgress(uint32_t(value > 0 ? value : 0), message);
+    }
+    void endProgress() override { progress.reset(); }
+
+private:
+    const ApplicationState& state;
+    std::unique_ptr<ProgressWindow> progress;
+};
+
+} // namespace
+
+struct ProgramSeams::Parts
+{
+    explicit Parts(ApplicationState& state) : state(state), loadPrompt(state) {}
+
+    ApplicationState& state;
+    std::unique_ptr<WxProgressWindowService> progressWindows;
+    ApplicationDialogHost dialogs;
+    ApplicationFileDialogHost fileDialogs;
+    std::unique_ptr<AppFactoryEnvironment> factoryEnvironment;
+    std::unique_ptr<AppInstanceServices> instanceServices;
+    MonitorWindows monitorWindows;
+    WorkerPoolForPatches workerPool;
+    InstanceForPatches instanceForPatches;
+    WrapperModuleMaker adapters;
+    PresetSerializerService presetFiles;
+    ProgramLoadPrompt loadPrompt;
+    GroupPropertiesDialogPort groupProperties;
+    bool schedulerInstalled = false;
+    bool factorySeams = false;
+    bool instanceSeams = false;
+};
+
+ProgramSeams::ProgramSeams(ApplicationState& state) : parts(std::make_unique<Parts>(state))
+{
+    running = this;
+}
+
+ProgramSeams::~ProgramSeams()
+{
+    removeAfterInstance();
+    removeAfterFactory();
+    removeIdleScheduler();
+    if (running == this)
+        running = nullptr;
+}
+
+void ProgramSeams::installIdleScheduler()
+{
+    setIdleScheduler(&HostGUITimer::instance());
+    parts->schedulerInstalled = true;
+}
+
+void ProgramSeams::removeIdleScheduler()
+{
+    if (!parts->schedulerInstalled)
+        return;
+    if (HostGUITimer::exists() && getIdleScheduler() == &HostGUITimer::instance())
+        setIdleScheduler(nullptr);
+    parts->schedulerInstalled = false;
+}
+
+void ProgramSeams::installBeforeFactory()
+{
+    parts->progressWindows = std::make_unique<WxProgressWindowService>(parts->state.showProgressDialogs);
+    setProgressWindowService(parts->progressWindows.get());
+    installDeviceModules();
+    installModulePluginHosting();
+    platform::setDialogHost(&parts->dialogs);
+    platform::setFileDialogHost(&parts->fileDialogs);
+    parts->factoryEnvironment = std::make_unique<AppFactoryEnvironment>(parts->state);
+    setFactoryEnvironment(parts->factoryEnvironment.get());
+    parts->factorySeams = true;
+}
+
+void ProgramSeams::installBeforeInstance()
+{
+    // Installs itself, with the patch files' door to the media pool.
+    parts->instanceServices = std::make_unique<AppInstanceServices>(parts->state);
+    setMonitorWindowService(&parts->monitorWindows);
+    PatchServices services = getPatchServices();
+    services.workerPool = &parts->workerPool;
+    services.instance = &parts->instanceForPatches;
+    services.adapters = &parts->adapters;
+    setPatchServices(services);
+    setPresetFileService(&parts->presetFiles);
+    setLoadPrompt(&parts->loadPrompt);
+    canvas::setGroupPropertiesPort(&parts->groupProperties);
+    parts->instanceSeams = true;
+}
+
+void ProgramSeams::removeAfterInstance()
+{
+    if (!parts->instanceSeams)
+        return;
+    canvas::setGroupPropertiesPort(nullptr);
+    setLoadPrompt(nullptr);
+    setPresetFileService(nullptr);
+    PatchServices services = getPatchServices();
+    services.workerPool = nullptr;
+    services.instance = nullptr;
+    services.adapters = nullptr;
+    setPatchServices(services);
+    setMonitorWindowService(nullptr);
+    setProgressWindowService(nullptr);
+    parts->progressWindows.reset();
+    parts->instanceServices.reset();
+    parts->instanceSeams = false;
+}
+
+void ProgramSeams::removeAfterFactory()
+{
+    if (!parts->factorySeams)
+        return;
+    setFactoryEnvironment(nullptr);
+    parts->factoryEnvironment.reset();
+    uninstallModulePluginHosting();
+    platform::setFileDialogHost(nullptr);
+    platform::setDialogHost(nullptr);
+    setProgressWindowService(nullptr);
+    parts->progressWindows.reset();
+    parts->factorySeams = false;
+}
+
+std::vector<SeamState> ProgramSeams::states() const
+{
+    const Parts& p = *parts;
+    const PatchServices& patch = getPatchServices();
+    const TrunelInstance* instance = p.state.instance;
+    auto* window = instance ? dynamic_cast<TrunelMainWindow*>(instance->getMainWindow()) : nullptr;
+    return {
+        {"IdleScheduler", "ProgramSeams: the GUI timer",
+         HostGUITimer::exists() && getIdleScheduler() == &HostGUITimer::instance()},
+        {"ProgressWindowService", "ProgramSeams",
+         p.progressWindows && getProgressWindowService() == p.progressWindows.get()},
+        {"DeviceModuleMaker", "ProgramSeams: installDeviceModules", getDeviceModuleMaker() != nullptr},
+        {"PluginModuleMaker", "ProgramSeams: installModulePluginHosting", getPluginModuleMaker() != nullptr},
+        {"platform::DialogHost", "ProgramSeams", platform::dialogHost() == &p.dialogs},
+        {"platform::FileDialogHost", "ProgramSeams", platform::fileDialogHost() == &p.fileDialogs},
+        {"FactoryEnvironment", "ProgramSeams",
+         p.factoryEnvironment && &getFactoryEnvironment() == p.factoryEnvironment.get()},
+        {"InstanceServices", "ProgramSeams: AppInstanceServices",
+         p.instanceServices && getInstanceServices() == p.instanceServices.get()},
+        {"MonitorWindowService", "ProgramSeams", getMonitorWindowService() == &p.monitorWindows},
+        {"PatchServices::mediaPool", "AppInstanceServices", patch.mediaPool != nullptr},
+        {"PatchServices::oscClient", "OSCStartup", patch.oscClient != nullptr},
+        {"PatchServices::workerPool", "ProgramSeams", patch.workerPool == &p.workerPool},
+        {"PatchServices::instance", "ProgramSeams", patch.instance == &p.instanceForPatches},
+        {"PatchServices::adapters", "ProgramSeams: WrapperModuleMaker", patch.adapters == &p.adapters},
+        {"PresetFileService", "ProgramSeams: PresetSerializerService",
+         getPresetFileService() == &p.presetFiles},
+        {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},
+        {"canvas::GroupPropertiesPort", "ProgramSeams: GroupPropertiesDialogPort",
+         canvas::getGroupPropertiesPort() == &p.groupProperties},
+        {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
+        {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
+        {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},
+        {"canvas::ClipboardPort", "the main window: ToolkitClipboardInstallation",
+         dynamic_cast<canvas::ToolkitClipboard*>(canvas::getClipboard()) != nullptr},
+        {"InstanceMainWindow", "the main window", window != nullptr},
+    };
+}
+
+std::vector<std::string> ProgramSeams::check() const
+{
+    const std::vector<SeamState> seams = states();
+    std::vector<std::string> empty;
+    for (const SeamState& seam : seams)
+        if (!seam.filled)
+        {
+            logError("Program seam left empty: " + seam.name + " (" + seam.installedBy + ")");
+            empty.push_back(seam.name);
+        }
+    logInfoLine() << "Program seams: " << (seams.size() - empty.size()) << " of " << seams.size()
+                  << " installed";
+    return empty;
+}
+
+const ProgramSeams* runningProgramSeams()
+{
+    return running;
+}
+
+} // namespace zentor

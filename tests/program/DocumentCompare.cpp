@@ -1,0 +1,130 @@
+#include "DocumentCompare.h"
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+using namespace xercesc;
+
+std::string text(const XMLCh* value)
+{
+    if (!value)
+        return std::string();
+    char* bytes = XMLString::transcode(value);
+    std::string out(bytes);
+    XMLString::release(&bytes);
+    return out;
+}
+
+std::string trimmed(const std::string& value)
+{
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = value.find_last_not_of(" \t\r\n");
+    return value.substr(first, last - first + 1);
+}
+
+struct Element
+{
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string content;
+    std::vector<const DOMElement*> children;
+};
+
+Element read(const DOMElement& element)
+{
+    Element out;
+    out.name = text(element.getTagName());
+    const DOMNamedNodeMap* attributes = element.getAttributes();
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i)
+    {
+        const DOMNode* attribute = attributes->item(i);
+        out.attributes[text(attribute->getNodeName())] = text(attribute->getNodeValue());
+    }
+    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling())
+    {
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE)
+            out.children.push_back(static_cast<const DOMElement*>(child));
+        else if (child->getNodeType() == DOMNode::TEXT_NODE ||
+                 child->getNodeType() == DOMNode::CDATA_SECTION_NODE)
+            out.content += text(child->getNodeValue());
+    }
+    out.content = trimmed(out.content);
+    return out;
+}
+
+std::string compare(const DOMElement& expected, const DOMElement& actual, const std::string& path)
+{
+    const Element a = read(expected);
+    const Element b = read(actual);
+    const std::string here = path + "/" + a.name;
+    if (a.name != b.name)
+        return here + ": element " + a.name + " / " + b.name;
+    for (const auto& [name, value] : a.attributes)
+    {
+        const auto found = b.attributes.find(name);
+        if (found == b.attributes.end())
+            return here + ": attribute " + name + " missing (" + value + ")";
+        if (found->second != value)
+            return here + ": attribute " + name + ": " + value + " / " + found->second;
+    }
+    for (const auto& [name, value] : b.attributes)
+        if (a.attributes.count(name) == 0)
+            return here + ": attribute " + name + " added (" + value + ")";
+    if (a.content != b.content)
+        return here + ": text \"" + a.content + "\" / \"" + b.content + "\"";
+    for (size_t i = 0; i < a.children.size() && i < b.children.size(); ++i)
+    {
+        std::string difference =
+            compare(*a.children[i], *b.children[i], here + "[" + std::to_string(i) + "]");
+        if (!difference.empty())
+            return difference;
+    }
+    if (a.children.size() != b.children.size())
+        return here + ": " + std::to_string(a.children.size()) + " children / " +
+               std::to_string(b.children.size());
+    return std::string();
+}
+
+} // namespace
+
+std::string documentDifference(const std::string& expectedPath, const std::string& actualPath)
+{
+    XercesDOMParser expected;
+    XercesDOMParser actual;
+    for (XercesDOMParser* parser : {&expected, &actual})
+    {
+        parser->setValidationScheme(XercesDOMParser::Val_Never);
+        parser->setDoNamespaces(false);
+        parser->setLoadExternalDTD(false);
+    }
+    try
+    {
+        expected.parse(expectedPath.c_str());
+        actual.parse(actualPath.c_str());
+    }
+    catch (...)
+    {
+        return "a document did not parse";
+    }
+    const DOMDocument* a = expected.getDocument();
+    const DOMDocument* b = actual.getDocument();
+    if (!a || !b || !a->getDocumentElement() || !b->getDocumentElement())
+        return "a document is empty";
+    if (expected.getErrorCount() != 0 || actual.getErrorCount() != 0)
+        return "a document has errors";
+    return compare(*a->getDocumentElement(), *b->getDocumentElement(), "");
+}
+
+} // namespace zentor::test

@@ -1,0 +1,730 @@
+#include "ProgramHarness.h"
+
+#include "../audio/DummyJackServer.h"
+
+#include "app/MainWindow.h"
+#include "app/MessageDialog.h"
+#include "app/TrunelApp.h"
+#include "canvas/Body.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Scene.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/ScopedLock.h"
+#include "model/TrunelGroup.h"
+#include "osc/OSCAddressSpace.h"
+#include "osc/OSCServer.h"
+#include "support/TempFolder.h"
+#include "support/gui/XvfbServer.h"
+
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+// The toolkit's libraries keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libgio-2\n"
+           "leak:libfontconfig\nleak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\n"
+           "leak:libatk\nleak:libgdk_pixbuf\nleak:libwx_gtk3u\nleak:libwx_baseu\nleak:libEGL\nleak:libGLX\n"
+           "leak:libdbus\nleak:libxkbcommon\nleak:libepoxy\nleak:libpixman\nleak:libGL\nleak:libgallium\n"
+           "leak:libLLVM\nleak:swrast_dri\nleak:libjack\nleak:libportaudio\nleak:libasound\n";
+}
+
+namespace zentor::test
+{
+std::string& guiDisplayName();
+
+namespace
+{
+
+int freeUdpPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    {
+        close(probe);
+        return 0;
+    }
+    socklen_t length = sizeof local;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
+    close(probe);
+    return ntohs(local.sin_port);
+}
+
+std::string texts(wxWindow* window)
+{
+    std::string all;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            all += label->GetLabel().utf8_string() + "\n";
+        all += texts(child);
+    }
+    return all;
+}
+
+// A label without its mnemonic mark and accelerator.
+std::string plainLabel(const wxString& label)
+{
+    return wxMenuItem::GetLabelText(label).utf8_string();
+}
+
+// The X window of a toolkit window, through the two GTK calls that give it
+// (no GTK headers are installed; the toolkit has loaded the libraries).
+unsigned long xWindowOf(wxWindow* window)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowId = unsigned long (*)(void*);
+    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!window || !window->GetHandle() || !widgetWindow || !windowId)
+        return 0;
+    void* gdkWindow = widgetWindow(window->GetHandle());
+    return gdkWindow ? windowId(gdkWindow) : 0;
+}
+
+// Watches the program's top-level windows from a timer of its own, which
+// also runs inside the modal loops of the dialogs: records each dialog once
+// and answers it with the next scripted answer of its kind.
+class DialogWatch : public wxTimer
+{
+public:
+    struct FileAnswer
+    {
+        std::string path;
+    };
+
+    void Notify() override
+    {
+        if (busy)
+            return;
+        busy = true;
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+            if (!top || !top->IsShown())
+                continue;
+            std::string kind;
+            if (auto* box = dynamic_cast<trunel::MessageDialog*>(top))
+            {
+                if (!box->isShowingModal())
+                    continue;
+                kind = "message box";
+            }
+            else if (dynamic_cast<wxFileDialog*>(top))
+                kind = "file dialog";
+            else if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                kind = "dialog";
+            else
+                continue;
+            if (handled.count(top) == 0)
+            {
+                handled.insert(top);
+                SeenDialog seen;
+                seen.kind = kind;
+                seen.title = top->GetTitle().utf8_string();
+                seen.text = texts(top);
+                seen.onScreen = top->IsShownOnScreen() && mapped(top);
+                seen.seenAt = std::chrono::steady_clock::now();
+                seenDialogs.push_back(seen);
+                answer(kind, top);
+            }
+        }
+        // Forget windows that are gone.
+        for (auto it = handled.begin(); it != handled.end();)
+        {
+            bool present = false;
+            for (wxWindow* window : wxTopLevelWindows)
+                present = present || window == *it;
+            it = present ? std::next(it) : handled.erase(it);
+        }
+        busy = false;
+    }
+
+    bool mapped(wxWindow* window)
+    {
+        Display* display = XOpenDisplay(guiDisplayName().c_str());
+        if (!display)
+            return false;
+        XWindowAttributes attributes{};
+        const unsigned long id = xWindowOf(window);
+        const bool shown =
+            id && XGetWindowAttributes(display, id, &attributes) && attributes.map_state == IsViewable;
+        XCloseDisplay(display);
+        return shown;
+    }
+
+    void answer(const std::string& kind, wxTopLevelWindow* top)
+    {
+        if (kind == "file dialog")
+        {
+            auto* dialog = static_cast<wxFileDialog*>(top);
+            if (files.empty())
+            {
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+            const std::string path = files.front().path;
+            files.pop_front();
+            typePath(dialog, path);
+            return;
+        }
+        if (kind == "message box")
+        {
+            // The one button of the box.
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            top->GetEventHandler()->ProcessEvent(ok);
+            return;
+        }
+        auto* dialog = static_cast<wxDialog*>(top);
+        const bool yes = questions.empty() ? false : questions.front();
+        if (!questions.empty())
+            questions.pop_front();
+        dialog->EndModal(yes ? wxID_YES : wxID_NO);
+    }
+
+    // The user's way through the toolkit's file dialog: the path into its
+    // location (or name) field, then Return.
+    void typePath(wxFileDialog* dialog, const std::string& path)
+    {
+        Program& program = Program::get();
+        program.pump(300);
+        program.focus(dialog);
+        wxUIActionSimulator keys;
+        if (dialog->HasFdFlag(wxFD_SAVE))
+        {
+            keys.Char('a', wxMOD_CONTROL);
+        }
+        else
+        {
+            keys.Char('l', wxMOD_CONTROL);
+        }
+        program.pump(150);
+        keys.Text(path.c_str());
+        program.pump(300);
+        keys.Char(WXK_RETURN);
+        program.pump(100);
+    }
+
+    std::deque<FileAnswer> files;
+    std::deque<bool> questions;
+    std::vector<SeenDialog> seenDialogs;
+    std::set<wxWindow*> handled;
+    bool busy = false;
+};
+
+DialogWatch* watch = nullptr;
+std::unique_ptr<XvfbServer> xServer;
+std::unique_ptr<DummyJackServer> jack;
+std::unique_ptr<TempFolder> homeRoot;
+std::unique_ptr<wxGUIEventLoop> loop;
+Display* focusDisplay = nullptr;
+
+void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message)
+{
+    if (message == "got notification for alien clipboard")
+        return;
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit assert in " << function.utf8_str().data() << ": " << condition.utf8_str().data() << " "
+        << message.utf8_str().data();
+}
+
+class ProgramEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { Program::get().start(); }
+    void TearDown() override { Program::get().stop(); }
+};
+
+} // namespace
+
+std::string programFolder()
+{
+    return std::filesystem::path(TRUNEL_PROGRAM).parent_path().string();
+}
+
+std::string moduleElement(const std::string& id, const std::string& type, const std::string& name, int x,
+                          int y, const std::string& inner)
+{
+    return "\t\t<Trunel id=\"" + id + "\" type=\"" + type + "\" displayName=\"" + name +
+           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"" + std::to_string(x) + "\" y=\"" +
+           std::to_string(y) + "\" w=\"100\" h=\"40\"/>\n" + inner + "\t\t</Trunel>\n";
+}
+
+std::string parameterElement(int id, const std::string& value)
+{
+    return "\t\t\t<Parameter id=\"" + std::to_string(id) + "\">" + value + "</Parameter>\n";
+}
+
+std::string linkElement(const std::string& producer, int producerChannel, const std::string& listener,
+                        int listenerChannel)
+{
+    return "\t\t<Link producerId=\"" + producer + "\" producerChannel=\"" + std::to_string(producerChannel) +
+           "\" listenerId=\"" + listener + "\" listenerChannel=\"" + std::to_string(listenerChannel) +
+           "\"/>\n";
+}
+
+std::string patchDocument(const std::string& name, const std::vector<std::string>& elements)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                       "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
+                       "\t<TrunelGroup id=\"UID_1\" displayName=\"" +
+                       name + "\" zoom=\"1\" processingMode=\"process\" version=\"1.0\">\n";
+    for (const std::string& element : elements)
+        text += element;
+    return text + "\t</TrunelGroup>\n</BoardLayout>\n";
+}
+
+std::string oscMethodEndingWith(const std::vector<std::string>& methods, const std::string& end)
+{
+    for (const std::string& method : methods)
+        if (method.size() >= end.size() && method.compare(method.size() - end.size(), end.size(), end) == 0)
+            return method;
+    return std::string();
+}
+
+Program& Program::get()
+{
+    static Program program;
+    return program;
+}
+
+void Program::start()
+{
+    if (started)
+        return;
+    started = true;
+    xServer = std::make_unique<XvfbServer>("1280x1024x24");
+    guiDisplayName() = xServer->display();
+    setenv("DISPLAY", xServer->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+
+    homeRoot = std::make_unique<TempFolder>();
+    homeFolder = homeRoot->path() + "/home";
+    std::filesystem::create_directories(homeFolder + "/.config/ZentorTrunel");
+    setenv("HOME", homeFolder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (homeFolder + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (homeFolder + "/.local/share").c_str(), 1);
+    // The plug-in folder holds no plug-ins unless a test puts one there.
+    setenv("VST_PATH", (homeFolder + "/vst").c_str(), 1);
+    std::filesystem::create_directories(homeFolder + "/vst");
+    port = freeUdpPort();
+    std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
+
+    jack = std::make_unique<DummyJackServer>(48000, 256);
+    if (!jack->running)
+        std::fprintf(stderr, "no JACK server: %s\n", jack->startLog.c_str());
+
+    focusDisplay = XOpenDisplay(xServer->display().c_str());
+    wxSetAssertHandler(failOnAssert);
+    TrunelAppOptions options;
+    options.executablePath = TRUNEL_PROGRAM;
+    wxApp::SetInstance(new TrunelApp(options));
+    static char name[] = "ZentorTrunel_x64";
+    static char rate[] = "-sr";
+    static char rateValue[] = "48000";
+    static char block[] = "-bs";
+    static char blockValue[] = "256";
+    static char* arguments[] = {name, rate, rateValue, block, blockValue, nullptr};
+    int count = 5;
+    if (!wxEntryStart(count, arguments))
+    {
+        std::fprintf(stderr, "the toolkit did not start on %s\n", xServer->display().c_str());
+        std::abort();
+    }
+    loop = std::make_unique<wxGUIEventLoop>();
+    wxEventLoopBase::SetActive(loop.get());
+    watch = new DialogWatch();
+    watch->Start(25);
+    if (!wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "the program did not start; its log:\n%s\n", logText().c_str());
+        std::abort();
+    }
+    // The first frames of the canvas.
+    waitUntil([&] { return scene() != nullptr; }, 20000);
+    settle();
+}
+
+void Program::stop()
+{
+    if (!started || !wxTheApp)
+        return;
+    // A patch changed by the tests is not saved.
+    answerQuestion(false);
+    if (!chooseMenu("File", "Quit"))
+        window().Close(true);
+    pump(200);
+    wxTheApp->OnExit();
+    watch->Stop();
+    delete watch;
+    watch = nullptr;
+    wxEventLoopBase::SetActive(nullptr);
+    loop.reset();
+    wxEntryCleanup();
+    if (focusDisplay)
+        XCloseDisplay(focusDisplay);
+    focusDisplay = nullptr;
+    jack.reset();
+    xServer.reset();
+    started = false;
+}
+
+TrunelAppShell& Program::shell()
+{
+    return static_cast<TrunelApp*>(wxTheApp)->getShell();
+}
+
+TrunelMainWindow& Program::window()
+{
+    return *shell().mainWindow();
+}
+
+TrunelInstance& Program::instance()
+{
+    return *shell().state().instance;
+}
+
+canvas::PatchWindow* Program::patchWindow()
+{
+    return shell().mainWindow() ? window().getPatchWindow() : nullptr;
+}
+
+canvas::Scene* Program::scene()
+{
+    PatchCanvas* canvas = shell().state().instance ? instance().getPatchbay() : nullptr;
+    return canvas ? canvas->getScene() : nullptr;
+}
+
+TrunelGroup* Program::root()
+{
+    return instance().getRootGroup();
+}
+
+TrunelGroup* Program::shownGroup()
+{
+    PatchCanvas* canvas = instance().getPatchbay();
+    return canvas ? canvas->currentGroup() : nullptr;
+}
+
+UndoHistory& Program::undoStack()
+{
+    return *instance().getCommandProcessor();
+}
+
+Trunel* Program::findModule(const std::string& name, TrunelGroup* group)
+{
+    TrunelGroup* in = group ? group : root();
+    if (!in)
+        return nullptr;
+    for (const auto& child : in->getChildren())
+        if (child.second && child.second->getName() == name)
+            return child.second;
+    return nullptr;
+}
+
+std::string Program::patchesFolder() const
+{
+    return homeFolder + "/.local/share/Zentor/Trunel/patches";
+}
+
+std::string Program::presetsFolder() const
+{
+    return homeFolder + "/.local/share/Zentor/Trunel/presets";
+}
+
+std::string Program::scratchFolder(const std::string& name) const
+{
+    const std::string folder = homeRoot->path() + "/scratch/" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string Program::logText() const
+{
+    return readFile(const_cast<Program*>(this)->shell().logPath());
+}
+
+size_t Program::logMark() const
+{
+    return logText().size();
+}
+
+std::string Program::logSince(size_t mark) const
+{
+    const std::string text = logText();
+    return mark < text.size() ? text.substr(mark) : std::string();
+}
+
+int Program::menuItem(const std::string& menu, const std::string& label) const
+{
+    wxMenuBar* bar = const_cast<Program*>(this)->window().GetMenuBar();
+    if (!bar)
+        return 0;
+    int prefix = 0;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+    {
+        if (plainLabel(bar->GetMenuLabel(m)) != menu)
+            continue;
+        std::function<int(wxMenu*)> search = [&](wxMenu* in) -> int
+        {
+            for (wxMenuItem* item : in->GetMenuItems())
+            {
+                if (item->GetSubMenu())
+                {
+                    if (int found = search(item->GetSubMenu()))
+                        return found;
+                }
+                else if (!item->IsSeparator() && plainLabel(item->GetItemLabel()) == label)
+                    return item->GetId();
+                else if (!item->IsSeparator() && !prefix &&
+                         plainLabel(item->GetItemLabel()).rfind(label + " ", 0) == 0)
+                    prefix = item->GetId();
+            }
+            return 0;
+        };
+        const int exact = search(bar->GetMenu(m));
+        return exact ? exact : prefix;
+    }
+    return 0;
+}
+
+bool Program::chooseMenu(const std::string& menu, const std::string& label)
+{
+    const int id = menuItem(menu, label);
+    if (id == 0)
+        return false;
+    wxMenuItem* item = window().GetMenuBar()->FindItem(id);
+    if (!item || !item->IsEnabled())
+        return false;
+    // As the toolkit does for a clicked item: a check item toggles first.
+    bool checked = false;
+    if (item->IsCheckable())
+    {
+        item->Check(!item->IsChecked());
+        checked = item->IsChecked();
+    }
+    item->GetMenu()->SendEvent(id, item->IsCheckable() ? int(checked) : -1);
+    pump(50);
+    return true;
+}
+
+void Program::focus(wxWindow* target) const
+{
+    if (!target)
+        return;
+    wxWindow* top = wxGetTopLevelParent(target);
+    const unsigned long id = xWindowOf(top);
+    if (focusDisplay && id)
+    {
+        XRaiseWindow(focusDisplay, id);
+        XSetInputFocus(focusDisplay, id, RevertToPointerRoot, CurrentTime);
+        XSync(focusDisplay, False);
+    }
+    pump(60);
+    target->SetFocus();
+    pump(30);
+}
+
+void Program::pressKey(int keyCode, int modifiers)
+{
+    focus(patchWindow());
+    wxUIActionSimulator keys;
+    keys.Char(keyCode, modifiers);
+    pump(100);
+}
+
+void Program::type(const std::string& text)
+{
+    wxUIActionSimulator keys;
+    keys.Text(text.c_str());
+    pump(100);
+}
+
+void Program::moveMouse(const wxPoint& screenPoint)
+{
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(screenPoint);
+    pump(60);
+}
+
+void Program::click(const wxPoint& screenPoint, int modifiers)
+{
+    wxUIActionSimulator input;
+    moveMouse(screenPoint);
+    if (modifiers & wxMOD_CONTROL)
+        input.KeyDown(WXK_CONTROL);
+    input.MouseClick();
+    if (modifiers & wxMOD_CONTROL)
+        input.KeyUp(WXK_CONTROL);
+    pump(120);
+}
+
+canvas::Body* Program::bodyOf(const std::string& moduleName)
+{
+    canvas::Scene* shown = scene();
+    if (!shown)
+        return nullptr;
+    for (canvas::GLObject* child : shown->getChildren())
+        if (auto* body = dynamic_cast<canvas::Body*>(child))
+            if (body->getTrunel() && body->getTrunel()->getName() == moduleName)
+                return body;
+    return nullptr;
+}
+
+wxPoint Program::screenPointOf(canvas::Body& body)
+{
+    const Vec3f& at = body.getPosition();
+    const Vec3f middle{float(at.x + body.getWidth() / 2), float(at.y + body.getHeight() / 2), at.z};
+    const Vec3f device = scene()->projectPoint(middle);
+    return patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+}
+
+wxPoint Program::emptyCanvasPoint()
+{
+    return patchWindow()->ClientToScreen(wxPoint(8, 8));
+}
+
+bool Program::clickModule(const std::string& moduleName, int modifiers)
+{
+    canvas::Body* body = bodyOf(moduleName);
+    if (!body)
+        return false;
+    focus(patchWindow());
+    click(screenPointOf(*body), modifiers);
+    return true;
+}
+
+std::vector<std::string> Program::selectedModules()
+{
+    std::vector<std::string> names;
+    if (canvas::Scene* shown = scene())
+        for (canvas::GLObject* child : shown->getChildren())
+            if (auto* body = dynamic_cast<canvas::Body*>(child);
+                body && body->isSelected() && body->getTrunel())
+                names.push_back(body->getTrunel()->getName());
+    return names;
+}
+
+void Program::answerFileDialog(const std::string& path)
+{
+    watch->files.push_back({path});
+}
+
+void Program::answerQuestion(bool yes)
+{
+    watch->questions.push_back(yes);
+}
+
+const std::vector<SeenDialog>& Program::dialogs() const
+{
+    return watch->seenDialogs;
+}
+
+void Program::clearDialogs()
+{
+    watch->seenDialogs.clear();
+}
+
+bool Program::openPatch(const std::string& path)
+{
+    answerFileDialog(path);
+    if (!chooseMenu("File", "Open..."))
+        return false;
+    return waitUntil([&] { return instance().getDocument()->filePath() == path; }, 10000);
+}
+
+bool Program::saveAs(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    answerFileDialog(path);
+    if (!chooseMenu("File", "Save As..."))
+        return false;
+    return waitUntil([&] { return std::filesystem::exists(path); }, 10000);
+}
+
+bool Program::sendOSC(const std::string& address, const std::vector<OSCValue>& arguments) const
+{
+    lo_address target = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+    lo_message message = lo_message_new();
+    for (const OSCValue& argument : arguments)
+    {
+        if (argument.kind == 'i')
+            lo_message_add_int32(message, argument.number);
+        else if (argument.kind == 'f')
+            lo_message_add_float(message, argument.real);
+        else
+            lo_message_add_string(message, argument.text.c_str());
+    }
+    const int sent = lo_send_message(target, address.c_str(), message);
+    lo_message_free(message);
+    lo_address_free(target);
+    return sent >= 0;
+}
+
+std::vector<std::string> Program::oscMethods() const
+{
+    std::vector<std::string> addresses;
+    if (!OSCServer::exists())
+        return addresses;
+    OSCServer& server = OSCServer::instance();
+    ScopedLock hold(server.getLock());
+    std::function<void(const OSCContainer&)> walk = [&](const OSCContainer& container)
+    {
+        std::string at;
+        getContainerAddress(&container, at);
+        for (const std::string& name : container.methodNames)
+            addresses.push_back(at + name);
+        for (const auto& child : container.children)
+            walk(*child);
+    };
+    if (const OSCContainer* root = server.getRoot())
+        walk(*root);
+    return addresses;
+}
+
+} // namespace zentor::test
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new zentor::test::ProgramEnvironment());
+    return RUN_ALL_TESTS();
+}

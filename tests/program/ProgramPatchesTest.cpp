@@ -1,0 +1,240 @@
+// Patches through the program's own menus: a 2x DSP adapter and a polyphonic
+// group come back whole (their inner group, its links and theirs) after a
+// save and reopen, a cut and its undo, and a copy and paste; the serializer
+// tests' golden patches, opened and saved again (File > Save As, and over
+// OSC), give the same document element for element.
+
+#include "DocumentCompare.h"
+#include "ProgramHarness.h"
+
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "model/DSPAdapterModule.h"
+#include "model/PolyphonicModule.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "support/BuildPaths.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zentor::test
+{
+namespace
+{
+
+std::string innerGroup(const std::string& id, const std::string& name)
+{
+    return "\t\t\t<TrunelGroup id=\"" + id + "\" displayName=\"" + name +
+           "\" zoom=\"1\" processingMode=\"process\" version=\"1.0\">\n"
+           "\t\t\t\t<Geometry x=\"-1\" y=\"-1\" w=\"0\" h=\"0\"/>\n"
+           "\t\t\t\t<Channel index=\"0\" name=\"Sample Input Channel 1\" direction=\"input\" "
+           "type=\"samples\"/>\n"
+           "\t\t\t\t<Channel index=\"0\" name=\"Sample Output Channel 1\" direction=\"output\" "
+           "type=\"samples\"/>\n" +
+           moduleElement(id + "1", "com.zentor.Oscillator", "Tone", 0, 0) + linkElement(id, 0, id + "1", 1) +
+           linkElement(id + "1", 0, id, 0) + "\t\t\t</TrunelGroup>\n";
+}
+
+std::string wrappersPatch()
+{
+    const std::string adapter =
+        "\t\t<DSPAdapter id=\"UID_4\" processingMode=\"process\" displayName=\"Oversampled\" "
+        "bufferSize=\"512\" sampleRate=\"96000\" sampleRateMultiplier=\"2\" "
+        "fftWindowSize=\"512\" fftOverlap=\"2\" resamplingAlgorithm=\"default\">\n" +
+        innerGroup("UID_40", "Oversampled") + "\t\t</DSPAdapter>\n";
+    const std::string polyphonic =
+        "\t\t<PolyphonyAdapter id=\"UID_5\" displayName=\"Synth\" processingMode=\"process\" "
+        "retrigger=\"true\" "
+        "noteProtection=\"lowest\" stealingPriority=\"oldest\" polyphony=\"4\">\n" +
+        innerGroup("UID_50", "Voice") + "\t\t</PolyphonyAdapter>\n";
+    return patchDocument("Wrappers", {
+                                         moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0),
+                                         moduleElement("UID_3", "com.zentor.Oscillator", "Listener", 300, 0),
+                                         adapter,
+                                         polyphonic,
+                                         linkElement("UID_2", 0, "UID_4", 0),
+                                         linkElement("UID_4", 0, "UID_3", 1),
+                                         linkElement("UID_2", 0, "UID_5", 0),
+                                         linkElement("UID_5", 0, "UID_3", 0),
+                                     });
+}
+
+enum class Kind
+{
+    Adapter,
+    Polyphonic
+};
+
+TrunelGroup* innerOf(Trunel& module, Kind kind)
+{
+    if (kind == Kind::Adapter)
+    {
+        auto* adapter = dynamic_cast<DSPAdapterModule*>(&module);
+        return adapter ? adapter->getWrappedGroup() : nullptr;
+    }
+    auto* polyphonic = dynamic_cast<PolyphonicModule*>(&module);
+    if (!polyphonic)
+        return nullptr;
+    std::vector<Trunel*> voices;
+    polyphonic->getVoices(voices);
+    return voices.empty() ? nullptr : dynamic_cast<TrunelGroup*>(voices.front());
+}
+
+// The wrappers of the kind at the root.
+std::vector<Trunel*> wrappersOf(Program& program, Kind kind)
+{
+    std::vector<Trunel*> found;
+    for (const auto& child : program.root()->getChildren())
+        if (child.second && innerOf(*child.second, kind))
+            found.push_back(child.second);
+    return found;
+}
+
+// Whole: the inner group with its module and both of its links; with
+// outerLinks, the wrapper's two links at the root too.
+std::string wholeness(Program& program, Trunel& wrapper, Kind kind, bool outerLinks)
+{
+    TrunelGroup* inner = innerOf(wrapper, kind);
+    if (!inner)
+        return "no inner group";
+    bool tone = false;
+    for (const auto& child : inner->getChildren())
+        tone = tone || (child.second && child.second->getName() == "Tone");
+    if (!tone)
+        return "the inner group lost its module";
+    if (inner->getLinks().size() != 2)
+        return "the inner group has " + std::to_string(inner->getLinks().size()) + " links";
+    if (kind == Kind::Polyphonic)
+    {
+        auto* polyphonic = dynamic_cast<PolyphonicModule*>(&wrapper);
+        if (polyphonic->getVoiceCount() != 4)
+            return "voices: " + std::to_string(polyphonic->getVoiceCount());
+    }
+    else if (!dynamic_cast<DSPAdapterModule*>(&wrapper)->usesSampleRateFactor() ||
+             dynamic_cast<DSPAdapterModule*>(&wrapper)->getSampleRateFactor() != 2.0)
+        return "the adapter lost its factor";
+    if (outerLinks)
+    {
+        TrunelGroup::LinkList links;
+        program.root()->getLinksOf(wrapper.getUID(), links);
+        if (links.size() != 2)
+            return "the wrapper has " + std::to_string(links.size()) + " links";
+    }
+    return std::string();
+}
+
+class ProgramPatches : public ::testing::TestWithParam<Kind>
+{
+protected:
+    void SetUp() override
+    {
+        folder = program.scratchFolder(GetParam() == Kind::Adapter ? "adapter" : "polyphonic");
+        const std::string path = folder + "/wrappers.trunel";
+        std::ofstream(path) << wrappersPatch();
+        ASSERT_TRUE(program.openPatch(path)) << program.logText();
+        program.pump(300);
+    }
+
+    Trunel* only()
+    {
+        std::vector<Trunel*> found = wrappersOf(program, GetParam());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    Program& program = Program::get();
+    std::string folder;
+};
+
+TEST_P(ProgramPatches, SavedAndReopenedTheWrapperIsWhole)
+{
+    Trunel* wrapper = only();
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(wholeness(program, *wrapper, GetParam(), true), "");
+    const size_t mark = program.logMark();
+    const std::string saved = folder + "/saved.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    ASSERT_TRUE(program.openPatch(saved));
+    wrapper = only();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wholeness(program, *wrapper, GetParam(), true), "");
+    const std::string again = folder + "/again.trunel";
+    ASSERT_TRUE(program.saveAs(again));
+    EXPECT_EQ(documentDifference(saved, again), "");
+    EXPECT_EQ(program.logSince(mark).find("no DSP adapter can be made"), std::string::npos);
+}
+
+TEST_P(ProgramPatches, CutAndUndoneTheWrapperComesBackWholeWithItsLinks)
+{
+    Trunel* wrapper = only();
+    ASSERT_NE(wrapper, nullptr);
+    const std::string name = wrapper->getName();
+    ASSERT_TRUE(program.clickModule(name));
+    ASSERT_EQ(program.selectedModules(), std::vector<std::string>{name});
+    program.moveMouse(program.emptyCanvasPoint());
+    const size_t commands = program.undoStack().size();
+    ASSERT_TRUE(program.chooseMenu("Edit", "Cut"));
+    EXPECT_TRUE(program.waitUntil([&] { return wrappersOf(program, GetParam()).empty(); }, 3000));
+    EXPECT_EQ(program.undoStack().size(), commands + 1);
+    ASSERT_TRUE(program.chooseMenu("Edit", "Undo"));
+    ASSERT_TRUE(program.waitUntil([&] { return wrappersOf(program, GetParam()).size() == 1; }, 3000));
+    EXPECT_EQ(wholeness(program, *only(), GetParam(), true), "");
+}
+
+TEST_P(ProgramPatches, CopiedAndPastedTheWrapperComesBackWhole)
+{
+    Trunel* wrapper = only();
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_TRUE(program.clickModule(wrapper->getName()));
+    program.moveMouse(program.emptyCanvasPoint());
+    ASSERT_TRUE(program.chooseMenu("Edit", "Copy"));
+    ASSERT_TRUE(program.chooseMenu("Edit", "Paste"));
+    ASSERT_TRUE(program.waitUntil([&] { return wrappersOf(program, GetParam()).size() == 2; }, 3000))
+        << program.logText().substr(program.logText().size() > 2000 ? program.logText().size() - 2000 : 0);
+    for (Trunel* each : wrappersOf(program, GetParam()))
+        EXPECT_EQ(wholeness(program, *each, GetParam(), each == wrapper), "") << each->getName();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrappers, ProgramPatches, ::testing::Values(Kind::Adapter, Kind::Polyphonic),
+                         [](const ::testing::TestParamInfo<Kind>& info)
+                         { return info.param == Kind::Adapter ? "DSPAdapter2x" : "PolyphonicGroup"; });
+
+// Every golden patch of the serializer tests, opened in the program, saved
+// through File > Save As and through the OSC command "/file_saveas".
+TEST(ProgramGoldenPatches, OpenedAndSavedAgainEachIsTheSameDocument)
+{
+    Program& program = Program::get();
+    const std::string data = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+    {
+        if (entry.path().extension() != ".trunel")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++checked;
+        const std::string name = entry.path().stem().string();
+        const std::string folder = program.scratchFolder("golden-" + name);
+        const std::string original = folder + "/" + name + ".trunel";
+        std::filesystem::copy_file(entry.path(), original);
+        ASSERT_TRUE(program.openPatch(original)) << program.logText();
+        program.pump(300);
+        const std::string saved = folder + "/saved.trunel";
+        ASSERT_TRUE(program.saveAs(saved));
+        EXPECT_EQ(documentDifference(original, saved), "") << "File > Save As";
+
+        const std::string sent = program.patchesFolder() + "/golden-" + name + ".trunel";
+        std::filesystem::remove(sent);
+        ASSERT_TRUE(program.sendOSC("/file_saveas", {"golden-" + name + ".trunel"}));
+        ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(sent); }, 10000));
+        program.pump(200);
+        EXPECT_EQ(documentDifference(original, sent), "") << "OSC /file_saveas";
+    }
+    EXPECT_GE(checked, 2);
+}
+
+} // namespace
+} // namespace zentor::test

@@ -80,79 +80,79 @@ TEST_F(SceneRemoval, TheHoveredBoxRemovedEachWayLeavesNoHoverAndTheNextMotionIsS
     {
         const char* name;
         // Makes the module, puts its box under the pointer's place and removes it.
-        std::function<Trunel&(SceneRemoval&)> make;
-        std::function<void(SceneRemoval&, Trunel&)> remove;
+        std::function<Trunel&()> make;
+        std::function<void(Trunel&)> remove;
     };
-    const auto plainBox = [](SceneRemoval& test) -> Trunel& { return test.box("Hovered", 0, 0); };
+    const auto plainBox = [this]() -> Trunel& { return box("Hovered", 0, 0); };
     const Way ways[] = {
         {"Edit > Cut", plainBox,
-         [](SceneRemoval& test, Trunel& module)
+         [this](Trunel& module)
          {
-             test.selectOnly(module);
-             ASSERT_TRUE(test.editMenu(canvas::ClipboardEdit::Cut));
+             selectOnly(module);
+             ASSERT_TRUE(editMenu(canvas::ClipboardEdit::Cut));
          }},
         {"Delete in the selection menu", plainBox,
-         [](SceneRemoval& test, Trunel& module)
+         [this](Trunel& module)
          {
-             test.selectOnly(module);
-             canvas::onSelectionCommand(canvas::MenuId::deleteSelection, test.context);
+             selectOnly(module);
+             canvas::onSelectionCommand(canvas::MenuId::deleteSelection, context);
          }},
         {"ReInit", plainBox,
-         [](SceneRemoval& test, Trunel& module)
+         [this](Trunel& module)
          {
-             test.selectOnly(module);
-             canvas::onReplace(canvas::MenuId::reinit, test.context, test.types());
+             selectOnly(module);
+             canvas::onReplace(canvas::MenuId::reinit, context, types());
          }},
         {"DSP Adapter (Sample Rate) 2x",
-         [](SceneRemoval& test) -> Trunel&
+         [this]() -> Trunel&
          {
-             TrunelGroup& made = test.group("Hovered");
+             TrunelGroup& made = group("Hovered");
              made.setChannels(1, 1, 0, 0, 0, 0, 0, 0);
              made.setGeometry(Geometry{0, 0, 0, 0}, 0);
-             canvas::createTrunelBodies(test.scene.get(), &made, 100.0, 20.0, Vec3f());
-             test.box("Inside", 0, 0, &made);
+             canvas::createTrunelBodies(scene.get(), &made, 100.0, 20.0, Vec3f());
+             box("Inside", 0, 0, &made);
              return made;
          },
-         [](SceneRemoval& test, Trunel& module)
+         [this](Trunel& module)
          {
-             test.selectOnly(module);
-             canvas::onModuleCommand(sampleRateEntry(2.0), test.context);
+             selectOnly(module);
+             canvas::onModuleCommand(sampleRateEntry(2.0), context);
          }},
         {"Undo of a paste",
-         [](SceneRemoval& test) -> Trunel&
+         [this]() -> Trunel&
          {
              // The pasted copy lands 10 to the right and above the original
              // at (-300, 0); its box is the one under the pointer.
-             BoxModule& original = test.box("Original", -300, 0);
-             test.selectOnly(original);
-             EXPECT_TRUE(test.editMenu(canvas::ClipboardEdit::Copy));
+             BoxModule& original = box("Original", -300, 0);
+             selectOnly(original);
+             EXPECT_TRUE(editMenu(canvas::ClipboardEdit::Copy));
              std::vector<std::string> before;
-             test.root->getTrunelIds(before);
-             EXPECT_TRUE(test.editMenu(canvas::ClipboardEdit::Paste));
+             root->getTrunelIds(before);
+             EXPECT_TRUE(editMenu(canvas::ClipboardEdit::Paste));
              std::vector<std::string> after;
-             test.root->getTrunelIds(after);
+             root->getTrunelIds(after);
              for (const std::string& id : after)
                  if (std::find(before.begin(), before.end(), id) == before.end())
                  {
-                     Trunel* pasted = test.root->findTrunel(id);
-                     for (canvas::Body* body : test.bodiesOf(*pasted))
+                     Trunel* pasted = root->findTrunel(id);
+                     for (canvas::Body* body : bodiesOf(*pasted))
                          body->moveTo(Vec3f());
                      return *pasted;
                  }
              ADD_FAILURE() << "nothing pasted";
              return original;
          },
-         [](SceneRemoval& test, Trunel&) { ASSERT_TRUE(test.processor().undo()); }},
+         [this](Trunel&) { ASSERT_TRUE(processor().undo()); }},
     };
     for (const Way& way : ways)
     {
         SCOPED_TRACE(way.name);
-        Trunel& module = way.make(*this);
+        Trunel& module = way.make();
         const std::string id = module.getUID();
         const WindowPoint over = centreOf(bodyOf(module));
         hover(over);
         ASSERT_NE(scene->getHovered(), nullptr);
-        way.remove(*this, module);
+        way.remove(module);
         EXPECT_EQ(root->findTrunel(id), nullptr);
         EXPECT_EQ(scene->getHovered(), nullptr);
         EXPECT_EQ(scene->findConnector(id, ChannelDirectionInput, 0), nullptr);

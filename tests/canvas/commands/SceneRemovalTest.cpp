@@ -9,6 +9,7 @@
 #include "canvas/commands/ClipboardEditMenu.h"
 #include "canvas/commands/CutSelectionCommand.h"
 #include "canvas/menus/MenuCommands.h"
+#include "canvas/menus/ModuleMenuCommands.h"
 #include "canvas/menus/PatchMenus.h"
 #include "factory/Factory.h"
 

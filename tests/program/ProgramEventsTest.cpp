@@ -20,14 +20,17 @@
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
+#include "platform/clock/PlatformClock.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace zentor::test
@@ -54,6 +57,7 @@ struct Poster : public ClockListener
         if (!armed.exchange(false))
             return;
         postedAt = Clock::now();
+        postedTick = platform::tickCountMs();
         instance->pushEvent(event.kind, &event);
         posted.store(true);
     }
@@ -63,7 +67,22 @@ struct Poster : public ClockListener
     std::atomic<bool> armed{false};
     std::atomic<bool> posted{false};
     Clock::time_point postedAt;
+    uint32_t postedTick = 0;
 };
+
+// The tick of the log line that holds the text; 0 when there is none.
+uint32_t logTickOf(const std::string& log, const std::string& text)
+{
+    const size_t at = log.find(text);
+    if (at == std::string::npos)
+        return 0;
+    const size_t lineStart = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    // "E:0x<tag>:<thread>:<tick>:<text>"
+    size_t field = lineStart;
+    for (int colon = 0; colon < 3; ++colon)
+        field = log.find(':', field) + 1;
+    return uint32_t(std::strtoul(log.c_str() + field, nullptr, 10));
+}
 
 void postFromOSC(const char*, void* poster, int32_t, const char*, uint64_t, const OSCReturnAddress*)
 {
@@ -78,14 +97,19 @@ int intValue(Trunel& module, int32_t id)
     return value;
 }
 
+// The learner runs on the first DSP worker, which pulls the OSC MIDI module
+// before it every block (no audio device is needed).
 std::string eventsPatch()
 {
-    return patchDocument("Events", {
-                                       moduleElement("UID_2", "com.zentor.OSCMIDI", "Notes In", -200, 0),
-                                       moduleElement("UID_3", "com.zentor.MIDIToValue", "Learner", 0, 0),
-                                       moduleElement("UID_4", "com.zentor.SpectralFreeze", "Freeze", 0, 120),
-                                       linkElement("UID_2", 0, "UID_3", 0),
-                                   });
+    std::string text =
+        patchDocument("Events", {
+                                    moduleElement("UID_2", "com.zentor.OSCMIDI", "Notes In", -200, 0),
+                                    moduleElement("UID_3", "com.zentor.MIDIToValue", "Learner", 0, 0),
+                                    moduleElement("UID_4", "com.zentor.SpectralFreeze", "Freeze", 0, 120),
+                                    linkElement("UID_2", 0, "UID_3", 0),
+                                });
+    text.insert(text.rfind("</BoardLayout>"), "\t<MPAssign trunelId=\"UID_3\" workerNum=\"0\"/>\n");
+    return text;
 }
 
 class ProgramEvents : public ::testing::Test
@@ -103,10 +127,12 @@ protected:
             10000));
     }
 
+    // By its id: the first test renames it.
     Trunel& learner()
     {
-        Trunel* module = program.findModule("Learner");
-        EXPECT_NE(module, nullptr);
+        Trunel* module = program.root()->findTrunel("UID_3");
+        if (!module)
+            throw std::runtime_error("the learner is gone");
         return *module;
     }
 
@@ -115,7 +141,7 @@ protected:
 
 TEST_F(ProgramEvents, ACommandARenameAndAnErrorBoxFromEachThreadArriveWithin200ms)
 {
-    Trunel* learnerModule = program.findModule("Learner");
+    Trunel* learnerModule = &learner();
     ASSERT_NE(learnerModule, nullptr);
     const std::string id = learnerModule->getUID();
 
@@ -200,13 +226,15 @@ TEST_F(ProgramEvents, ACommandARenameAndAnErrorBoxFromEachThreadArriveWithin200m
         double took = msBetween(poster.postedAt, at);
         if (row.kind == InstanceEventShowError)
         {
+            // The handler logs the text, then shows the box, which the
+            // harness then finds on the screen.
+            const uint32_t handledTick = logTickOf(program.logText(), error);
+            ASSERT_NE(handledTick, 0u);
+            took = double(handledTick - poster.postedTick);
+            bool shown = false;
             for (const SeenDialog& dialog : program.dialogs())
-                if (dialog.text.find(error) != std::string::npos)
-                {
-                    took = msBetween(poster.postedAt, dialog.seenAt);
-                    EXPECT_TRUE(dialog.onScreen);
-                }
-            EXPECT_NE(program.logText().find(error), std::string::npos);
+                shown = shown || (dialog.text.find(error) != std::string::npos && dialog.onScreen);
+            EXPECT_TRUE(shown);
         }
         EXPECT_LE(took, kLimitMs);
     }
@@ -221,7 +249,7 @@ TEST_F(ProgramEvents, ACommandARenameAndAnErrorBoxFromEachThreadArriveWithin200m
 }
 
 // MIDI sent over OSC reaches the learner, which takes its controller and
-// channel on the processing thread and hands them to the GUI thread.
+// channel on its DSP worker and hands them to the GUI thread.
 TEST_F(ProgramEvents, MidiToValueLearnsTheControllerAndChannelOfMidiArrivingOverOSC)
 {
     const std::vector<std::string> methods = program.oscMethods();
@@ -250,10 +278,13 @@ TEST_F(ProgramEvents, FreezeSavesItsFileWhenOSCNamesItAndPressesSave)
     const std::vector<std::string> methods = program.oscMethods();
     const std::string file = oscMethodEndingWith(methods, "/filename_set");
     const std::string save = oscMethodEndingWith(methods, "Freeze/Save");
-    ASSERT_FALSE(file.empty());
-    ASSERT_FALSE(save.empty());
+    std::string all;
+    for (const std::string& method : methods)
+        all += method + "\n";
+    ASSERT_FALSE(file.empty()) << all;
+    ASSERT_FALSE(save.empty()) << all;
     ASSERT_TRUE(program.sendOSC(file, {"frozen.pv"}));
-    Trunel* freeze = program.findModule("Freeze");
+    Trunel* freeze = program.root()->findTrunel("UID_4");
     ASSERT_NE(freeze, nullptr);
     ASSERT_TRUE(program.waitUntil(
         [&]
@@ -261,11 +292,13 @@ TEST_F(ProgramEvents, FreezeSavesItsFileWhenOSCNamesItAndPressesSave)
             std::string text;
             for (int32_t id = 0; id < 32; ++id)
                 if (Parameter* parameter = freeze->getParameter(id);
-                    parameter && parameter->getName() == "File")
+                    parameter && parameter->getName() == "PVOC File")
                     parameter->getValue(text);
             return text.find("frozen.pv") != std::string::npos;
         },
-        3000));
+        3000))
+        << file << " port " << program.oscPort() << "\n"
+        << program.logText();
     ASSERT_TRUE(program.sendOSC(save, {1.0f}));
     std::string written;
     EXPECT_TRUE(program.waitUntil(

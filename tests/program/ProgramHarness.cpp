@@ -10,6 +10,8 @@
 #include "canvas/Scene.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
+#include "factory/AudioDeviceFactory.h"
+#include "factory/DeviceDirectory.h"
 #include "foundation/ScopedLock.h"
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
@@ -25,6 +27,7 @@
 #include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -37,11 +40,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -114,7 +119,7 @@ unsigned long xWindowOf(wxWindow* window)
 // Watches the program's top-level windows from a timer of its own, which
 // also runs inside the modal loops of the dialogs: records each dialog once
 // and answers it with the next scripted answer of its kind.
-class DialogWatch : public wxTimer
+class DialogWatch : public wxTimer, public wxModalDialogHook
 {
 public:
     struct FileAnswer
@@ -122,46 +127,69 @@ public:
         std::string path;
     };
 
+    // Every dialog shown through ShowModal passes here (the toolkit's file
+    // dialog and native message boxes are in no window list).
+    int Enter(wxDialog* dialog) override
+    {
+        modal.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        modal.erase(std::remove(modal.begin(), modal.end(), dialog), modal.end());
+        handled.erase(dialog);
+    }
+
     void Notify() override
     {
         if (busy)
             return;
         busy = true;
+        std::vector<wxTopLevelWindow*> up;
+        for (wxDialog* dialog : modal)
+            up.push_back(dialog);
         for (wxWindow* window : wxTopLevelWindows)
+            if (auto* box = dynamic_cast<trunel::MessageDialog*>(window); box && box->isShowingModal())
+                up.push_back(box);
+        for (wxTopLevelWindow* top : up)
         {
-            auto* top = dynamic_cast<wxTopLevelWindow*>(window);
-            if (!top || !top->IsShown())
+            if (handled.count(top) != 0 || !mapped(top))
                 continue;
-            std::string kind;
-            if (auto* box = dynamic_cast<trunel::MessageDialog*>(top))
-            {
-                if (!box->isShowingModal())
-                    continue;
+            std::string kind = "dialog";
+            if (dynamic_cast<trunel::MessageDialog*>(top) || dynamic_cast<wxMessageDialog*>(top))
                 kind = "message box";
-            }
             else if (dynamic_cast<wxFileDialog*>(top))
                 kind = "file dialog";
-            else if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                kind = "dialog";
-            else
-                continue;
-            if (handled.count(top) == 0)
-            {
-                handled.insert(top);
-                SeenDialog seen;
-                seen.kind = kind;
-                seen.title = top->GetTitle().utf8_string();
-                seen.text = texts(top);
-                seen.onScreen = top->IsShownOnScreen() && mapped(top);
-                seen.seenAt = std::chrono::steady_clock::now();
-                seenDialogs.push_back(seen);
-                answer(kind, top);
-            }
+            handled.insert(top);
+            SeenDialog seen;
+            seen.kind = kind;
+            seen.title = top->GetTitle().utf8_string();
+            seen.text = texts(top);
+            if (auto* native = dynamic_cast<wxMessageDialog*>(top))
+                seen.text =
+                    native->GetMessage().utf8_string() + "\n" + native->GetExtendedMessage().utf8_string();
+            seen.onScreen = true;
+            seen.seenAt = std::chrono::steady_clock::now();
+            seenDialogs.push_back(seen);
+            answer(kind, top);
+            break;
         }
-        // Forget windows that are gone.
+        // A file dialog still up a while after its path was typed (its
+        // folder was still loading) gets it typed again.
+        for (auto& [dialog, typed] : typing)
+            if (std::find(modal.begin(), modal.end(), dialog) != modal.end() && typed.attempts < 4 &&
+                std::chrono::steady_clock::now() - typed.at > std::chrono::milliseconds(2000))
+            {
+                ++typed.attempts;
+                typed.at = std::chrono::steady_clock::now();
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path);
+            }
+        for (auto it = typing.begin(); it != typing.end();)
+            it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
+                                                                                 : std::next(it);
         for (auto it = handled.begin(); it != handled.end();)
         {
-            bool present = false;
+            bool present = std::find(modal.begin(), modal.end(), *it) != modal.end();
             for (wxWindow* window : wxTopLevelWindows)
                 present = present || window == *it;
             it = present ? std::next(it) : handled.erase(it);
@@ -194,7 +222,22 @@ public:
             }
             const std::string path = files.front().path;
             files.pop_front();
+            typing[dialog] = {path, std::chrono::steady_clock::now(), 1};
             typePath(dialog, path);
+            return;
+        }
+        if (auto* native = dynamic_cast<wxMessageDialog*>(top))
+        {
+            // The button the user would press; the toolkit's box runs GTK's
+            // own loop, which only a response ends.
+            const bool question = native->GetMessageDialogStyle() & wxYES_NO;
+            const bool yes = questions.empty() ? false : questions.front();
+            if (question && !questions.empty())
+                questions.pop_front();
+            using Respond = void (*)(void*, int);
+            static auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+            if (respond)
+                respond(native->GetHandle(), question ? (yes ? -8 : -9) : -5);
             return;
         }
         if (kind == "message box")
@@ -219,21 +262,25 @@ public:
         program.pump(300);
         program.focus(dialog);
         wxUIActionSimulator keys;
-        if (dialog->HasFdFlag(wxFD_SAVE))
-        {
-            keys.Char('a', wxMOD_CONTROL);
-        }
-        else
-        {
-            keys.Char('l', wxMOD_CONTROL);
-        }
+        // The name field of a save dialog, the location field of an open one.
+        keys.Char(dialog->HasFdFlag(wxFD_SAVE) ? 'a' : 'l', wxMOD_CONTROL);
         program.pump(150);
         keys.Text(path.c_str());
         program.pump(300);
         keys.Char(WXK_RETURN);
         program.pump(100);
+        if (std::getenv("TRUNEL_HARNESS_TRACE"))
+            std::fprintf(stderr, "harness: typed %s into the file dialog\n", path.c_str());
     }
 
+    struct Typing
+    {
+        std::string path;
+        std::chrono::steady_clock::time_point at;
+        int attempts = 0;
+    };
+    std::map<wxDialog*, Typing> typing;
+    std::vector<wxDialog*> modal;
     std::deque<FileAnswer> files;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
@@ -370,6 +417,7 @@ void Program::start()
     loop = std::make_unique<wxGUIEventLoop>();
     wxEventLoopBase::SetActive(loop.get());
     watch = new DialogWatch();
+    watch->Register();
     watch->Start(25);
     if (!wxTheApp->CallOnInit())
     {
@@ -558,7 +606,8 @@ void Program::focus(wxWindow* target) const
         XSync(focusDisplay, False);
     }
     pump(60);
-    target->SetFocus();
+    if (target != top)
+        target->SetFocus();
     pump(30);
 }
 
@@ -697,6 +746,21 @@ bool Program::sendOSC(const std::string& address, const std::vector<OSCValue>& a
     lo_message_free(message);
     lo_address_free(target);
     return sent >= 0;
+}
+
+bool Program::jackDevice(std::string& identifier, std::string& name) const
+{
+    std::vector<TrunelDescription> listed;
+    AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
+    for (const TrunelDescription& entry : listed)
+        if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
+            entry.identifier.rfind("AudioDuplex_", 0) == 0)
+        {
+            identifier = entry.identifier;
+            name = entry.displayName;
+            return true;
+        }
+    return false;
 }
 
 std::vector<std::string> Program::oscMethods() const

@@ -172,6 +172,10 @@ public:
     // The address of every method the server holds now.
     std::vector<std::string> oscMethods() const;
 
+    // The type identifier and name of the JACK duplex device as the
+    // program lists it; false when there is none.
+    bool jackDevice(std::string& identifier, std::string& name) const;
+
     // The whole screen.
     wxImage screen() const { return screenshot(); }
 

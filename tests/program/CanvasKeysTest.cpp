@@ -4,8 +4,8 @@
 // effect checked in the patch, the selection, the view, the undo stack or
 // the windows it opens.
 //
-//   [Level] (-300, 0)    [Tone] (0, 0)    [Inner] (300, 0): a group holding [Voice]
-//        \------------------->
+//   [Level] (-250, 0) ---> [Tone] (0, 0)
+//                                  [Inner] (150, -150): a group holding [Voice]
 
 #include "ProgramHarness.h"
 
@@ -41,10 +41,10 @@ std::string keysPatch()
 {
     const std::string inner = "\t\t<TrunelGroup id=\"UID_4\" displayName=\"Inner\" zoom=\"1\" "
                               "processingMode=\"process\" version=\"1.0\">\n"
-                              "\t\t\t<Geometry x=\"300\" y=\"0\" w=\"100\" h=\"20\"/>\n" +
+                              "\t\t\t<Geometry x=\"150\" y=\"-150\" w=\"100\" h=\"20\"/>\n" +
                               moduleElement("UID_41", "com.zentor.Oscillator", "Voice", 0, 0) +
                               "\t\t</TrunelGroup>\n";
-    return patchDocument("Keys", {moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0),
+    return patchDocument("Keys", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
                                   moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0), inner,
                                   linkElement("UID_2", 0, "UID_3", 1)});
 }
@@ -71,6 +71,8 @@ public:
         program.pump(300);
         ASSERT_NE(program.scene(), nullptr);
         ASSERT_NE(program.bodyOf("Tone"), nullptr);
+        // The pan belongs to the scene, which stays from patch to patch.
+        program.scene()->setPan(Vec3f());
         program.clearDialogs();
     }
 
@@ -194,9 +196,12 @@ TEST_F(ProgramKeys, EachKeyOfTheSceneActsThroughTheMainWindow)
              // The copy is kept out of the history: one step, the paste.
              if (test.program.undoStack().size() != commands + 1)
                  return "steps: " + std::to_string(test.program.undoStack().size() - commands);
-             const std::vector<std::string> selected = test.program.selectedModules();
-             return selected.size() == 1 && selected[0] != "Tone" ? std::string()
-                                                                  : "the copy is not selected";
+             // The copy, named as the original, is the one box selected.
+             int copies = 0;
+             for (canvas::GLObject* child : test.scene().getChildren())
+                 if (auto* body = dynamic_cast<canvas::Body*>(child); body && body->isSelected())
+                     copies += body->getTrunel() && body->getTrunel()->getUID() != "UID_3" ? 1 : -1;
+             return copies == 1 ? std::string() : "the copy is not selected alone";
          }},
         {"Delete", WXK_DELETE, 0, selectTone,
          [](ProgramKeys& test, size_t commands) -> std::string

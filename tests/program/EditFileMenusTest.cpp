@@ -235,7 +235,8 @@ TEST_F(ProgramMenus, EachEditEntryActs)
 
 TEST_F(ProgramMenus, EachFileEntryActs)
 {
-    const std::string imported = folder + "/imported.trunel";
+    // Apart from the folder each row makes afresh.
+    const std::string imported = program.scratchFolder("menus-imported") + "/imported.trunel";
     std::ofstream(imported) << patchDocument(
         "Imported", {moduleElement("UID_7", "com.zentor.Constant", "Brought", -100, -150),
                      moduleElement("UID_8", "com.zentor.Constant", "Along", 100, -150)});

@@ -6,6 +6,9 @@
 //
 //   [Level] (-250, 0) ---> [Tone] (0, 0)
 //                                  [Inner] (150, -150): a group holding [Voice]
+//
+// Each row opens its patch afresh through File > Open, so that no row sees
+// what the one before left; that takes a few seconds of real time a row.
 
 #include "ProgramHarness.h"
 

@@ -4,6 +4,9 @@
 // Quit ends the program after the last test (the harness chooses it).
 //
 //   [Level] (-300, 0) ---> [Tone] (0, 0)
+//
+// Each row opens its patch afresh through File > Open, so that no row sees
+// what the one before left; that takes a few seconds of real time a row.
 
 #include "ProgramHarness.h"
 

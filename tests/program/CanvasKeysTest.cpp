@@ -7,8 +7,9 @@
 //   [Level] (-250, 0) ---> [Tone] (0, 0)
 //                                  [Inner] (150, -150): a group holding [Voice]
 //
-// Each row opens its patch afresh through File > Open, so that no row sees
-// what the one before left; that takes a few seconds of real time a row.
+// Each row opens its patch afresh (through the OSC open, which calls File >
+// Open's open without its dialog), so that no row sees what the one before
+// left.
 
 #include "ProgramHarness.h"
 
@@ -66,11 +67,9 @@ class ProgramKeys : public ::testing::Test
 public:
     void SetUp() override
     {
-        const std::string path = program.scratchFolder("keys") + "/keys.trunel";
-        std::ofstream(path) << keysPatch();
         // A patch changed by the row before is dropped without a question.
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
-        ASSERT_TRUE(program.openPatch(path)) << program.logText();
+        ASSERT_FALSE(program.openThroughOSC("keys.trunel", keysPatch()).empty()) << program.logText();
         program.pump(300);
         ASSERT_NE(program.scene(), nullptr);
         ASSERT_NE(program.bodyOf("Tone"), nullptr);

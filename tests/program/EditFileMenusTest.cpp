@@ -61,9 +61,10 @@ public:
         // A patch changed by a row before is dropped without a question.
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
         folder = program.scratchFolder("menus");
-        path = folder + "/menus.trunel";
-        std::ofstream(path) << menusPatch("Menus");
-        ASSERT_TRUE(program.openPatch(path)) << program.logText();
+        // Opened afresh for each row without the file dialog, which the File
+        // rows go through themselves.
+        path = program.openThroughOSC("menus.trunel", menusPatch("Menus"));
+        ASSERT_FALSE(path.empty()) << program.logText();
         program.pump(300);
         ASSERT_NE(program.bodyOf("Tone"), nullptr);
         program.clearDialogs();

@@ -36,8 +36,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     file.items = {
         item(New, "&New...", "Create a new trunel layout"),
         item(Open, "&Open... ", "Open a trunel layout"),
-        // Enabled once patches can be merged into the shown group.
-        item(Import, "&Import... ", "Import a trunel layout in current one", false),
+        item(Import, "&Import... ", "Import a trunel layout in current one"),
         item(Save, "&Save", "Save layout to file."),
         item(SaveAs, "Save &As...", "Save layout to another file."),
         item(SaveCopy, "Save Copy...", "Save copy of layout to file."),

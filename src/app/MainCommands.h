@@ -4,6 +4,8 @@
 // and the keys that key commands hand to the patch canvas's scene. Built
 // into toolkit menus by the main window; GUI thread.
 
+#include "canvas/commands/ClipboardEditMenu.h"
+
 #include <string>
 #include <vector>
 
@@ -69,11 +71,12 @@ enum : int
     GroupProperties = 1055,
     GroupParameters = 1056,
     Monitoring = 1057,
+    // Undo and Redo keep the toolkit's ids, whose labels the history sets.
     Undo = 5007,
     Redo = 5008,
-    Cut = 5030,
-    Copy = 5031,
-    Paste = 5032,
+    Cut = canvas::EditMenuId::cut,
+    Copy = canvas::EditMenuId::copy,
+    Paste = canvas::EditMenuId::paste,
     FirstRecentFile = 5050,
     LastRecentFile = 5058,
 };

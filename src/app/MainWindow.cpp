@@ -12,7 +12,10 @@
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
+#include "canvas/Scene.h"
 #include "canvas/commands/ClipboardEditMenu.h"
+#include "canvas/commands/MergeGroupCommand.h"
+#include "canvas/menus/PatchMenus.h"
 #include "engine/CommandHistory.h"
 #include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
@@ -33,6 +36,7 @@
 #include "media/MediaPool.h"
 #include "model/TrunelGroup.h"
 #include "platform/shell/ShellOpen.h"
+#include "serialization/XMLSerializer.h"
 
 #include <wx/config.h>
 #include <wx/filefn.h>
@@ -66,6 +70,21 @@ int readSetting(const char* key, int fallback)
 wxString text(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
+}
+
+canvas::ClipboardEdit clipboardEditOf(int id)
+{
+    switch (id)
+    {
+    case MainCommand::Cut:
+        return canvas::ClipboardEdit::Cut;
+    case MainCommand::Copy:
+        return canvas::ClipboardEdit::Copy;
+    case MainCommand::Paste:
+        return canvas::ClipboardEdit::Paste;
+    default:
+        return canvas::ClipboardEdit::CopyPaste;
+    }
 }
 
 int workerCount()
@@ -826,9 +845,31 @@ bool TrunelMainWindow::hasUnsavedChanges() const
     return document() && instance.isModified();
 }
 
+void TrunelMainWindow::onImport()
+{
+    std::string path;
+    if (chooseFile(0, false, path, "New Document"))
+        importFile(path);
+}
+
 void TrunelMainWindow::importFile(const std::string& path)
 {
-    logErrorLine() << "Import is not available yet: " << path;
+    UndoHistory* history = instance.getCommandProcessor();
+    if (!fileExists(path) || !history || !patchWindow || !patchWindow->currentGroup())
+        return;
+    std::vector<Trunel*> openEditors;
+    XMLSerializer reader;
+    reader.setWholeDocument(false);
+    std::unique_ptr<GroupHandle> loaded = reader.load(path, &instance, &openEditors);
+    if (!loaded || !loaded->get())
+        return;
+    std::unique_ptr<TrunelGroup> layout(loaded->get());
+    loaded->assign(nullptr, false);
+    layout->loadCustomColour();
+    patchWindow->makeCurrent();
+    history->submit(std::make_unique<canvas::MergeGroupCommand>(std::move(layout), instance), true);
+    patchWindow->updateEditCommands();
+    updateEditLabels();
 }
 
 void TrunelMainWindow::mediaPoolLoad(const std::string& path)
@@ -997,7 +1038,8 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
 {
     using namespace MainCommand;
     UndoHistory* history = instance.getCommandProcessor();
-    switch (event.GetId())
+    const int id = event.GetId();
+    switch (id)
     {
     case Quit:
         Close(false);
@@ -1009,22 +1051,56 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
         break;
     }
     case Undo:
-        if (history && history->canUndo())
-            history->undo();
-        break;
     case Redo:
-        if (history && history->canRedo())
+        // Undone and redone edits make and drop objects of the canvas.
+        if (patchWindow)
+            patchWindow->makeCurrent();
+        if (history && id == Undo && history->canUndo())
+            history->undo();
+        else if (history && id == Redo && history->canRedo())
             history->redo();
+        if (patchWindow)
+            patchWindow->updateEditCommands();
         break;
     case Cut:
     case Copy:
     case Paste:
+    case CopyPaste:
         if (history)
-            canvas::runClipboardEdit(event.GetId() == Cut    ? canvas::ClipboardEdit::Cut
-                                     : event.GetId() == Copy ? canvas::ClipboardEdit::Copy
-                                                             : canvas::ClipboardEdit::Paste,
-                                     instance, *history, canvas::patchWindowPasteCounter(instance));
+        {
+            if (patchWindow)
+                patchWindow->makeCurrent();
+            canvas::runClipboardEdit(clipboardEditOf(id), instance, *history,
+                                     canvas::patchWindowPasteCounter(instance));
+        }
+        if (patchWindow)
+            patchWindow->updateEditCommands();
         updateEditLabels();
+        break;
+    case SceneRename:
+        if (patchWindow)
+            patchWindow->onSelectionCommand(canvas::MenuId::rename);
+        break;
+    case ModeProcessing:
+    case ModeMute:
+    case ModeBypass:
+        if (patchWindow)
+            patchWindow->setProcessingMode(id - ModeProcessing);
+        break;
+    case GroupProperties:
+        if (patchWindow)
+            patchWindow->onModuleCommand(canvas::MenuId::selectedGroupProperties);
+        break;
+    case GroupParameters:
+        if (patchWindow)
+            patchWindow->onModuleCommand(canvas::MenuId::groupParameters);
+        break;
+    case Monitoring:
+        if (patchWindow)
+            patchWindow->onSelectionCommand(canvas::MenuId::monitor);
+        break;
+    case Import:
+        onImport();
         break;
     case ClearFileHistory:
         while (fileHistory.GetCount() > 0)
@@ -1108,12 +1184,26 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
             showPalette(!palette->IsShown());
         break;
     default:
-        if (event.GetId() >= FirstRecentFile && event.GetId() <= LastRecentFile)
-            onRecentFile(event.GetId());
-        // The editing and key commands are bound here; their work comes
-        // with the clipboard and the scene's keys.
+    {
+        SceneKey key;
+        if (sceneKeyFor(id, key))
+            sendKeyToScene(key);
+        else if (id >= FirstRecentFile && id <= LastRecentFile)
+            onRecentFile(id);
         break;
     }
+    }
+}
+
+bool TrunelMainWindow::sendKeyToScene(const SceneKey& key)
+{
+    if (!patchWindow || !patchWindow->getScene())
+        return false;
+    if (!patchWindow->onSceneKey(canvas::KeyEvent{key.keyCode, key.control}))
+        return false;
+    instance.pushEvent(InstanceEventRedrawCanvas, nullptr);
+    updateEditLabels();
+    return true;
 }
 
 int TrunelMainWindow::getWidth()

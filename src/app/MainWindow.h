@@ -12,6 +12,7 @@
 
 #include "app/DispatchTarget.h"
 #include "app/DocumentWindow.h"
+#include "app/MainCommands.h"
 #include "app/MainWindowDialogs.h"
 #include "app/SystemMessages.h"
 #include "canvas/commands/ToolkitClipboard.h"
@@ -113,6 +114,8 @@ public:
     void onNew();
     void onOpen();
     void onRecentFile(int id);
+    // The patch dialog, then importFile; no question about changes.
+    void onImport();
     // True when the patch was saved; false when cancelled or failed.
     bool onSave();
     // Save As (copy false) and Save Copy (copy true): the dialog, then the save.
@@ -147,7 +150,8 @@ public:
     void mediaPoolLoad(const std::string& path) override;
     void mediaPoolUnload(const std::string& path) override;
     void togglePlayStop() override { togglePlayStop(false, false); }
-    // Merging a patch into the shown group comes with the merge command.
+    // Merges the file's modules and links into the shown group as one
+    // undoable step; nothing when the file is missing or unreadable.
     void importFile(const std::string& path) override;
     void saveTo(const std::string& path, bool copy) override { saveFile(path, copy); }
     std::string documentPath() const override;
@@ -177,6 +181,9 @@ private:
     void buildToolBar();
     void makePatchWindow(TrunelGroup* group, int x, int y, int width, int height);
     void onCommand(wxCommandEvent& event);
+    // A key command's key to the patch window's scene; when handled the
+    // instance is told to redraw.
+    bool sendKeyToScene(const SceneKey& key);
     void onClose(wxCloseEvent& event);
     void saveFileHistory();
     void checkItem(int id, bool on);

@@ -7,6 +7,7 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/AddTrunelCommand.h"
 #include "canvas/commands/Clipboard.h"
+#include "canvas/commands/ClipboardEditMenu.h"
 #include "canvas/menus/MenuServices.h"
 #include "canvas/menus/ModuleMenuCommands.h"
 #include "canvas/menus/OSCTargetList.h"
@@ -496,7 +497,7 @@ void PatchWindow::updateEditCommands()
     auto* frame = dynamic_cast<wxFrame*>(GetParent());
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
     if (bar)
-        for (int id : {wxID_CUT, wxID_COPY})
+        for (int id : {EditMenuId::cut, EditMenuId::copy})
             if (bar->FindItem(id))
                 bar->Enable(id, states.cutCopyDelete);
     if (!selectionSink)
@@ -506,8 +507,8 @@ void PatchWindow::updateEditCommands()
             return;
     for (int id : {MenuId::cut, MenuId::copy, MenuId::deleteSelection})
         selectionSink->enable(id, states.cutCopyDelete);
-    if (bar && bar->FindItem(wxID_PASTE))
-        bar->Enable(wxID_PASTE, states.paste);
+    if (bar && bar->FindItem(EditMenuId::paste))
+        bar->Enable(EditMenuId::paste, states.paste);
     selectionSink->enable(MenuId::paste, states.paste);
 }
 
@@ -741,6 +742,16 @@ void PatchWindow::onRoutingCommand(int id)
 void PatchWindow::setProcessingMode(int mode)
 {
     onModuleCommand(MenuId::processing + mode);
+}
+
+bool PatchWindow::onSceneKey(const KeyEvent& key)
+{
+    makeCurrent();
+    if (!scene->onKey(key))
+        return false;
+    repaintNow();
+    updateEditCommands();
+    return true;
 }
 
 void PatchWindow::onTimer(wxTimerEvent& event)

@@ -140,6 +140,13 @@ public:
     void onRoutingCommand(int id);
     // Processing mode 0, 1 or 2 for the selected modules, as the menu entries do.
     void setProcessingMode(int mode);
+    // A key the main window routes to the scene; when the scene handled it
+    // the window redraws and the edit commands follow the selection.
+    bool onSceneKey(const KeyEvent& key);
+    // Makes the context current, creating it on first use; false while the
+    // window cannot draw. Edits from outside the window that make or drop
+    // objects call it first.
+    bool makeCurrent();
     // The drop target of files and palette entries (the window owns it).
     PatchbayDropTarget* getPatchDropTarget() const;
     // The dialogs the handlers open; null for the toolkit's. Not owned.
@@ -175,9 +182,6 @@ private:
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void storePosition(const wxMouseEvent& event);
     void repaintNow();
-    // Makes the context current, creating it on first use; false while the
-    // window cannot draw.
-    bool makeCurrent();
     // Sets up the scene on the first frame; false when there is nothing to show yet.
     bool prepareScene();
     void rebuildMenus();

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -41,6 +42,24 @@ void logGLString(const char* label, GLenum name)
 void setColour(const SkinColour& colour)
 {
     glColor4f(colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+// The module a child is indexed under: a body's, or a group pin's group.
+const Trunel* pinOwnerOf(GLObject* child)
+{
+    if (auto* body = dynamic_cast<Body*>(child))
+        return body->getTrunel();
+    if (auto* pin = dynamic_cast<Connector*>(child))
+        return pin->getTrunel();
+    return nullptr;
+}
+
+bool isWithin(const GLObject* object, const GLObject* root)
+{
+    for (; object; object = object->getParent())
+        if (object == root)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -256,6 +275,8 @@ void Scene::reset(TrunelGroup* shown)
     anchors.clear();
     insertionCables.clear();
     insertionMap.clear();
+    pinOwners.clear();
+    indexedChildren = 0;
     ObjectList doomed;
     doomed.swap(children);
     for (GLObject* child : doomed)
@@ -413,7 +434,41 @@ void Scene::renderFrame()
     glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
     drawRadar();
     drawHUD();
+    if (interactionState == Linking)
+        drawRubberLine();
+    else if (interactionState == BoxSelecting)
+        drawSelectionBox();
     setChangedAll(false);
+}
+
+void Scene::drawRubberLine()
+{
+    const double h = viewport.height;
+    const Vec3f from = unproject(lastX, h - lastY);
+    const Vec3f to = unproject(pressX, h - pressY);
+    // The width the overview box left.
+    setColour(rubberColour);
+    glBegin(GL_LINES);
+    glVertex2f(from.x, from.y);
+    glVertex2f(to.x, to.y);
+    glEnd();
+}
+
+void Scene::drawSelectionBox()
+{
+    const double h = viewport.height;
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(5, blinkPhase == 0 ? 0xAAAA : 0x5555);
+    glLineWidth(pixelScale);
+    setColour(selectionBoxColour);
+    const double x0 = pressX, y0 = h - pressY;
+    const Vec3f corners[4] = {unproject(x0, y0), unproject(x0 + dragX, y0), unproject(x0 + dragX, y0 - dragY),
+                              unproject(x0, y0 - dragY)};
+    glBegin(GL_LINE_LOOP);
+    for (const Vec3f& corner : corners)
+        glVertex2f(corner.x, corner.y);
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
 }
 
 void Scene::drawRadar()
@@ -486,19 +541,19 @@ void Scene::drawHUD()
 
 Connector* Scene::findConnector(const std::string& moduleId, int32_t direction, int32_t index) const
 {
-    for (GLObject* child : children)
+    indexNewChildren();
+    const auto owners = pinOwners.find(Trunel::findTrunelById(moduleId));
+    if (owners == pinOwners.end())
+        return nullptr;
+    for (GLObject* owner : owners->second)
     {
-        if (auto* pin = dynamic_cast<Connector*>(child))
+        if (auto* pin = dynamic_cast<Connector*>(owner))
         {
-            if (pin->getTrunel() && pin->getTrunel()->getUID() == moduleId &&
-                pin->getDirection() == direction && pin->getIndex() == index)
+            if (pin->getDirection() == direction && pin->getIndex() == index)
                 return pin;
             continue;
         }
-        auto* body = dynamic_cast<Body*>(child);
-        if (!body || !body->getTrunel() || body->getTrunel()->getUID() != moduleId)
-            continue;
-        for (GLObject* grandchild : body->getChildren())
+        for (GLObject* grandchild : owner->getChildren())
         {
             auto* pin = dynamic_cast<Connector*>(grandchild);
             if (pin && pin->getDirection() == direction && pin->getIndex() == index)
@@ -506,6 +561,59 @@ Connector* Scene::findConnector(const std::string& moduleId, int32_t direction, 
         }
     }
     return nullptr;
+}
+
+void Scene::indexNewChildren() const
+{
+    for (; indexedChildren < children.size(); ++indexedChildren)
+        if (const Trunel* owner = pinOwnerOf(children[indexedChildren]))
+            pinOwners[owner].push_back(children[indexedChildren]);
+}
+
+GLObject* Scene::removeChild(GLObject* child)
+{
+    const auto at = std::find(children.begin(), children.end(), child);
+    if (at == children.end())
+        return nullptr;
+    if (static_cast<size_t>(at - children.begin()) < indexedChildren)
+    {
+        --indexedChildren;
+        if (const Trunel* owner = pinOwnerOf(child))
+        {
+            const auto owners = pinOwners.find(owner);
+            if (owners != pinOwners.end())
+            {
+                std::vector<GLObject*>& list = owners->second;
+                list.erase(std::remove(list.begin(), list.end(), child), list.end());
+                if (list.empty())
+                    pinOwners.erase(owners);
+            }
+        }
+    }
+    GLObject::removeChild(child);
+    forgetRemoved(child);
+    return child;
+}
+
+void Scene::forgetRemoved(GLObject* removed)
+{
+    // The hover goes in every case; an object that stays is drawn plain again.
+    if (hoveredObject && !isWithin(hoveredObject, removed))
+        hoveredObject->setHover(false);
+    hoveredObject = nullptr;
+    if (pressedPin && isWithin(pressedPin, removed))
+        pressedPin = nullptr;
+    anchors.erase(std::remove_if(anchors.begin(), anchors.end(),
+                                 [removed](Connector* pin) { return isWithin(pin, removed); }),
+                  anchors.end());
+    insertionCables.erase(std::remove_if(insertionCables.begin(), insertionCables.end(),
+                                         [removed](Cable* cable) { return isWithin(cable, removed); }),
+                          insertionCables.end());
+    for (auto entry = insertionMap.begin(); entry != insertionMap.end();)
+        if (isWithin(entry->second, removed) || entry->first == removed->getId())
+            entry = insertionMap.erase(entry);
+        else
+            ++entry;
 }
 
 Cable* Scene::findCableForLink(const TrunelLink& link) const

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FTFont;
@@ -87,6 +88,10 @@ public:
     ~Scene() override;
 
     void applySkin() override;
+    // Also forgets the removed object and everything below it wherever the
+    // input state points at it (the pressed pin, the anchors, the insertion
+    // cables), and un-hovers the hovered object, whatever is removed.
+    GLObject* removeChild(GLObject* child) override;
     // Sets the emission material; the scene itself draws nothing.
     void render(unsigned int mode) override;
 
@@ -124,7 +129,9 @@ public:
     void setInstance(TrunelInstance* running) { instance = running; }
 
     // The first pin of the module id with that direction and index: a group
-    // pin of the scene, or a pin of a body of that module.
+    // pin of the scene, or a pin of a body of that module. Bodies and group
+    // pins are found through an index by module, so a look-up does not walk
+    // the scene.
     Connector* findConnector(const std::string& moduleId, int32_t direction, int32_t index) const;
     Cable* findCableForLink(const TrunelLink& link) const;
     void collectBodiesOf(const Trunel* module, std::vector<Body*>& bodies) const;
@@ -230,6 +237,14 @@ private:
     void drawHUD();
     void readViewport();
     Vec3f unproject(double x, double y) const;
+    // The rubber line of a link being drawn and the dashed box of a box
+    // selection, over the frame.
+    void drawRubberLine();
+    void drawSelectionBox();
+    // Children not yet in the module index go in, in children order.
+    void indexNewChildren() const;
+    // The input state lets go of the object and everything below it.
+    void forgetRemoved(GLObject* removed);
     void deleteFonts();
 
     bool glInitPending = true;
@@ -275,6 +290,12 @@ private:
     RenamePrompt renamePrompt;
     // The frame's vertex arrays, kept from frame to frame.
     std::unique_ptr<SceneBatch> batch;
+    // The bodies and group pins among the children, by module, in children
+    // order; the first indexedChildren children are in it. A child is
+    // indexed when a look-up first meets it, since it is added to the
+    // children before it is fully made.
+    mutable std::unordered_map<const Trunel*, std::vector<GLObject*>> pinOwners;
+    mutable size_t indexedChildren = 0;
 };
 
 } // namespace zentor::canvas

@@ -131,6 +131,75 @@ TEST_F(PatchWindowFrames, ABoxDrawnAfterADashedCableHasASolidOutline)
     EXPECT_EQ(gaps, 0);
 }
 
+TEST_F(PatchWindowFrames, TheRubberLineOfALinkAndTheDashedBoxOfASelectionAreDrawnWhileDragged)
+{
+    show(&top);
+    ASSERT_TRUE(waitForFrames(1));
+    canvas::Scene& scene = *window->getScene();
+    // Scene units to the window point the pointer reports (y down).
+    auto pointer = [](canvas::MouseEvent::Type type, double x, double y)
+    {
+        canvas::MouseEvent made;
+        made.type = type;
+        made.x = kWidth / 2.0 + x;
+        made.y = kHeight / 2.0 - y;
+        made.left = type != canvas::MouseEvent::LeftUp;
+        return made;
+    };
+    canvas::Connector* pin = scene.findConnector(sourceModule->getUID(), ChannelDirectionOutput, 0);
+    ASSERT_NE(pin, nullptr);
+    const double pinX = pin->getPosition().x + pin->getWidth() / 2.0;
+    const double pinY = pin->getPosition().y + pin->getHeight() / 2.0;
+    // From the pin down and to the left, away from the cable to Sink.
+    const double midX = (pinX - 300.0) / 2.0, midY = (pinY - 100.0) / 2.0;
+    const SkinColour& rubber = skinColour(Skin::CableSample);
+    EXPECT_FALSE(seen(screenX(midX), screenY(midY), rubber));
+    scene.onMouse(pointer(canvas::MouseEvent::LeftDown, pinX, pinY));
+    ASSERT_EQ(scene.getInteractionState(), canvas::Scene::Linking);
+    scene.onDrag(pointer(canvas::MouseEvent::Motion, -300.0, -100.0));
+    EXPECT_TRUE(seen(screenX(midX), screenY(midY), rubber));
+    EXPECT_FALSE(seen(screenX(midX) + 15, screenY(midY), rubber, 2));
+    scene.onMouse(pointer(canvas::MouseEvent::LeftUp, -300.0, -100.0));
+    EXPECT_EQ(scene.getInteractionState(), canvas::Scene::Idle);
+    EXPECT_FALSE(seen(screenX(midX), screenY(midY), rubber));
+
+    // A box dragged over empty space from (150, 150) to (250, 50): its top
+    // edge is dashed, and the dashes swap with the blink phase.
+    scene.onMouse(pointer(canvas::MouseEvent::LeftDown, 150.0, 150.0));
+    scene.onDrag(pointer(canvas::MouseEvent::Motion, 200.0, 100.0));
+    scene.onDrag(pointer(canvas::MouseEvent::Motion, 250.0, 50.0));
+    ASSERT_EQ(scene.getInteractionState(), canvas::Scene::BoxSelecting);
+    const RGB white = rgbOf(skinColour(Skin::SelectionBox));
+    auto litAlongTheTop = [&](int phase)
+    {
+        scene.setBlinkPhase(phase);
+        std::vector<int> lit;
+        for (int x = screenX(155.0); x < screenX(245.0); ++x)
+        {
+            bool found = false;
+            for (const RGB& seenThere : around(x, screenY(150.0), 1))
+                found = found || near(seenThere, white, 40);
+            if (found)
+                lit.push_back(x);
+        }
+        return lit;
+    };
+    const std::vector<int> even = litAlongTheTop(0);
+    const std::vector<int> odd = litAlongTheTop(1);
+    const int span = screenX(245.0) - screenX(155.0);
+    for (const auto* dashes : {&even, &odd})
+    {
+        EXPECT_GT(static_cast<int>(dashes->size()), span / 4);
+        EXPECT_LT(static_cast<int>(dashes->size()), span * 3 / 4 + 10);
+    }
+    EXPECT_NE(even, odd);
+    // The left edge too, half way down; none inside the box.
+    EXPECT_TRUE(seen(screenX(150.0), screenY(100.0), skinColour(Skin::SelectionBox), 5));
+    EXPECT_TRUE(near(pixel(screenX(200.0), screenY(100.0)), rgbOf(skinColour(Skin::Background)), 0));
+    scene.onMouse(pointer(canvas::MouseEvent::LeftUp, 250.0, 50.0));
+    EXPECT_TRUE(odd.empty() || !near(pixel(odd.front(), screenY(150.0)), white, 40));
+}
+
 TEST_F(PatchWindowFrames, AnInnerGroupShowsItsGroupPinsAlongTheEdges)
 {
     TrunelGroup& inner = group("Inner", 2, 1, &top);

@@ -8,6 +8,7 @@
 
 #include "canvas/PatchbayDropTarget.h"
 #include "canvas/commands/Clipboard.h"
+#include "canvas/commands/ClipboardEditMenu.h"
 #include "canvas/menus/PatchMenus.h"
 #include "canvas/menus/WxMenuSink.h"
 #include "engine/TrunelInstance.h"
@@ -253,9 +254,9 @@ TEST_F(PatchWindowMenus, CutCopyFollowTheSelectionAndPasteTheClipboardInTheMenuB
     open();
     auto* bar = new wxMenuBar();
     auto* edit = new wxMenu();
-    edit->Append(wxID_CUT);
-    edit->Append(wxID_COPY);
-    edit->Append(wxID_PASTE);
+    edit->Append(canvas::EditMenuId::cut, "Cu&t");
+    edit->Append(canvas::EditMenuId::copy, "&Copy");
+    edit->Append(canvas::EditMenuId::paste, "&Paste");
     bar->Append(edit, "&Edit");
     frame->SetMenuBar(bar);
     wxMenu& selection = *window->getSelectionMenu();
@@ -272,9 +273,9 @@ TEST_F(PatchWindowMenus, CutCopyFollowTheSelectionAndPasteTheClipboardInTheMenuB
         if (c.text)
             clipboard.setText("");
         window->updateEditCommands();
-        EXPECT_EQ(bar->IsEnabled(wxID_CUT), c.selected);
-        EXPECT_EQ(bar->IsEnabled(wxID_COPY), c.selected);
-        EXPECT_EQ(bar->IsEnabled(wxID_PASTE), c.text) << c.selected;
+        EXPECT_EQ(bar->IsEnabled(canvas::EditMenuId::cut), c.selected);
+        EXPECT_EQ(bar->IsEnabled(canvas::EditMenuId::copy), c.selected);
+        EXPECT_EQ(bar->IsEnabled(canvas::EditMenuId::paste), c.text) << c.selected;
         EXPECT_EQ(selection.IsEnabled(canvas::toolkitMenuId(MenuId::deleteSelection)), c.selected);
         EXPECT_EQ(selection.IsEnabled(canvas::toolkitMenuId(MenuId::paste)), c.text);
     }

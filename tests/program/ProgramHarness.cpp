@@ -825,6 +825,16 @@ bool Program::openPatch(const std::string& path)
     return waitUntil([&] { return instance().getDocument()->filePath() == path; }, 10000);
 }
 
+std::string Program::openThroughOSC(const std::string& fileName, const std::string& document)
+{
+    const std::string path = patchesFolder() + "/" + fileName;
+    std::ofstream(path) << document;
+    if (!sendOSC("/open", {fileName}))
+        return std::string();
+    const bool opened = waitUntil([&] { return instance().getDocument()->filePath() == path; }, 10000);
+    return opened ? path : std::string();
+}
+
 bool Program::saveAs(const std::string& path)
 {
     std::error_code ignored;

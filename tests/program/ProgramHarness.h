@@ -168,6 +168,11 @@ public:
     // File > Open with the path typed into the dialog; true once the
     // document names the path.
     bool openPatch(const std::string& path);
+    // Writes the document into the patches folder under the name and opens
+    // it through the OSC command "/open", which calls the same open as
+    // File > Open without its dialog; the file's path once it is open, empty
+    // when it did not open.
+    std::string openThroughOSC(const std::string& fileName, const std::string& document);
     // File > Save As with the path typed into the dialog.
     bool saveAs(const std::string& path);
 

@@ -40,6 +40,16 @@ bool runClipboardEdit(ClipboardEdit edit, TrunelInstance& instance, UndoHistory&
             counter.write(count);
     };
 
+    if (edit == ClipboardEdit::CopyPaste)
+    {
+        ObjectList selection;
+        if (scene)
+            scene->collectSelected(selection);
+        CutSelectionCommand copy(*shown, selection, instance, CutSelectionCommand::Copy, "Copy Selection");
+        copy.doCommand();
+        write(1);
+        return history.submit(std::make_unique<PasteSelectionCommand>(*shown, instance, counter.read), true);
+    }
     if (edit == ClipboardEdit::Paste)
     {
         const bool done =

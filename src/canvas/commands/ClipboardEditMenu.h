@@ -1,8 +1,8 @@
 #pragma once
-// The Edit menu's Cut, Copy and Paste: each submits its command over the
-// group and selection the instance's canvas shows to a history
-// and moves the patch window's count of successive pastes (cut 0, copy 1,
-// paste one more), which places repeated pastes 10 apart. GUI thread.
+// The Edit menu's Cut, Copy, Paste and Copy+Paste: each submits its command
+// over the group and selection the instance's canvas shows to a history and
+// moves the patch window's count of successive pastes (cut 0, copy 1, paste
+// one more), which places repeated pastes 10 apart. GUI thread.
 
 #include <functional>
 
@@ -14,6 +14,16 @@ class UndoHistory;
 
 namespace zentor::canvas
 {
+
+// The menu ids of the main window's Cut, Copy and Paste, which the patch
+// window enables by the selection and the clipboard. The program's own: the
+// toolkit's stock ids would bring the toolkit's labels and keys with them.
+namespace EditMenuId
+{
+constexpr int cut = 1058;
+constexpr int copy = 1059;
+constexpr int paste = 1060;
+} // namespace EditMenuId
 
 struct PasteCounter
 {
@@ -28,7 +38,9 @@ enum class ClipboardEdit
 {
     Cut,
     Copy,
-    Paste
+    Paste,
+    // A copy done at once and kept out of the history, then a paste.
+    CopyPaste
 };
 
 // Submits to the history; whether the command was done and kept. Without a

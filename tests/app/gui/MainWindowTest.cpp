@@ -16,6 +16,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -126,6 +127,29 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirCommands)
     EXPECT_EQ(labels(), "Undo Add trunel|Redo");
     ASSERT_TRUE(history->undo());
     EXPECT_EQ(labels(), "Undo|Redo Add trunel");
+}
+
+TEST_F(MainWindowTest, TheEditEntriesShowTheirOwnLabelsWithNoKeysOfTheToolkit)
+{
+    document().openDefaultDocument();
+    TrunelMainWindow& main = build();
+    wxMenuBar* bar = main.GetMenuBar();
+    struct Case
+    {
+        int id;
+        const char* label;
+    };
+    for (const Case& c : {Case{MainCommand::Cut, "Cu&t"}, Case{MainCommand::Copy, "&Copy"},
+                          Case{MainCommand::Paste, "&Paste"}, Case{MainCommand::CopyPaste, "Copy+Paste"},
+                          Case{MainCommand::Import, "&Import... "}})
+    {
+        wxMenuItem* item = bar->FindItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        // The whole text: a stock id would add the toolkit's own key after a tab.
+        EXPECT_EQ(item->GetItemLabel().utf8_string(), c.label) << c.id;
+        EXPECT_FALSE(wxIsStockID(c.id)) << c.id;
+    }
+    EXPECT_TRUE(bar->IsEnabled(MainCommand::Import));
 }
 
 TEST_F(MainWindowTest, AMessageInFieldThreeGivesWayToTheTransportState)

@@ -132,6 +132,28 @@ TEST_F(ClipboardCommands, CopyThenTwoEditMenuPastesAreOffsetByTenAndTwentyWithNe
     EXPECT_EQ(history.undoLabel(), "Undo Paste Selection");
 }
 
+TEST_F(ClipboardCommands, CopyPasteCopiesOutsideTheHistoryAndPastesTenAwayAsOneStep)
+{
+    BoxModule& a = box("A", 0, 0);
+    select({&a});
+    pasteCount = 5;
+    const std::vector<std::string> before = ids();
+    ASSERT_TRUE(edit(ClipboardEdit::CopyPaste));
+    EXPECT_TRUE(clipboard.hasText());
+    const std::vector<Trunel*> added = addedSince(before);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0]->getName(), "A");
+    EXPECT_EQ(place(*added[0]), Vec3f(10, 10, 0));
+    EXPECT_TRUE(bodiesOf(*added[0])[0]->isSelected());
+    EXPECT_EQ(pasteCount, 1);
+    // Only the paste is in the history; its undo keeps the clipboard.
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.undoLabel(), "Undo Paste Selection");
+    ASSERT_TRUE(history.undo());
+    EXPECT_EQ(ids(), before);
+    EXPECT_TRUE(clipboard.hasText());
+}
+
 TEST_F(ClipboardCommands, CutOfTwoModulesLinkedToAThirdPastesThemBackWithTheirIdsPlaceAndLinks)
 {
     BoxModule& a = box("A", 0, 0);

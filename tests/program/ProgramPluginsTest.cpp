@@ -79,15 +79,14 @@ std::string parameterAddress(const std::vector<std::string>& methods, Parameter&
 // A constant into the plug-in, the plug-in into a display.
 std::string pluginPatch(const std::string& name, const std::string& identifier, const std::string& level)
 {
-    return patchDocument(name, {
-                                   moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0,
-                                                 parameterElement(1, level)),
-                                   moduleElement("UID_3", identifier, "Plugin", 0, 0),
-                                   moduleElement("UID_4", "com.zentor.AudioValueDisplay.Terminal", "Shown",
-                                                 300, 0),
-                                   linkElement("UID_2", 0, "UID_3", 0),
-                                   linkElement("UID_3", 0, "UID_4", 0),
-                               });
+    return patchDocument(
+        name, {
+                  moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0, parameterElement(1, level)),
+                  moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                  moduleElement("UID_4", "com.zentor.AudioValueDisplay.Terminal", "Shown", 300, 0),
+                  linkElement("UID_2", 0, "UID_3", 0),
+                  linkElement("UID_3", 0, "UID_4", 0),
+              });
 }
 
 class ProgramPlugins : public ::testing::Test
@@ -146,8 +145,10 @@ TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC
     // is written by the GUI thread.
     EXPECT_TRUE(program.waitUntil(
         [&]
-        { return program.logSince(mark).find("caused a processing refuses and will be set to bypass!!") !=
-                 std::string::npos; },
+        {
+            return program.logSince(mark).find("caused a processing refuses and will be set to bypass!!") !=
+                   std::string::npos;
+        },
         3000))
         << program.logSince(mark);
     EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
@@ -174,7 +175,8 @@ TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC
     const std::string bank = program.presetsFolder() + "/banks/throw.fxb";
     std::filesystem::remove(bank);
     ASSERT_TRUE(program.sendOSC(save, {"banks/throw.fxb"}));
-    ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(bank); }, 3000)) << program.logSince(mark);
+    ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(bank); }, 3000))
+        << program.logSince(mark);
     program.pump(100);
     std::string text;
     {
@@ -208,7 +210,8 @@ TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)
         [&]
         {
             return plugin->getLatency() > 0.0f && plugin->getProcessingMode() == ProcessingModeProcess &&
-                   program.logSince(mark).find("Plugin adding an extra output for latency") != std::string::npos;
+                   program.logSince(mark).find("Plugin adding an extra output for latency") !=
+                       std::string::npos;
         },
         5000))
         << program.logSince(mark);
@@ -254,7 +257,8 @@ TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)
     const double decibels = std::strtod(shown.c_str(), nullptr);
     ASSERT_LT(decibels, -1.0) << shown;
     const double after = settled();
-    EXPECT_NEAR(after / before, std::pow(10.0, decibels / 20.0), 0.02) << before << " " << after << " " << shown;
+    EXPECT_NEAR(after / before, std::pow(10.0, decibels / 20.0), 0.02)
+        << before << " " << after << " " << shown;
 }
 
 } // namespace

@@ -9,3 +9,12 @@ add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>")
 # An X server, a real-time JACK server and an OSC port: run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
+# The test plug-ins the plug-in tests put into the program's plug-in folder.
+if(TARGET trunel_vst_test_ProcessThrow)
+  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow)
+endif()
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
+  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins")
+# The Debian plug-ins' own leaks are not ours.
+list(APPEND TRUNEL_TEST_PROPERTIES ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../plugins/vst2/system-plugins.supp")

@@ -6,6 +6,7 @@
 // install doubles. GUI thread.
 
 #include "canvas/commands/ColourCommands.h"
+#include "model/ChannelRebuild.h"
 
 #include <cstdint>
 #include <string>
@@ -77,14 +78,7 @@ public:
     virtual void addGroupFile(const std::string& path, CatalogEntry& entry) = 0;
 };
 
-// A module whose channel set can change after it was made (a plug-in
-// host): rebuilds its channels from the plug-in's current counts.
-class ChannelRebuild
-{
-public:
-    virtual ~ChannelRebuild() = default;
-    virtual void rebuildChannels() = 0;
-};
+using zentor::ChannelRebuild;
 
 // Installed services, not owned; null removes one. Without a media pool
 // the pool counts as empty; without a catalog the group factory's

@@ -19,6 +19,7 @@
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/ChannelRebuild.h"
 #include "model/LateParameters.h"
 #include "model/SyncSource.h"
 #include "model/Trunel.h"
@@ -78,7 +79,8 @@ class TrunelVST : public Trunel,
                   public SyncSource,
                   public GuiIdleListener,
                   public NonGuiIdleListener,
-                  public LateParameters
+                  public LateParameters,
+                  public ChannelRebuild
 {
 public:
     // The built-in "Send Notes Off On Processing Changes" switch.
@@ -160,7 +162,7 @@ public:
     // channels was started or the latency taken. Any thread.
     intptr_t ioChanged();
     // Rebuilds the channels from the plug-in's counts. GUI thread.
-    void rebuildChannels();
+    void rebuildChannels() override;
     // Rebuilds the channels and restores the parent group's cables whose
     // channels still exist; the module is back in processing. GUI thread.
     void applyIOChange();

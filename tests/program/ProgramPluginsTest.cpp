@@ -1,0 +1,265 @@
+// VST 2 plug-ins in the running program: the libraries are put into the
+// user's plug-in folder and found by Edit > Update plugins and groups, then
+// opened in patches by the identifiers the palette lists. A test plug-in
+// whose processing throws: its fault's report reaches the log, and its bank
+// is written and read back over OSC. A Debian limiter that reports its
+// latency once it runs: it leaves bypass and its gain is heard at the
+// output (an Audio Value Display names the first sample of each block).
+
+#include "ProgramHarness.h"
+
+#include "engine/DeviceManager.h"
+#include "factory/Factory.h"
+#include "foundation/Singleton.h"
+#include "model/Parameter.h"
+#include "model/TrunelGroup.h"
+#include "plugins/vst2/TrunelVST.h"
+#include "plugins/vst2/VSTFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace zentor::test
+{
+namespace
+{
+
+const char kLimiter[] = "/usr/lib/vst/lsp-plugins/limiter-mono.so";
+const char kLspLibrary[] = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
+
+std::string testPlugin(const std::string& name)
+{
+    return std::string(TRUNEL_VST_TEST_PLUGIN_DIR) + "/" + name + ".so";
+}
+
+// The palette's identifier of the library, empty when it lists none.
+std::string identifierOf(const std::string& libraryPath)
+{
+    for (TrunelFactory* factory : Factory::instance().getFactories())
+        if (auto* vst = dynamic_cast<VSTFactory*>(factory))
+            for (const auto& [description, path] : vst->getDescriptionTable())
+                if (path == libraryPath)
+                    return description.identifier;
+    return std::string();
+}
+
+TrunelVST* pluginOf(Program& program)
+{
+    return dynamic_cast<TrunelVST*>(program.root()->findTrunel("UID_3"));
+}
+
+// The number an Audio Value Display shows as its name; NaN before it shows one.
+double shownValue(Program& program, const std::string& id)
+{
+    Trunel* display = program.root()->findTrunel(id);
+    if (!display)
+        return std::nan("");
+    char* end = nullptr;
+    const std::string& name = display->getName();
+    const double value = std::strtod(name.c_str(), &end);
+    return end != name.c_str() && *end == 0 ? value : std::nan("");
+}
+
+// The OSC address of the module's parameter (a name's spaces are "_").
+std::string parameterAddress(const std::vector<std::string>& methods, Parameter& parameter)
+{
+    std::string name = parameter.getName();
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return oscMethodEndingWith(methods, "Plugin/" + name);
+}
+
+// A constant into the plug-in, the plug-in into a display.
+std::string pluginPatch(const std::string& name, const std::string& identifier, const std::string& level)
+{
+    return patchDocument(
+        name, {
+                  moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0, parameterElement(1, level)),
+                  moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                  moduleElement("UID_4", "com.zentor.AudioValueDisplay.Terminal", "Shown", 300, 0),
+                  linkElement("UID_2", 0, "UID_3", 0),
+                  linkElement("UID_3", 0, "UID_4", 0),
+              });
+}
+
+class ProgramPlugins : public ::testing::Test
+{
+protected:
+    // One refresh finds both libraries (each probed once, in a child).
+    static void SetUpTestSuite()
+    {
+        Program& program = Program::get();
+        const std::string folder = program.home() + "/vst";
+        throwing = folder + "/ProcessThrow.so";
+        std::filesystem::create_symlink(testPlugin("ProcessThrow"), throwing);
+        if (::access(kLimiter, R_OK) == 0)
+        {
+            limiter = folder + "/limiter-mono.so";
+            std::filesystem::create_symlink(kLimiter, limiter);
+            // Loaded to the end, its own leaks are named by its file.
+            dlopen(kLimiter, RTLD_NOW | RTLD_NODELETE);
+            dlopen(kLspLibrary, RTLD_NOW | RTLD_NODELETE);
+        }
+        ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
+        program.pump(100);
+    }
+
+    bool openPlugin(const std::string& library, const std::string& level)
+    {
+        const std::string identifier = identifierOf(library);
+        EXPECT_FALSE(identifier.empty()) << library << " is not in the palette\n" << program.logText();
+        if (identifier.empty())
+            return false;
+        const std::string path = program.scratchFolder("plugins") + "/plugin.trunel";
+        std::ofstream(path) << pluginPatch("Plugins", identifier, level);
+        if (!program.openPatch(path))
+            return false;
+        return program.waitUntil(
+            [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000);
+    }
+
+    static std::string throwing;
+    static std::string limiter;
+    Program& program = Program::get();
+};
+
+std::string ProgramPlugins::throwing;
+std::string ProgramPlugins::limiter;
+
+TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
+{
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(throwing, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getLibraryPath(), throwing);
+
+    // The first block throws: the report, posted by the processing thread,
+    // is written by the GUI thread.
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            return program.logSince(mark).find("caused a processing refuses and will be set to bypass!!") !=
+                   std::string::npos;
+        },
+        3000))
+        << program.logSince(mark);
+    EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
+
+    // Its one parameter into a bank and back.
+    const std::vector<std::string> methods = program.oscMethods();
+    const std::string save = oscMethodEndingWith(methods, "Plugin/bank_save");
+    const std::string load = oscMethodEndingWith(methods, "Plugin/bank_load");
+    ASSERT_FALSE(save.empty());
+    ASSERT_FALSE(load.empty());
+    Parameter* gain = plugin->getParameter(0);
+    ASSERT_NE(gain, nullptr);
+    const std::string gainAddress = parameterAddress(methods, *gain);
+    ASSERT_FALSE(gainAddress.empty()) << gain->getName();
+    auto gainValue = [&]
+    {
+        double value = -1.0;
+        gain->getValue(value);
+        return value;
+    };
+    ASSERT_TRUE(program.sendOSC(gainAddress, {0.75f}));
+    ASSERT_TRUE(program.waitUntil([&] { return std::fabs(gainValue() - 0.75) < 1e-6; }, 3000)) << gainValue();
+
+    const std::string bank = program.presetsFolder() + "/banks/throw.fxb";
+    std::filesystem::remove(bank);
+    ASSERT_TRUE(program.sendOSC(save, {"banks/throw.fxb"}));
+    ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(bank); }, 3000))
+        << program.logSince(mark);
+    program.pump(100);
+    std::string text;
+    {
+        std::ifstream in(bank, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(text.size(), 12u);
+    EXPECT_EQ(text.substr(0, 4), "CcnK");
+    EXPECT_EQ(text.substr(8, 4), "FxBk");
+
+    ASSERT_TRUE(program.sendOSC(gainAddress, {0.125f}));
+    ASSERT_TRUE(program.waitUntil([&] { return std::fabs(gainValue() - 0.125) < 1e-6; }, 3000));
+    ASSERT_TRUE(program.sendOSC(load, {"banks/throw.fxb"}));
+    EXPECT_TRUE(program.waitUntil([&] { return std::fabs(gainValue() - 0.75) < 1e-6; }, 3000))
+        << gainValue() << "\n"
+        << program.logSince(mark);
+}
+
+TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)
+{
+    if (limiter.empty())
+        GTEST_SKIP() << "lsp-plugins-vst is needed";
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(limiter, "0.5"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    // The latency comes with the first blocks: the plug-in is bypassed while
+    // the GUI thread adds the latency output, then processes again with its
+    // cables restored.
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            return plugin->getLatency() > 0.0f && plugin->getProcessingMode() == ProcessingModeProcess &&
+                   program.logSince(mark).find("Plugin adding an extra output for latency") !=
+                       std::string::npos;
+        },
+        5000))
+        << program.logSince(mark);
+    EXPECT_NE(program.logSince(mark).find("Plugin IOChanged with latency: "), std::string::npos);
+    EXPECT_EQ(plugin->getChannelList(1).size(), size_t(plugin->getPluginOutputs()) + 1);
+
+    // What the display shows once it holds still.
+    auto settled = [&]
+    {
+        double last = std::nan("");
+        double now = std::nan("");
+        for (int round = 0; round < 40; ++round)
+        {
+            program.pump(100);
+            now = shownValue(program, "UID_4");
+            if (std::fabs(now - last) < 1e-4 && std::fabs(now) > 1e-3)
+                return now;
+            last = now;
+        }
+        return now;
+    };
+    const double before = settled();
+    ASSERT_GT(before, 0.05) << program.logSince(mark);
+
+    // The output gain, set over OSC, scales what is heard by what the
+    // plug-in shows of it.
+    Parameter* outputGain = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "g_out")
+            outputGain = parameter;
+    ASSERT_NE(outputGain, nullptr);
+    const std::string address = parameterAddress(program.oscMethods(), *outputGain);
+    ASSERT_FALSE(address.empty());
+    ASSERT_TRUE(program.sendOSC(address, {0.45f}));
+    std::string shown;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            plugin->getDisplayValue(outputGain, shown);
+            return shown.find("0.00") != 0;
+        },
+        3000));
+    const double decibels = std::strtod(shown.c_str(), nullptr);
+    ASSERT_LT(decibels, -1.0) << shown;
+    const double after = settled();
+    EXPECT_NEAR(after / before, std::pow(10.0, decibels / 20.0), 0.02)
+        << before << " " << after << " " << shown;
+}
+
+} // namespace
+} // namespace zentor::test

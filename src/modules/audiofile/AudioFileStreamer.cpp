@@ -183,10 +183,13 @@ bool AudioFileStreamer::openFile(const std::string& path)
         opened =
             new StreamedAudioFileRead(path, kBufferMilliseconds, uint32_t(float(blockSize * 16)), kReadFlags);
     }
-    catch (const AudioFileException& failure)
+    catch (const std::exception& failure)
     {
+        // AudioFileException, or memory the open could not have.
         InstanceEvent event(InstanceEventShowError);
-        event.setText(failure.what());
+        event.setText(dynamic_cast<const AudioFileException*>(&failure)
+                          ? std::string(failure.what())
+                          : "Can not open file header: " + path + " (" + failure.what() + ")");
         postEvent(InstanceEventShowError, event);
         playing.store(false, std::memory_order_release);
         clearFile();

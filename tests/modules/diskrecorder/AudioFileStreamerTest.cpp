@@ -7,6 +7,7 @@
 #include "foundation/SenderPaths.h"
 #include "media/StreamedAudioFileRead.h"
 #include "model/Parameter.h"
+#include "support/FlacFixtures.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
@@ -490,6 +491,38 @@ TEST(AudioFileStreamer, OSCFileMethodIsConfinedToTheMediaFolder)
     EXPECT_TRUE(player.module->getOSCMethodDescription("audiofile_seek", help));
     EXPECT_EQ(help, "Seek to a specific frame in the audio file:\n[int]");
     waitUntilReleased(inside);
+}
+
+TEST(AudioFileStreamer, FlacFilesOfUnknownOrWrongLengthPlayTheFramesTheyHold)
+{
+    TempFolder folder;
+    attachSndfile();
+    const FlacTable table = makeFlacTable(folder);
+    for (const FlacCase& c : table.cases)
+    {
+        SCOPED_TRACE(c.name);
+        Player player(2, FlacTable::kRate);
+        player.open(c.path);
+        EXPECT_TRUE(player.bench.context().takeErrors().empty());
+        ASSERT_NE(player.module->getReader(), nullptr);
+        EXPECT_EQ(framesShown(*player.module), double(c.frames));
+        player.bench.setParameter(AFS::ParameterPlay, 1.0);
+        const int blocks = int(c.frames / 64) + 3;
+        player.bench.run(blocks);
+        EXPECT_FALSE(player.playOn()) << "the end was reached";
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const std::vector<float>& out = player.bench.output(ch);
+            ASSERT_EQ(out.size(), size_t(blocks) * 64);
+            // The last block stops short of the end by the guard frames, to a multiple of 4.
+            for (int64_t f = 0; f + 64 < c.frames; ++f)
+                ASSERT_EQ(out[size_t(f)], table.samples[size_t(f) * 2 + size_t(ch)]) << ch << " " << f;
+            for (size_t f = size_t(c.frames); f < out.size(); ++f)
+                ASSERT_EQ(out[f], 0.0f) << f;
+        }
+        player.open("");
+        waitUntilReleased(c.path);
+    }
 }
 
 } // namespace

@@ -311,10 +311,13 @@ AudioFileHandle* Factory::openCounted(const std::string& path, AudioFileInfo* in
         return nullptr;
     *info = fresh;
     info->frames = std::min(counted, frameLimit + 1);
+    const std::string found = counted > frameLimit
+                                  ? "more than " + std::to_string(frameLimit) + " frames found"
+                                  : std::to_string(counted) + " frames found";
     if (claimed >= INT64_MAX / 2)
-        logInfoLine() << path << ": the header gives no length, " << info->frames << " frames found";
+        logInfoLine() << path << ": the header gives no length, " << found;
     else
-        logInfoLine() << path << ": the header gives " << claimed << " frames, " << info->frames << " found";
+        logInfoLine() << path << ": the header gives " << claimed << " frames, " << found;
     return handle;
 }
 

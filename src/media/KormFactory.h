@@ -79,8 +79,8 @@ public:
     // progress, when given, hears the frames counted so far and answers
     // false to cancel: the open then fails with info->frames = kCountCancelled.
     static constexpr int64_t kCountCancelled = -2;
-    AudioFileHandle* openCounted(const std::string& path, AudioFileInfo* info, int32_t mode, int64_t frameLimit,
-                                 const std::function<bool(int64_t)>& progress = {});
+    AudioFileHandle* openCounted(const std::string& path, AudioFileInfo* info, int32_t mode,
+                                 int64_t frameLimit, const std::function<bool(int64_t)>& progress = {});
     // Frees the handle in every case; true when the library reported success.
     bool close(AudioFileHandle* handle);
     int64_t seek(AudioFileHandle* handle, int64_t frame, int32_t whence);

@@ -66,8 +66,9 @@ TEST_F(FlacLengthTest, EachFileStreamsTheFramesItHolds)
     {
         SCOPED_TRACE(c.name);
         std::unique_ptr<StreamedAudioFileRead> reader;
-        ASSERT_NO_THROW(reader = std::make_unique<StreamedAudioFileRead>(
-                            c.path, 250.0, 1024, StreamedAudioFileRead::kLoadFirst | StreamedAudioFileRead::kLoadLast));
+        ASSERT_NO_THROW(
+            reader = std::make_unique<StreamedAudioFileRead>(
+                c.path, 250.0, 1024, StreamedAudioFileRead::kLoadFirst | StreamedAudioFileRead::kLoadLast));
         EXPECT_EQ(reader->getFrames(), c.frames);
         EXPECT_EQ(reader->getPlayableFrames(), c.frames);
         // Every buffer holds its frames of the source, the last one too.
@@ -101,7 +102,8 @@ TEST_F(FlacLengthTest, AFileBeyondThePoolsMemoryLimitIsRefusedWithItsReason)
         SCOPED_TRACE(c.name);
         LogCapture log;
         EXPECT_EQ(Singleton<MediaPool>::instance().load(c.path), MediaPool::kAudioDataUnreadable);
-        EXPECT_TRUE(log.contains(c.path + " is not loaded: it needs more memory than the limit of 0 MB"))
+        EXPECT_TRUE(log.contains(c.path + " is not loaded: it needs more memory than the limit of 0 MB "
+                                          "(setting DiskIO.maxLoadMegabytes)"))
             << log.text();
     }
 }

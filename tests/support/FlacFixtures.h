@@ -65,16 +65,17 @@ inline FlacTable makeFlacTable(const TempFolder& folder)
     const std::string dir = folder.path();
     table.source = dir + "/source.wav";
     const std::string raw = "-t raw -r 48000 -e signed -b 16 -c 2";
-    const std::string rawFlac =
-        "flac -s -f --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=48000";
-    EXPECT_EQ(runShell("sox -R -D -n -r 48000 -c 2 -b 16 " + table.source +
-                       " synth 1 sine 440 sine 660 vol 0.5"),
-              0);
+    const std::string rawFlac = "flac -s -f --force-raw-format --endian=little --sign=signed --channels=2 "
+                                "--bps=16 --sample-rate=48000";
+    EXPECT_EQ(
+        runShell("sox -R -D -n -r 48000 -c 2 -b 16 " + table.source + " synth 1 sine 440 sine 660 vol 0.5"),
+        0);
     EXPECT_EQ(runShell("flac -s -f -o " + dir + "/normal.flac " + table.source), 0);
-    EXPECT_EQ(runShell("sox " + table.source + " " + raw + " - | " + rawFlac + " -c - > " + dir + "/nolength.flac"),
-              0);
-    EXPECT_EQ(runShell("sox " + table.source + " " + raw + " - | sox " + raw + " - -t wav - | flac -s -f -c - > " +
-                       dir + "/claims.flac"),
+    EXPECT_EQ(
+        runShell("sox " + table.source + " " + raw + " - | " + rawFlac + " -c - > " + dir + "/nolength.flac"),
+        0);
+    EXPECT_EQ(runShell("sox " + table.source + " " + raw + " - | sox " + raw +
+                       " - -t wav - | flac -s -f -c - > " + dir + "/claims.flac"),
               0);
     struct stat status
     {
@@ -90,17 +91,17 @@ inline FlacTable makeFlacTable(const TempFolder& folder)
         sf_readf_float(file, table.samples.data(), info.frames);
         sf_close(file);
     }
-    EXPECT_EQ(table.samples.size(), size_t(kFrames * kChannels));
+    EXPECT_EQ(table.samples.size(), size_t(FlacTable::kFrames * FlacTable::kChannels));
     for (const char* name : {"normal", "nolength", "claims", "cut"})
     {
         const std::string path = dir + "/" + name + ".flac";
         table.cases.push_back({name, path, decodedFrames(path)});
     }
-    EXPECT_EQ(table.cases[0].frames, kFrames);
-    EXPECT_EQ(table.cases[1].frames, kFrames);
-    EXPECT_EQ(table.cases[2].frames, kFrames);
+    EXPECT_EQ(table.cases[0].frames, FlacTable::kFrames);
+    EXPECT_EQ(table.cases[1].frames, FlacTable::kFrames);
+    EXPECT_EQ(table.cases[2].frames, FlacTable::kFrames);
     EXPECT_GT(table.cases[3].frames, 0);
-    EXPECT_LT(table.cases[3].frames, kFrames);
+    EXPECT_LT(table.cases[3].frames, FlacTable::kFrames);
     return table;
 }
 

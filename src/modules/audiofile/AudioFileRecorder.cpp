@@ -130,7 +130,8 @@ std::string unusedStampedName(const std::string& name, const std::string& stamp)
 } // namespace
 
 AudioFileOutput::AudioFileOutput(int channels, bool multiple)
-    : channelCount(uint32_t(std::clamp(channels, 1, int(kMaxChannels)))), recorderLock("TAFO"), fileLock("TAFF")
+    : channelCount(uint32_t(std::clamp(channels, 1, int(kMaxChannels)))), recorderLock("TAFO"),
+      fileLock("TAFF")
 {
     char type[64];
     std::snprintf(type, sizeof type, "com.zentor.AudioFileOutput_%u", channelCount);

@@ -393,7 +393,8 @@ TEST(BasicAudioBuffer2, NeverOverwriteKeepsEveryTakeOfOneSecond)
     const std::string listing = run("ls " + folder.path());
     const std::regex name("bass_0000(_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}(_1)?)?\\.wav");
     size_t files = 0;
-    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), name); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), name); it != std::sregex_iterator();
+         ++it)
     {
         ++files;
         EXPECT_EQ(readBack(folder.path() + "/" + it->str()).samples.size(), size_t(take.count)) << it->str();
@@ -422,8 +423,8 @@ TEST(BasicAudioBuffer2, ATakeCutShortByAFullDiskIsShownAndNotPooled)
             for (size_t f = 0; matches && f < kept; ++f)
                 matches = frames.samples[f * 2] == float(f) && frames.samples[f * 2 + 1] == float(100000 + f);
             const bool pooled = Singleton<MediaPool>::instance().getAudioFile(path) != nullptr;
-            const bool infoReads =
-                std::regex_search(run("sndfile-info '" + path + "' 2>&1"), std::regex("Frames +: [1-9][0-9]*"));
+            const bool infoReads = std::regex_search(run("sndfile-info '" + path + "' 2>&1"),
+                                                     std::regex("Frames +: [1-9][0-9]*"));
             if (errors != std::vector<std::string>{box})
                 for (const std::string& error : errors)
                     std::fprintf(stderr, "error box: %s (expected %s)\n", error.c_str(), box.c_str());

@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <thread>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <regex>
+#include <thread>
 
 namespace zentor::test
 {
@@ -584,8 +584,7 @@ TEST(AudioFileOutput, EveryOfferedFormatAndDepthWritesAFileSndfileInfoReads)
     for (const char* extension : {"wav", "aif", "aiff", "flac", "w64", "mp3"})
         for (double depth : {0.0, 1.0, 2.0})
         {
-            const std::string path =
-                folder.path() + "/take" + std::to_string(int(depth)) + "." + extension;
+            const std::string path = folder.path() + "/take" + std::to_string(int(depth)) + "." + extension;
             SCOPED_TRACE(path);
             Recorder recorder(3);
             recorder.bench.setParameter(AFO::ParameterBitDepth, depth);
@@ -618,7 +617,8 @@ TEST(AudioFileOutput, BlocksThatFindTheLockTakenAreCountedAndShownOnceATake)
     }
     recorder.bench.runCycles(5);
     recorder.bench.idle();
-    const std::string box = "Recording to " + path + " lost 320 frames: the disk or the system did not keep up";
+    const std::string box =
+        "Recording to " + path + " lost 320 frames: the disk or the system did not keep up";
     EXPECT_EQ(recorder.bench.context().takeErrors(), std::vector<std::string>{box});
     recorder.bench.idle();
     recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
@@ -646,49 +646,23 @@ TEST(AudioFileOutput, BlocksThatFindTheLockTakenAreCountedAndShownOnceATake)
     ASSERT_TRUE(waitUntilClosed(path));
 }
 
-// The path of the address checker's runtime when it is loaded: it comes
-// first in a preload list.
-std::string sanitizerRuntime()
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (const size_t at = line.find('/'); at != std::string::npos && line.find("libasan.so") != std::string::npos)
-            return line.substr(at);
-    return {};
-}
-
 // 60 s of 8 inputs rendered faster than real time while a second thread
 // makes the idle call every 10 ms with a stat that takes 100 ms. It runs in
 // a child of the test program with the slowed stat preloaded.
 TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
 {
-    const char* childFolder = std::getenv("TRUNEL_SLOW_STAT_PREFIX");
+    const char* childFolder = std::getenv("TRUNEL_SLOW_PREFIX");
     if (!childFolder)
     {
         TempFolder folder;
-        std::string preload = sanitizerRuntime();
-        preload += (preload.empty() ? "" : ":") + std::string(TRUNEL_SLOW_STAT_LIBRARY);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
-        {
-            setenv("LD_PRELOAD", preload.c_str(), 1);
-            setenv("TRUNEL_SLOW_STAT_PREFIX", folder.path().c_str(), 1);
-            setenv("TRUNEL_SLOW_STAT_MS", "100", 1);
-            const std::string filter =
-                "--gtest_filter=AudioFileOutput.ALongTakeWithASlowIdleStatKeepsEveryFrame";
-            execl("/proc/self/exe", "recorder-under-load", filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child run failed";
+        EXPECT_EQ(runTestOnSlowDisk("AudioFileOutput.ALongTakeWithASlowIdleStatKeepsEveryFrame",
+                                    folder.path(), 100, 0),
+                  0)
+            << "the run on the slow disk failed";
         return;
     }
-    using Calls = long (*)();
-    const auto slowed = reinterpret_cast<Calls>(dlsym(RTLD_DEFAULT, "trunel_slow_stat_calls"));
-    ASSERT_NE(slowed, nullptr) << "the slowed stat is preloaded";
+    const auto slowed = slowDiskCounter("trunel_slow_stat_calls");
+    ASSERT_NE(slowed, nullptr) << "the slow disk is preloaded";
     const std::string path = std::string(childFolder) + "/long.wav";
     constexpr int kChannels = 8;
     constexpr int kBlocks = 60 * 48000 / 64;
@@ -723,9 +697,13 @@ TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
     const Frames frames = readBack(path);
     ASSERT_EQ(frames.channels, kChannels);
     ASSERT_EQ(frames.samples.size(), size_t(kBlocks) * 64 * kChannels);
+    std::vector<float> inputs(frames.samples.size());
     for (size_t f = 0; f < size_t(kBlocks) * 64; ++f)
         for (int ch = 0; ch < kChannels; ++ch)
-            ASSERT_EQ(frames.samples[f * kChannels + size_t(ch)], Recorder::sampleAt(ch, f)) << f;
+            inputs[f * kChannels + size_t(ch)] = Recorder::sampleAt(ch, f);
+    const auto differs = std::mismatch(frames.samples.begin(), frames.samples.end(), inputs.begin());
+    EXPECT_TRUE(differs.first == frames.samples.end())
+        << "first difference at frame " << (differs.first - frames.samples.begin()) / kChannels;
 }
 
 } // namespace

@@ -322,7 +322,8 @@ TEST(MIDIFileRecorder, ANoteHeldAtTheStopEndsAtTheStop)
     const std::string csv = commandOutput("midicsv '" + path + "'");
     // Ten blocks at 120 bpm, in ticks of 960 a quarter note.
     const double stop = 10.0 * 2.0 * kSeconds * 960.0;
-    const auto closing = [](double tick) { return "1, " + std::to_string(int64_t(tick)) + ", Note_on_c, 0, 64, 0"; };
+    const auto closing = [](double tick)
+    { return "1, " + std::to_string(int64_t(tick)) + ", Note_on_c, 0, 64, 0"; };
     EXPECT_TRUE(csv.find(closing(std::floor(stop))) != std::string::npos ||
                 csv.find(closing(std::round(stop))) != std::string::npos)
         << stop << "\n"

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace zentor
 {
@@ -342,9 +343,11 @@ const StreamBuffer* StreamedAudioFileRead::doRead(int32_t index, bool pinned)
         if (slot.buffer)
             return slot.buffer;
     }
-    auto* buffer = new StreamBuffer();
-    buffer->data = alignedAlloc(bufferSize);
-    if (!buffer->data)
+    // The streaming thread carries no exception: memory it cannot have is a slot left empty.
+    auto* buffer = new (std::nothrow) StreamBuffer();
+    if (buffer)
+        buffer->data = alignedAlloc(bufferSize);
+    if (!buffer || !buffer->data)
     {
         delete buffer;
         logError("alloc buffer: out of virtual memory??");

@@ -435,7 +435,8 @@ std::string sanitizerRuntime()
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);)
         if (const size_t at = line.find('/');
-            at != std::string::npos && line.find("libasan.so") != std::string::npos)
+            at != std::string::npos &&
+            (line.find("libasan.so") != std::string::npos || line.find("libtsan.so") != std::string::npos))
             return line.substr(at);
     return {};
 }
@@ -518,12 +519,10 @@ TEST_F(ProgramEndToEnd, ASlowOpenShowsProgressAndTheProgramGoesOnAfterCancel)
     EXPECT_LT(picture.count(60, 60, 64, left, top, left + width, top + height),
               size_t(width) * size_t(height) / 2);
 
-    // Cancel: Escape presses the dialog's Cancel button; a click on it when not.
+    // Cancel: a click on the button at the dialog's lower right.
     const auto started = std::chrono::steady_clock::now();
-    output(x11 + "xdotool windowactivate --sync " + dialog + " key Escape 2>/dev/null");
-    if (!waitFor([&] { return output(search).empty(); }, 3000))
-        output(x11 + "xdotool mousemove --window " + dialog + " " + std::to_string(width / 2) + " " +
-               std::to_string(height - 22) + " click 1 2>/dev/null");
+    output(x11 + "xdotool mousemove --sync " + std::to_string(left + width - 60) + " " +
+           std::to_string(top + height - 26) + " click 1 2>/dev/null");
     ASSERT_TRUE(waitFor([&] { return output(search).empty(); }, 5000)) << "the progress window stays";
     const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LT(answered, 4.0) << "the GUI answered late";

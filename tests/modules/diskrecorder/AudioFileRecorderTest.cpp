@@ -106,7 +106,7 @@ TEST(AudioFileOutput, ElapsedTimeAndSizeHaveTheirFormats)
 // carrying c * 1000 + f scaled into the range of a 16-bit file.
 struct Recorder
 {
-    explicit Recorder(int channels, int rate = 48000) : bench(rate, 64)
+    explicit Recorder(int channels, int rate = 48000, int block = 64) : bench(rate, block)
     {
         attachSndfile();
         module = &static_cast<AFO&>(bench.create("com.zentor.AudioFileOutput_" + std::to_string(channels)));
@@ -665,8 +665,10 @@ TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
     ASSERT_NE(slowed, nullptr) << "the slow disk is preloaded";
     const std::string path = std::string(childFolder) + "/long.wav";
     constexpr int kChannels = 8;
-    constexpr int kBlocks = 60 * 48000 / 64;
-    Recorder recorder(kChannels);
+    // Blocks of 256 frames: the bench's own work per cycle is most of the test's time.
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 60 * 48000 / kBlock;
+    Recorder recorder(kChannels, 48000, kBlock);
     recorder.choose(path);
     recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
     std::atomic<bool> done{false};
@@ -683,7 +685,7 @@ TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
     {
         recorder.bench.runCycles(1);
         // The disk keeps up: no more than a request waits for the streaming thread.
-        if (block % 750 == 749)
+        if (block % 188 == 187)
             for (int i = 0; i < 10000 && Streamer::instance().waitingRequests() > 0; ++i)
                 sleepMs(1);
     }
@@ -693,12 +695,12 @@ TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
     ASSERT_TRUE(waitUntilClosed(path));
     EXPECT_GE(slowed(), 10) << "the idle call asked for the size";
     EXPECT_TRUE(recorder.bench.context().takeErrors().empty());
-    EXPECT_EQ(recorder.module->getFramesRecorded(), int64_t(kBlocks) * 64);
+    EXPECT_EQ(recorder.module->getFramesRecorded(), int64_t(kBlocks) * kBlock);
     const Frames frames = readBack(path);
     ASSERT_EQ(frames.channels, kChannels);
-    ASSERT_EQ(frames.samples.size(), size_t(kBlocks) * 64 * kChannels);
+    ASSERT_EQ(frames.samples.size(), size_t(kBlocks) * kBlock * kChannels);
     std::vector<float> inputs(frames.samples.size());
-    for (size_t f = 0; f < size_t(kBlocks) * 64; ++f)
+    for (size_t f = 0; f < size_t(kBlocks) * kBlock; ++f)
         for (int ch = 0; ch < kChannels; ++ch)
             inputs[f * kChannels + size_t(ch)] = Recorder::sampleAt(ch, f);
     const auto differs = std::mismatch(frames.samples.begin(), frames.samples.end(), inputs.begin());

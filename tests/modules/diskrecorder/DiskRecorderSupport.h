@@ -105,7 +105,8 @@ inline std::string sanitizerRuntime()
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);)
         if (const size_t at = line.find('/');
-            at != std::string::npos && line.find("libasan.so") != std::string::npos)
+            at != std::string::npos &&
+            (line.find("libasan.so") != std::string::npos || line.find("libtsan.so") != std::string::npos))
             return line.substr(at);
     return {};
 }

@@ -401,7 +401,11 @@ bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t chann
     if (!handle)
         return false;
     if (bits != 32)
+    {
         front.setNormFloat(handle, true);
+        // Samples beyond -1 .. 1 saturate: the FLAC encoder refuses codes out of range.
+        front.command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
     open = true;
     return true;
 }

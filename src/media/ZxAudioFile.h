@@ -75,7 +75,7 @@ public:
     // Creates the file: the container from the extension (aiff/aif, wav,
     // flac, w64; anything else fails before the file is made), a WAV header extensible for wavKind 2, or
     // wavKind 1 at 24 bits and up or above 2 channels; 16, 24 or 32 (float)
-    // bits, FLAC's 32 bits becoming 24.
+    // bits, FLAC's 32 bits becoming 24; integer files clip samples beyond -1 .. 1.
     bool openForWriting(int32_t sampleRate, int32_t bits, int32_t channels, int32_t wavKind);
     // Appends count interleaved frames; the frames written, 0 after a failure.
     int64_t write(const float* frames, int64_t count);

@@ -379,6 +379,22 @@ TEST(BasicAudioBuffer2, OscSetsTheSizeTheFileInsideTheRecordingsFolderAndClears)
     EXPECT_FALSE(buffer.getOSCMethodDescription("nothing_set", help));
 }
 
+TEST(BasicAudioBuffer2, EveryContainerATakeMayNameIsReadBySndfileInfo)
+{
+    TempFolder folder;
+    for (const char* extension : {"wav", "aif", "aiff", "flac", "w64"})
+    {
+        SCOPED_TRACE(extension);
+        Recorded take(2, 5.0);
+        take.save(folder.path() + "/take." + extension);
+        const std::string path = folder.path() + "/take_0000." + extension;
+        const std::string info = run("sndfile-info '" + path + "' 2>&1");
+        EXPECT_TRUE(std::regex_search(info, std::regex("Frames +: " + std::to_string(take.count) + "\\b")))
+            << info;
+        EXPECT_NE(Singleton<MediaPool>::instance().getAudioFile(path), nullptr);
+    }
+}
+
 TEST(BasicAudioBuffer2, NeverOverwriteKeepsEveryTakeOfOneSecond)
 {
     TempFolder folder;

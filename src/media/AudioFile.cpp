@@ -23,7 +23,7 @@ AudioFile::AudioFile(const std::string& path, double bufferMilliseconds) : mutex
         throw AudioFileException("File not found: " + path);
     info = AudioFileInfo();
     KORM::Factory& front = Singleton<KORM::Factory>::instance();
-    handle = front.open(path, &info, KORM::kModeStreamRead);
+    handle = front.openCounted(path, &info, KORM::kModeStreamRead, kMaxStreamedFrames);
     if (!handle)
         throw AudioFileException("Can not open file header: " + path);
     if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)

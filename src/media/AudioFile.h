@@ -67,8 +67,10 @@ public:
     int64_t getFileSize() const;
 
 protected:
-    // Reading: opens with the streamed read mode; block length is the frames
-    // of bufferMilliseconds.
+    // Reading: opens with the streamed read mode, the frame count found by
+    // reading when the header lacks it or has it wrong (up to
+    // kMaxStreamedFrames + 1); block length is the frames of bufferMilliseconds.
+    static constexpr int64_t kMaxStreamedFrames = int64_t(1) << 40;
     AudioFile(const std::string& path, double bufferMilliseconds);
     // Writing: container and header kind as the recorder chooses them; block
     // length is the samples of secondsPerRequest.

@@ -4,6 +4,9 @@
 #include "media/Sndfile.h"
 #include "platform/library/SharedLibrary.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,6 +249,76 @@ bool Factory::close(AudioFileHandle* handle)
         done = slots.Close(handle->handle) != 0;
     delete handle;
     return done;
+}
+
+namespace
+{
+
+// Whether the file ends where its header says: a frame at the last one, none
+// after it, and the way back to frame 0.
+bool endAsClaimed(Factory& front, AudioFileHandle* handle, const AudioFileInfo& info)
+{
+    const int64_t frames = info.frames;
+    if (frames <= 0 || frames >= INT64_MAX / 2 || info.channels <= 0 || info.channels > 4096)
+        return false;
+    std::vector<float> two(size_t(info.channels) * 2);
+    if (front.seek(handle, frames - 1, SEEK_SET) != frames - 1)
+        return false;
+    if (front.readFloatFrames(handle, two.data(), 2) != 1)
+        return false;
+    return front.seek(handle, 0, SEEK_SET) == 0;
+}
+
+} // namespace
+
+AudioFileHandle* Factory::openCounted(const std::string& path, AudioFileInfo* info, int32_t mode,
+                                      int64_t frameLimit, const std::function<bool(int64_t)>& progress)
+{
+    frameLimit = std::clamp<int64_t>(frameLimit, 0, INT64_MAX / 4);
+    AudioFileHandle* handle = open(path, info, mode);
+    // The second library's counts are estimates its readers shorten as they read.
+    if (!handle || handle->kind != kSndfileKind || endAsClaimed(*this, handle, *info))
+        return handle;
+    // A failed seek may leave a decoder that reads no more: count on a fresh handle.
+    close(handle);
+    AudioFileInfo fresh;
+    handle = open(path, &fresh, mode);
+    if (!handle)
+        return nullptr;
+    const int64_t claimed = info->frames;
+    int64_t counted = 0;
+    if (fresh.channels > 0 && fresh.channels <= 4096)
+    {
+        const int64_t chunk = std::max<int64_t>(1, (int64_t(1) << 18) / fresh.channels);
+        std::vector<float> scratch(size_t(chunk) * size_t(fresh.channels));
+        while (counted <= frameLimit)
+        {
+            const int64_t got = readFloatFrames(handle, scratch.data(), chunk);
+            if (got <= 0)
+                break;
+            counted += got;
+            if (progress && !progress(counted))
+            {
+                close(handle);
+                info->frames = kCountCancelled;
+                return nullptr;
+            }
+        }
+    }
+    close(handle);
+    handle = open(path, &fresh, mode);
+    if (!handle)
+        return nullptr;
+    *info = fresh;
+    info->frames = std::min(counted, frameLimit + 1);
+    const std::string found = counted > frameLimit
+                                  ? "more than " + std::to_string(frameLimit) + " frames found"
+                                  : std::to_string(counted) + " frames found";
+    if (claimed >= INT64_MAX / 2)
+        logInfoLine() << path << ": the header gives no length, " << found;
+    else
+        logInfoLine() << path << ": the header gives " << claimed << " frames, " << found;
+    return handle;
 }
 
 int64_t Factory::seek(AudioFileHandle* handle, int64_t frame, int32_t whence)

@@ -14,6 +14,7 @@
 #include "media/KormAbi.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zentor
@@ -69,6 +70,17 @@ public:
     // zeroed by the caller before a read; a write fills rate, channels and
     // format. Mode: kModeRead, kModeStreamRead, kModeWrite, kModeReadWrite.
     AudioFileHandle* open(const std::string& path, AudioFileInfo* info, int32_t mode);
+    // A read open (kModeRead or kModeStreamRead) whose info->frames is the
+    // count of frames the file holds, the handle at frame 0. A count the
+    // header lacks, or that the file's end refutes (no frame at the last
+    // one, or a frame after it), is found by reading through the file (files
+    // libsndfile opens; the second library's counts stay estimates); the
+    // reading stops past frameLimit frames (the count is then frameLimit + 1).
+    // progress, when given, hears the frames counted so far and answers
+    // false to cancel: the open then fails with info->frames = kCountCancelled.
+    static constexpr int64_t kCountCancelled = -2;
+    AudioFileHandle* openCounted(const std::string& path, AudioFileInfo* info, int32_t mode,
+                                 int64_t frameLimit, const std::function<bool(int64_t)>& progress = {});
     // Frees the handle in every case; true when the library reported success.
     bool close(AudioFileHandle* handle);
     int64_t seek(AudioFileHandle* handle, int64_t frame, int32_t whence);

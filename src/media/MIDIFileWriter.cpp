@@ -87,7 +87,8 @@ void bigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 MIDIFileWriter::MIDIFileWriter(std::string filePath) : path(std::move(filePath)) {}
 
 std::vector<uint8_t> MIDIFileWriter::encode(const std::multimap<double, MIDIEvent>& events,
-                                            const std::map<double, TempoSignature>& tempoSignatures)
+                                            const std::map<double, TempoSignature>& tempoSignatures,
+                                            double length)
 {
     std::vector<uint8_t> bytes = {
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, kDivision >> 8, kDivision & 0xFF,
@@ -117,17 +118,19 @@ std::vector<uint8_t> MIDIFileWriter::encode(const std::multimap<double, MIDIEven
     MIDIEventVector releases;
     releases.reserve(sounding.size());
     sounding.releaseAll(releases, 0);
+    // A note held when the take stopped ends there.
+    const double end = std::isfinite(length) ? std::max(last, length) : last;
     for (const MIDIEvent& release : releases)
-        channelMessage(track, last, release);
+        channelMessage(track, end, release);
     track.push({0x00, 0xFF, 0x2F, 0x00});
     bigEndian(bytes, lengthAt, uint32_t(bytes.size() - lengthAt - 4));
     return bytes;
 }
 
 bool MIDIFileWriter::write(const std::multimap<double, MIDIEvent>& events,
-                           const std::map<double, TempoSignature>& tempoSignatures)
+                           const std::map<double, TempoSignature>& tempoSignatures, double length)
 {
-    const std::vector<uint8_t> bytes = encode(events, tempoSignatures);
+    const std::vector<uint8_t> bytes = encode(events, tempoSignatures, length);
     ReplacingFile file(path);
     if (file.isOpen())
     {

@@ -3,7 +3,8 @@
 // track at 960 ticks per quarter note: the channel messages (a full status
 // byte each, never running status; system messages are skipped), a tempo
 // and a time-signature event for each TempoSignature, a note-on of velocity
-// 0 at the last position for every note still sounding, and the
+// 0 at the end of the take (the last position, or the take's length when
+// that is later) for every note still sounding, and the
 // end-of-track event. The file is built in memory and put in place of the
 // path through a ReplacingFile, so a failed write keeps the old file.
 //
@@ -37,11 +38,12 @@ public:
 
     // The bytes of the whole file, for positions in quarter notes.
     static std::vector<uint8_t> encode(const std::multimap<double, MIDIEvent>& events,
-                                       const std::map<double, TempoSignature>& tempoSignatures);
+                                       const std::map<double, TempoSignature>& tempoSignatures,
+                                       double length = 0.0);
     // Writes the file; false, with one error line and any old file kept,
     // when it cannot be written.
     bool write(const std::multimap<double, MIDIEvent>& events,
-               const std::map<double, TempoSignature>& tempoSignatures);
+               const std::map<double, TempoSignature>& tempoSignatures, double length = 0.0);
 
 private:
     std::string path;

@@ -76,6 +76,19 @@ int32_t MediaPool::load(const std::string& path)
             return kAlreadyLoaded;
     }
     const int32_t type = getFileType(path);
+    try
+    {
+        return loadAs(path, type);
+    }
+    catch (const std::exception& failure)
+    {
+        logErrorLine() << "Mediapool could not load " << path << ": " << failure.what();
+        return kLoadFailed;
+    }
+}
+
+int32_t MediaPool::loadAs(const std::string& path, int32_t type)
+{
     std::unique_ptr<MediaFile> file;
     if (type == kAudio)
     {

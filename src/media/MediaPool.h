@@ -134,6 +134,8 @@ public:
     void getAllFileFilters(std::string& filter) const;
 
 private:
+    // load's work once the path is known to name a file not loaded; may throw.
+    int32_t loadAs(const std::string& path, int32_t type);
     struct Entry
     {
         explicit Entry(std::string path) : path(std::move(path)) {}

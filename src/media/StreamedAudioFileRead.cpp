@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace zentor
 {
@@ -96,54 +97,82 @@ StreamedAudioFileRead::StreamedAudioFileRead(const std::string& path, double buf
     : AudioFile(path, bufferMilliseconds), guard(guardFrames), flags(flags),
       diskLock(std::make_unique<Mutex>("AF disk"))
 {
-    auto refuse = [&](const std::string& message)
+    // Nothing stays open, registered or held when the open fails.
+    auto undo = [&]
     {
         Singleton<KORM::Factory>::instance().close(handle);
         handle = nullptr;
-        Streamer::instance().removeFileFromOpenReadList(path);
+        if (Streamer* streamer = Streamer::get())
+        {
+            streamer->removeFileFromOpenReadList(path);
+            streamer->readPool().reserve(-reservedRequests);
+        }
+        reservedRequests = 0;
+        releaseBuffers();
+        alignedFree(scratch);
+        scratch = nullptr;
+    };
+    auto refuse = [&](const std::string& message)
+    {
+        undo();
         throw AudioFileException(message);
     };
-    framesPerBuffer = blockLength;
-    fileChannels = info.channels;
-    channelStride = size_t(blockLength + int64_t(guard)) * size_t(bytesPerSample);
-    bufferSize = channelStride * size_t(info.channels);
-    if (info.frames <= 0 || blockLength <= 0 || info.channels <= 0)
-        refuse("Error opening file header: " + path);
-    const int64_t wanted = (info.frames + blockLength - 1) / blockLength;
-    int32_t bound = kDefaultMaxSlots;
-    Prefs::readInt("DiskIO.maxStreamSlots", &bound);
-    if (wanted > int64_t(bound))
+    try
     {
-        logErrorLine() << "StreamedAudioFileRead: " << wanted << " buffers exceed the bound of " << bound
-                       << " for " << path;
-        refuse("Error opening file header: " + path);
-    }
-    slotCount = int32_t(wanted);
-    slots = std::make_unique<Slot[]>(size_t(slotCount));
-    playableFrames.store(info.frames, std::memory_order_release);
-    if (info.channels > 1)
-    {
-        scratchSamples = size_t(info.channels) * size_t(blockLength + int64_t(guard));
-        logInfoLine() << "Creating deint buffsize:" << scratchSamples;
-        scratch = static_cast<float*>(alignedAlloc(scratchSamples * sizeof(float)));
-    }
-    Streamer& streamer = Streamer::instance();
-    streamer.readPool().reserve(kRequestsPerReader);
-    reservedRequests = kRequestsPerReader;
-    for (int32_t i = 0; i < kRequestsPerReader; ++i)
-    {
-        auto* spare = new IORequest();
-        if (!streamer.readPool().add(spare))
+        framesPerBuffer = blockLength;
+        fileChannels = info.channels;
+        channelStride = size_t(blockLength + int64_t(guard)) * size_t(bytesPerSample);
+        bufferSize = channelStride * size_t(info.channels);
+        if (info.frames <= 0 || blockLength <= 0 || info.channels <= 0 || info.frames > kMaxStreamedFrames)
+            refuse("Error opening file header: " + path);
+        const int64_t wanted = (info.frames + blockLength - 1) / blockLength;
+        int32_t bound = kDefaultMaxSlots;
+        Prefs::readInt("DiskIO.maxStreamSlots", &bound);
+        if (wanted > int64_t(bound))
         {
-            delete spare;
-            break;
+            logErrorLine() << "StreamedAudioFileRead: " << wanted << " buffers exceed the bound of " << bound
+                           << " for " << path;
+            refuse("Error opening file header: " + path);
         }
+        slotCount = int32_t(wanted);
+        slots = std::make_unique<Slot[]>(size_t(slotCount));
+        playableFrames.store(info.frames, std::memory_order_release);
+        if (info.channels > 1)
+        {
+            scratchSamples = size_t(info.channels) * size_t(blockLength + int64_t(guard));
+            logInfoLine() << "Creating deint buffsize:" << scratchSamples;
+            scratch = static_cast<float*>(alignedAlloc(scratchSamples * sizeof(float)));
+            if (!scratch)
+                refuse("Not enough memory to open " + path);
+        }
+        Streamer& streamer = Streamer::instance();
+        streamer.readPool().reserve(kRequestsPerReader);
+        reservedRequests = kRequestsPerReader;
+        for (int32_t i = 0; i < kRequestsPerReader; ++i)
+        {
+            auto* spare = new IORequest();
+            if (!streamer.readPool().add(spare))
+            {
+                delete spare;
+                break;
+            }
+        }
+        // The last slot first, so that slot 0's history can come from it.
+        if (slotCount > 1 && (flags & kLoadLast))
+            doRead(slotCount - 1, true);
+        if (flags & kLoadFirst)
+            doRead(0, true);
     }
-    // The last slot first, so that slot 0's history can come from it.
-    if (slotCount > 1 && (flags & kLoadLast))
-        doRead(slotCount - 1, true);
-    if (flags & kLoadFirst)
-        doRead(0, true);
+    catch (const AudioFileException&)
+    {
+        throw;
+    }
+    catch (const std::exception& failure)
+    {
+        logErrorLine() << "StreamedAudioFileRead: " << failure.what() << " opening " << path;
+        undo();
+        throw AudioFileException("Not enough memory to open " + path);
+    }
 }
 
 StreamedAudioFileRead::~StreamedAudioFileRead()
@@ -314,9 +343,11 @@ const StreamBuffer* StreamedAudioFileRead::doRead(int32_t index, bool pinned)
         if (slot.buffer)
             return slot.buffer;
     }
-    auto* buffer = new StreamBuffer();
-    buffer->data = alignedAlloc(bufferSize);
-    if (!buffer->data)
+    // The streaming thread carries no exception: memory it cannot have is a slot left empty.
+    auto* buffer = new (std::nothrow) StreamBuffer();
+    if (buffer)
+        buffer->data = alignedAlloc(bufferSize);
+    if (!buffer || !buffer->data)
     {
         delete buffer;
         logError("alloc buffer: out of virtual memory??");
@@ -341,8 +372,18 @@ const StreamBuffer* StreamedAudioFileRead::doRead(int32_t index, bool pinned)
     {
         ScopedLock hold(*diskLock);
         KORM::Factory& front = Singleton<KORM::Factory>::instance();
-        if (start != readPosition && front.seek(handle, start, SEEK_SET) == -1)
+        if (start != readPosition && front.seek(handle, start, SEEK_SET) != start)
+        {
             logError("Streamer::doRead seek error");
+            // A failed seek may leave the decoder unable to read: a fresh handle seeks again.
+            front.close(handle);
+            AudioFileInfo reopened;
+            handle = front.open(path, &reopened, KORM::kModeStreamRead);
+            if (handle && !isFloatFormat())
+                front.setNormFloat(handle, true);
+            if (handle && start != 0)
+                front.seek(handle, start, SEEK_SET);
+        }
         const int32_t channels = info.channels;
         if (channels == 1)
         {

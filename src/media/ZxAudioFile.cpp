@@ -144,7 +144,22 @@ bool ZxAudioFile::openForReading()
     logInfo(kDashes);
     info = AudioFileInfo();
     KORM::Factory& front = Singleton<KORM::Factory>::instance();
-    handle = front.open(path, &info, KORM::kModeRead);
+    // Frames beyond what the memory limit holds are not counted.
+    const int64_t limitFrames = int64_t(memoryLimitBytes() / sizeof(float));
+    std::unique_ptr<ProgressWindow> progress;
+    int64_t shownFrames = 0;
+    auto counting = [&](int64_t frames)
+    {
+        if (!progress && frames >= kProgressFrames)
+            if (ProgressWindowService* service = getProgressWindowService())
+                progress = service->openProgress("MediaPool loading...", path, 0);
+        if (!progress || frames - shownFrames < kChunkFrames)
+            return true;
+        shownFrames = frames;
+        return progress->updateProgress(0, std::string());
+    };
+    handle = front.openCounted(path, &info, KORM::kModeRead, limitFrames, counting);
+    progress.reset();
     if (!handle)
         return false;
     open = true;
@@ -202,14 +217,19 @@ bool ZxAudioFile::openForReading()
     return true;
 }
 
+uint64_t ZxAudioFile::memoryLimitBytes()
+{
+    int32_t limitMegabytes = kDefaultMemoryLimitMegabytes;
+    Prefs::readInt(kMemoryLimitSetting, &limitMegabytes);
+    return uint64_t(std::max<int32_t>(limitMegabytes, 0)) << 20;
+}
+
 bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
 {
     freeSamples();
     // channels x (frames + 41) floats, refused above the limit before any
     // allocation; the count must also fit the 32-bit frame counts.
-    int32_t limitMegabytes = kDefaultMemoryLimitMegabytes;
-    Prefs::readInt(kMemoryLimitSetting, &limitMegabytes);
-    const uint64_t limitBytes = uint64_t(std::max<int32_t>(limitMegabytes, 0)) << 20;
+    const uint64_t limitBytes = memoryLimitBytes();
     const uint64_t stretch = uint64_t(std::max<int64_t>(frames, 0)) + uint64_t(kGuardsBefore + kGuardsAfter);
     uint64_t floats = 0, bytes = 0;
     const bool overflows = __builtin_mul_overflow(stretch, uint64_t(channels), &floats) ||
@@ -221,6 +241,9 @@ bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
             logErrorLine() << "internalizeIEEE - couldn't allocate: " << stretch << " x " << channels;
         else
             logErrorLine() << "internalizeIEEE - couldn't allocate: " << floats;
+        loadError = path + " is not loaded: it needs more memory than the limit of " +
+                    std::to_string(limitBytes >> 20) + " MB (setting " + kMemoryLimitSetting + ")";
+        logError(loadError);
         return false;
     }
     samples = static_cast<float*>(alignedAlloc(size_t(bytes)));
@@ -354,6 +377,14 @@ bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t chann
     }
     else if (extension == "flac")
         container = SF_FORMAT_FLAC;
+    else if (extension == "w64")
+        container = SF_FORMAT_W64;
+    // No container: the library would refuse the file after creating it empty.
+    if (container == 0)
+    {
+        logErrorLine() << path << ": no audio file type has the extension \"" << extension << "\"";
+        return false;
+    }
     if (container == SF_FORMAT_FLAC && bits == 32)
         bits = 24;
     int32_t encoding = 0;
@@ -370,7 +401,11 @@ bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t chann
     if (!handle)
         return false;
     if (bits != 32)
+    {
         front.setNormFloat(handle, true);
+        // Samples beyond -1 .. 1 saturate: the FLAC encoder refuses codes out of range.
+        front.command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
     open = true;
     return true;
 }

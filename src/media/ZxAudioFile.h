@@ -58,7 +58,9 @@ public:
     ~ZxAudioFile() override;
 
     // Opens through the front and reads the format and the loop information;
-    // false, without a log line, for a missing path.
+    // false, without a log line, for a missing path. A frame count the header
+    // lacks or has wrong is found by reading the file (with a progress
+    // window when that takes long).
     bool openForReading();
     // Reads every frame into memory: the frames read, or -1 when the memory
     // is refused (above the limit setting, or not to be had) or the user
@@ -71,9 +73,9 @@ public:
     bool close();
 
     // Creates the file: the container from the extension (aiff/aif, wav,
-    // flac; anything else fails), a WAV header extensible for wavKind 2, or
+    // flac, w64; anything else fails before the file is made), a WAV header extensible for wavKind 2, or
     // wavKind 1 at 24 bits and up or above 2 channels; 16, 24 or 32 (float)
-    // bits, FLAC's 32 bits becoming 24.
+    // bits, FLAC's 32 bits becoming 24; integer files clip samples beyond -1 .. 1.
     bool openForWriting(int32_t sampleRate, int32_t bits, int32_t channels, int32_t wavKind);
     // Appends count interleaved frames; the frames written, 0 after a failure.
     int64_t write(const float* frames, int64_t count);
@@ -95,6 +97,10 @@ public:
     static void getInfoColumns(std::vector<std::string>& columns);
     void getInfo(std::vector<MediaInfoRow>& rows) override;
     int32_t getType() const override { return 0; }
+    // Why the last load was refused (the memory limit); empty otherwise.
+    const std::string& getLoadError() const { return loadError; }
+    // The limit setting in bytes.
+    static uint64_t memoryLimitBytes();
 
 private:
     bool allocateSamples(int64_t frames, uint32_t channels);
@@ -111,6 +117,7 @@ private:
     uint32_t keptChannels = 0;
     int32_t writeBits = 0;
     LoopInfo loopInfo;
+    std::string loadError;
 };
 
 } // namespace zentor

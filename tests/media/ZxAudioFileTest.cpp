@@ -5,6 +5,7 @@
 
 #include "MediaTestFiles.h"
 
+#include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -424,6 +425,7 @@ TEST_F(ZxAudioFileTest, WritingChoosesContainerHeaderAndDepthFromTheRequest)
         {"x.wav", 16, 2, 1, true, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1.0f / 16384},
         {"x3.wav", 16, 3, 1, true, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 0xFFFE, 1.0f / 16384},
         {"xf.aif", 32, 1, 1, true, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0, 0.0f},
+        {"x.w64", 24, 2, 1, true, SF_FORMAT_W64 | SF_FORMAT_PCM_24, 0, 1e-6f},
         {"x.mp3", 16, 2, 1, false, 0, 0, 0.0f},
     };
     for (const Case& c : cases)
@@ -431,6 +433,8 @@ TEST_F(ZxAudioFileTest, WritingChoosesContainerHeaderAndDepthFromTheRequest)
         const std::string path = folder.path() + "/" + c.name;
         ZxAudioFile file(path);
         ASSERT_EQ(file.openForWriting(44100, c.bits, c.channels, c.wavKind), c.opens) << c.name;
+        // A refused name leaves no empty file behind.
+        EXPECT_EQ(fileExists(path), c.opens) << c.name;
         if (!c.opens)
             continue;
         const int32_t frames = 300;

@@ -118,6 +118,7 @@ void interleave(float* const* inputs, uint32_t first, uint32_t count, uint32_t f
 std::string unusedStampedName(const std::string& name, const std::string& stamp)
 {
     const size_t dot = name.find_last_of('.');
+    // makeFileName's names always end in "." and an extension.
     const std::string stem = name.substr(0, dot) + "_" + stamp;
     const std::string extension = name.substr(dot);
     std::string result = stem + extension;
@@ -129,7 +130,8 @@ std::string unusedStampedName(const std::string& name, const std::string& stamp)
 } // namespace
 
 AudioFileOutput::AudioFileOutput(int channels, bool multiple)
-    : channelCount(uint32_t(std::clamp(channels, 1, int(kMaxChannels)))), recorderLock("TAFO")
+    : channelCount(uint32_t(std::clamp(channels, 1, int(kMaxChannels)))), recorderLock("TAFO"),
+      fileLock("TAFF")
 {
     char type[64];
     std::snprintf(type, sizeof type, "com.zentor.AudioFileOutput_%u", channelCount);
@@ -184,6 +186,7 @@ AudioFileOutput::~AudioFileOutput()
             context->removeNonGuiIdleListener(this);
         clock.leave(*this);
     }
+    ScopedLock files(fileLock);
     ScopedLock hold(recorderLock);
     closeWriters();
     freeBuffers();
@@ -337,9 +340,12 @@ AudioFileOutput::FileName AudioFileOutput::makeFileName(const std::string& text,
                                                         bool check, bool neverOverwrite,
                                                         const std::string& stamp)
 {
+    // The extension follows the last "." of the last path component.
     std::string stem = text;
     std::string extension = "wav";
-    if (const size_t dot = text.find_last_of('.'); dot != std::string::npos)
+    const size_t slash = text.find_last_of("/\\");
+    if (const size_t dot = text.find_last_of('.');
+        dot != std::string::npos && (slash == std::string::npos || dot > slash))
     {
         stem = text.substr(0, dot);
         extension = text.substr(dot + 1);
@@ -357,9 +363,13 @@ AudioFileOutput::FileName AudioFileOutput::makeFileName(const std::string& text,
     result.base = stem + "." + extension;
     if (check && neverOverwrite && fileExists(result.name))
     {
-        result.name = root + indexText + "_" + stamp + "." + extension;
+        // Two starts in one second get one stamp: a count after it keeps both files.
+        std::string stamped = stamp;
+        for (int k = 1; fileExists(root + indexText + "_" + stamped + "." + extension); ++k)
+            stamped = stamp + "_" + std::to_string(k);
+        result.name = root + indexText + "_" + stamped + "." + extension;
         if (!takeMode)
-            result.base = root + "_" + stamp + "." + extension;
+            result.base = root + "_" + stamped + "." + extension;
         result.stamped = true;
     }
     return result;
@@ -395,7 +405,7 @@ void AudioFileOutput::setFilename()
 {
     Parameter* file = getParameter(ParameterFile);
     const std::string text = file->getTextValue();
-    ScopedLock hold(recorderLock);
+    ScopedLock files(fileLock);
     if (text.empty() || text == reservedPath || baseNameOf(text) == lastBaseName)
         return;
     Streamer& streamer = Streamer::instance();
@@ -462,15 +472,27 @@ bool AudioFileOutput::appendMatches(const std::string& path, int32_t container, 
 
 void AudioFileOutput::startRecording()
 {
-    ScopedLock hold(recorderLock);
+    ScopedLock files(fileLock);
     recording.store(false, std::memory_order_release);
+    {
+        ScopedLock hold(recorderLock);
+        if (!openTake())
+            return;
+    }
+    // Set once the lock is free: a block that finds it taken while recording is a lost block.
+    recording.store(true, std::memory_order_release);
+    notifyContext(getContext());
+}
+
+bool AudioFileOutput::openTake()
+{
     Parameter* recordSwitch = getParameter(ParameterRecording);
     const std::string text = getParameter(ParameterFile)->getTextValue();
     const DSPInfo* dsp = getDSPInfo();
     if (text.empty() || text == kNoSelection || !dsp)
     {
         setParameterBool(recordSwitch, false);
-        return;
+        return false;
     }
     // A text without extension names the same file as its base name does.
     const bool sameFile = !lastBaseName.empty() && lastBaseName == baseNameOf(text);
@@ -528,7 +550,7 @@ void AudioFileOutput::startRecording()
         // Files opened before the failing one are closed at once.
         closeWriters();
         setParameterBool(recordSwitch, false);
-        return;
+        return false;
     }
     floatSamples = slots[0].writer && slots[0].writer->isFloatFormat();
     if (takeMode)
@@ -542,15 +564,19 @@ void AudioFileOutput::startRecording()
         setParameterState(getParameter(id), false);
     reservedPath.clear();
     lastShownSeconds = -1;
-    recording.store(true, std::memory_order_release);
-    notifyContext(getContext());
+    missedFrames.store(0, std::memory_order_release);
+    lossReported = false;
+    return true;
 }
 
 void AudioFileOutput::stopRecording()
 {
-    ScopedLock hold(recorderLock);
+    // Cleared before the lock is taken: a block that finds it taken is no lost block.
     recording.store(false, std::memory_order_release);
+    ScopedLock files(fileLock);
+    ScopedLock hold(recorderLock);
     notifyContext(getContext());
+    reportLosses();
     closeWriters();
     for (int32_t id :
          {int32_t(ParameterFile), int32_t(ParameterMultipleFiles), int32_t(ParameterChannelsPerFile)})
@@ -593,6 +619,7 @@ void AudioFileOutput::rebuildWriterSlots()
         logInfoLine() << getName() << ": the file layout changed, the recording stops";
         switchRecordingOff();
     }
+    ScopedLock files(fileLock);
     ScopedLock hold(recorderLock);
     closeWriters();
     freeBuffers();
@@ -611,7 +638,7 @@ void AudioFileOutput::rebuildWriterSlots()
 std::vector<std::string> AudioFileOutput::writerPaths()
 {
     std::vector<std::string> paths;
-    ScopedLock hold(recorderLock);
+    ScopedLock files(fileLock);
     for (const WriterSlot& slot : slots)
         if (slot.writer)
             paths.push_back(slot.writer->getPath());
@@ -627,10 +654,15 @@ void AudioFileOutput::tick(uint64_t samplePosition, bool beforeBlock)
     gatherInputs(CycleStamp(samplePosition), true);
     if (!recording.load(std::memory_order_acquire))
         return;
+    const DSPInfo* dsp = getDSPInfo();
     ScopedLock hold(recorderLock, ScopedLock::Try);
     if (!hold.isTaken())
+    {
+        // Only a start or stop holds it, and neither while recording: counted, reported from idle.
+        if (dsp && recording.load(std::memory_order_acquire))
+            missedFrames.fetch_add(int64_t(dsp->blockSize), std::memory_order_acq_rel);
         return;
-    const DSPInfo* dsp = getDSPInfo();
+    }
     float* const* inputs = getSampleInputs();
     if (!dsp || !inputs)
         return;
@@ -651,6 +683,31 @@ void AudioFileOutput::tick(uint64_t samplePosition, bool beforeBlock)
     }
 }
 
+uint64_t AudioFileOutput::lostFrames() const
+{
+    uint64_t frames = uint64_t(std::max<int64_t>(missedFrames.load(std::memory_order_acquire), 0));
+    for (const WriterSlot& slot : slots)
+        if (slot.writer && slotChannels > 0)
+            frames = std::max(frames, slot.writer->getDroppedSamples() / slotChannels);
+    return frames;
+}
+
+void AudioFileOutput::reportLosses()
+{
+    if (lossReported || slots.empty() || !slots[0].writer)
+        return;
+    const uint64_t lost = lostFrames();
+    if (lost == 0)
+        return;
+    lossReported = true;
+    const std::string path = slots[0].writer->getPath();
+    logErrorLine() << getName() << ": " << lost << " frames were not recorded to " << path;
+    InstanceEvent event(InstanceEventShowError);
+    event.setText("Recording to " + path + " lost " + std::to_string(lost) +
+                  " frames: the disk or the system did not keep up");
+    postEvent(InstanceEventShowError, event);
+}
+
 void AudioFileOutput::onIdle()
 {
     const DSPInfo* dsp = getDSPInfo();
@@ -661,20 +718,26 @@ void AudioFileOutput::onIdle()
     size_t files = 0;
     if (recording.load(std::memory_order_acquire))
     {
-        ScopedLock hold(recorderLock);
+        // The file work holds only the file lock: blocks go on meanwhile.
+        ScopedLock held(fileLock);
         files = slots.size();
-        if (slots[0].writer)
+        if (recording.load(std::memory_order_acquire) && slots[0].writer)
+        {
             bytes = slots[0].writer->getFileSize();
-        for (const WriterSlot& slot : slots)
-            if (slot.writer && slot.writer->hasWriteError())
-            {
-                failedPath = slot.writer->getPath();
-                break;
-            }
+            for (const WriterSlot& slot : slots)
+                if (slot.writer && slot.writer->hasWriteError())
+                {
+                    failedPath = slot.writer->getPath();
+                    break;
+                }
+            if (failedPath.empty())
+                reportLosses();
+        }
     }
     if (!failedPath.empty())
     {
-        // The disk took no more: the recording ends with closed, readable files.
+        // The disk took no more: the recording ends with closed, readable
+        // files that keep the frames written.
         InstanceEvent event(InstanceEventShowError);
         event.setText("Error while writing " + failedPath);
         postEvent(InstanceEventShowError, event);

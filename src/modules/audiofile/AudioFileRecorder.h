@@ -8,11 +8,15 @@
 // Threads. Blocks are written after each cycle (the post-block clock list):
 // the processing thread interleaves into buffers allocated outside it and
 // copies them into the writers' requests, under the lock "TAFO", which it
-// only tries (a busy lock drops the block). Starting, stopping and
-// rebuilding the writer slots take the lock and wait. A new "File" text is
-// taken on the GUI thread (module command "AFR_setFilename"). The idle call
-// shows the elapsed time and size and ends a recording whose writer met a
-// disk error.
+// only tries. Starting, stopping and rebuilding the writer slots take it
+// and wait, never while recording is set, so a block that finds it taken
+// while recording is counted as lost. The file work off the processing
+// thread (the idle call's file size and error checks, a new "File" text,
+// start, stop, rebuild) holds the lock "TAFF" instead, which the block never
+// takes. A new "File" text is taken on the GUI thread (module command
+// "AFR_setFilename"). The idle call shows the elapsed time and size, ends a
+// recording whose writer met a disk error, and shows an error box once a
+// take when frames were lost.
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
@@ -112,7 +116,13 @@ private:
     };
 
     void startRecording();
+    // Under both locks: opens the writers of a take; false when none started.
+    bool openTake();
     void stopRecording();
+    // Under the file lock: frames the take lost (blocks missed, or dropped
+    // by a writer without a free request), and their error box once a take.
+    uint64_t lostFrames() const;
+    void reportLosses();
     // With the lock held.
     void closeWriters();
     void releaseReservedPath();
@@ -128,7 +138,11 @@ private:
 
     const uint32_t channelCount;
     ClockRegistration clock{*this, ClockRegistration::List::PostBlock};
+    // Between the block and a start, stop or rebuild; the block only tries it.
     Mutex recorderLock;
+    // The file work off the processing thread (start, stop, rebuild, the idle
+    // call's size and error checks); taken before recorderLock, never by the block.
+    Mutex fileLock;
 
     // Under the lock.
     std::vector<WriterSlot> slots;
@@ -152,6 +166,10 @@ private:
     std::atomic<bool> stamped{false};
     std::atomic<bool> neverAppend{false};
     std::atomic<int64_t> lastShownSeconds{-1};
+    // Frames of blocks that found the lock taken while recording.
+    std::atomic<int64_t> missedFrames{0};
+    // Under the file lock, once a take.
+    bool lossReported = false;
     bool listening = false;
 };
 

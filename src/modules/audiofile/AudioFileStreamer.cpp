@@ -10,14 +10,19 @@
 #include "foundation/SenderPaths.h"
 #include "media/Streamer.h"
 #include "model/Parameter.h"
+#include "model/ProgressWindowService.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 namespace zentor
 {
@@ -75,12 +80,117 @@ AudioFileStreamer::AudioFileStreamer(int outputs)
     warnOnHigherRate = warn == 1;
 }
 
+// What an open's thread hands back; the one who comes second deletes the reader.
+struct AudioFileStreamer::PendingOpen
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool abandoned = false;
+    StreamedAudioFileRead* reader = nullptr;
+    std::exception_ptr failure;
+};
+
 AudioFileStreamer::~AudioFileStreamer()
 {
     if (getContext())
         clock.leave(*this);
-    ScopedLock hold(playerLock);
-    closeReader();
+    {
+        ScopedLock hold(playerLock);
+        closeReader();
+    }
+    for (const std::shared_ptr<PendingOpen>& state : openStates)
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->abandoned = true;
+    }
+    for (std::thread& opener : openers)
+        opener.join();
+}
+
+StreamedAudioFileRead* AudioFileStreamer::openOffThread(const std::string& path, uint32_t guard)
+{
+    // Threads of earlier opens that have ended are joined.
+    for (size_t i = 0; i < openers.size();)
+    {
+        bool finished = false;
+        {
+            std::lock_guard<std::mutex> hold(openStates[i]->lock);
+            finished = openStates[i]->done;
+        }
+        if (!finished)
+        {
+            ++i;
+            continue;
+        }
+        openers[i].join();
+        openers.erase(openers.begin() + std::ptrdiff_t(i));
+        openStates.erase(openStates.begin() + std::ptrdiff_t(i));
+    }
+    auto state = std::make_shared<PendingOpen>();
+    openers.emplace_back(
+        [state, path, guard]
+        {
+            StreamedAudioFileRead* opened = nullptr;
+            std::exception_ptr failure;
+            try
+            {
+                opened = new StreamedAudioFileRead(path, kBufferMilliseconds, guard, kReadFlags);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            std::unique_lock<std::mutex> hold(state->lock);
+            state->done = true;
+            if (state->abandoned)
+            {
+                hold.unlock();
+                delete opened;
+                return;
+            }
+            state->reader = opened;
+            state->failure = failure;
+            state->changed.notify_all();
+        });
+    openStates.push_back(state);
+
+    std::unique_ptr<ProgressWindow> progress;
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> hold(state->lock);
+    while (!state->done)
+    {
+        state->changed.wait_for(hold, std::chrono::milliseconds(50));
+        if (state->done)
+            break;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        if (waited < kProgressAfterMs)
+            continue;
+        hold.unlock();
+        if (!progress)
+            if (ProgressWindowService* service = getProgressWindowService())
+            {
+                progress = service->openProgress("Opening audio file...", path, 1000);
+                logInfoLine() << getName() << ": opening " << path << " takes long";
+            }
+        // The value creeps towards the end, which would hide the window.
+        const auto value = uint32_t(std::min<int64_t>(999, waited / 100));
+        const bool goOn = !progress || progress->updateProgress(value, std::string());
+        hold.lock();
+        if (!goOn && !state->done)
+        {
+            state->abandoned = true;
+            logInfoLine() << getName() << ": opening " << path << " cancelled";
+            return nullptr;
+        }
+    }
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    StreamedAudioFileRead* opened = state->reader;
+    state->reader = nullptr;
+    return opened;
 }
 
 void AudioFileStreamer::setOutputPointers()
@@ -162,13 +272,16 @@ void AudioFileStreamer::clearFile()
 bool AudioFileStreamer::openFile(const std::string& path)
 {
     playing.store(false, std::memory_order_release);
-    ScopedLock hold(playerLock);
-    closeReader();
+    {
+        ScopedLock hold(playerLock);
+        closeReader();
+    }
     if (path.empty())
     {
         clearFile();
         return false;
     }
+    // The open runs without the lock: the progress window's events may reach the module.
     const DSPInfo* dsp = getDSPInfo();
     const uint32_t blockSize = dsp ? dsp->blockSize : 0;
     StreamedAudioFileRead* opened = nullptr;
@@ -180,18 +293,29 @@ bool AudioFileStreamer::openFile(const std::string& path)
         };
         if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
             throw AudioFileException("Can not open file header: " + path);
-        opened =
-            new StreamedAudioFileRead(path, kBufferMilliseconds, uint32_t(float(blockSize * 16)), kReadFlags);
+        opened = openOffThread(path, uint32_t(float(blockSize * 16)));
     }
-    catch (const AudioFileException& failure)
+    catch (const std::exception& failure)
     {
+        // AudioFileException, or memory the open could not have.
         InstanceEvent event(InstanceEventShowError);
-        event.setText(failure.what());
+        event.setText(dynamic_cast<const AudioFileException*>(&failure)
+                          ? std::string(failure.what())
+                          : "Can not open file header: " + path + " (" + failure.what() + ")");
         postEvent(InstanceEventShowError, event);
         playing.store(false, std::memory_order_release);
         clearFile();
         return false;
     }
+    if (!opened)
+    {
+        // Cancelled: no file, as after a failed open, without a message.
+        clearFile();
+        return false;
+    }
+    ScopedLock hold(playerLock);
+    // An open that ended while this one waited gives way.
+    closeReader();
     fileChannels = opened->getChannels();
     fileRate = opened->getSampleRate();
     fileFrames = opened->getFrames();

@@ -20,7 +20,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor
@@ -85,7 +87,16 @@ public:
     bool hasEnded() const { return ended.load(std::memory_order_acquire); }
     Mutex& getPlayerLock() { return playerLock; }
 
+    // Opens taking longer than this show a progress window until they end or are cancelled.
+    static constexpr int kProgressAfterMs = 250;
+
 private:
+    struct PendingOpen;
+    // Constructs the reader on a thread of its own while the calling (GUI)
+    // thread shows a progress window with a cancel button; null when the
+    // user cancels (the reader is then closed on its thread). Throws as the
+    // reader's constructor does.
+    StreamedAudioFileRead* openOffThread(const std::string& path, uint32_t guard);
     // Under the lock: the reader goes to the streaming thread to be closed.
     void closeReader();
     void clearFile();
@@ -109,6 +120,9 @@ private:
     std::atomic<bool> loop{false};
     std::atomic<bool> outputsConnected{false};
     bool warnOnHigherRate = true;
+    // The threads of opens, joined once done and at destruction.
+    std::vector<std::thread> openers;
+    std::vector<std::shared_ptr<PendingOpen>> openStates;
 };
 
 } // namespace zentor

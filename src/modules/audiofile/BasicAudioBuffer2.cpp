@@ -352,9 +352,12 @@ bool BasicAudioBuffer2::writeTake(const std::string& path, const std::vector<uin
     if (!file.openForWriting(int32_t(getDSPInfo()->sampleRateInt), 32, int32_t(width), wavKind))
     {
         logErrorLine() << getTypeName() << ": can't open the take " << path;
+        showTakeError("Can not open file for writing : " + path);
         return false;
     }
     const uint64_t chunk = chunkFrames();
+    const uint64_t wanted = last + 1 - first;
+    uint64_t written = 0;
     for (uint64_t frame = first; frame <= last; frame += chunk)
     {
         const uint64_t count = std::min(chunk, last + 1 - frame);
@@ -364,10 +367,40 @@ bool BasicAudioBuffer2::writeTake(const std::string& path, const std::vector<uin
             for (uint64_t i = 0; i < count; ++i)
                 scratch[i * width + c] = s[i];
         }
-        file.write(scratch.data(), int64_t(count));
+        const int64_t done = file.write(scratch.data(), int64_t(count));
+        written += uint64_t(std::max<int64_t>(done, 0));
+        if (done < int64_t(count))
+            break;
     }
-    file.close();
-    return true;
+    const bool closed = file.close();
+    if (written == wanted && closed)
+        return true;
+    // A full disk: what was written stays in the file, which is no whole take.
+    logErrorLine() << getTypeName() << ": the take " << path << " holds " << written << " of " << wanted
+                   << " frames";
+    showTakeError("Error while writing " + path + ": " + std::to_string(written) + " of " +
+                  std::to_string(wanted) + " frames written");
+    return false;
+}
+
+void BasicAudioBuffer2::showTakeError(const std::string& text)
+{
+    InstanceEvent event(InstanceEventShowError);
+    event.setText(text);
+    postEvent(InstanceEventShowError, event);
+}
+
+std::string BasicAudioBuffer2::unusedTakeName(const std::string& text, uint64_t counter, int32_t channel)
+{
+    std::string name = takeName(text, counter, channel, std::string());
+    if (!neverOverwrite || !fileExists(name))
+        return name;
+    // Two takes in one second get one stamp: a count after it keeps both.
+    const std::string stamp = takeStamp();
+    name = takeName(text, counter, channel, stamp);
+    for (int k = 1; fileExists(name); ++k)
+        name = takeName(text, counter, channel, stamp + "_" + std::to_string(k));
+    return name;
 }
 
 void BasicAudioBuffer2::saveTake()
@@ -387,9 +420,7 @@ void BasicAudioBuffer2::saveTake()
     std::vector<std::string> written;
     auto save = [&](int32_t channel, const std::vector<uint32_t>& channels)
     {
-        std::string name = takeName(text, takeCounter, channel, std::string());
-        if (neverOverwrite && fileExists(name))
-            name = takeName(text, takeCounter, channel, takeStamp());
+        const std::string name = unusedTakeName(text, takeCounter, channel);
         if (writeTake(name, channels, first, last, wavKind, scratch))
             written.push_back(name);
     };
@@ -404,6 +435,7 @@ void BasicAudioBuffer2::saveTake()
         save(-1, all);
     }
     ++takeCounter;
+    // Only whole takes go to the pool.
     MediaPool& pool = Singleton<MediaPool>::instance();
     for (const std::string& name : written)
         pool.load(name);

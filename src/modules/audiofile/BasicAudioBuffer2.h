@@ -104,8 +104,12 @@ private:
     void updateLoopPoints();
     void saveTake();
     // Writes frames [first, last] of the channels to one file; true when written.
+    // A file refused or cut short (a full disk) posts an error box and is no take.
     bool writeTake(const std::string& path, const std::vector<uint32_t>& channels, uint64_t first,
                    uint64_t last, int32_t wavKind, std::vector<float>& scratch);
+    void showTakeError(const std::string& text);
+    // takeName, stamped (and counted after the stamp) when never overwrite finds the file.
+    std::string unusedTakeName(const std::string& text, uint64_t counter, int32_t channel);
     // The loop points limited to a count of at least 2: first < last < count.
     void usedLoop(int32_t count, uint64_t& first, uint64_t& last) const;
     void processPlain(int32_t count);

@@ -230,6 +230,7 @@ void MIDIFileRecorder::endRecording()
     std::multimap<double, MIDIEvent> takenEvents;
     std::map<double, TempoSignature> takenSignatures;
     std::string name;
+    double takeLength = 0.0;
     {
         ScopedLock hold(takeLock);
         if (!takeOpen)
@@ -239,6 +240,7 @@ void MIDIFileRecorder::endRecording()
         {
             name = takeName();
             takenEvents = recordedEvents();
+            takeLength = length;
             // One signature a position: the last one there.
             takenSignatures = recordedSignatures();
         }
@@ -247,7 +249,8 @@ void MIDIFileRecorder::endRecording()
     notifyContext(getContext());
     if (name.empty())
         return;
-    MIDIFileWriter(name).write(takenEvents, takenSignatures);
+    // Notes still held end at the stop.
+    MIDIFileWriter(name).write(takenEvents, takenSignatures, takeLength);
     if (!addToPool.load(std::memory_order_relaxed))
         return;
     if (name.size() > kLongestPoolPath)

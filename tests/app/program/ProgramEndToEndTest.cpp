@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +409,129 @@ TEST_F(ProgramEndToEnd, OscsendSavesIntoThePatchesFolderAndNowhereElse)
     EXPECT_NE(
         logText().find("OSC patch path refused (it must lie inside the patches folder): ../../escape.trunel"),
         std::string::npos);
+}
+
+// A WAV of 2 GB of 24-bit stereo silence, sparse on disk.
+void writeLargeWav(const std::string& path)
+{
+    const uint32_t data = 357913941u * 6u;
+    std::string header = "RIFF";
+    auto u32 = [&](uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + data);
+    header += "WAVEfmt ";
+    u32(16), u16(1), u16(2), u32(kRate), u32(kRate * 6), u16(6), u16(24);
+    header += "data";
+    u32(data);
+    {
+        std::ofstream(path, std::ios::binary) << header;
+    }
+    std::filesystem::resize_file(path, header.size() + data);
+}
+
+// The address checker's runtime when it is loaded: first in a preload list.
+std::string sanitizerRuntime()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (const size_t at = line.find('/');
+            at != std::string::npos &&
+            (line.find("libasan.so") != std::string::npos || line.find("libtsan.so") != std::string::npos))
+            return line.substr(at);
+    return {};
+}
+
+// A player opens a 2 GB file from a disk whose every read takes 150 ms: a
+// progress window shows on the screen while the open runs off the GUI
+// thread, its Cancel is taken at once, and the program goes on and ends
+// cleanly. Seconds of real time: the open is slow on purpose.
+TEST_F(ProgramEndToEnd, ASlowOpenShowsProgressAndTheProgramGoesOnAfterCancel)
+{
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    const std::string slow = folder.path() + "/slow";
+    std::filesystem::create_directories(slow);
+    const std::string large = slow + "/large.wav";
+    writeLargeWav(large);
+    const std::string runtime = sanitizerRuntime();
+    ScopedEnv preload("PROGRAM_PRELOAD", (runtime.empty() ? "" : runtime + ":") + TRUNEL_SLOW_DISK_LIBRARY);
+    ScopedEnv prefix("TRUNEL_SLOW_PREFIX", slow);
+    ScopedEnv readMs("TRUNEL_SLOW_READ_MS", "150");
+    std::string patch = tonePatch("AudioDuplex_0", "Nowhere");
+    const std::string player =
+        "\t\t<Trunel id=\"UID_6\" type=\"com.zentor.AudioFileInput_2\" displayName=\"Player\" "
+        "processingMode=\"process\">\n\t\t\t<Geometry x=\"140\" y=\"120\" w=\"100\" h=\"40\"/>\n"
+        "\t\t\t<Parameter id=\"0\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">" +
+        large + "</Parameter>\n\t\t</Trunel>\n";
+    patch.insert(patch.find("\t\t<Link "), player);
+    start(folder.write("slow.trunel", patch));
+    ASSERT_TRUE(waitFor([&] { return exists("display"); }, 60000));
+    const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+    ASSERT_FALSE(display.empty());
+    const std::string x11 =
+        "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
+    const auto output = [](const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            while (fgets(line, sizeof line, pipe))
+                text += line;
+            pclose(pipe);
+        }
+        return text;
+    };
+    const std::string search = x11 + "xdotool search --onlyvisible --name 'Opening audio file' 2>/dev/null";
+    std::string dialog;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            dialog = output(search);
+            return !dialog.empty();
+        },
+        90000))
+        << "no progress window\n"
+        << logDigest();
+    dialog = linesOf(dialog).front();
+    // On the screen: its rectangle holds the dialog's own pixels.
+    const std::string shot = work + "/progress.ppm";
+    output(x11 + "import -window root -depth 8 '" + shot + "'");
+    Picture picture;
+    ASSERT_TRUE(picture.read(shot));
+    const std::string where = output(x11 + "xdotool getwindowgeometry --shell " + dialog);
+    int left = -1, top = -1, width = 0, height = 0;
+    for (const std::string& line : linesOf(where))
+    {
+        const int value = std::atoi(line.c_str() + line.find('=') + 1);
+        if (line.rfind("X=", 0) == 0)
+            left = value;
+        else if (line.rfind("Y=", 0) == 0)
+            top = value;
+        else if (line.rfind("WIDTH=", 0) == 0)
+            width = value;
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            height = value;
+    }
+    ASSERT_GT(width, 0) << where;
+    // The canvas's background does not fill the dialog.
+    EXPECT_LT(picture.count(60, 60, 64, left, top, left + width, top + height),
+              size_t(width) * size_t(height) / 2);
+
+    // Cancel: a click on the button at the dialog's lower right.
+    const auto started = std::chrono::steady_clock::now();
+    output(x11 + "xdotool mousemove --sync " + std::to_string(left + width - 60) + " " +
+           std::to_string(top + height - 26) + " click 1 2>/dev/null");
+    ASSERT_TRUE(waitFor([&] { return output(search).empty(); }, 5000)) << "the progress window stays";
+    const double answered = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(answered, 4.0) << "the GUI answered late";
+    EXPECT_TRUE(waitFor(
+        [&] { return logText().find("opening " + large + " cancelled") != std::string::npos; }, 10000))
+        << logDigest();
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
+    finish();
+    expectCleanEnd();
 }
 
 TEST(ProgramWithoutDisplay, OneLineAndAFailure)

@@ -4,7 +4,9 @@
 # go-ahead and ends the program with Alt+F4.
 #   run-program.sh <program> <patch> <work folder> [program options...]
 # Writes into the work folder: window (its id), shot.ppm, stdout, stderr,
-# status (the program's exit status).
+# status (the program's exit status), display (the X display and its
+# authority file, for a test that works the program's windows meanwhile).
+# PROGRAM_PRELOAD, when set, is the program's (only the program's) LD_PRELOAD.
 #
 # CLOSE_BY_MENU=1 (the switch): Alt+F4 is a keyboard accelerator of the
 # program's command list; where it does not reach Quit, File > Quit is
@@ -12,7 +14,12 @@
 set -u
 program=$1 patch=$2 work=$3
 shift 3
-"$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+printf '%s\n%s\n' "${DISPLAY:-}" "${XAUTHORITY:-}" > "$work/display"
+if [ -n "${PROGRAM_PRELOAD:-}" ]; then
+  LD_PRELOAD=$PROGRAM_PRELOAD "$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+else
+  "$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+fi
 pid=$!
 wid=$(timeout 60 xdotool search --sync --name "Zentor Trunel" | head -n 1)
 echo "$wid" > "$work/window"

@@ -7,3 +7,6 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
                                                          TRUNEL_PROGRAM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
 # A real-time JACK server and an X server: run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
+# A slow disk for one folder, preloaded into the program (modules/diskrecorder/fixtures).
+add_dependencies(${TRUNEL_TEST_TARGET} trunel_slow_disk)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_SLOW_DISK_LIBRARY="$<TARGET_FILE:trunel_slow_disk>")

@@ -8,6 +8,7 @@
 #include "model/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "support/AttachSndfile.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
@@ -16,6 +17,7 @@
 #include <sndfile.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -375,6 +377,75 @@ TEST(BasicAudioBuffer2, OscSetsTheSizeTheFileInsideTheRecordingsFolderAndClears)
     }
     std::string help;
     EXPECT_FALSE(buffer.getOSCMethodDescription("nothing_set", help));
+}
+
+TEST(BasicAudioBuffer2, EveryContainerATakeMayNameIsReadBySndfileInfo)
+{
+    TempFolder folder;
+    for (const char* extension : {"wav", "aif", "aiff", "flac", "w64"})
+    {
+        SCOPED_TRACE(extension);
+        Recorded take(2, 5.0);
+        take.save(folder.path() + "/take." + extension);
+        const std::string path = folder.path() + "/take_0000." + extension;
+        const std::string info = run("sndfile-info '" + path + "' 2>&1");
+        EXPECT_TRUE(std::regex_search(info, std::regex("Frames +: " + std::to_string(take.count) + "\\b")))
+            << info;
+        EXPECT_NE(Singleton<MediaPool>::instance().getAudioFile(path), nullptr);
+    }
+}
+
+TEST(BasicAudioBuffer2, NeverOverwriteKeepsEveryTakeOfOneSecond)
+{
+    TempFolder folder;
+    Recorded take(1, 1.0);
+    take.bench.setParameter(B2::ParameterNeverOverwrite, 1.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        take.buffer->setTakeCounter(0);
+        take.save(folder.path() + "/bass.wav");
+        take.bench.setParameter(B2::ParameterSave, 0.0);
+    }
+    const std::string listing = run("ls " + folder.path());
+    const std::regex name("bass_0000(_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}(_1)?)?\\.wav");
+    size_t files = 0;
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), name); it != std::sregex_iterator();
+         ++it)
+    {
+        ++files;
+        EXPECT_EQ(readBack(folder.path() + "/" + it->str()).samples.size(), size_t(take.count)) << it->str();
+    }
+    EXPECT_EQ(files, 3u) << listing;
+}
+
+TEST(BasicAudioBuffer2, ATakeCutShortByAFullDiskIsShownAndNotPooled)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/full_0000.wav";
+    runInChildWithFileSizeLimit(
+        64 << 10,
+        [&]
+        {
+            // 5 s of two float channels: 1.9 MB.
+            Recorded take(2, 5000.0);
+            take.bench.context().takeErrors();
+            take.save(folder.path() + "/full.wav");
+            const std::vector<std::string> errors = take.bench.context().takeErrors();
+            const Frames frames = readBack(path);
+            const size_t kept = frames.samples.size() / 2;
+            const std::string box = "Error while writing " + path + ": " + std::to_string(kept) + " of " +
+                                    std::to_string(take.count) + " frames written";
+            bool matches = frames.channels == 2 && kept > 1000 && kept < size_t(take.count);
+            for (size_t f = 0; matches && f < kept; ++f)
+                matches = frames.samples[f * 2] == float(f) && frames.samples[f * 2 + 1] == float(100000 + f);
+            const bool pooled = Singleton<MediaPool>::instance().getAudioFile(path) != nullptr;
+            const bool infoReads = std::regex_search(run("sndfile-info '" + path + "' 2>&1"),
+                                                     std::regex("Frames +: [1-9][0-9]*"));
+            if (errors != std::vector<std::string>{box})
+                for (const std::string& error : errors)
+                    std::fprintf(stderr, "error box: %s (expected %s)\n", error.c_str(), box.c_str());
+            _exit(errors == std::vector<std::string>{box} && matches && !pooled && infoReads ? 0 : 1);
+        });
 }
 
 } // namespace

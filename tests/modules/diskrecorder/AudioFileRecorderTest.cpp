@@ -17,13 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <regex>
+#include <thread>
 
 namespace zentor::test
 {
@@ -42,6 +47,8 @@ TEST(AudioFileOutput, NamesFollowTheTextTakeIndexAndStamp)
 {
     TempFolder folder;
     const std::string existing = folder.write("song.wav", "x");
+    const std::string twice = folder.write("twice.wav", "x");
+    folder.write("twice_STAMP.wav", "x");
     const std::string stem = folder.path() + "/song";
     const struct
     {
@@ -64,6 +71,13 @@ TEST(AudioFileOutput, NamesFollowTheTextTakeIndexAndStamp)
         {existing, false, 1, std::nullopt, false, true, existing, existing},
         {existing, false, 1, std::nullopt, true, true, stem + "_STAMP.wav", stem + "_STAMP.wav"},
         {existing, false, 1, 0, true, true, stem + "_0.wav", existing},
+        // The extension follows the last "." of the last path component.
+        {"my.rec/take", false, 1, std::nullopt, false, false, "my.rec/take.wav", "my.rec/take.wav"},
+        {"a.b/c.d.wav", true, 2, std::nullopt, false, false, "a.b/c.d_0002.wav", "a.b/c.d.wav"},
+        {"a.b/c", true, 2, 1, false, false, "a.b/c_0002_1.wav", "a.b/c.wav"},
+        // A second start in the same second: the stamped name exists too.
+        {twice, false, 1, std::nullopt, true, true, folder.path() + "/twice_STAMP_1.wav",
+         folder.path() + "/twice_STAMP_1.wav"},
     };
     for (const auto& c : cases)
     {
@@ -92,7 +106,7 @@ TEST(AudioFileOutput, ElapsedTimeAndSizeHaveTheirFormats)
 // carrying c * 1000 + f scaled into the range of a 16-bit file.
 struct Recorder
 {
-    explicit Recorder(int channels, int rate = 48000) : bench(rate, 64)
+    explicit Recorder(int channels, int rate = 48000, int block = 64) : bench(rate, block)
     {
         attachSndfile();
         module = &static_cast<AFO&>(bench.create("com.zentor.AudioFileOutput_" + std::to_string(channels)));
@@ -463,8 +477,17 @@ TEST(AudioFileOutput, AFullDiskEndsTheRecordingWithAReadableFile)
             const bool clean = recorder.bench.realtimeGuard().counts().clean();
             const Frames frames = readBack(path);
             const bool readable = frames.channels == 4 && frames.samples.size() > 4 * 48000;
-            _exit(stopped && !recorder.module->isRecording() && boxShown && closed && clean && readable ? 0
-                                                                                                        : 1);
+            // The frames written are the inputs' first frames, and the file's own reader takes them.
+            bool matches = readable;
+            for (size_t f = 0; matches && f < frames.samples.size() / 4; ++f)
+                for (int ch = 0; ch < 4; ++ch)
+                    matches = matches && frames.samples[f * 4 + size_t(ch)] == Recorder::sampleAt(ch, f);
+            const bool infoReads = std::regex_search(runCommand("sndfile-info '" + path + "' 2>&1"),
+                                                     std::regex("Frames +: [1-9][0-9]*"));
+            _exit(stopped && !recorder.module->isRecording() && boxShown && closed && clean && readable &&
+                          matches && infoReads
+                      ? 0
+                      : 1);
         });
     const Frames frames = readBack(path);
     EXPECT_EQ(frames.channels, 4);
@@ -553,6 +576,136 @@ TEST(AudioFileOutput, SaveFilenameDecidesWhetherTheFileIsSaved)
     recorder.bench.setParameter(AFO::ParameterSaveFilename, 0.0);
     EXPECT_FALSE(file->isSaved());
     EXPECT_FALSE(recorder.module->getParameter(AFO::ParameterRecording)->isSaved());
+}
+
+TEST(AudioFileOutput, EveryOfferedFormatAndDepthWritesAFileSndfileInfoReads)
+{
+    TempFolder folder;
+    for (const char* extension : {"wav", "aif", "aiff", "flac", "w64", "mp3"})
+        for (double depth : {0.0, 1.0, 2.0})
+        {
+            const std::string path = folder.path() + "/take" + std::to_string(int(depth)) + "." + extension;
+            SCOPED_TRACE(path);
+            Recorder recorder(3);
+            recorder.bench.setParameter(AFO::ParameterBitDepth, depth);
+            recorder.choose(path);
+            EXPECT_EQ(recorder.record(20), std::vector<std::string>{path});
+            const std::string info = runCommand("sndfile-info '" + path + "' 2>&1");
+            EXPECT_TRUE(std::regex_search(info, std::regex("Frames +: 1280\\b"))) << info;
+            const Frames frames = readBack(path);
+            ASSERT_EQ(frames.channels, 3);
+            ASSERT_EQ(frames.samples.size(), 1280u * 3);
+            for (size_t f = 0; f < 1280; f += 31)
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_NEAR(frames.samples[f * 3 + size_t(ch)], Recorder::sampleAt(ch, f), 1e-6) << f;
+        }
+}
+
+TEST(AudioFileOutput, BlocksThatFindTheLockTakenAreCountedAndShownOnceATake)
+{
+    TempFolder folder;
+    const std::string path = folder.path() + "/missed.wav";
+    Recorder recorder(2);
+    recorder.choose(path);
+    recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
+    recorder.bench.runCycles(10);
+    recorder.bench.idle();
+    EXPECT_TRUE(recorder.bench.context().takeErrors().empty());
+    {
+        HeldLock held(recorder.module->getRecorderLock());
+        recorder.bench.runCycles(5);
+    }
+    recorder.bench.runCycles(5);
+    recorder.bench.idle();
+    const std::string box =
+        "Recording to " + path + " lost 320 frames: the disk or the system did not keep up";
+    EXPECT_EQ(recorder.bench.context().takeErrors(), std::vector<std::string>{box});
+    recorder.bench.idle();
+    recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
+    EXPECT_TRUE(recorder.bench.context().takeErrors().empty()) << "once a take";
+    ASSERT_TRUE(waitUntilClosed(path));
+    EXPECT_EQ(readBack(path).samples.size(), 2u * 64 * 15);
+
+    // Losses at the end of a take are shown when it stops; a new take starts clean.
+    recorder.bench.setParameter(AFO::ParameterNeverAppend, 1.0);
+    recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
+    {
+        HeldLock held(recorder.module->getRecorderLock());
+        recorder.bench.runCycles(2);
+    }
+    recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
+    EXPECT_EQ(recorder.bench.context().takeErrors(),
+              std::vector<std::string>{"Recording to " + path +
+                                       " lost 128 frames: the disk or the system did not keep up"});
+    ASSERT_TRUE(waitUntilClosed(path));
+    recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
+    recorder.bench.runCycles(3);
+    recorder.bench.idle();
+    recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
+    EXPECT_TRUE(recorder.bench.context().takeErrors().empty());
+    ASSERT_TRUE(waitUntilClosed(path));
+}
+
+// 60 s of 8 inputs rendered faster than real time while a second thread
+// makes the idle call every 10 ms with a stat that takes 100 ms. It runs in
+// a child of the test program with the slowed stat preloaded.
+TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
+{
+    const char* childFolder = std::getenv("TRUNEL_SLOW_PREFIX");
+    if (!childFolder)
+    {
+        TempFolder folder;
+        EXPECT_EQ(runTestOnSlowDisk("AudioFileOutput.ALongTakeWithASlowIdleStatKeepsEveryFrame",
+                                    folder.path(), 100, 0),
+                  0)
+            << "the run on the slow disk failed";
+        return;
+    }
+    const auto slowed = slowDiskCounter("trunel_slow_stat_calls");
+    ASSERT_NE(slowed, nullptr) << "the slow disk is preloaded";
+    const std::string path = std::string(childFolder) + "/long.wav";
+    constexpr int kChannels = 8;
+    // Blocks of 256 frames: the bench's own work per cycle is most of the test's time.
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 60 * 48000 / kBlock;
+    Recorder recorder(kChannels, 48000, kBlock);
+    recorder.choose(path);
+    recorder.bench.setParameter(AFO::ParameterRecording, 1.0);
+    std::atomic<bool> done{false};
+    std::thread gui(
+        [&]
+        {
+            while (!done.load())
+            {
+                recorder.bench.idle();
+                sleepMs(10);
+            }
+        });
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        recorder.bench.runCycles(1);
+        // The disk keeps up: no more than a request waits for the streaming thread.
+        if (block % 188 == 187)
+            for (int i = 0; i < 10000 && Streamer::instance().waitingRequests() > 0; ++i)
+                sleepMs(1);
+    }
+    done.store(true);
+    gui.join();
+    recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
+    ASSERT_TRUE(waitUntilClosed(path));
+    EXPECT_GE(slowed(), 10) << "the idle call asked for the size";
+    EXPECT_TRUE(recorder.bench.context().takeErrors().empty());
+    EXPECT_EQ(recorder.module->getFramesRecorded(), int64_t(kBlocks) * kBlock);
+    const Frames frames = readBack(path);
+    ASSERT_EQ(frames.channels, kChannels);
+    ASSERT_EQ(frames.samples.size(), size_t(kBlocks) * kBlock * kChannels);
+    std::vector<float> inputs(frames.samples.size());
+    for (size_t f = 0; f < size_t(kBlocks) * kBlock; ++f)
+        for (int ch = 0; ch < kChannels; ++ch)
+            inputs[f * kChannels + size_t(ch)] = Recorder::sampleAt(ch, f);
+    const auto differs = std::mismatch(frames.samples.begin(), frames.samples.end(), inputs.begin());
+    EXPECT_TRUE(differs.first == frames.samples.end())
+        << "first difference at frame " << (differs.first - frames.samples.begin()) / kChannels;
 }
 
 } // namespace

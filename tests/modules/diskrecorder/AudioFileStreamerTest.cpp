@@ -7,6 +7,8 @@
 #include "foundation/SenderPaths.h"
 #include "media/StreamedAudioFileRead.h"
 #include "model/Parameter.h"
+#include "model/ProgressWindowService.h"
+#include "support/FlacFixtures.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
@@ -490,6 +492,130 @@ TEST(AudioFileStreamer, OSCFileMethodIsConfinedToTheMediaFolder)
     EXPECT_TRUE(player.module->getOSCMethodDescription("audiofile_seek", help));
     EXPECT_EQ(help, "Seek to a specific frame in the audio file:\n[int]");
     waitUntilReleased(inside);
+}
+
+TEST(AudioFileStreamer, FlacFilesOfUnknownOrWrongLengthPlayTheFramesTheyHold)
+{
+    TempFolder folder;
+    attachSndfile();
+    const FlacTable table = makeFlacTable(folder);
+    for (const FlacCase& c : table.cases)
+    {
+        SCOPED_TRACE(c.name);
+        Player player(2, FlacTable::kRate);
+        player.open(c.path);
+        EXPECT_TRUE(player.bench.context().takeErrors().empty());
+        ASSERT_NE(player.module->getReader(), nullptr);
+        EXPECT_EQ(framesShown(*player.module), double(c.frames));
+        player.bench.setParameter(AFS::ParameterPlay, 1.0);
+        const int blocks = int(c.frames / 64) + 3;
+        player.bench.run(blocks);
+        EXPECT_FALSE(player.playOn()) << "the end was reached";
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const std::vector<float>& out = player.bench.output(ch);
+            ASSERT_EQ(out.size(), size_t(blocks) * 64);
+            // The last block stops short of the end by the guard frames, to a multiple of 4.
+            for (int64_t f = 0; f + 64 < c.frames; ++f)
+                ASSERT_EQ(out[size_t(f)], table.samples[size_t(f) * 2 + size_t(ch)]) << ch << " " << f;
+            for (size_t f = size_t(c.frames); f < out.size(); ++f)
+                ASSERT_EQ(out[f], 0.0f) << f;
+        }
+        player.open("");
+        waitUntilReleased(c.path);
+    }
+}
+
+// A progress service whose windows answer "cancel" from the given update on.
+class CancellingProgress : public ProgressWindowService
+{
+public:
+    explicit CancellingProgress(int cancelAt) : cancelAt(cancelAt) { setProgressWindowService(this); }
+    ~CancellingProgress() override { setProgressWindowService(nullptr); }
+    std::unique_ptr<ProgressWindow> openProgress(const std::string& title, const std::string& message,
+                                                 uint32_t) override
+    {
+        shown.push_back(title + " " + message);
+        return std::make_unique<Window>(*this);
+    }
+    struct Window : ProgressWindow
+    {
+        explicit Window(CancellingProgress& service) : service(service) {}
+        void setProgress(uint32_t, const std::string&) override {}
+        bool updateProgress(uint32_t, const std::string&) override
+        {
+            return ++service.updates < service.cancelAt;
+        }
+        CancellingProgress& service;
+    };
+    const int cancelAt;
+    int updates = 0;
+    std::vector<std::string> shown;
+};
+
+// Opening a 24-bit file whose every read takes 15 ms (a slow disk, preloaded
+// into a second run of the program) lasts seconds: the calling thread shows
+// a progress window meanwhile, and its cancel leaves the module without a
+// file at once.
+TEST(AudioFileStreamer, ALongOpenShowsProgressAndCancelsAtOnce)
+{
+    const char* slowFolder = std::getenv("TRUNEL_SLOW_PREFIX");
+    if (!slowFolder)
+    {
+        TempFolder folder;
+        EXPECT_EQ(runTestOnSlowDisk("AudioFileStreamer.ALongOpenShowsProgressAndCancelsAtOnce", folder.path(),
+                                    0, 15),
+                  0)
+            << "the run on the slow disk failed";
+        return;
+    }
+    const std::string path = std::string(slowFolder) + "/slow.wav";
+    ASSERT_EQ(runCommand("sox -R -n -r 44100 -c 2 -b 24 '" + path + "' synth 4 sine 440 2>&1"), "");
+    const Frames file = readBack(path);
+    const auto reads = slowDiskCounter("trunel_slow_read_calls");
+    ASSERT_NE(reads, nullptr);
+    using Clock = std::chrono::steady_clock;
+    {
+        CancellingProgress progress(3);
+        Player player(2);
+        const long before = reads();
+        const auto started = Clock::now();
+        EXPECT_FALSE(player.module->openFile(path));
+        const double waited = std::chrono::duration<double>(Clock::now() - started).count();
+        EXPECT_EQ(progress.shown, std::vector<std::string>{"Opening audio file... " + path});
+        EXPECT_EQ(progress.updates, 3);
+        EXPECT_LT(waited, 1.5) << "the cancel ends the wait";
+        EXPECT_EQ(player.module->getReader(), nullptr);
+        EXPECT_EQ(framesShown(*player.module), 0.0);
+        EXPECT_EQ(player.module->getParameter(AFS::ParameterAudioFile)->getTextValue(), "");
+        EXPECT_TRUE(player.bench.context().takeErrors().empty());
+        player.bench.setParameter(AFS::ParameterPlay, 1.0);
+        EXPECT_FALSE(player.playOn());
+        // The open goes on on its own thread meanwhile: reads keep coming.
+        const long seen = reads();
+        sleepMs(300);
+        EXPECT_GT(reads(), seen);
+        EXPECT_GT(seen, before);
+    }
+    // The cancelled open's reader was closed.
+    waitUntilReleased(path);
+    EXPECT_FALSE(Streamer::instance().isFileOpenedInRead(path));
+
+    CancellingProgress progress(1 << 30);
+    Player player(2);
+    const auto started = Clock::now();
+    ASSERT_TRUE(player.module->openFile(path));
+    const double waited = std::chrono::duration<double>(Clock::now() - started).count();
+    EXPECT_GT(waited, 0.5) << "a slow open";
+    EXPECT_EQ(progress.shown.size(), 1u);
+    // The window was updated about every 50 ms while the open ran.
+    EXPECT_GT(progress.updates, int(waited * 10));
+    EXPECT_EQ(framesShown(*player.module), 4.0 * 44100);
+    player.bench.setParameter(AFS::ParameterPlay, 1.0);
+    player.bench.run(10);
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t f = 0; f < 640; ++f)
+            ASSERT_EQ(player.bench.output(ch)[f], file.samples[f * 2 + size_t(ch)]) << ch << " " << f;
 }
 
 } // namespace

@@ -12,7 +12,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,56 @@ inline size_t countContaining(const LogCapture& log, const std::string& text)
     for (const std::string& message : log.messages())
         count += message.find(text) != std::string::npos ? 1 : 0;
     return count;
+}
+
+// The path of the address checker's runtime when it is loaded: it comes
+// first in a preload list.
+inline std::string sanitizerRuntime()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (const size_t at = line.find('/');
+            at != std::string::npos &&
+            (line.find("libasan.so") != std::string::npos || line.find("libtsan.so") != std::string::npos))
+            return line.substr(at);
+    return {};
+}
+
+// The preload list that puts the slow disk (fixtures/SlowDisk.c) into a program.
+inline std::string slowDiskPreload()
+{
+    std::string preload = sanitizerRuntime();
+    return preload + (preload.empty() ? "" : ":") + TRUNEL_SLOW_DISK_LIBRARY;
+}
+
+// Runs this test program again for the one test, with the files under
+// prefix on a slow disk; its exit status (0 when the test passed there).
+// In that run the test finds the prefix in TRUNEL_SLOW_PREFIX.
+inline int runTestOnSlowDisk(const std::string& test, const std::string& prefix, int statMs, int readMs)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        setenv("LD_PRELOAD", slowDiskPreload().c_str(), 1);
+        setenv("TRUNEL_SLOW_PREFIX", prefix.c_str(), 1);
+        setenv("TRUNEL_SLOW_STAT_MS", std::to_string(statMs).c_str(), 1);
+        setenv("TRUNEL_SLOW_READ_MS", std::to_string(readMs).c_str(), 1);
+        const std::string filter = "--gtest_filter=" + test;
+        execl("/proc/self/exe", "slow-disk-run", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The counters of the slow disk in this process; null without it.
+inline long (*slowDiskCounter(const char* name))()
+{
+    return reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, name));
 }
 
 } // namespace zentor::test

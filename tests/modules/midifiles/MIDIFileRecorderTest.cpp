@@ -309,6 +309,27 @@ TEST(MIDIFileRecorder, ATakeReadsBackWithMidicsvAsFormat1WithItsSignatureAndClos
     EXPECT_EQ(closing, 1u) << "the note still sounding is closed";
 }
 
+TEST(MIDIFileRecorder, ANoteHeldAtTheStopEndsAtTheStop)
+{
+    RecorderRig rig;
+    const std::string path = rig.folder.path() + "/held.mid";
+    rig.file(path);
+    rig.record(true);
+    rig.bench.addMIDIInput(0, 0, note(64));
+    rig.bench.runCycles(10);
+    rig.record(false);
+    rig.bench.deliverCommands();
+    const std::string csv = commandOutput("midicsv '" + path + "'");
+    // Ten blocks at 120 bpm, in ticks of 960 a quarter note.
+    const double stop = 10.0 * 2.0 * kSeconds * 960.0;
+    const auto closing = [](double tick)
+    { return "1, " + std::to_string(int64_t(tick)) + ", Note_on_c, 0, 64, 0"; };
+    EXPECT_TRUE(csv.find(closing(std::floor(stop))) != std::string::npos ||
+                csv.find(closing(std::round(stop))) != std::string::npos)
+        << stop << "\n"
+        << csv;
+}
+
 TEST(MIDIFileRecorder, AddToPoolPostsTheLoadUnlessThePathIsTooLong)
 {
     namespace fs = std::filesystem;

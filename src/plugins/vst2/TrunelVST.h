@@ -87,6 +87,17 @@ public:
     // block (two controller events for each of the 16 channels) included.
     static constexpr int32_t kMaxEvents = 2048;
     static constexpr int32_t kNotesOffEvents = 32;
+    // What a plug-in may claim; a plug-in that claims more (or a negative
+    // count) is refused and left unloaded, before anything is sized by the
+    // claim. Audio channels: each direction; the largest speaker
+    // arrangement holds 8 and plug-ins with many buses 32 to 64.
+    static constexpr int32_t kMaxClaimedChannels = 64;
+    static constexpr int32_t kMaxClaimedParameters = 65536;
+    static constexpr int32_t kMaxClaimedPrograms = 16384;
+    // The events from the plug-in one block keeps: first kMaxEvents, grown
+    // off the processing thread (GUI idle) when a block had more, up to
+    // this; what a block has no room for is dropped and counted.
+    static constexpr int32_t kMaxReceivedEvents = 65536;
     // The canDo queries of loading, in the order of canDoFlags.
     enum CanDo
     {
@@ -322,6 +333,9 @@ private:
     void applySavedProgram();
     bool markChanged(bool taken, Parameter* parameter);
     bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);
+    // Null when the record's counts are within the limits, else the
+    // refusal's text. Any thread.
+    static const char* refusedClaim(const AEffect& effect, int32_t& claimed, int32_t& limit);
     void failLoading(bool releaseLibrary);
     // Step 14: the audio channel counts, from an input and output
     // configuration when one was chosen.
@@ -414,6 +428,8 @@ private:
     platform::SharedLibrary* libraryHandle = nullptr;
     std::map<int32_t, float> pendingParameterValues;
     ReportedMessages reportedMessages;
+    // The rate of the host callback's "VST Opcode unknown" lines.
+    LineRate unknownOpcodeLines;
     bool parametersCreated = false;
     bool hasPrograms = false;
     bool forceProgramChange = false;

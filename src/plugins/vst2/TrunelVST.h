@@ -348,9 +348,15 @@ private:
     void applyPendingParameterValues();
     void createPluginParameters();
     void applyLateParameterSettings();
-    // Makes outgoing MIDI and the module's MIDI outputs hold a block of
+    // Makes outgoing MIDI and the module's MIDI outputs hold eventRoom
     // events without growing. GUI thread, at load.
     void reserveEventRoom();
+    // After a block that had more events from the plug-in than room: logs
+    // the count and grows the room (under the graph lock). GUI thread.
+    void growEventRoom();
+    // Appends when the list has room, else counts the event as dropped.
+    // Never allocates.
+    void keepEvent(MIDIEventVector& list, const MIDIEvent& event);
     void namePluginChannels();
     intptr_t answerCanDo(const char* text);
     static intptr_t answerUnattached(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
@@ -411,6 +417,13 @@ private:
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.
     std::atomic<bool> processingFaulted{false};
+    // The room of the lists of events from the plug-in; set on the GUI
+    // thread while no block runs.
+    int32_t eventRoom = kMaxEvents;
+    // Events from the plug-in dropped for want of room since the last GUI
+    // idle, and the most one list was asked to hold.
+    std::atomic<uint64_t> droppedEvents{0};
+    std::atomic<int64_t> wantedEventRoom{0};
     std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;
     // Set by the plug-in's first request for the record; blocks before it

@@ -7,6 +7,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/ScopedLock.h"
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/SyncSourceManager.h"
@@ -444,11 +445,14 @@ void TrunelVST::takeBlockCounts()
 
 void TrunelVST::reserveEventRoom()
 {
-    outgoingEvents.reserve(size_t(kMaxEvents));
-    blockEvents.reserve(size_t(kMaxEvents));
+    {
+        ScopedLock hold(mutex);
+        outgoingEvents.reserve(size_t(eventRoom));
+    }
+    blockEvents.reserve(size_t(eventRoom));
     const int32_t midiOutputs = getChannelCount(1, 1);
     for (int32_t port = 0; port < midiOutputs; ++port)
-        getMIDIOut(port).reserve(size_t(kMaxEvents));
+        getMIDIOut(port).reserve(size_t(eventRoom));
     const int32_t midiInputs = getChannelCount(0, 1);
     for (int32_t port = 0; port < midiInputs; ++port)
         getMIDIIn(port).reserve(size_t(kMaxEvents));

@@ -97,6 +97,21 @@ void TrunelFunction::parameterUpdate(int32_t id, Parameter* parameter)
 bool TrunelFunction::handleCommand(const std::string& command, const std::string& argument)
 {
     const bool handled = Trunel::handleCommand(command, argument);
+    if (command == setFormulaTextCommand)
+    {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> hold(oscTextLock);
+            if (!oscTextPending)
+                return true;
+            text.swap(oscText);
+            oscTextPending = false;
+        }
+        Parameter* formula = getParameter(ParameterFormula);
+        if (formula && setParameterText(formula, text))
+            fireParameterUpdate(formula, true);
+        return true;
+    }
     if (command != setFunctionCommand)
         return handled;
     compile();
@@ -220,9 +235,16 @@ void TrunelFunction::oscCallback(const std::string& address, const OSCArgumentLi
     }
     if (arguments.empty() || arguments[0].kind != OSCArgument::String)
         return;
-    Parameter* formula = getParameter(ParameterFormula);
-    if (formula && setParameterText(formula, arguments[0].text))
-        fireParameterUpdate(formula, true);
+    // The text is the GUI thread's, which compiles from it: set there.
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = arguments[0].text;
+        posted = oscTextPending;
+        oscTextPending = true;
+    }
+    if (!posted)
+        postCommand(setFormulaTextCommand, "");
 }
 
 } // namespace zentor

@@ -12,7 +12,8 @@
 // destruction, once the processing thread has left the pass that may have
 // read it: each pass makes its pass counter odd on entry and even on exit.
 //
-// Threads: parameterUpdate posts only; handleCommand, the idle pass, init and
+// Threads: parameterUpdate and OSC post only (OSC posts the received text,
+// set on the GUI thread); handleCommand, the idle pass, init and
 // the destructor run on the GUI thread; process and computeValues on the
 // processing thread, which alone touches the histories (stop clears them
 // while processing is stopped).
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     };
 
     static constexpr const char* setFunctionCommand = "TF_setFunction";
+    // Carries a formula received over OSC to the GUI thread.
+    static constexpr const char* setFormulaTextCommand = "TF_setFormulaText";
     static constexpr const char* functionSetMethod = "function_set";
 
     explicit TrunelFunction(int variant = VariantPlain);
@@ -94,6 +98,10 @@ private:
     bool compiling = false;
     bool idleListening = false;
     platform::FormulaHistory history;
+    // The last formula received over OSC, until the GUI thread sets it.
+    std::mutex oscTextLock;
+    std::string oscText;
+    bool oscTextPending = false;
 };
 
 } // namespace zentor

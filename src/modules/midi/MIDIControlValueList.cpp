@@ -1,6 +1,7 @@
 #include "modules/midi/MIDIControlValueList.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
@@ -41,11 +42,57 @@ bool MIDINoteOnToValueList::readyToTick() const
     return isChannelConnected(ChannelDirectionInput, 0) || isChannelConnected(ChannelDirectionInput, 1);
 }
 
+namespace
+{
+
+// The module whose note-ons the processing thread is decoding: the updates
+// its outputs fire come back into parameterUpdate there.
+thread_local const MIDINoteOnToValueList* decodingModule = nullptr;
+
+} // namespace
+
 void MIDINoteOnToValueList::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterValues)
         rebuildList();
+    else if (id == ParameterModulation && decodingModule != this && !isInsideRealtimeSection())
+        copyUserRange();
+}
+
+void MIDINoteOnToValueList::copyUserRange()
+{
+    // The user range is set and read on the thread that changes it; the
+    // processing thread reads this copy, under the lock.
+    const double minimum = modulation->getUserMin();
+    const double maximum = modulation->getUserMax();
+    ScopedLock hold(listLock);
+    userMin = minimum;
+    userMax = maximum;
+}
+
+void MIDINoteOnToValueList::start()
+{
+    copyUserRange();
+    MIDIControlBridge<Trunel>::start();
+}
+
+bool MIDINoteOnToValueList::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command != kSetValuesCommand)
+        return Trunel::handleCommand(command, argument);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        if (!oscTextPending)
+            return true;
+        text.swap(oscText);
+        oscTextPending = false;
+    }
+    Parameter* list = getParameter(ParameterValues);
+    setParameterText(list, text);
+    fireParameterUpdate(list, true);
+    return true;
 }
 
 void MIDINoteOnToValueList::rebuildList()
@@ -65,6 +112,8 @@ void MIDINoteOnToValueList::rebuildList()
     }
     if (position.load(std::memory_order_relaxed) >= values.size())
         position.store(0, std::memory_order_relaxed);
+    userMin = modulation->getUserMin();
+    userMax = modulation->getUserMax();
 }
 
 std::vector<double> MIDINoteOnToValueList::getValues()
@@ -81,8 +130,8 @@ void MIDINoteOnToValueList::stop()
 
 void MIDINoteOnToValueList::output(double value)
 {
-    value = std::max(value, modulation->getUserMin());
-    value = std::min(value, modulation->getUserMax());
+    value = std::max(value, userMin);
+    value = std::min(value, userMax);
     setParameterDouble(modulation, value);
     fireParameterUpdate(modulation, true);
 }
@@ -91,6 +140,11 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
 {
     const float* trigger = getSampleIn(0);
     const int32_t frames = int32_t(getDSPInfo()->blockSize);
+    decodingModule = this;
+    struct Leave
+    {
+        ~Leave() { decodingModule = nullptr; }
+    } leave;
     int32_t firstTrigger = 0;
     while (firstTrigger < frames && trigger[firstTrigger] != 1.0f)
         ++firstTrigger;
@@ -110,7 +164,7 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
             if (values.empty())
             {
                 position.store(0, std::memory_order_relaxed);
-                output(modulation->getUserMin());
+                output(userMin);
                 continue;
             }
             uint64_t next = position.load(std::memory_order_relaxed) + 1;
@@ -157,10 +211,17 @@ void MIDINoteOnToValueList::oscCallback(const std::string& address, const OSCArg
         Trunel::oscCallback(address, arguments);
         return;
     }
-    Parameter* list = getParameter(ParameterValues);
+    // The text is read on the GUI thread: set there.
     const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
-    setParameterText(list, text ? arguments[0].text : std::string());
-    fireParameterUpdate(list, true);
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = text ? arguments[0].text : std::string();
+        posted = oscTextPending;
+        oscTextPending = true;
+    }
+    if (!posted)
+        postCommand(kSetValuesCommand, "");
 }
 
 } // namespace zentor

@@ -251,6 +251,9 @@ TEST_F(DirectFunction, OSCSetsTheFormulaFromATextOnly)
         EXPECT_TRUE(context.takeEvents().empty());
     }
     function.oscCallback(address, {OSCArgument::fromString("x-y")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(function.getParameter(0)->getTextValue(), "x+y+z");
+    deliver();
     EXPECT_EQ(function.getParameter(0)->getTextValue(), "x-y");
     deliver();
     deliver();

@@ -183,8 +183,12 @@ TEST_F(NoteOnToValueList, OSCReplacesOrEmptiesTheList)
 {
     make("1;2;3");
     list->oscCallback("/Note On To Value List/value_list_set", {OSCArgument::fromString("3;4")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(list->getValues(), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(bench.deliverCommands(), 1u);
     EXPECT_EQ(list->getValues(), (std::vector<double>{3.0, 4.0}));
     list->oscCallback("/Note On To Value List/value_list_set", {OSCArgument::fromInt(3)});
+    bench.deliverCommands();
     EXPECT_TRUE(list->getValues().empty());
     std::string text = "x";
     list->getParameter(ValueList::ParameterValues)->getValue(text);

@@ -413,11 +413,16 @@ TEST(ValueList, OSCReplacesOrEmptiesTheList)
     ModuleBench bench(48000, 64);
     List& list = makeList(bench, "1;2;3");
     list.oscCallback("/Value List/value_list_set", {OSCArgument::fromString("4;5")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(list.getValues(), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(bench.deliverCommands(), 1u);
     EXPECT_EQ(list.getValues(), (std::vector<float>{4.0f, 5.0f}));
     EXPECT_EQ(text(list, List::ParameterValues), "4;5");
     list.oscCallback("/Value List/value_list_set", {OSCArgument::fromInt(3)});
+    bench.deliverCommands();
     EXPECT_TRUE(list.getValues().empty());
     list.oscCallback("/Value List/value_list_set", {});
+    bench.deliverCommands();
     EXPECT_EQ(text(list, List::ParameterValues), "");
 
     std::vector<std::string> methods;

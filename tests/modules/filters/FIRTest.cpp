@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -122,6 +124,44 @@ TEST(FIR, AHeldLockGivesSilenceAndHalfTheLength)
         ASSERT_EQ(bench.output(1)[n], 1.5f);
     }
     EXPECT_NEAR(bench.output(0)[127], 1.1f, 1e-6);
+}
+
+// Run under ThreadSanitizer too: blocks that find the lock held read the
+// length of the table while the GUI thread replaces it.
+TEST(FIR, BlocksThatFindTheLockHeldReadTheLengthWithoutARace)
+{
+    ModuleBench bench(48000, 16);
+    FIR& fir = makeFIR(bench, "0.25,0.5,0.25");
+    bench.setAudioInput(0, 1.0f);
+    LogCapture log;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> blocks{0};
+    std::thread processing(
+        [&]
+        {
+            while (!done.load())
+            {
+                bench.run(1);
+                blocks.fetch_add(1);
+            }
+        });
+    const char* tables[] = {"0.25,0.5,0.25", "0.1,0.2,0.3,0.2,0.1"};
+    Parameter* zeroes = fir.getParameter(FIR::ParameterZeroes);
+    for (int i = 0; i < 10000; ++i)
+    {
+        {
+            // One block while the lock is held: it reads the length unlocked.
+            HeldLock held(fir.getLock());
+            const uint64_t before = blocks.load();
+            while (blocks.load() < before + 1)
+                std::this_thread::yield();
+        }
+        fir.setParameterText(zeroes, tables[i % 2]);
+        fir.handleCommand(FIR::kSetZeroes, "");
+    }
+    done = true;
+    processing.join();
+    EXPECT_EQ(fir.getCoefficientCount(), 5u);
 }
 
 TEST(FIR, TheRebuildLogsTokensAndCoefficients)

@@ -179,6 +179,59 @@ TEST_F(NoteOnToValueList, RewritingTheListFromAnotherThreadWhileBlocksRun)
     EXPECT_LT(list->getPosition(), 2u);
 }
 
+// Run under ThreadSanitizer too: the user range changed from a second
+// thread (as "parameter_min_set" does) while blocks clamp to it.
+TEST_F(NoteOnToValueList, ChangingTheUserRangeFromAnotherThreadWhileBlocksClampToIt)
+{
+    make("0.3;0.5;0.7");
+    Parameter* modulation = list->getParameter(ValueList::ParameterModulation);
+    std::atomic<bool> done{false};
+    std::thread editor(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+            {
+                const bool narrow = i % 2 == 0;
+                modulation->setUserMin(narrow ? 0.1 : 0.0);
+                modulation->setUserMax(narrow ? 0.9 : 1.0);
+                list->fireParameterUpdate(modulation, true);
+            }
+            done = true;
+        });
+    int blocks = 0;
+    while (!done.load() || blocks < 50)
+    {
+        const double value = noteOn();
+        EXPECT_TRUE(value == 0.3 || value == 0.5 || value == 0.7) << value;
+        ++blocks;
+    }
+    editor.join();
+}
+
+// Run under ThreadSanitizer too: lists received over OSC on a second
+// thread while the GUI thread hands them to the module.
+TEST_F(NoteOnToValueList, ListsReceivedOverOSCOnAnotherThreadReachTheGUIThreadWhole)
+{
+    make("1");
+    std::atomic<bool> done{false};
+    std::thread receiver(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                list->oscCallback("/Note On To Value List/value_list_set",
+                                  {OSCArgument::fromString(std::to_string(i) + ";0.5")});
+            done = true;
+        });
+    while (!done.load())
+    {
+        bench.deliverCommands();
+        EXPECT_LE(list->getValues().size(), 2u);
+    }
+    receiver.join();
+    bench.deliverCommands();
+    EXPECT_EQ(list->getValues(), (std::vector<double>{9999.0, 0.5}));
+}
+
 TEST_F(NoteOnToValueList, OSCReplacesOrEmptiesTheList)
 {
     make("1;2;3");

@@ -73,6 +73,7 @@ TEST(FormulaStress, RecompilingWhileBlocksRunNeverTearsABlockOrAllocatesOnThePro
             function.setParameterText(formula,
                                       std::to_string(i) + "+0.25+x*y+prevR(" + std::to_string(i % 5) + ")*0");
             function.handleCommand(TrunelFunction::setFunctionCommand, "");
+            function.waitForCompile();
             if (i % 7 == 0)
                 function.onGuiIdle(66.0);
         }
@@ -124,6 +125,7 @@ TEST(FormulaStress, FormulasReceivedOverOSCReachTheGUIThreadsCompileWhole)
     receiver.join();
     deliver();
     deliver();
+    function.waitForCompile();
     EXPECT_EQ(function.getParameter(TrunelFunction::ParameterFormula)->getTextValue(), "x+9999");
     EXPECT_TRUE(function.isValid());
 }

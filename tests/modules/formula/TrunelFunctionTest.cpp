@@ -109,6 +109,7 @@ TEST(FormulaModules, TheDefaultSumsItsInputsOnceTheQueuedCompileIsHandled)
         expectAll(bench.output(0), 0.0f, std::string(type) + " before the compile");
 
         EXPECT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+        module.waitForCompile();
         EXPECT_TRUE(module.isValid());
         bench.clearOutputs();
         bench.run(3);
@@ -128,6 +129,7 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     bench.setAudioInput(1, 3.0f);
     bench.setParameterText(TrunelFunction::ParameterFormula, "x*y");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.run(1);
     expectAll(bench.output(0), 6.0f, "x*y");
     bench.context().takeEventKinds();
@@ -142,8 +144,11 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     expectAll(bench.output(0), 6.0f, "x*y before the new compile");
 
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     EXPECT_FALSE(module.isValid());
-    EXPECT_EQ(bench.context().takeEventKinds(), (std::vector<int32_t>{InstanceEventShowError}));
+    // The worker's result announced, then the message.
+    EXPECT_EQ(bench.context().takeEventKinds(),
+              (std::vector<int32_t>{InstanceEventTrunelCommand, InstanceEventShowError}));
     EXPECT_EQ(log.count("Formula \"x+*2\" at position 2: Unexpected operator \"*\" found at position 2"), 1u)
         << log.text();
     bench.clearOutputs();
@@ -167,7 +172,8 @@ protected:
         return *module;
     }
     // Hands the queued module commands to the module, as the instance does
-    // on idle; renames are applied too.
+    // on idle; renames are applied too. Then waits for a compile started
+    // and takes its result.
     std::vector<InstanceEvent> deliver()
     {
         std::vector<InstanceEvent> events = context.takeEvents();
@@ -178,6 +184,7 @@ protected:
             if (event.kind == InstanceEventRenameTrunel && event.getTrunelId() == module->getUID())
                 module->applyName(std::string(event.getText()));
         }
+        module->waitForCompile();
         return events;
     }
     void setFormula(const std::string& text)
@@ -202,18 +209,22 @@ TEST_F(DirectFunction, TheCompileCommandIsPostedAndTheNameFollowsTheFormula)
     EXPECT_EQ(events[0].getFirstText(), "TF_setFunction");
     EXPECT_EQ(events[0].getSecondText(), "");
     function.handleCommand("TF_setFunction", "");
+    function.waitForCompile();
     events = deliver();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, InstanceEventRenameTrunel);
+    // The worker's result announced, then the rename.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].getFirstText(), "TF_compiled");
+    EXPECT_EQ(events[1].kind, InstanceEventRenameTrunel);
     EXPECT_EQ(function.getName(), "x+y+z");
 
     setFormula("foo(x)");
     events = deliver();
-    // The command, then the message: once, with the compiler's text.
+    // The result announced, then the message: once, with the compiler's text.
     events = context.takeEvents();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, InstanceEventShowError);
-    const std::string message(events[0].getText());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].getFirstText(), "TF_compiled");
+    EXPECT_EQ(events[1].kind, InstanceEventShowError);
+    const std::string message(events[1].getText());
     EXPECT_NE(message.find("Formula \"foo(x)\" at position 0: "), std::string::npos) << message;
     EXPECT_NE(message.find("foo"), message.rfind("foo"))
         << "the compiler's text names the token: " << message;
@@ -300,6 +311,7 @@ protected:
         auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.RecursiveFunction"));
         bench.setParameterText(TrunelFunction::ParameterFormula, c.formula);
         EXPECT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+        module.waitForCompile();
         EXPECT_TRUE(module.isValid()) << c.formula;
         bench.setAudioSamples(0, c.x);
         if (blockSize)
@@ -336,6 +348,7 @@ TEST(FormulaModules, TheRecursiveStartsFromSilenceAfterAStop)
     auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.RecursiveFunction"));
     bench.setParameterText(TrunelFunction::ParameterFormula, "x+0.5*prevR(1)+prevX(2)");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.setAudioSamples(0, {1, 1});
     bench.runFrames(8);
     ASSERT_NE(bench.output(0).back(), 0.0f);
@@ -352,6 +365,7 @@ TEST(FormulaModules, ThePlainVariantsHistoryFunctionsGiveZero)
     auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
     bench.setParameterText(TrunelFunction::ParameterFormula, "prevX(1)+prevR(1)+prevY(2)+prevZ(3)+x");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.setAudioSamples(0, {1, 2, 3});
     bench.runFrames(8);
     EXPECT_EQ(bench.output(0), (std::vector<float>{1, 2, 3, 0, 0, 0, 0, 0}));
@@ -404,6 +418,7 @@ TEST(FormulaModules, APatchSavedAndReadBackKeepsAndRecompilesTheFormula)
             function->handleCommand(std::string(event.getFirstText()), std::string(event.getSecondText()));
         }
     EXPECT_GE(commands, 1u);
+    function->waitForCompile();
     EXPECT_TRUE(function->isValid());
     std::string renamed;
     for (const InstanceEvent& event : context.takeEvents())

@@ -156,7 +156,7 @@ TEST(TrunelVSTMIDI, MoreEventsFromThePluginThanABlockHoldsAreDroppedAndCountedUn
     EXPECT_EQ(bench.midiOutput(0).size(), 2048u + 3000u);
     EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << bench.realtimeGuard().describe();
     playing.module->onGuiIdle(0.0);
-    EXPECT_EQ(log.count(" dropped "), 1u) << log.text();
+    EXPECT_EQ(PlayingPlugin::countIn(log, " dropped "), 1u) << log.text();
 }
 
 TEST(TrunelVSTMIDI, EventsOutsideTheBlockAreClampedAndUnknownPortsDroppedEachReportedOnce)

@@ -159,6 +159,64 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     expectAll(bench.output(0), 0.0f, "the value path after the failed compile");
 }
 
+// A formula as long as it takes text to write one: its terms are constants
+// the compiler folds, so it is long to read and cheap to run.
+std::string longFormula(const std::string& head, size_t characters, const std::string& term)
+{
+    std::string text = head;
+    while (text.size() < characters)
+        text += term;
+    return text;
+}
+
+TEST(FormulaModules, ALongFormulaCompilesBesideTheOldOneWhichRunsUntilTheNewOneIsReady)
+{
+    ModuleBench bench(48000, 64);
+    auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
+    bench.setAudioInput(0, 1.0f);
+    bench.setAudioInput(1, 2.0f);
+    bench.setAudioInput(2, 3.0f);
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x+y+z+1", 12000, "+0.5*0"));
+    // The command only hands the text over; until its result is taken on
+    // the GUI thread the old program runs, however long the compile takes.
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    bench.clearOutputs();
+    bench.run(3);
+    expectAll(bench.output(0), 6.0f, "the old formula while the new one compiles");
+    module.waitForCompile();
+    EXPECT_FALSE(module.isCompiling());
+    bench.clearOutputs();
+    bench.run(2);
+    expectAll(bench.output(0), 7.0f, "the new formula");
+}
+
+TEST(FormulaModules, AFormulaCostingMoreThanHalfASampleIsRefusedWithAMessage)
+{
+    LogCapture log;
+    ModuleBench bench(48000, 64);
+    auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
+    bench.setAudioInput(0, 1.0f);
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    bench.context().takeErrors();
+    // 20 kB (all the compiler takes) of terms that each cost a sine per sample.
+    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x", 19990, "+sin(x*y)"));
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    EXPECT_FALSE(module.isValid());
+    const std::vector<std::string> errors = bench.context().takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Formula \"x+sin(x*y)+sin(x*y)", 0), 0u) << errors[0].substr(0, 200);
+    EXPECT_NE(errors[0].find(" more than half of a sample at 48000 Hz (20.83 us): refused"), std::string::npos)
+        << errors[0].substr(0, 200);
+    EXPECT_EQ(log.count(errors[0]), 1u) << log.text();
+    bench.clearOutputs();
+    bench.run(2);
+    expectAll(bench.output(0), 0.0f, "after the refusal");
+}
+
 // A module outside the bench, whose events keep their texts.
 class DirectFunction : public ::testing::Test
 {

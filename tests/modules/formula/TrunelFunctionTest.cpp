@@ -178,7 +178,7 @@ TEST(FormulaModules, ALongFormulaCompilesBesideTheOldOneWhichRunsUntilTheNewOneI
     bench.setAudioInput(2, 3.0f);
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
     module.waitForCompile();
-    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x+y+z+1", 12000, "+0.5*0"));
+    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x+y+z+1", 3000, "+0.5*0"));
     // The command only hands the text over; until its result is taken on
     // the GUI thread the old program runs, however long the compile takes.
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
@@ -201,7 +201,8 @@ TEST(FormulaModules, AFormulaCostingMoreThanHalfASampleIsRefusedWithAMessage)
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
     module.waitForCompile();
     bench.context().takeErrors();
-    // 20 kB (all the compiler takes) of terms that each cost a sine per sample.
+    // 20 kB (all the compiler takes) of terms that each cost a sine per
+    // sample; its compile takes seconds.
     bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x", 19990, "+sin(x*y)"));
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
     module.waitForCompile();

@@ -79,9 +79,15 @@ TEST_F(OSCPacketBudget, ABundleOfPatternsOverAThousandModulesHoldsNeitherTheThre
     }
     EXPECT_GT(set, 0u);
     EXPECT_LE(set, reachable);
-    ASSERT_TRUE(waitUntil([&] { return log.count("OSC packet over its matching budget: messages dropped ") > 0; },
-                          std::chrono::seconds(10)));
-    EXPECT_EQ(log.count("OSC packet over its matching budget: messages dropped "), 1u) << log.text();
+    auto budgetLines = [&]
+    {
+        size_t found = 0;
+        for (const std::string& line : log.messages())
+            found += line.rfind("OSC packet over its matching budget: messages dropped ", 0) == 0;
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return budgetLines() > 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(budgetLines(), 1u) << log.text();
 }
 
 } // namespace

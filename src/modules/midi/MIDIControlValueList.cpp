@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace zentor
 {
@@ -19,15 +20,11 @@ MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
     setTypes("com.zentor.MIDINoteOnToValueList", "Note On To Value List");
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::Presets);
     addAudioInputs(1);
-    const double largest = double(std::numeric_limits<float>::max());
-    Parameter& level = addNumber(ParameterModulation, translate("Modulation"))
-                           .range(-largest, largest)
-                           .decimals(3)
-                           .parameter();
+    Parameter& level = adoptParameter(std::make_unique<ModulationParameter>(*this));
+    modulation = &level;
     level.setUserMin(0.0);
     level.setUserMax(1.0);
     level.setDefaultUserRange(0.0, 1.0);
-    modulation = &level;
     addText(ParameterValues, translate("Values"));
     values.reserve(32);
 }
@@ -42,39 +39,61 @@ bool MIDINoteOnToValueList::readyToTick() const
     return isChannelConnected(ChannelDirectionInput, 0) || isChannelConnected(ChannelDirectionInput, 1);
 }
 
-namespace
-{
-
-// The module whose note-ons the processing thread is decoding: the updates
-// its outputs fire come back into parameterUpdate there.
-thread_local const MIDINoteOnToValueList* decodingModule = nullptr;
-
-} // namespace
-
 void MIDINoteOnToValueList::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterValues)
         rebuildList();
-    else if (id == ParameterModulation && decodingModule != this && !isInsideRealtimeSection())
-        copyUserRange();
 }
+
+// "Modulation", whose user range the module keeps a copy of for the
+// processing thread: every change of the range, on whatever thread it is
+// made (editor, OSC, patch, preset), is copied under the list lock.
+class MIDINoteOnToValueList::ModulationParameter : public Parameter
+{
+public:
+    explicit ModulationParameter(MIDINoteOnToValueList& module)
+        : Parameter(&module, ParameterModulation, translate("Modulation"), 0.0, GuiType::Slider, true,
+                    std::string(), 3, -double(std::numeric_limits<float>::max()),
+                    double(std::numeric_limits<float>::max()), 0.01, DisplayCurve::Linear, std::string()),
+          module(module)
+    {
+    }
+    bool setUserMin(double value) override
+    {
+        const bool taken = Parameter::setUserMin(value);
+        module.copyUserRange();
+        return taken;
+    }
+    bool setUserMax(double value) override
+    {
+        const bool taken = Parameter::setUserMax(value);
+        module.copyUserRange();
+        return taken;
+    }
+
+private:
+    MIDINoteOnToValueList& module;
+};
 
 void MIDINoteOnToValueList::copyUserRange()
 {
-    // The user range is set and read on the thread that changes it; the
-    // processing thread reads this copy, under the lock.
+    if (!modulation)
+        return;
+    // Read on the thread that changed the range; the processing thread reads
+    // the copy under the lock.
     const double minimum = modulation->getUserMin();
     const double maximum = modulation->getUserMax();
-    ScopedLock hold(listLock);
+    if (isInsideRealtimeSection())
+    {
+        if (!listLock.tryLock())
+            return;
+    }
+    else
+        listLock.lock();
     userMin = minimum;
     userMax = maximum;
-}
-
-void MIDINoteOnToValueList::start()
-{
-    copyUserRange();
-    MIDIControlBridge<Trunel>::start();
+    listLock.unlock();
 }
 
 bool MIDINoteOnToValueList::handleCommand(const std::string& command, const std::string& argument)
@@ -112,8 +131,6 @@ void MIDINoteOnToValueList::rebuildList()
     }
     if (position.load(std::memory_order_relaxed) >= values.size())
         position.store(0, std::memory_order_relaxed);
-    userMin = modulation->getUserMin();
-    userMax = modulation->getUserMax();
 }
 
 std::vector<double> MIDINoteOnToValueList::getValues()
@@ -140,11 +157,6 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
 {
     const float* trigger = getSampleIn(0);
     const int32_t frames = int32_t(getDSPInfo()->blockSize);
-    decodingModule = this;
-    struct Leave
-    {
-        ~Leave() { decodingModule = nullptr; }
-    } leave;
     int32_t firstTrigger = 0;
     while (firstTrigger < frames && trigger[firstTrigger] != 1.0f)
         ++firstTrigger;

@@ -40,7 +40,6 @@ public:
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
-    void start() override;
     void stop() override;
     void nameChannels() override;
 
@@ -62,6 +61,8 @@ protected:
     bool readyToTick() const override;
 
 private:
+    class ModulationParameter;
+
     void rebuildList();
     // Takes the user range of "Modulation" into userMin and userMax.
     void copyUserRange();
@@ -72,9 +73,7 @@ private:
     std::vector<double> values;
     std::atomic<uint64_t> position{0};
     // The user range of "Modulation" as the processing thread clamps to it,
-    // under the lock; copied by an update of "Modulation" not fired by the
-    // processing thread (a change of its range), by a rebuild of the list
-    // and at start.
+    // under the lock; copied at every change of the range.
     double userMin = 0.0;
     double userMax = 1.0;
     // The last list received over OSC, until the GUI thread sets it.

@@ -134,27 +134,38 @@ TEST(FIR, BlocksThatFindTheLockHeldReadTheLengthWithoutARace)
     FIR& fir = makeFIR(bench, "0.25,0.5,0.25");
     bench.setAudioInput(0, 1.0f);
     LogCapture log;
+    // The processing thread runs a block each time it is asked.
+    std::atomic<uint64_t> asked{0};
+    std::atomic<uint64_t> ran{0};
     std::atomic<bool> done{false};
-    std::atomic<uint64_t> blocks{0};
     std::thread processing(
         [&]
         {
             while (!done.load())
             {
+                if (ran.load() == asked.load())
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
                 bench.run(1);
-                blocks.fetch_add(1);
+                ran.fetch_add(1);
             }
         });
+    auto runBlock = [&]
+    {
+        const uint64_t target = asked.fetch_add(1) + 1;
+        while (ran.load() < target)
+            std::this_thread::yield();
+    };
     const char* tables[] = {"0.25,0.5,0.25", "0.1,0.2,0.3,0.2,0.1"};
     Parameter* zeroes = fir.getParameter(FIR::ParameterZeroes);
     for (int i = 0; i < 10000; ++i)
     {
         {
-            // One block while the lock is held: it reads the length unlocked.
+            // A block while the lock is held reads the length unlocked.
             HeldLock held(fir.getLock());
-            const uint64_t before = blocks.load();
-            while (blocks.load() < before + 1)
-                std::this_thread::yield();
+            runBlock();
         }
         fir.setParameterText(zeroes, tables[i % 2]);
         fir.handleCommand(FIR::kSetZeroes, "");
@@ -162,6 +173,7 @@ TEST(FIR, BlocksThatFindTheLockHeldReadTheLengthWithoutARace)
     done = true;
     processing.join();
     EXPECT_EQ(fir.getCoefficientCount(), 5u);
+    EXPECT_EQ(bench.output(1).back(), 2.0f) << "the latency the last block saw under the held lock";
 }
 
 TEST(FIR, TheRebuildLogsTokensAndCoefficients)

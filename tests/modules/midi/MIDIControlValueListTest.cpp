@@ -202,7 +202,7 @@ TEST_F(NoteOnToValueList, ChangingTheUserRangeFromAnotherThreadWhileBlocksClampT
     while (!done.load() || blocks < 50)
     {
         const double value = noteOn();
-        EXPECT_TRUE(value == 0.3 || value == 0.5 || value == 0.7) << value;
+        EXPECT_TRUE(value == double(0.3f) || value == double(0.5f) || value == double(0.7f)) << value;
         ++blocks;
     }
     editor.join();

@@ -221,6 +221,12 @@ TEST(TrunelVSTLoading, ALibraryFaultingInItsConstructorIsContainedReportedAndRef
         });
     other.join();
     EXPECT_TRUE(caught);
+    // EXPERIMENT
+    std::atomic<bool> opened{false};
+    std::thread loader([&] { void* h = dlopen(testPluginPath("Biquad").c_str(), RTLD_NOW | RTLD_LOCAL); opened = h != nullptr; });
+    for (int i = 0; i < 300 && !opened.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(opened.load()) << "EXPERIMENT other thread dlopen";
+    if (opened.load()) loader.join(); else loader.detach();
 }
 
 TEST(TrunelVSTLoading, APluginClaiming32767ParametersGetsNone)

@@ -14,6 +14,33 @@
 namespace zentor
 {
 
+// "Modulation", whose user range the module keeps a copy of for the
+// processing thread: every change of the range, on whatever thread it is
+// made (editor, OSC, patch, preset), is made and copied under the list
+// lock, under which alone the processing thread sets the value.
+class MIDINoteOnToValueList::ModulationParameter : public Parameter
+{
+public:
+    explicit ModulationParameter(MIDINoteOnToValueList& module)
+        : Parameter(&module, ParameterModulation, translate("Modulation"), 0.0, GuiType::Slider, true,
+                    std::string(), 3, -double(std::numeric_limits<float>::max()),
+                    double(std::numeric_limits<float>::max()), 0.01, DisplayCurve::Linear, std::string()),
+          module(module)
+    {
+    }
+    bool setUserMin(double value) override
+    {
+        return module.changeUserRange([&] { return Parameter::setUserMin(value); });
+    }
+    bool setUserMax(double value) override
+    {
+        return module.changeUserRange([&] { return Parameter::setUserMax(value); });
+    }
+
+private:
+    MIDINoteOnToValueList& module;
+};
+
 MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
     : MIDIControlBridge<Trunel>(passthroughForm)
 {
@@ -46,54 +73,25 @@ void MIDINoteOnToValueList::parameterUpdate(int32_t id, Parameter* parameter)
         rebuildList();
 }
 
-// "Modulation", whose user range the module keeps a copy of for the
-// processing thread: every change of the range, on whatever thread it is
-// made (editor, OSC, patch, preset), is copied under the list lock.
-class MIDINoteOnToValueList::ModulationParameter : public Parameter
+template <class Change> bool MIDINoteOnToValueList::changeUserRange(const Change& change)
 {
-public:
-    explicit ModulationParameter(MIDINoteOnToValueList& module)
-        : Parameter(&module, ParameterModulation, translate("Modulation"), 0.0, GuiType::Slider, true,
-                    std::string(), 3, -double(std::numeric_limits<float>::max()),
-                    double(std::numeric_limits<float>::max()), 0.01, DisplayCurve::Linear, std::string()),
-          module(module)
-    {
-    }
-    bool setUserMin(double value) override
-    {
-        const bool taken = Parameter::setUserMin(value);
-        module.copyUserRange();
-        return taken;
-    }
-    bool setUserMax(double value) override
-    {
-        const bool taken = Parameter::setUserMax(value);
-        module.copyUserRange();
-        return taken;
-    }
-
-private:
-    MIDINoteOnToValueList& module;
-};
-
-void MIDINoteOnToValueList::copyUserRange()
-{
-    if (!modulation)
-        return;
-    // Read on the thread that changed the range; the processing thread reads
-    // the copy under the lock.
-    const double minimum = modulation->getUserMin();
-    const double maximum = modulation->getUserMax();
+    // Inside a block (a preset recalled there) the lock is only tried: a
+    // busy lock leaves the range as it was.
     if (isInsideRealtimeSection())
     {
         if (!listLock.tryLock())
-            return;
+            return false;
     }
     else
         listLock.lock();
-    userMin = minimum;
-    userMax = maximum;
+    const bool taken = change();
+    if (modulation)
+    {
+        userMin = modulation->getUserMin();
+        userMax = modulation->getUserMax();
+    }
     listLock.unlock();
+    return taken;
 }
 
 bool MIDINoteOnToValueList::handleCommand(const std::string& command, const std::string& argument)

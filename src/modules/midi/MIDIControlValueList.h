@@ -64,8 +64,9 @@ private:
     class ModulationParameter;
 
     void rebuildList();
-    // Takes the user range of "Modulation" into userMin and userMax.
-    void copyUserRange();
+    // Runs the change of the user range of "Modulation" under the lock and
+    // copies the range into userMin and userMax; the change's answer.
+    template <class Change> bool changeUserRange(const Change& change);
     // Clamped to the user range, set and fired. Processing thread.
     void output(double value);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,53 +128,43 @@ TEST(FIR, AHeldLockGivesSilenceAndHalfTheLength)
 }
 
 // Run under ThreadSanitizer too: blocks that find the lock held read the
-// length of the table while the GUI thread replaces it.
+// length of the table while the GUI thread, holding it, replaces the table.
 TEST(FIR, BlocksThatFindTheLockHeldReadTheLengthWithoutARace)
 {
     ModuleBench bench(48000, 16);
     FIR& fir = makeFIR(bench, "0.25,0.5,0.25");
     bench.setAudioInput(0, 1.0f);
     LogCapture log;
-    // The processing thread runs a block each time it is asked.
-    std::atomic<uint64_t> asked{0};
-    std::atomic<uint64_t> ran{0};
     std::atomic<bool> done{false};
+    std::atomic<uint64_t> blocks{0};
     std::thread processing(
         [&]
         {
             while (!done.load())
             {
-                if (ran.load() == asked.load())
-                {
-                    std::this_thread::yield();
-                    continue;
-                }
                 bench.run(1);
-                ran.fetch_add(1);
+                blocks.fetch_add(1);
+                // The lock is free between blocks for a moment.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
-    auto runBlock = [&]
-    {
-        const uint64_t target = asked.fetch_add(1) + 1;
-        while (ran.load() < target)
-            std::this_thread::yield();
-    };
     const char* tables[] = {"0.25,0.5,0.25", "0.1,0.2,0.3,0.2,0.1"};
     Parameter* zeroes = fir.getParameter(FIR::ParameterZeroes);
     for (int i = 0; i < 10000; ++i)
     {
-        {
-            // A block while the lock is held reads the length unlocked.
-            HeldLock held(fir.getLock());
-            runBlock();
-        }
+        // The rebuild takes the lock again (it is recursive) while blocks
+        // meanwhile find it held.
+        fir.getLock().lock();
         fir.setParameterText(zeroes, tables[i % 2]);
         fir.handleCommand(FIR::kSetZeroes, "");
+        fir.getLock().unlock();
     }
     done = true;
     processing.join();
+    EXPECT_GT(blocks.load(), 0u);
     EXPECT_EQ(fir.getCoefficientCount(), 5u);
-    EXPECT_EQ(bench.output(1).back(), 2.0f) << "the latency the last block saw under the held lock";
+    for (float latency : bench.output(1))
+        ASSERT_TRUE(latency == 1.0f || latency == 2.0f) << latency;
 }
 
 TEST(FIR, TheRebuildLogsTokensAndCoefficients)

@@ -185,6 +185,8 @@ TEST_F(NoteOnToValueList, ChangingTheUserRangeFromAnotherThreadWhileBlocksClampT
 {
     make("0.3;0.5;0.7");
     Parameter* modulation = list->getParameter(ValueList::ParameterModulation);
+    // A listed value first: no change of the range moves it after that.
+    ASSERT_EQ(noteOn(), double(0.5f));
     std::atomic<bool> done{false};
     std::thread editor(
         [&]

@@ -201,7 +201,8 @@ void OSCThread::receiveLoop()
             const OSCPacketResult result =
                 acceptOSCPacket(treeAccess, buffer.data(), size_t(received), &sender, oscUnmatchedMessage);
             if (result.overBudget > 0)
-                overBudgetLog().log("OSC packet over its matching budget: messages dropped ", result.overBudget);
+                overBudgetLog().log("OSC packet over its matching budget: messages dropped ",
+                                    result.overBudget);
         }
     }
 }

@@ -110,8 +110,8 @@ void reportUnknownOpcode(LineRate& rate, int32_t opcode)
         return;
     char line[96];
     if (heldBack > 0)
-        std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32 " (%" PRIu64 " more not logged)", opcode,
-                      heldBack);
+        std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32 " (%" PRIu64 " more not logged)",
+                      opcode, heldBack);
     else
         std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32, opcode);
     writeLine('E', line);

@@ -210,7 +210,8 @@ TEST(FormulaModules, AFormulaCostingMoreThanHalfASampleIsRefusedWithAMessage)
     const std::vector<std::string> errors = bench.context().takeErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Formula \"x+sin(x*y)+sin(x*y)", 0), 0u) << errors[0].substr(0, 200);
-    EXPECT_NE(errors[0].find(" more than half of a sample at 48000 Hz (20.83 us): refused"), std::string::npos)
+    EXPECT_NE(errors[0].find(" more than half of a sample at 48000 Hz (20.83 us): refused"),
+              std::string::npos)
         << errors[0].substr(0, 200);
     EXPECT_EQ(log.count(errors[0]), 1u) << log.text();
     bench.clearOutputs();

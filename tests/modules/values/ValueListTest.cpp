@@ -421,7 +421,8 @@ TEST(ValueList, ListsReceivedOverOSCOnAnotherThreadReachTheGUIThreadWhole)
         [&]
         {
             for (int i = 0; i < 10000; ++i)
-                list.oscCallback("/Value List/value_list_set", {OSCArgument::fromString(std::to_string(i) + ";0.5")});
+                list.oscCallback("/Value List/value_list_set",
+                                 {OSCArgument::fromString(std::to_string(i) + ";0.5")});
             done = true;
         });
     while (!done.load())

@@ -141,12 +141,23 @@ TEST(TrunelVSTLoading, APluginClaimingAbsurdCountsIsRefusedBeforeAnythingIsSized
         std::vector<std::pair<const char*, int32_t>> settings;
         const char* refusal; // null: loads
     } cases[] = {
-        {"100000 outputs", {{"outputs", 100000}}, "VST: TestPlugin claims 100000 audio outputs (at most 64): not loaded"},
-        {"100000 inputs", {{"inputs", 100000}}, "VST: TestPlugin claims 100000 audio inputs (at most 64): not loaded"},
-        {"a negative output count", {{"outputs", -1}}, "VST: TestPlugin claims -1 audio outputs (at most 64): not loaded"},
-        {"10^6 parameters", {{"params", 1000000}}, "VST: TestPlugin claims 1000000 parameters (at most 65536): not loaded"},
-        {"10^6 programs", {{"programs", 1000000}}, "VST: TestPlugin claims 1000000 programs (at most 16384): not loaded"},
-        {"all three", {{"outputs", 100000}, {"params", 1000000}, {"programs", 1000000}},
+        {"100000 outputs",
+         {{"outputs", 100000}},
+         "VST: TestPlugin claims 100000 audio outputs (at most 64): not loaded"},
+        {"100000 inputs",
+         {{"inputs", 100000}},
+         "VST: TestPlugin claims 100000 audio inputs (at most 64): not loaded"},
+        {"a negative output count",
+         {{"outputs", -1}},
+         "VST: TestPlugin claims -1 audio outputs (at most 64): not loaded"},
+        {"10^6 parameters",
+         {{"params", 1000000}},
+         "VST: TestPlugin claims 1000000 parameters (at most 65536): not loaded"},
+        {"10^6 programs",
+         {{"programs", 1000000}},
+         "VST: TestPlugin claims 1000000 programs (at most 16384): not loaded"},
+        {"all three",
+         {{"outputs", 100000}, {"params", 1000000}, {"programs", 1000000}},
          "VST: TestPlugin claims 100000 audio outputs (at most 64): not loaded"},
         {"64 outputs", {{"outputs", 64}}, nullptr},
     };
@@ -205,8 +216,8 @@ TEST(TrunelVSTLoading, APluginClaimingAbsurdCountsIsRefusedBeforeAnythingIsSized
         const bool released = VSTDLLCache::instance().count(path) == 0;
         if (!refused || !reported || !released)
         {
-            std::fprintf(stderr, "attempt %d: refused %d reported %d released %d\n%s", attempt, refused, reported,
-                         released, log.text().c_str());
+            std::fprintf(stderr, "attempt %d: refused %d reported %d released %d\n%s", attempt, refused,
+                         reported, released, log.text().c_str());
             good = false;
         }
     }

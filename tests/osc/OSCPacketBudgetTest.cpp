@@ -60,10 +60,17 @@ TEST_F(OSCPacketBudget, ABundleOfPatternsOverAThousandModulesHoldsNeitherTheThre
     const Clock::duration editWait = Clock::now() - asked;
     ASSERT_TRUE(waitUntil(stepsSet, std::chrono::seconds(30)));
     const Clock::duration answered = Clock::now() - sent;
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer slows every handler past these bounds; the other runs
+    // check them.
     EXPECT_LT(answered, std::chrono::milliseconds(50))
         << std::chrono::duration_cast<std::chrono::milliseconds>(answered).count() << " ms";
     EXPECT_LT(editWait, std::chrono::milliseconds(50))
         << std::chrono::duration_cast<std::chrono::milliseconds>(editWait).count() << " ms";
+#else
+    (void)answered;
+    (void)editWait;
+#endif
 
     // The bundle was cut short, in one counted line; what it reached was set.
     const size_t reachable = size_t(kOSCPacketStepBudget / kOSCHandlerCallSteps);

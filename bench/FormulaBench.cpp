@@ -76,6 +76,7 @@ void thousandFormulaModules(benchmark::State& state)
             module->init(&context, &dsp);
             module->setParameterText(module->getParameter(TrunelFunction::ParameterFormula), "x*y+z");
             module->handleCommand(TrunelFunction::setFunctionCommand, "");
+            static_cast<TrunelFunction&>(*module).waitForCompile();
             for (int32_t input = 0; input < 3; ++input)
                 bench::link(source, input, *module, input);
             modules.push_back(std::move(module));

@@ -18,11 +18,13 @@ bool validName(const std::string& name)
 }
 
 // Matches the rest of an address (after a "/") below container.
-void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandlerList& found)
+void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandlerList& found,
+                OSCPatternBudget& budget)
 {
+    if (budget.exceeded)
+        return;
     size_t slash = rest.find('/');
     std::string_view segment = rest.substr(0, slash);
-    OSCPatternBudget budget;
     bool literal = isLiteralOSCSegment(segment);
     if (slash != std::string_view::npos)
     {
@@ -31,7 +33,7 @@ void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandler
         {
             const std::string& name = container.childNames[i];
             if (literal ? name == segment : matchOSCPattern(segment, name, budget))
-                matchBelow(*container.children[i], below, found);
+                matchBelow(*container.children[i], below, found, budget);
             if (budget.exceeded)
                 break;
         }
@@ -255,9 +257,16 @@ void getContainerAddress(const OSCContainer* container, std::string& address)
 
 void dispatchAddress(const OSCContainer& root, std::string_view address, OSCHandlerList& found)
 {
+    OSCPatternBudget budget;
+    dispatchAddress(root, address, found, budget);
+}
+
+void dispatchAddress(const OSCContainer& root, std::string_view address, OSCHandlerList& found,
+                     OSCPatternBudget& budget)
+{
     if (address.empty() || address[0] != '/')
         return;
-    matchBelow(root, address.substr(1), found);
+    matchBelow(root, address.substr(1), found, budget);
 }
 
 } // namespace zentor

@@ -114,9 +114,15 @@ private:
     size_t count = 0;
 };
 
+struct OSCPatternBudget;
+
 // Fills the list, in the order found, with the handlers of every method below
 // root that the address matches; nothing when it does not begin with "/".
-// Never allocates.
+// The pattern steps come out of the budget (a fresh one of its own when
+// none is given); once it is spent the match stops where it is. Never
+// allocates.
 void dispatchAddress(const OSCContainer& root, std::string_view address, OSCHandlerList& found);
+void dispatchAddress(const OSCContainer& root, std::string_view address, OSCHandlerList& found,
+                     OSCPatternBudget& budget);
 
 } // namespace zentor

@@ -13,6 +13,10 @@ namespace zentor
 
 // Steps one pattern segment may take over all the names it is tried on.
 constexpr uint32_t kOSCPatternStepBudget = 20000;
+// Steps one received packet may take over all its messages: the pattern
+// steps, and kOSCHandlerCallSteps for each handler a message reaches.
+constexpr uint32_t kOSCPacketStepBudget = 200000;
+constexpr uint32_t kOSCHandlerCallSteps = 100;
 
 struct OSCPatternBudget
 {

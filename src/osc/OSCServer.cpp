@@ -15,6 +15,26 @@
 namespace zentor
 {
 
+bool OSCServerLock::lock()
+{
+    if (tryLock())
+        return true;
+    waiting.fetch_add(1, std::memory_order_acq_rel);
+    const bool taken = Mutex::lock();
+    waiting.fetch_sub(1, std::memory_order_acq_rel);
+    return taken;
+}
+
+bool OSCServerLock::takeAfterWaiters()
+{
+    // A waiter stops counting once it holds the lock: the wait below ends
+    // when it has it, and the lock then waits for it to be done.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (waiting.load(std::memory_order_acquire) > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    return Mutex::lock();
+}
+
 namespace
 {
 

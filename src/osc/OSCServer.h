@@ -6,8 +6,9 @@
 // "OSC.server" 1 starts it at construction.
 //
 // Threads: start, stop, restart and the settings on the GUI thread. The
-// receiving thread runs every handler of a packet with the lock "OSCO" held;
-// any other thread that changes the tree while the server runs holds it too.
+// receiving thread runs the handlers of each message with the lock "OSCO"
+// held, taken again for every message of a packet; any other thread that
+// changes the tree while the server runs holds it too.
 // stop and restart wait for the receiving thread to end.
 
 #include "foundation/Mutex.h"
@@ -36,6 +37,22 @@ class Trunel;
 // "0.0.0.0" for every interface).
 inline constexpr char kOSCServerAddressKey[] = "OSC.serverAddress";
 
+// The server lock "OSCO". It counts the threads waiting for it, so that the
+// receiving thread, which takes it for each message of a packet, lets a
+// waiting change of the tree go first (takeAfterWaiters).
+class OSCServerLock : public Mutex
+{
+public:
+    OSCServerLock() : Mutex("OSCO") {}
+    bool lock() override;
+    // Waits (briefly, yielding) while another thread waits for the lock,
+    // then takes it.
+    bool takeAfterWaiters();
+
+private:
+    std::atomic<int> waiting{0};
+};
+
 class OSCServer : public Singleton<OSCServer>
 {
 public:
@@ -63,7 +80,7 @@ public:
     // The receiving thread, when it ends on a failure.
     void threadDied();
 
-    Mutex& getLock() { return lock; }
+    OSCServerLock& getLock() { return lock; }
     // The root while running; null otherwise. Read it under getLock().
     OSCContainer* getRoot() const { return root; }
     // The port the receiving thread is bound to; 0 while none is.
@@ -121,7 +138,7 @@ private:
 
     std::atomic<bool> running{false};
     OSCContainer* root = nullptr;
-    Mutex lock{"OSCO"};
+    OSCServerLock lock;
     std::shared_ptr<OSCThreadControl> thread;
     std::atomic<bool> normalize{false};
     // Made on first use; shared_ptr so that this header needs no definition.

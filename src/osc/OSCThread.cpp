@@ -19,6 +19,32 @@
 namespace zentor
 {
 
+namespace
+{
+
+// The server lock as the receiving thread takes it for each message: after
+// any change of the tree that waits for it.
+class ServerTree : public Lockable
+{
+public:
+    explicit ServerTree(OSCServer& server) : server(server) {}
+    bool isValid() const override { return server.getLock().isValid(); }
+    bool lock() override { return server.getLock().takeAfterWaiters(); }
+    bool tryLock() override { return server.getLock().tryLock(); }
+    bool unlock() override { return server.getLock().unlock(); }
+
+private:
+    OSCServer& server;
+};
+
+OSCLogLimiter& overBudgetLog()
+{
+    static OSCLogLimiter* limiter = new OSCLogLimiter('E', "OSC packets over their matching budget");
+    return *limiter;
+}
+
+} // namespace
+
 OSCThreadControl::OSCThreadControl() : wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 OSCThreadControl::~OSCThreadControl()
@@ -114,6 +140,7 @@ uint32_t OSCThread::run()
         logErrorLine() << "closesocket failed with: " << errno;
     socketDescriptor = -1;
     flushOSCArgumentLogs();
+    overBudgetLog().flush();
     uint64_t oversized = control->oversized.load(std::memory_order_relaxed);
     if (oversized > 0)
         logInfoLine() << "OSCThread dropped " << oversized << " datagrams over " << kOSCReceiveBufferSize
@@ -129,6 +156,12 @@ void OSCThread::receiveLoop()
 {
     pollfd watched[2] = {{socketDescriptor, POLLIN, 0}, {control->wakeDescriptor, POLLIN, 0}};
     OSCServer& server = *control->server;
+    ServerTree tree(server);
+    OSCTreeAccess treeAccess;
+    treeAccess.lock = &tree;
+    treeAccess.root = [](void* context) -> const OSCContainer*
+    { return static_cast<OSCServer*>(context)->getRoot(); };
+    treeAccess.context = &server;
     while (!control->exitRequested.load(std::memory_order_acquire))
     {
         int ready = poll(watched, 2, -1);
@@ -165,9 +198,11 @@ void OSCThread::receiveLoop()
                 control->oversized.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            ScopedLock hold(server.getLock());
-            if (const OSCContainer* root = server.getRoot())
-                acceptOSCPacket(*root, buffer.data(), size_t(received), &sender, oscUnmatchedMessage);
+            const OSCPacketResult result =
+                acceptOSCPacket(treeAccess, buffer.data(), size_t(received), &sender, oscUnmatchedMessage);
+            if (result.overBudget > 0)
+                overBudgetLog().log("OSC packet over its matching budget: messages dropped ",
+                                    result.overBudget);
         }
     }
 }

@@ -122,7 +122,8 @@ void FIR::setZeroes()
         sleepMs(10);
     std::swap(history, freshHistory);
     std::swap(coefficients, freshCoefficients);
-    count = uint32_t(values.size());
+    // Read without the lock by a block that finds it held.
+    __atomic_store_n(&count, uint32_t(values.size()), __ATOMIC_RELAXED);
     evenZeros = even;
     lock.unlock();
     alignedFree(freshHistory);
@@ -137,7 +138,8 @@ void FIR::process()
     if (!lock.tryLock())
     {
         // N / 2 as the last table had it.
-        const float half = count > 0 ? float(count - 1) * 0.5f : 0.0f;
+        const uint32_t last = __atomic_load_n(&count, __ATOMIC_RELAXED);
+        const float half = last > 0 ? float(last - 1) * 0.5f : 0.0f;
         std::fill_n(out, frames, 0.0f);
         std::fill_n(latency, frames, half);
         return;

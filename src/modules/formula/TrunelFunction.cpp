@@ -8,6 +8,7 @@
 #include "model/Parameter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zentor
 {
@@ -47,22 +48,31 @@ TrunelFunction::TrunelFunction(int variant)
 
 TrunelFunction::~TrunelFunction()
 {
+    // The worker leaves no result and posts nothing from now on.
+    if (slot)
+        slot->abandon();
     if (idleListening)
         if (TrunelContext* context = getContext())
             context->removeGuiIdleListener(this);
     // Out of every group by now: no pass can run.
     delete published.exchange(nullptr);
     for (const Retired& old : retired)
-        delete old.program;
+        delete old.run;
 }
 
 bool TrunelFunction::init(TrunelContext* context, DSPInfo* dspInfo)
 {
-    if (!compiler)
-        compiler = platform::createFormulaCompiler();
-    if (!compiler->isAvailable())
+    if (!slot)
     {
-        logError("TrunelFunction::init() failure... missing " + compiler->name() + "?");
+        std::unique_ptr<platform::FormulaCompiler> compiler = platform::createFormulaCompiler();
+        compilerAvailable = compiler->isAvailable();
+        compilerName = compiler->name();
+        slot = std::make_shared<FormulaCompileSlot>(std::move(compiler), variant == VariantRecursive);
+        slot->notify = [this] { postCommand(compiledCommand, ""); };
+    }
+    if (!compilerAvailable)
+    {
+        logError("TrunelFunction::init() failure... missing " + compilerName + "?");
         return false;
     }
     return Trunel::init(context, dspInfo);
@@ -70,7 +80,8 @@ bool TrunelFunction::init(TrunelContext* context, DSPInfo* dspInfo)
 
 void TrunelFunction::initialize()
 {
-    history.clear();
+    if (FormulaRun* run = published.load())
+        run->history.clear();
     if (!idleListening)
         if (TrunelContext* context = getContext())
         {
@@ -97,46 +108,94 @@ void TrunelFunction::parameterUpdate(int32_t id, Parameter* parameter)
 bool TrunelFunction::handleCommand(const std::string& command, const std::string& argument)
 {
     const bool handled = Trunel::handleCommand(command, argument);
+    if (command == setFormulaTextCommand)
+    {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> hold(oscTextLock);
+            if (!oscTextPending)
+                return true;
+            text.swap(oscText);
+            oscTextPending = false;
+        }
+        Parameter* formula = getParameter(ParameterFormula);
+        if (formula && setParameterText(formula, text))
+            fireParameterUpdate(formula, true);
+        return true;
+    }
+    if (command == compiledCommand)
+    {
+        finishCompile();
+        return true;
+    }
     if (command != setFunctionCommand)
         return handled;
-    compile();
-    return true;
-}
-
-void TrunelFunction::compile()
-{
+    // The old program runs until the worker has the new one.
     std::string text;
     if (Parameter* formula = getParameter(ParameterFormula))
         formula->getValue(text);
-    retire(published.exchange(nullptr));
-    if (compiling || !compiler)
-        return;
-    compiling = true;
+    if (slot && compilerAvailable)
+        slot->request(text);
+    return true;
+}
 
-    platform::FormulaCompileResult result =
-        compiler->compile(text, variant == VariantRecursive ? &history : nullptr);
-    if (result.compiled)
+void TrunelFunction::waitForCompile()
+{
+    if (!slot)
+        return;
+    slot->waitUntilIdle();
+    finishCompile();
+}
+
+void TrunelFunction::reportRefusal(const std::string& message)
+{
+    logError(message);
+    InstanceEvent event(InstanceEventShowError);
+    event.setText(message);
+    postEvent(InstanceEventShowError, event);
+}
+
+void TrunelFunction::finishCompile()
+{
+    FormulaCompileResult result;
+    if (!slot || !slot->takeResult(result))
     {
-        setName(text);
-        published.store(result.program.release());
+        releaseRetired();
+        return;
+    }
+    const DSPInfo* settings = getDSPInfo();
+    const double sampleRate = settings && settings->sampleRate > 0 ? settings->sampleRate : 44100.0;
+    const double allowed = kMaxShareOfSample / sampleRate;
+    if (result.run && result.run->program && result.secondsPerSample <= allowed)
+    {
+        setName(result.text);
+        retire(published.exchange(result.run.release()));
+    }
+    else if (result.run)
+    {
+        retire(published.exchange(nullptr));
+        char cost[160];
+        std::snprintf(cost, sizeof cost,
+                      " takes %.2f us a sample, more than half of a sample at %.0f Hz (%.2f us): refused",
+                      result.secondsPerSample * 1e6, sampleRate, 1e6 / sampleRate);
+        const size_t shown = 60;
+        const std::string text =
+            result.text.size() > shown ? result.text.substr(0, shown) + "..." : result.text;
+        reportRefusal("Formula \"" + text + "\"" + cost);
     }
     else
     {
-        const std::string message = "Formula \"" + text + "\" at position " +
-                                    std::to_string(result.errorPosition) + ": " + result.errorText;
-        logError(message);
-        InstanceEvent event(InstanceEventShowError);
-        event.setText(message);
-        postEvent(InstanceEventShowError, event);
+        retire(published.exchange(nullptr));
+        reportRefusal("Formula \"" + result.text + "\" at position " + std::to_string(result.errorPosition) +
+                      ": " + result.errorText);
     }
-    compiling = false;
     releaseRetired();
 }
 
-void TrunelFunction::retire(platform::FormulaProgram* program)
+void TrunelFunction::retire(FormulaRun* run)
 {
-    if (program)
-        retired.push_back({program, passes.load()});
+    if (run)
+        retired.push_back({run, passes.load()});
 }
 
 void TrunelFunction::releaseRetired()
@@ -147,7 +206,7 @@ void TrunelFunction::releaseRetired()
     auto left = [now](const Retired& old) { return old.passes % 2 == 0 || now != old.passes; };
     for (const Retired& old : retired)
         if (left(old))
-            delete old.program;
+            delete old.run;
     retired.erase(std::remove_if(retired.begin(), retired.end(), left), retired.end());
 }
 
@@ -162,35 +221,36 @@ void TrunelFunction::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     float* out = getSampleOut(0);
     PassScope pass(passes);
-    platform::FormulaProgram* program = published.load();
-    if (!program)
+    FormulaRun* run = published.load();
+    if (!run)
     {
         std::fill_n(out, frames, 0.0f);
         return;
     }
-    program->evaluateBlock(getSampleIn(0), getSampleIn(1), getSampleIn(2), out, frames);
+    run->program->evaluateBlock(getSampleIn(0), getSampleIn(1), getSampleIn(2), out, frames);
 }
 
 void TrunelFunction::computeValues()
 {
     PassScope pass(passes);
-    platform::FormulaProgram* program = published.load();
+    FormulaRun* run = published.load();
     float& out = outputValue(0);
-    if (!program)
+    if (!run)
     {
         out = 0.0f;
         return;
     }
     const float x = getInputValue(0), y = getInputValue(1), z = getInputValue(2);
-    out = static_cast<float>(program->evaluate(x, y, z));
+    out = static_cast<float>(run->program->evaluate(x, y, z));
     if (variant == VariantRecursive)
-        history.push(x, y, z, out);
+        run->history.push(x, y, z, out);
 }
 
 void TrunelFunction::stop()
 {
     Trunel::stop();
-    history.clear();
+    if (FormulaRun* run = published.load())
+        run->history.clear();
 }
 
 void TrunelFunction::getOSCMethods(std::vector<std::string>& methods)
@@ -220,9 +280,16 @@ void TrunelFunction::oscCallback(const std::string& address, const OSCArgumentLi
     }
     if (arguments.empty() || arguments[0].kind != OSCArgument::String)
         return;
-    Parameter* formula = getParameter(ParameterFormula);
-    if (formula && setParameterText(formula, arguments[0].text))
-        fireParameterUpdate(formula, true);
+    // The text is the GUI thread's, which compiles from it: set there.
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = arguments[0].text;
+        posted = oscTextPending;
+        oscTextPending = true;
+    }
+    if (!posted)
+        postCommand(setFormulaTextCommand, "");
 }
 
 } // namespace zentor

@@ -5,25 +5,32 @@
 // prevZ, prevR); in the plain variant those give 0.
 //
 // A change of the formula posts the command "TF_setFunction" to the GUI
-// thread, which compiles the text into a new program and publishes it with
-// one atomic swap; until then the old program keeps running, from the start
-// of the compile until one succeeds the output is 0. A program that was
-// replaced is released on the GUI thread, at the next compile, idle pass or
-// destruction, once the processing thread has left the pass that may have
-// read it: each pass makes its pass counter odd on entry and even on exit.
+// thread, which hands the text to the compile worker
+// (FormulaCompileWorker.h); the old program keeps running until the worker
+// is done. Its result comes back to the GUI thread as the command
+// "TF_compiled": a program that compiled and costs at most half a sample's
+// time per sample is published with one atomic swap; a text that does not
+// compile, or costs more, is reported and the output is 0 until a formula
+// is taken. A program that was replaced is released on the GUI thread, at
+// the next result, idle pass or destruction, once the processing thread
+// has left the pass that may have read it: each pass makes its pass
+// counter odd on entry and even on exit.
 //
-// Threads: parameterUpdate posts only; handleCommand, the idle pass, init and
-// the destructor run on the GUI thread; process and computeValues on the
-// processing thread, which alone touches the histories (stop clears them
-// while processing is stopped).
+// Threads: parameterUpdate and OSC post only (OSC posts the received text,
+// set on the GUI thread); handleCommand, the idle pass, init and the
+// destructor run on the GUI thread; process and computeValues on the
+// processing thread, which alone touches the published program's history
+// (stop clears it while processing is stopped).
 
 #include "foundation/IdleListeners.h"
 #include "model/Trunel.h"
+#include "modules/formula/FormulaCompileWorker.h"
 #include "platform/formula/FormulaCompiler.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,12 @@ public:
     };
 
     static constexpr const char* setFunctionCommand = "TF_setFunction";
+    // The worker left a result.
+    static constexpr const char* compiledCommand = "TF_compiled";
+    // The most of a sample's time one sample of a formula may take.
+    static constexpr double kMaxShareOfSample = 0.5;
+    // Carries a formula received over OSC to the GUI thread.
+    static constexpr const char* setFormulaTextCommand = "TF_setFormulaText";
     static constexpr const char* functionSetMethod = "function_set";
 
     explicit TrunelFunction(int variant = VariantPlain);
@@ -72,28 +85,38 @@ public:
     bool isValid() const { return published.load() != nullptr; }
     // Replaced programs not released yet (GUI thread, for tests).
     size_t retiredCount() const { return retired.size(); }
+    // Waits for the worker and takes its result (GUI thread, for tests).
+    void waitForCompile();
+    // A text is with the worker (GUI thread, for tests).
+    bool isCompiling() const { return slot && !slot->idle(); }
 
 private:
     struct Retired
     {
-        platform::FormulaProgram* program;
+        FormulaRun* run;
         // The pass counter read right after the program was replaced.
         uint64_t passes;
     };
 
-    void compile();
+    // Takes the worker's result, if any, and publishes or reports it.
+    void finishCompile();
+    void reportRefusal(const std::string& message);
     // Takes the program off the processing path; released later.
-    void retire(platform::FormulaProgram* program);
+    void retire(FormulaRun* run);
     void releaseRetired();
 
     const int variant;
-    std::unique_ptr<platform::FormulaCompiler> compiler;
-    std::atomic<platform::FormulaProgram*> published{nullptr};
+    bool compilerAvailable = false;
+    std::string compilerName;
+    std::shared_ptr<FormulaCompileSlot> slot;
+    std::atomic<FormulaRun*> published{nullptr};
     std::atomic<uint64_t> passes{0};
     std::vector<Retired> retired;
-    bool compiling = false;
     bool idleListening = false;
-    platform::FormulaHistory history;
+    // The last formula received over OSC, until the GUI thread sets it.
+    std::mutex oscTextLock;
+    std::string oscText;
+    bool oscTextPending = false;
 };
 
 } // namespace zentor

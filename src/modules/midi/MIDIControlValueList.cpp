@@ -1,6 +1,7 @@
 #include "modules/midi/MIDIControlValueList.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
@@ -8,9 +9,37 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace zentor
 {
+
+// "Modulation", whose user range the module keeps a copy of for the
+// processing thread: every change of the range, on whatever thread it is
+// made (editor, OSC, patch, preset), is made and copied under the list
+// lock, under which alone the processing thread sets the value.
+class MIDINoteOnToValueList::ModulationParameter : public Parameter
+{
+public:
+    explicit ModulationParameter(MIDINoteOnToValueList& module)
+        : Parameter(&module, ParameterModulation, translate("Modulation"), 0.0, GuiType::Slider, true,
+                    std::string(), 3, -double(std::numeric_limits<float>::max()),
+                    double(std::numeric_limits<float>::max()), 0.01, DisplayCurve::Linear, std::string()),
+          module(module)
+    {
+    }
+    bool setUserMin(double value) override
+    {
+        return module.changeUserRange([&] { return Parameter::setUserMin(value); });
+    }
+    bool setUserMax(double value) override
+    {
+        return module.changeUserRange([&] { return Parameter::setUserMax(value); });
+    }
+
+private:
+    MIDINoteOnToValueList& module;
+};
 
 MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
     : MIDIControlBridge<Trunel>(passthroughForm)
@@ -18,15 +47,11 @@ MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
     setTypes("com.zentor.MIDINoteOnToValueList", "Note On To Value List");
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::Presets);
     addAudioInputs(1);
-    const double largest = double(std::numeric_limits<float>::max());
-    Parameter& level = addNumber(ParameterModulation, translate("Modulation"))
-                           .range(-largest, largest)
-                           .decimals(3)
-                           .parameter();
+    Parameter& level = adoptParameter(std::make_unique<ModulationParameter>(*this));
+    modulation = &level;
     level.setUserMin(0.0);
     level.setUserMax(1.0);
     level.setDefaultUserRange(0.0, 1.0);
-    modulation = &level;
     addText(ParameterValues, translate("Values"));
     values.reserve(32);
 }
@@ -46,6 +71,45 @@ void MIDINoteOnToValueList::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterValues)
         rebuildList();
+}
+
+template <class Change> bool MIDINoteOnToValueList::changeUserRange(const Change& change)
+{
+    // Inside a block (a preset recalled there) the lock is only tried: a
+    // busy lock leaves the range as it was.
+    if (isInsideRealtimeSection())
+    {
+        if (!listLock.tryLock())
+            return false;
+    }
+    else
+        listLock.lock();
+    const bool taken = change();
+    if (modulation)
+    {
+        userMin = modulation->getUserMin();
+        userMax = modulation->getUserMax();
+    }
+    listLock.unlock();
+    return taken;
+}
+
+bool MIDINoteOnToValueList::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command != kSetValuesCommand)
+        return Trunel::handleCommand(command, argument);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        if (!oscTextPending)
+            return true;
+        text.swap(oscText);
+        oscTextPending = false;
+    }
+    Parameter* list = getParameter(ParameterValues);
+    setParameterText(list, text);
+    fireParameterUpdate(list, true);
+    return true;
 }
 
 void MIDINoteOnToValueList::rebuildList()
@@ -81,8 +145,8 @@ void MIDINoteOnToValueList::stop()
 
 void MIDINoteOnToValueList::output(double value)
 {
-    value = std::max(value, modulation->getUserMin());
-    value = std::min(value, modulation->getUserMax());
+    value = std::max(value, userMin);
+    value = std::min(value, userMax);
     setParameterDouble(modulation, value);
     fireParameterUpdate(modulation, true);
 }
@@ -110,7 +174,7 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
             if (values.empty())
             {
                 position.store(0, std::memory_order_relaxed);
-                output(modulation->getUserMin());
+                output(userMin);
                 continue;
             }
             uint64_t next = position.load(std::memory_order_relaxed) + 1;
@@ -157,10 +221,17 @@ void MIDINoteOnToValueList::oscCallback(const std::string& address, const OSCArg
         Trunel::oscCallback(address, arguments);
         return;
     }
-    Parameter* list = getParameter(ParameterValues);
+    // The text is read on the GUI thread: set there.
     const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
-    setParameterText(list, text ? arguments[0].text : std::string());
-    fireParameterUpdate(list, true);
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = text ? arguments[0].text : std::string();
+        posted = oscTextPending;
+        oscTextPending = true;
+    }
+    if (!posted)
+        postCommand(kSetValuesCommand, "");
 }
 
 } // namespace zentor

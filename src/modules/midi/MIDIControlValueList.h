@@ -8,7 +8,7 @@
 // first note-on after a reset outputs the second value.
 //
 // Threads: "Values" is read into the list on the thread that changed it
-// (GUI or OSC) under the lock "MNOVL", which also resets a position that no
+// (OSC hands its text to the GUI thread) under the lock "MNOVL", which also resets a position that no
 // longer fits the list. Processing only tries the lock: a block that finds
 // it held skips its note-ons, while a trigger still resets the position.
 // The position is an atomic word.
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,19 @@ public:
 
     explicit MIDINoteOnToValueList(bool passthrough = false);
 
+    // Carries a list received over OSC to the GUI thread.
+    static constexpr char kSetValuesCommand[] = "MNOVL_setValues";
+
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
     void stop() override;
     void nameChannels() override;
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;
     // "value_list_set" with a text sets "Values" to it, with anything else
-    // empties it; other addresses go to the base. Any thread.
+    // empties it, through a module command handled on the GUI thread;
+    // other addresses go to the base. Any thread.
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
     Lockable& getLock() { return listLock; }
@@ -55,13 +61,26 @@ protected:
     bool readyToTick() const override;
 
 private:
+    class ModulationParameter;
+
     void rebuildList();
+    // Runs the change of the user range of "Modulation" under the lock and
+    // copies the range into userMin and userMax; the change's answer.
+    template <class Change> bool changeUserRange(const Change& change);
     // Clamped to the user range, set and fired. Processing thread.
     void output(double value);
 
     Mutex listLock{"MNOVL"};
     std::vector<double> values;
     std::atomic<uint64_t> position{0};
+    // The user range of "Modulation" as the processing thread clamps to it,
+    // under the lock; copied at every change of the range.
+    double userMin = 0.0;
+    double userMax = 1.0;
+    // The last list received over OSC, until the GUI thread sets it.
+    std::mutex oscTextLock;
+    std::string oscText;
+    bool oscTextPending = false;
     Parameter* modulation = nullptr;
 };
 

@@ -135,10 +135,35 @@ void ValueListBase::oscCallback(const std::string& address, const OSCArgumentLis
         Trunel::oscCallback(address, arguments);
         return;
     }
-    Parameter* list = getParameter(0);
+    // The text is read on the GUI thread: set there.
     const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
-    setParameterText(list, text ? arguments[0].text : std::string());
+    bool posted = false;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = text ? arguments[0].text : std::string();
+        posted = oscTextPending;
+        oscTextPending = true;
+    }
+    if (!posted)
+        postCommand(kSetValuesCommand, "");
+}
+
+bool ValueListBase::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command != kSetValuesCommand)
+        return Trunel::handleCommand(command, argument);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        if (!oscTextPending)
+            return true;
+        text.swap(oscText);
+        oscTextPending = false;
+    }
+    Parameter* list = getParameter(0);
+    setParameterText(list, text);
     fireParameterUpdate(list, true);
+    return true;
 }
 
 } // namespace zentor

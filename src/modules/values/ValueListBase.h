@@ -4,8 +4,8 @@
 // permutation), the switches "Use shuffled version" and "Shuffle", the lock
 // over both lists and the OSC method "value_list_set".
 //
-// Threads: parameter updates and OSC run on the thread that changed the
-// parameter and change the lists under the lock (a recursive Mutex: the
+// Threads: parameter updates run on the thread that changed the parameter
+// (OSC hands its text to the GUI thread) and change the lists under the lock (a recursive Mutex: the
 // update of "Shuffled version" fired under it may come back into the
 // module). process only tries the lock; a block that finds it held keeps
 // the previous outputs, so processing never waits.
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,14 @@ public:
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;
+    // Carries a list received over OSC to the GUI thread.
+    static constexpr char kSetValuesCommand[] = "VL_setValues";
+
     // "value_list_set" with a text sets "Values" to it, with anything else
-    // empties it; other addresses go to the base. Any thread.
+    // empties it, through a module command handled on the GUI thread;
+    // other addresses go to the base. Any thread.
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
 
     Lockable& getLock() { return lock; }
     // Copies of the lists, taken under the lock. GUI thread, tests.
@@ -79,6 +85,10 @@ private:
     int32_t shuffleId;
     int32_t shuffledTextId;
     std::atomic<bool> useShuffled{false};
+    // The last list received over OSC, until the GUI thread sets it.
+    std::mutex oscTextLock;
+    std::string oscText;
+    bool oscTextPending = false;
 };
 
 } // namespace zentor

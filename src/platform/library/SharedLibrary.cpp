@@ -1,7 +1,12 @@
 #include "platform/library/SharedLibrary.h"
 
+#include "platform/guard/FaultGuard.h"
+
 #include <dlfcn.h>
 #include <link.h>
+
+#include <mutex>
+#include <set>
 
 namespace zentor::platform
 {
@@ -12,6 +17,16 @@ std::string takeLoaderError()
 {
     const char* text = dlerror();
     return text ? std::string(text) : std::string();
+}
+
+// Libraries whose initialisation faulted. The loader keeps such a library
+// half made: opening it again would hand out its handle without running
+// the initialisation, so it is refused for the rest of the process.
+std::mutex faultedLock;
+std::set<std::string>& faultedPaths()
+{
+    static std::set<std::string>* paths = new std::set<std::string>();
+    return *paths;
 }
 
 } // namespace
@@ -29,8 +44,33 @@ SharedLibrary::~SharedLibrary()
 bool SharedLibrary::open(const std::string& path)
 {
     close();
+    {
+        std::lock_guard<std::mutex> hold(faultedLock);
+        if (faultedPaths().count(path))
+        {
+            error = "the library faulted while it was being loaded before";
+            return false;
+        }
+    }
     dlerror();
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library's own initialisation runs inside dlopen: it is foreign
+    // code like the plug-in calls and runs under the same guard.
+    void* opened = nullptr;
+    auto load = [&] { opened = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); };
+    int signalNumber = 0;
+    const GuardOutcome outcome = runGuardedCall(load, &signalNumber);
+    if (outcome != GuardOutcome::Returned)
+    {
+        {
+            std::lock_guard<std::mutex> hold(faultedLock);
+            faultedPaths().insert(path);
+        }
+        error = outcome == GuardOutcome::Threw
+                    ? std::string("the library's initialisation threw")
+                    : std::string("the library's initialisation faulted (") + faultName(signalNumber) + ")";
+        return false;
+    }
+    handle = opened;
     if (!handle)
     {
         error = takeLoaderError();

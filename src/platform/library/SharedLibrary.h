@@ -22,7 +22,10 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     // Unloads any library held, then loads the one at the path; false, with
-    // the loader's reason in lastError(), when it cannot be loaded.
+    // the loader's reason in lastError(), when it cannot be loaded. The
+    // library's initialisation runs under the fault guard: one that throws
+    // or faults is reported so and refused from then on (the loader keeps
+    // it half made, and its own lock stays with this thread).
     bool open(const std::string& path);
     bool isOpen() const { return handle != nullptr; }
     // The address of an exported entry point; null, with the reason in

@@ -2,6 +2,8 @@
 
 #include "foundation/RealtimeSection.h"
 
+#include <chrono>
+
 namespace zentor
 {
 
@@ -57,6 +59,23 @@ bool ReportedMessages::contains(std::string_view message)
     }
     std::lock_guard<std::mutex> hold(overflowLock);
     return overflow.count(std::string(message)) != 0;
+}
+
+bool LineRate::admit(uint64_t& heldBack)
+{
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    int64_t seen = second.load(std::memory_order_relaxed);
+    if (seen != now && second.compare_exchange_strong(seen, now, std::memory_order_relaxed))
+        lines.store(0, std::memory_order_relaxed);
+    if (lines.fetch_add(1, std::memory_order_relaxed) >= kLinesPerSecond)
+    {
+        held.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    heldBack = held.exchange(0, std::memory_order_relaxed);
+    return true;
 }
 
 } // namespace zentor

@@ -36,4 +36,22 @@ private:
     std::set<std::string> overflow;
 };
 
+// A line that a plug-in can make the host write again and again, let
+// through at most kLinesPerSecond times a second; the others are counted.
+// Lock-free: any thread, the processing thread included.
+class LineRate
+{
+public:
+    static constexpr uint32_t kLinesPerSecond = 10;
+
+    // True when a line may be written now; heldBack then takes the lines
+    // held back since the last one let through.
+    bool admit(uint64_t& heldBack);
+
+private:
+    std::atomic<int64_t> second{-1};
+    std::atomic<uint32_t> lines{0};
+    std::atomic<uint64_t> held{0};
+};
+
 } // namespace zentor

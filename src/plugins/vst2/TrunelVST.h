@@ -89,6 +89,17 @@ public:
     // block (two controller events for each of the 16 channels) included.
     static constexpr int32_t kMaxEvents = 2048;
     static constexpr int32_t kNotesOffEvents = 32;
+    // What a plug-in may claim; a plug-in that claims more (or a negative
+    // count) is refused and left unloaded, before anything is sized by the
+    // claim. Audio channels: each direction; the largest speaker
+    // arrangement holds 8 and plug-ins with many buses 32 to 64.
+    static constexpr int32_t kMaxClaimedChannels = 64;
+    static constexpr int32_t kMaxClaimedParameters = 65536;
+    static constexpr int32_t kMaxClaimedPrograms = 16384;
+    // The events from the plug-in one block keeps: first kMaxEvents, grown
+    // off the processing thread (GUI idle) when a block had more, up to
+    // this; what a block has no room for is dropped and counted.
+    static constexpr int32_t kMaxReceivedEvents = 65536;
     // The canDo queries of loading, in the order of canDoFlags.
     enum CanDo
     {
@@ -324,6 +335,9 @@ private:
     void applySavedProgram();
     bool markChanged(bool taken, Parameter* parameter);
     bool loadPlugin(TrunelContext* context, DSPInfo* dspInfo);
+    // Null when the record's counts are within the limits, else the
+    // refusal's text. Any thread.
+    static const char* refusedClaim(const AEffect& effect, int32_t& claimed, int32_t& limit);
     void failLoading(bool releaseLibrary);
     // Step 14: the audio channel counts, from an input and output
     // configuration when one was chosen.
@@ -336,9 +350,15 @@ private:
     void applyPendingParameterValues();
     void createPluginParameters();
     void applyLateParameterSettings();
-    // Makes outgoing MIDI and the module's MIDI outputs hold a block of
+    // Makes outgoing MIDI and the module's MIDI outputs hold eventRoom
     // events without growing. GUI thread, at load.
     void reserveEventRoom();
+    // After a block that had more events from the plug-in than room: logs
+    // the count and grows the room (under the graph lock). GUI thread.
+    void growEventRoom();
+    // Appends when the list has room, else counts the event as dropped.
+    // Never allocates.
+    void keepEvent(MIDIEventVector& list, const MIDIEvent& event);
     void namePluginChannels();
     intptr_t answerCanDo(const char* text);
     static intptr_t answerUnattached(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
@@ -399,6 +419,13 @@ private:
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.
     std::atomic<bool> processingFaulted{false};
+    // The room of the lists of events from the plug-in; set on the GUI
+    // thread while no block runs.
+    int32_t eventRoom = kMaxEvents;
+    // Events from the plug-in dropped for want of room since the last GUI
+    // idle, and the most one list was asked to hold.
+    std::atomic<uint64_t> droppedEvents{0};
+    std::atomic<int64_t> wantedEventRoom{0};
     std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;
     // Set by the plug-in's first request for the record; blocks before it
@@ -416,6 +443,8 @@ private:
     platform::SharedLibrary* libraryHandle = nullptr;
     std::map<int32_t, float> pendingParameterValues;
     ReportedMessages reportedMessages;
+    // The rate of the host callback's "VST Opcode unknown" lines.
+    LineRate unknownOpcodeLines;
     bool parametersCreated = false;
     bool hasPrograms = false;
     bool forceProgramChange = false;

@@ -79,6 +79,17 @@ intptr_t TrunelVST::ioChanged()
         writeModuleLine('I', line);
         tailSize = int32_t(tail);
     }
+    int32_t claimed = 0;
+    int32_t limit = 0;
+    if (const char* what = refusedClaim(*pluginEffect, claimed, limit))
+    {
+        // Nothing is rebuilt from such counts: the channels stay as they are.
+        char refusal[160];
+        std::snprintf(refusal, sizeof refusal, "claims %" PRId32 " %s (at most %" PRId32 "): change refused",
+                      claimed, what, limit);
+        reportOnce(refusal);
+        return 0;
+    }
     const int32_t inputs = getChannelCount(0, 0);
     const bool differs =
         pluginEffect->numInputs != inputs || pluginEffect->numOutputs != int32_t(pluginOutputs);
@@ -112,6 +123,14 @@ intptr_t TrunelVST::ioChanged()
 
 void TrunelVST::rebuildChannels()
 {
+    int32_t claimed = 0;
+    int32_t limit = 0;
+    if (const char* what = refusedClaim(*pluginEffect, claimed, limit))
+    {
+        logErrorLine() << getName() << " claims " << claimed << " " << what << " (at most " << limit
+                       << "): the channels stay";
+        return;
+    }
     destroyChannels();
     setChannelCount(0, 0, pluginEffect->numInputs);
     pluginOutputs = uint32_t(pluginEffect->numOutputs < 0 ? 0 : pluginEffect->numOutputs);

@@ -7,6 +7,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/ScopedLock.h"
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/SyncSourceManager.h"
@@ -64,6 +65,27 @@ bool isTimeInfoPretender(const std::string& vendor)
 
 } // namespace
 
+const char* TrunelVST::refusedClaim(const AEffect& effect, int32_t& claimed, int32_t& limit)
+{
+    const struct
+    {
+        const char* what;
+        int32_t count;
+        int32_t limit;
+    } claims[] = {{"audio inputs", effect.numInputs, kMaxClaimedChannels},
+                  {"audio outputs", effect.numOutputs, kMaxClaimedChannels},
+                  {"parameters", effect.numParams, kMaxClaimedParameters},
+                  {"programs", effect.numPrograms, kMaxClaimedPrograms}};
+    for (const auto& claim : claims)
+        if (claim.count < 0 || claim.count > claim.limit)
+        {
+            claimed = claim.count;
+            limit = claim.limit;
+            return claim.what;
+        }
+    return nullptr;
+}
+
 int32_t vstLeadingInteger(const std::string& text)
 {
     return int32_t(std::strtol(text.c_str(), nullptr, 10));
@@ -119,6 +141,7 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
     if (!libraryHandle)
     {
         logError("What kind of a crap file is that? I said a VST plugin!");
+        logErrorLine() << "VST: " << getTypeName() << " " << libraryPath << ": " << cache.lastError();
         InstanceEvent event(InstanceEventShowError);
         event.setText("Please rescan your plugins and retry!");
         postEvent(InstanceEventShowError, event);
@@ -144,6 +167,19 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
     {
         failLoading(true);
         logError("pEffect is 0 or not the kind we expect");
+        return false;
+    }
+    int32_t claimed = 0;
+    int32_t limit = 0;
+    if (const char* what = refusedClaim(*effect, claimed, limit))
+    {
+        logErrorLine() << "VST: " << getTypeName() << " claims " << claimed << " " << what << " (at most "
+                       << limit << "): not loaded";
+        // Never opened: the plug-in is told to let its record go.
+        pluginEffect = effect;
+        dispatcherFunction = effect->dispatcher;
+        dispatch(effClose);
+        failLoading(true);
         return false;
     }
     pluginEffect = effect;
@@ -339,7 +375,10 @@ void TrunelVST::configureChannels()
     const int32_t outputs = ioConfigOutputs;
     bool success = false;
     int32_t takenInputs = inputs;
-    if (pluginEffect->numInputs == 0)
+    const auto withinLimit = [](int32_t count) { return count >= 0 && count <= kMaxClaimedChannels; };
+    if (!withinLimit(inputs) || !withinLimit(outputs))
+        success = false;
+    else if (pluginEffect->numInputs == 0)
     {
         takenInputs = 0;
         SpeakerArrangement input(kSpeakerArrEmpty, 0);
@@ -406,11 +445,14 @@ void TrunelVST::takeBlockCounts()
 
 void TrunelVST::reserveEventRoom()
 {
-    outgoingEvents.reserve(size_t(kMaxEvents));
-    blockEvents.reserve(size_t(kMaxEvents));
+    {
+        ScopedLock hold(mutex);
+        outgoingEvents.reserve(size_t(eventRoom));
+    }
+    blockEvents.reserve(size_t(eventRoom));
     const int32_t midiOutputs = getChannelCount(1, 1);
     for (int32_t port = 0; port < midiOutputs; ++port)
-        getMIDIOut(port).reserve(size_t(kMaxEvents));
+        getMIDIOut(port).reserve(size_t(eventRoom));
     const int32_t midiInputs = getChannelCount(0, 1);
     for (int32_t port = 0; port < midiInputs; ++port)
         getMIDIIn(port).reserve(size_t(kMaxEvents));

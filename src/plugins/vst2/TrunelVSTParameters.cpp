@@ -12,6 +12,7 @@
 #include "platform/threads/PlatformThread.h"
 #include "plugins/vst2/TrunelVST.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -341,7 +342,8 @@ VSTGUIBase* TrunelVST::getProgramListWindow() const
 
 void TrunelVST::readProgramNames(std::vector<std::string>& names, VSTGUIBase* window, bool report)
 {
-    const int32_t programs = pluginEffect ? pluginEffect->numPrograms : 0;
+    // The count may have changed since loading: no more names than a load takes.
+    const int32_t programs = pluginEffect ? std::min(pluginEffect->numPrograms, kMaxClaimedPrograms) : 0;
     char name[128] = {};
     for (int32_t index = 0; index < programs; ++index)
     {

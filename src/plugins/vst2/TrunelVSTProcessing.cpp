@@ -14,6 +14,7 @@
 #include "platform/guard/FaultGuard.h"
 #include "plugins/vst2/TrunelVST.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -315,11 +316,50 @@ void TrunelVST::deliverEvents(MIDIEventVector& events)
     {
         const int32_t port = withPorts ? int32_t(event.reserved) : 0;
         if (port < midiOutputs)
-            getMIDIOut(port).push_back(event);
+            keepEvent(getMIDIOut(port), event);
         else if (withPorts)
             reportOnce("plugin is sending MIDI data with higher port than defined!!");
     }
     events.clear();
+}
+
+void TrunelVST::keepEvent(MIDIEventVector& list, const MIDIEvent& event)
+{
+    if (list.size() < list.capacity())
+    {
+        list.push_back(event);
+        return;
+    }
+    droppedEvents.fetch_add(1, std::memory_order_relaxed);
+    const int64_t wanted = int64_t(list.size()) + 1;
+    int64_t seen = wantedEventRoom.load(std::memory_order_relaxed);
+    while (seen < wanted && !wantedEventRoom.compare_exchange_weak(seen, wanted, std::memory_order_relaxed))
+    {
+    }
+}
+
+void TrunelVST::growEventRoom()
+{
+    const uint64_t dropped = droppedEvents.exchange(0, std::memory_order_relaxed);
+    const int64_t wanted = wantedEventRoom.exchange(0, std::memory_order_relaxed);
+    if (dropped == 0)
+        return;
+    logErrorLine() << getName() << " dropped " << dropped
+                   << " MIDI events from the plug-in: a block had no room for them";
+    if (wanted <= eventRoom || eventRoom >= kMaxReceivedEvents)
+        return;
+    // Twice what was wanted, so a plug-in that sends a little more each
+    // time does not make it grow every idle pass.
+    const int32_t room = int32_t(std::min<int64_t>(2 * wanted, kMaxReceivedEvents));
+    // The lists of the block are the processing thread's: they grow while
+    // no block runs. Without an instance (a bench) nothing else runs them.
+    const bool locked = instance && instance->GraphLock();
+    if (instance && !locked)
+        return;
+    eventRoom = room;
+    reserveEventRoom();
+    if (locked)
+        instance->GraphUnlock();
 }
 
 void TrunelVST::takeOutgoingEvents()
@@ -380,7 +420,7 @@ intptr_t TrunelVST::receiveEvents(VstEvents* events)
         out.frame = delta;
         out.timeStamp = uint64_t(cycle + int64_t(double(delta) * frameSeconds * 1e9));
         out.detune = float(midi->detune);
-        kept.push_back(out);
+        keepEvent(kept, out);
     }
     if (!inBlock)
         mutex.unlock();
@@ -505,6 +545,8 @@ void TrunelVST::onGuiIdle(double)
         return;
     if (refreshAll.exchange(false, std::memory_order_acq_rel))
         refreshFromPlugin();
+    if (droppedEvents.load(std::memory_order_relaxed) > 0)
+        growEventRoom();
     if ((pluginEffect->flags & effFlagsHasEditor) && editorWindow && editorWindow->isShown() && editorOpen)
         dispatch(effEditIdle);
 }

@@ -100,6 +100,23 @@ void traceCall(const TrunelVST* module, int32_t opcode, int32_t index, intptr_t 
     writeLine('I', line);
 }
 
+// The lines of the plug-ins that call before their module is attached.
+LineRate unattachedLines;
+
+void reportUnknownOpcode(LineRate& rate, int32_t opcode)
+{
+    uint64_t heldBack = 0;
+    if (!rate.admit(heldBack))
+        return;
+    char line[96];
+    if (heldBack > 0)
+        std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32 " (%" PRIu64 " more not logged)",
+                      opcode, heldBack);
+    else
+        std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32, opcode);
+    writeLine('E', line);
+}
+
 void copyText(void* pointer, const char* text, size_t room)
 {
     if (!pointer)
@@ -167,9 +184,7 @@ intptr_t TrunelVST::hostCallback(AEffect* effect, int32_t opcode, int32_t index,
         traceCall(module, opcode, index, value, pointer, opt);
     if (opcode < 0 || opcode > 49)
     {
-        char line[64];
-        std::snprintf(line, sizeof line, "VST Opcode unknown:%" PRId32, opcode);
-        writeLine('E', line);
+        reportUnknownOpcode(module ? module->unknownOpcodeLines : unattachedLines, opcode);
         return 0;
     }
     return module ? module->answer(opcode, index, value, pointer, opt)

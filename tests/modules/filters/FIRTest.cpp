@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -122,6 +125,46 @@ TEST(FIR, AHeldLockGivesSilenceAndHalfTheLength)
         ASSERT_EQ(bench.output(1)[n], 1.5f);
     }
     EXPECT_NEAR(bench.output(0)[127], 1.1f, 1e-6);
+}
+
+// Run under ThreadSanitizer too: blocks that find the lock held read the
+// length of the table while the GUI thread, holding it, replaces the table.
+TEST(FIR, BlocksThatFindTheLockHeldReadTheLengthWithoutARace)
+{
+    ModuleBench bench(48000, 16);
+    FIR& fir = makeFIR(bench, "0.25,0.5,0.25");
+    bench.setAudioInput(0, 1.0f);
+    LogCapture log;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> blocks{0};
+    std::thread processing(
+        [&]
+        {
+            while (!done.load())
+            {
+                bench.run(1);
+                blocks.fetch_add(1);
+                // The lock is free between blocks for a moment.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+    const char* tables[] = {"0.25,0.5,0.25", "0.1,0.2,0.3,0.2,0.1"};
+    Parameter* zeroes = fir.getParameter(FIR::ParameterZeroes);
+    for (int i = 0; i < 10000; ++i)
+    {
+        // The rebuild takes the lock again (it is recursive) while blocks
+        // meanwhile find it held.
+        fir.getLock().lock();
+        fir.setParameterText(zeroes, tables[i % 2]);
+        fir.handleCommand(FIR::kSetZeroes, "");
+        fir.getLock().unlock();
+    }
+    done = true;
+    processing.join();
+    EXPECT_GT(blocks.load(), 0u);
+    EXPECT_EQ(fir.getCoefficientCount(), 5u);
+    for (float latency : bench.output(1))
+        ASSERT_TRUE(latency == 1.0f || latency == 2.0f) << latency;
 }
 
 TEST(FIR, TheRebuildLogsTokensAndCoefficients)

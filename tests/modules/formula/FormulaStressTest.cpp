@@ -6,6 +6,7 @@
 // use after free.
 
 #include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
 #include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"
 #include "modules/formula/TrunelFunction.h"
@@ -72,6 +73,7 @@ TEST(FormulaStress, RecompilingWhileBlocksRunNeverTearsABlockOrAllocatesOnThePro
             function.setParameterText(formula,
                                       std::to_string(i) + "+0.25+x*y+prevR(" + std::to_string(i % 5) + ")*0");
             function.handleCommand(TrunelFunction::setFunctionCommand, "");
+            function.waitForCompile();
             if (i % 7 == 0)
                 function.onGuiIdle(66.0);
         }
@@ -92,6 +94,40 @@ TEST(FormulaStress, RecompilingWhileBlocksRunNeverTearsABlockOrAllocatesOnThePro
         function.process();
         EXPECT_EQ(function.getSampleOut(0)[0], float(formulas) + 0.25f);
     }
+}
+
+// Formulas received over OSC on a second thread while the GUI thread hands
+// them to the module and compiles: the text is set and read on the GUI
+// thread only (a race here shows under ThreadSanitizer).
+TEST(FormulaStress, FormulasReceivedOverOSCReachTheGUIThreadsCompileWhole)
+{
+    DSPInfo dsp(48000, 64, 512, 2, 0, false);
+    RecordingContext context(&dsp);
+    TrunelFunction function;
+    ASSERT_TRUE(function.init(&context, &dsp));
+    auto deliver = [&]
+    {
+        for (const InstanceEvent& event : context.takeEvents())
+            if (event.kind == InstanceEventTrunelCommand)
+                function.handleCommand(std::string(event.getFirstText()), std::string(event.getSecondText()));
+    };
+    const std::string address = "/trunel/" + function.getUID() + "/function_set";
+    std::atomic<bool> done{false};
+    std::thread receiver(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                function.oscCallback(address, {OSCArgument::fromString("x+" + std::to_string(i))});
+            done = true;
+        });
+    while (!done.load())
+        deliver();
+    receiver.join();
+    deliver();
+    deliver();
+    function.waitForCompile();
+    EXPECT_EQ(function.getParameter(TrunelFunction::ParameterFormula)->getTextValue(), "x+9999");
+    EXPECT_TRUE(function.isValid());
 }
 
 } // namespace

@@ -109,6 +109,7 @@ TEST(FormulaModules, TheDefaultSumsItsInputsOnceTheQueuedCompileIsHandled)
         expectAll(bench.output(0), 0.0f, std::string(type) + " before the compile");
 
         EXPECT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+        module.waitForCompile();
         EXPECT_TRUE(module.isValid());
         bench.clearOutputs();
         bench.run(3);
@@ -128,6 +129,7 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     bench.setAudioInput(1, 3.0f);
     bench.setParameterText(TrunelFunction::ParameterFormula, "x*y");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.run(1);
     expectAll(bench.output(0), 6.0f, "x*y");
     bench.context().takeEventKinds();
@@ -142,8 +144,11 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     expectAll(bench.output(0), 6.0f, "x*y before the new compile");
 
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     EXPECT_FALSE(module.isValid());
-    EXPECT_EQ(bench.context().takeEventKinds(), (std::vector<int32_t>{InstanceEventShowError}));
+    // The worker's result announced, then the message.
+    EXPECT_EQ(bench.context().takeEventKinds(),
+              (std::vector<int32_t>{InstanceEventTrunelCommand, InstanceEventShowError}));
     EXPECT_EQ(log.count("Formula \"x+*2\" at position 2: Unexpected operator \"*\" found at position 2"), 1u)
         << log.text();
     bench.clearOutputs();
@@ -152,6 +157,66 @@ TEST(FormulaModules, ACompileRenamesOrReportsTheErrorOnceAndLeavesSilence)
     bench.clearOutputs();
     bench.runValues(3);
     expectAll(bench.output(0), 0.0f, "the value path after the failed compile");
+}
+
+// A formula as long as it takes text to write one: its terms are constants
+// the compiler folds, so it is long to read and cheap to run.
+std::string longFormula(const std::string& head, size_t characters, const std::string& term)
+{
+    std::string text = head;
+    while (text.size() < characters)
+        text += term;
+    return text;
+}
+
+TEST(FormulaModules, ALongFormulaCompilesBesideTheOldOneWhichRunsUntilTheNewOneIsReady)
+{
+    ModuleBench bench(48000, 64);
+    auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
+    bench.setAudioInput(0, 1.0f);
+    bench.setAudioInput(1, 2.0f);
+    bench.setAudioInput(2, 3.0f);
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x+y+z+1", 3000, "+0.5*0"));
+    // The command only hands the text over; until its result is taken on
+    // the GUI thread the old program runs, however long the compile takes.
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    bench.clearOutputs();
+    bench.run(3);
+    expectAll(bench.output(0), 6.0f, "the old formula while the new one compiles");
+    module.waitForCompile();
+    EXPECT_FALSE(module.isCompiling());
+    bench.clearOutputs();
+    bench.run(2);
+    expectAll(bench.output(0), 7.0f, "the new formula");
+}
+
+TEST(FormulaModules, AFormulaCostingMoreThanHalfASampleIsRefusedWithAMessage)
+{
+    LogCapture log;
+    ModuleBench bench(48000, 64);
+    auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
+    bench.setAudioInput(0, 1.0f);
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    bench.context().takeErrors();
+    // 20 kB (all the compiler takes) of terms that each cost a sine per
+    // sample; its compile takes seconds.
+    bench.setParameterText(TrunelFunction::ParameterFormula, longFormula("x", 19990, "+sin(x*y)"));
+    ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
+    EXPECT_FALSE(module.isValid());
+    const std::vector<std::string> errors = bench.context().takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Formula \"x+sin(x*y)+sin(x*y)", 0), 0u) << errors[0].substr(0, 200);
+    EXPECT_NE(errors[0].find(" more than half of a sample at 48000 Hz (20.83 us): refused"),
+              std::string::npos)
+        << errors[0].substr(0, 200);
+    EXPECT_EQ(log.count(errors[0]), 1u) << log.text();
+    bench.clearOutputs();
+    bench.run(2);
+    expectAll(bench.output(0), 0.0f, "after the refusal");
 }
 
 // A module outside the bench, whose events keep their texts.
@@ -167,7 +232,8 @@ protected:
         return *module;
     }
     // Hands the queued module commands to the module, as the instance does
-    // on idle; renames are applied too.
+    // on idle; renames are applied too. Then waits for a compile started
+    // and takes its result.
     std::vector<InstanceEvent> deliver()
     {
         std::vector<InstanceEvent> events = context.takeEvents();
@@ -178,6 +244,7 @@ protected:
             if (event.kind == InstanceEventRenameTrunel && event.getTrunelId() == module->getUID())
                 module->applyName(std::string(event.getText()));
         }
+        module->waitForCompile();
         return events;
     }
     void setFormula(const std::string& text)
@@ -202,18 +269,22 @@ TEST_F(DirectFunction, TheCompileCommandIsPostedAndTheNameFollowsTheFormula)
     EXPECT_EQ(events[0].getFirstText(), "TF_setFunction");
     EXPECT_EQ(events[0].getSecondText(), "");
     function.handleCommand("TF_setFunction", "");
+    function.waitForCompile();
     events = deliver();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, InstanceEventRenameTrunel);
+    // The worker's result announced, then the rename.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].getFirstText(), "TF_compiled");
+    EXPECT_EQ(events[1].kind, InstanceEventRenameTrunel);
     EXPECT_EQ(function.getName(), "x+y+z");
 
     setFormula("foo(x)");
     events = deliver();
-    // The command, then the message: once, with the compiler's text.
+    // The result announced, then the message: once, with the compiler's text.
     events = context.takeEvents();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, InstanceEventShowError);
-    const std::string message(events[0].getText());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].getFirstText(), "TF_compiled");
+    EXPECT_EQ(events[1].kind, InstanceEventShowError);
+    const std::string message(events[1].getText());
     EXPECT_NE(message.find("Formula \"foo(x)\" at position 0: "), std::string::npos) << message;
     EXPECT_NE(message.find("foo"), message.rfind("foo"))
         << "the compiler's text names the token: " << message;
@@ -251,6 +322,9 @@ TEST_F(DirectFunction, OSCSetsTheFormulaFromATextOnly)
         EXPECT_TRUE(context.takeEvents().empty());
     }
     function.oscCallback(address, {OSCArgument::fromString("x-y")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(function.getParameter(0)->getTextValue(), "x+y+z");
+    deliver();
     EXPECT_EQ(function.getParameter(0)->getTextValue(), "x-y");
     deliver();
     deliver();
@@ -297,6 +371,7 @@ protected:
         auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.RecursiveFunction"));
         bench.setParameterText(TrunelFunction::ParameterFormula, c.formula);
         EXPECT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+        module.waitForCompile();
         EXPECT_TRUE(module.isValid()) << c.formula;
         bench.setAudioSamples(0, c.x);
         if (blockSize)
@@ -333,6 +408,7 @@ TEST(FormulaModules, TheRecursiveStartsFromSilenceAfterAStop)
     auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.RecursiveFunction"));
     bench.setParameterText(TrunelFunction::ParameterFormula, "x+0.5*prevR(1)+prevX(2)");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.setAudioSamples(0, {1, 1});
     bench.runFrames(8);
     ASSERT_NE(bench.output(0).back(), 0.0f);
@@ -349,6 +425,7 @@ TEST(FormulaModules, ThePlainVariantsHistoryFunctionsGiveZero)
     auto& module = dynamic_cast<TrunelFunction&>(bench.create("com.zentor.Function"));
     bench.setParameterText(TrunelFunction::ParameterFormula, "prevX(1)+prevR(1)+prevY(2)+prevZ(3)+x");
     ASSERT_TRUE(module.handleCommand(TrunelFunction::setFunctionCommand, ""));
+    module.waitForCompile();
     bench.setAudioSamples(0, {1, 2, 3});
     bench.runFrames(8);
     EXPECT_EQ(bench.output(0), (std::vector<float>{1, 2, 3, 0, 0, 0, 0, 0}));
@@ -401,6 +478,7 @@ TEST(FormulaModules, APatchSavedAndReadBackKeepsAndRecompilesTheFormula)
             function->handleCommand(std::string(event.getFirstText()), std::string(event.getSecondText()));
         }
     EXPECT_GE(commands, 1u);
+    function->waitForCompile();
     EXPECT_TRUE(function->isValid());
     std::string renamed;
     for (const InstanceEvent& event : context.takeEvents())

@@ -179,12 +179,71 @@ TEST_F(NoteOnToValueList, RewritingTheListFromAnotherThreadWhileBlocksRun)
     EXPECT_LT(list->getPosition(), 2u);
 }
 
+// Run under ThreadSanitizer too: the user range changed from a second
+// thread (as "parameter_min_set" does) while blocks clamp to it.
+TEST_F(NoteOnToValueList, ChangingTheUserRangeFromAnotherThreadWhileBlocksClampToIt)
+{
+    make("0.3;0.5;0.7");
+    Parameter* modulation = list->getParameter(ValueList::ParameterModulation);
+    // A listed value first: no change of the range moves it after that.
+    ASSERT_EQ(noteOn(), double(0.5f));
+    std::atomic<bool> done{false};
+    std::thread editor(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+            {
+                const bool narrow = i % 2 == 0;
+                modulation->setUserMin(narrow ? 0.1 : 0.0);
+                modulation->setUserMax(narrow ? 0.9 : 1.0);
+                list->fireParameterUpdate(modulation, true);
+            }
+            done = true;
+        });
+    int blocks = 0;
+    while (!done.load() || blocks < 50)
+    {
+        const double value = noteOn();
+        EXPECT_TRUE(value == double(0.3f) || value == double(0.5f) || value == double(0.7f)) << value;
+        ++blocks;
+    }
+    editor.join();
+}
+
+// Run under ThreadSanitizer too: lists received over OSC on a second
+// thread while the GUI thread hands them to the module.
+TEST_F(NoteOnToValueList, ListsReceivedOverOSCOnAnotherThreadReachTheGUIThreadWhole)
+{
+    make("1");
+    std::atomic<bool> done{false};
+    std::thread receiver(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                list->oscCallback("/Note On To Value List/value_list_set",
+                                  {OSCArgument::fromString(std::to_string(i) + ";0.5")});
+            done = true;
+        });
+    while (!done.load())
+    {
+        bench.deliverCommands();
+        EXPECT_LE(list->getValues().size(), 2u);
+    }
+    receiver.join();
+    bench.deliverCommands();
+    EXPECT_EQ(list->getValues(), (std::vector<double>{9999.0, 0.5}));
+}
+
 TEST_F(NoteOnToValueList, OSCReplacesOrEmptiesTheList)
 {
     make("1;2;3");
     list->oscCallback("/Note On To Value List/value_list_set", {OSCArgument::fromString("3;4")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(list->getValues(), (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(bench.deliverCommands(), 1u);
     EXPECT_EQ(list->getValues(), (std::vector<double>{3.0, 4.0}));
     list->oscCallback("/Note On To Value List/value_list_set", {OSCArgument::fromInt(3)});
+    bench.deliverCommands();
     EXPECT_TRUE(list->getValues().empty());
     std::string text = "x";
     list->getParameter(ValueList::ParameterValues)->getValue(text);

@@ -57,6 +57,7 @@ TEST(IndexedValueList, AChangedListIsReadAtTheSameIndex)
     bench.setAudioInput(0, 1.0f);
     bench.run(1);
     list.oscCallback("/Indexed Value List/value_list_set", {OSCArgument::fromString("8;9")});
+    bench.deliverCommands();
     bench.run(1);
     EXPECT_EQ(bench.output(Indexed::OutputValue)[3], 6.0f);
     EXPECT_EQ(bench.output(Indexed::OutputValue)[4], 9.0f);

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -408,16 +410,47 @@ TEST(ValueList, AStoredShuffleShorterThanTheListReadsZeroPastItsEnd)
     EXPECT_EQ(bench.output(List::OutputTotal)[3], 3.0f) << "the length is the plain list's";
 }
 
+// Run under ThreadSanitizer too: lists received over OSC on a second
+// thread while the GUI thread hands them to the module and reads them.
+TEST(ValueList, ListsReceivedOverOSCOnAnotherThreadReachTheGUIThreadWhole)
+{
+    ModuleBench bench(48000, 64);
+    List& list = makeList(bench, "1");
+    std::atomic<bool> done{false};
+    std::thread receiver(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                list.oscCallback("/Value List/value_list_set",
+                                 {OSCArgument::fromString(std::to_string(i) + ";0.5")});
+            done = true;
+        });
+    while (!done.load())
+    {
+        bench.deliverCommands();
+        EXPECT_LE(list.getValues().size(), 2u);
+    }
+    receiver.join();
+    bench.deliverCommands();
+    EXPECT_EQ(list.getValues(), (std::vector<float>{9999.0f, 0.5f}));
+    EXPECT_EQ(text(list, List::ParameterValues), "9999;0.5");
+}
+
 TEST(ValueList, OSCReplacesOrEmptiesTheList)
 {
     ModuleBench bench(48000, 64);
     List& list = makeList(bench, "1;2;3");
     list.oscCallback("/Value List/value_list_set", {OSCArgument::fromString("4;5")});
+    // Handed to the GUI thread, which sets the text.
+    EXPECT_EQ(list.getValues(), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(bench.deliverCommands(), 1u);
     EXPECT_EQ(list.getValues(), (std::vector<float>{4.0f, 5.0f}));
     EXPECT_EQ(text(list, List::ParameterValues), "4;5");
     list.oscCallback("/Value List/value_list_set", {OSCArgument::fromInt(3)});
+    bench.deliverCommands();
     EXPECT_TRUE(list.getValues().empty());
     list.oscCallback("/Value List/value_list_set", {});
+    bench.deliverCommands();
     EXPECT_EQ(text(list, List::ParameterValues), "");
 
     std::vector<std::string> methods;

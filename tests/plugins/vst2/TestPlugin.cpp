@@ -38,6 +38,7 @@
 #define KIND_BIQUAD 22
 #define KIND_CHUNK 23
 #define KIND_IO_CHANGE 24
+#define KIND_CONSTRUCTOR_FAULT 25
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -86,6 +87,8 @@ int32_t echoPort = -1000;
 [[maybe_unused]] unsigned char echoBlock[vstEventsSize(kEventRoom)];
 [[maybe_unused]] VstMidiEvent echoEvents[kEventRoom];
 int32_t echoCount = 0;
+// Each received event is echoed this many times.
+int32_t echoRepeat = 1;
 int32_t automateIndex = -1;
 [[maybe_unused]] float automateValue = 0.5f;
 // Programs and parameter answers.
@@ -308,15 +311,17 @@ intptr_t receiveEvents(const VstEvents* events)
         std::memcpy(&received[i], slots[i], sizeof(VstMidiEvent));
     lastEventCount.store(count);
 #if TEST_PLUGIN_KIND == KIND_MIDI_ECHO
-    for (int32_t i = 0; i < count; ++i)
-    {
-        echoEvents[i] = received[i];
-        if (echoDelta != -1000)
-            echoEvents[i].deltaFrames = echoDelta;
-        if (echoPort != -1000)
-            echoEvents[i].midiData[3] = char(echoPort);
-    }
-    echoCount = count;
+    echoCount = 0;
+    for (int32_t copy = 0; copy < echoRepeat; ++copy)
+        for (int32_t i = 0; i < count && echoCount < kEventRoom; ++i)
+        {
+            VstMidiEvent& echo = echoEvents[echoCount++];
+            echo = received[i];
+            if (echoDelta != -1000)
+                echo.deltaFrames = echoDelta;
+            if (echoPort != -1000)
+                echo.midiData[3] = char(echoPort);
+        }
 #endif
     return 1;
 }
@@ -668,6 +673,7 @@ void setKindDefaults()
         answer = false;
     echoDelta = -1000;
     echoPort = -1000;
+    echoRepeat = 1;
     automateIndex = -1;
     askTimeFrom = 0;
     programCount = 8;
@@ -722,6 +728,15 @@ void clearCounters()
 }
 
 [[maybe_unused]] const bool kindDefaultsSet = (setKindDefaults(), true);
+
+#if TEST_PLUGIN_KIND == KIND_CONSTRUCTOR_FAULT
+// Faults while the loader initialises the library, before any entry call.
+__attribute__((constructor)) void faultWhileLoading()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+#endif
 
 [[maybe_unused]] AEffect* makeEffect(VstHostCallback callback, int32_t uniqueID)
 {
@@ -874,6 +889,8 @@ extern "C"
             echoDelta = value;
         else if (name == "echoPort")
             echoPort = value;
+        else if (name == "echoRepeat")
+            echoRepeat = value;
         else if (name == "automateIndex")
             automateIndex = value;
         else if (name == "askTimeFrom")

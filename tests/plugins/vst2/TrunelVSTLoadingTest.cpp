@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zentor::test
 {
@@ -117,6 +122,123 @@ TEST(TrunelVSTLoading, TheEntryPointIsVSTPluginMainBeforeMain)
         ASSERT_TRUE(loaded.init());
         EXPECT_EQ(loaded.module->getCustomData("uniqueID"), entry.uniqueID);
     }
+}
+
+// Resident memory of the process in bytes.
+size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(TrunelVSTLoading, APluginClaimingAbsurdCountsIsRefusedBeforeAnythingIsSizedByThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, int32_t>> settings;
+        const char* refusal; // null: loads
+    } cases[] = {
+        {"100000 outputs",
+         {{"outputs", 100000}},
+         "VST: TestPlugin claims 100000 audio outputs (at most 64): not loaded"},
+        {"100000 inputs",
+         {{"inputs", 100000}},
+         "VST: TestPlugin claims 100000 audio inputs (at most 64): not loaded"},
+        {"a negative output count",
+         {{"outputs", -1}},
+         "VST: TestPlugin claims -1 audio outputs (at most 64): not loaded"},
+        {"10^6 parameters",
+         {{"params", 1000000}},
+         "VST: TestPlugin claims 1000000 parameters (at most 65536): not loaded"},
+        {"10^6 programs",
+         {{"programs", 1000000}},
+         "VST: TestPlugin claims 1000000 programs (at most 16384): not loaded"},
+        {"all three",
+         {{"outputs", 100000}, {"params", 1000000}, {"programs", 1000000}},
+         "VST: TestPlugin claims 100000 audio outputs (at most 64): not loaded"},
+        {"64 outputs", {{"outputs", 64}}, nullptr},
+    };
+    const std::string path = testPluginPath("Programs");
+    for (const auto& claim : cases)
+    {
+        SCOPED_TRACE(claim.name);
+        LoadedPlugin holder(path, true);
+        holder.configure("reset", 0);
+        for (const auto& [key, value] : claim.settings)
+            holder.configure(key, value);
+        const size_t before = residentBytes();
+        LogCapture log;
+        {
+            PluginModule loaded(path);
+            EXPECT_EQ(loaded.init(), claim.refusal == nullptr);
+            EXPECT_EQ(loaded.module->isActive(), claim.refusal == nullptr);
+            if (claim.refusal)
+            {
+                EXPECT_EQ(log.count(claim.refusal), 1u) << log.text();
+                EXPECT_EQ(VSTDLLCache::instance().count(path), 0);
+                EXPECT_TRUE(loaded.module->getChannelList(1).empty());
+                // Never opened; told to let its record go.
+                size_t opened = 0, closed = 0;
+                for (const std::string& line : holder.journal())
+                {
+                    opened += line.rfind("dispatch effOpen ", 0) == 0;
+                    closed += line.rfind("dispatch effClose ", 0) == 0;
+                }
+                EXPECT_EQ(opened, 0u);
+                EXPECT_EQ(closed, 1u);
+            }
+            else
+                EXPECT_EQ(audioOut(*loaded.module), 64);
+            EXPECT_LT(residentBytes(), before + (size_t(100) << 20));
+        }
+        holder.configure("reset", 0);
+    }
+}
+
+// Loads the library that faults in its constructor twice, then another on
+// the same thread; reports on stderr and exits 0 when all went as it should.
+[[noreturn]] void loadTheFaultingLibrary()
+{
+    const std::string path = testPluginPath("ConstructorFault");
+    bool good = true;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        LogCapture log;
+        PluginModule loaded(path);
+        const std::string reason = attempt == 0 ? "the library's initialisation faulted (access violation)"
+                                                : "the library faulted while it was being loaded before";
+        const bool refused = !loaded.init() && !loaded.module->isActive();
+        const bool reported = log.count("What kind of a crap file is that? I said a VST plugin!") == 1 &&
+                              log.count("VST: TestPlugin " + path + ": " + reason) == 1;
+        const bool released = VSTDLLCache::instance().count(path) == 0;
+        if (!refused || !reported || !released)
+        {
+            std::fprintf(stderr, "attempt %d: refused %d reported %d released %d\n%s", attempt, refused,
+                         reported, released, log.text().c_str());
+            good = false;
+        }
+    }
+    PluginModule gain(testPluginPath("Gain"));
+    if (!gain.init())
+    {
+        std::fprintf(stderr, "the next library did not load\n");
+        good = false;
+    }
+    std::fprintf(stderr, good ? "contained\n" : "not contained\n");
+    std::fflush(stderr);
+    std::_Exit(good ? 0 : 1);
+}
+
+// In a process of its own: the loader's lock stays with the thread whose
+// library faulted, so no other test may meet that process.
+TEST(TrunelVSTLoadingDeathTest, ALibraryFaultingInItsConstructorIsContainedReportedAndRefusedAfterwards)
+{
+    SKIP_UNLESS_FAULTS_USABLE();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadTheFaultingLibrary(), ::testing::ExitedWithCode(0), "contained");
 }
 
 TEST(TrunelVSTLoading, APluginClaiming32767ParametersGetsNone)

@@ -133,6 +133,32 @@ TEST(TrunelVSTMIDI, EventsCarryTheirInputPortAndFrameAndComeBackAtTheCycleTime)
     EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << bench.realtimeGuard().describe();
 }
 
+TEST(TrunelVSTMIDI, MoreEventsFromThePluginThanABlockHoldsAreDroppedAndCountedUntilTheRoomGrowsOffTheBlock)
+{
+    PlayingPlugin playing("MidiEcho",
+                          [](const LoadedPlugin& p)
+                          {
+                              configureEcho(p, false);
+                              p.configure("echoRepeat", 2);
+                          });
+    ModuleBench& bench = playing.bench;
+    LogCapture log;
+    // 1500 notes echoed twice: 3000 events from the plug-in in one block.
+    feedNotes(bench, 0, 1500);
+    bench.run(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), 2048u);
+    EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << bench.realtimeGuard().describe();
+    playing.module->onGuiIdle(0.0);
+    EXPECT_EQ(log.count(" dropped 952 MIDI events from the plug-in: a block had no room for them"), 1u)
+        << log.text();
+    feedNotes(bench, 0, 1500, kBlock);
+    bench.run(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), 2048u + 3000u);
+    EXPECT_TRUE(bench.realtimeGuard().takeCounts().clean()) << bench.realtimeGuard().describe();
+    playing.module->onGuiIdle(0.0);
+    EXPECT_EQ(PlayingPlugin::countIn(log, " dropped "), 1u) << log.text();
+}
+
 TEST(TrunelVSTMIDI, EventsOutsideTheBlockAreClampedAndUnknownPortsDroppedEachReportedOnce)
 {
     const struct

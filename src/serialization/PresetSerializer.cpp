@@ -11,6 +11,7 @@
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/LoadedValues.h"
+#include "serialization/ReadLimits.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
@@ -245,14 +246,6 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
             belongs = presetTypeFits(module.getTypeId(), attributeOf(root, "type"));
     }
-    catch (const xercesc::XMLException& exception)
-    {
-        loadFailureReport(path, exception);
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        loadFailureReport(path, exception);
-    }
     catch (const DocumentRefused& refusal)
     {
         loadFailureReport(path, refusal.what());
@@ -290,14 +283,6 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
             }
         }
     }
-    catch (const xercesc::XMLException& exception)
-    {
-        showError(loadFailureReport(path, exception));
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        showError(loadFailureReport(path, exception));
-    }
     catch (const DocumentRefused& refusal)
     {
         showError(loadFailureReport(path, refusal.what()));
@@ -318,19 +303,41 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
 {
     if (element == nullptr || fromParserString(element->getNodeName()) != kRootElement)
         return;
-    module.clearPresets();
 
+    // The whole list is read first; the module's presets change only once it is.
+    struct Entry
+    {
+        int32_t id;
+        Parameter* parameter;
+        std::string value;
+        double userMin;
+        double userMax;
+        double mutationFactor;
+        bool locked;
+    };
+    struct ReadPreset
+    {
+        std::string name;
+        bool readOnly = false;
+        std::vector<Entry> entries;
+        std::vector<std::pair<std::string, std::string>> customData;
+    };
+    std::vector<ReadPreset> read;
+    const ParserString readonlyKey = toParserString("readonly");
+    const ParserString lockedKey = toParserString("lockedForRandom");
     for (const xercesc::DOMNode* presetNode = element->getFirstChild(); presetNode != nullptr;
          presetNode = presetNode->getNextSibling())
     {
         if (!named(asElement(presetNode), presetElementName))
             continue;
+        if (read.size() == kMaxPresets)
+            throw DocumentRefused("The document holds more than " + std::to_string(kMaxPresets) +
+                                  " presets, the most a module may keep.");
         const auto* presetElement = static_cast<const xercesc::DOMElement*>(presetNode);
-        const ParserString readonlyKey = toParserString("readonly");
-        const bool readOnly = hasAttribute(presetElement, "readonly") &&
-                              yesValue == presetElement->getAttribute(readonlyKey.c_str());
-        const int32_t index = module.addPreset(readOnly, false) - 1;
-        module.renamePreset(index, attributeOf(presetElement, "name"));
+        ReadPreset& preset = read.emplace_back();
+        preset.readOnly = hasAttribute(presetElement, "readonly") &&
+                          yesValue == presetElement->getAttribute(readonlyKey.c_str());
+        preset.name = attributeOf(presetElement, "name");
 
         for (const xercesc::DOMNode* node = presetElement->getFirstChild(); node != nullptr;
              node = node->getNextSibling())
@@ -351,7 +358,6 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                 const double mutationFactor =
                     readNumber(entry, "mutationFactor", parameter, &Parameter::getMutationFactor,
                                "PresetSerializer mutationFactor can't read data", "and no param!");
-                const ParserString lockedKey = toParserString("lockedForRandom");
                 const bool locked = trueValue == entry->getAttribute(lockedKey.c_str());
                 if (!entryIsRead(parameter))
                     continue;
@@ -365,14 +371,26 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                     userMin = inRange(userMin);
                     userMax = inRange(userMax);
                 }
-                module.setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
+                preset.entries.push_back({id, parameter, std::move(value), userMin, userMax, mutationFactor, locked});
             }
             else if (named(asElement(node), customDataElementName))
             {
                 if (entry->getFirstChild() != nullptr)
-                    module.setPresetCustomData(index, attributeOf(entry, "name"), firstChildValue(entry));
+                    preset.customData.emplace_back(attributeOf(entry, "name"), firstChildValue(entry));
             }
         }
+    }
+
+    module.clearPresets();
+    for (const ReadPreset& preset : read)
+    {
+        const int32_t index = module.addPreset(preset.readOnly, false) - 1;
+        module.renamePreset(index, preset.name);
+        for (const Entry& entry : preset.entries)
+            module.setPresetEntry(index, entry.id, entry.parameter, entry.value, entry.userMin, entry.userMax,
+                                  entry.mutationFactor, entry.locked);
+        for (const auto& [key, text] : preset.customData)
+            module.setPresetCustomData(index, key, text);
     }
 }
 
@@ -423,6 +441,13 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         return;
     const auto* element = static_cast<const xercesc::DOMElement*>(node);
     const std::string& uid = module.getUID();
+    // A block that cannot be read costs only its presets: logged, and told.
+    const auto drop = [&uid](const std::string& line)
+    {
+        logError(line);
+        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" + line,
+                                    true);
+    };
 
     // uSize is an unsigned 32-bit number; a larger text counts as its largest value.
     const unsigned long long sizeRead = std::strtoull(attributeOf(element, "uSize").c_str(), nullptr, 10);
@@ -437,30 +462,29 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     decodeBase64(text, &compressedLength, &sum, compressed.data(), capacity);
     if (sum != storedSum)
     {
-        logError("Presets checksum mismatch for " + uid);
+        drop("Presets checksum mismatch for " + uid);
         return;
     }
 
     if (storedSize == 0 || storedSize > compressedLength * kMaxInflateRatio)
     {
-        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
-                 " does not fit the data of " + uid);
+        drop("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
+             " does not fit the data of " + uid);
         return;
     }
     const size_t largest = maxDocumentSize();
     if (storedSize > largest)
     {
-        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
-                 " is above the " + std::to_string(largest >> 20) +
-                 " MiB a document may have, the presets of " + uid + " are not read");
+        drop("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) + " is above the " +
+             std::to_string(largest >> 20) + " MiB a document may have, the presets of " + uid + " are not read");
         return;
     }
     std::string document;
     const int result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
     if (result != Z_STREAM_END)
     {
-        logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) +
-                 " for " + uid);
+        drop("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) + " for " +
+             uid);
         return;
     }
 
@@ -476,25 +500,23 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
             showError(kNotForThisType);
     }
-    catch (const xercesc::XMLException& exception)
-    {
-        loadFailureReport("presets of " + uid, exception);
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        loadFailureReport("presets of " + uid, exception);
-    }
     catch (const DocumentRefused& refusal)
     {
-        loadFailureReport("presets of " + uid, refusal.what());
+        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
+                                        loadFailureReport("presets of " + uid, refusal.what()),
+                                    true);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        loadFailureReport("presets of " + uid, kOutOfMemory);
+        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
+                                        loadFailureReport("presets of " + uid, kOutOfMemory),
+                                    true);
     }
     catch (const std::bad_alloc&)
     {
-        loadFailureReport("presets of " + uid, kOutOfMemory);
+        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
+                                        loadFailureReport("presets of " + uid, kOutOfMemory),
+                                    true);
     }
 }
 

@@ -62,7 +62,9 @@ public:
     // Replaces the module's presets with the file's when its type fits; tells
     // the user otherwise or when the file fails to parse. True when loaded.
     bool loadPresetsFromFile(Trunel& module, const std::string& path);
-    // Replaces the module's presets with those of a parsed TrunelPresets element.
+    // Replaces the module's presets with those of a parsed TrunelPresets
+    // element. The whole list is read before the module's presets change:
+    // more than kMaxPresets throws DocumentRefused, the presets as they were.
     void loadPresetsFromElement(const xercesc::DOMElement* element, Trunel& module);
 
     // The Presets element of the module at depth tabs; nothing when the

@@ -341,7 +341,11 @@ TEST(SampleMap, AFailedSaveKeepsThePreviousFileAndIsTold)
     TempFolder folder;
     ModuleBench bench(44100, 64);
     auto& map = dynamic_cast<TableMap&>(bench.create("com.zentor.SampleMap"));
-    map.readContents(std::string("1;") + std::string(3000, '1') + ";");
+    std::string table;
+    for (int index = 0; index < 500; ++index)
+        table += std::to_string(index) + ";0.5;";
+    map.readContents(table);
+    ASSERT_GT(map.writeContents().size(), 1000u);
     const std::string path = folder.write("table.map", "7;0.5;");
     runInChildWithFileSizeLimit(1000,
                                 [&]

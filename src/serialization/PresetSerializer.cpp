@@ -235,6 +235,19 @@ bool PresetSerializer::savePresetsToFile(Trunel& module, const std::string& path
     return file.commit();
 }
 
+void PresetSerializer::tellDroppedPresets()
+{
+    if (droppedPresets.empty())
+        return;
+    std::string modules;
+    for (const std::string& uid : droppedPresets)
+        modules += (modules.empty() ? "" : ", ") + uid;
+    getLoadPrompt().showMessage("The presets of " + modules +
+                                    " could not be read and are left out; the log tells why.",
+                                true);
+    droppedPresets.clear();
+}
+
 bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string& path)
 {
     logInfo("PresetSerializer::presetsBelongsToTrunel " + path);
@@ -441,12 +454,12 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         return;
     const auto* element = static_cast<const xercesc::DOMElement*>(node);
     const std::string& uid = module.getUID();
-    // A block that cannot be read costs only its presets: logged, and told.
-    const auto drop = [&uid](const std::string& line)
+    // A block that cannot be read costs only its presets: logged, and told
+    // once the document is read.
+    const auto drop = [this, &uid](const std::string& line)
     {
         logError(line);
-        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" + line,
-                                    true);
+        droppedPresets.push_back(uid);
     };
 
     // uSize is an unsigned 32-bit number; a larger text counts as its largest value.
@@ -502,21 +515,18 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     }
     catch (const DocumentRefused& refusal)
     {
-        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
-                                        loadFailureReport("presets of " + uid, refusal.what()),
-                                    true);
+        loadFailureReport("presets of " + uid, refusal.what());
+        droppedPresets.push_back(uid);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
-        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
-                                        loadFailureReport("presets of " + uid, kOutOfMemory),
-                                    true);
+        loadFailureReport("presets of " + uid, kOutOfMemory);
+        droppedPresets.push_back(uid);
     }
     catch (const std::bad_alloc&)
     {
-        getLoadPrompt().showMessage("The presets of " + uid + " could not be read and are left out.\n" +
-                                        loadFailureReport("presets of " + uid, kOutOfMemory),
-                                    true);
+        loadFailureReport("presets of " + uid, kOutOfMemory);
+        droppedPresets.push_back(uid);
     }
 }
 

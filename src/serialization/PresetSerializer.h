@@ -32,6 +32,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
@@ -73,8 +74,12 @@ public:
     void savePresetsToStreamCompressed(std::ostream& stream, Trunel& module, int depth);
     // Loads a Presets element into the module; other nodes are passed over.
     // A block that does not check, inflate or parse is logged and costs only
-    // this module's presets, which stay as they were.
+    // this module's presets, which stay as they were; the module is noted
+    // for tellDroppedPresets.
     void loadPresetsCompressed(const xercesc::DOMNode* node, Trunel& module);
+    // One warning for the modules whose presets blocks were left out since
+    // the last call; nothing when there are none.
+    void tellDroppedPresets();
 
     // Type match between a module and a document's type attribute: the same
     // identifier, the one renamed type, or the same family.
@@ -90,6 +95,7 @@ public:
     static bool isVSTModule(const Trunel& module);
 
 protected:
+    std::vector<std::string> droppedPresets;
     ParserString presetElementName;
     ParserString parameterElementName;
     ParserString customDataElementName;

@@ -95,6 +95,7 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
     }
 
     pastingSelection = true;
+    droppedPresets.clear();
     TrunelGroup* origin = nullptr;
     if (root->hasAttribute(toParserString("parentGroup").c_str()))
         origin = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(attributeOf(root, "parentGroup")));
@@ -180,6 +181,7 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         }
     }
     pastingSelection = false;
+    tellDroppedPresets();
 
     if (lastModule != nullptr && last != nullptr)
         *lastModule = last;

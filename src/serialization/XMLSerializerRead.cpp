@@ -119,8 +119,10 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         parser.watchElements([this](const xercesc::DOMElement& element) { readChildAhead(element); });
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
+        droppedPresets.clear();
         result = build(parser.getDocumentElement());
         logInfo("XMLSerializer::load Building DOC out");
+        tellDroppedPresets();
     }
     catch (const DocumentRefused& refusal)
     {

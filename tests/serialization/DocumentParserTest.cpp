@@ -73,8 +73,11 @@ protected:
             parser.parseBuffer(text.data(), text.size(), "fake");
             return true;
         }
-        catch (const xercesc::SAXParseException&)
+        catch (const DocumentRefused& refused)
         {
+            // Only the parser's error handler: no bound or input failure.
+            if (refused.cause() != DocumentRefused::Cause::Syntax)
+                throw;
             return false;
         }
     }
@@ -146,7 +149,7 @@ TEST_F(DocumentParserTest, OldFilesAreReadWithoutValidation)
 
     LogCapture log;
     DocumentParser validated("Test.xsd");
-    EXPECT_THROW(validated.parseFile(old64), xercesc::SAXParseException);
+    EXPECT_THROW(validated.parseFile(old64), DocumentRefused);
     EXPECT_FALSE(validated.readsOldFile());
 }
 
@@ -276,7 +279,7 @@ TEST_F(DocumentParserTest, ErrorsAreLoggedWithTheBufferIdAndEndTheParse)
     LogCapture log;
     const std::string text = std::string(kDeclaration) + "<Root>\n<Unclosed></Root>\n";
     DocumentParser parser("Test.xsd");
-    EXPECT_THROW(parser.parseBuffer(text.data(), text.size(), "presets"), xercesc::SAXParseException);
+    EXPECT_THROW(parser.parseBuffer(text.data(), text.size(), "presets"), DocumentRefused);
     const std::string logged = log.text();
     EXPECT_NE(logged.find("Error at file \"presets\", line "), std::string::npos) << logged;
     EXPECT_NE(logged.find(", column "), std::string::npos);
@@ -328,9 +331,10 @@ TEST_F(DocumentParserTest, LoadFailureReportTexts)
         parser.parseFile(missing);
         FAIL() << "parsed a missing file";
     }
-    catch (const xercesc::SAXParseException& exception)
+    catch (const DocumentRefused& refused)
     {
-        const std::string text = loadFailureReport(missing, exception);
+        EXPECT_EQ(refused.cause(), DocumentRefused::Cause::Syntax);
+        const std::string text = loadFailureReport(missing, refused.what());
         EXPECT_EQ(text.rfind("Unable to load " + missing + "\n", 0), 0u) << text;
         EXPECT_NE(text.find("\nLine: "), std::string::npos) << text;
     }
@@ -347,7 +351,7 @@ TEST_F(DocumentParserTest, PathBytesSurviveUnderAnyLocale)
     LogCapture log;
     const std::string broken = folder.write("d\xE9j\xE0.xml", rootDocument("Test.xsd", "<Other/>"));
     DocumentParser failing("Test.xsd");
-    EXPECT_THROW(failing.parseFile(broken), xercesc::SAXParseException);
+    EXPECT_THROW(failing.parseFile(broken), DocumentRefused);
     EXPECT_NE(log.text().find("Error at file \"" + broken + "\""), std::string::npos) << log.text();
 }
 

@@ -13,7 +13,7 @@
 namespace zentor
 {
 
-DownloadBuffer::DownloadBuffer() : data(static_cast<char*>(std::calloc(1, 1))), size(0) {}
+DownloadBuffer::DownloadBuffer() : data(static_cast<char*>(std::calloc(1, 1))), size(0), capacity(data ? 1 : 0) {}
 
 DownloadBuffer::~DownloadBuffer()
 {
@@ -28,16 +28,22 @@ size_t appendToDownloadBuffer(char* bytes, size_t itemSize, size_t itemCount, vo
     if (itemSize != 0 && itemCount > std::numeric_limits<size_t>::max() / itemSize)
         return 0;
     const size_t added = itemSize * itemCount;
-    if (buffer->size > std::numeric_limits<size_t>::max() - added - 1)
+    if (buffer->size > std::numeric_limits<size_t>::max() / 2 - added - 1)
         return 0;
-    char* grown = static_cast<char*>(std::realloc(buffer->data, buffer->size + added + 1));
-    if (!grown)
-        return 0;
-    buffer->data = grown;
+    const size_t needed = buffer->size + added + 1;
+    if (needed > buffer->capacity || buffer->data == nullptr)
+    {
+        const size_t grownSize = std::max<size_t>(needed, buffer->capacity * 2);
+        char* grown = static_cast<char*>(std::realloc(buffer->data, grownSize));
+        if (!grown)
+            return 0;
+        buffer->data = grown;
+        buffer->capacity = grownSize;
+    }
     if (added > 0)
-        std::memcpy(grown + buffer->size, bytes, added);
+        std::memcpy(buffer->data + buffer->size, bytes, added);
     buffer->size += added;
-    grown[buffer->size] = '\0';
+    buffer->data[buffer->size] = '\0';
     return added;
 }
 

@@ -19,6 +19,9 @@ struct DownloadBuffer
 {
     char* data;
     uint64_t size;
+    // Bytes the data may hold before it grows again (doubling, so a long
+    // download is copied a bounded number of times).
+    uint64_t capacity;
 
     DownloadBuffer();
     ~DownloadBuffer();

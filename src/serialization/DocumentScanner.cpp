@@ -3,6 +3,7 @@
 #include "serialization/DocumentParser.h"
 #include "serialization/ReadLimits.h"
 
+#include <cstring>
 #include <string>
 
 namespace zentor
@@ -73,8 +74,7 @@ void DocumentScanner::feed(const char* data, size_t size)
     }
     if (unitSize == 1)
     {
-        for (; at < size; ++at)
-            take(bytes[at]);
+        scan(bytes + at, bytes + size);
         return;
     }
     for (; at < size; ++at)
@@ -82,202 +82,255 @@ void DocumentScanner::feed(const char* data, size_t size)
         unit = bigEndian ? (unit << 8) | bytes[at] : unit | (uint32_t(bytes[at]) << (8 * unitBytes));
         if (++unitBytes == unitSize)
         {
-            take(unit);
+            const uint32_t one = unit;
             unit = 0;
             unitBytes = 0;
+            scan(&one, &one + 1);
         }
     }
 }
 
-void DocumentScanner::startElement()
+void DocumentScanner::refuseElements() const
 {
-    if (++elements > limits.elements)
-        throw DocumentRefused("The document has more than " + std::to_string(limits.elements) +
-                              " elements, the most the reader accepts.");
-    attributes = 0;
-    last = 0;
-    quote = 0;
+    throw DocumentRefused("The document has more than " + std::to_string(limits.elements) +
+                          " elements, the most the reader accepts.");
 }
 
-void DocumentScanner::openElement()
+void DocumentScanner::refuseDepth() const
 {
-    if (++depth > deepestDepth)
-        deepestDepth = depth;
-    if (depth > limits.depth)
-        throw DocumentRefused("The document nests elements deeper than " + std::to_string(limits.depth) +
-                              " levels.");
+    throw DocumentRefused("The document nests elements deeper than " + std::to_string(limits.depth) +
+                          " levels.");
 }
 
-void DocumentScanner::take(uint32_t c)
+void DocumentScanner::refuseAttributes() const
 {
-    switch (state)
+    throw DocumentRefused("An element of the document has more than " + std::to_string(limits.attributes) +
+                          " attributes, the most the reader accepts.");
+}
+
+// One pass over code units; the state lives in locals while it runs.
+template <typename Unit>
+void DocumentScanner::scan(const Unit* from, const Unit* to)
+{
+    State s = state;
+    State back = resume;
+    uint32_t q = quote;
+    uint32_t previous = last;
+    int repeated = run;
+    long brackets = bracketDepth;
+    size_t attributeCount = attributes;
+    size_t open = depth;
+    size_t deepestOpen = deepestDepth;
+    size_t count = elements;
+    for (const Unit* p = from; p < to; ++p)
     {
-    case State::Text:
-        if (c == '<')
-            state = State::Open;
-        return;
-    case State::Open:
-        if (c == '/')
-            state = State::EndTag;
-        else if (c == '?')
+        if constexpr (sizeof(Unit) == 1)
         {
-            state = State::Instruction;
-            resume = State::Text;
-            last = 0;
+            // Text, quoted values and end tags are passed over at once.
+            const unsigned char* end = reinterpret_cast<const unsigned char*>(to);
+            const unsigned char* here = reinterpret_cast<const unsigned char*>(p);
+            const int wanted = s == State::Text ? '<' : (s == State::StartTag && q != 0) ? int(q)
+                                                    : s == State::EndTag                ? '>'
+                                                                                         : -1;
+            if (wanted >= 0)
+            {
+                const void* next = std::memchr(here, wanted, size_t(end - here));
+                if (next == nullptr)
+                    break;
+                p = reinterpret_cast<const Unit*>(next);
+            }
         }
-        else if (c == '!')
-            state = State::Bang;
-        else
+        const uint32_t c = uint32_t(*p);
+        bool again = true;
+        while (again)
         {
-            startElement();
-            state = State::StartTag;
-            last = c;
+            again = false;
+            switch (s)
+            {
+            case State::Text:
+                if (c == '<')
+                    s = State::Open;
+                break;
+            case State::Open:
+                if (c == '/')
+                    s = State::EndTag;
+                else if (c == '?')
+                {
+                    s = State::Instruction;
+                    back = State::Text;
+                    previous = 0;
+                }
+                else if (c == '!')
+                    s = State::Bang;
+                else
+                {
+                    if (++count > limits.elements)
+                        refuseElements();
+                    attributeCount = 0;
+                    q = 0;
+                    previous = c;
+                    s = State::StartTag;
+                }
+                break;
+            case State::StartTag:
+                if (q != 0)
+                {
+                    if (c == q)
+                        q = 0;
+                    break;
+                }
+                if (isQuote(c))
+                    q = c;
+                else if (c == '=')
+                {
+                    if (++attributeCount > limits.attributes)
+                        refuseAttributes();
+                }
+                else if (c == '>')
+                {
+                    if (previous != '/')
+                    {
+                        if (++open > deepestOpen)
+                            deepestOpen = open;
+                        if (open > limits.depth)
+                            refuseDepth();
+                    }
+                    s = State::Text;
+                }
+                if (!isBlank(c))
+                    previous = c;
+                break;
+            case State::EndTag:
+                if (c == '>')
+                {
+                    if (open > 0)
+                        --open;
+                    s = State::Text;
+                }
+                break;
+            case State::Bang:
+                if (c == '-')
+                    s = State::CommentStart;
+                else if (c == '[')
+                {
+                    s = State::CData;
+                    repeated = 0;
+                }
+                else
+                {
+                    s = State::Declaration;
+                    brackets = 0;
+                    q = 0;
+                    again = true;
+                }
+                break;
+            case State::CommentStart:
+                if (c == '-')
+                {
+                    s = State::Comment;
+                    back = State::Text;
+                    repeated = 0;
+                }
+                else
+                {
+                    s = State::Declaration;
+                    brackets = 0;
+                    q = 0;
+                    again = true;
+                }
+                break;
+            case State::Comment:
+                if (c == '-')
+                    ++repeated;
+                else
+                {
+                    if (c == '>' && repeated >= 2)
+                        s = back;
+                    repeated = 0;
+                }
+                break;
+            case State::CData:
+                if (c == ']')
+                    ++repeated;
+                else
+                {
+                    if (c == '>' && repeated >= 2)
+                        s = State::Text;
+                    repeated = 0;
+                }
+                break;
+            case State::Instruction:
+                if (c == '>' && previous == '?')
+                    s = back;
+                previous = c;
+                break;
+            case State::Declaration:
+                if (q != 0)
+                {
+                    if (c == q)
+                        q = 0;
+                }
+                else if (isQuote(c))
+                    q = c;
+                else if (c == '[')
+                    ++brackets;
+                else if (c == ']')
+                    --brackets;
+                else if (c == '<' && brackets > 0)
+                    s = State::DeclarationOpen;
+                else if (c == '>' && brackets <= 0)
+                    s = State::Text;
+                break;
+            case State::DeclarationOpen:
+                if (c == '!')
+                    s = State::DeclarationBang;
+                else if (c == '?')
+                {
+                    s = State::Instruction;
+                    back = State::Declaration;
+                    previous = 0;
+                }
+                else
+                {
+                    s = State::Declaration;
+                    again = true;
+                }
+                break;
+            case State::DeclarationBang:
+                if (c == '-')
+                    s = State::DeclarationCommentStart;
+                else
+                {
+                    s = State::Declaration;
+                    again = true;
+                }
+                break;
+            case State::DeclarationCommentStart:
+                if (c == '-')
+                {
+                    s = State::Comment;
+                    back = State::Declaration;
+                    repeated = 0;
+                }
+                else
+                {
+                    s = State::Declaration;
+                    again = true;
+                }
+                break;
+            }
         }
-        return;
-    case State::StartTag:
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-            return;
-        }
-        if (isQuote(c))
-            quote = c;
-        else if (c == '=')
-        {
-            if (++attributes > limits.attributes)
-                throw DocumentRefused("An element of the document has more than " +
-                                      std::to_string(limits.attributes) +
-                                      " attributes, the most the reader accepts.");
-        }
-        else if (c == '>')
-        {
-            if (last != '/')
-                openElement();
-            state = State::Text;
-        }
-        if (!isBlank(c))
-            last = c;
-        return;
-    case State::EndTag:
-        if (c == '>')
-        {
-            if (depth > 0)
-                --depth;
-            state = State::Text;
-        }
-        return;
-    case State::Bang:
-        if (c == '-')
-            state = State::CommentStart;
-        else if (c == '[')
-        {
-            state = State::CData;
-            run = 0;
-        }
-        else
-        {
-            state = State::Declaration;
-            bracketDepth = 0;
-            quote = 0;
-            take(c);
-        }
-        return;
-    case State::CommentStart:
-        if (c == '-')
-        {
-            state = State::Comment;
-            resume = State::Text;
-            run = 0;
-        }
-        else
-        {
-            state = State::Declaration;
-            bracketDepth = 0;
-            quote = 0;
-            take(c);
-        }
-        return;
-    case State::Comment:
-        if (c == '-')
-            ++run;
-        else
-        {
-            if (c == '>' && run >= 2)
-                state = resume;
-            run = 0;
-        }
-        return;
-    case State::CData:
-        if (c == ']')
-            ++run;
-        else
-        {
-            if (c == '>' && run >= 2)
-                state = State::Text;
-            run = 0;
-        }
-        return;
-    case State::Instruction:
-        if (c == '>' && last == '?')
-            state = resume;
-        last = c;
-        return;
-    case State::Declaration:
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (isQuote(c))
-            quote = c;
-        else if (c == '[')
-            ++bracketDepth;
-        else if (c == ']')
-            --bracketDepth;
-        else if (c == '<' && bracketDepth > 0)
-            state = State::DeclarationOpen;
-        else if (c == '>' && bracketDepth <= 0)
-            state = State::Text;
-        return;
-    case State::DeclarationOpen:
-        if (c == '!')
-            state = State::DeclarationBang;
-        else if (c == '?')
-        {
-            state = State::Instruction;
-            resume = State::Declaration;
-            last = 0;
-        }
-        else
-        {
-            state = State::Declaration;
-            take(c);
-        }
-        return;
-    case State::DeclarationBang:
-        if (c == '-')
-            state = State::DeclarationCommentStart;
-        else
-        {
-            state = State::Declaration;
-            take(c);
-        }
-        return;
-    case State::DeclarationCommentStart:
-        if (c == '-')
-        {
-            state = State::Comment;
-            resume = State::Declaration;
-            run = 0;
-        }
-        else
-        {
-            state = State::Declaration;
-            take(c);
-        }
-        return;
     }
+    state = s;
+    resume = back;
+    quote = q;
+    last = previous;
+    run = repeated;
+    bracketDepth = brackets;
+    attributes = attributeCount;
+    depth = open;
+    deepestDepth = deepestOpen;
+    elements = count;
 }
 
 } // namespace zentor

@@ -11,7 +11,7 @@
 // UTF-16 or UCS-4 (told by their first bytes) are read in their code units;
 // every other encoding byte by byte.
 //
-// Feed it in pieces of any size; finish() ends the document.
+// Feed it in pieces of any size.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,9 +56,11 @@ private:
     };
 
     void detectEncoding();
-    void take(uint32_t c);
-    void startElement();
-    void openElement();
+    template <typename Unit>
+    void scan(const Unit* from, const Unit* to);
+    [[noreturn]] void refuseElements() const;
+    [[noreturn]] void refuseDepth() const;
+    [[noreturn]] void refuseAttributes() const;
 
     Limits limits;
     State state = State::Text;

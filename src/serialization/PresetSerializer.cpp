@@ -9,6 +9,7 @@
 #include "model/Trunel.h"
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
+#include "serialization/DocumentScanner.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/LoadedValues.h"
 #include "serialization/ReadLimits.h"
@@ -50,9 +51,12 @@ PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
 
 // Inflates a zlib stream in pieces, keeping the bytes before the first zero
 // byte (the end of the document); more than `limit` bytes in all is an
-// error. zlib's result: Z_STREAM_END when the whole stream fits.
+// error. zlib's result: Z_STREAM_END when the whole stream fits. The scanner
+// sees each piece as it comes, so a document past its bounds is refused
+// (DocumentRefused) after no more than it took to tell.
 int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, std::string& document)
 {
+    DocumentScanner scanner;
     z_stream stream = {};
     int result = inflateInit(&stream);
     if (result != Z_OK)
@@ -87,6 +91,15 @@ int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, st
             const size_t kept = zero != nullptr
                                     ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - piece)
                                     : produced;
+            try
+            {
+                scanner.feed(reinterpret_cast<const char*>(piece), kept);
+            }
+            catch (...)
+            {
+                inflateEnd(&stream);
+                throw;
+            }
             document.append(reinterpret_cast<const char*>(piece), kept);
             ended = zero != nullptr;
         }
@@ -493,7 +506,19 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         return;
     }
     std::string document;
-    const int result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
+    // Grown once: the stored size is checked against the data and the bound above.
+    document.reserve(static_cast<size_t>(storedSize));
+    int result = Z_OK;
+    try
+    {
+        result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        loadFailureReport("presets of " + uid, refusal.what());
+        droppedPresets.push_back(uid);
+        return;
+    }
     if (result != Z_STREAM_END)
     {
         drop("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) + " for " +

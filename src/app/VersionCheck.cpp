@@ -129,7 +129,9 @@ VersionVerdict VersionCheck()
     {
         char line[64];
         std::snprintf(line, sizeof line, "VersionCheck - CURLCode: %d", static_cast<int>(result));
-        logError(std::string(line) + " " + (bounds.failure().empty() ? errorText : bounds.failure()));
+        logError(line);
+        if (!bounds.failure().empty())
+            logError("VersionCheck - " + bounds.failure());
         return VersionVerdict::None;
     }
     if (status != 200)

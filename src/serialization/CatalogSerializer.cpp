@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -327,7 +328,7 @@ std::vector<CatalogEntry> CatalogSerializer::updateGroupsCache(const std::set<st
         if (showProgress)
             prompt.updateProgress(index, "Processing: " + path);
         ++index;
-        const std::string lead = translate("Unable to parse group file") + "\nUnable to parse ";
+        const std::string lead = translate("Unable to parse group file") + " ";
         try
         {
             DocumentParser parser(kPatchSchemaName);
@@ -349,7 +350,11 @@ std::vector<CatalogEntry> CatalogSerializer::updateGroupsCache(const std::set<st
         }
         catch (const DocumentRefused& refused)
         {
-            showError(lead + path + "\n" + refused.what());
+            // Skipped with one line that names it: a bad file in the groups
+            // folder must not stop every start with a message box.
+            std::string line = lead + path + ": " + refused.what();
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            logError(line);
         }
     }
     if (showProgress)

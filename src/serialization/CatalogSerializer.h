@@ -52,7 +52,8 @@ public:
                                 std::vector<CatalogEntry>& newGroups);
 
     // One entry for each group file that holds a group, in the set's order.
-    // A file that fails to parse is reported (showError) and skipped.
+    // A file that cannot be read is skipped with one error line that names
+    // it and the reason.
     // showProgress runs a progress dialog and then tells the count: shown
     // with showCount, logged otherwise.
     std::vector<CatalogEntry> updateGroupsCache(const std::set<std::string>& paths, bool showProgress,

@@ -255,9 +255,7 @@ void PresetSerializer::tellDroppedPresets()
     std::string modules;
     for (const std::string& uid : droppedPresets)
         modules += (modules.empty() ? "" : ", ") + uid;
-    getLoadPrompt().showMessage("The presets of " + modules +
-                                    " could not be read and are left out; the log tells why.",
-                                true);
+    showError("The presets of " + modules + " could not be read and are left out; the log tells why.");
     droppedPresets.clear();
 }
 

@@ -670,8 +670,9 @@ protected:
         Problems problems;
         problems.expect(CatalogSerializer().updateGroupsCache({path}, false, false).empty(),
                         "the group file gave a record");
-        expectRefused(problems, reason);
-        problems.expect(log.text().find(path) != std::string::npos, "the log does not name the file");
+        problems.expect(log.text().find("Unable to parse group file " + path + ": ") != std::string::npos &&
+                            log.text().find(reason) != std::string::npos,
+                        "no log line that names the file and \"" + reason + "\"");
         return problems.text;
     }
 };

@@ -183,8 +183,8 @@ bool GroupDownload::download(const CatalogEntry& entry, CatalogEntry& installed)
     if (result != CURLE_OK || statusCode < 200 || statusCode > 299)
     {
         const std::string reason = !bounds.failure().empty() ? bounds.failure()
-                                   : result != CURLE_OK  ? std::string(errorText)
-                                                         : "HTTP status " + std::to_string(statusCode);
+                                   : result != CURLE_OK      ? std::string(errorText)
+                                                             : "HTTP status " + std::to_string(statusCode);
         file.discard();
         showError(translate("Unable to download group") + "\n" + reason);
         return false;

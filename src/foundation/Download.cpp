@@ -13,7 +13,10 @@
 namespace zentor
 {
 
-DownloadBuffer::DownloadBuffer() : data(static_cast<char*>(std::calloc(1, 1))), size(0), capacity(data ? 1 : 0) {}
+DownloadBuffer::DownloadBuffer()
+    : data(static_cast<char*>(std::calloc(1, 1))), size(0), capacity(data ? 1 : 0)
+{
+}
 
 DownloadBuffer::~DownloadBuffer()
 {
@@ -75,7 +78,8 @@ std::string sizeText(uint64_t bytes)
 
 } // namespace
 
-TransferBounds::TransferBounds(std::string what, uint64_t maxBytes, long maxSeconds, Sink sink, void* sinkData)
+TransferBounds::TransferBounds(std::string what, uint64_t maxBytes, long maxSeconds, Sink sink,
+                               void* sinkData)
     : what(std::move(what)), maxBytes(maxBytes), maxSeconds(maxSeconds < 1 ? 1 : maxSeconds), sink(sink),
       sinkData(sinkData)
 {
@@ -125,8 +129,8 @@ size_t TransferBounds::write(char* data, size_t itemSize, size_t itemCount, void
     const size_t size = itemSize * itemCount;
     if (size > bounds->maxBytes - std::min(bounds->bytes, bounds->maxBytes))
     {
-        bounds->reason = bounds->what + " sent more than " + sizeText(bounds->maxBytes) +
-                         ", the most it may send.";
+        bounds->reason =
+            bounds->what + " sent more than " + sizeText(bounds->maxBytes) + ", the most it may send.";
         return 0;
     }
     if (bounds->overTime())

@@ -286,7 +286,8 @@ void CatalogSerializer::fetch(const std::string& url, const char* protocols, boo
     }
     catch (const DocumentRefused& refused)
     {
-        const char* lead = refused.cause() == DocumentRefused::Cause::Syntax ? "Unable to parse " : "Unable to load ";
+        const char* lead =
+            refused.cause() == DocumentRefused::Cause::Syntax ? "Unable to parse " : "Unable to load ";
         throw CatalogException(lead + url + "\n" + refused.what());
     }
 }

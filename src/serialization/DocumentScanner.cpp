@@ -24,7 +24,8 @@ bool isQuote(uint32_t c)
 
 } // namespace
 
-DocumentScanner::DocumentScanner() : DocumentScanner(Limits{kMaxElements, kMaxElementDepth, kMaxAttributesPerElement})
+DocumentScanner::DocumentScanner()
+    : DocumentScanner(Limits{kMaxElements, kMaxElementDepth, kMaxAttributesPerElement})
 {
 }
 
@@ -109,8 +110,7 @@ void DocumentScanner::refuseAttributes() const
 }
 
 // One pass over code units; the state lives in locals while it runs.
-template <typename Unit>
-void DocumentScanner::scan(const Unit* from, const Unit* to)
+template <typename Unit> void DocumentScanner::scan(const Unit* from, const Unit* to)
 {
     State s = state;
     State back = resume;
@@ -129,9 +129,10 @@ void DocumentScanner::scan(const Unit* from, const Unit* to)
             // Text, quoted values and end tags are passed over at once.
             const unsigned char* end = reinterpret_cast<const unsigned char*>(to);
             const unsigned char* here = reinterpret_cast<const unsigned char*>(p);
-            const int wanted = s == State::Text ? '<' : (s == State::StartTag && q != 0) ? int(q)
-                                                    : s == State::EndTag                ? '>'
-                                                                                         : -1;
+            const int wanted = s == State::Text                   ? '<'
+                               : (s == State::StartTag && q != 0) ? int(q)
+                               : s == State::EndTag               ? '>'
+                                                                  : -1;
             if (wanted >= 0)
             {
                 const void* next = std::memchr(here, wanted, size_t(end - here));

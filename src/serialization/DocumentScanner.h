@@ -56,8 +56,7 @@ private:
     };
 
     void detectEncoding();
-    template <typename Unit>
-    void scan(const Unit* from, const Unit* to);
+    template <typename Unit> void scan(const Unit* from, const Unit* to);
     [[noreturn]] void refuseElements() const;
     [[noreturn]] void refuseDepth() const;
     [[noreturn]] void refuseAttributes() const;

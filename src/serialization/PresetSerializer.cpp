@@ -395,7 +395,8 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                     userMin = inRange(userMin);
                     userMax = inRange(userMax);
                 }
-                preset.entries.push_back({id, parameter, std::move(value), userMin, userMax, mutationFactor, locked});
+                preset.entries.push_back(
+                    {id, parameter, std::move(value), userMin, userMax, mutationFactor, locked});
             }
             else if (named(asElement(node), customDataElementName))
             {
@@ -500,7 +501,8 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     if (storedSize > largest)
     {
         drop("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) + " is above the " +
-             std::to_string(largest >> 20) + " MiB a document may have, the presets of " + uid + " are not read");
+             std::to_string(largest >> 20) + " MiB a document may have, the presets of " + uid +
+             " are not read");
         return;
     }
     std::string document;

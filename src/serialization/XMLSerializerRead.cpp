@@ -19,9 +19,9 @@
 #include "model/VirtualParameter.h"
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
-#include "serialization/ReadLimits.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
+#include "serialization/ReadLimits.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -186,8 +186,9 @@ uint64_t XMLSerializer::modulesBuiltBy(const xercesc::DOMElement* element) const
 void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
 {
     if (root != nullptr && modulesBuiltBy(root) > kMaxBuiltModules)
-        throw DocumentRefused("The document would build more than " + std::to_string(kMaxBuiltModules) +
-                              " modules (each voice of a polyphonic module counted), the most a patch may have.");
+        throw DocumentRefused(
+            "The document would build more than " + std::to_string(kMaxBuiltModules) +
+            " modules (each voice of a polyphonic module counted), the most a patch may have.");
 }
 
 std::unique_ptr<GroupHandle> XMLSerializer::build(const xercesc::DOMElement* root)

@@ -311,7 +311,8 @@ TEST_F(GroupDownloadTest, EveryTransferStopsAtItsBound)
         const uint64_t resident = residentField("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         const std::string message = row.transfer(row.path);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const uint64_t peak = residentField("VmHWM:");
         std::printf("%s: %.2f s, %llu MiB more\n", row.label, seconds,
                     static_cast<unsigned long long>((peak > resident ? peak - resident : 0) >> 20));
@@ -412,7 +413,8 @@ TEST_F(GroupManagerTest, FailedFetchShowsTheErrorAndOffersNothing)
     const auto errors = prompt.errorTexts();
     ASSERT_EQ(errors.size(), 1u);
     // An error page is no catalog: refused by its status.
-    EXPECT_NE(errors[0].find("Unable to load " + missing + "\nHTTP status 404"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Unable to load " + missing + "\nHTTP status 404"), std::string::npos)
+        << errors[0];
     EXPECT_EQ(manager.downloadSelection({0}), 0);
 }
 

@@ -31,8 +31,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -634,7 +634,8 @@ protected:
         Problems problems;
         TrunelGroup* root = load(path);
         Trunel* module = root != nullptr ? root->findTrunel("UID_M") : nullptr;
-        problems.expect(module != nullptr && root->findTrunel("UID_O") != nullptr, "the patch did not load whole");
+        problems.expect(module != nullptr && root->findTrunel("UID_O") != nullptr,
+                        "the patch did not load whole");
         if (module != nullptr)
             problems.expect(module->getPresets().empty(), "the block's presets were read");
         bool told = false;
@@ -689,7 +690,8 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
 
     // Made once, in memory, and used by every reader: each is refused before
     // its root element matters.
-    const std::string badDeclaration = "<?xml version=\"1.0x\"?>\n<TrunelPresets type=\"com.zentor.test.Patch\"/>\n";
+    const std::string badDeclaration =
+        "<?xml version=\"1.0x\"?>\n<TrunelPresets type=\"com.zentor.test.Patch\"/>\n";
     const std::string entities = withLargeEntity("TrunelPresets") +
                                  "<TrunelPresets type=\"com.zentor.test.Patch\">" + repeated("&e;", 900) +
                                  "</TrunelPresets>\n";
@@ -697,23 +699,27 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     for (int i = 0; i < 200000; ++i)
         attributes += " a" + std::to_string(i) + "=\"\"";
     attributes += "/>\n";
-    const std::string elementsHead = std::string(kHostileDeclaration) +
-                                     "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">";
+    const std::string elementsHead =
+        std::string(kHostileDeclaration) +
+        "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">";
     const std::string elements = elementsHead + repeated("<a/>", 15000000) + "</TrunelPresets>\n";
     const std::string presets = elementsHead + repeated("<Preset/>", 6600000) + "</TrunelPresets>\n";
     const std::string somePresets =
         elementsHead + repeated("<Preset name=\"Hostile\"/>", kMaxPresets + 1) + "</TrunelPresets>\n";
     // Presets that fill the most a document may have, 64 MiB.
-    const std::string onePreset = "<Preset id=\"0\" name=\"Hostile\"><Parameter id=\"0\">1</Parameter></Preset>";
+    const std::string onePreset =
+        "<Preset id=\"0\" name=\"Hostile\"><Parameter id=\"0\">1</Parameter></Preset>";
     std::string fullBlock = elementsHead;
     const std::string end = "</TrunelPresets>\n";
-    fullBlock += repeated(onePreset, ((size_t(64) << 20) - elementsHead.size() - end.size()) / onePreset.size());
+    fullBlock +=
+        repeated(onePreset, ((size_t(64) << 20) - elementsHead.size() - end.size()) / onePreset.size());
     fullBlock += end;
     std::string voice;
     for (int i = 0; i < 1000; ++i)
         voice += "<Trunel id=\"UID_V" + std::to_string(i) + "\" type=\"com.zentor.test.Patch\"/>\n";
-    const std::string voices = "<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n<TrunelGroup id=\"UID_VG\">\n" +
-                               voice + "</TrunelGroup>\n</PolyphonyAdapter>\n";
+    const std::string voices =
+        "<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n<TrunelGroup id=\"UID_VG\">\n" + voice +
+        "</TrunelGroup>\n</PolyphonyAdapter>\n";
 
     const std::string badDeclarationFile = write("declaration.xml", badDeclaration);
     const std::string entitiesFile = write("entities.xml", entities);
@@ -725,10 +731,12 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     const auto blockPatch = [&](const std::string& name, const std::string& document)
     {
         const PresetBlock block = compressedWithZeros(document, 0);
-        return write(name, patchWith("<Trunel id=\"UID_M\" type=\"com.zentor.test.Patch\">\n<Presets uSize=\"" +
-                                     std::to_string(document.size()) + "\" checkSum=\"" +
-                                     std::to_string(block.checkSum) + "\">" + block.text +
-                                     "</Presets>\n</Trunel>\n<Trunel id=\"UID_O\" type=\"com.zentor.test.Patch\"/>\n"));
+        return write(
+            name,
+            patchWith("<Trunel id=\"UID_M\" type=\"com.zentor.test.Patch\">\n<Presets uSize=\"" +
+                      std::to_string(document.size()) + "\" checkSum=\"" + std::to_string(block.checkSum) +
+                      "\">" + block.text +
+                      "</Presets>\n</Trunel>\n<Trunel id=\"UID_O\" type=\"com.zentor.test.Patch\"/>\n"));
     };
     const std::string b1Patch = blockPatch("b1.trunel", badDeclaration);
     const std::string b2Patch = blockPatch("b2.trunel", entities);
@@ -749,10 +757,11 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         {"bad declaration, patch", [&] { return refusedPatch(badDeclarationFile, badDeclarationReason); }},
         {"bad declaration, presets file",
          [&] { return refusedPresetsKept(badDeclarationFile, badDeclarationReason); }},
-        {"bad declaration, presets block",
-         [&] { return droppedBlock(b1Patch, badDeclarationReason); }},
-        {"bad declaration, selection", [&] { return refusedSelection(badDeclaration, badDeclarationReason); }},
-        {"bad declaration, catalog", [&] { return refusedCatalog(badDeclarationFile, badDeclarationReason); }},
+        {"bad declaration, presets block", [&] { return droppedBlock(b1Patch, badDeclarationReason); }},
+        {"bad declaration, selection",
+         [&] { return refusedSelection(badDeclaration, badDeclarationReason); }},
+        {"bad declaration, catalog",
+         [&] { return refusedCatalog(badDeclarationFile, badDeclarationReason); }},
         {"bad declaration, group header",
          [&] { return refusedGroupHeader(badDeclarationFile, badDeclarationReason); }},
 
@@ -764,32 +773,32 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         {"entities, group header", [&] { return refusedGroupHeader(entitiesFile, overBudget); }},
 
         {"200000 attributes, patch", [&] { return refusedPatch(attributesFile, tooManyAttributes); }},
-        {"200000 attributes, presets file", [&] { return refusedPresetsKept(attributesFile, tooManyAttributes); }},
-        {"200000 attributes, presets block",
-         [&] { return droppedBlock(b3Patch, tooManyAttributes); }},
+        {"200000 attributes, presets file",
+         [&] { return refusedPresetsKept(attributesFile, tooManyAttributes); }},
+        {"200000 attributes, presets block", [&] { return droppedBlock(b3Patch, tooManyAttributes); }},
         {"200000 attributes, selection", [&] { return refusedSelection(attributes, tooManyAttributes); }},
         {"200000 attributes, catalog", [&] { return refusedCatalog(attributesFile, tooManyAttributes); }},
-        {"200000 attributes, group header", [&] { return refusedGroupHeader(attributesFile, tooManyAttributes); }},
+        {"200000 attributes, group header",
+         [&] { return refusedGroupHeader(attributesFile, tooManyAttributes); }},
 
         {"15 million elements, patch", [&] { return refusedPatch(elementsFile, tooManyElements); }},
-        {"15 million elements, presets file", [&] { return refusedPresetsKept(elementsFile, tooManyElements); }},
-        {"15 million elements, presets block",
-         [&] { return droppedBlock(b4Patch, tooManyElements); }},
+        {"15 million elements, presets file",
+         [&] { return refusedPresetsKept(elementsFile, tooManyElements); }},
+        {"15 million elements, presets block", [&] { return droppedBlock(b4Patch, tooManyElements); }},
         {"15 million elements, selection", [&] { return refusedSelection(elements, tooManyElements); }},
         // The catalog's own bound comes first.
         {"15 million elements, catalog",
          [&] { return refusedCatalog(elementsFile, "more than the 4 MiB it may send"); }},
-        {"15 million elements, group header", [&] { return refusedGroupHeader(elementsFile, tooManyElements); }},
+        {"15 million elements, group header",
+         [&] { return refusedGroupHeader(elementsFile, tooManyElements); }},
 
-        {"6.6 million presets, presets file", [&] { return refusedPresetsKept(presetsFile, tooManyElements); }},
-        {"6.6 million presets, presets block",
-         [&] { return droppedBlock(b5Patch, tooManyElements); }},
+        {"6.6 million presets, presets file",
+         [&] { return refusedPresetsKept(presetsFile, tooManyElements); }},
+        {"6.6 million presets, presets block", [&] { return droppedBlock(b5Patch, tooManyElements); }},
         {"4097 presets, presets file", [&] { return refusedPresetsKept(somePresetsFile, tooManyPresets); }},
-        {"4097 presets, presets block",
-         [&] { return droppedBlock(b6Patch, tooManyPresets); }},
+        {"4097 presets, presets block", [&] { return droppedBlock(b6Patch, tooManyPresets); }},
 
-        {"256 voices of 1000 modules, patch",
-         [&] { return refusedPatch(voicesPatch, tooManyModules); }},
+        {"256 voices of 1000 modules, patch", [&] { return refusedPatch(voicesPatch, tooManyModules); }},
         {"256 voices of 1000 modules, selection",
          [&] { return refusedSelection(selectionOf(voices), tooManyModules); }},
 

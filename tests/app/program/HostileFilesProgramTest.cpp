@@ -32,8 +32,8 @@ std::vector<std::string> logLines(const std::string& text)
 std::string constantModule(const std::string& id, const std::string& extra)
 {
     return "\t\t<Trunel id=\"" + id + "\" type=\"com.zentor.Constant\" displayName=\"" + id +
-           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"-60\" y=\"30\" w=\"100\" h=\"20\"/>\n" + extra +
-           "\t\t</Trunel>\n";
+           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"-60\" y=\"30\" w=\"100\" h=\"20\"/>\n" +
+           extra + "\t\t</Trunel>\n";
 }
 
 TEST(HostileFilesProgram, ABadGroupFileIsSkippedAndABadPresetsBlockCostsOnlyItsPresets)
@@ -60,8 +60,9 @@ TEST(HostileFilesProgram, ABadGroupFileIsSkippedAndABadPresetsBlockCostsOnlyItsP
         "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' XDG_DATA_HOME='" + home +
         "/.local/share' LSAN_OPTIONS=suppressions=" + std::string(TRUNEL_PROGRAM_TEST_DIR) +
         "/lsan.supp CLOSE_BY_MENU=1 LP_NUM_THREADS=0 VST_PATH='" + home +
-        "' xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(TRUNEL_PROGRAM_TEST_DIR) + "/run-program.sh '" +
-        TRUNEL_PROGRAM + "' '" + patch + "' '" + work + "' > '" + work + "/xvfb-run.log' 2>&1";
+        "' xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(TRUNEL_PROGRAM_TEST_DIR) +
+        "/run-program.sh '" + TRUNEL_PROGRAM + "' '" + patch + "' '" + work + "' > '" + work +
+        "/xvfb-run.log' 2>&1";
     // The script ends the program once its window has drawn.
     std::ofstream(work + "/close").put('\n');
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -352,9 +352,9 @@ TEST(SampleMap, AFailedSaveKeepsThePreviousFileAndIsTold)
                                 {
                                     const bool saved = map.saveMap(path);
                                     const std::vector<std::string> errors = bench.context().takeErrors();
-                                    const bool told = errors.size() == 1 &&
-                                                      errors[0].find("Unable to write the map file " + path) !=
-                                                          std::string::npos;
+                                    const bool told =
+                                        errors.size() == 1 && errors[0].find("Unable to write the map file " +
+                                                                             path) != std::string::npos;
                                     ::_exit(!saved && told && readFile(path) == "7;0.5;" ? 0 : 1);
                                 });
     EXPECT_EQ(readFile(path), "7;0.5;");

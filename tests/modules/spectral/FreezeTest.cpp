@@ -465,19 +465,18 @@ TEST(SpectralFreeze, AFailedSaveOverAFileKeepsThePreviousOne)
     const std::string path = folder.write("kept.pv", "previous");
     SavingFreeze saving;
     saving.bench.setParameterText(Freeze::ParameterFile, path);
-    runInChildWithFileSizeLimit(1000,
-                                [&]
-                                {
-                                    saving.freeze.handleCommand("SF_saveFile", "");
-                                    const std::vector<std::string> errors = saving.bench.context().takeErrors();
-                                    const bool told =
-                                        errors.size() == 1 &&
-                                        errors[0].find("Unable to write the freeze file " + path) != std::string::npos;
-                                    ::_exit(told && bytesOf(path) == std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i',
-                                                                                          'o', 'u', 's'}
-                                                ? 0
-                                                : 1);
-                                });
+    runInChildWithFileSizeLimit(
+        1000,
+        [&]
+        {
+            saving.freeze.handleCommand("SF_saveFile", "");
+            const std::vector<std::string> errors = saving.bench.context().takeErrors();
+            const bool told = errors.size() == 1 &&
+                              errors[0].find("Unable to write the freeze file " + path) != std::string::npos;
+            ::_exit(told && bytesOf(path) == std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}
+                        ? 0
+                        : 1);
+        });
     EXPECT_EQ(bytesOf(path).size(), 8u);
 }
 

@@ -3,6 +3,8 @@
 // A read past one is refused with a message that names the bound; nothing
 // of the document is built.
 
+#include "model/PolyphonicTrunel.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,7 +41,8 @@ inline constexpr size_t kMaxPresets = 4096;
 
 // Modules one patch or selection may build, every voice of a polyphonic
 // module and the content of every adapter counted: a module takes about
-// 10 KB and a voice is a copy of its whole group.
-inline constexpr uint64_t kMaxBuiltModules = 16384;
+// 10 KB and a voice is a copy of its whole group. The polyphonic module
+// keeps voices made later within the same bound.
+inline constexpr uint64_t kMaxBuiltModules = PolyphonicTrunel::kMaxVoiceModules;
 
 } // namespace zentor

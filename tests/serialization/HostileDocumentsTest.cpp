@@ -746,6 +746,17 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     const std::string b6Patch = blockPatch("b6.trunel", somePresets);
     const std::string b7Patch = blockPatch("b7.trunel", fullBlock);
     const std::string voicesPatch = write("voices.trunel", patchWith(voices));
+    const auto nestedGroups = [](int levels)
+    {
+        std::string text;
+        for (int level = 0; level < levels; ++level)
+            text += "<TrunelGroup id=\"UID_N" + std::to_string(level) + "\">";
+        return text + repeated("</TrunelGroup>", size_t(levels));
+    };
+    const std::string deepPatch = write("deep.trunel", patchWith(nestedGroups(200000)));
+    const std::string deepSelection = "<TrunelSelection>" + nestedGroups(200000) + "</TrunelSelection>";
+    // With the document and the root group, 100 levels of elements.
+    const std::string legalPatch = write("legal.trunel", patchWith(nestedGroups(98)));
     const auto selectionOf = [](const std::string& body)
     { return "<TrunelSelection>" + body + "</TrunelSelection>"; };
 
@@ -802,6 +813,18 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         {"256 voices of 1000 modules, selection",
          [&] { return refusedSelection(selectionOf(voices), tooManyModules); }},
 
+        {"200000 levels, patch", [&] { return refusedPatch(deepPatch, "deeper than 256 levels"); }},
+        {"200000 levels, selection",
+         [&] { return refusedSelection(deepSelection, "deeper than 256 levels"); }},
+        {"100 levels, patch",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(legalPatch);
+             problems.expect(root != nullptr && Trunel::findTrunelById("UID_N97") != nullptr,
+                             "the 100-level patch did not load");
+             return problems.text;
+         }},
         {"64 MiB presets block", [&] { return droppedBlock(b7Patch, tooManyElements); }},
     };
     for (const auto& row : rows)

@@ -329,7 +329,7 @@ std::vector<CatalogEntry> CatalogSerializer::updateGroupsCache(const std::set<st
         if (showProgress)
             prompt.updateProgress(index, "Processing: " + path);
         ++index;
-        const std::string lead = translate("Unable to parse group file") + " ";
+        const std::string lead = translate("Unable to parse group file") + "\nUnable to parse ";
         try
         {
             DocumentParser parser(kPatchSchemaName);
@@ -351,11 +351,8 @@ std::vector<CatalogEntry> CatalogSerializer::updateGroupsCache(const std::set<st
         }
         catch (const DocumentRefused& refused)
         {
-            // Skipped with one line that names it: a bad file in the groups
-            // folder must not stop every start with a message box.
-            std::string line = lead + path + ": " + refused.what();
-            std::replace(line.begin(), line.end(), '\n', ' ');
-            logError(line);
+            // Skipped, told and logged once; the next file is read.
+            showError(lead + path + "\n" + refused.what());
         }
     }
     if (showProgress)

@@ -52,8 +52,8 @@ public:
                                 std::vector<CatalogEntry>& newGroups);
 
     // One entry for each group file that holds a group, in the set's order.
-    // A file that cannot be read is skipped with one error line that names
-    // it and the reason.
+    // A file that cannot be read is skipped, told (showError, logged once)
+    // with its path and the reason; the next file is read.
     // showProgress runs a progress dialog and then tells the count: shown
     // with showCount, logged otherwise.
     std::vector<CatalogEntry> updateGroupsCache(const std::set<std::string>& paths, bool showProgress,

@@ -671,9 +671,9 @@ protected:
         Problems problems;
         problems.expect(CatalogSerializer().updateGroupsCache({path}, false, false).empty(),
                         "the group file gave a record");
-        problems.expect(log.text().find("Unable to parse group file " + path + ": ") != std::string::npos &&
-                            log.text().find(reason) != std::string::npos,
-                        "no log line that names the file and \"" + reason + "\"");
+        expectRefused(problems, reason);
+        problems.expect(log.text().find("Unable to parse " + path + "\n") != std::string::npos,
+                        "the log does not name the file");
         return problems.text;
     }
 };

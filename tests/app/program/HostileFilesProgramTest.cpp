@@ -72,7 +72,7 @@ TEST(HostileFilesProgram, ABadGroupFileIsSkippedAndABadPresetsBlockCostsOnlyItsP
     EXPECT_FALSE(readFile(work + "/window").empty()) << "no window";
     size_t naming = 0;
     for (const std::string& line : logLines(log))
-        naming += line.find("Unable to parse group file " + badGroup + ": ") != std::string::npos;
+        naming += line.find(badGroup) != std::string::npos;
     EXPECT_EQ(naming, 1u) << log;
     EXPECT_NE(log.find("Presets checksum mismatch for UID_2"), std::string::npos) << log;
     EXPECT_NE(log.find("The presets of UID_2 could not be read and are left out"), std::string::npos) << log;

@@ -8,6 +8,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
 #include "serialization/CatalogSerializer.h"
+#include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 
 #include <curl/curl.h>
@@ -48,7 +49,10 @@ struct Progress
     LoadPrompt* prompt;
 };
 
-int reportProgress(void* data, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
+// The longest a group download may take, when "Network.transferTimeout" is unset.
+constexpr long kMaxDownloadSeconds = 300;
+
+int reportProgress(void* data, int64_t expected, int64_t received)
 {
     auto* progress = static_cast<Progress*>(data);
     if (!progress->prompt || expected <= 0)
@@ -146,6 +150,12 @@ bool GroupDownload::download(const CatalogEntry& entry, CatalogEntry& installed)
 
     char errorText[CURL_ERROR_SIZE + 1];
     std::memset(errorText, 0, sizeof errorText);
+    // A group is a document: no more bytes than a document may have, bounded
+    // as they arrive, so a 2 GB answer never fills the folder.
+    TransferBounds bounds("The group download", maxDocumentSize(),
+                          TransferBounds::transferSeconds(kMaxDownloadSeconds), writeToStream,
+                          static_cast<std::ostream*>(&file.stream()));
+    bounds.setProgress(reportProgress, &progress);
     CURL* transfer = curl_easy_init();
     CURLcode result = CURLE_FAILED_INIT;
     long statusCode = 0;
@@ -154,12 +164,8 @@ bool GroupDownload::download(const CatalogEntry& entry, CatalogEntry& installed)
         curl_easy_setopt(transfer, CURLOPT_URL, address.c_str());
         curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(transfer, CURLOPT_WRITEFUNCTION, writeToStream);
-        curl_easy_setopt(transfer, CURLOPT_WRITEDATA, static_cast<std::ostream*>(&file.stream()));
+        bounds.install(transfer);
         curl_easy_setopt(transfer, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(transfer, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(transfer, CURLOPT_XFERINFOFUNCTION, reportProgress);
-        curl_easy_setopt(transfer, CURLOPT_XFERINFODATA, &progress);
         curl_easy_setopt(transfer, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT, secondsSetting("Network.connectTimeout", 10));
         curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -176,8 +182,9 @@ bool GroupDownload::download(const CatalogEntry& entry, CatalogEntry& installed)
 
     if (result != CURLE_OK || statusCode < 200 || statusCode > 299)
     {
-        const std::string reason =
-            result != CURLE_OK ? std::string(errorText) : "HTTP status " + std::to_string(statusCode);
+        const std::string reason = !bounds.failure().empty() ? bounds.failure()
+                                   : result != CURLE_OK      ? std::string(errorText)
+                                                             : "HTTP status " + std::to_string(statusCode);
         file.discard();
         showError(translate("Unable to download group") + "\n" + reason);
         return false;

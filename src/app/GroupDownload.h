@@ -9,7 +9,11 @@
 // folder, never through a symlink. The bytes go to a temporary file there
 // that replaces the target only after a complete transfer with a 2xx status,
 // so an error page, a failure or a cancel leaves the installed group as it
-// was. Only http and https are fetched, redirects included. GUI thread; the
+// was. Only http and https are fetched, and no redirect is followed: a 3xx
+// answer is refused by its status. The transfer is bounded as it arrives, by
+// the largest document a read accepts and by the seconds of the setting
+// "Network.transferTimeout" (300 when unset); past a bound it ends with a
+// message that names it and the temporary file is removed. GUI thread; the
 // transfer blocks it, showing progress through the load prompt.
 
 #include "serialization/CatalogEntry.h"

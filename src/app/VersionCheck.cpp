@@ -18,7 +18,9 @@ namespace
 {
 
 // The longest answer read; a version is a few bytes.
-constexpr curl_off_t kMaxAnswerSize = 1024;
+constexpr uint64_t kMaxAnswerSize = 1024;
+// The longest a check may take, when the setting "Network.transferTimeout" is unset.
+constexpr long kMaxCheckSeconds = 30;
 
 long secondsSetting(const char* key, long fallback)
 {
@@ -106,10 +108,10 @@ VersionVerdict VersionCheck()
     curl_easy_setopt(transfer, CURLOPT_URL, address.c_str());
     curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(transfer, CURLOPT_WRITEFUNCTION, appendToDownloadBuffer);
-    curl_easy_setopt(transfer, CURLOPT_WRITEDATA, &buffer);
+    TransferBounds bounds("The version check", kMaxAnswerSize,
+                          TransferBounds::transferSeconds(kMaxCheckSeconds), appendToDownloadBuffer, &buffer);
+    bounds.install(transfer);
     curl_easy_setopt(transfer, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(transfer, CURLOPT_MAXFILESIZE_LARGE, kMaxAnswerSize);
     curl_easy_setopt(transfer, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT, secondsSetting("Network.connectTimeout", 10));
     curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -128,6 +130,8 @@ VersionVerdict VersionCheck()
         char line[64];
         std::snprintf(line, sizeof line, "VersionCheck - CURLCode: %d", static_cast<int>(result));
         logError(line);
+        if (!bounds.failure().empty())
+            logError("VersionCheck - " + bounds.failure());
         return VersionVerdict::None;
     }
     if (status != 200)

@@ -5,7 +5,10 @@
 // https base address; kDefaultVersionServer when unset) followed by
 // "/versions/trunelwinx64", over http or https only, with TLS verification
 // on, the proxy of the environment and the connect and low-speed time-outs
-// of "Network.connectTimeout" and "Network.lowSpeedTime". Only a 200 answer
+// of "Network.connectTimeout" and "Network.lowSpeedTime". Redirects are not
+// followed. The answer is bounded: at most 1 KiB and the seconds of
+// "Network.transferTimeout" (30 when unset), checked as it arrives; past a
+// bound the check ends with a log line that names it. Only a 200 answer
 // of the form "<digits>.<digits>", optionally followed by blanks or line
 // ends, gives a verdict; the answer is read as text and never stored or run.
 // GUI thread; the transfer blocks it.

@@ -127,6 +127,23 @@ void PolyphonicTrunel::templateParameters(ParameterList& list)
             list.push_back(p);
 }
 
+namespace
+{
+
+// The modules a voice holds, itself and its groups' contents included.
+uint64_t modulesIn(const TrunelGroup& group)
+{
+    uint64_t count = 1;
+    for (const auto& entry : group.getChildren())
+    {
+        const auto* inner = dynamic_cast<const TrunelGroup*>(entry.second);
+        count += inner != nullptr ? modulesIn(*inner) : 1;
+    }
+    return count;
+}
+
+} // namespace
+
 void PolyphonicTrunel::cloneVoices(unsigned count, ProgressWindow* progress)
 {
     TrunelGroup* first = templateVoice();
@@ -137,6 +154,18 @@ void PolyphonicTrunel::cloneVoices(unsigned count, ProgressWindow* progress)
     {
         logErrorLine() << "PolyphonicTrunel: no voice cloner, no voices made";
         return;
+    }
+    // Every voice copies the group: the voices stay within the module bound.
+    const uint64_t most = std::max<uint64_t>(1, kMaxVoiceModules / modulesIn(*first));
+    if (voices.size() + count > most)
+    {
+        const uint64_t allowed = most > voices.size() ? most - voices.size() : 0;
+        logErrorLine() << "PolyphonicTrunel: " << voices.size() + count << " voices of " << modulesIn(*first)
+                       << " modules are more than the " << kMaxVoiceModules
+                       << " modules all voices may hold; " << allowed << " more voices are made";
+        count = unsigned(allowed);
+        if (count == 0)
+            return;
     }
     first->saveCustomColour();
     std::vector<TrunelGroup*> made;

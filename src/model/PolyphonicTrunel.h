@@ -36,6 +36,9 @@ public:
     uint64_t getSlotCount() const { return slotCount; }
     // GUI thread: clones or deletes voices under the lock; every slot becomes free.
     void setVoiceCount(unsigned count);
+    // The most modules all voices together may hold (each voice is a copy
+    // of the whole group); more voices than fit are not made.
+    static constexpr uint64_t kMaxVoiceModules = 16384;
     const std::vector<TrunelGroup*>& getVoices() const { return voices; }
     void getVoices(std::vector<Trunel*>& out) override;
     // Undoes the polyphony: the template group, now owned by the caller.

@@ -14,6 +14,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -23,6 +24,12 @@ namespace zentor
 
 namespace
 {
+
+// The largest catalog read: a catalog lists a few hundred groups in some
+// hundred kilobytes, and it is held in memory.
+constexpr uint64_t kMaxCatalogSize = uint64_t(4) << 20;
+// The longest a catalog read may take, when "Network.transferTimeout" is unset.
+constexpr long kMaxCatalogSeconds = 60;
 
 constexpr char kCatalogSchemaName[] = "Catalog.xsd";
 constexpr char kPatchSchemaName[] = "Trunel.xsd";
@@ -63,27 +70,6 @@ std::string versionText(uint32_t major, uint32_t minor)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%u.%u", major, minor);
-    return text;
-}
-
-std::string failureText(const char* lead, const std::string& source, const std::string& message,
-                        const std::string& position)
-{
-    return lead + source + "\n" + message + "\n" + position;
-}
-
-std::string lineText(const xercesc::XMLException& exception)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "Line: %u", static_cast<unsigned>(exception.getSrcLine()));
-    return text;
-}
-
-std::string lineColumnText(const xercesc::SAXParseException& exception)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Line: %d Col: %d", static_cast<int>(exception.getLineNumber()),
-                  static_cast<int>(exception.getColumnNumber()));
     return text;
 }
 
@@ -233,14 +219,15 @@ void CatalogSerializer::fetch(const std::string& url, const char* protocols, boo
     curl_easy_setopt(transfer, CURLOPT_URL, url.c_str());
     curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(transfer, CURLOPT_WRITEFUNCTION, appendToDownloadBuffer);
-    curl_easy_setopt(transfer, CURLOPT_WRITEDATA, &buffer);
+    // Bytes and time bounded as they arrive, whatever the server declares.
+    TransferBounds bounds("The catalog", kMaxCatalogSize, TransferBounds::transferSeconds(kMaxCatalogSeconds),
+                          appendToDownloadBuffer, &buffer);
+    bounds.install(transfer);
     curl_easy_setopt(transfer, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(transfer, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT, secondsSetting("Network.connectTimeout", 10));
     curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_TIME, secondsSetting("Network.lowSpeedTime", 30));
-    curl_easy_setopt(transfer, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxDocumentSize()));
     const std::string proxy = useSystemProxy ? getSystemProxy() : std::string();
     if (!proxy.empty())
     {
@@ -252,11 +239,20 @@ void CatalogSerializer::fetch(const std::string& url, const char* protocols, boo
         curl_easy_setopt(transfer, CURLOPT_PROXY, "");
     }
     const CURLcode result = curl_easy_perform(transfer);
+    long status = 0;
+    curl_easy_getinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(transfer);
     if (result != CURLE_OK)
     {
         logError("CURLCode: " + std::to_string(static_cast<int>(result)));
-        throw CatalogException(errorText);
+        throw CatalogException(bounds.failure().empty() ? std::string(errorText) : bounds.failure());
+    }
+    // An error page, or a redirect (never followed), is no catalog; a local
+    // file has no status.
+    if (status != 0 && (status < 200 || status > 299))
+    {
+        logError("Catalog " + url + ": HTTP status " + std::to_string(status));
+        throw CatalogException("Unable to load " + url + "\nHTTP status " + std::to_string(status));
     }
 
     try
@@ -288,19 +284,11 @@ void CatalogSerializer::fetch(const std::string& url, const char* protocols, boo
                                  minor, trunelMajor, trunelMinor);
         }
     }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        throw CatalogException(failureText("Unable to parse ", url, transcoded(exception.getMessage()),
-                                           lineColumnText(exception)));
-    }
-    catch (const xercesc::XMLException& exception)
-    {
-        throw CatalogException(
-            failureText("Unable to load ", url, transcoded(exception.getMessage()), lineText(exception)));
-    }
     catch (const DocumentRefused& refused)
     {
-        throw CatalogException("Unable to load " + url + "\n" + refused.what());
+        const char* lead =
+            refused.cause() == DocumentRefused::Cause::Syntax ? "Unable to parse " : "Unable to load ";
+        throw CatalogException(lead + url + "\n" + refused.what());
     }
 }
 
@@ -361,18 +349,9 @@ std::vector<CatalogEntry> CatalogSerializer::updateGroupsCache(const std::set<st
             result.emplace_back(name, type, std::string(), std::string(), attributeOf(group, "author"), path,
                                 attributeOf(group, "displayPath"), major, minor, 1, 0);
         }
-        catch (const xercesc::SAXParseException& exception)
-        {
-            showError(failureText(lead.c_str(), path, transcoded(exception.getMessage()),
-                                  lineColumnText(exception)));
-        }
-        catch (const xercesc::XMLException& exception)
-        {
-            showError(
-                failureText(lead.c_str(), path, transcoded(exception.getMessage()), lineText(exception)));
-        }
         catch (const DocumentRefused& refused)
         {
+            // Skipped, told and logged once; the next file is read.
             showError(lead + path + "\n" + refused.what());
         }
     }

@@ -5,11 +5,14 @@
 // "Catalog.xsd"), compares a remote list with the installed one and reads
 // the headers of group files into entries.
 //
-// Remote reads accept only http and https, redirects included, with the
-// connect and low-speed time-outs of the settings "Network.connectTimeout"
-// and "Network.lowSpeedTime" (seconds; 10 and 30 when unset or below 1) and
-// TLS verification on; only readCatalogFile reads a local file. Every
-// serializer is made for one call. GUI thread.
+// Remote reads accept only http and https and follow no redirect; an answer
+// whose status is not 2xx (a redirect, an error page) is refused with its
+// status. They run with the connect and low-speed time-outs of the settings
+// "Network.connectTimeout" and "Network.lowSpeedTime" (seconds; 10 and 30
+// when unset or below 1), TLS verification on, and bounded as they arrive:
+// at most 4 MiB and the seconds of "Network.transferTimeout" (60 when
+// unset). Only readCatalogFile reads a local file. Every serializer is made
+// for one call. GUI thread.
 
 #include "serialization/CatalogEntry.h"
 #include "serialization/SerializerBase.h"
@@ -49,7 +52,8 @@ public:
                                 std::vector<CatalogEntry>& newGroups);
 
     // One entry for each group file that holds a group, in the set's order.
-    // A file that fails to parse is reported (showError) and skipped.
+    // A file that cannot be read is skipped, told (showError, logged once)
+    // with its path and the reason; the next file is read.
     // showProgress runs a progress dialog and then tells the count: shown
     // with showCount, logged otherwise.
     std::vector<CatalogEntry> updateGroupsCache(const std::set<std::string>& paths, bool showProgress,

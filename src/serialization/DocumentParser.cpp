@@ -5,10 +5,12 @@
 #include "foundation/SettingsKeys.h"
 #include "serialization/DOMTreeErrorReporter.h"
 #include "serialization/DTDFinder.h"
+#include "serialization/DocumentScanner.h"
 #include "serialization/FileInputSource.h"
 #include "serialization/SerializerBase.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace zentor
 {
@@ -47,6 +50,26 @@ bool holdsDoctype(const char* start, size_t length)
 std::string mebibytes(size_t bytes)
 {
     return std::to_string(bytes >> 20) + " MiB";
+}
+
+std::string lineText(const xercesc::XMLException& exception)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "Line: %u", static_cast<unsigned>(exception.getSrcLine()));
+    return line;
+}
+
+std::string lineColumnText(const xercesc::SAXParseException& exception)
+{
+    char line[48];
+    std::snprintf(line, sizeof line, "Line: %d Col: %d", static_cast<int>(exception.getLineNumber()),
+                  static_cast<int>(exception.getColumnNumber()));
+    return line;
+}
+
+std::string joined(const std::string& message, const std::string& position)
+{
+    return position.empty() ? message : message + "\n" + position;
 }
 
 } // namespace
@@ -117,8 +140,12 @@ public:
     {
         open = 0;
         deepest = 0;
+        built = 0;
         starting = false;
+        refusal.clear();
     }
+    // Why the parse was ended from inside, or empty.
+    const std::string& boundPassed() const { return refusal; }
     size_t deepestElement() const { return deepest; }
     void setWatcher(DocumentParser::ElementWatcher elementWatcher) { watcher = std::move(elementWatcher); }
 
@@ -135,10 +162,31 @@ public:
         deepest = std::max(deepest, open + 1);
         if (!isEmpty)
             ++open;
+        // What entities add is counted here; the library unwinds from its own
+        // out-of-memory exception.
+        if (++built > kMaxElements)
+            endParse("The document has more than " + std::to_string(kMaxElements) +
+                     " elements, the most the reader accepts.");
+        if (deepest > kMaxElementDepth)
+            endParse("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
+                     " levels.");
         // The element just built stays the current node, empty or not.
         if (watcher && fCurrentNode != nullptr &&
             fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-            watcher(*static_cast<const xercesc::DOMElement*>(fCurrentNode));
+        {
+            try
+            {
+                watcher(*static_cast<const xercesc::DOMElement*>(fCurrentNode));
+            }
+            catch (const std::bad_alloc&)
+            {
+                endParse(kHeapExhausted);
+            }
+            catch (const std::exception& failure)
+            {
+                endParse(failure.what());
+            }
+        }
     }
 
     void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
@@ -167,6 +215,12 @@ public:
     }
 
 private:
+    [[noreturn]] void endParse(const std::string& reason)
+    {
+        refusal = reason.empty() ? std::string("The document could not be read.") : reason;
+        throw xercesc::OutOfMemoryException();
+    }
+
     // The node last built is an element that has ended, inside the current one.
     bool followsElement() const
     {
@@ -185,8 +239,15 @@ private:
     DocumentParser::ElementWatcher watcher;
     size_t open = 0;
     size_t deepest = 0;
+    size_t built = 0;
     bool starting = false;
+    std::string refusal;
 };
+
+DocumentRefused::DocumentRefused(const std::string& reason, Cause cause, const std::string& position)
+    : std::runtime_error(joined(reason, position)), reason(cause), text(reason), where(position)
+{
+}
 
 size_t maxDocumentSize()
 {
@@ -288,25 +349,72 @@ void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
     {
         parser->parse(source);
     }
+    catch (const DocumentRefused&)
+    {
+        throw;
+    }
     catch (const xercesc::OutOfMemoryException&)
     {
+        if (!parser->boundPassed().empty())
+            throw DocumentRefused(parser->boundPassed());
         if (memory->heapExhausted)
-            throw DocumentRefused(kHeapExhausted);
+            throw DocumentRefused(kHeapExhausted, DocumentRefused::Cause::Memory);
         throw DocumentRefused("The document needs more memory than its read may use (" + mebibytes(budget) +
                               ").");
     }
     catch (const std::bad_alloc&)
     {
-        throw DocumentRefused(kHeapExhausted);
+        throw DocumentRefused(kHeapExhausted, DocumentRefused::Cause::Memory);
     }
-    checkDepth();
+    catch (const xercesc::SAXParseException& exception)
+    {
+        throw DocumentRefused(fromParserString(exception.getMessage()), DocumentRefused::Cause::Syntax,
+                              lineColumnText(exception));
+    }
+    catch (const xercesc::XMLException& exception)
+    {
+        throw DocumentRefused(fromParserString(exception.getMessage()), DocumentRefused::Cause::Input,
+                              lineText(exception));
+    }
+    catch (const xercesc::DOMException& exception)
+    {
+        const std::string message =
+            exception.getMessage() != nullptr ? fromParserString(exception.getMessage()) : std::string();
+        throw DocumentRefused(message.empty() ? "The document could not be read (DOM error " +
+                                                    std::to_string(exception.code) + ")."
+                                              : message,
+                              DocumentRefused::Cause::Input);
+    }
+    catch (const std::exception& failure)
+    {
+        throw DocumentRefused(failure.what());
+    }
+    catch (...)
+    {
+        throw DocumentRefused("The document could not be read.");
+    }
 }
 
-void DocumentParser::checkDepth() const
+void DocumentParser::scanFile(const std::string& path)
 {
-    if (parser->deepestElement() > kMaxElementDepth)
-        throw DocumentRefused("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
-                              " levels.");
+    // A file that cannot be opened goes to the parser, which reports it.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return;
+    DocumentScanner scanner;
+    std::vector<char> piece(size_t(1) << 16);
+    try
+    {
+        size_t count = 0;
+        while ((count = std::fread(piece.data(), 1, piece.size(), file)) > 0)
+            scanner.feed(piece.data(), count);
+    }
+    catch (...)
+    {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
 }
 
 void DocumentParser::watchElements(ElementWatcher watcher)
@@ -326,6 +434,7 @@ void DocumentParser::parseFile(const std::string& path)
         size = static_cast<size_t>(status.st_size);
         checkSize(size);
     }
+    scanFile(path);
     if (validating && fileStartsAsOldFile(path))
         applyOldFileRule();
     FileInputSource source(path);
@@ -335,6 +444,7 @@ void DocumentParser::parseFile(const std::string& path)
 void DocumentParser::parseBuffer(const char* data, size_t size, const std::string& bufferId)
 {
     checkSize(size);
+    DocumentScanner().feed(data, size);
     if (validating && startsAsOldFile(data, size))
         applyOldFileRule();
     const ParserString id = toParserString(bufferId);

@@ -12,14 +12,16 @@
 // and limits entity expansion; a document can name external entities but they
 // resolve to nothing.
 //
-// Every read is bounded: a document larger than maxDocumentSize is refused
-// before it is parsed, the parser's memory is counted against a budget of
-// kParseMemoryBase plus kParseMemoryPerByte for each byte of the document
-// (which also bounds what entities expand to), and a document nested deeper
-// than kMaxElementDepth is refused after the parse (the parser counts the
-// depth as it builds), so the recursive readers never see one. Each refusal
-// throws DocumentRefused; out of memory inside the library is turned into one
-// too.
+// Every read is bounded (the table in ReadLimits.h): a document larger than
+// maxDocumentSize is refused before it is parsed; a quick pass over its bytes
+// (DocumentScanner) refuses too many elements, too deep a nesting or too many
+// attributes of one element before the parser builds anything; the parser's
+// memory is counted against a budget of kParseMemoryBase plus
+// kParseMemoryPerByte for each byte of the document (which also bounds what
+// entities expand to); and the parser counts elements and depth again as it
+// builds, so what entities add is bounded too and the recursive readers never
+// see a document too deep. Every exception of the parse, the library's, the
+// watcher's or a bound's, leaves as DocumentRefused.
 //
 // Blank text right after the end of an element is left out of the document
 // (the readers take elements and an element's first child as its text).
@@ -29,12 +31,14 @@
 //
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the
-// parse with a SAXParseException (after the handler's log line); an input
-// that cannot be opened throws an XMLException. GUI thread.
+// parse (after the handler's log line) with DocumentRefused of cause Syntax;
+// an input that cannot be opened with cause Input. GUI thread.
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLException.hpp>
+
+#include "serialization/ReadLimits.h"
 
 #include <cstddef>
 #include <functional>
@@ -54,23 +58,35 @@ namespace zentor
 class DTDFinder;
 class DOMTreeErrorReporter;
 
-// The most entity references one document may expand.
-inline constexpr size_t kEntityExpansionLimit = 1000;
-// The deepest nesting of elements a document may have: a real patch nests
-// groups a few levels deep, and the readers walk groups recursively.
-inline constexpr size_t kMaxElementDepth = 256;
-// The parser's memory budget for a document of n bytes: base + perByte * n.
-// Real patches need about 20 bytes per byte of the file.
-inline constexpr size_t kParseMemoryBase = size_t(64) << 20;
-inline constexpr size_t kParseMemoryPerByte = 32;
-
-// A document that a read refuses: too large, nested too deep, no regular
-// file, or needing more memory than the read may use. what() is the reason
-// as one sentence for the user.
+// A document that a read refuses, for whatever reason: a bound of
+// ReadLimits.h, no regular file, an input that cannot be opened, a syntax or
+// validation error, out of memory, or a failure of the element watcher.
+// Every exception of a parse leaves DocumentParser as this one type.
+// what() is the reason for the user: the message, and after a line break
+// the position the parser gave when it gave one.
 class DocumentRefused : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause
+    {
+        Bound,  // a bound, a file that is no regular file, a watcher's failure
+        Syntax, // the parser's error handler: the position is "Line: l Col: c"
+        Input,  // the parser's own exception: the position is "Line: n"
+        Memory, // out of memory inside the parser
+    };
+    explicit DocumentRefused(const std::string& reason, Cause cause = Cause::Bound,
+                             const std::string& position = std::string());
+
+    Cause cause() const { return reason; }
+    // The message without the position.
+    const std::string& message() const { return text; }
+    // "Line: l Col: c", "Line: n", or empty.
+    const std::string& position() const { return where; }
+
+private:
+    Cause reason;
+    std::string text;
+    std::string where;
 };
 
 // The largest document, in bytes, that a read accepts: the setting
@@ -125,10 +141,11 @@ private:
     void applyOldFileRule();
     // Refuses a document above the size bound.
     static void checkSize(size_t size);
-    // Parses under the memory budget of a document of that size, then
-    // checks its depth.
+    // Parses under the memory budget of a document of that size; every
+    // exception leaves as DocumentRefused.
     void parseWithin(xercesc::InputSource& source, size_t size);
-    void checkDepth() const;
+    // The scanner's pass over a file, piece by piece.
+    static void scanFile(const std::string& path);
 
     // Declared first: the parser gives its memory back on destruction.
     std::unique_ptr<MemoryBudget> memory;

@@ -9,8 +9,10 @@
 #include "model/Trunel.h"
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
+#include "serialization/DocumentScanner.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/LoadedValues.h"
+#include "serialization/ReadLimits.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
@@ -49,9 +51,12 @@ PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
 
 // Inflates a zlib stream in pieces, keeping the bytes before the first zero
 // byte (the end of the document); more than `limit` bytes in all is an
-// error. zlib's result: Z_STREAM_END when the whole stream fits.
+// error. zlib's result: Z_STREAM_END when the whole stream fits. The scanner
+// sees each piece as it comes, so a document past its bounds is refused
+// (DocumentRefused) after no more than it took to tell.
 int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, std::string& document)
 {
+    DocumentScanner scanner;
     z_stream stream = {};
     int result = inflateInit(&stream);
     if (result != Z_OK)
@@ -86,6 +91,15 @@ int inflateDocument(const unsigned char* data, size_t length, uint64_t limit, st
             const size_t kept = zero != nullptr
                                     ? static_cast<size_t>(static_cast<const unsigned char*>(zero) - piece)
                                     : produced;
+            try
+            {
+                scanner.feed(reinterpret_cast<const char*>(piece), kept);
+            }
+            catch (...)
+            {
+                inflateEnd(&stream);
+                throw;
+            }
             document.append(reinterpret_cast<const char*>(piece), kept);
             ended = zero != nullptr;
         }
@@ -234,6 +248,17 @@ bool PresetSerializer::savePresetsToFile(Trunel& module, const std::string& path
     return file.commit();
 }
 
+void PresetSerializer::tellDroppedPresets()
+{
+    if (droppedPresets.empty())
+        return;
+    std::string modules;
+    for (const std::string& uid : droppedPresets)
+        modules += (modules.empty() ? "" : ", ") + uid;
+    showError("The presets of " + modules + " could not be read and are left out; the log tells why.");
+    droppedPresets.clear();
+}
+
 bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string& path)
 {
     logInfo("PresetSerializer::presetsBelongsToTrunel " + path);
@@ -244,14 +269,6 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
             belongs = presetTypeFits(module.getTypeId(), attributeOf(root, "type"));
-    }
-    catch (const xercesc::XMLException& exception)
-    {
-        loadFailureReport(path, exception);
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        loadFailureReport(path, exception);
     }
     catch (const DocumentRefused& refusal)
     {
@@ -290,14 +307,6 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
             }
         }
     }
-    catch (const xercesc::XMLException& exception)
-    {
-        showError(loadFailureReport(path, exception));
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        showError(loadFailureReport(path, exception));
-    }
     catch (const DocumentRefused& refusal)
     {
         showError(loadFailureReport(path, refusal.what()));
@@ -318,19 +327,41 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
 {
     if (element == nullptr || fromParserString(element->getNodeName()) != kRootElement)
         return;
-    module.clearPresets();
 
+    // The whole list is read first; the module's presets change only once it is.
+    struct Entry
+    {
+        int32_t id;
+        Parameter* parameter;
+        std::string value;
+        double userMin;
+        double userMax;
+        double mutationFactor;
+        bool locked;
+    };
+    struct ReadPreset
+    {
+        std::string name;
+        bool readOnly = false;
+        std::vector<Entry> entries;
+        std::vector<std::pair<std::string, std::string>> customData;
+    };
+    std::vector<ReadPreset> read;
+    const ParserString readonlyKey = toParserString("readonly");
+    const ParserString lockedKey = toParserString("lockedForRandom");
     for (const xercesc::DOMNode* presetNode = element->getFirstChild(); presetNode != nullptr;
          presetNode = presetNode->getNextSibling())
     {
         if (!named(asElement(presetNode), presetElementName))
             continue;
+        if (read.size() == kMaxPresets)
+            throw DocumentRefused("The document holds more than " + std::to_string(kMaxPresets) +
+                                  " presets, the most a module may keep.");
         const auto* presetElement = static_cast<const xercesc::DOMElement*>(presetNode);
-        const ParserString readonlyKey = toParserString("readonly");
-        const bool readOnly = hasAttribute(presetElement, "readonly") &&
-                              yesValue == presetElement->getAttribute(readonlyKey.c_str());
-        const int32_t index = module.addPreset(readOnly, false) - 1;
-        module.renamePreset(index, attributeOf(presetElement, "name"));
+        ReadPreset& preset = read.emplace_back();
+        preset.readOnly = hasAttribute(presetElement, "readonly") &&
+                          yesValue == presetElement->getAttribute(readonlyKey.c_str());
+        preset.name = attributeOf(presetElement, "name");
 
         for (const xercesc::DOMNode* node = presetElement->getFirstChild(); node != nullptr;
              node = node->getNextSibling())
@@ -351,7 +382,6 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                 const double mutationFactor =
                     readNumber(entry, "mutationFactor", parameter, &Parameter::getMutationFactor,
                                "PresetSerializer mutationFactor can't read data", "and no param!");
-                const ParserString lockedKey = toParserString("lockedForRandom");
                 const bool locked = trueValue == entry->getAttribute(lockedKey.c_str());
                 if (!entryIsRead(parameter))
                     continue;
@@ -365,14 +395,27 @@ void PresetSerializer::loadPresetsFromElement(const xercesc::DOMElement* element
                     userMin = inRange(userMin);
                     userMax = inRange(userMax);
                 }
-                module.setPresetEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
+                preset.entries.push_back(
+                    {id, parameter, std::move(value), userMin, userMax, mutationFactor, locked});
             }
             else if (named(asElement(node), customDataElementName))
             {
                 if (entry->getFirstChild() != nullptr)
-                    module.setPresetCustomData(index, attributeOf(entry, "name"), firstChildValue(entry));
+                    preset.customData.emplace_back(attributeOf(entry, "name"), firstChildValue(entry));
             }
         }
+    }
+
+    module.clearPresets();
+    for (const ReadPreset& preset : read)
+    {
+        const int32_t index = module.addPreset(preset.readOnly, false) - 1;
+        module.renamePreset(index, preset.name);
+        for (const Entry& entry : preset.entries)
+            module.setPresetEntry(index, entry.id, entry.parameter, entry.value, entry.userMin, entry.userMax,
+                                  entry.mutationFactor, entry.locked);
+        for (const auto& [key, text] : preset.customData)
+            module.setPresetCustomData(index, key, text);
     }
 }
 
@@ -423,6 +466,13 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         return;
     const auto* element = static_cast<const xercesc::DOMElement*>(node);
     const std::string& uid = module.getUID();
+    // A block that cannot be read costs only its presets: logged, and told
+    // once the document is read.
+    const auto drop = [this, &uid](const std::string& line)
+    {
+        logError(line);
+        droppedPresets.push_back(uid);
+    };
 
     // uSize is an unsigned 32-bit number; a larger text counts as its largest value.
     const unsigned long long sizeRead = std::strtoull(attributeOf(element, "uSize").c_str(), nullptr, 10);
@@ -437,30 +487,42 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
     decodeBase64(text, &compressedLength, &sum, compressed.data(), capacity);
     if (sum != storedSum)
     {
-        logError("Presets checksum mismatch for " + uid);
+        drop("Presets checksum mismatch for " + uid);
         return;
     }
 
     if (storedSize == 0 || storedSize > compressedLength * kMaxInflateRatio)
     {
-        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
-                 " does not fit the data of " + uid);
+        drop("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
+             " does not fit the data of " + uid);
         return;
     }
     const size_t largest = maxDocumentSize();
     if (storedSize > largest)
     {
-        logError("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) +
-                 " is above the " + std::to_string(largest >> 20) +
-                 " MiB a document may have, the presets of " + uid + " are not read");
+        drop("PresetSerializer::loadPresetsCompressed size " + std::to_string(storedSize) + " is above the " +
+             std::to_string(largest >> 20) + " MiB a document may have, the presets of " + uid +
+             " are not read");
         return;
     }
     std::string document;
-    const int result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
+    // Grown once: the stored size is checked against the data and the bound above.
+    document.reserve(static_cast<size_t>(storedSize));
+    int result = Z_OK;
+    try
+    {
+        result = inflateDocument(compressed.data(), compressedLength, storedSize, document);
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        loadFailureReport("presets of " + uid, refusal.what());
+        droppedPresets.push_back(uid);
+        return;
+    }
     if (result != Z_STREAM_END)
     {
-        logError("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) +
-                 " for " + uid);
+        drop("PresetSerializer::loadPresetsCompressed uncompress error: " + std::to_string(result) + " for " +
+             uid);
         return;
     }
 
@@ -476,25 +538,20 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
             showError(kNotForThisType);
     }
-    catch (const xercesc::XMLException& exception)
-    {
-        loadFailureReport("presets of " + uid, exception);
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        loadFailureReport("presets of " + uid, exception);
-    }
     catch (const DocumentRefused& refusal)
     {
         loadFailureReport("presets of " + uid, refusal.what());
+        droppedPresets.push_back(uid);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
         loadFailureReport("presets of " + uid, kOutOfMemory);
+        droppedPresets.push_back(uid);
     }
     catch (const std::bad_alloc&)
     {
         loadFailureReport("presets of " + uid, kOutOfMemory);
+        droppedPresets.push_back(uid);
     }
 }
 

@@ -32,6 +32,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMElement;
@@ -62,7 +63,9 @@ public:
     // Replaces the module's presets with the file's when its type fits; tells
     // the user otherwise or when the file fails to parse. True when loaded.
     bool loadPresetsFromFile(Trunel& module, const std::string& path);
-    // Replaces the module's presets with those of a parsed TrunelPresets element.
+    // Replaces the module's presets with those of a parsed TrunelPresets
+    // element. The whole list is read before the module's presets change:
+    // more than kMaxPresets throws DocumentRefused, the presets as they were.
     void loadPresetsFromElement(const xercesc::DOMElement* element, Trunel& module);
 
     // The Presets element of the module at depth tabs; nothing when the
@@ -71,8 +74,12 @@ public:
     void savePresetsToStreamCompressed(std::ostream& stream, Trunel& module, int depth);
     // Loads a Presets element into the module; other nodes are passed over.
     // A block that does not check, inflate or parse is logged and costs only
-    // this module's presets, which stay as they were.
+    // this module's presets, which stay as they were; the module is noted
+    // for tellDroppedPresets.
     void loadPresetsCompressed(const xercesc::DOMNode* node, Trunel& module);
+    // One warning for the modules whose presets blocks were left out since
+    // the last call; nothing when there are none.
+    void tellDroppedPresets();
 
     // Type match between a module and a document's type attribute: the same
     // identifier, the one renamed type, or the same family.
@@ -88,6 +95,7 @@ public:
     static bool isVSTModule(const Trunel& module);
 
 protected:
+    std::vector<std::string> droppedPresets;
     ParserString presetElementName;
     ParserString parameterElementName;
     ParserString customDataElementName;

@@ -237,6 +237,12 @@ public:
                                       std::vector<Trunel*>* openEditors);
     // The document from its root element; null unless it is a BoardLayout.
     std::unique_ptr<GroupHandle> build(const xercesc::DOMElement* root);
+    // Refuses (DocumentRefused) a document whose modules, each voice of a
+    // polyphonic module and the content of each adapter counted, are more
+    // than kMaxBuiltModules; nothing is built before.
+    void checkModuleCount(const xercesc::DOMElement* root) const;
+    // The modules the children of the element build, counted up to above the bound.
+    uint64_t modulesBuiltBy(const xercesc::DOMElement* element) const;
     std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
     // One group element and everything inside it. The caller adds the group
     // to the parent (used only for the DSP settings); null when the element

@@ -64,21 +64,11 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
     {
         parser.parseBuffer(text.data(), text.size(), "fake");
     }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        showError(std::string(kUnparsable) + "\n" + fromParserString(exception.getMessage()));
-        return false;
-    }
-    catch (const xercesc::XMLException& exception)
-    {
-        char line[32];
-        std::snprintf(line, sizeof line, "Line: %u", static_cast<unsigned>(exception.getSrcLine()));
-        showError(std::string(kUnparsable) + "\n" + fromParserString(exception.getMessage()) + "\n" + line);
-        return false;
-    }
     catch (const DocumentRefused& refusal)
     {
-        showError(std::string(kUnparsable) + "\n" + refusal.what());
+        // A syntax error is told without its position.
+        showError(std::string(kUnparsable) + "\n" +
+                  (refusal.cause() == DocumentRefused::Cause::Syntax ? refusal.message() : refusal.what()));
         return false;
     }
     catch (const xercesc::OutOfMemoryException&)
@@ -94,8 +84,18 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
     const xercesc::DOMElement* root = parser.getDocumentElement();
     if (root == nullptr)
         return true;
+    try
+    {
+        checkModuleCount(root);
+    }
+    catch (const DocumentRefused& refusal)
+    {
+        showError(std::string(kUnparsable) + "\n" + refusal.what());
+        return false;
+    }
 
     pastingSelection = true;
+    droppedPresets.clear();
     TrunelGroup* origin = nullptr;
     if (root->hasAttribute(toParserString("parentGroup").c_str()))
         origin = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(attributeOf(root, "parentGroup")));
@@ -181,6 +181,7 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         }
     }
     pastingSelection = false;
+    tellDroppedPresets();
 
     if (lastModule != nullptr && last != nullptr)
         *lastModule = last;

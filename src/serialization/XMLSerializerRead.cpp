@@ -21,6 +21,7 @@
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
+#include "serialization/ReadLimits.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -118,23 +119,10 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         parser.watchElements([this](const xercesc::DOMElement& element) { readChildAhead(element); });
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
+        droppedPresets.clear();
         result = build(parser.getDocumentElement());
         logInfo("XMLSerializer::load Building DOC out");
-    }
-    catch (const xercesc::SAXParseException& exception)
-    {
-        result.reset();
-        showError(loadFailureReport(path, exception));
-    }
-    catch (const xercesc::XMLException& exception)
-    {
-        result.reset();
-        showError(loadFailureReport(path, exception));
-    }
-    catch (const xercesc::DOMException& exception)
-    {
-        result.reset();
-        showError(loadFailureReport(path, fromParserString(exception.getMessage())));
+        tellDroppedPresets();
     }
     catch (const DocumentRefused& refusal)
     {
@@ -156,9 +144,57 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     return result;
 }
 
+uint64_t XMLSerializer::modulesBuiltBy(const xercesc::DOMElement* element) const
+{
+    // Sums saturate just above the bound; the depth is the parser's bound.
+    constexpr uint64_t kAbove = kMaxBuiltModules + 1;
+    uint64_t total = 0;
+    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr && total < kAbove;
+         node = node->getNextSibling())
+    {
+        const xercesc::DOMElement* child = asElement(node);
+        if (child == nullptr)
+            continue;
+        uint64_t built = 0;
+        if (named(child, names[NameTrunel]))
+            built = 1;
+        else if (named(child, names[NameTrunelGroup]))
+            built = 1 + modulesBuiltBy(child);
+        else if (named(child, names[NameDSPAdapter]) || named(child, names[NamePolyphonyAdapter]))
+        {
+            // The adapter builds its last group; a polyphonic module one
+            // copy of it per voice besides the first.
+            const xercesc::DOMElement* last = nullptr;
+            for (const xercesc::DOMNode* inner = child->getFirstChild(); inner != nullptr;
+                 inner = inner->getNextSibling())
+                if (const xercesc::DOMElement* group = asElement(inner); named(group, names[NameTrunelGroup]))
+                    last = group;
+            const uint64_t voice = last != nullptr ? 1 + modulesBuiltBy(last) : 0;
+            uint64_t copies = 1;
+            if (named(child, names[NamePolyphonyAdapter]))
+            {
+                const long polyphony = std::strtol(attributeText(child, ReadPolyphony).c_str(), nullptr, 10);
+                copies = 1 + uint64_t(std::clamp<long>(polyphony, 1, long(kMaxVoices)));
+            }
+            built = 1 + std::min(kAbove, voice * copies);
+        }
+        total = std::min(kAbove, total + built);
+    }
+    return total;
+}
+
+void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
+{
+    if (root != nullptr && modulesBuiltBy(root) > kMaxBuiltModules)
+        throw DocumentRefused(
+            "The document would build more than " + std::to_string(kMaxBuiltModules) +
+            " modules (each voice of a polyphonic module counted), the most a patch may have.");
+}
+
 std::unique_ptr<GroupHandle> XMLSerializer::build(const xercesc::DOMElement* root)
 {
     logInfo("XMLSerializer::build in");
+    checkModuleCount(root);
     std::unique_ptr<GroupHandle> result;
     if (named(root, readNames[ReadBoardLayout]))
         result = buildBoardLayout(root);

@@ -5,6 +5,7 @@
 #include "app/AppFactoryEnvironment.h"
 #include "app/ApplicationState.h"
 #include "app/GroupManager.h"
+#include "app/VersionCheck.h"
 #include "factory/Factory.h"
 #include "factory/GroupFactory.h"
 #include "foundation/Prefs.h"
@@ -22,7 +23,11 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 
 namespace zentor::test
@@ -212,6 +217,114 @@ TEST_F(GroupDownloadTest, FileWithoutAGroupOfUnknownSizeInstallsNothing)
     EXPECT_TRUE(installed("com.test.pad"));
 }
 
+// Resident memory: the peak since the last reset, and the reset.
+uint64_t residentField(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(name), nullptr, 10) * 1024;
+    return 0;
+}
+
+void resetResidentPeak()
+{
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+}
+
+// Every transfer against a server that streams forever, trickles, redirects
+// to a local file, declares 2 GiB or serves a hostile group: each stops at its
+// bound with a message that names it, within 20 MiB of resident memory, and
+// the groups folder keeps no file of it, partial or whole.
+TEST_F(GroupDownloadTest, EveryTransferStopsAtItsBound)
+{
+    Prefs::writeInt("Network.transferTimeout", 2);
+    folder.write("site/bad.tgrp", "<?xml version=\"1.0x\"?>\n<BoardLayout/>\n");
+    std::string attributes = "<?xml version=\"1.0\"?>\n<!DOCTYPE BoardLayout>\n<BoardLayout";
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    folder.write("site/attributes.tgrp", attributes + "/>\n");
+    HostileHttpServer hostile(folder.path() + "/site");
+    ASSERT_TRUE(hostile.running());
+    ASSERT_TRUE(download("pad.tgrp"));
+    const auto before = groupsFolder();
+
+    const auto groupDownload = [&](const std::string& path)
+    {
+        prompt.answerYesNo(true);
+        EXPECT_FALSE(download(hostile.url(path)));
+        const std::vector<std::string> errors = prompt.errorTexts();
+        return errors.empty() ? std::string() : errors.back();
+    };
+    const auto catalog = [&](const std::string& path)
+    {
+        std::vector<CatalogEntry> entries;
+        try
+        {
+            CatalogSerializer().readCatalog(hostile.url(path), entries, false);
+        }
+        catch (const CatalogException& exception)
+        {
+            EXPECT_TRUE(entries.empty());
+            return std::string(exception.what());
+        }
+        return std::string("read");
+    };
+    const auto versionCheck = [&](const std::string& path)
+    {
+        Prefs::writeString(kVersionServerSetting, hostile.url(path));
+        LogCapture log;
+        EXPECT_EQ(VersionCheck(), VersionVerdict::None);
+        return log.text();
+    };
+    const struct
+    {
+        const char* label;
+        std::function<std::string(const std::string&)> transfer;
+        const char* path;
+        const char* message;
+    } rows[] = {
+        {"group, forever", groupDownload, "forever/g.tgrp", "The group download sent more than 64 MiB"},
+        {"group, slow", groupDownload, "slow/g.tgrp", "The group download took longer than 2 s"},
+        {"group, redirect", groupDownload, "redirect/g.tgrp", "HTTP status 302"},
+        {"group, 2 GiB", groupDownload, "huge/g.tgrp", "The group download would send 2048 MiB"},
+        {"group, bad declaration", groupDownload, "bad.tgrp", "holds no group"},
+        {"group, 200000 attributes", groupDownload, "attributes.tgrp", "holds no group"},
+        {"catalog, forever", catalog, "forever/c.xml", "The catalog sent more than 4 MiB"},
+        {"catalog, slow", catalog, "slow/c.xml", "The catalog took longer than 2 s"},
+        {"catalog, redirect", catalog, "redirect/c.xml", "HTTP status 302"},
+        {"catalog, 2 GiB", catalog, "huge/c.xml", "The catalog would send 2048 MiB"},
+        {"catalog, error page", catalog, "status500/c.xml", "HTTP status 500"},
+        {"catalog, bad declaration", catalog, "bad.tgrp", "does not support the requested type"},
+        {"catalog, 200000 attributes", catalog, "attributes.tgrp", "more than 256 attributes"},
+        {"version, forever", versionCheck, "forever", "The version check sent more than 1 KiB"},
+        {"version, slow", versionCheck, "slow", "The version check took longer than 2 s"},
+        {"version, redirect", versionCheck, "redirect", "VersionCheck - HTTP status: 302"},
+        {"version, 2 GiB", versionCheck, "huge", "The version check would send 2048 MiB"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        resetResidentPeak();
+        const uint64_t resident = residentField("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        const std::string message = row.transfer(row.path);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uint64_t peak = residentField("VmHWM:");
+        std::printf("%s: %.2f s, %llu MiB more\n", row.label, seconds,
+                    static_cast<unsigned long long>((peak > resident ? peak - resident : 0) >> 20));
+        EXPECT_NE(message.find(row.message), std::string::npos) << message;
+        EXPECT_LT(peak, resident + (uint64_t(20) << 20));
+        // The slow server is cut at its 2 s bound; nothing waits for the server.
+        EXPECT_LT(seconds, 10.0);
+        EXPECT_EQ(groupsFolder(), before);
+        EXPECT_TRUE(installed("com.test.pad"));
+    }
+}
+
 class GroupManagerTest : public GroupDownloadTest
 {
 protected:
@@ -299,7 +412,9 @@ TEST_F(GroupManagerTest, FailedFetchShowsTheErrorAndOffersNothing)
     EXPECT_TRUE(manager.statusText().empty());
     const auto errors = prompt.errorTexts();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Unable to parse " + missing), std::string::npos) << errors[0];
+    // An error page is no catalog: refused by its status.
+    EXPECT_NE(errors[0].find("Unable to load " + missing + "\nHTTP status 404"), std::string::npos)
+        << errors[0];
     EXPECT_EQ(manager.downloadSelection({0}), 0);
 }
 

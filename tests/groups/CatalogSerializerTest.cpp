@@ -210,7 +210,9 @@ TEST_F(CatalogTest, LocalServerGivesItsCatalogAndFailuresThrow)
     }
     catch (const CatalogException& exception)
     {
-        EXPECT_EQ(std::string(exception.what()).rfind("Unable to parse " + missing, 0), 0u)
+        // An error page is no catalog: refused by its status.
+        EXPECT_EQ(std::string(exception.what()).rfind("Unable to load " + missing + "\nHTTP status 404", 0),
+                  0u)
             << exception.what();
     }
 

@@ -73,8 +73,11 @@ protected:
             parser.parseBuffer(text.data(), text.size(), "fake");
             return true;
         }
-        catch (const xercesc::SAXParseException&)
+        catch (const DocumentRefused& refused)
         {
+            // Only the parser's error handler: no bound or input failure.
+            if (refused.cause() != DocumentRefused::Cause::Syntax)
+                throw;
             return false;
         }
     }
@@ -146,7 +149,7 @@ TEST_F(DocumentParserTest, OldFilesAreReadWithoutValidation)
 
     LogCapture log;
     DocumentParser validated("Test.xsd");
-    EXPECT_THROW(validated.parseFile(old64), xercesc::SAXParseException);
+    EXPECT_THROW(validated.parseFile(old64), DocumentRefused);
     EXPECT_FALSE(validated.readsOldFile());
 }
 
@@ -276,7 +279,7 @@ TEST_F(DocumentParserTest, ErrorsAreLoggedWithTheBufferIdAndEndTheParse)
     LogCapture log;
     const std::string text = std::string(kDeclaration) + "<Root>\n<Unclosed></Root>\n";
     DocumentParser parser("Test.xsd");
-    EXPECT_THROW(parser.parseBuffer(text.data(), text.size(), "presets"), xercesc::SAXParseException);
+    EXPECT_THROW(parser.parseBuffer(text.data(), text.size(), "presets"), DocumentRefused);
     const std::string logged = log.text();
     EXPECT_NE(logged.find("Error at file \"presets\", line "), std::string::npos) << logged;
     EXPECT_NE(logged.find(", column "), std::string::npos);
@@ -328,9 +331,10 @@ TEST_F(DocumentParserTest, LoadFailureReportTexts)
         parser.parseFile(missing);
         FAIL() << "parsed a missing file";
     }
-    catch (const xercesc::SAXParseException& exception)
+    catch (const DocumentRefused& refused)
     {
-        const std::string text = loadFailureReport(missing, exception);
+        EXPECT_EQ(refused.cause(), DocumentRefused::Cause::Syntax);
+        const std::string text = loadFailureReport(missing, refused.what());
         EXPECT_EQ(text.rfind("Unable to load " + missing + "\n", 0), 0u) << text;
         EXPECT_NE(text.find("\nLine: "), std::string::npos) << text;
     }
@@ -347,7 +351,7 @@ TEST_F(DocumentParserTest, PathBytesSurviveUnderAnyLocale)
     LogCapture log;
     const std::string broken = folder.write("d\xE9j\xE0.xml", rootDocument("Test.xsd", "<Other/>"));
     DocumentParser failing("Test.xsd");
-    EXPECT_THROW(failing.parseFile(broken), xercesc::SAXParseException);
+    EXPECT_THROW(failing.parseFile(broken), DocumentRefused);
     EXPECT_NE(log.text().find("Error at file \"" + broken + "\""), std::string::npos) << log.text();
 }
 
@@ -463,6 +467,21 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         return std::string(kDeclaration) + "<!DOCTYPE Old><Old>" + repeated("<g>", depth - 2) +
                repeated("<e/>", count) + repeated("</g>", depth - 2) + "</Old>";
     };
+    const auto attributes = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        return text;
+    };
+    // Little-endian UTF-16 with its byte order mark.
+    const auto utf16 = [](const std::string& ascii)
+    {
+        std::string text = "\xFF\xFE";
+        for (char c : ascii)
+            text += std::string{c, '\0'};
+        return text;
+    };
     const struct
     {
         const char* label;
@@ -481,6 +500,19 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         {"256 levels, the last empty", emptyAt(256, 1), 0, nullptr},
         {"257 levels, the last empty", emptyAt(257, 1), 0, "nests elements deeper than 256 levels"},
         {"256 levels, 3000 empty at the bottom", emptyAt(256, 3000), 0, nullptr},
+        {"256 attributes", std::string(kDeclaration) + "<!DOCTYPE Old><Old" + attributes(256) + "/>", 0,
+         nullptr},
+        {"257 attributes", std::string(kDeclaration) + "<!DOCTYPE Old><Old" + attributes(257) + "/>", 0,
+         "more than 256 attributes"},
+        // Markup that only looks like attributes or elements is not counted.
+        {"attributes in a comment, CDATA, a value and the internal subset",
+         std::string(kDeclaration) + "<!DOCTYPE Old [<!-- \" ' --><!ENTITY e '<x" + attributes(300) +
+             ">'>]><Old a=\"" + repeated("=", 300) + "\"><!-- <x" + attributes(300) + "/> --><![CDATA[<x" +
+             attributes(300) + "/>]]></Old>",
+         0, nullptr},
+        {"UTF-16 with 257 attributes",
+         utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE Old><Old" + attributes(257) + "/>"), 0,
+         "more than 256 attributes"},
         {"above the size setting", rootDocument("Test.xsd", std::string((1 << 20) + 1, 'x')), 1,
          "larger than 1 MiB, the most the reader accepts (setting Serializer.maxDocumentSize)"},
         {"within the size setting", rootDocument("Test.xsd", std::string(1 << 19, 'x')), 1, nullptr},

@@ -17,6 +17,8 @@
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
 #include "model/PolyphonicTrunel.h"
+#include "serialization/CatalogSerializer.h"
+#include "serialization/ReadLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -527,6 +530,309 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
         EXPECT_EQ(outcome.problems, "");
         EXPECT_LT(outcome.seconds, kTimeLimitSeconds);
         EXPECT_LT(outcome.peakBytes, uint64_t(kMemoryBound)) << (outcome.peakBytes >> 20) << " MiB";
+    }
+}
+
+// The bounds of one row of the readers' table: the read itself, after the
+// document was made, within 2 s and 200 MiB above what the child used before.
+// Under AddressSanitizer on a shared machine the reads measured up to about
+// 2.1 s, so the bound there is three times as wide; a reader that builds what
+// it should refuse takes minutes.
+#ifdef TRUNEL_HOSTILE_ASAN
+constexpr double kRowSeconds = 6.0;
+#else
+constexpr double kRowSeconds = 2.0;
+#endif
+constexpr uint64_t kRowBytes = uint64_t(200) << 20;
+
+uint64_t statusField(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(name, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(name), nullptr, 10) * 1024;
+    return 0;
+}
+
+// Runs the read (in the child) and adds a problem when it took longer or
+// used more than a row may: resident memory (its peak reset first), or under
+// AddressSanitizer the sampled live heap.
+std::string withinRowBounds(const std::string& label, const std::function<std::string()>& read)
+{
+    const auto start = std::chrono::steady_clock::now();
+    uint64_t used = 0;
+    std::string problems;
+#ifdef TRUNEL_HOSTILE_ASAN
+    const uint64_t before = __sanitizer_get_current_allocated_bytes();
+    uint64_t peak = 0;
+    problems = readMeasured(read, peak);
+    used = peak > before ? peak - before : 0;
+#else
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const uint64_t before = statusField("VmRSS:");
+    problems = read();
+    const uint64_t peak = statusField("VmHWM:");
+    used = peak > before ? peak - before : 0;
+#endif
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: read in %.2f s, %llu MiB\n", label.c_str(), seconds,
+                static_cast<unsigned long long>(used >> 20));
+    std::fflush(stdout);
+    if (seconds > kRowSeconds)
+        problems += "the read took " + std::to_string(seconds) + " s\n";
+    if (used > kRowBytes)
+        problems += "the read used " + std::to_string(used >> 20) + " MiB\n";
+    return problems;
+}
+
+// Every preset of the module, as its document writes it.
+std::string presetsText(Trunel& module)
+{
+    std::ostringstream text;
+    PresetSerializer().savePresetsToStream(text, module);
+    return std::to_string(module.getPresets().size()) + "\n" + text.str();
+}
+
+class HostileReaders : public HostileDocuments
+{
+protected:
+    // A module with two presets of their own values.
+    void givePresets(Trunel& module)
+    {
+        module.addPreset(false, false);
+        module.renamePreset(0, "Own 1");
+        module.getParameter(0)->setValue(3.0);
+        module.addPreset(true, false);
+        module.renamePreset(1, "Own 2");
+        module.setPreset(0);
+    }
+
+    // A presets file read by a module with presets: refused, the presets
+    // exactly as they were.
+    std::string refusedPresetsKept(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        PatchModule module;
+        module.init(&context, &dsp);
+        givePresets(module);
+        const std::string before = presetsText(module);
+        problems.expect(!PresetSerializer().loadPresetsFromFile(module, path), "the presets file was read");
+        problems.expect(presetsText(module) == before, "the module's presets changed");
+        expectRefused(problems, reason);
+        return problems.text;
+    }
+
+    // A patch whose module UID_M carries the block and a second module: the
+    // patch loads whole, the block's module keeps the presets it has without
+    // one, and the user is told.
+    std::string droppedBlock(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        TrunelGroup* root = load(path);
+        Trunel* module = root != nullptr ? root->findTrunel("UID_M") : nullptr;
+        problems.expect(module != nullptr && root->findTrunel("UID_O") != nullptr,
+                        "the patch did not load whole");
+        if (module != nullptr)
+            problems.expect(module->getPresets().empty(), "the block's presets were read");
+        bool told = false;
+        for (const std::string& text : prompt.errorTexts())
+            told = told || text.find("The presets of UID_M could not be read") != std::string::npos;
+        problems.expect(told, "no warning about the presets of UID_M");
+        problems.expect(log.text().find(reason) != std::string::npos, "no log line with \"" + reason + "\"");
+        expectNextLoadWorks(problems);
+        return problems.text;
+    }
+
+    std::string refusedCatalog(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        std::vector<CatalogEntry> entries;
+        std::string message;
+        try
+        {
+            CatalogSerializer().readCatalogFile(path, entries);
+        }
+        catch (const CatalogException& exception)
+        {
+            message = exception.what();
+        }
+        problems.expect(entries.empty(), "catalog entries were read");
+        problems.expect(message.find(reason) != std::string::npos,
+                        "the catalog refusal \"" + message + "\" lacks \"" + reason + "\"");
+        return problems.text;
+    }
+
+    std::string refusedGroupHeader(const std::string& path, const std::string& reason)
+    {
+        Problems problems;
+        problems.expect(CatalogSerializer().updateGroupsCache({path}, false, false).empty(),
+                        "the group file gave a record");
+        expectRefused(problems, reason);
+        problems.expect(log.text().find("Unable to parse " + path + "\n") != std::string::npos,
+                        "the log does not name the file");
+        return problems.text;
+    }
+};
+
+TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory)
+{
+    const std::string badDeclarationReason = "does not support the requested type of object or operation";
+    const std::string tooManyAttributes =
+        "more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+    const std::string tooManyElements = "more than " + std::to_string(kMaxElements) + " elements";
+    const std::string tooManyPresets = "more than " + std::to_string(kMaxPresets) + " presets";
+    const std::string tooManyModules = "more than " + std::to_string(kMaxBuiltModules) + " modules";
+    const std::string overBudget = "needs more memory than its read may use";
+
+    // Made once, in memory, and used by every reader: each is refused before
+    // its root element matters.
+    const std::string badDeclaration =
+        "<?xml version=\"1.0x\"?>\n<TrunelPresets type=\"com.zentor.test.Patch\"/>\n";
+    const std::string entities = withLargeEntity("TrunelPresets") +
+                                 "<TrunelPresets type=\"com.zentor.test.Patch\">" + repeated("&e;", 900) +
+                                 "</TrunelPresets>\n";
+    std::string attributes = std::string(kHostileDeclaration) + "<!DOCTYPE TrunelPresets>\n<TrunelPresets";
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    attributes += "/>\n";
+    const std::string elementsHead =
+        std::string(kHostileDeclaration) +
+        "<!DOCTYPE TrunelPresets>\n<TrunelPresets type=\"com.zentor.test.Patch\">";
+    const std::string elements = elementsHead + repeated("<a/>", 15000000) + "</TrunelPresets>\n";
+    const std::string presets = elementsHead + repeated("<Preset/>", 6600000) + "</TrunelPresets>\n";
+    const std::string somePresets =
+        elementsHead + repeated("<Preset name=\"Hostile\"/>", kMaxPresets + 1) + "</TrunelPresets>\n";
+    // Presets that fill the most a document may have, 64 MiB.
+    const std::string onePreset =
+        "<Preset id=\"0\" name=\"Hostile\"><Parameter id=\"0\">1</Parameter></Preset>";
+    std::string fullBlock = elementsHead;
+    const std::string end = "</TrunelPresets>\n";
+    fullBlock +=
+        repeated(onePreset, ((size_t(64) << 20) - elementsHead.size() - end.size()) / onePreset.size());
+    fullBlock += end;
+    std::string voice;
+    for (int i = 0; i < 1000; ++i)
+        voice += "<Trunel id=\"UID_V" + std::to_string(i) + "\" type=\"com.zentor.test.Patch\"/>\n";
+    const std::string voices =
+        "<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n<TrunelGroup id=\"UID_VG\">\n" + voice +
+        "</TrunelGroup>\n</PolyphonyAdapter>\n";
+
+    const std::string badDeclarationFile = write("declaration.xml", badDeclaration);
+    const std::string entitiesFile = write("entities.xml", entities);
+    const std::string attributesFile = write("attributes.xml", attributes);
+    const std::string elementsFile = write("elements.xml", elements);
+    const std::string presetsFile = write("presets.tprs", presets);
+    const std::string somePresetsFile = write("some.tprs", somePresets);
+
+    const auto blockPatch = [&](const std::string& name, const std::string& document)
+    {
+        const PresetBlock block = compressedWithZeros(document, 0);
+        return write(
+            name,
+            patchWith("<Trunel id=\"UID_M\" type=\"com.zentor.test.Patch\">\n<Presets uSize=\"" +
+                      std::to_string(document.size()) + "\" checkSum=\"" + std::to_string(block.checkSum) +
+                      "\">" + block.text +
+                      "</Presets>\n</Trunel>\n<Trunel id=\"UID_O\" type=\"com.zentor.test.Patch\"/>\n"));
+    };
+    const std::string b1Patch = blockPatch("b1.trunel", badDeclaration);
+    const std::string b2Patch = blockPatch("b2.trunel", entities);
+    const std::string b3Patch = blockPatch("b3.trunel", attributes);
+    const std::string b4Patch = blockPatch("b4.trunel", elements);
+    const std::string b5Patch = blockPatch("b5.trunel", presets);
+    const std::string b6Patch = blockPatch("b6.trunel", somePresets);
+    const std::string b7Patch = blockPatch("b7.trunel", fullBlock);
+    const std::string voicesPatch = write("voices.trunel", patchWith(voices));
+    const auto nestedGroups = [](int levels)
+    {
+        std::string text;
+        for (int level = 0; level < levels; ++level)
+            text += "<TrunelGroup id=\"UID_N" + std::to_string(level) + "\">";
+        return text + repeated("</TrunelGroup>", size_t(levels));
+    };
+    const std::string deepPatch = write("deep.trunel", patchWith(nestedGroups(200000)));
+    const std::string deepSelection = "<TrunelSelection>" + nestedGroups(200000) + "</TrunelSelection>";
+    // With the document and the root group, 100 levels of elements.
+    const std::string legalPatch = write("legal.trunel", patchWith(nestedGroups(98)));
+    const auto selectionOf = [](const std::string& body)
+    { return "<TrunelSelection>" + body + "</TrunelSelection>"; };
+
+    const struct
+    {
+        std::string label;
+        std::function<std::string()> read;
+    } rows[] = {
+        {"bad declaration, patch", [&] { return refusedPatch(badDeclarationFile, badDeclarationReason); }},
+        {"bad declaration, presets file",
+         [&] { return refusedPresetsKept(badDeclarationFile, badDeclarationReason); }},
+        {"bad declaration, presets block", [&] { return droppedBlock(b1Patch, badDeclarationReason); }},
+        {"bad declaration, selection",
+         [&] { return refusedSelection(badDeclaration, badDeclarationReason); }},
+        {"bad declaration, catalog",
+         [&] { return refusedCatalog(badDeclarationFile, badDeclarationReason); }},
+        {"bad declaration, group header",
+         [&] { return refusedGroupHeader(badDeclarationFile, badDeclarationReason); }},
+
+        {"entities, patch", [&] { return refusedPatch(entitiesFile, overBudget); }},
+        {"entities, presets file", [&] { return refusedPresetsKept(entitiesFile, overBudget); }},
+        {"entities, presets block", [&] { return droppedBlock(b2Patch, overBudget); }},
+        {"entities, selection", [&] { return refusedSelection(entities, overBudget); }},
+        {"entities, catalog", [&] { return refusedCatalog(entitiesFile, overBudget); }},
+        {"entities, group header", [&] { return refusedGroupHeader(entitiesFile, overBudget); }},
+
+        {"200000 attributes, patch", [&] { return refusedPatch(attributesFile, tooManyAttributes); }},
+        {"200000 attributes, presets file",
+         [&] { return refusedPresetsKept(attributesFile, tooManyAttributes); }},
+        {"200000 attributes, presets block", [&] { return droppedBlock(b3Patch, tooManyAttributes); }},
+        {"200000 attributes, selection", [&] { return refusedSelection(attributes, tooManyAttributes); }},
+        {"200000 attributes, catalog", [&] { return refusedCatalog(attributesFile, tooManyAttributes); }},
+        {"200000 attributes, group header",
+         [&] { return refusedGroupHeader(attributesFile, tooManyAttributes); }},
+
+        {"15 million elements, patch", [&] { return refusedPatch(elementsFile, tooManyElements); }},
+        {"15 million elements, presets file",
+         [&] { return refusedPresetsKept(elementsFile, tooManyElements); }},
+        {"15 million elements, presets block", [&] { return droppedBlock(b4Patch, tooManyElements); }},
+        {"15 million elements, selection", [&] { return refusedSelection(elements, tooManyElements); }},
+        // The catalog's own bound comes first.
+        {"15 million elements, catalog",
+         [&] { return refusedCatalog(elementsFile, "more than the 4 MiB it may send"); }},
+        {"15 million elements, group header",
+         [&] { return refusedGroupHeader(elementsFile, tooManyElements); }},
+
+        {"6.6 million presets, presets file",
+         [&] { return refusedPresetsKept(presetsFile, tooManyElements); }},
+        {"6.6 million presets, presets block", [&] { return droppedBlock(b5Patch, tooManyElements); }},
+        {"4097 presets, presets file", [&] { return refusedPresetsKept(somePresetsFile, tooManyPresets); }},
+        {"4097 presets, presets block", [&] { return droppedBlock(b6Patch, tooManyPresets); }},
+
+        {"256 voices of 1000 modules, patch", [&] { return refusedPatch(voicesPatch, tooManyModules); }},
+        {"256 voices of 1000 modules, selection",
+         [&] { return refusedSelection(selectionOf(voices), tooManyModules); }},
+
+        {"200000 levels, patch", [&] { return refusedPatch(deepPatch, "deeper than 256 levels"); }},
+        {"200000 levels, selection",
+         [&] { return refusedSelection(deepSelection, "deeper than 256 levels"); }},
+        {"100 levels, patch",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(legalPatch);
+             problems.expect(root != nullptr && Trunel::findTrunelById("UID_N97") != nullptr,
+                             "the 100-level patch did not load");
+             return problems.text;
+         }},
+        {"64 MiB presets block", [&] { return droppedBlock(b7Patch, tooManyElements); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        const Outcome outcome = runLimited([&] { return withinRowBounds(row.label, row.read); });
+        EXPECT_TRUE(outcome.finished) << outcome.problems;
+        EXPECT_EQ(outcome.problems, "");
     }
 }
 

@@ -136,6 +136,101 @@ void HttpFolderServer::stop()
     child = -1;
 }
 
+// argv: folder, port.
+constexpr char kHostileServer[] = R"(
+import http.server, os, sys, time, socketserver
+root, port = sys.argv[1], int(sys.argv[2])
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+    def do_GET(self):
+        try:
+            self.answer()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+    def answer(self):
+        if self.path.startswith('/forever'):
+            self.send_response(200)
+            self.end_headers()
+            piece = b'<a/>' * 16384
+            while True:
+                self.wfile.write(piece)
+        elif self.path.startswith('/slow'):
+            self.send_response(200)
+            self.end_headers()
+            while True:
+                self.wfile.write(b' ')
+                self.wfile.flush()
+                time.sleep(0.5)
+        elif self.path.startswith('/redirect'):
+            self.send_response(302)
+            self.send_header('Location', 'file:///etc/passwd')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+        elif self.path.startswith('/huge'):
+            self.send_response(200)
+            self.send_header('Content-Length', str(2 << 30))
+            self.end_headers()
+            piece = b'\0' * 65536
+            for i in range((2 << 30) // 65536):
+                self.wfile.write(piece)
+        elif self.path.startswith('/status500'):
+            body = b'<?xml version="1.0"?><Catalog/>'
+            self.send_response(500)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        else:
+            path = os.path.join(root, self.path.lstrip('/'))
+            if not os.path.isfile(path):
+                self.send_response(404)
+                self.send_header('Content-Length', '0')
+                self.end_headers()
+                return
+            body = open(path, 'rb').read()
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+Server(('127.0.0.1', port), Handler).serve_forever()
+)";
+
+HostileHttpServer::HostileHttpServer(const std::string& folder) : port(freeLoopbackPort())
+{
+    const std::string portText = std::to_string(port);
+    child = ::fork();
+    if (child == 0)
+    {
+        ::execlp("python3", "python3", "-c", kHostileServer, folder.c_str(), portText.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (child > 0 && !waitForPort(port, child))
+        stop();
+}
+
+HostileHttpServer::~HostileHttpServer()
+{
+    stop();
+}
+
+std::string HostileHttpServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+}
+
+void HostileHttpServer::stop()
+{
+    if (child <= 0)
+        return;
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    child = -1;
+}
+
 SelfSignedTLSServer::SelfSignedTLSServer(const std::string& folder) : port(freeLoopbackPort())
 {
     const std::string key = folder + "/tls-key.pem";

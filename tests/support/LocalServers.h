@@ -32,6 +32,29 @@ private:
     pid_t child = -1;
 };
 
+// A loopback server that misbehaves by path prefix, for the transfer bounds:
+// "/forever..." streams 64 KiB pieces without end, "/slow..." sends one byte
+// every half second without end, "/redirect..." answers 302 to
+// file:///etc/passwd, "/huge..." declares 2 GiB and streams zeros, "/status500..."
+// answers 500 with a body; any other path is a file of the folder (404 when
+// there is none).
+class HostileHttpServer
+{
+public:
+    explicit HostileHttpServer(const std::string& folder);
+    ~HostileHttpServer();
+    HostileHttpServer(const HostileHttpServer&) = delete;
+    HostileHttpServer& operator=(const HostileHttpServer&) = delete;
+
+    bool running() const { return child > 0; }
+    std::string url(const std::string& path) const;
+    void stop();
+
+private:
+    int port = 0;
+    pid_t child = -1;
+};
+
 // openssl s_server on loopback with a self-signed certificate made in the
 // folder, answering https requests with its status page.
 class SelfSignedTLSServer

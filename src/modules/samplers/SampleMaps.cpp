@@ -1,14 +1,17 @@
 #include "modules/samplers/SampleMaps.h"
 
 #include "engine/DSPInfo.h"
+#include "engine/InstanceEvent.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
 #include "model/EditorHost.h"
 #include "platform/paths/XdgPaths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,12 +220,29 @@ void TableMap::oscCallback(const std::string& address, const OSCArgumentList& ar
         loadMap(path);
 }
 
-void TableMap::saveMap(const std::string& path)
+bool TableMap::saveMap(const std::string& path)
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (!file.is_open())
-        return;
-    file << writeContents();
+    // Replaced whole or not at all; a device or a folder is never written.
+    struct stat status = {};
+    bool written = !(::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode));
+    if (written)
+    {
+        ReplacingFile file(path);
+        written = file.isOpen();
+        if (written)
+        {
+            file.stream() << writeContents();
+            written = file.commit();
+        }
+    }
+    if (!written)
+    {
+        logErrorLine() << className << ", cannot write the map to " << path;
+        InstanceEvent event(InstanceEventShowError);
+        event.setText("Unable to write the map file " + path + "; the previous file is kept.");
+        postEvent(InstanceEventShowError, event);
+    }
+    return written;
 }
 
 void TableMap::loadMap(const std::string& path)

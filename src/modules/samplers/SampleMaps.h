@@ -34,8 +34,9 @@ class BaseMap
 {
 public:
     virtual ~BaseMap() = default;
-    // Writes the table as text; an unopenable file is ignored.
-    virtual void saveMap(const std::string& path) = 0;
+    // Writes the table as text, replacing the file whole: false, after an
+    // error line and a message to the user, with the previous file as it was.
+    virtual bool saveMap(const std::string& path) = 0;
     // Replaces the table by the file's text; an unopenable or empty file
     // changes nothing, a file above 16 MiB is refused with an error line.
     virtual void loadMap(const std::string& path) = 0;
@@ -70,7 +71,7 @@ public:
     // OSC thread: "map_save" and "map_load" with a string run at once.
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
-    void saveMap(const std::string& path) override;
+    bool saveMap(const std::string& path) override;
     void loadMap(const std::string& path) override;
 
     // The table as text, and the table replaced by a text. Not on the

@@ -5,6 +5,7 @@
 #include "foundation/Constants.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/SenderPaths.h"
 #include "model/Parameter.h"
 #include "modules/TakeNames.h"
@@ -287,22 +288,17 @@ bool SpectralFreeze::writeFile(const std::string& path, const std::vector<float>
         putFloat(bytes, half);
     }
 
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    // Only a regular file is removed when the write fails (never a device
-    // the path may name).
+    // Replaced whole or not at all; a device or a folder is never written.
     struct stat status
     {
     };
-    const bool regular = ::fstat(::fileno(out), &status) == 0 && S_ISREG(status.st_mode);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    const bool closed = std::fclose(out) == 0;
-    if (written && closed)
-        return true;
-    if (regular)
-        std::remove(path.c_str());
-    return false;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
+    ReplacingFile file(path);
+    if (!file.isOpen())
+        return false;
+    file.stream().write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return file.commit();
 }
 
 void SpectralFreeze::save()
@@ -320,6 +316,9 @@ void SpectralFreeze::save()
     if (!writeFile(path, magnitudes, frequencies))
     {
         logError("SpectralFreeze: cannot write " + path);
+        InstanceEvent event(InstanceEventShowError);
+        event.setText("Unable to write the freeze file " + path + "; the previous file is kept.");
+        postEvent(InstanceEventShowError, event);
         return;
     }
     savedPath = path;

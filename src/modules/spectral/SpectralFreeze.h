@@ -79,7 +79,8 @@ private:
     int32_t freeSlot() const;
     // Copies the published capture (GUI thread).
     void copyPublished(std::vector<float>& magnitudes, std::vector<float>& frequencies);
-    // Writes the file; false (the partial file removed) when it fails.
+    // Writes the file through a replacing file; false, the previous file as
+    // it was, when it fails.
     bool writeFile(const std::string& path, const std::vector<float>& magnitudes,
                    const std::vector<float>& frequencies) const;
     void save();

@@ -5,6 +5,7 @@
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "modules/samplers/SampleMaps.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
@@ -330,6 +331,39 @@ TEST(SampleMap, OSCMapPathsStayInsideTheMapsFolder)
     EXPECT_TRUE(map.getOSCMethodDescription("map_load", help));
     EXPECT_EQ(help, "Load a file and use it to set map contents:\n[string]");
     EXPECT_FALSE(map.getOSCMethodDescription("map_other", help));
+}
+
+// A map save replaces the file whole: when the disk refuses the write or the
+// folder cannot take the file, the previous file stays as it was and the
+// user is told.
+TEST(SampleMap, AFailedSaveKeepsThePreviousFileAndIsTold)
+{
+    TempFolder folder;
+    ModuleBench bench(44100, 64);
+    auto& map = dynamic_cast<TableMap&>(bench.create("com.zentor.SampleMap"));
+    std::string table;
+    for (int index = 0; index < 500; ++index)
+        table += std::to_string(index) + ";0.5;";
+    map.readContents(table);
+    ASSERT_GT(map.writeContents().size(), 1000u);
+    const std::string path = folder.write("table.map", "7;0.5;");
+    runInChildWithFileSizeLimit(1000,
+                                [&]
+                                {
+                                    const bool saved = map.saveMap(path);
+                                    const std::vector<std::string> errors = bench.context().takeErrors();
+                                    const bool told =
+                                        errors.size() == 1 && errors[0].find("Unable to write the map file " +
+                                                                             path) != std::string::npos;
+                                    ::_exit(!saved && told && readFile(path) == "7;0.5;" ? 0 : 1);
+                                });
+    EXPECT_EQ(readFile(path), "7;0.5;");
+    const std::string device = "/dev/null";
+    EXPECT_FALSE(map.saveMap(folder.path() + "/missing/table.map"));
+    EXPECT_FALSE(map.saveMap(device));
+    EXPECT_EQ(bench.context().takeErrors().size(), 2u);
+    EXPECT_TRUE(map.saveMap(path));
+    EXPECT_EQ(readFile(path), map.writeContents());
 }
 
 } // namespace

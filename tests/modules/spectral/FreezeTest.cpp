@@ -457,6 +457,29 @@ TEST(SpectralFreeze, AFailedSaveIsReportedAndLeavesNoFile)
                                 });
 }
 
+// A save over an existing file replaces it whole: when the disk refuses the
+// write the previous file stays as it was and the user is told.
+TEST(SpectralFreeze, AFailedSaveOverAFileKeepsThePreviousOne)
+{
+    TempFolder folder;
+    const std::string path = folder.write("kept.pv", "previous");
+    SavingFreeze saving;
+    saving.bench.setParameterText(Freeze::ParameterFile, path);
+    runInChildWithFileSizeLimit(
+        1000,
+        [&]
+        {
+            saving.freeze.handleCommand("SF_saveFile", "");
+            const std::vector<std::string> errors = saving.bench.context().takeErrors();
+            const bool told = errors.size() == 1 &&
+                              errors[0].find("Unable to write the freeze file " + path) != std::string::npos;
+            ::_exit(told && bytesOf(path) == std::vector<uint8_t>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}
+                        ? 0
+                        : 1);
+        });
+    EXPECT_EQ(bytesOf(path).size(), 8u);
+}
+
 TEST(SpectralFreeze, PathsFromOSCStayInsideTheRecordingsFolder)
 {
     const std::string recordings = userFolderOf(SenderFileKind::Recordings);

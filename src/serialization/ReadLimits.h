@@ -1,0 +1,48 @@
+#pragma once
+// The bounds of every document read, in one table, each with its reason.
+// A read past one is refused with a message that names the bound; nothing
+// of the document is built.
+
+#include "model/PolyphonicTrunel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zentor
+{
+
+// Entity references one document may expand: the program's documents use
+// none beyond the five predefined ones, and each expansion costs a copy.
+inline constexpr size_t kEntityExpansionLimit = 1000;
+
+// The deepest nesting of elements: a real patch nests groups a few levels
+// deep, and the readers walk groups recursively.
+inline constexpr size_t kMaxElementDepth = 256;
+
+// Elements in one document: the parser spends about 200 bytes on each, so
+// this keeps a document's tree near 200 MiB; large real patches have some
+// tens of thousands.
+inline constexpr size_t kMaxElements = size_t(1) << 20;
+
+// Attributes of one element: the program writes at most about twenty, and
+// the parser's duplicate test without namespaces takes time quadratic in
+// the count.
+inline constexpr size_t kMaxAttributesPerElement = 256;
+
+// The parser's memory budget for a document of n bytes: base + perByte * n,
+// counted allocation by allocation. Real patches need about 20 bytes per
+// byte of the file; the base holds the parser and a schema.
+inline constexpr size_t kParseMemoryBase = size_t(8) << 20;
+inline constexpr size_t kParseMemoryPerByte = 32;
+
+// Presets of one module: each copies every parameter of the module and has
+// an entry in the preset menu; real modules keep a few hundred.
+inline constexpr size_t kMaxPresets = 4096;
+
+// Modules one patch or selection may build, every voice of a polyphonic
+// module and the content of every adapter counted: a module takes about
+// 10 KB and a voice is a copy of its whole group. The polyphonic module
+// keeps voices made later within the same bound.
+inline constexpr uint64_t kMaxBuiltModules = PolyphonicTrunel::kMaxVoiceModules;
+
+} // namespace zentor

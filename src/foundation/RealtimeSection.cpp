@@ -29,6 +29,14 @@ void noteBlockingLock(const char* kind, const std::string& name)
         watcher->blockingLock(kind, name);
 }
 
+void noteForbiddenCall(const char* call)
+{
+    if (sectionDepth == 0)
+        return;
+    if (RealtimeWatcher* watcher = installedWatcher.load(std::memory_order_acquire))
+        watcher->forbiddenCall(call);
+}
+
 RealtimeSection::RealtimeSection()
 {
     ++sectionDepth;

@@ -1,13 +1,29 @@
+#include "support/ModuleBench.h"
 #include "support/RealtimeGuard.h"
+#include "support/TempFolder.h"
+#include "support/TestModules.h"
+#include "engine/InstanceEventQueue.h"
 #include "foundation/Condition.h"
+#include "foundation/Log.h"
 #include "foundation/Mutex.h"
 #include "foundation/RealtimeSection.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,24 +62,25 @@ TEST(RealtimeGuard, CountsHeapAndBlockingLocksInsideSectionsOnly)
     reserved.reserve(16);
     const Case cases[] = {
         // Called directly: a new-expression paired with its delete may be elided.
-        {"operator new", [] { ::operator delete(::operator new(sizeof(int))); }, {1, 1, 0}},
-        {"vector growth", [] { std::vector<int> grown(100, 1); }, {1, 1, 0}},
-        {"growth within reserved room", [&] { reserved.push_back(1); }, {0, 0, 0}},
+        {"operator new", [] { ::operator delete(::operator new(sizeof(int))); }, {1, 1, 0, 0}},
+        {"vector growth", [] { std::vector<int> grown(100, 1); }, {1, 1, 0, 0}},
+        {"growth within reserved room", [&] { reserved.push_back(1); }, {0, 0, 0, 0}},
+        // The project's lock, and the C library's below it.
         {"Mutex::lock",
          [&]
          {
              mutex.lock();
              mutex.unlock();
          },
-         {0, 0, 1}},
+         {0, 0, 1, 1}},
         {"Mutex::tryLock",
          [&]
          {
              if (mutex.tryLock())
                  mutex.unlock();
          },
-         {0, 0, 0}},
-        {"Condition::signal", [&] { condition.signal(); }, {0, 0, 1}},
+         {0, 0, 0, 0}},
+        {"Condition::signal", [&] { condition.signal(); }, {0, 0, 1, 1}},
     };
     RealtimeGuard guard;
     for (const Case& c : cases)
@@ -73,7 +90,9 @@ TEST(RealtimeGuard, CountsHeapAndBlockingLocksInsideSectionsOnly)
         EXPECT_EQ(c.expected.allocations, counted.allocations) << c.what;
         EXPECT_EQ(c.expected.releases, counted.releases) << c.what;
         EXPECT_EQ(c.expected.blockingLocks, counted.blockingLocks) << c.what;
+        EXPECT_EQ(c.expected.blockingCalls, counted.blockingCalls) << c.what;
     }
+    test::takeRealtimeFaults();
     // The same work outside a section is not counted.
     std::thread(
         [&]
@@ -105,6 +124,170 @@ TEST(RealtimeGuard, NamesTheFirstLockAndFailsTheTestOnAFault)
     ASSERT_EQ(1, failures.size());
     EXPECT_NE(std::string::npos,
               std::string(failures.GetTestPartResult(0).message()).find("1 blocking locks"));
+    // The test-wide check caught it too; taken here so that it does not fail
+    // this test.
+    EXPECT_EQ(test::takeRealtimeFaults().first, "Mutex::lock DSWTM");
+}
+
+// A module whose process makes one call, run by the bench as the engine runs
+// a block.
+class CallingModule : public test::TestModule
+{
+public:
+    explicit CallingModule(std::function<void()> call) : TestModule("Calling"), call(std::move(call))
+    {
+        addAudioOutputs(1);
+    }
+
+protected:
+    void render() override { call(); }
+
+private:
+    std::function<void()> call;
+};
+
+struct CallCase
+{
+    // The name the guard gives, or null for a call it allows.
+    const char* caught;
+    std::function<void()> call;
+};
+
+TEST(RealtimeGuard, CatchesEachForbiddenCallInAModulesProcessByName)
+{
+    test::TempFolder folder;
+    const std::string file = folder.path() + "/data";
+    {
+        const int made = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(::write(made, "abcd", 4), 4);
+        ::close(made);
+    }
+    // Opened before the block: the file calls are made on it inside.
+    const int fd = ::open(file.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* kept = std::malloc(16);
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
+    std::mutex standardMutex;
+    Mutex projectMutex("CalledLock");
+    InstanceEventQueue queue(16);
+    InstanceEvent record;
+    char bytes[4];
+    struct stat status;
+    const timespec shortWait{0, 1000};
+    auto deadline = []
+    {
+        timespec at;
+        clock_gettime(CLOCK_REALTIME, &at);
+        return at;
+    };
+    std::vector<CallCase> cases = {
+        {"malloc", [] { std::free(std::malloc(24)); }},
+        {"calloc", [] { std::free(std::calloc(3, 8)); }},
+        {"realloc", [&] { kept = std::realloc(kept, 4096); }},
+        {"free", [&] { std::free(kept); kept = nullptr; }},
+        {"aligned_alloc", [] { std::free(aligned_alloc(64, 128)); }},
+        {"posix_memalign",
+         []
+         {
+             void* block = nullptr;
+             if (posix_memalign(&block, 64, 128) == 0)
+                 std::free(block);
+         }},
+        {"pthread_mutex_lock",
+         [&]
+         {
+             pthread_mutex_lock(&mutex);
+             pthread_mutex_unlock(&mutex);
+         }},
+        {"pthread_mutex_lock",
+         [&]
+         {
+             standardMutex.lock();
+             standardMutex.unlock();
+         }},
+        {"Mutex::lock CalledLock",
+         [&]
+         {
+             projectMutex.lock();
+             projectMutex.unlock();
+         }},
+        // The plain wait has the same hook; nothing here would wake it.
+        {"pthread_cond_timedwait",
+         [&]
+         {
+             pthread_mutex_trylock(&mutex);
+             timespec at = deadline();
+             pthread_cond_timedwait(&condition, &mutex, &at);
+             pthread_mutex_unlock(&mutex);
+         }},
+        {"nanosleep", [&] { nanosleep(&shortWait, nullptr); }},
+        {"clock_nanosleep", [&] { clock_nanosleep(CLOCK_MONOTONIC, 0, &shortWait, nullptr); }},
+        {"usleep", [] { usleep(1); }},
+        {"nanosleep", [] { std::this_thread::sleep_for(std::chrono::microseconds(1)); }},
+        {"open", [&] { ::close(::open(file.c_str(), O_RDONLY)); }},
+        {"openat", [&] { ::close(::openat(AT_FDCWD, file.c_str(), O_RDONLY)); }},
+        {"read", [&] { (void)::read(fd, bytes, 1); }},
+        {"write", [&] { (void)::write(fd, "x", 1); }},
+        {"pread", [&] { (void)::pread(fd, bytes, 1, 0); }},
+        {"pwrite", [&] { (void)::pwrite(fd, "y", 1, 0); }},
+        {"fstat", [&] { ::fstat(fd, &status); }},
+        {"stat", [&] { ::stat(file.c_str(), &status); }},
+        {"fsync", [&] { ::fsync(fd); }},
+        {"close", [] { ::close(-1); }},
+        {"mmap",
+         []
+         {
+             void* map = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             if (map != MAP_FAILED)
+                 ::munmap(map, 4096);
+         }},
+        {"munmap", [] { ::munmap(nullptr, 0); }},
+        {"log line", [] { logError("written from a block"); }},
+        // Allowed: a try-lock, the project's too, and a preallocated queue.
+        {nullptr,
+         [&]
+         {
+             if (pthread_mutex_trylock(&mutex) == 0)
+                 pthread_mutex_unlock(&mutex);
+         }},
+        {nullptr,
+         [&]
+         {
+             if (projectMutex.tryLock())
+                 projectMutex.unlock();
+         }},
+        {nullptr,
+         [&]
+         {
+             queue.push(record);
+             queue.pop(record);
+         }},
+        {nullptr, [] { postLogLine('I', {"posted from a block"}); }},
+    };
+    for (const CallCase& c : cases)
+    {
+        SCOPED_TRACE(c.caught ? c.caught : "allowed");
+        test::ModuleBench bench(48000, 64);
+        bench.adopt(std::make_unique<CallingModule>(c.call));
+        test::takeRealtimeFaults();
+        bench.run(1);
+        const test::RealtimeFaults faults = test::takeRealtimeFaults();
+        bench.realtimeGuard().takeCounts();
+        if (c.caught)
+        {
+            EXPECT_GE(faults.calls, 1u);
+            EXPECT_EQ(faults.first, c.caught);
+        }
+        else
+        {
+            EXPECT_EQ(faults.calls, 0u) << faults.first;
+        }
+    }
+    ::close(fd);
+    std::free(kept);
+    writePostedLogLines();
 }
 
 } // namespace

@@ -145,6 +145,11 @@ void MIDIEventBuffer::appendEvents(const MIDIEvent* first, const MIDIEvent* last
         droppedEvents.fetch_add(offered - taken, std::memory_order_relaxed);
 }
 
+void MIDIEventBuffer::noteDropped(size_t events)
+{
+    droppedEvents.fetch_add(events, std::memory_order_relaxed);
+}
+
 uint64_t MIDIEventBuffer::takeDroppedCount()
 {
     return droppedEvents.exchange(0, std::memory_order_relaxed);

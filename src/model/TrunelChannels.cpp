@@ -111,12 +111,6 @@ namespace zentor
 namespace
 {
 
-// The events each MIDI output list has room for in a block, reserved with
-// the channels (as an input's), so that a module's process adds to it
-// without allocating. A module that makes more events of one input (a chord
-// of each note) reserves more when its channels are built.
-constexpr size_t kMIDIOutputRoom = Trunel::kMIDIInputRoom;
-
 // The run order that a pull from outside records: the modules it ran for
 // its module (the root), in the order they ran. Irregular once anything
 // made the order depend on more than the graph: a loop, a source that

@@ -183,11 +183,27 @@ TEST(RealtimeGuard, CatchesEachForbiddenCallInAModulesProcessByName)
         return at;
     };
     std::vector<CallCase> cases = {
-        {"malloc", [] { std::free(std::malloc(24)); }},
-        {"calloc", [] { std::free(std::calloc(3, 8)); }},
+        // Through a volatile pointer: a malloc paired with its free may be elided.
+        {"malloc",
+         []
+         {
+             void* volatile block = std::malloc(24);
+             std::free(block);
+         }},
+        {"calloc",
+         []
+         {
+             void* volatile block = std::calloc(3, 8);
+             std::free(block);
+         }},
         {"realloc", [&] { kept = std::realloc(kept, 4096); }},
         {"free", [&] { std::free(kept); kept = nullptr; }},
-        {"aligned_alloc", [] { std::free(aligned_alloc(64, 128)); }},
+        {"aligned_alloc",
+         []
+         {
+             void* volatile block = aligned_alloc(64, 128);
+             std::free(block);
+         }},
         {"posix_memalign",
          []
          {

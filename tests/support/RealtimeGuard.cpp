@@ -1,3 +1,7 @@
+// The calls are replaced under their own names and their 64-bit names
+// alike, so the headers must not rename the first to the second.
+#undef _FILE_OFFSET_BITS
+
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +24,17 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// This file is built without the checkers' instrumentation (the heap calls
+// run before the checker has set itself up); the build says whether the
+// program has one.
+#if !defined(TRUNEL_GUARD_SANITIZER) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
 #define TRUNEL_GUARD_SANITIZER 1
+#endif
+#if TRUNEL_GUARD_SANITIZER
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
 extern "C" void __sanitizer_print_stack_trace();
 #else
-#define TRUNEL_GUARD_SANITIZER 0
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* block, size_t size);
@@ -63,7 +71,7 @@ FaultRecord faults;
 
 bool watching()
 {
-    return busy == 0 && armed.load(std::memory_order_relaxed) && isInsideRealtimeSection();
+    return armed.load(std::memory_order_relaxed) && busy == 0 && isInsideRealtimeSection();
 }
 
 void printStack()

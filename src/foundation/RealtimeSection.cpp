@@ -8,8 +8,9 @@ namespace zentor
 namespace
 {
 std::atomic<RealtimeWatcher*> installedWatcher{nullptr};
-thread_local int sectionDepth = 0;
 } // namespace
+
+__thread int realtimeSectionDepth = 0;
 
 void setRealtimeWatcher(RealtimeWatcher* watcher)
 {
@@ -18,12 +19,12 @@ void setRealtimeWatcher(RealtimeWatcher* watcher)
 
 bool isInsideRealtimeSection()
 {
-    return sectionDepth > 0;
+    return realtimeSectionDepth > 0;
 }
 
 void noteBlockingLock(const char* kind, const std::string& name)
 {
-    if (sectionDepth == 0)
+    if (realtimeSectionDepth == 0)
         return;
     if (RealtimeWatcher* watcher = installedWatcher.load(std::memory_order_acquire))
         watcher->blockingLock(kind, name);
@@ -31,7 +32,7 @@ void noteBlockingLock(const char* kind, const std::string& name)
 
 void noteForbiddenCall(const char* call)
 {
-    if (sectionDepth == 0)
+    if (realtimeSectionDepth == 0)
         return;
     if (RealtimeWatcher* watcher = installedWatcher.load(std::memory_order_acquire))
         watcher->forbiddenCall(call);
@@ -39,12 +40,12 @@ void noteForbiddenCall(const char* call)
 
 RealtimeSection::RealtimeSection()
 {
-    ++sectionDepth;
+    ++realtimeSectionDepth;
 }
 
 RealtimeSection::~RealtimeSection()
 {
-    --sectionDepth;
+    --realtimeSectionDepth;
 }
 
 } // namespace zentor

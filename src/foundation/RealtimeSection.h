@@ -27,6 +27,10 @@ public:
 // Installs the watcher, or removes it with null.
 void setRealtimeWatcher(RealtimeWatcher* watcher);
 bool isInsideRealtimeSection();
+// The calling thread's depth of sections, for the tests' guard, which reads
+// it from inside the C library's calls before a checker's thread state is
+// set up. Written only by RealtimeSection.
+extern __thread int realtimeSectionDepth;
 // The locks call this before a wait that can block.
 void noteBlockingLock(const char* kind, const std::string& name);
 // Code that must not run inside a section (the log's writer) calls this.

@@ -27,9 +27,19 @@
 // This file is built without the checkers' instrumentation (the heap calls
 // run before the checker has set itself up); the build says whether the
 // program has one.
-#if !defined(TRUNEL_GUARD_SANITIZER) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+// program has one (1 the address checker, 2 the thread checker). Under the
+// address checker its hooks see operator new and delete; otherwise they are
+// replaced here.
+#if !defined(TRUNEL_GUARD_SANITIZER)
+#if defined(__SANITIZE_ADDRESS__)
 #define TRUNEL_GUARD_SANITIZER 1
+#elif defined(__SANITIZE_THREAD__)
+#define TRUNEL_GUARD_SANITIZER 2
+#else
+#define TRUNEL_GUARD_SANITIZER 0
 #endif
+#endif
+#define TRUNEL_GUARD_HEAP_HOOKS (TRUNEL_GUARD_SANITIZER == 1)
 #if TRUNEL_GUARD_SANITIZER
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -71,7 +81,7 @@ FaultRecord faults;
 
 bool watching()
 {
-    return armed.load(std::memory_order_relaxed) && busy == 0 && isInsideRealtimeSection();
+    return armed.load(std::memory_order_relaxed) && busy == 0 && realtimeSectionDepth > 0;
 }
 
 void printStack()
@@ -171,7 +181,7 @@ public:
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new GuardEnvironment);
 
-#if TRUNEL_GUARD_SANITIZER
+#if TRUNEL_GUARD_HEAP_HOOKS
 void mallocHook(const volatile void*, size_t)
 {
     check(Kind::Allocation, "operator new (or another heap allocation)");
@@ -193,7 +203,7 @@ RealtimeFaults takeRealtimeFaults()
 
 RealtimeGuard::RealtimeGuard()
 {
-#if TRUNEL_GUARD_SANITIZER
+#if TRUNEL_GUARD_HEAP_HOOKS
     EXPECT_TRUE(hooksInstalled) << "the sanitizer refused the allocator hooks";
 #endif
     bool placed = false;
@@ -791,8 +801,9 @@ size_t fwrite(const void* data, size_t size, size_t count, FILE* file)
 
 } // extern "C"
 
-#if !TRUNEL_GUARD_SANITIZER
-// Without the checker's hooks the guard sees operator new and delete here.
+#if !TRUNEL_GUARD_HEAP_HOOKS
+// Without the address checker's hooks the guard sees operator new and
+// delete here.
 namespace
 {
 void* allocateCounted(std::size_t size, const char* call)

@@ -81,7 +81,11 @@ FaultRecord faults;
 
 bool watching()
 {
+#ifdef TRUNEL_GUARD_PROBE
+    return armed.load(std::memory_order_relaxed) && busy == 0 && isInsideRealtimeSection();
+#else
     return armed.load(std::memory_order_relaxed) && busy == 0 && realtimeSectionDepth > 0;
+#endif
 }
 
 void printStack()
@@ -330,12 +334,12 @@ template <typename Function> Function nextCall(std::atomic<void*>& slot, const c
 // back.
 struct Heap
 {
-    void* (*malloc)(size_t);
-    void* (*calloc)(size_t, size_t);
-    void* (*realloc)(void*, size_t);
-    void (*free)(void*);
-    void* (*aligned_alloc)(size_t, size_t);
-    int (*posix_memalign)(void**, size_t, size_t);
+    void* (*malloc)(size_t) noexcept;
+    void* (*calloc)(size_t, size_t) noexcept;
+    void* (*realloc)(void*, size_t) noexcept;
+    void (*free)(void*) noexcept;
+    void* (*aligned_alloc)(size_t, size_t) noexcept;
+    int (*posix_memalign)(void**, size_t, size_t) noexcept;
 };
 Heap heap;
 std::atomic<bool> heapFound{false};
@@ -365,12 +369,12 @@ bool findHeap()
     if (findingHeap)
         return false;
     findingHeap = true;
-    heap.malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(RTLD_NEXT, "malloc"));
-    heap.calloc = reinterpret_cast<void* (*)(size_t, size_t)>(dlsym(RTLD_NEXT, "calloc"));
-    heap.realloc = reinterpret_cast<void* (*)(void*, size_t)>(dlsym(RTLD_NEXT, "realloc"));
-    heap.free = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_NEXT, "free"));
-    heap.aligned_alloc = reinterpret_cast<void* (*)(size_t, size_t)>(dlsym(RTLD_NEXT, "aligned_alloc"));
-    heap.posix_memalign = reinterpret_cast<int (*)(void**, size_t, size_t)>(dlsym(RTLD_NEXT, "posix_memalign"));
+    heap.malloc = reinterpret_cast<decltype(heap.malloc)>(dlsym(RTLD_NEXT, "malloc"));
+    heap.calloc = reinterpret_cast<decltype(heap.calloc)>(dlsym(RTLD_NEXT, "calloc"));
+    heap.realloc = reinterpret_cast<decltype(heap.realloc)>(dlsym(RTLD_NEXT, "realloc"));
+    heap.free = reinterpret_cast<decltype(heap.free)>(dlsym(RTLD_NEXT, "free"));
+    heap.aligned_alloc = reinterpret_cast<decltype(heap.aligned_alloc)>(dlsym(RTLD_NEXT, "aligned_alloc"));
+    heap.posix_memalign = reinterpret_cast<decltype(heap.posix_memalign)>(dlsym(RTLD_NEXT, "posix_memalign"));
     findingHeap = false;
     if (!heap.malloc || !heap.calloc || !heap.realloc || !heap.free || !heap.aligned_alloc || !heap.posix_memalign)
     {
@@ -381,18 +385,14 @@ bool findHeap()
     return true;
 }
 
-// The checker's hooks see what these pass on: they have been seen here.
-struct Seen
-{
-    Seen() { ++busy; }
-    ~Seen() { --busy; }
-};
-
+// The calls go on to the checker's as tail calls, so that its leak checker
+// sees who called (it keeps what the dynamic linker allocates). Its hooks
+// then see the call too: a call inside a section counts twice, named first
+// here.
 void* heapMalloc(size_t size)
 {
     if (!findHeap())
         return earlyAllocate(size);
-    Seen seen;
     return heap.malloc(size);
 }
 void* heapCalloc(size_t count, size_t size)
@@ -404,7 +404,6 @@ void* heapCalloc(size_t count, size_t size)
             return nullptr;
         return earlyAllocate(count * size);
     }
-    Seen seen;
     return heap.calloc(count, size);
 }
 void* heapRealloc(void* block, size_t size)
@@ -418,7 +417,6 @@ void* heapRealloc(void* block, size_t size)
     }
     if (!findHeap())
         return block ? nullptr : earlyAllocate(size);
-    Seen seen;
     return heap.realloc(block, size);
 }
 void heapFree(void* block)
@@ -427,14 +425,12 @@ void heapFree(void* block)
         return;
     if (!findHeap())
         return;
-    Seen seen;
     heap.free(block);
 }
 void* heapAligned(size_t alignment, size_t size)
 {
     if (!findHeap())
         return earlyAllocate(size, std::max<size_t>(alignment, 16));
-    Seen seen;
     return heap.aligned_alloc(alignment, size);
 }
 int heapPosixMemalign(void** block, size_t alignment, size_t size)
@@ -444,7 +440,6 @@ int heapPosixMemalign(void** block, size_t alignment, size_t size)
         *block = earlyAllocate(size, std::max<size_t>(alignment, 16));
         return *block ? 0 : ENOMEM;
     }
-    Seen seen;
     return heap.posix_memalign(block, alignment, size);
 }
 #else

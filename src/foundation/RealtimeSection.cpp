@@ -11,6 +11,7 @@ std::atomic<RealtimeWatcher*> installedWatcher{nullptr};
 } // namespace
 
 __thread int realtimeSectionDepth = 0;
+__thread unsigned realtimeSectionCount = 0;
 
 void setRealtimeWatcher(RealtimeWatcher* watcher)
 {
@@ -41,6 +42,7 @@ void noteForbiddenCall(const char* call)
 RealtimeSection::RealtimeSection()
 {
     ++realtimeSectionDepth;
+    ++realtimeSectionCount;
 }
 
 RealtimeSection::~RealtimeSection()

@@ -31,6 +31,8 @@ bool isInsideRealtimeSection();
 // it from inside the C library's calls before a checker's thread state is
 // set up. Written only by RealtimeSection.
 extern __thread int realtimeSectionDepth;
+// The sections the calling thread has opened, for the same guard.
+extern __thread unsigned realtimeSectionCount;
 // The locks call this before a wait that can block.
 void noteBlockingLock(const char* kind, const std::string& name);
 // Code that must not run inside a section (the log's writer) calls this.

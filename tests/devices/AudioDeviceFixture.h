@@ -5,6 +5,7 @@
 // destructors call closeDevices before anything of their own.
 
 #include "devices/AudioDevice.h"
+#include "support/RealtimeGuard.h"
 #include "devices/DeviceModules.h"
 #include "engine/InstanceFixture.h"
 #include "factory/AudioDeviceFactory.h"
@@ -32,6 +33,7 @@ public:
 protected:
     void render() override
     {
+        RealtimeGuardExemption exempt("a fake that throws, to test the crash path");
         if (unknown)
             throw 42;
         throw std::runtime_error("boom");

@@ -79,12 +79,17 @@ struct FaultRecord
 };
 FaultRecord faults;
 
+// The section a fake's exemption lets through, by its number on this
+// thread (0 for none).
+thread_local unsigned exemptSection = 0;
+
 bool watching()
 {
 #ifdef TRUNEL_GUARD_PROBE
     return armed.load(std::memory_order_relaxed) && busy == 0 && isInsideRealtimeSection();
 #else
-    return armed.load(std::memory_order_relaxed) && busy == 0 && realtimeSectionDepth > 0;
+    return armed.load(std::memory_order_relaxed) && busy == 0 && realtimeSectionDepth > 0 &&
+           exemptSection != realtimeSectionCount;
 #endif
 }
 
@@ -199,6 +204,12 @@ const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook
 #endif
 
 } // namespace
+
+RealtimeGuardExemption::RealtimeGuardExemption(const char* why)
+{
+    (void)why;
+    exemptSection = realtimeSectionCount;
+}
 
 RealtimeFaults takeRealtimeFaults()
 {

@@ -15,8 +15,11 @@
 // to the checker's versions, and its allocator hooks also see operator new
 // and delete; otherwise the replaced operator new and delete see those.
 //
-// The exemptions list is empty: nothing on the processing thread may make
-// these calls.
+// Exemptions: a test's fake that must make such a call (a module or
+// listener that throws, to test the crash path: the exception is allocated
+// and freed there) opens a RealtimeGuardExemption, which names why in one
+// line and lets the calling thread through until its section ends. No code
+// under test has one.
 //
 // A RealtimeGuard object counts what is caught while it lives, for tests
 // that look at the numbers (up to four at a time, each counting everything);
@@ -54,6 +57,12 @@ struct RealtimeFaults
 // Takes the test-wide record, so that a test of the guard itself can look at
 // what it caught without failing. No other test calls this.
 RealtimeFaults takeRealtimeFaults();
+
+class RealtimeGuardExemption
+{
+public:
+    explicit RealtimeGuardExemption(const char* why);
+};
 
 class RealtimeGuard
 {

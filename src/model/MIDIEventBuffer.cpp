@@ -71,7 +71,8 @@ void logSortFault(const char* format, int64_t first, int64_t second)
     int n = std::snprintf(text, sizeof(text), format, static_cast<unsigned>(static_cast<uint32_t>(first)),
                           static_cast<unsigned>(static_cast<uint32_t>(second)));
     if (n > 0)
-        postLogLine('E', {std::string_view(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1)});
+        postLogLine('E',
+                    {std::string_view(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1)});
 }
 
 } // namespace

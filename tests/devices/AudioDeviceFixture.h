@@ -5,10 +5,10 @@
 // destructors call closeDevices before anything of their own.
 
 #include "devices/AudioDevice.h"
-#include "support/RealtimeGuard.h"
 #include "devices/DeviceModules.h"
 #include "engine/InstanceFixture.h"
 #include "factory/AudioDeviceFactory.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 // small clocked modules that drive or watch a cycle.
 
 #include "engine/ClockListener.h"
-#include "support/RealtimeGuard.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "support/RealtimeGuard.h"
 #include "support/WaitFor.h"
 
 #include <atomic>

@@ -74,7 +74,8 @@ public:
     }
     std::vector<float> samples()
     {
-        return std::vector<float>(heard.begin(), heard.begin() + std::ptrdiff_t(filled.load(std::memory_order_acquire)));
+        return std::vector<float>(heard.begin(),
+                                  heard.begin() + std::ptrdiff_t(filled.load(std::memory_order_acquire)));
     }
 
 private:

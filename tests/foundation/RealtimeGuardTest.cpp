@@ -1,12 +1,12 @@
-#include "support/ModuleBench.h"
 #include "support/RealtimeGuard.h"
-#include "support/TempFolder.h"
-#include "support/TestModules.h"
 #include "engine/InstanceEventQueue.h"
 #include "foundation/Condition.h"
 #include "foundation/Log.h"
 #include "foundation/Mutex.h"
 #include "foundation/RealtimeSection.h"
+#include "support/ModuleBench.h"
+#include "support/TempFolder.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -197,7 +197,12 @@ TEST(RealtimeGuard, CatchesEachForbiddenCallInAModulesProcessByName)
              std::free(block);
          }},
         {"realloc", [&] { kept = std::realloc(kept, 4096); }},
-        {"free", [&] { std::free(kept); kept = nullptr; }},
+        {"free",
+         [&]
+         {
+             std::free(kept);
+             kept = nullptr;
+         }},
         {"aligned_alloc",
          []
          {

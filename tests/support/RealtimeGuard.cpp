@@ -115,7 +115,8 @@ void caught(Kind kind, const char* call, const char* name = nullptr)
         else
             std::snprintf(faults.first, sizeof(faults.first), "%s", call);
         faults.firstKept.store(true);
-        std::fprintf(stderr, "real-time guard: %s inside a real-time section, on this stack:\n", faults.first);
+        std::fprintf(stderr, "real-time guard: %s inside a real-time section, on this stack:\n",
+                     faults.first);
         printStack();
     }
     for (auto& slot : activeGuards)
@@ -311,9 +312,9 @@ void RealtimeGuard::count(Kind kind, const char* call, const char* name)
 namespace
 {
 
-using zentor::test::Kind;
 using zentor::test::busy;
 using zentor::test::check;
+using zentor::test::Kind;
 
 // The next definition of a call after this program's: the C library's, or
 // the checker's that goes on to it.
@@ -387,7 +388,8 @@ bool findHeap()
     heap.aligned_alloc = reinterpret_cast<decltype(heap.aligned_alloc)>(dlsym(RTLD_NEXT, "aligned_alloc"));
     heap.posix_memalign = reinterpret_cast<decltype(heap.posix_memalign)>(dlsym(RTLD_NEXT, "posix_memalign"));
     findingHeap = false;
-    if (!heap.malloc || !heap.calloc || !heap.realloc || !heap.free || !heap.aligned_alloc || !heap.posix_memalign)
+    if (!heap.malloc || !heap.calloc || !heap.realloc || !heap.free || !heap.aligned_alloc ||
+        !heap.posix_memalign)
     {
         std::fputs("real-time guard: the heap calls cannot be found\n", stderr);
         std::abort();
@@ -423,7 +425,8 @@ void* heapRealloc(void* block, size_t size)
     {
         void* moved = heapMalloc(size);
         if (moved)
-            std::memcpy(moved, block, std::min(size, size_t(earlyArea + sizeof(earlyArea) - static_cast<char*>(block))));
+            std::memcpy(moved, block,
+                        std::min(size, size_t(earlyArea + sizeof(earlyArea) - static_cast<char*>(block))));
         return moved;
     }
     if (!findHeap())
@@ -491,319 +494,321 @@ int heapPosixMemalign(void** block, size_t alignment, size_t size)
 extern "C"
 {
 
-void* malloc(size_t size) noexcept
-{
-    check(Kind::Allocation, "malloc");
-    return heapMalloc(size);
-}
+    void* malloc(size_t size) noexcept
+    {
+        check(Kind::Allocation, "malloc");
+        return heapMalloc(size);
+    }
 
-void* calloc(size_t count, size_t size) noexcept
-{
-    check(Kind::Allocation, "calloc");
-    return heapCalloc(count, size);
-}
+    void* calloc(size_t count, size_t size) noexcept
+    {
+        check(Kind::Allocation, "calloc");
+        return heapCalloc(count, size);
+    }
 
-void* realloc(void* block, size_t size) noexcept
-{
-    check(Kind::Allocation, "realloc");
-    return heapRealloc(block, size);
-}
+    void* realloc(void* block, size_t size) noexcept
+    {
+        check(Kind::Allocation, "realloc");
+        return heapRealloc(block, size);
+    }
 
-void free(void* block) noexcept
-{
-    if (block)
-        check(Kind::Release, "free");
-    heapFree(block);
-}
+    void free(void* block) noexcept
+    {
+        if (block)
+            check(Kind::Release, "free");
+        heapFree(block);
+    }
 
-void* aligned_alloc(size_t alignment, size_t size) noexcept
-{
-    check(Kind::Allocation, "aligned_alloc");
-    return heapAligned(alignment, size);
-}
+    void* aligned_alloc(size_t alignment, size_t size) noexcept
+    {
+        check(Kind::Allocation, "aligned_alloc");
+        return heapAligned(alignment, size);
+    }
 
-int posix_memalign(void** block, size_t alignment, size_t size) noexcept
-{
-    check(Kind::Allocation, "posix_memalign");
-    return heapPosixMemalign(block, alignment, size);
-}
+    int posix_memalign(void** block, size_t alignment, size_t size) noexcept
+    {
+        check(Kind::Allocation, "posix_memalign");
+        return heapPosixMemalign(block, alignment, size);
+    }
 
-int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
-{
-    TRUNEL_NEXT(pthread_mutex_lock);
-    check(Kind::Call, "pthread_mutex_lock");
-    return next(mutex);
-}
+    int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
+    {
+        TRUNEL_NEXT(pthread_mutex_lock);
+        check(Kind::Call, "pthread_mutex_lock");
+        return next(mutex);
+    }
 
-int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* deadline) noexcept
-{
-    TRUNEL_NEXT(pthread_mutex_timedlock);
-    check(Kind::Call, "pthread_mutex_timedlock");
-    return next(mutex, deadline);
-}
+    int pthread_mutex_timedlock(pthread_mutex_t* mutex, const struct timespec* deadline) noexcept
+    {
+        TRUNEL_NEXT(pthread_mutex_timedlock);
+        check(Kind::Call, "pthread_mutex_timedlock");
+        return next(mutex, deadline);
+    }
 
-int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex)
-{
-    TRUNEL_NEXT(pthread_cond_wait);
-    check(Kind::Call, "pthread_cond_wait");
-    return next(condition, mutex);
-}
+    int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex)
+    {
+        TRUNEL_NEXT(pthread_cond_wait);
+        check(Kind::Call, "pthread_cond_wait");
+        return next(condition, mutex);
+    }
 
-int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const struct timespec* deadline)
-{
-    TRUNEL_NEXT(pthread_cond_timedwait);
-    check(Kind::Call, "pthread_cond_timedwait");
-    return next(condition, mutex, deadline);
-}
+    int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex,
+                               const struct timespec* deadline)
+    {
+        TRUNEL_NEXT(pthread_cond_timedwait);
+        check(Kind::Call, "pthread_cond_timedwait");
+        return next(condition, mutex, deadline);
+    }
 
-int pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock,
-                           const struct timespec* deadline)
-{
-    TRUNEL_NEXT(pthread_cond_clockwait);
-    check(Kind::Call, "pthread_cond_clockwait");
-    return next(condition, mutex, clock, deadline);
-}
+    int pthread_cond_clockwait(pthread_cond_t* condition, pthread_mutex_t* mutex, clockid_t clock,
+                               const struct timespec* deadline)
+    {
+        TRUNEL_NEXT(pthread_cond_clockwait);
+        check(Kind::Call, "pthread_cond_clockwait");
+        return next(condition, mutex, clock, deadline);
+    }
 
-int sem_wait(sem_t* semaphore)
-{
-    TRUNEL_NEXT(sem_wait);
-    check(Kind::Call, "sem_wait");
-    return next(semaphore);
-}
+    int sem_wait(sem_t* semaphore)
+    {
+        TRUNEL_NEXT(sem_wait);
+        check(Kind::Call, "sem_wait");
+        return next(semaphore);
+    }
 
-int sem_timedwait(sem_t* semaphore, const struct timespec* deadline)
-{
-    TRUNEL_NEXT(sem_timedwait);
-    check(Kind::Call, "sem_timedwait");
-    return next(semaphore, deadline);
-}
+    int sem_timedwait(sem_t* semaphore, const struct timespec* deadline)
+    {
+        TRUNEL_NEXT(sem_timedwait);
+        check(Kind::Call, "sem_timedwait");
+        return next(semaphore, deadline);
+    }
 
-int nanosleep(const struct timespec* duration, struct timespec* remaining)
-{
-    TRUNEL_NEXT(nanosleep);
-    check(Kind::Call, "nanosleep");
-    return next(duration, remaining);
-}
+    int nanosleep(const struct timespec* duration, struct timespec* remaining)
+    {
+        TRUNEL_NEXT(nanosleep);
+        check(Kind::Call, "nanosleep");
+        return next(duration, remaining);
+    }
 
-int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration, struct timespec* remaining)
-{
-    TRUNEL_NEXT(clock_nanosleep);
-    check(Kind::Call, "clock_nanosleep");
-    return next(clock, flags, duration, remaining);
-}
+    int clock_nanosleep(clockid_t clock, int flags, const struct timespec* duration,
+                        struct timespec* remaining)
+    {
+        TRUNEL_NEXT(clock_nanosleep);
+        check(Kind::Call, "clock_nanosleep");
+        return next(clock, flags, duration, remaining);
+    }
 
-int usleep(useconds_t microseconds)
-{
-    TRUNEL_NEXT(usleep);
-    check(Kind::Call, "usleep");
-    return next(microseconds);
-}
+    int usleep(useconds_t microseconds)
+    {
+        TRUNEL_NEXT(usleep);
+        check(Kind::Call, "usleep");
+        return next(microseconds);
+    }
 
-unsigned int sleep(unsigned int seconds)
-{
-    TRUNEL_NEXT(sleep);
-    check(Kind::Call, "sleep");
-    return next(seconds);
-}
+    unsigned int sleep(unsigned int seconds)
+    {
+        TRUNEL_NEXT(sleep);
+        check(Kind::Call, "sleep");
+        return next(seconds);
+    }
 
-// open and openat take a mode only when they may create the file.
-static mode_t modeArgument(int flags, va_list arguments)
-{
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
-        return mode_t(va_arg(arguments, int));
-    return 0;
-}
+    // open and openat take a mode only when they may create the file.
+    static mode_t modeArgument(int flags, va_list arguments)
+    {
+        if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+            return mode_t(va_arg(arguments, int));
+        return 0;
+    }
 
-int open(const char* path, int flags, ...)
-{
-    TRUNEL_NEXT(open);
-    check(Kind::Call, "open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    return next(path, flags, mode);
-}
+    int open(const char* path, int flags, ...)
+    {
+        TRUNEL_NEXT(open);
+        check(Kind::Call, "open");
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = modeArgument(flags, arguments);
+        va_end(arguments);
+        return next(path, flags, mode);
+    }
 
-int open64(const char* path, int flags, ...)
-{
-    TRUNEL_NEXT(open64);
-    check(Kind::Call, "open");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    return next(path, flags, mode);
-}
+    int open64(const char* path, int flags, ...)
+    {
+        TRUNEL_NEXT(open64);
+        check(Kind::Call, "open");
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = modeArgument(flags, arguments);
+        va_end(arguments);
+        return next(path, flags, mode);
+    }
 
-int openat(int folder, const char* path, int flags, ...)
-{
-    TRUNEL_NEXT(openat);
-    check(Kind::Call, "openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    return next(folder, path, flags, mode);
-}
+    int openat(int folder, const char* path, int flags, ...)
+    {
+        TRUNEL_NEXT(openat);
+        check(Kind::Call, "openat");
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = modeArgument(flags, arguments);
+        va_end(arguments);
+        return next(folder, path, flags, mode);
+    }
 
-int openat64(int folder, const char* path, int flags, ...)
-{
-    TRUNEL_NEXT(openat64);
-    check(Kind::Call, "openat");
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    return next(folder, path, flags, mode);
-}
+    int openat64(int folder, const char* path, int flags, ...)
+    {
+        TRUNEL_NEXT(openat64);
+        check(Kind::Call, "openat");
+        va_list arguments;
+        va_start(arguments, flags);
+        const mode_t mode = modeArgument(flags, arguments);
+        va_end(arguments);
+        return next(folder, path, flags, mode);
+    }
 
-ssize_t read(int file, void* data, size_t bytes)
-{
-    TRUNEL_NEXT(read);
-    check(Kind::Call, "read");
-    return next(file, data, bytes);
-}
+    ssize_t read(int file, void* data, size_t bytes)
+    {
+        TRUNEL_NEXT(read);
+        check(Kind::Call, "read");
+        return next(file, data, bytes);
+    }
 
-ssize_t write(int file, const void* data, size_t bytes)
-{
-    TRUNEL_NEXT(write);
-    check(Kind::Call, "write");
-    return next(file, data, bytes);
-}
+    ssize_t write(int file, const void* data, size_t bytes)
+    {
+        TRUNEL_NEXT(write);
+        check(Kind::Call, "write");
+        return next(file, data, bytes);
+    }
 
-ssize_t pread(int file, void* data, size_t bytes, off_t at)
-{
-    TRUNEL_NEXT(pread);
-    check(Kind::Call, "pread");
-    return next(file, data, bytes, at);
-}
+    ssize_t pread(int file, void* data, size_t bytes, off_t at)
+    {
+        TRUNEL_NEXT(pread);
+        check(Kind::Call, "pread");
+        return next(file, data, bytes, at);
+    }
 
-ssize_t pread64(int file, void* data, size_t bytes, off64_t at)
-{
-    TRUNEL_NEXT(pread64);
-    check(Kind::Call, "pread");
-    return next(file, data, bytes, at);
-}
+    ssize_t pread64(int file, void* data, size_t bytes, off64_t at)
+    {
+        TRUNEL_NEXT(pread64);
+        check(Kind::Call, "pread");
+        return next(file, data, bytes, at);
+    }
 
-ssize_t pwrite(int file, const void* data, size_t bytes, off_t at)
-{
-    TRUNEL_NEXT(pwrite);
-    check(Kind::Call, "pwrite");
-    return next(file, data, bytes, at);
-}
+    ssize_t pwrite(int file, const void* data, size_t bytes, off_t at)
+    {
+        TRUNEL_NEXT(pwrite);
+        check(Kind::Call, "pwrite");
+        return next(file, data, bytes, at);
+    }
 
-ssize_t pwrite64(int file, const void* data, size_t bytes, off64_t at)
-{
-    TRUNEL_NEXT(pwrite64);
-    check(Kind::Call, "pwrite");
-    return next(file, data, bytes, at);
-}
+    ssize_t pwrite64(int file, const void* data, size_t bytes, off64_t at)
+    {
+        TRUNEL_NEXT(pwrite64);
+        check(Kind::Call, "pwrite");
+        return next(file, data, bytes, at);
+    }
 
-int fstat(int file, struct stat* status) noexcept
-{
-    TRUNEL_NEXT(fstat);
-    check(Kind::Call, "fstat");
-    return next(file, status);
-}
+    int fstat(int file, struct stat* status) noexcept
+    {
+        TRUNEL_NEXT(fstat);
+        check(Kind::Call, "fstat");
+        return next(file, status);
+    }
 
-int fstat64(int file, struct stat64* status) noexcept
-{
-    TRUNEL_NEXT(fstat64);
-    check(Kind::Call, "fstat");
-    return next(file, status);
-}
+    int fstat64(int file, struct stat64* status) noexcept
+    {
+        TRUNEL_NEXT(fstat64);
+        check(Kind::Call, "fstat");
+        return next(file, status);
+    }
 
-int stat(const char* path, struct stat* status) noexcept
-{
-    TRUNEL_NEXT(stat);
-    check(Kind::Call, "stat");
-    return next(path, status);
-}
+    int stat(const char* path, struct stat* status) noexcept
+    {
+        TRUNEL_NEXT(stat);
+        check(Kind::Call, "stat");
+        return next(path, status);
+    }
 
-int stat64(const char* path, struct stat64* status) noexcept
-{
-    TRUNEL_NEXT(stat64);
-    check(Kind::Call, "stat");
-    return next(path, status);
-}
+    int stat64(const char* path, struct stat64* status) noexcept
+    {
+        TRUNEL_NEXT(stat64);
+        check(Kind::Call, "stat");
+        return next(path, status);
+    }
 
-int lstat(const char* path, struct stat* status) noexcept
-{
-    TRUNEL_NEXT(lstat);
-    check(Kind::Call, "lstat");
-    return next(path, status);
-}
+    int lstat(const char* path, struct stat* status) noexcept
+    {
+        TRUNEL_NEXT(lstat);
+        check(Kind::Call, "lstat");
+        return next(path, status);
+    }
 
-int fstatat(int folder, const char* path, struct stat* status, int flags) noexcept
-{
-    TRUNEL_NEXT(fstatat);
-    check(Kind::Call, "fstatat");
-    return next(folder, path, status, flags);
-}
+    int fstatat(int folder, const char* path, struct stat* status, int flags) noexcept
+    {
+        TRUNEL_NEXT(fstatat);
+        check(Kind::Call, "fstatat");
+        return next(folder, path, status, flags);
+    }
 
-int fsync(int file)
-{
-    TRUNEL_NEXT(fsync);
-    check(Kind::Call, "fsync");
-    return next(file);
-}
+    int fsync(int file)
+    {
+        TRUNEL_NEXT(fsync);
+        check(Kind::Call, "fsync");
+        return next(file);
+    }
 
-int fdatasync(int file)
-{
-    TRUNEL_NEXT(fdatasync);
-    check(Kind::Call, "fdatasync");
-    return next(file);
-}
+    int fdatasync(int file)
+    {
+        TRUNEL_NEXT(fdatasync);
+        check(Kind::Call, "fdatasync");
+        return next(file);
+    }
 
-int close(int file)
-{
-    TRUNEL_NEXT(close);
-    check(Kind::Call, "close");
-    return next(file);
-}
+    int close(int file)
+    {
+        TRUNEL_NEXT(close);
+        check(Kind::Call, "close");
+        return next(file);
+    }
 
-void* mmap(void* address, size_t bytes, int protection, int flags, int file, off_t at) noexcept
-{
-    TRUNEL_NEXT(mmap);
-    check(Kind::Call, "mmap");
-    return next(address, bytes, protection, flags, file, at);
-}
+    void* mmap(void* address, size_t bytes, int protection, int flags, int file, off_t at) noexcept
+    {
+        TRUNEL_NEXT(mmap);
+        check(Kind::Call, "mmap");
+        return next(address, bytes, protection, flags, file, at);
+    }
 
-void* mmap64(void* address, size_t bytes, int protection, int flags, int file, off64_t at) noexcept
-{
-    TRUNEL_NEXT(mmap64);
-    check(Kind::Call, "mmap");
-    return next(address, bytes, protection, flags, file, at);
-}
+    void* mmap64(void* address, size_t bytes, int protection, int flags, int file, off64_t at) noexcept
+    {
+        TRUNEL_NEXT(mmap64);
+        check(Kind::Call, "mmap");
+        return next(address, bytes, protection, flags, file, at);
+    }
 
-int munmap(void* address, size_t bytes) noexcept
-{
-    TRUNEL_NEXT(munmap);
-    check(Kind::Call, "munmap");
-    return next(address, bytes);
-}
+    int munmap(void* address, size_t bytes) noexcept
+    {
+        TRUNEL_NEXT(munmap);
+        check(Kind::Call, "munmap");
+        return next(address, bytes);
+    }
 
-FILE* fopen(const char* path, const char* mode)
-{
-    TRUNEL_NEXT(fopen);
-    check(Kind::Call, "fopen");
-    return next(path, mode);
-}
+    FILE* fopen(const char* path, const char* mode)
+    {
+        TRUNEL_NEXT(fopen);
+        check(Kind::Call, "fopen");
+        return next(path, mode);
+    }
 
-size_t fread(void* data, size_t size, size_t count, FILE* file)
-{
-    TRUNEL_NEXT(fread);
-    check(Kind::Call, "fread");
-    return next(data, size, count, file);
-}
+    size_t fread(void* data, size_t size, size_t count, FILE* file)
+    {
+        TRUNEL_NEXT(fread);
+        check(Kind::Call, "fread");
+        return next(data, size, count, file);
+    }
 
-size_t fwrite(const void* data, size_t size, size_t count, FILE* file)
-{
-    TRUNEL_NEXT(fwrite);
-    check(Kind::Call, "fwrite");
-    return next(data, size, count, file);
-}
+    size_t fwrite(const void* data, size_t size, size_t count, FILE* file)
+    {
+        TRUNEL_NEXT(fwrite);
+        check(Kind::Call, "fwrite");
+        return next(data, size, count, file);
+    }
 
 } // extern "C"
 

@@ -44,7 +44,10 @@ struct RealtimeCounts
     uint32_t blockingLocks = 0;
     // The C library's locks and waits, sleeps, file calls, maps, log lines.
     uint32_t blockingCalls = 0;
-    bool clean() const { return allocations == 0 && releases == 0 && blockingLocks == 0 && blockingCalls == 0; }
+    bool clean() const
+    {
+        return allocations == 0 && releases == 0 && blockingLocks == 0 && blockingCalls == 0;
+    }
 };
 
 // What the test-wide check caught since the last take (or the test's

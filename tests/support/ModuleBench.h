@@ -20,10 +20,10 @@
 // processing thread at once; holdLock takes a lock on a thread of its own,
 // so that the module's try-lock on the processing side fails.
 //
-// The bench runs the real-time guard from construction to destruction: every
-// pull and clock tick is a real-time section, and an allocation or blocking
-// lock in one fails the test. A test of a known fault takes the counts
-// through realtimeGuard().
+// The bench runs a real-time guard from construction to destruction: every
+// pull and clock tick is a real-time section, and an allocation, blocking
+// lock or call in one fails the test (the test-wide guard fails it too,
+// whatever the bench's counts say). realtimeGuard() gives the counts.
 //
 // runCycles drives whole processing cycles as the engine does: the
 // pre-block listeners, the sync-source update of the context's real

@@ -6,8 +6,8 @@
 #include "model/MIDISlice.h"
 #include "model/TrunelStorage.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <utility>

@@ -331,7 +331,7 @@ void SlaveDevice::fetchOutput(const ChannelEntry& out, CycleStamp, float**, MIDI
         size_t(out.index) >= midiPorts.size())
         return;
     const MIDIEventBuffer& events = midiPorts[size_t(out.index)];
-    midi->insert(midi->end(), events.begin(), events.end());
+    midi->appendEvents(events.data(), events.data() + events.size());
 }
 
 } // namespace zentor

@@ -1,5 +1,6 @@
 #include "foundation/Log.h"
 
+#include "foundation/RealtimeSection.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/cpu/CpuInfo.h"
 #include "platform/threads/PlatformThread.h"
@@ -98,6 +99,7 @@ void writeLineAs(char kind, uint16_t tag, uint32_t tid, uint32_t tick, std::stri
 
 void writeLine(char kind, std::string_view text)
 {
+    noteForbiddenCall("log line");
     writeLineAs(kind, getCpuTag(), platform::currentThreadId(), platform::tickCountMs(), text);
 }
 
@@ -218,6 +220,7 @@ void logError(std::string_view text)
 
 void logRaw(std::string_view text)
 {
+    noteForbiddenCall("log line");
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::cout.flush();
 }

@@ -8,8 +8,10 @@ namespace zentor
 namespace
 {
 std::atomic<RealtimeWatcher*> installedWatcher{nullptr};
-thread_local int sectionDepth = 0;
 } // namespace
+
+__thread int realtimeSectionDepth = 0;
+__thread unsigned realtimeSectionCount = 0;
 
 void setRealtimeWatcher(RealtimeWatcher* watcher)
 {
@@ -18,25 +20,34 @@ void setRealtimeWatcher(RealtimeWatcher* watcher)
 
 bool isInsideRealtimeSection()
 {
-    return sectionDepth > 0;
+    return realtimeSectionDepth > 0;
 }
 
 void noteBlockingLock(const char* kind, const std::string& name)
 {
-    if (sectionDepth == 0)
+    if (realtimeSectionDepth == 0)
         return;
     if (RealtimeWatcher* watcher = installedWatcher.load(std::memory_order_acquire))
         watcher->blockingLock(kind, name);
 }
 
+void noteForbiddenCall(const char* call)
+{
+    if (realtimeSectionDepth == 0)
+        return;
+    if (RealtimeWatcher* watcher = installedWatcher.load(std::memory_order_acquire))
+        watcher->forbiddenCall(call);
+}
+
 RealtimeSection::RealtimeSection()
 {
-    ++sectionDepth;
+    ++realtimeSectionDepth;
+    ++realtimeSectionCount;
 }
 
 RealtimeSection::~RealtimeSection()
 {
-    --sectionDepth;
+    --realtimeSectionDepth;
 }
 
 } // namespace zentor

@@ -4,7 +4,8 @@
 // around that work (a thread-local count); code that could wait asks
 // isInsideRealtimeSection() and takes a path that does not. The locks report
 // a blocking wait taken inside a section to the watcher, a test's real-time
-// guard; without one that report is a test of one pointer.
+// guard; without one that report is a test of one pointer. So does the log
+// for a line written inside a section.
 
 #include <string>
 
@@ -18,13 +19,24 @@ public:
     // On the marked thread, inside a section: a blocking lock of the named
     // kind and lock is about to be taken. Must not allocate or lock.
     virtual void blockingLock(const char* kind, const std::string& name) = 0;
+    // On the marked thread, inside a section: a call that must not happen
+    // there (a log line written) is about to be made. The same rules.
+    virtual void forbiddenCall(const char* call) { (void)call; }
 };
 
 // Installs the watcher, or removes it with null.
 void setRealtimeWatcher(RealtimeWatcher* watcher);
 bool isInsideRealtimeSection();
+// The calling thread's depth of sections, for the tests' guard, which reads
+// it from inside the C library's calls before a checker's thread state is
+// set up. Written only by RealtimeSection.
+extern __thread int realtimeSectionDepth;
+// The sections the calling thread has opened, for the same guard.
+extern __thread unsigned realtimeSectionCount;
 // The locks call this before a wait that can block.
 void noteBlockingLock(const char* kind, const std::string& name);
+// Code that must not run inside a section (the log's writer) calls this.
+void noteForbiddenCall(const char* call);
 
 class RealtimeSection
 {

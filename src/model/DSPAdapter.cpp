@@ -23,10 +23,17 @@ namespace zentor
 namespace
 {
 
-// Appends within the room reserved; false when there is none.
+// The events a list of the adapter takes in a block: its bound, or less
+// when the list has less room.
+size_t roomOf(const MIDIEventBuffer& list)
+{
+    return std::min(list.capacity(), DSPAdapter::kMIDIEventsPerBlock);
+}
+
+// Appends within the room; false when there is none.
 bool appendWithinRoom(MIDIEventBuffer& list, const MIDIEvent& event)
 {
-    if (list.size() >= list.capacity())
+    if (list.size() >= roomOf(list))
         return false;
     list.push_back(event);
     return true;
@@ -335,7 +342,7 @@ void DSPAdapter::processOneSample()
         {
             const MIDIEventBuffer& from = output->getMIDIIn(i);
             MIDIEventBuffer& to = getMIDIOut(i);
-            const size_t taken = std::min(from.size(), to.capacity());
+            const size_t taken = std::min(from.size(), roomOf(to));
             to.assign(from.begin(), from.begin() + std::ptrdiff_t(taken));
             droppedMIDIEvents.fetch_add(from.size() - taken, std::memory_order_relaxed);
         }

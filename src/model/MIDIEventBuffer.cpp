@@ -63,14 +63,16 @@ int64_t roundDown(int32_t offset, unsigned granularity)
     }
 }
 
-// Formats into a stack buffer: the log line must not allocate here.
+// Formats into a stack buffer and posts the line, which GUI idle writes:
+// the processing thread neither allocates nor writes here.
 void logSortFault(const char* format, int64_t first, int64_t second)
 {
     char text[128];
     int n = std::snprintf(text, sizeof(text), format, static_cast<unsigned>(static_cast<uint32_t>(first)),
                           static_cast<unsigned>(static_cast<uint32_t>(second)));
     if (n > 0)
-        logError(std::string_view(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1));
+        postLogLine('E',
+                    {std::string_view(text, static_cast<size_t>(n) < sizeof(text) ? n : sizeof(text) - 1)});
 }
 
 } // namespace
@@ -143,6 +145,11 @@ void MIDIEventBuffer::appendEvents(const MIDIEvent* first, const MIDIEvent* last
     insert(end(), first, first + taken);
     if (taken < offered)
         droppedEvents.fetch_add(offered - taken, std::memory_order_relaxed);
+}
+
+void MIDIEventBuffer::noteDropped(size_t events)
+{
+    droppedEvents.fetch_add(events, std::memory_order_relaxed);
 }
 
 uint64_t MIDIEventBuffer::takeDroppedCount()

@@ -6,8 +6,10 @@
 #include "model/MIDISlice.h"
 #include "model/TrunelStorage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -61,26 +63,113 @@ public:
         : MIDIEventVector(std::move(other)), fixedRoom(other.fixedRoom)
     {
     }
+    // A list with a fixed room keeps it: it takes the events that fit.
     MIDIEventBuffer& operator=(const MIDIEventBuffer& other)
     {
-        MIDIEventVector::operator=(other);
+        if (this == &other)
+            return *this;
+        if (fixedRoom)
+            assign(other.begin(), other.end());
+        else
+            MIDIEventVector::operator=(other);
         return *this;
     }
     MIDIEventBuffer& operator=(MIDIEventBuffer&& other) noexcept
     {
+        if (this == &other)
+            return *this;
+        if (fixedRoom)
+        {
+            assign(other.begin(), other.end());
+            return *this;
+        }
         MIDIEventVector::operator=(std::move(other));
         fixedRoom = other.fixedRoom;
         return *this;
     }
 
-    // Reserves room for `events` and makes appendEvents keep to it: a list
-    // of the pull, which must not grow on the processing thread. GUI thread.
+    // Reserves room for `events` and makes the list keep to it: a list of
+    // the pull, which must not grow on the processing thread. Only a later
+    // reserve (off the processing thread) grows it. GUI thread.
     void setFixedRoom(size_t events);
     bool hasFixedRoom() const { return fixedRoom; }
     // Appends the events; a list with a fixed room takes those that fit and
     // counts the others as dropped. Never allocates on a list with a fixed
     // room. Processing thread.
     void appendEvents(const MIDIEvent* first, const MIDIEvent* last);
+
+    // The vector's ways of adding events, kept to the room of a list with a
+    // fixed room: once it is full the rest of the block is dropped and
+    // counted (takeDroppedCount), and nothing is allocated.
+    void push_back(const MIDIEvent& event)
+    {
+        if (fixedRoom && size() == capacity())
+            noteDropped(1);
+        else
+            MIDIEventVector::push_back(event);
+    }
+    // On a full list the event is made in a scratch record and dropped.
+    template <typename... Arguments> MIDIEvent& emplace_back(Arguments&&... arguments)
+    {
+        if (fixedRoom && size() == capacity())
+        {
+            noteDropped(1);
+            thread_local MIDIEvent scratch;
+            scratch = MIDIEvent{std::forward<Arguments>(arguments)...};
+            return scratch;
+        }
+        return MIDIEventVector::emplace_back(std::forward<Arguments>(arguments)...);
+    }
+    iterator insert(const_iterator at, const MIDIEvent& event)
+    {
+        if (fixedRoom && size() == capacity())
+        {
+            noteDropped(1);
+            return begin() + (at - cbegin());
+        }
+        return MIDIEventVector::insert(at, event);
+    }
+    template <typename Iterator> iterator insert(const_iterator at, Iterator first, Iterator last)
+    {
+        if (fixedRoom)
+        {
+            const auto offered = size_t(std::distance(first, last));
+            const size_t taken = std::min(offered, capacity() - size());
+            if (taken < offered)
+                noteDropped(offered - taken);
+            last = first;
+            std::advance(last, taken);
+        }
+        return MIDIEventVector::insert(at, first, last);
+    }
+    template <typename Iterator> void assign(Iterator first, Iterator last)
+    {
+        clear();
+        insert(cend(), first, last);
+    }
+    void assign(size_t events, const MIDIEvent& event)
+    {
+        clear();
+        resize(events, event);
+    }
+    void resize(size_t events)
+    {
+        if (fixedRoom && events > capacity())
+        {
+            noteDropped(events - capacity());
+            events = capacity();
+        }
+        MIDIEventVector::resize(events);
+    }
+    void resize(size_t events, const MIDIEvent& event)
+    {
+        if (fixedRoom && events > capacity())
+        {
+            noteDropped(events - capacity());
+            events = capacity();
+        }
+        MIDIEventVector::resize(events, event);
+    }
     // The events dropped by full lists (all lists of the process) since the
     // last call. Any thread.
     static uint64_t takeDroppedCount();
@@ -99,6 +188,8 @@ public:
                            unsigned longestRun) const;
 
 private:
+    static void noteDropped(size_t events);
+
     bool fixedRoom = false;
 };
 

@@ -149,10 +149,13 @@ public:
     // The events each MIDI input list holds in a block (32 KiB a list),
     // reserved when the channels are built; the cables' events that a full
     // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
-    // A module that copies input events to its MIDI outputs makes them keep
-    // that room, or what a whole input list makes, so that no block grows
-    // them on the processing thread (the engine reserves 32 events).
     static constexpr size_t kMIDIInputRoom = 1024;
+    // The events each MIDI output list holds in a block, reserved with the
+    // channels: a module's process adds to it and a full list drops the
+    // rest of the block and counts it, as an input does. A module that makes
+    // more events of one input (a chord of each note) reserves more when its
+    // channels are built.
+    static constexpr size_t kMIDIOutputRoom = kMIDIInputRoom;
 
     // Gives the module a fresh unique id, registers it and creates the
     // built-in parameters. GUI thread.

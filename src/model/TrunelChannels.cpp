@@ -94,6 +94,7 @@
 #include "foundation/Log.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
+#include "foundation/RealtimeSection.h"
 #include "foundation/Translation.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/CpuRelax.h"
@@ -434,18 +435,13 @@ bool Trunel::createChannels()
             list.push_back(entry);
         }
     };
-    // The inputs gather the cables' events and never grow during a cycle;
-    // the outputs are the module's own to fill.
+    // The inputs gather the cables' events, the outputs are the module's own
+    // to fill; neither grows during a cycle.
     auto makeMIDILists = [](MIDILists& lists, int32_t count, bool inputs)
     {
         lists.resize(size_t(count));
         for (MIDIEventBuffer& list : lists)
-        {
-            if (inputs)
-                list.setFixedRoom(kMIDIInputRoom);
-            else
-                list.reserve(32);
-        }
+            list.setFixedRoom(inputs ? kMIDIInputRoom : kMIDIOutputRoom);
     };
     const size_t framesFloats = frames * binStride;
     size_t inputCount = 0;
@@ -1030,6 +1026,9 @@ void Trunel::linkLookAhead(Trunel* first)
 
 void Trunel::runFromOutside(CycleStamp stamp)
 {
+    // A pull from outside is processing wherever it comes from: a driver's
+    // cycle opens a section of its own, a test's pull gets this one.
+    RealtimeSection section;
     PullThread& thread = currentPullThread;
     if (RunRecording* outer = thread.recording)
     {

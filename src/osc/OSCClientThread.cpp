@@ -5,11 +5,9 @@
 #include "osc/OSCClient.h"
 #include "osc/OSCClientNetwork.h"
 #include "osc/OSCMonitor.h"
+#include "platform/threads/WordWait.h"
 
 #include <lo/lo_lowlevel.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,16 +67,9 @@ constexpr int kNapMilliseconds = 1;
 
 } // namespace
 
-OSCClientControl::OSCClientControl(size_t queueRecords)
-    : queue(queueRecords), wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
-}
+OSCClientControl::OSCClientControl(size_t queueRecords) : queue(queueRecords) {}
 
-OSCClientControl::~OSCClientControl()
-{
-    if (wakeDescriptor >= 0)
-        close(wakeDescriptor);
-}
+OSCClientControl::~OSCClientControl() = default;
 
 void OSCClientControl::wake()
 {
@@ -86,9 +77,8 @@ void OSCClientControl::wake()
     // sees the record.
     if (!sleeping.load(std::memory_order_seq_cst) || !sleeping.exchange(false, std::memory_order_seq_cst))
         return;
-    const uint64_t one = 1;
-    if (wakeDescriptor >= 0)
-        (void)!write(wakeDescriptor, &one, sizeof one);
+    wakeWord.fetch_add(1, std::memory_order_seq_cst);
+    platform::wakeWordWaiters(wakeWord);
 }
 
 size_t buildOSCClientPacket(const OSCSendRecord& record, bool twin, bool alternateTimestamps,
@@ -183,9 +173,8 @@ void OSCClientThread::die(OSCClientControl& control)
 {
     logInfo("OSCClientThread::die() in");
     control.exitRequested.store(true, std::memory_order_seq_cst);
-    const uint64_t one = 1;
-    if (control.wakeDescriptor < 0 || write(control.wakeDescriptor, &one, sizeof one) != sizeof one)
-        logError("OSCClientThread::die: could not wake the thread");
+    control.wakeWord.fetch_add(1, std::memory_order_seq_cst);
+    platform::wakeWordWaiters(control.wakeWord);
     logInfo("OSCClientThread::die() out");
 }
 
@@ -209,14 +198,14 @@ uint32_t OSCClientThread::run()
             std::this_thread::yield();
             continue;
         }
-        pollfd watched{control->wakeDescriptor, POLLIN, 0};
-        uint64_t count = 0;
+        // Read before the check below: a wake after it changes the word, and
+        // the wait returns at once.
+        const uint32_t seen = control->wakeWord.load(std::memory_order_seq_cst);
         if (naps < kNaps)
         {
             // Short naps first: while sends keep coming, no sender wakes us.
             ++naps;
-            if (poll(&watched, 1, kNapMilliseconds) > 0)
-                (void)!read(control->wakeDescriptor, &count, sizeof count);
+            platform::waitWhileWordEquals(control->wakeWord, seen, uint32_t(kNapMilliseconds) * 1000);
             continue;
         }
         control->sleeping.store(true, std::memory_order_seq_cst);
@@ -225,8 +214,7 @@ uint32_t OSCClientThread::run()
             control->sleeping.store(false, std::memory_order_relaxed);
             continue;
         }
-        poll(&watched, 1, 2000);
-        (void)!read(control->wakeDescriptor, &count, sizeof count);
+        platform::waitWhileWordEquals(control->wakeWord, seen, 2000 * 1000);
         control->sleeping.store(false, std::memory_order_relaxed);
     }
     logOversizeOnce(*control);

@@ -36,7 +36,10 @@ struct OSCClientControl
     void wake();
 
     OSCSendQueue queue;
-    int wakeDescriptor = -1;
+    // Changed (and its sleeper woken) by wake and by the thread's end: a
+    // futex word, so that a sender on the processing thread makes no file
+    // call.
+    std::atomic<uint32_t> wakeWord{0};
     std::atomic<bool> exitRequested{false};
     // Set by the thread object's destructor.
     std::atomic<bool> done{false};

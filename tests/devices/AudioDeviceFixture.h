@@ -8,6 +8,7 @@
 #include "devices/DeviceModules.h"
 #include "engine/InstanceFixture.h"
 #include "factory/AudioDeviceFactory.h"
+#include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ public:
 protected:
     void render() override
     {
+        RealtimeGuardExemption exempt("a fake that throws, to test the crash path");
         if (unknown)
             throw 42;
         throw std::runtime_error("boom");

@@ -314,6 +314,7 @@ public:
 protected:
     void render() override
     {
+        RealtimeGuardExemption exempt("a fake that throws, to test the crash path");
         if (unknown)
             throw 42;
         throw std::runtime_error("boom");

@@ -33,8 +33,13 @@ protected:
     {
         inside = true;
         lastThread = platform::currentThreadId();
+        // A slow module: it works (spins) rather than sleeps.
         if (sleepMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs.load()));
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(sleepMs.load());
+            while (std::chrono::steady_clock::now() < until)
+                ;
+        }
         std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, float(processCount()));
         inside = false;
     }

@@ -10,6 +10,7 @@
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "support/RealtimeGuard.h"
 #include "support/WaitFor.h"
 
 #include <atomic>
@@ -178,29 +179,48 @@ public:
 class PositionRecorder : public ClockListener
 {
 public:
+    // Under a spin lock into kept room: a listener runs on the processing
+    // thread.
+    PositionRecorder()
+    {
+        before.reserve(kRoom);
+        after.reserve(kRoom);
+    }
     void tick(uint64_t samplePosition, bool beforeBlock) override
     {
-        std::lock_guard<std::mutex> hold(lock);
-        (beforeBlock ? before : after).push_back(samplePosition);
+        while (busy.test_and_set(std::memory_order_acquire))
+            ;
+        std::vector<uint64_t>& list = beforeBlock ? before : after;
+        if (list.size() < list.capacity())
+            list.push_back(samplePosition);
+        busy.clear(std::memory_order_release);
     }
-    std::vector<uint64_t> preBlock()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return before;
-    }
-    std::vector<uint64_t> postBlock()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return after;
-    }
+    std::vector<uint64_t> preBlock() { return copyOf(before); }
+    std::vector<uint64_t> postBlock() { return copyOf(after); }
     size_t postBlockCount()
     {
-        std::lock_guard<std::mutex> hold(lock);
-        return after.size();
+        while (busy.test_and_set(std::memory_order_acquire))
+            ;
+        const size_t count = after.size();
+        busy.clear(std::memory_order_release);
+        return count;
     }
 
 private:
-    std::mutex lock;
+    static constexpr size_t kRoom = 1 << 16;
+    // The copy is made with its room first, so that a tick never waits for
+    // an allocation.
+    std::vector<uint64_t> copyOf(const std::vector<uint64_t>& list)
+    {
+        std::vector<uint64_t> copy;
+        copy.reserve(kRoom);
+        while (busy.test_and_set(std::memory_order_acquire))
+            ;
+        copy.assign(list.begin(), list.end());
+        busy.clear(std::memory_order_release);
+        return copy;
+    }
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
     std::vector<uint64_t> before;
     std::vector<uint64_t> after;
 };
@@ -213,7 +233,10 @@ public:
     void tick(uint64_t, bool) override
     {
         if (++calls >= throwFrom)
+        {
+            test::RealtimeGuardExemption exempt("a fake that throws, to test the crash path");
             throw std::runtime_error("listener failed");
+        }
     }
     std::atomic<int> calls{0};
     int throwFrom;

@@ -11,6 +11,7 @@
 #include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -57,25 +58,29 @@ public:
 class PullingSink : public ClockListener
 {
 public:
-    explicit PullingSink(Trunel& source) : source(source) { heard.reserve(4096); }
+    explicit PullingSink(Trunel& source) : source(source), heard(4096) {}
     void tick(uint64_t samplePosition, bool) override
     {
         float* samples = nullptr;
         source.fetchOutput(source.getChannelList(ChannelDirectionOutput).at(0), samplePosition, &samples,
                            nullptr, nullptr, nullptr);
-        std::lock_guard<std::mutex> hold(lock);
-        if (heard.size() < heard.capacity())
-            heard.push_back(samples ? samples[0] : -1.0f);
+        // The count is published after the sample: the reader takes no lock.
+        const size_t count = filled.load(std::memory_order_relaxed);
+        if (count < heard.size())
+        {
+            heard[count] = samples ? samples[0] : -1.0f;
+            filled.store(count + 1, std::memory_order_release);
+        }
     }
     std::vector<float> samples()
     {
-        std::lock_guard<std::mutex> hold(lock);
-        return heard;
+        return std::vector<float>(heard.begin(),
+                                  heard.begin() + std::ptrdiff_t(filled.load(std::memory_order_acquire)));
     }
 
 private:
     Trunel& source;
-    std::mutex lock;
+    std::atomic<size_t> filled{0};
     std::vector<float> heard;
 };
 

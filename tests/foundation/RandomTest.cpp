@@ -94,9 +94,12 @@ TEST(Random, ARealTimeThreadDrawsWhileAnotherThreadHoldsTheSequence)
         drawer = std::thread(
             [&]
             {
-                RealtimeSection section;
-                for (int i = 0; i < 2000; ++i)
-                    draws.push_back(randomUInt32());
+                {
+                    RealtimeSection section;
+                    for (int i = 0; i < 2000; ++i)
+                        draws.push_back(randomUInt32());
+                }
+                // Handing the words over copies them: after the section.
                 drawn.set_value(draws);
             });
         const bool finished = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;

@@ -297,8 +297,7 @@ TEST_F(DSPAdapterTest, AFactorTheSettingsDoNotAcceptRunsTheGroupAtOne)
 
 // Each MIDI list the adapter fills has room for kMIDIEventsPerBlock events,
 // made when the settings are: a block with more passes on the first ones
-// and counts the rest. The first block lets the lists of the modules around
-// the adapter grow; the second allocates nothing.
+// and counts the rest, allocating nothing in either of two blocks.
 TEST_F(DSPAdapterTest, MIDIBeyondTheBoundIsDroppedAndCountedWithoutAllocating)
 {
     // Resampling through a recorder inside, and one-sample mode straight
@@ -329,8 +328,6 @@ TEST_F(DSPAdapterTest, MIDIBeyondTheBoundIsDroppedAndCountedWithoutAllocating)
             SCOPED_TRACE(stamp);
             const size_t before = recorder ? recorder->received : 0;
             const MIDIEventBuffer out = pullMIDIInCycle(*adapter, 0, stamp);
-            if (stamp == 1)
-                guard.takeCounts();
             EXPECT_TRUE(guard.counts().clean()) << guard.describe();
             if (recorder)
             {

@@ -555,8 +555,8 @@ TEST_F(PolyphonicTest, MIDIBeyondTheBoundIsDroppedAndCounted)
     ASSERT_TRUE(source.init(&context, &dsp));
     source.getMIDIOut(0).reserve(1024);
     linkModules(source, 0, *module, 0);
-    // The first block (the note and 300 controllers for its voice) lets the
-    // lists of the voice's modules grow; the second has the 300 alone.
+    // The first block has the note and 300 controllers for its voice, the
+    // second the 300 alone; neither allocates.
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass);
@@ -565,8 +565,6 @@ TEST_F(PolyphonicTest, MIDIBeyondTheBoundIsDroppedAndCounted)
             RealtimeSection section;
             pullAudio(*module, 0, ++stamp);
         }
-        if (pass == 0)
-            guard.takeCounts();
         EXPECT_TRUE(guard.counts().clean()) << guard.describe();
         EXPECT_EQ(module->takeDroppedMIDIEvents(),
                   (pass == 0 ? 301u : 300u) - VoiceAllocator::kEventsPerSlot);

@@ -426,9 +426,11 @@ TEST_F(TrunelChannels, LoopRunsEachModuleOncePerStampWithOneBlockOfDelay)
 class NamedSum : public SumModule
 {
 public:
+    // The list gets room here: render runs on the processing side.
     NamedSum(const char* name, int inputs, std::vector<std::string>& runs)
         : SumModule(inputs), label(name), runs(runs)
     {
+        runs.reserve(256);
     }
 
 protected:

@@ -1,6 +1,7 @@
 // Group channels, connectors and processing in block and value mode.
 
 #include "GroupFixture.h"
+#include "support/RealtimeGuard.h"
 
 #include "support/LogCapture.h"
 
@@ -25,7 +26,10 @@ protected:
     void render() override
     {
         if (throwNow)
+        {
+            RealtimeGuardExemption exempt("a fake that throws, to test the crash path");
             throw std::runtime_error("render failed");
+        }
         GainModule::render();
     }
 };

@@ -176,10 +176,14 @@ TEST(ModuleBench, TheRealTimeGuardWatchesTheProcessingSide)
     module.allocate = true;
     bench.run(1);
     EXPECT_EQ(bench.realtimeGuard().takeCounts().allocations, 1u);
+    // The test-wide check caught them too: taken, so that they do not fail
+    // this test of the guard.
+    EXPECT_EQ(takeRealtimeFaults().calls, 1u);
     module.allocate = false;
     module.wait = true;
     bench.run(1);
     EXPECT_EQ(bench.realtimeGuard().takeCounts().blockingLocks, 1u);
+    EXPECT_EQ(takeRealtimeFaults().first, "Mutex::lock careless");
     module.wait = false;
     bench.setAudioInput(0, 0.5f);
     bench.guiIdle();

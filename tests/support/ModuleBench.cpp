@@ -89,8 +89,9 @@ bool BenchContext::removePostClockListener(ClockListener* listener)
 
 void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
 {
-    std::lock_guard<std::mutex> hold(lock);
-    eventKinds.push_back(kind);
+    SpinHold hold(lock);
+    if (eventKinds.size() < eventKinds.capacity())
+        eventKinds.push_back(kind);
     if (kind == InstanceEventTrunelCommand && event && commandEvents.size() < kCommandRoom)
         commandEvents.push_back(*event);
     if (kind == InstanceEventRenameTrunel && event && renames.size() < renames.capacity())
@@ -103,49 +104,50 @@ void BenchContext::pushEvent(int32_t kind, InstanceEvent* event)
 
 std::vector<std::string> BenchContext::takeErrors()
 {
-    std::lock_guard<std::mutex> hold(lock);
+    return takeTexts(errors, kErrorRoom);
+}
+
+// The posted records are swapped out under the spin lock, with room made
+// beforehand: the processing side never waits for an allocation.
+std::vector<std::string> BenchContext::takeTexts(std::vector<InstanceEvent>& kept, size_t room)
+{
+    std::vector<InstanceEvent> taken;
+    taken.reserve(room);
+    {
+        SpinHold hold(lock);
+        taken.swap(kept);
+    }
     std::vector<std::string> texts;
-    for (const InstanceEvent& event : errors)
+    for (const InstanceEvent& event : taken)
         texts.emplace_back(event.getText());
-    errors.clear();
     return texts;
 }
 
 std::vector<InstanceEvent> BenchContext::takeCommandEvents()
 {
-    std::lock_guard<std::mutex> hold(lock);
     std::vector<InstanceEvent> taken;
+    taken.reserve(kCommandRoom);
+    SpinHold hold(lock);
     taken.swap(commandEvents);
-    commandEvents.reserve(kCommandRoom);
     return taken;
 }
 
 std::vector<std::string> BenchContext::takeRenames()
 {
-    std::lock_guard<std::mutex> hold(lock);
-    std::vector<std::string> texts;
-    for (const InstanceEvent& event : renames)
-        texts.emplace_back(event.getText());
-    renames.clear();
-    return texts;
+    return takeTexts(renames, kRenameRoom);
 }
 
 std::vector<std::string> BenchContext::takeMediaLoads()
 {
-    std::lock_guard<std::mutex> hold(lock);
-    std::vector<std::string> texts;
-    for (const InstanceEvent& event : mediaLoads)
-        texts.emplace_back(event.getText());
-    mediaLoads.clear();
-    return texts;
+    return takeTexts(mediaLoads, kRenameRoom);
 }
 
 std::vector<int32_t> BenchContext::takeEventKinds()
 {
-    std::lock_guard<std::mutex> hold(lock);
     std::vector<int32_t> taken;
+    taken.reserve(kEventRoom);
+    SpinHold hold(lock);
     taken.swap(eventKinds);
-    eventKinds.reserve(kEventRoom);
     return taken;
 }
 

@@ -20,10 +20,10 @@
 // processing thread at once; holdLock takes a lock on a thread of its own,
 // so that the module's try-lock on the processing side fails.
 //
-// The bench runs the real-time guard from construction to destruction: every
-// pull and clock tick is a real-time section, and an allocation or blocking
-// lock in one fails the test. A test of a known fault takes the counts
-// through realtimeGuard().
+// The bench runs a real-time guard from construction to destruction: every
+// pull and clock tick is a real-time section, and an allocation, blocking
+// lock or call in one fails the test (the test-wide guard fails it too,
+// whatever the bench's counts say). realtimeGuard() gives the counts.
 //
 // runCycles drives whole processing cycles as the engine does: the
 // pre-block listeners, the sync-source update of the context's real
@@ -55,6 +55,7 @@
 #include "support/NullContext.h"
 #include "support/RealtimeGuard.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -142,7 +143,20 @@ private:
     // Posting from the processing side takes kept room, as the instance's queue does.
     static constexpr size_t kEventRoom = 65536;
     static constexpr size_t kRenameRoom = 1024;
-    std::mutex lock;
+    // A spin lock, not a mutex: the processing side posts under it, and the
+    // takers only swap a list out.
+    struct SpinHold
+    {
+        explicit SpinHold(std::atomic_flag& flag) : flag(flag)
+        {
+            while (flag.test_and_set(std::memory_order_acquire))
+                ;
+        }
+        ~SpinHold() { flag.clear(std::memory_order_release); }
+        std::atomic_flag& flag;
+    };
+    std::vector<std::string> takeTexts(std::vector<InstanceEvent>& kept, size_t room);
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
     std::vector<int32_t> eventKinds;
     static constexpr size_t kCommandRoom = 1024;
     std::vector<InstanceEvent> commandEvents;

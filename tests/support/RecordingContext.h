@@ -1,13 +1,15 @@
 #pragma once
 // An engine context that records what modules post and register, for tests
 // of modules outside a running instance. Posting from a processing thread
-// takes the room kept for 64 events, as the instance's queue would.
+// takes the room kept for 64 events, as the instance's queue would: beyond
+// it an event is dropped there, and under a spin lock, not a mutex.
 
 #include "engine/InstanceEvent.h"
+#include "foundation/RealtimeSection.h"
 #include "support/NullContext.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -36,20 +38,21 @@ public:
     // Any thread.
     void pushEvent(int32_t kind, InstanceEvent* event) override
     {
-        std::lock_guard<std::mutex> hold(lock);
         InstanceEvent copy(kind);
         if (event)
             copy = *event;
         copy.kind = kind;
-        events.push_back(copy);
+        Hold hold(lock);
+        if (events.size() < events.capacity() || !isInsideRealtimeSection())
+            events.push_back(copy);
     }
 
     std::vector<InstanceEvent> takeEvents()
     {
-        std::lock_guard<std::mutex> hold(lock);
         std::vector<InstanceEvent> taken;
+        taken.reserve(64);
+        Hold hold(lock);
         taken.swap(events);
-        events.reserve(64);
         return taken;
     }
     // The kinds posted since the last take, in order.
@@ -64,7 +67,17 @@ public:
     std::vector<GuiIdleListener*> guiIdleListeners;
 
 private:
-    std::mutex lock;
+    struct Hold
+    {
+        explicit Hold(std::atomic_flag& flag) : flag(flag)
+        {
+            while (flag.test_and_set(std::memory_order_acquire))
+                ;
+        }
+        ~Hold() { flag.clear(std::memory_order_release); }
+        std::atomic_flag& flag;
+    };
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
     std::vector<InstanceEvent> events;
 };
 

@@ -171,12 +171,11 @@ TEST(MIDIBuffer, ManyEventsInABlockAllocateNothingAndTheOverflowIsDroppedCounted
     BufferRig rig;
     rig.setMode(Base::ModeCapture);
     constexpr int kPerBlock = 500;
-    // A first burst makes the engine's own gathering list of the cable grow
-    // (it keeps that room after); only the blocks after it are watched.
+    // Every block is watched, the first burst too: the engine's lists hold
+    // their room from the start.
     for (int i = 0; i < kPerBlock; ++i)
         rig.bench.addMIDIInput(0, uint64_t(i % 256), control(1, uint8_t(i % 128)));
     rig.bench.run(1);
-    rig.bench.realtimeGuard().takeCounts();
     const size_t room = rig.buffer->recordedRoom();
     const int blocks = int(room / kPerBlock) + 2;
     for (int b = 1; b <= blocks; ++b)

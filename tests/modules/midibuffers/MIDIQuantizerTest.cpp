@@ -179,8 +179,6 @@ TEST(MIDIQuantizer, AFullScheduleDropsAndCountsWithoutAllocating)
     for (int i = 0; i < kPerBlock; ++i)
         bench.addMIDIInput(0, uint64_t(i % kBlock), control(1, 1));
     bench.run(1);
-    // The first burst grows the engine's own gathering list of the cable.
-    bench.realtimeGuard().takeCounts();
     const int blocks = int(MIDIQuantizer::kScheduleRoom / kPerBlock) + 2;
     for (int b = 1; b <= blocks; ++b)
         for (int i = 0; i < kPerBlock; ++i)

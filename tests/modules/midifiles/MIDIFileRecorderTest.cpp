@@ -406,11 +406,10 @@ TEST(MIDIFileRecorder, EventsBeyondTheRoomAreDroppedCountedAndLoggedFromIdle)
 {
     RecorderRig rig;
     rig.file(rig.folder.path() + "/full.mid");
-    // The patch's own MIDI lists grow once to a block of 250 events.
+    // A block of 250 events before the take, watched as every block is.
     for (int k = 0; k < 250; ++k)
         rig.bench.addMIDIInput(0, uint64_t(k), note(uint8_t(k % 128)));
     rig.bench.runCycles(1);
-    rig.bench.realtimeGuard().takeCounts();
     rig.record(true);
     const uint64_t start = rig.bench.samplePosition();
     for (int k = 0; k < 5000; ++k)

@@ -3,6 +3,7 @@
 #undef _FILE_OFFSET_BITS
 
 #include "support/RealtimeGuard.h"
+#include "platform/guard/FaultGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ bool watching()
     return armed.load(std::memory_order_relaxed) && busy == 0 && isInsideRealtimeSection();
 #else
     return armed.load(std::memory_order_relaxed) && busy == 0 && realtimeSectionDepth > 0 &&
-           exemptSection != realtimeSectionCount;
+           exemptSection != realtimeSectionCount && platform::faultRecoveryDepth == 0;
 #endif
 }
 

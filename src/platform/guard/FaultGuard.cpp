@@ -64,6 +64,7 @@ void onFault(int signalNumber, siginfo_t* info, void*)
         sigemptyset(&handled);
         sigaddset(&handled, signalNumber);
         pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+        ++faultRecoveryDepth;
         siglongjmp(frame->jump, 1);
     }
     const int slot = slotOf(signalNumber);
@@ -100,6 +101,8 @@ void ensureAlternateStack()
 
 } // namespace
 
+__thread int faultRecoveryDepth = 0;
+
 void installFaultGuard()
 {
     std::call_once(installed, installHandlers);
@@ -118,6 +121,7 @@ GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
     frame.signal = 0;
     if (sigsetjmp(frame.jump, kSaveSignalMask) != 0)
     {
+        --faultRecoveryDepth;
         if (signalNumber)
             *signalNumber = frame.signal;
         return GuardOutcome::Faulted;

@@ -36,6 +36,11 @@ template <class Function> GuardOutcome runGuardedCall(Function& function, int* s
     return runGuarded([](void* context) { (*static_cast<Function*>(context))(); }, &function, signalNumber);
 }
 
+// Nonzero on a thread while it jumps back out of a faulted guarded call: the
+// jump runs the checkers' and the C library's own code, which a test's
+// real-time guard does not count against the caller.
+extern __thread int faultRecoveryDepth;
+
 // Installs the handlers now (runGuarded does it on its first call).
 void installFaultGuard();
 

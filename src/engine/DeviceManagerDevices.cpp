@@ -565,6 +565,11 @@ void DeviceManager::midiDeviceAdded(int number)
     Trunel* module = Trunel::findTrunelById(found->first);
     if (!module || identifier.empty())
         return;
+    // The entry is the module's until here. On the GUI thread the replace
+    // runs inside pushEvent and deletes the module, whose destructor drops
+    // the entry of its id: so it is taken out first, and nothing read from
+    // the map or the module is used after the push.
+    remembered.erase(found);
     if (TrunelContext* context = module->getContext())
     {
         InstanceEvent event(InstanceEventReplaceTrunel);
@@ -572,7 +577,6 @@ void DeviceManager::midiDeviceAdded(int number)
         event.setText(identifier);
         context->pushEvent(InstanceEventReplaceTrunel, &event);
     }
-    remembered.erase(found);
 }
 
 void DeviceManager::midiDeviceRemoved(int number)

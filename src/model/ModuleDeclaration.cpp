@@ -4,8 +4,8 @@
 #include "model/ParameterSource.h"
 #include "model/Trunel.h"
 
-#include <memory>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -26,8 +26,8 @@ Parameter* constructParameter(void* storage, ParameterSource& owner, const Param
     else if (s.kind == ParameterKind::Text)
         made = ::new (storage) Parameter(&owner, s.id, s.name, s.text, s.guiType, s.shown, s.unit, s.curve);
     else
-        made = ::new (storage) Parameter(&owner, s.id, s.name, s.number, s.guiType, s.shown, s.unit, s.decimals,
-                                         s.min, s.max, s.step, s.curve, std::string());
+        made = ::new (storage) Parameter(&owner, s.id, s.name, s.number, s.guiType, s.shown, s.unit,
+                                         s.decimals, s.min, s.max, s.step, s.curve, std::string());
     if (!s.choices.empty())
         made->addChoices(s.choices);
     return made;

@@ -21,6 +21,7 @@
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "factory/DeviceModuleMaker.h"
 #include "factory/Factory.h"
 #include "factory/FactoryEnvironment.h"
 #include "foundation/Prefs.h"
@@ -82,7 +83,8 @@ protected:
         Factory::instance();
         instance = std::make_unique<TrunelInstance>();
         instance->init(44100, 256, "", false);
-        static_cast<TrunelDocument*>(instance->getDocument())->openDocument(folder.path() + "/none.trunel", "");
+        static_cast<TrunelDocument*>(instance->getDocument())
+            ->openDocument(folder.path() + "/none.trunel", "");
         root = instance->getRootGroup();
     }
     ~MIDIHotPlug() override
@@ -160,12 +162,12 @@ protected:
         if (!loop->inject("Keys", shortMessage(0x90, key, 100)))
             return false;
         return waitUntil(
-            [&]
-            {
-                const std::vector<uint32_t> sent = loop->sent("Synth");
-                return sent.size() > before;
-            },
-            std::chrono::seconds(10)) &&
+                   [&]
+                   {
+                       const std::vector<uint32_t> sent = loop->sent("Synth");
+                       return sent.size() > before;
+                   },
+                   std::chrono::seconds(10)) &&
                loop->sent("Synth").back() == shortMessage(0x90, key, 100);
     }
 

@@ -59,7 +59,8 @@ size_t countLines(const std::string& text, const std::string& ending)
     size_t count = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        count += line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
+        count += line.size() >= ending.size() &&
+                 line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
     return count;
 }
 
@@ -297,7 +298,8 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
             std::ostringstream shown;
             for (uint8_t byte : fresh)
                 shown << std::hex << int(byte) << ' ';
-            return ::testing::AssertionFailure() << "after " << probes << " probes the dump got " << shown.str();
+            return ::testing::AssertionFailure()
+                   << "after " << probes << " probes the dump got " << shown.str();
         }
         return ::testing::AssertionSuccess();
     };
@@ -307,13 +309,15 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
     for (int round = 1; round <= rounds; ++round)
     {
         source.stop();
-        ASSERT_TRUE(waitUntilTrue([&] { return countLines(readFile(log), " - hpsource:out removed") ==
-                                               size_t(round); },
-                                  20000))
+        ASSERT_TRUE(waitUntilTrue(
+            [&] { return countLines(readFile(log), " - hpsource:out removed") == size_t(round); }, 20000))
             << "round " << round << ": the loss was not logged once";
         ASSERT_TRUE(source.start());
         ASSERT_TRUE(waitUntilTrue(
-            [&] { return countLines(readFile(log), " - hpsource:out added") == size_t(round) && source.connected(); },
+            [&] {
+                return countLines(readFile(log), " - hpsource:out added") == size_t(round) &&
+                       source.connected();
+            },
             20000))
             << "round " << round << ": the return was not logged once, or the module did not reconnect";
         ASSERT_TRUE(notesArrive(round)) << "round " << round;
@@ -322,9 +326,10 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
     // The module kept its port's name: the patch saved now still has it.
     const std::string patches = home + "/.local/share/Zentor/Trunel/patches";
     ASSERT_TRUE(sendOsc(oscPort, "/file_saveas", "hotplug-saved.trunel"));
-    ASSERT_TRUE(waitUntilTrue([&] { return readFile(patches + "/hotplug-saved.trunel").find("</BoardLayout>") !=
-                                           std::string::npos; },
-                              20000));
+    ASSERT_TRUE(waitUntilTrue(
+        [&]
+        { return readFile(patches + "/hotplug-saved.trunel").find("</BoardLayout>") != std::string::npos; },
+        20000));
     const std::string saved = readFile(patches + "/hotplug-saved.trunel");
     EXPECT_NE(saved.find("displayName=\"hpsource:out\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("displayName=\"hpdump:in\""), std::string::npos) << saved;

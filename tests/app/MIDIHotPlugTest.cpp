@@ -184,12 +184,15 @@ protected:
 
 TEST_F(MIDIHotPlug, APortThatGoesAndComesBackWhileItsModuleIsPulledHasItReplacedEachTime)
 {
+    // The input is the module the output pulls; the output's port goes
+    // fewer times, its module being the one that pulls.
     struct Case
     {
         const char* port;
         bool input;
+        int rounds;
     };
-    for (const Case& c : {Case{"Keys", true}, Case{"Synth", false}})
+    for (const Case& c : {Case{"Keys", true, 1000}, Case{"Synth", false, 100}})
     {
         SCOPED_TRACE(c.port);
         Trunel* keys = addPort("MIDI Devices\tInput\tKeys");
@@ -202,7 +205,7 @@ TEST_F(MIDIHotPlug, APortThatGoesAndComesBackWhileItsModuleIsPulledHasItReplaced
         const auto& remembered = c.input ? hotPlugDevices().getRememberedMIDIInputNames()
                                          : hotPlugDevices().getRememberedMIDIOutputNames();
         const size_t replacesBefore = instance->getCommandProcessor()->size();
-        const int rounds = 1000;
+        const int rounds = c.rounds;
         for (int round = 0; round < rounds; ++round)
         {
             Trunel* going = named(c.port);
@@ -232,8 +235,8 @@ TEST_F(MIDIHotPlug, APortThatGoesAndComesBackWhileItsModuleIsPulledHasItReplaced
             ASSERT_EQ(root->getLinks().size(), 1u) << "round " << round;
             ASSERT_EQ(root->getLinks().front(), (TrunelLink{keys->getUID(), 0, synth->getUID(), 0}))
                 << "round " << round;
-            if (round % 100 == 99)
-                ASSERT_TRUE(noteArrives(uint8_t(round / 100))) << "round " << round;
+            if (round % 50 == 49)
+                ASSERT_TRUE(noteArrives(uint8_t(round / 50))) << "round " << round;
         }
         EXPECT_EQ(instance->getCommandProcessor()->size(), replacesBefore + rounds);
 

@@ -174,7 +174,7 @@ TEST(ModuleDeclaration, AParameterTakenBeforeALaterSettingIsTheOneTheModuleKeeps
     EXPECT_EQ(&declaration.parameter(), &taken);
     EXPECT_EQ(taken.getMax(), 20000.0);
     EXPECT_EQ(taken.getUnit(), "Hz");
-    EXPECT_EQ(taken.getDefaultText(), "440");
+    EXPECT_EQ(taken.getDefaultText(), "440.0");
     EXPECT_FALSE(taken.isVisible());
 
     ToggleDeclaration toggle = module.addToggle(4, "On");

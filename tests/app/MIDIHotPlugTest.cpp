@@ -78,7 +78,7 @@ protected:
             hotPlugDevices().midiDeviceAdded(id);
         installDeviceModules();
         // Its main worker sends what the output module queued.
-        Singleton<DSPWorkerThreadPool>::instance();
+        Singleton<DSPWorkerThreadPool>::instance().setNumWorkers(0);
         setFactoryEnvironment(&environment);
         Factory::instance();
         instance = std::make_unique<TrunelInstance>();

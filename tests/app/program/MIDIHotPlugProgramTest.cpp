@@ -26,6 +26,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,21 +118,17 @@ private:
     {
         auto* self = static_cast<JackMIDIClient*>(data);
         void* buffer = jack_port_get_buffer(self->port, frames);
-        // The test's thread holds the lock only briefly; a busy cycle waits
-        // for the next.
-        std::unique_lock<std::mutex> hold(self->lock, std::try_to_lock);
+        // The test's thread holds the lock only briefly; a cycle that found
+        // it taken would lose what arrived, so it waits.
+        std::lock_guard<std::mutex> hold(self->lock);
         if (self->output)
         {
             jack_midi_clear_buffer(buffer);
-            if (!hold.owns_lock())
-                return 0;
             for (const Bytes& message : self->pending)
                 jack_midi_event_write(buffer, 0, message.data(), message.size());
             self->pending.clear();
             return 0;
         }
-        if (!hold.owns_lock())
-            return 0;
         for (uint32_t i = 0; i < jack_midi_get_event_count(buffer); ++i)
         {
             jack_midi_event_t event;
@@ -306,12 +304,23 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
 
     ASSERT_TRUE(notesArrive(0));
     const int rounds = 100;
+    // Where the time goes, for the record: loss seen, return seen and
+    // reconnected, notes through.
+    double phases[3] = {0.0, 0.0, 0.0};
+    auto stamp = [last = std::chrono::steady_clock::now()](double& phase) mutable
+    {
+        const auto now = std::chrono::steady_clock::now();
+        phase += std::chrono::duration<double>(now - last).count();
+        last = now;
+    };
     for (int round = 1; round <= rounds; ++round)
     {
+        stamp(phases[2]);
         source.stop();
         ASSERT_TRUE(waitUntilTrue(
             [&] { return countLines(readFile(log), " - hpsource:out removed") == size_t(round); }, 20000))
             << "round " << round << ": the loss was not logged once";
+        stamp(phases[0]);
         ASSERT_TRUE(source.start());
         ASSERT_TRUE(waitUntilTrue(
             [&] {
@@ -320,8 +329,12 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
             },
             20000))
             << "round " << round << ": the return was not logged once, or the module did not reconnect";
+        stamp(phases[1]);
         ASSERT_TRUE(notesArrive(round)) << "round " << round;
     }
+    stamp(phases[2]);
+    std::printf("%d rounds: loss %.1f s, return %.1f s, notes %.1f s\n", rounds, phases[0], phases[1],
+                phases[2]);
 
     // The module kept its port's name: the patch saved now still has it.
     const std::string patches = home + "/.local/share/Zentor/Trunel/patches";

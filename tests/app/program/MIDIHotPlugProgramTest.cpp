@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,10 +86,15 @@ public:
                                   server.c_str());
         if (!client)
             return false;
-        port = jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
-                                  output ? JackPortIsOutput : JackPortIsInput, 0);
+        // Active before its port appears, as a device is: the program
+        // connects to the port as soon as it sees it, and a port of a client
+        // that is not active yet refuses connections.
         jack_set_process_callback(client, &JackMIDIClient::process, this);
-        return port && jack_activate(client) == 0;
+        if (jack_activate(client) != 0)
+            return false;
+        port.store(jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
+                                      output ? JackPortIsOutput : JackPortIsInput, 0));
+        return port.load() != nullptr;
     }
     void stop()
     {
@@ -97,9 +103,9 @@ public:
         jack_deactivate(client);
         jack_client_close(client);
         client = nullptr;
-        port = nullptr;
+        port.store(nullptr);
     }
-    bool connected() const { return port && jack_port_connected(port) > 0; }
+    bool connected() const { return port.load() && jack_port_connected(port.load()) > 0; }
     // Output: sent in the next cycle, in order.
     void send(const Bytes& message)
     {
@@ -117,7 +123,10 @@ private:
     static int process(jack_nframes_t frames, void* data)
     {
         auto* self = static_cast<JackMIDIClient*>(data);
-        void* buffer = jack_port_get_buffer(self->port, frames);
+        jack_port_t* port = self->port.load();
+        if (!port)
+            return 0;
+        void* buffer = jack_port_get_buffer(port, frames);
         // The test's thread holds the lock only briefly; a cycle that found
         // it taken would lose what arrived, so it waits.
         std::lock_guard<std::mutex> hold(self->lock);
@@ -143,7 +152,7 @@ private:
     std::string name;
     bool output;
     jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
+    std::atomic<jack_port_t*> port{nullptr};
     std::mutex lock;
     std::vector<Bytes> pending;
     Bytes received;

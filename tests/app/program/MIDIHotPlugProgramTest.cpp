@@ -330,7 +330,7 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
             [&] { return countLines(readFile(log), " - hpsource:out removed") == size_t(round); }, 20000))
             << "round " << round << ": the loss was not logged once";
         stamp(phases[0]);
-        ASSERT_TRUE(source.start());
+        ASSERT_TRUE(source.start()) << "round " << round << ": the source's client did not open again";
         ASSERT_TRUE(waitUntilTrue(
             [&] {
                 return countLines(readFile(log), " - hpsource:out added") == size_t(round) &&
@@ -361,7 +361,10 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
     EXPECT_EQ(countLines(text, " - hpsource:out added"), size_t(rounds));
     std::ofstream(work + "/close").put('\n');
     runner.join();
-    EXPECT_EQ(readFile(work + "/status"), "0\n") << readFile(work + "/notes") << readFile(work + "/stderr");
+    const std::string ended = readFile(log);
+    EXPECT_EQ(readFile(work + "/status"), "0\n")
+        << readFile(work + "/notes") << "the log's end:\n"
+        << ended.substr(ended.size() > 6000 ? ended.size() - 6000 : 0);
     EXPECT_EQ(readFile(work + "/stderr").find("AddressSanitizer"), std::string::npos);
 }
 

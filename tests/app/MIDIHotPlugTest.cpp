@@ -250,5 +250,40 @@ TEST_F(MIDIHotPlug, APortThatGoesAndComesBackWhileItsModuleIsPulledHasItReplaced
     }
 }
 
+// A port that comes back but cannot be opened leaves its module in place,
+// still waiting for the port: the next return replaces it.
+TEST_F(MIDIHotPlug, APortThatCannotBeOpenedOnItsReturnIsTriedAgainOnTheNext)
+{
+    Trunel* keys = addPort("MIDI Devices\tInput\tKeys");
+    Trunel* synth = addPort("MIDI Devices\tOutput\tSynth");
+    ASSERT_TRUE(keys && synth);
+    ASSERT_TRUE(root->linkTrunels(TrunelLink{keys->getUID(), 0, synth->getUID(), 0}, true));
+    ASSERT_TRUE(hotPlugDevices().requestPlayStop(instance.get(), true));
+    const std::string keysId = keys->getUID();
+    const auto& remembered = hotPlugDevices().getRememberedMIDIInputNames();
+
+    loop->unplugInput("Keys");
+    idle();
+    loop->refusedNames.insert("Keys");
+    loop->plugInput("Keys");
+    idle();
+    EXPECT_EQ(named("Keys"), keys);
+    EXPECT_FALSE(keys->isActive());
+    EXPECT_EQ(remembered.count(keysId), 1u);
+
+    loop->unplugInput("Keys");
+    idle();
+    loop->refusedNames.clear();
+    loop->plugInput("Keys");
+    idle();
+    Trunel* back = named("Keys");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->getUID(), keysId);
+    EXPECT_TRUE(back->isActive());
+    EXPECT_TRUE(remembered.empty());
+    EXPECT_TRUE(noteArrives(61));
+    ASSERT_TRUE(hotPlugDevices().requestPlayStop(instance.get(), false));
+}
+
 } // namespace
 } // namespace zentor::test

@@ -189,9 +189,10 @@ void TrunelsTree::trunelsRemoved(const std::vector<TrunelDescription>& descripti
 {
     for (const TrunelDescription& description : descriptions)
     {
+        // A copy: deleting the item erases its path's entry, the one found.
         const auto found = pathItems.find(description.menuPath);
         if (found != pathItems.end())
-            deleteItem(found->second);
+            deleteItem(wxTreeItemId(found->second));
     }
 }
 
@@ -205,7 +206,7 @@ void TrunelsTree::forgetPaths(const wxTreeItemId& item)
         forgetPaths(child);
 }
 
-void TrunelsTree::deleteItem(const wxTreeItemId& item)
+void TrunelsTree::deleteItem(wxTreeItemId item)
 {
     if (!item.IsOk() || item == root)
         return;

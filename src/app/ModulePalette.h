@@ -118,7 +118,9 @@ private:
     };
 
     wxTreeItemId findOrCreate(const std::string& path, const TrunelDescription& description);
-    void deleteItem(const wxTreeItemId& item);
+    // Deletes the item, and its parent when that is left empty; the item is
+    // taken by value since its path's entry goes with it.
+    void deleteItem(wxTreeItemId item);
     void forgetPaths(const wxTreeItemId& item);
     void loadHistory();
     // The row showing the identifier; -1 when there is none.

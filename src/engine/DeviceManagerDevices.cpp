@@ -565,14 +565,25 @@ void DeviceManager::midiDeviceAdded(int number)
     Trunel* module = Trunel::findTrunelById(found->first);
     if (!module || identifier.empty())
         return;
+    // The entry is the module's until here. On the GUI thread the replace
+    // runs inside pushEvent and deletes the module, whose destructor drops
+    // the entry of its id: so it is taken out first, and only copies are
+    // used after the push.
+    const std::string moduleId = found->first;
+    const std::string portName = found->second;
+    const bool output = record->isOutput != 0;
+    remembered.erase(found);
     if (TrunelContext* context = module->getContext())
     {
         InstanceEvent event(InstanceEventReplaceTrunel);
-        event.setTrunelId(module->getUID());
+        event.setTrunelId(moduleId);
         event.setText(identifier);
         context->pushEvent(InstanceEventReplaceTrunel, &event);
     }
-    remembered.erase(found);
+    // A replace that failed (the port would not open) leaves the module in
+    // place: it keeps its claim, so the port's next return tries again.
+    if (Trunel* kept = Trunel::findTrunelById(moduleId); kept && !kept->isActive())
+        (output ? rememberedMIDIOutputNames : rememberedMIDIInputNames)[moduleId] = portName;
 }
 
 void DeviceManager::midiDeviceRemoved(int number)

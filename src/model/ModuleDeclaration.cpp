@@ -4,7 +4,9 @@
 #include "model/ParameterSource.h"
 #include "model/Trunel.h"
 
+#include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -14,16 +16,18 @@ namespace zentor
 namespace
 {
 
-std::unique_ptr<Parameter> makeParameter(ParameterSource& owner, const ParameterSettings& s)
+// Constructs the parameter of the settings in `storage`, which holds no
+// live object, with the constructor of its kind.
+Parameter* constructParameter(void* storage, ParameterSource& owner, const ParameterSettings& s)
 {
-    std::unique_ptr<Parameter> made;
+    Parameter* made = nullptr;
     if (s.kind == ParameterKind::Bool)
-        made = std::make_unique<Parameter>(&owner, s.id, s.name, s.toggle, s.guiType, s.shown, s.curve);
+        made = ::new (storage) Parameter(&owner, s.id, s.name, s.toggle, s.guiType, s.shown, s.curve);
     else if (s.kind == ParameterKind::Text)
-        made = std::make_unique<Parameter>(&owner, s.id, s.name, s.text, s.guiType, s.shown, s.unit, s.curve);
+        made = ::new (storage) Parameter(&owner, s.id, s.name, s.text, s.guiType, s.shown, s.unit, s.curve);
     else
-        made = std::make_unique<Parameter>(&owner, s.id, s.name, s.number, s.guiType, s.shown, s.unit,
-                                           s.decimals, s.min, s.max, s.step, s.curve, std::string());
+        made = ::new (storage) Parameter(&owner, s.id, s.name, s.number, s.guiType, s.shown, s.unit,
+                                         s.decimals, s.min, s.max, s.step, s.curve, std::string());
     if (!s.choices.empty())
         made->addChoices(s.choices);
     return made;
@@ -46,12 +50,34 @@ ParameterDeclaration::ParameterDeclaration(ParameterSource& owner, ParameterSett
 {
     if (owner.getParameter(settings.id))
         throw std::logic_error("parameter " + std::to_string(settings.id) + " declared twice");
-    declare();
+    void* storage = Parameter::operator new(sizeof(Parameter));
+    try
+    {
+        declared = constructParameter(storage, owner, settings);
+    }
+    catch (...)
+    {
+        Parameter::operator delete(storage, sizeof(Parameter));
+        throw;
+    }
+    owner.adoptParameter(std::unique_ptr<Parameter>(declared));
 }
 
+// The parameter is made again in its own storage, so the owner and whoever
+// took parameter() keep the one object, which now shows every setting.
+// Running out of memory here ends the program: the storage would hold no
+// parameter for the owner to delete.
 void ParameterDeclaration::declare()
 {
-    declared = &owner->adoptParameter(makeParameter(*owner, settings));
+    declared->~Parameter();
+    try
+    {
+        declared = constructParameter(declared, *owner, settings);
+    }
+    catch (...)
+    {
+        std::terminate();
+    }
 }
 
 NumberDeclaration& NumberDeclaration::range(double minimum, double maximum)

@@ -9,9 +9,11 @@
 //
 // The add operations belong to the module base (Trunel); they return one of
 // the declarations below, whose settings chain. Each setting makes the
-// parameter afresh with the Parameter constructor of its kind, so a declared
-// parameter is exactly what that constructor makes of the settings. The
-// module owns its parameters from the add on; the base deletes them.
+// parameter afresh with the Parameter constructor of its kind, in the same
+// object, so a declared parameter is exactly what that constructor makes of
+// the settings and a reference taken from parameter() stays valid (what was
+// changed through it is replaced by a later setting). The module owns its
+// parameters from the add on; the base deletes them.
 //
 // The name and the choice texts pass through the message catalog once, when
 // declared; a unit is kept as written. Declaring an id the module already has
@@ -54,13 +56,14 @@ struct ParameterSettings
 class ParameterDeclaration
 {
 public:
-    // The parameter as declared so far; it is replaced by the next setting.
+    // The parameter as declared so far; a later setting makes it afresh in
+    // the same object.
     Parameter& parameter() const { return *declared; }
 
 protected:
     // Makes the parameter; throws std::logic_error when the owner has the id.
     ParameterDeclaration(ParameterSource& owner, ParameterSettings settings);
-    // Makes the parameter afresh from the settings.
+    // Makes the parameter afresh from the settings, in its own storage.
     void declare();
 
     ParameterSettings settings;

@@ -3,7 +3,9 @@
 // others on its main thread. The one device object is made and deleted on
 // the main thread; a drive holds it through a count the main thread waits
 // on before it deletes or replaces the object, so a drive never sees it
-// go. State read on both threads is atomic.
+// go. State read on both threads is atomic; what only the drive keeps
+// (the frame count, the requested channels) the main thread resets through
+// a flag the next drive takes.
 
 #include "rewire_device/DeviceLog.h"
 #include "rewire_device/DeviceRecords.h"
@@ -30,7 +32,7 @@ struct LibraryState
 {
     std::atomic<TrunelDevice*> device{nullptr};
     std::atomic<int> drivesInside{0};
-    int sampleRate = 0;
+    std::atomic<int> sampleRate{0};
     int maxBlockSize = 0;
     int lastSampleRate = 0;
     int lastBlockSize = 0;
@@ -40,7 +42,9 @@ struct LibraryState
     std::atomic<bool> anyRequested{false};
     bool lastAnyRequested = false;
     std::atomic<bool> running{false};
+    // Drive only; the main thread asks for a reset with resetDrive.
     int64_t framesDriven = 0;
+    std::atomic<bool> resetDrive{false};
     int lastPlayMode = 0;
     std::atomic<bool> targetsWithdrawn{false};
     std::atomic<bool> targetsNoticePending{true};
@@ -134,7 +138,8 @@ void readDriveTransport(const DriveAudioInput& input, DeviceTime& transport, int
     if (input.playMode != library.lastPlayMode)
         transport.changed = 1;
     library.lastPlayMode = input.playMode;
-    transport.sampleRate = library.sampleRate;
+    const int sampleRate = library.sampleRate.load(std::memory_order_relaxed);
+    transport.sampleRate = sampleRate;
     transport.samplePos = static_cast<double>(library.framesDriven);
     transport.nanoSeconds = 0;
     transport.samplesToNextClock = 0;
@@ -142,7 +147,7 @@ void readDriveTransport(const DriveAudioInput& input, DeviceTime& transport, int
         input.timeSigDenominator > 0 ? 4.0 * input.timeSigNumerator / input.timeSigDenominator : 4.0;
     // At or before the position, also when it is negative.
     transport.barStartPos = bar > 0 ? std::floor(transport.ppqPos / bar) * bar : 0.0;
-    if (!transport.update(frames, library.sampleRate))
+    if (!transport.update(frames, sampleRate))
         deviceLog().postf('E', "Trunel ReWire Device: inconsistent transport at %f, reset",
                           input.songPosition / 15360.0);
 }
@@ -156,13 +161,11 @@ using namespace zentor::rewire;
 int32_t RWDEFOpenDevice(const OpenRecord* record)
 {
     LibraryState& library = state();
-    library.sampleRate = record != nullptr ? record->sampleRate : 0;
+    library.sampleRate.store(record != nullptr ? record->sampleRate : 0);
     library.maxBlockSize = record != nullptr ? record->maxBlockSize : 0;
-    for (bool& flag : library.requested)
-        flag = false;
-    library.framesDriven = 0;
+    library.resetDrive.store(true, std::memory_order_release);
     deviceLog().open(deviceLogFolder() + "Zentor Trunel Device.log");
-    deviceLog().writef('I', "OpenDevice(sr:%d, bs:%d)", library.sampleRate, library.maxBlockSize);
+    deviceLog().writef('I', "OpenDevice(sr:%d, bs:%d)", library.sampleRate.load(), library.maxBlockSize);
     if (library.midiPorts == -1)
     {
         int32_t ports = readSettingInt("ReWireDevice.ReWireMIDIPorts");
@@ -269,19 +272,20 @@ void RWDEFSetAudioInfo(const AudioInfoRecord* record)
     if (record == nullptr)
         return;
     LibraryState& library = state();
-    library.sampleRate = record->sampleRate;
+    const int sampleRate = record->sampleRate;
+    library.sampleRate.store(sampleRate);
     library.maxBlockSize = record->maxBlockSize;
-    deviceLog().writef('I', "Set Audio Info(sr:%d, bs:%d)", library.sampleRate, library.maxBlockSize);
-    if (library.sampleRate == library.lastSampleRate && library.maxBlockSize == library.lastBlockSize)
+    deviceLog().writef('I', "Set Audio Info(sr:%d, bs:%d)", sampleRate, library.maxBlockSize);
+    if (sampleRate == library.lastSampleRate && library.maxBlockSize == library.lastBlockSize)
         return;
     deviceLog().write('I', "detected samplerate or buffersize change");
     if (library.device.load() != nullptr)
     {
         deviceLog().write('I', "Set Audio Info and device was started!!");
         retireDevice();
-        makeDevice(library.sampleRate, library.maxBlockSize);
+        makeDevice(sampleRate, library.maxBlockSize);
     }
-    library.lastSampleRate = library.sampleRate;
+    library.lastSampleRate = sampleRate;
     library.lastBlockSize = library.maxBlockSize;
 }
 
@@ -290,7 +294,7 @@ int32_t RWDEFLaunchPanelApp()
     LibraryState& library = state();
     deviceLog().write('I', "Launch App");
     if (library.device.load() == nullptr)
-        makeDevice(library.sampleRate, library.maxBlockSize);
+        makeDevice(library.sampleRate.load(), library.maxBlockSize);
     return library.device.load()->launchHost() ? 1 : 200;
 }
 
@@ -335,7 +339,7 @@ void RWDEFIdle()
         {
             deviceLog().write('I', "Idle() just detected new start req");
             if (library.device.load() == nullptr)
-                makeDevice(library.sampleRate, library.maxBlockSize);
+                makeDevice(library.sampleRate.load(), library.maxBlockSize);
         }
         else
         {
@@ -354,6 +358,12 @@ void RWDEFDriveAudio(const DriveAudioInput* input, DriveAudioOutput* output)
     if (input == nullptr || output == nullptr)
         return;
     LibraryState& library = state();
+    if (library.resetDrive.exchange(false, std::memory_order_acquire))
+    {
+        library.framesDriven = 0;
+        for (bool& flag : library.requested)
+            flag = false;
+    }
     if (!library.transportReset)
     {
         library.transport.reset();

@@ -162,6 +162,31 @@ TEST(ModuleDeclaration, EachDeclarationMakesWhatThePositionalConstructorMakes)
     }
 }
 
+// A parameter taken in the middle of a chain is the module's parameter to
+// the end, and shows the settings that follow.
+TEST(ModuleDeclaration, AParameterTakenBeforeALaterSettingIsTheOneTheModuleKeeps)
+{
+    DeclaringModule module;
+    NumberDeclaration declaration = module.addNumber(3, "Frequency");
+    Parameter& taken = declaration.parameter();
+    declaration.range(20.0, 20000.0).unit("Hz").defaultValue(440.0).hidden();
+    EXPECT_EQ(module.getParameter(3), &taken);
+    EXPECT_EQ(&declaration.parameter(), &taken);
+    EXPECT_EQ(taken.getMax(), 20000.0);
+    EXPECT_EQ(taken.getUnit(), "Hz");
+    EXPECT_EQ(taken.getDefaultText(), "440.0");
+    EXPECT_FALSE(taken.isVisible());
+
+    ToggleDeclaration toggle = module.addToggle(4, "On");
+    Parameter& on = toggle.parameter();
+    toggle.defaultValue(true).control(GuiType::Button);
+    bool value = false;
+    on.getValue(value);
+    EXPECT_TRUE(value);
+    EXPECT_EQ(module.getParameter(4), &on);
+    EXPECT_EQ(on.getGuiType(), GuiType::Button);
+}
+
 // Maps each text to a translation that itself would translate again, so a
 // second lookup shows.
 std::string catalog(const std::string& text)

@@ -15,6 +15,13 @@ foreach(scenario tone size-max256 size-max300 size-256-then-128 size-1024-then-1
   set_tests_properties(RewireDeviceMixer.${scenario} PROPERTIES TIMEOUT 300)
 endforeach()
 add_dependencies(${TRUNEL_TEST_TARGET} trunel_test_mixer)
+# The mixer killed while the program plays leaves no shared memory, no
+# program and no folder behind.
+add_test(NAME RewireDeviceMixer.killed-leaves-nothing
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/rewire_device/mixer_killed_test.py
+          $<TARGET_FILE:trunel_test_mixer> $<TARGET_FILE:ZentorTrunelRewireDevice_x64>
+          $<TARGET_FILE_DIR:ZentorTrunel_x64>)
+set_tests_properties(RewireDeviceMixer.killed-leaves-nothing PROPERTIES TIMEOUT 300)
 
 # The exported names: exactly the 16 entry points.
 add_test(NAME RewireDeviceExports

@@ -40,7 +40,8 @@ class CheckLayersTest(unittest.TestCase):
             "foundation/Log.h": '#include "platform/os/Os.h"\n',
             "engine/DSPInfo.h": '#include "foundation/Log.h"\n',
             "model/Trunel.h": '#include "engine/DSPInfo.h"\n#include "platform/os/Os.h"\n#include "Local.h"\n',
-            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include "engine/DSPInfo.h"\n',
+            "model/Local.h": '#include <vector>\n#include <jack/jack.h>\n#include "../foundation/Log.h"\n',
+            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include <engine/DSPInfo.h>\n',
             "app/main.cpp": '#include "engine/Clock.h"\n',
         })
         self.assertEqual((code, out), (0, ""))
@@ -65,6 +66,29 @@ class CheckLayersTest(unittest.TestCase):
                 code, out = run({"model/Trunel.h": "", "foundation/Log.h": "", path: text})
                 self.assertEqual(code, 1)
                 self.assertEqual(out.strip(), message)
+
+    def test_every_include_form_is_placed(self):
+        # Each way of naming a header above foundation from a foundation header.
+        model = "src/foundation/Log.h:1: foundation may not include model/Trunel.h (layer model)"
+        nowhere = "src/foundation/Log.h:1: the include %s names no place in src/"
+        cases = [
+            ("#include <model/Trunel.h>", model),
+            ('#include "foundation/../model/Trunel.h"', model),
+            ('#include "../model/Trunel.h"', model),
+            ('#include "./../model/Trunel.h"', model),
+            ("#include <foundation/../model/Trunel.h>", model),
+            ('#include "model//Trunel.h"', model),
+            ("#include<model/Trunel.h>", model),
+            ("  #  include <model/Trunel.h> // the model", model),
+            ('#include "../../src/model/Trunel.h"', nowhere % '"../../src/model/Trunel.h"'),
+            ("#include <../model/Trunel.h>", nowhere % "<../model/Trunel.h>"),
+            ('#include "jack/jack.h"', nowhere % '"jack/jack.h"'),
+            ("#include MODEL_HEADER", nowhere % "MODEL_HEADER"),
+        ]
+        for line, message in cases:
+            with self.subTest(line=line):
+                code, out = run({"model/Trunel.h": "", "foundation/Log.h": line + "\n"})
+                self.assertEqual((code, out.strip()), (1, message))
 
     def test_precompiled_headers_follow_the_layers(self):
         cases = [

@@ -5,7 +5,11 @@
 // into the device's audio input 0; its MIDI output 0 through a MIDI dummy
 // back into its MIDI input 0), loads the library with dlopen, calls the
 // entry points in a mixer's order on its main thread and the drives on an
-// audio thread of its own, and ends the program by its pid.
+// audio thread of its own, and ends the program by its pid. What the run
+// leaves outside its folders, the program's shared memory blocks named with
+// the run's tag, is removed when the mixer ends, however it ends: a child
+// process waits for it (see Cleaner), and when the mixer was killed it also
+// ends the program and removes the folders.
 //
 //   trunel_test_mixer --module SO --program-dir DIR --scenario NAME
 //
@@ -14,6 +18,7 @@
 #include "rewire_device/DeviceRecords.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -161,6 +166,80 @@ struct Device
     }
 };
 
+// Ends the program: SIGTERM, then SIGKILL after 15 s.
+void endProgram(int pid);
+
+// The names of the shared memory blocks the program makes for a link tag.
+std::vector<std::string> sharedBlockNames(const std::string& tag)
+{
+    const std::string suffix = "-" + std::to_string(geteuid()) + "-" + tag;
+    return {"/TrunelReWireDasta" + suffix, "/TrunelReWireKeys" + suffix};
+}
+
+int removeTree(const std::string& root)
+{
+    return nftw(
+        root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// A child forked while the mixer has one thread. It holds the read end of a
+// pipe whose write end only the mixer (and children forked from it) hold,
+// close-on-exec so the program does not inherit it; when the read sees the
+// end, the mixer is gone. It then unlinks the run's shared memory blocks and,
+// when the folders are still there (the mixer was killed before it could
+// clean up), ends the program whose pid the device log names and removes
+// them, unless TRUNEL_MIXER_KEEP is set.
+void startCleaner(const std::string& root, const std::string& tag, const std::string& deviceLogPath)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+    {
+        std::perror("pipe2");
+        return;
+    }
+    const pid_t cleaner = fork();
+    if (cleaner < 0)
+    {
+        std::perror("fork");
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    if (cleaner > 0)
+    {
+        close(ends[0]);
+        return;
+    }
+    close(ends[1]);
+    // Out of the mixer's process group, so a signal to the group that kills
+    // the mixer leaves the cleaner to do its work.
+    setpgid(0, 0);
+    for (;;)
+    {
+        char byte;
+        const ssize_t got = read(ends[0], &byte, 1);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            break;
+    }
+    const bool keep = std::getenv("TRUNEL_MIXER_KEEP") != nullptr;
+    struct stat folder
+    {
+    };
+    if (stat(root.c_str(), &folder) == 0)
+    {
+        std::string text = readFile(deviceLogPath);
+        const size_t at = text.rfind("runProgram pid: ");
+        if (at != std::string::npos)
+            endProgram(std::atoi(text.c_str() + at + 16));
+        if (!keep)
+            removeTree(root);
+    }
+    for (const std::string& name : sharedBlockNames(tag))
+        shm_unlink(name.c_str());
+    _exit(0);
+}
+
 // Fresh folders and the environment the library and the program inherit.
 struct Home
 {
@@ -177,9 +256,7 @@ struct Home
     ~Home()
     {
         if (!root.empty() && std::getenv("TRUNEL_MIXER_KEEP") == nullptr)
-            nftw(
-                root.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
-                16, FTW_DEPTH | FTW_PHYS);
+            removeTree(root);
     }
 
     void make(const std::string& programDir, const std::vector<std::string>& settings)
@@ -208,6 +285,7 @@ struct Home
         for (const std::string& line : settings)
             conf << line << "\n";
         std::ofstream(data + "/Zentor/Trunel/defaultReWire.trunel") << kPatch;
+        startCleaner(root, tag, data + "/Zentor/Trunel/Zentor Trunel Device.log");
     }
     std::string deviceLog() const { return readFile(data + "/Zentor/Trunel/Zentor Trunel Device.log"); }
     std::string programLog() const { return readFile(data + "/Zentor/Trunel/trunel.log"); }

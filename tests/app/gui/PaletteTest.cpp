@@ -155,6 +155,26 @@ TEST_F(Palette, TheTreeOfMenuPaths)
     EXPECT_EQ(children(shown.getRoot()), (std::vector<std::string>{"Sources", "Test"}));
 }
 
+// One entry going alone, as a MIDI port that is unplugged: its item goes,
+// then its branches once they are empty, and the tree stays usable.
+TEST_F(Palette, AnEntryThatGoesAloneTakesItsEmptyBranchesWithIt)
+{
+    TrunelsTree& shown = make();
+    const TrunelDescription sine("com.test.sine", "Sine", "Sources\tOscillators\tSine", "", 0);
+    const TrunelDescription saw("com.test.saw", "Saw", "Sources\tOscillators\tSaw", "", 0);
+    shown.trunelsRemoved({sine});
+    EXPECT_FALSE(shown.findPath(sine.menuPath).IsOk());
+    EXPECT_EQ(children(shown.findPath("Sources\tOscillators")), (std::vector<std::string>{"Saw"}));
+    shown.trunelsRemoved({saw});
+    EXPECT_FALSE(shown.findPath("Sources\tOscillators").IsOk());
+    EXPECT_FALSE(shown.findPath("Sources").IsOk());
+    // Gone twice changes nothing; back again it is found and activated.
+    shown.trunelsRemoved({saw});
+    shown.trunelsAdded({saw});
+    activate(shown.findPath(saw.menuPath));
+    EXPECT_EQ(patchbay->added, (std::vector<std::string>{"com.test.saw@20,20"}));
+}
+
 TEST_F(Palette, ActivationAddsAtTwentyTwentyOnThePatchbay)
 {
     TrunelsTree& shown = make();

@@ -44,6 +44,7 @@
 
 #include "foundation/NodePool.h"
 #include "model/ParameterSource.h"
+#include "model/TrunelLink.h"
 #include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
 

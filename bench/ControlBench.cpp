@@ -1,16 +1,13 @@
 // 1000 binary operators ("*") at 48000 Hz through the pull path, in blocks
 // of 64 and 256 frames, against a plain loop multiplying the same buffers in
-// the same run (compiled for the instruction set the operator picks): the source's two outputs, which the operators read, into each
-// operator's own output buffer. Beside them, made in turn with the operators
-// (so spread alike in memory) and cabled the same way, 1000 modules of two
-// inputs and one output that do nothing show what the pull costs alone, and
-// the same loop over flat arrays in one run of memory what the spread of the
-// buffers costs. Each iteration times stretches of blocks of them, each
-// beside one of the loop; the counters take the medians: "ns_per_sample"
-// (per module and frame), "loop_ns_per_sample", "ratio_to_loop" (the
-// operators' time over the loop's), "idle_ns_per_sample" and
-// "idle_ratio_to_loop" (the do-nothing modules' time over the loop's),
-// "flat_loop_ns_per_sample".
+// the same run (compiled for the instruction set the operator picks): the source's two outputs, which the
+// operators read, into each operator's own output buffer. Beside them, made in turn with the operators (so
+// spread alike in memory) and cabled the same way, 1000 modules of two inputs and one output that do nothing
+// show what the pull costs alone, and the same loop over flat arrays in one run of memory what the spread of
+// the buffers costs. Each iteration times stretches of blocks of them, each beside one of the loop; the
+// counters take the medians: "ns_per_sample" (per module and frame), "loop_ns_per_sample", "ratio_to_loop"
+// (the operators' time over the loop's), "idle_ns_per_sample" and "idle_ratio_to_loop" (the do-nothing
+// modules' time over the loop's), "flat_loop_ns_per_sample".
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"

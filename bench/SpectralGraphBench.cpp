@@ -77,7 +77,8 @@ public:
     void process() override {}
 };
 
-LOOP_ALWAYS_INLINE void applyRowGains(const float* x, const float* gains, float* peaks, float* out, uint32_t bins)
+LOOP_ALWAYS_INLINE void applyRowGains(const float* x, const float* gains, float* peaks, float* out,
+                                      uint32_t bins)
 {
     for (uint32_t b = 0; b < bins; ++b)
     {
@@ -92,8 +93,8 @@ void gainsPlain(const float* x, const float* gains, float* peaks, float* out, ui
     applyRowGains(x, gains, peaks, out, bins);
 }
 
-__attribute__((target("avx"))) void gainsEightWide(const float* x, const float* gains, float* peaks, float* out,
-                                                   uint32_t bins)
+__attribute__((target("avx"))) void gainsEightWide(const float* x, const float* gains, float* peaks,
+                                                   float* out, uint32_t bins)
 {
     applyRowGains(x, gains, peaks, out, bins);
 }
@@ -105,7 +106,8 @@ class PlainEQLoop
 {
 public:
     explicit PlainEQLoop(const DSPInfo& dsp)
-        : bins(dsp.bins), frames(dsp.framesPerBlock), kernel(bench::avxKernels() ? gainsEightWide : gainsPlain)
+        : bins(dsp.bins), frames(dsp.framesPerBlock),
+          kernel(bench::avxKernels() ? gainsEightWide : gainsPlain)
     {
         rows.resize(kModules);
         for (Row& row : rows)

@@ -5,8 +5,8 @@
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
-#include "modules/filters/Filters.h"
 #include "modules/MediaPoolShortcut.h"
+#include "modules/filters/Filters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -99,7 +99,8 @@ void MIDIRoutedNotes::track(const MIDIEvent& event, const uint64_t* on)
     if (emptyMask(position))
     {
         entries.erase(entries.begin() + long(position));
-        masks.erase(masks.begin() + long(position * wordCount), masks.begin() + long((position + 1) * wordCount));
+        masks.erase(masks.begin() + long(position * wordCount),
+                    masks.begin() + long((position + 1) * wordCount));
     }
 }
 

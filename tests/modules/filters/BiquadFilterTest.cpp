@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace zentor::test
@@ -215,8 +215,8 @@ TEST(BiquadFilter, CoefficientsThatAreNoNumbersKeepTheLastFiniteOnes)
         bool noNumbers;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{24000.0f, 1.0f, false}, Case{48000.0f, 1.0f, true}, Case{1000.0f, 1e30f, false},
-                          Case{1000.0f, nan, true}})
+    for (const Case& c : {Case{24000.0f, 1.0f, false}, Case{48000.0f, 1.0f, true},
+                          Case{1000.0f, 1e30f, false}, Case{1000.0f, nan, true}})
     {
         Filter::Coefficients fresh;
         EXPECT_EQ(Filter::coefficientsFor(Filter::LowPass, 0.0, c.frequency, c.bandwidth, kRate, fresh),
@@ -226,10 +226,10 @@ TEST(BiquadFilter, CoefficientsThatAreNoNumbersKeepTheLastFiniteOnes)
         ModuleBench bench(kRate, 64);
         Filter& filter = static_cast<Filter&>(bench.create("com.zentor.BiquadFilter"));
         bench.setAudioInput(Filter::InputSample, noiseAt);
-        bench.setAudioInput(Filter::InputFrequency, [&](uint64_t n)
-                            { return n >= 256 && n < 512 ? c.frequency : 1000.0f; });
-        bench.setAudioInput(Filter::InputBandwidth, [&](uint64_t n)
-                            { return n >= 256 && n < 512 ? c.bandwidth : 1.0f; });
+        bench.setAudioInput(Filter::InputFrequency,
+                            [&](uint64_t n) { return n >= 256 && n < 512 ? c.frequency : 1000.0f; });
+        bench.setAudioInput(Filter::InputBandwidth,
+                            [&](uint64_t n) { return n >= 256 && n < 512 ? c.bandwidth : 1.0f; });
         bench.run(4);
         if (c.noNumbers)
         {

@@ -70,7 +70,8 @@ const std::vector<StabilityModule>& stabilityModules()
         {"com.zentor.CrossoverFilter", {parameter(0, 0), input(1, 1000, 0, kNyquistMark)}, true},
         {"com.zentor.CombFilter", {parameter(0, 0.9), parameter(1, 0.5), input(1, 5, 0, 1000)}, true},
         {"com.zentor.AllpassFilter", {parameter(0, 0.7), input(1, 5, 0, 1000)}, true},
-        {"com.zentor.CombFilter2", {parameter(0, 0.9), input(1, 100.5, 0, 65535), input(2, 3000, 0, kNyquistMark)},
+        {"com.zentor.CombFilter2",
+         {parameter(0, 0.9), input(1, 100.5, 0, 65535), input(2, 3000, 0, kNyquistMark)},
          true},
         {"com.zentor.AllpassFilter2", {input(1, 100.5, 0, 65535)}, true},
         {"com.zentor.FIR", {parameter(0, 0), parameter(2, 1)}, false, "0.25,0.5,0.25,-0.1"},
@@ -202,11 +203,11 @@ void runStability(const StabilityModule& module, int rate, int type, bool valueP
             for (const ChannelEntry& entry : trunel.getChannelList(ChannelDirectionOutput))
                 checkSamples(bench.output(entry.index), result);
             EXPECT_GE(result.samples, 512u) << module.type;
-            EXPECT_EQ(result.bad, 0u) << module.type << " at " << rate << " Hz, type " << type
-                                      << (valuePath ? ", value path" : ", audio path") << ", "
-                                      << stabilityControlName(module, driven) << " = " << value << ": "
-                                      << result.bad << " of " << result.samples << " samples out of bounds, first "
-                                      << result.first;
+            EXPECT_EQ(result.bad, 0u)
+                << module.type << " at " << rate << " Hz, type " << type
+                << (valuePath ? ", value path" : ", audio path") << ", "
+                << stabilityControlName(module, driven) << " = " << value << ": " << result.bad << " of "
+                << result.samples << " samples out of bounds, first " << result.first;
         }
     }
     EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();

@@ -238,12 +238,10 @@ TEST(MIDIMatrix, SwitchingOffReleasesEveryHeldNoteOfEveryChannel)
         int32_t size;
         int32_t feeding; // inputs that hold 400 notes each into output 0
     };
-    const std::vector<HeldCase> cases = {{"com.zentor.MIDIMatrix", 8, 1},
-                                         {"com.zentor.MIDIMatrix", 8, 8},
-                                         {"com.zentor.MIDIMatrix2_16", 16, 1},
-                                         {"com.zentor.MIDIMatrix2_16", 16, 16},
-                                         {"com.zentor.MIDIMatrix2_64", 64, 1},
-                                         {"com.zentor.MIDIMatrix2_64", 64, 13}};
+    const std::vector<HeldCase> cases = {
+        {"com.zentor.MIDIMatrix", 8, 1},      {"com.zentor.MIDIMatrix", 8, 8},
+        {"com.zentor.MIDIMatrix2_16", 16, 1}, {"com.zentor.MIDIMatrix2_16", 16, 16},
+        {"com.zentor.MIDIMatrix2_64", 64, 1}, {"com.zentor.MIDIMatrix2_64", 64, 13}};
     constexpr int kHeld = 400;
     for (const HeldCase& c : cases)
     {

@@ -1,9 +1,9 @@
 // The captures' registry rows, and every type under extreme values.
 
+#include "SpectralRecovery.h"
 #include "model/Parameter.h"
 #include "modules/spectral/SpectralCaptures.h"
 #include "support/BuiltinFamilyCheck.h"
-#include "SpectralRecovery.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

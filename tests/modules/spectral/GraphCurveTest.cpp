@@ -3,6 +3,7 @@
 // FFT size or sample rate, through a reopened patch and through a change of
 // the settings in place; malformed and out-of-range saved data.
 
+#include "SpectralRecovery.h"
 #include "foundation/Constants.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
@@ -14,7 +15,6 @@
 #include "support/BuiltinFamilyCheck.h"
 #include "support/CommaLocale.h"
 #include "support/LogCapture.h"
-#include "SpectralRecovery.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 #include "support/RecordingContext.h"

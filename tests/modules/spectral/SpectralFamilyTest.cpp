@@ -1,9 +1,9 @@
 // The spectral family's registry rows, and every type under extreme values.
 
+#include "SpectralRecovery.h"
 #include "model/Parameter.h"
 #include "modules/spectral/Spectral.h"
 #include "support/BuiltinFamilyCheck.h"
-#include "SpectralRecovery.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

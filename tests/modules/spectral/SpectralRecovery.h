@@ -42,8 +42,9 @@ inline void expectRecoversFromExtremes(ModuleBench& bench, Trunel& module,
         module.parameterUpdate(id, parameter);
     }
     for (int i = 0; i < module.getChannelCount(ChannelDirectionInput, ChannelKindAudio); ++i)
-        bench.setAudioInput(i, ModuleBench::Signal([](uint64_t frame)
-                                                   { return float(0.25 * std::sin(double(frame) * 0.0627)); }));
+        bench.setAudioInput(i,
+                            ModuleBench::Signal([](uint64_t frame)
+                                                { return float(0.25 * std::sin(double(frame) * 0.0627)); }));
     const double binWidth = bench.dsp().sampleRate / double(bench.dsp().fftSize);
     for (int32_t kind : {ChannelKindMagnitude, ChannelKindFrequency})
         for (int i = 0; i < module.getChannelCount(ChannelDirectionInput, kind); ++i)
@@ -51,7 +52,8 @@ inline void expectRecoversFromExtremes(ModuleBench& bench, Trunel& module,
                                    [kind, binWidth](uint64_t, uint32_t, float* bins, uint32_t count)
                                    {
                                        for (uint32_t k = 0; k < count; ++k)
-                                           bins[k] = kind == ChannelKindMagnitude ? 0.01f : float(k * binWidth);
+                                           bins[k] =
+                                               kind == ChannelKindMagnitude ? 0.01f : float(k * binWidth);
                                    });
     bench.runCycles(64);
     bench.clearOutputs();

@@ -89,13 +89,15 @@ TEST(MIDISwitcher, ReleasingNinetyNotesAtOnceAllocatesNothing)
 TEST(MIDISwitcher, SwitchingAwayReleasesEveryHeldNoteOfEveryChannel)
 {
     constexpr int kHeld = 400;
-    for (const char* type : {"com.zentor.MIDISwitcher", "com.zentor.MIDISwitcher2_32", "com.zentor.MIDISwitcher2_128"})
+    for (const char* type :
+         {"com.zentor.MIDISwitcher", "com.zentor.MIDISwitcher2_32", "com.zentor.MIDISwitcher2_128"})
         for (bool byProgram : {false, true})
         {
             ModuleBench bench(44100, kBlock);
             bench.create(type);
             for (int n = 0; n < kHeld; ++n)
-                bench.addMIDIInput(0, uint64_t(n), event(uint8_t(0x90 | (n % 16)), uint8_t(20 + n / 16), 100));
+                bench.addMIDIInput(0, uint64_t(n),
+                                   event(uint8_t(0x90 | (n % 16)), uint8_t(20 + n / 16), 100));
             bench.run(kHeld / kBlock + 1);
             bench.clearOutputs();
             const bool sized = std::string(type) != "com.zentor.MIDISwitcher";

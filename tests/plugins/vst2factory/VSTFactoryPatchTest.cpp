@@ -160,7 +160,8 @@ TEST(VSTFactoryPatch, ADebianPluginFromThePaletteLoadsInAPatchSavedAndReopened)
         const std::vector<double> levels = playedLevels(*again, patch.dsp);
         ASSERT_EQ(levels.size(), 2u);
         for (double level : levels)
-            EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9) / (0.5 / std::sqrt(2.0))), masterDecibels, 0.5)
+            EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9) / (0.5 / std::sqrt(2.0))), masterDecibels,
+                        0.5)
                 << shown;
     }
     setFactoryEnvironment(nullptr);

@@ -1,19 +1,17 @@
 // 1000 binary operators ("*") at 48000 Hz through the pull path, in blocks
 // of 64 and 256 frames, against a plain loop multiplying the same buffers in
-// the same run: the source's two outputs, which the operators read, into each
-// operator's own output buffer. Beside them, made in turn with the operators
-// (so spread alike in memory) and cabled the same way, 1000 modules of two
-// inputs and one output that do nothing show what the pull costs alone, and
-// the same loop over flat arrays in one run of memory what the spread of the
-// buffers costs. Each iteration times stretches of blocks of them, each
-// beside one of the loop; the counters take the medians: "ns_per_sample"
-// (per module and frame), "loop_ns_per_sample", "ratio_to_loop" (the
-// operators' time over the loop's), "idle_ns_per_sample" and
-// "idle_ratio_to_loop" (the do-nothing modules' time over the loop's),
-// "flat_loop_ns_per_sample".
+// the same run (compiled for the instruction set the operator picks): the source's two outputs, which the
+// operators read, into each operator's own output buffer. Beside them, made in turn with the operators (so
+// spread alike in memory) and cabled the same way, 1000 modules of two inputs and one output that do nothing
+// show what the pull costs alone, and the same loop over flat arrays in one run of memory what the spread of
+// the buffers costs. Each iteration times stretches of blocks of them, each beside one of the loop; the
+// counters take the medians: "ns_per_sample" (per module and frame), "loop_ns_per_sample", "ratio_to_loop"
+// (the operators' time over the loop's), "idle_ns_per_sample" and "idle_ratio_to_loop" (the do-nothing
+// modules' time over the loop's), "flat_loop_ns_per_sample".
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
+#include "SameDispatch.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "modules/control/BinaryOperator.h"
@@ -34,13 +32,39 @@ constexpr int kModules = 1000;
 constexpr int kSampleRate = 48000;
 constexpr int kBlocksPerStretch = 40;
 
+LOOP_ALWAYS_INLINE void multiply(float* out, const float* left, const float* right, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        out[i] = left[i] * right[i];
+}
+
+void multiplyPlain(float* out, const float* left, const float* right, int frames)
+{
+    multiply(out, left, right, frames);
+}
+
+__attribute__((target("avx"))) void multiplyEightWide(float* out, const float* left, const float* right,
+                                                      int frames)
+{
+    multiply(out, left, right, frames);
+}
+
+__attribute__((target("avx512f"))) void multiplySixteenWide(float* out, const float* left, const float* right,
+                                                            int frames)
+{
+    multiply(out, left, right, frames);
+}
+
 // The operators' arithmetic: each output block the product of the two
-// inputs.
+// inputs, compiled for the instruction set the operator picks.
 class PlainMultiplyLoop
 {
 public:
     PlainMultiplyLoop(int blockSize, const float* left, const float* right, std::vector<float*> outputs)
-        : blockSize(blockSize), left(left), right(right), outputs(std::move(outputs))
+        : blockSize(blockSize), left(left), right(right), outputs(std::move(outputs)),
+          kernel(bench::sixteenWideOperatorKernels() ? multiplySixteenWide
+                 : bench::avxKernels()               ? multiplyEightWide
+                                                     : multiplyPlain)
     {
     }
 
@@ -54,8 +78,7 @@ public:
     {
         for (float* out : outputs)
         {
-            for (int i = 0; i < blockSize; ++i)
-                out[i] = left[i] * right[i];
+            kernel(out, left, right, blockSize);
             benchmark::DoNotOptimize(out);
         }
         benchmark::ClobberMemory();
@@ -66,6 +89,7 @@ private:
     const float* left;
     const float* right;
     std::vector<float*> outputs;
+    void (*kernel)(float*, const float*, const float*, int);
 };
 
 // Two inputs and an output, like the operator, and nothing done.

@@ -1,8 +1,9 @@
 // 1000 idle key senders at 48000 Hz in blocks of 64 and 256 frames, ticked
 // through the post-block list of their DSP settings' own clock, both inputs
 // cabled from one source of silence. Beside them in the same run, in
-// alternating rounds of thread time, a plain loop scans the same two
-// buffers for 1.0 once per sender, 1000 do-nothing listeners on a clock of
+// alternating rounds of thread time, a plain loop (compiled for the
+// instruction set the sender picks) scans the same two buffers for 1.0 once
+// per sender, 1000 do-nothing listeners on a clock of
 // their own show what the list costs alone, and 1000 listeners that only
 // gather their two inputs, cabled as the senders are, show the list with
 // the gathering. Counters: "ns_per_sample" (per sender and frame),
@@ -11,6 +12,7 @@
 // "gathering_ratio" (the gathering listeners over the plain loop).
 
 #include "BenchModules.h"
+#include "SameDispatch.h"
 #include "engine/Clock.h"
 #include "engine/ClockListener.h"
 #include "engine/DSPInfo.h"
@@ -36,6 +38,27 @@ using bench::link;
 
 constexpr int kSenders = 1000;
 constexpr int kSampleRate = 48000;
+
+LOOP_ALWAYS_INLINE int countOnesIn(const float* down, const float* up, size_t frames)
+{
+    int found = 0;
+    for (size_t n = 0; n < frames; ++n)
+    {
+        found += down[n] == 1.0f;
+        found += up[n] == 1.0f;
+    }
+    return found;
+}
+
+int countOnesPlain(const float* down, const float* up, size_t frames)
+{
+    return countOnesIn(down, up, frames);
+}
+
+__attribute__((target("avx"))) int countOnesEightWide(const float* down, const float* up, size_t frames)
+{
+    return countOnesIn(down, up, frames);
+}
 
 class SilentSource : public Trunel
 {
@@ -112,6 +135,8 @@ void idleKeySenders(benchmark::State& state)
         }
 
         const size_t frames = size_t(blockSize);
+        // The scan compiled for the instruction set the sender picks.
+        auto* countOnes = bench::avxKernels() ? countOnesEightWide : countOnesPlain;
         std::vector<float> down(frames, 0.0f), up(frames, 0.0f);
         uint64_t stamp = 0, emptyStamp = 0, gatheringStamp = 0;
         int found = 0;
@@ -131,11 +156,7 @@ void idleKeySenders(benchmark::State& state)
                     {
                         benchmark::DoNotOptimize(down.data());
                         benchmark::DoNotOptimize(up.data());
-                        for (size_t n = 0; n < frames; ++n)
-                        {
-                            found += down[n] == 1.0f;
-                            found += up[n] == 1.0f;
-                        }
+                        found += countOnes(down.data(), up.data(), frames);
                         benchmark::ClobberMemory();
                     }
                 plainSeconds += threadSeconds() - begin;

@@ -2,8 +2,8 @@
 // 64 and 256 frames, pulled output by output as a device pulls them, their
 // inputs cabled from one source of eight outputs. Beside them in the same
 // run, in alternating rounds of thread time, a plain loop does the same
-// eight sums per matrix (clear eight outputs, add each input into its
-// output) on the same buffers: the source's outputs into each matrix's own
+// eight sums per matrix (each output the sum of its inputs that are on) on
+// the same buffers: the source's outputs into each matrix's own
 // outputs; the same loop over flat arrays in one run of memory shows what
 // the spread of the buffers costs; and 1000 modules of eight inputs and
 // eight outputs that do nothing, cabled and pulled the same way, show what
@@ -82,22 +82,30 @@ void pullEight(const std::vector<std::unique_ptr<Trunel>>& modules, CycleStamp s
     }
 }
 
-// The plain loop's eight sums of one matrix: clear its eight outputs, then
-// add each input whose crosspoint is on (the diagonal) into its output.
+// The plain loop's eight sums of one matrix: each output the sum of the
+// inputs whose crosspoint with it is on (the diagonal), the first written and
+// the others added; an output with none is cleared.
 void plainSums(float* const* outs, const float* const* ins, int blockSize)
 {
-    for (int k = 0; k < kPorts; ++k)
-        std::memset(outs[k], 0, size_t(blockSize) * sizeof(float));
-    for (int i = 0; i < kPorts; ++i)
-        for (int j = 0; j < kPorts; ++j)
+    for (int j = 0; j < kPorts; ++j)
+    {
+        const float* on[kPorts];
+        int count = 0;
+        for (int i = 0; i < kPorts; ++i)
+            if (i == j)
+                on[count++] = ins[i];
+        float* target = outs[j];
+        if (count == 0)
         {
-            if (i != j)
-                continue;
-            const float* in = ins[i];
-            float* target = outs[j];
-            for (int n = 0; n < blockSize; ++n)
-                target[n] += in[n];
+            std::memset(target, 0, size_t(blockSize) * sizeof(float));
+            continue;
         }
+        for (int n = 0; n < blockSize; ++n)
+            target[n] = on[0][n];
+        for (int k = 1; k < count; ++k)
+            for (int n = 0; n < blockSize; ++n)
+                target[n] += on[k][n];
+    }
     benchmark::DoNotOptimize(outs);
     benchmark::ClobberMemory();
 }

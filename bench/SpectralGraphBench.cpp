@@ -7,13 +7,14 @@
 // and "nothing_ratio_to_loop" are the same for 1000 modules of the same
 // channels whose process does nothing, pulled alike: the pull path's own
 // share, measured in the same run. The EQ takes eight bins at a time where
-// the processor has AVX; the loop is plain C++ as the build compiles it
-// (four at a time on x86-64). graphModuleMemory
+// the processor has AVX; the loop is plain C++ compiled for the same
+// instruction set, picked by the same rule. graphModuleMemory
 // reports the memory a module of each graph type holds once initialised,
 // on the heap and in the packed store of module objects and block data
 // ("bytes_per_module", its bin parameters included).
 
 #include "FamilyBenchRig.h"
+#include "SameDispatch.h"
 #include "engine/DSPInfo.h"
 #include "model/TrunelStorage.h"
 #include "modules/spectral/SpectralUsingGraph.h"
@@ -76,12 +77,37 @@ public:
     void process() override {}
 };
 
+LOOP_ALWAYS_INLINE void applyRowGains(const float* x, const float* gains, float* peaks, float* out,
+                                      uint32_t bins)
+{
+    for (uint32_t b = 0; b < bins; ++b)
+    {
+        const float value = x[b];
+        peaks[b] = value > peaks[b] ? value : peaks[b];
+        out[b] = gains[b] * value;
+    }
+}
+
+void gainsPlain(const float* x, const float* gains, float* peaks, float* out, uint32_t bins)
+{
+    applyRowGains(x, gains, peaks, out, bins);
+}
+
+__attribute__((target("avx"))) void gainsEightWide(const float* x, const float* gains, float* peaks,
+                                                   float* out, uint32_t bins)
+{
+    applyRowGains(x, gains, peaks, out, bins);
+}
+
 // The EQ without the module: per row of gains and maxima, each frame's bins
-// raise the maxima and are multiplied by the gains.
+// raise the maxima and are multiplied by the gains, compiled for the
+// instruction set the EQ picks.
 class PlainEQLoop
 {
 public:
-    explicit PlainEQLoop(const DSPInfo& dsp) : bins(dsp.bins), frames(dsp.framesPerBlock)
+    explicit PlainEQLoop(const DSPInfo& dsp)
+        : bins(dsp.bins), frames(dsp.framesPerBlock),
+          kernel(bench::avxKernels() ? gainsEightWide : gainsPlain)
     {
         rows.resize(kModules);
         for (Row& row : rows)
@@ -103,16 +129,8 @@ public:
         for (Row& row : rows)
         {
             for (uint32_t f = 0; f < frames; ++f)
-            {
-                const float* x = input.data() + size_t(f) * bins;
-                float* out = row.out.data() + size_t(f) * bins;
-                for (uint32_t b = 0; b < bins; ++b)
-                {
-                    const float value = x[b];
-                    row.peaks[b] = value > row.peaks[b] ? value : row.peaks[b];
-                    out[b] = row.gains[b] * value;
-                }
-            }
+                kernel(input.data() + size_t(f) * bins, row.gains.data(), row.peaks.data(),
+                       row.out.data() + size_t(f) * bins, bins);
             benchmark::DoNotOptimize(row.out.data());
             benchmark::DoNotOptimize(row.peaks.data());
         }
@@ -125,6 +143,7 @@ private:
     };
     const uint32_t bins;
     const uint32_t frames;
+    void (*kernel)(const float*, const float*, float*, float*, uint32_t);
     uint64_t frame = 0;
     std::vector<float> input;
     std::vector<Row> rows;

@@ -27,7 +27,8 @@ namespace zentor
 class MIDINoteMonitor
 {
 public:
-    static constexpr size_t kDefaultRoom = 128;
+    // Every note on every channel: 128 x 16.
+    static constexpr size_t kDefaultRoom = 128 * 16;
     // Events one monitor of the default room may release into a port at
     // once: every note it tracks and a pedal per channel.
     static constexpr size_t kReleaseRoom = kDefaultRoom + 16;

@@ -528,7 +528,8 @@ void ModuleBench::pullBlock()
 {
     const CycleStamp stamp = position;
     std::vector<float*> magnitude(current->framesPerBlock), frequency(current->framesPerBlock);
-    MIDIEventBuffer events;
+    // One list for every pull, so that a bench does not take and free its room each block.
+    MIDIEventBuffer& events = pulledEvents;
     events.reserve(kMIDIRoom);
     for (const ChannelEntry& entry : subject->getChannelList(ChannelDirectionOutput))
     {
@@ -570,7 +571,8 @@ void ModuleBench::runValues(uint64_t frames)
         for (const ChannelEntry& entry : subject->getChannelList(ChannelDirectionOutput))
         {
             float value = 0.0f;
-            MIDIEventBuffer events;
+            MIDIEventBuffer& events = pulledEvents;
+            events.clear();
             events.reserve(kMIDIRoom);
             {
                 RealtimeSection section;

@@ -343,6 +343,8 @@ private:
     std::map<int, std::vector<float>> audioOut;
     std::map<int, std::vector<MIDIEvent>> midiOut;
     std::map<std::pair<int32_t, int>, std::vector<float>> spectralOut;
+    // The list pulls append to, kept between pulls.
+    MIDIEventBuffer pulledEvents;
     RealtimeGuard guard;
 };
 

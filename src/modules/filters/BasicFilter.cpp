@@ -30,6 +30,22 @@ double lowPassAngle(double w)
     return w;
 }
 
+// The one-pole and pole-zero types' frequency: [0, top], NaN giving 0.
+// Below 0 their pole leaves the unit circle, and the tangent of the
+// pole-zero forms turns at half the rate.
+double limitedFrequency(double f, double top)
+{
+    if (!(f > 0.0))
+        return 0.0;
+    return f > top ? top : f;
+}
+
+// Just below half the rate, where the pole-zero forms' pole stays inside.
+double poleZeroTop(double fs)
+{
+    return fs / 2.0 - 1.0;
+}
+
 double oneZeroHighPassFrequency(double f, double fs)
 {
     const double top = fs / 4.0 - 0.001;
@@ -100,13 +116,14 @@ void BasicFilter::process()
     for (uint32_t n = 0; n < frames; ++n)
     {
         const double x = in[n];
-        const float f = frequency[n];
+        const float given = frequency[n];
         double result = 0.0;
         switch (kind)
         {
         case OnePoleHighPass:
         case OnePoleLowPass:
         {
+            const double f = limitedFrequency(given, fs / 2.0);
             const double p = std::exp(kTwoPi * -1.0 * f * period);
             y = (1.0 - p) * x + p * y;
             result = kind == OnePoleHighPass ? x - y : y;
@@ -115,7 +132,7 @@ void BasicFilter::process()
         case OneZeroHighPass:
         {
             double h, g;
-            oneZero(2.0 * std::cos(kTwoPi * oneZeroHighPassFrequency(f, fs) * period) + 1.0, h, g);
+            oneZero(2.0 * std::cos(kTwoPi * oneZeroHighPassFrequency(given, fs) * period) + 1.0, h, g);
             result = g * x - g * h * x1;
             x1 = x;
             break;
@@ -123,7 +140,7 @@ void BasicFilter::process()
         case OneZeroLowPass:
         {
             const double bottom = fs / 4.0 + 0.001;
-            const double raised = f >= fs / 4.0 ? double(f) : bottom;
+            const double raised = given >= fs / 4.0 ? double(given) : bottom;
             double h, g;
             // Above three quarters of the rate the angle stays below pi.
             double w = kTwoPi * raised * period;
@@ -136,12 +153,13 @@ void BasicFilter::process()
         }
         case PoleZeroHighPass:
         {
-            if (n == 0 || f != lastFrequency)
+            if (n == 0 || !(given == lastFrequency))
             {
+                const double f = limitedFrequency(given, poleZeroTop(fs));
                 const double t = std::tan(f * period * kTwoPi * 0.5);
                 a = (1.0 - t) / (1.0 + t);
             }
-            lastFrequency = f;
+            lastFrequency = given;
             y = (x - x1) * (a + 1.0) * 0.5 + a * y;
             result = y;
             x1 = x;
@@ -149,6 +167,7 @@ void BasicFilter::process()
         }
         case PoleZeroLowPass:
         {
+            const double f = limitedFrequency(given, poleZeroTop(fs));
             const double t = std::tan(f * period * kTwoPi * 0.5);
             a = (1.0 - t) / (1.0 + t);
             y = (x + x1) * (1.0 - a) * 0.5 + a * y;
@@ -173,19 +192,22 @@ void BasicFilter::computeValues()
     const double period = dsp.samplePeriod;
     const double x = getInputValue(0);
     const double f = getInputValue(1);
+    // The value path's one-pole types have the poles -(2f/Fs)^2 and
+    // (1 - 2f/Fs)^2, inside the unit circle for f in [0, Fs/2).
+    const double onePole = limitedFrequency(f, poleZeroTop(dsp.sampleRate));
     double result = 0.0;
     switch (type.load(std::memory_order_acquire))
     {
     case OnePoleHighPass:
     {
-        const double k = f * 2.0 * period;
+        const double k = onePole * 2.0 * period;
         y = (k * k - 1.0) * x - k * k * y;
         result = y;
         break;
     }
     case OnePoleLowPass:
     {
-        const double k = f * 2.0 * period;
+        const double k = onePole * 2.0 * period;
         const double p = (1.0 - k) * (1.0 - k);
         y = (1.0 - p) * x + p * y;
         result = y;
@@ -210,7 +232,7 @@ void BasicFilter::computeValues()
     case PoleZeroHighPass:
     case PoleZeroLowPass:
     {
-        const double t = std::tan(f * period * kTwoPi * 0.5);
+        const double t = std::tan(limitedFrequency(f, poleZeroTop(dsp.sampleRate)) * period * kTwoPi * 0.5);
         const double a = (1.0 - t) / (1.0 + t);
         if (type.load(std::memory_order_relaxed) == PoleZeroHighPass)
             y = (x - x1) * (a + 1.0) * 0.5 + a * y;

@@ -4,6 +4,7 @@
 #include "engine/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "model/Parameter.h"
+#include "modules/filters/Filters.h"
 #include "modules/oscillators/Oscillators.h"
 
 #include <algorithm>
@@ -146,10 +147,10 @@ void CombFilter::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == 0)
-        feedback.store(getParameterNumber(0), std::memory_order_release);
+        feedback.store(limitedParameter(getParameterNumber(0), 0.0, 1.0, 0.0), std::memory_order_release);
     if (all || id == 1)
     {
-        const float damp = float(getParameterNumber(1));
+        const float damp = float(limitedParameter(getParameterNumber(1), 0.0, 1.0, 0.0));
         damp1.store(damp, std::memory_order_release);
         damp2.store(1.0f - damp, std::memory_order_release);
     }
@@ -190,7 +191,7 @@ void AllpassFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        coefficient.store(getParameterNumber(0), std::memory_order_release);
+        coefficient.store(limitedParameter(getParameterNumber(0), 0.0, 1.0, 0.0), std::memory_order_release);
 }
 
 void AllpassFilter::nameChannels()
@@ -324,7 +325,7 @@ void CombFilter2::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        feedback.store(getParameterNumber(0), std::memory_order_release);
+        feedback.store(limitedParameter(getParameterNumber(0), 0.0, 1.0, 0.0), std::memory_order_release);
 }
 
 void CombFilter2::nameChannels()
@@ -349,8 +350,12 @@ float CombFilter2::frame(DelayRing& ring, float x, float d, float f)
         ask(uint64_t(e));
     const double s = ring.at(e);
     const float v = static_cast<float>(s * feedback.load(std::memory_order_relaxed) + x);
-    if (f == 0.0f || std::isnan(f))
+    // The pole c^2 stays within the unit circle for f in [0, Fs]; 0, below
+    // and NaN mean no damping.
+    if (!(f > 0.0f))
         f = dsp.nyquistFloat;
+    else if (double(f) > dsp.sampleRate)
+        f = float(dsp.sampleRate);
     const double c = 1.0 - f * 2.0 * dsp.samplePeriod;
     const double p = c * c;
     y = (1.0 - p) * v + p * y;

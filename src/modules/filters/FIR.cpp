@@ -6,6 +6,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
 #include "model/Parameter.h"
+#include "modules/filters/Filters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,9 @@ void FIR::parameterUpdate(int32_t id, Parameter* parameter)
         double gain = 1.0;
         if (Parameter* g = getParameter(ParameterGain))
             g->getValue(gain);
-        inverseGain.store(1.0 / gain, std::memory_order_release);
+        // Within the parameter's range, so that 1 / gain stays finite.
+        inverseGain.store(1.0 / limitedParameter(gain, 0.10000000149011612, 500000.0, 1.0),
+                          std::memory_order_release);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
+#include "modules/filters/Filters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ float FIRTable::pointValue(int32_t index) const
     double value = 0.0;
     if (Parameter* point = getParameter(index))
         point->getValue(value);
-    return static_cast<float>(value);
+    return static_cast<float>(limitedParameter(value, -1.0, 1.0, 0.0));
 }
 
 bool FIRTable::fadeOn() const

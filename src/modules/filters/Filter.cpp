@@ -11,6 +11,13 @@
 namespace zentor
 {
 
+namespace
+{
+
+constexpr double kSpreadLimit = 30.0;
+
+} // namespace
+
 Filter::Filter()
 {
     setTypeName("Biquad Filter");
@@ -29,7 +36,10 @@ bool Filter::coefficientsFor(int type, double gainDb, double frequencyHz, double
     const double w0 = kTwoPi * frequencyHz * (1.0 / sampleRate);
     const double s = std::sin(w0);
     const double c = std::cos(w0);
-    const double alpha = std::sinh(bandwidthOctaves * 0.34657359027997264 * w0 / s) * s;
+    // Near half the rate w0 / s grows without bound; past sinh(30) alpha
+    // makes no audible difference, and a finite alpha keeps the poles inside.
+    const double spread = std::min(bandwidthOctaves * 0.34657359027997264 * w0 / s, kSpreadLimit);
+    const double alpha = std::sinh(spread) * s;
     const double beta = std::sqrt(2.0 * A) * s;
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
     switch (type)
@@ -85,6 +95,29 @@ bool Filter::coefficientsFor(int type, double gainDb, double frequencyHz, double
     out.a2 = a2 / a0;
     return std::isfinite(out.b0) && std::isfinite(out.b1) && std::isfinite(out.b2) && std::isfinite(out.a1) &&
            std::isfinite(out.a2);
+}
+
+double Filter::limitedFrequency(float frequencyIn, double sampleRate)
+{
+    // At half the rate and above the sine turns and the poles leave the circle.
+    const double top = sampleRate / 2.0 - 1.0;
+    if (!(frequencyIn >= 0.25f))
+        return 0.25;
+    return double(frequencyIn) < top ? double(frequencyIn) : top;
+}
+
+double Filter::limitedBandwidth(float bandwidthIn)
+{
+    if (!(bandwidthIn > 0.0f))
+        return 0.001;
+    return bandwidthIn < kMaximumBandwidth ? double(bandwidthIn) : kMaximumBandwidth;
+}
+
+double Filter::limitedGain(float gainIn)
+{
+    if (std::isnan(gainIn))
+        return 0.0;
+    return std::max(-kMaximumGainDb, std::min(double(gainIn), kMaximumGainDb));
 }
 
 void Filter::computeCoefficients(double gainDb, double frequencyHz, double bandwidthOctaves)
@@ -149,11 +182,11 @@ void Filter::prepare(float frequencyIn, float bandwidthIn, float gainIn)
 {
     if (historyClearRequested.exchange(false, std::memory_order_acq_rel))
         clearHistory();
-    frequency = frequencyIn >= 0.25f ? double(frequencyIn) : 0.25;
+    frequency = limitedFrequency(frequencyIn, getDSPInfo()->sampleRate);
     bandwidth = 1.0;
     if (isChannelConnected(ChannelDirectionInput, InputBandwidth))
-        bandwidth = bandwidthIn > 0.0f ? double(bandwidthIn) : 0.001;
-    gain = isChannelConnected(ChannelDirectionInput, InputGain) ? double(gainIn) : 0.0;
+        bandwidth = limitedBandwidth(bandwidthIn);
+    gain = isChannelConnected(ChannelDirectionInput, InputGain) ? limitedGain(gainIn) : 0.0;
     computeCoefficients(gain, frequency, bandwidth);
 }
 

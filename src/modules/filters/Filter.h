@@ -56,6 +56,16 @@ public:
     static bool coefficientsFor(int type, double gain, double frequency, double bandwidth, double sampleRate,
                                 Coefficients& out);
 
+    // The control inputs limited to where the coefficients stay finite and
+    // the poles inside the unit circle: frequency [0.25, Fs/2 - 1] (NaN gives
+    // 0.25), bandwidth [0.001, 10] octaves (0, below and NaN give 0.001),
+    // gain [-96, 96] dB (NaN gives 0).
+    static constexpr double kMaximumBandwidth = 10.0;
+    static constexpr double kMaximumGainDb = 96.0;
+    static double limitedFrequency(float frequencyIn, double sampleRate);
+    static double limitedBandwidth(float bandwidthIn);
+    static double limitedGain(float gainIn);
+
     Filter();
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;

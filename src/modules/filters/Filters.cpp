@@ -17,6 +17,13 @@ namespace zentor
 const double kTwoPi = 8.0 * std::atan(1.0);
 const double kPi = 4.0 * std::atan(1.0);
 
+double limitedParameter(double value, double low, double high, double otherwise)
+{
+    if (std::isnan(value))
+        return otherwise;
+    return value < low ? low : value > high ? high : value;
+}
+
 void bindFilters(BuiltinModuleBinder& binder)
 {
     binder.bind<Filter>("Filter");

@@ -15,6 +15,10 @@ extern const double kTwoPi;
 // pi, as 4 atan(1).
 extern const double kPi;
 
+// A parameter's value as a coefficient takes it: within [low, high], NaN
+// giving `otherwise`. Links, OSC and files set values past a range.
+double limitedParameter(double value, double low, double high, double otherwise);
+
 // Binds the family's classes to their registry rows. GUI thread.
 void bindFilters(BuiltinModuleBinder& binder);
 

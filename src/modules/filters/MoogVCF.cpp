@@ -74,7 +74,7 @@ void MoogVCF::parameterUpdate(int32_t id, Parameter* parameter)
         resonance->getValue(q);
     // Written into the set the processing thread does not read, then published.
     const uint32_t next = 1u - published.load(std::memory_order_acquire);
-    sets[next] = coefficientsFor(f, q);
+    sets[next] = coefficientsFor(limitedParameter(f, 0.0, 1.16, 0.0), limitedParameter(q, 0.0, 4.0, 0.0));
     published.store(next, std::memory_order_release);
 }
 

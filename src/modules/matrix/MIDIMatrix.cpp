@@ -2,6 +2,9 @@
 
 #include "model/Parameter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zentor
 {
 
@@ -13,7 +16,140 @@ bool isPedal(const MIDIEvent& event)
     return (event.status & 0xF0) == 0xB0 && (event.data1 & 0x7F) == 64;
 }
 
+// The note releases one output takes in a block: half of what the input
+// of the module downstream takes, so that the passed events fit beside them.
+constexpr size_t kReleaseBudget = Trunel::kMIDIInputRoom / 2;
+
 } // namespace
+
+bool MIDIRoutedNotes::before(const Entry& a, const Entry& b)
+{
+    if (a.channel != b.channel)
+        return a.channel < b.channel;
+    if (a.note != b.note)
+        return a.note < b.note;
+    // NaN detunes after every number and equal to each other.
+    const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);
+    if (aNaN || bNaN)
+        return !aNaN && bNaN;
+    return a.detune < b.detune;
+}
+
+void MIDIRoutedNotes::reset(int32_t outputs)
+{
+    wordCount = (size_t(outputs) + 63) / 64;
+    entries.clear();
+    masks.clear();
+    entries.reserve(kRoom);
+    masks.reserve(kRoom * wordCount);
+}
+
+void MIDIRoutedNotes::clear()
+{
+    entries.clear();
+    masks.clear();
+}
+
+bool MIDIRoutedNotes::emptyMask(size_t entry) const
+{
+    const uint64_t* mask = maskOf(entry);
+    for (size_t w = 0; w < wordCount; ++w)
+        if (mask[w] != 0)
+            return false;
+    return true;
+}
+
+void MIDIRoutedNotes::track(const MIDIEvent& event, const uint64_t* on)
+{
+    const int high = event.status & 0xF0;
+    if ((high != 0x90 && high != 0x80) || wordCount == 0)
+        return;
+    Entry entry;
+    entry.channel = uint8_t(event.status & 0x0F);
+    entry.note = uint8_t(event.data1 & 0x7F);
+    entry.detune = event.detune;
+    auto at = std::lower_bound(entries.begin(), entries.end(), entry, before);
+    const size_t position = size_t(at - entries.begin());
+    const bool found = at != entries.end() && !before(entry, *at);
+    if (high == 0x90 && (event.data2 & 0x7F) != 0)
+    {
+        if (!found)
+        {
+            if (entries.size() >= kRoom)
+                return;
+            entries.insert(at, entry);
+            masks.insert(masks.begin() + long(position * wordCount), wordCount, uint64_t(0));
+        }
+        uint64_t* mask = maskOf(position);
+        for (size_t w = 0; w < wordCount; ++w)
+            mask[w] |= on[w];
+        if (emptyMask(position))
+        {
+            entries.erase(entries.begin() + long(position));
+            masks.erase(masks.begin() + long(position * wordCount),
+                        masks.begin() + long((position + 1) * wordCount));
+        }
+        return;
+    }
+    if (!found)
+        return;
+    uint64_t* mask = maskOf(position);
+    for (size_t w = 0; w < wordCount; ++w)
+        mask[w] &= ~on[w];
+    if (emptyMask(position))
+    {
+        entries.erase(entries.begin() + long(position));
+        masks.erase(masks.begin() + long(position * wordCount),
+                    masks.begin() + long((position + 1) * wordCount));
+    }
+}
+
+bool MIDIRoutedNotes::release(int32_t output, MIDIEventBuffer& out, int32_t frame, size_t& budget)
+{
+    const size_t word = size_t(output) / 64;
+    const uint64_t bit = uint64_t(1) << (size_t(output) % 64);
+    bool done = true;
+    size_t kept = 0;
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        uint64_t* mask = maskOf(e);
+        if ((mask[word] & bit) != 0)
+        {
+            if (budget > 0)
+            {
+                MIDIEvent off = makeMIDIEvent(uint8_t(0x90 | entries[e].channel), entries[e].note, 0, frame);
+                off.detune = entries[e].detune;
+                out.push_back(off);
+                --budget;
+                mask[word] &= ~bit;
+            }
+            else
+                done = false;
+        }
+        if (emptyMask(e))
+            continue;
+        if (kept != e)
+        {
+            entries[kept] = entries[e];
+            std::copy(mask, mask + wordCount, maskOf(kept));
+        }
+        ++kept;
+    }
+    entries.resize(kept);
+    masks.resize(kept * wordCount);
+    return done;
+}
+
+size_t MIDIRoutedNotes::count(int32_t output) const
+{
+    const size_t word = size_t(output) / 64;
+    const uint64_t bit = uint64_t(1) << (size_t(output) % 64);
+    size_t n = 0;
+    for (size_t e = 0; e < entries.size(); ++e)
+        if ((maskOf(e)[word] & bit) != 0)
+            ++n;
+    return n;
+}
 
 MIDICrosspointMatrix::MIDICrosspointMatrix(int32_t matrixSize, bool alwaysTrackPedalsWithNotes)
     : Matrix2(matrixSize, false), pedalsWithNotes(alwaysTrackPedalsWithNotes)
@@ -31,15 +167,18 @@ void MIDICrosspointMatrix::initialize()
     Matrix2::initialize();
     previous.assign(size_t(crosspoints), 0);
     sustain.assign(size_t(crosspoints), 0);
-    if (monitors.size() != size_t(crosspoints))
+    closing.assign(size_t(crosspoints), 0);
+    releaseBudget.assign(size_t(size), 0);
+    if (routed.size() != size_t(size))
     {
-        monitors.clear();
-        monitors.reserve(size_t(crosspoints));
-        for (int32_t k = 0; k < crosspoints; ++k)
-            monitors.push_back(std::make_unique<MIDINoteMonitor>(true));
+        routed.clear();
+        routed.resize(size_t(size));
+        for (MIDIRoutedNotes& notes : routed)
+            notes.reset(size);
     }
-    for (auto& monitor : monitors)
-        monitor->clear();
+    for (MIDIRoutedNotes& notes : routed)
+        notes.clear();
+    onBits.assign(routed.empty() ? 0 : routed.front().words(), 0);
     forgetNotesRequested.store(false, std::memory_order_relaxed);
     forgetPedalsRequested.store(false, std::memory_order_relaxed);
 }
@@ -49,9 +188,9 @@ void MIDICrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
     Matrix2::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated)
     {
-        // Each input's crosspoint may release into an output in one block.
+        // What a downstream input takes, the pedals and the releases of a block.
         for (int32_t k = 0; k < size; ++k)
-            getMIDIOut(k).reserve(64 + size_t(size) * MIDINoteMonitor::kReleaseRoom);
+            getMIDIOut(k).reserve(64 + kMIDIInputRoom + size_t(size) * 16 + kReleaseBudget);
         for (int32_t k = 0; k < crosspoints && size_t(k) < previous.size(); ++k)
             previous[size_t(k)] = cell(k / size, k % size);
         bool notes = false, pedals = false;
@@ -79,8 +218,11 @@ void MIDICrosspointMatrix::parameterUpdate(int32_t id, Parameter* parameter)
 void MIDICrosspointMatrix::carryOutRequests()
 {
     if (forgetNotesRequested.exchange(false, std::memory_order_acquire))
-        for (auto& monitor : monitors)
-            monitor->clear();
+    {
+        for (MIDIRoutedNotes& notes : routed)
+            notes.clear();
+        std::fill(closing.begin(), closing.end(), uint8_t(0));
+    }
     if (forgetPedalsRequested.exchange(false, std::memory_order_acquire))
         for (uint16_t& bits : sustain)
             bits = 0;
@@ -88,7 +230,7 @@ void MIDICrosspointMatrix::carryOutRequests()
 
 size_t MIDICrosspointMatrix::soundingNotes(int32_t input, int32_t output) const
 {
-    return monitors.empty() ? 0 : monitors[index(input, output)]->size();
+    return size_t(input) < routed.size() ? routed[size_t(input)].count(output) : 0;
 }
 
 void MIDICrosspointMatrix::process()
@@ -97,9 +239,19 @@ void MIDICrosspointMatrix::process()
     const bool notes = closeNotes.load(std::memory_order_acquire);
     const bool pedals = closeSustain.load(std::memory_order_acquire);
     const bool trackPedals = pedals || (pedalsWithNotes && notes);
+    std::fill(releaseBudget.begin(), releaseBudget.end(), kReleaseBudget);
     for (int32_t i = 0; i < size; ++i)
     {
         const MIDIEventBuffer& in = getMIDIIn(i);
+        if (notes)
+        {
+            std::fill(onBits.begin(), onBits.end(), uint64_t(0));
+            for (int32_t j = 0; j < size; ++j)
+                if (cell(i, j) != 0)
+                    onBits[size_t(j) / 64] |= uint64_t(1) << (size_t(j) % 64);
+            for (const MIDIEvent& event : in)
+                routed[size_t(i)].track(event, onBits.data());
+        }
         for (int32_t j = 0; j < size; ++j)
         {
             const size_t k = index(i, j);
@@ -119,18 +271,18 @@ void MIDICrosspointMatrix::process()
                     }
                     out.push_back(event);
                 }
-                if (notes)
-                    monitors[k]->trackEvents(in);
+                closing[k] = 0;
             }
-            else if (previous[k] != 0)
+            else if (previous[k] != 0 || closing[k] != 0)
             {
                 if (notes)
-                    monitors[k]->releaseAll(out, 0);
-                if (pedals)
+                    closing[k] = routed[size_t(i)].release(j, out, 0, releaseBudget[size_t(j)]) ? 0 : 1;
+                if (pedals && previous[k] != 0)
                     for (int channel = 0; channel < 16; ++channel)
                         if (sustain[k] & (1u << channel))
                             out.push_back(makeMIDIEvent(uint8_t(0xB0 | channel), 64, 0, 0));
-                sustain[k] = 0;
+                if (previous[k] != 0)
+                    sustain[k] = 0;
             }
             previous[k] = value;
         }

@@ -15,8 +15,14 @@
 // parameter's thread. Turning a flag off does not touch the note monitors or
 // pedal sets there: it posts a request that the next process carries out
 // before it routes, so only the processing thread ever changes them.
+//
+// Room. An output takes at most 512 note releases in a block (half of what
+// a downstream input takes) and a pedal release per channel for every
+// input, in room it keeps. Releases beyond that go out at frame 0 of the
+// next blocks while the crosspoint stays off; one that goes on again first
+// keeps its notes, whose note-offs now pass it.
 
-#include "model/MIDINoteMonitor.h"
+#include "model/MIDIEventBuffer.h"
 #include "modules/matrix/Matrix2.h"
 
 #include <atomic>
@@ -26,6 +32,45 @@
 
 namespace zentor
 {
+
+// The notes one input let through its crosspoints: (channel, note, detune)
+// entries in that order, each with a bit for every output it passed and
+// still sounds on. Room for 128 notes on each of 16 channels, taken before
+// processing starts; a note beyond the room is not tracked.
+class MIDIRoutedNotes
+{
+public:
+    static constexpr size_t kRoom = 128 * 16;
+
+    // Takes the room for that many outputs and forgets everything. Not on
+    // the processing thread.
+    void reset(int32_t outputs);
+    void clear();
+    // A note event passed to the outputs whose bits `on` holds.
+    void track(const MIDIEvent& event, const uint64_t* on);
+    // Appends a release (note-on of velocity 0 at `frame`) for every note
+    // sounding on `output`, at most `budget` of them (which it counts down);
+    // true when none is left.
+    bool release(int32_t output, MIDIEventBuffer& out, int32_t frame, size_t& budget);
+    size_t count(int32_t output) const;
+    size_t words() const { return wordCount; }
+
+private:
+    struct Entry
+    {
+        uint8_t channel = 0;
+        uint8_t note = 0;
+        float detune = 0.0f;
+    };
+    static bool before(const Entry& a, const Entry& b);
+    uint64_t* maskOf(size_t entry) { return masks.data() + entry * wordCount; }
+    const uint64_t* maskOf(size_t entry) const { return masks.data() + entry * wordCount; }
+    bool emptyMask(size_t entry) const;
+
+    size_t wordCount = 0;
+    std::vector<Entry> entries;
+    std::vector<uint64_t> masks;
+};
 
 class MIDICrosspointMatrix : public Matrix2
 {
@@ -60,7 +105,14 @@ private:
     // Processing thread from the first block on (made by initialize).
     std::vector<int32_t> previous;
     std::vector<uint16_t> sustain;
-    std::vector<std::unique_ptr<MIDINoteMonitor>> monitors;
+    // Per input.
+    std::vector<MIDIRoutedNotes> routed;
+    // Per crosspoint: off, with releases left for a later block.
+    std::vector<uint8_t> closing;
+    // Per input: the bits of its crosspoints that are on in this block.
+    std::vector<uint64_t> onBits;
+    // Per output: releases it may still take in this block.
+    std::vector<size_t> releaseBudget;
 };
 
 class MIDIMatrix final : public MIDICrosspointMatrix

@@ -13,7 +13,8 @@ namespace zentor
 namespace
 {
 
-constexpr size_t kRouteRoom = 256;
+// Every note on every channel.
+constexpr size_t kRouteRoom = 128 * 16;
 constexpr size_t kWorkRoom = 1024;
 // The events a block passes on to one output besides releases.
 constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace zentor::test
@@ -201,30 +202,47 @@ TEST(BiquadFilter, ATypeChangeClearsTheHistoryOnce)
     EXPECT_EQ(same, steady.output(0)) << "the same type keeps the history";
 }
 
+// The rate itself and a bandwidth that is no number make coefficients that
+// are no numbers: a computation keeps the last finite ones. On the inputs
+// these values, half the rate and a huge bandwidth are limited first, so the
+// filter runs on, finite.
 TEST(BiquadFilter, CoefficientsThatAreNoNumbersKeepTheLastFiniteOnes)
 {
     struct Case
     {
         float frequency;
         float bandwidth;
+        bool noNumbers;
     };
-    for (const Case& c : {Case{24000.0f, 1.0f}, Case{48000.0f, 1.0f}, Case{1000.0f, 1e30f}})
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{24000.0f, 1.0f, false}, Case{48000.0f, 1.0f, true},
+                          Case{1000.0f, 1e30f, false}, Case{1000.0f, nan, true}})
     {
-        std::vector<float> outputs[2];
-        for (int run = 0; run < 2; ++run)
+        Filter::Coefficients fresh;
+        EXPECT_EQ(Filter::coefficientsFor(Filter::LowPass, 0.0, c.frequency, c.bandwidth, kRate, fresh),
+                  !c.noNumbers)
+            << c.frequency << " Hz, " << c.bandwidth << " octaves";
+
+        ModuleBench bench(kRate, 64);
+        Filter& filter = static_cast<Filter&>(bench.create("com.zentor.BiquadFilter"));
+        bench.setAudioInput(Filter::InputSample, noiseAt);
+        bench.setAudioInput(Filter::InputFrequency,
+                            [&](uint64_t n) { return n >= 256 && n < 512 ? c.frequency : 1000.0f; });
+        bench.setAudioInput(Filter::InputBandwidth,
+                            [&](uint64_t n) { return n >= 256 && n < 512 ? c.bandwidth : 1.0f; });
+        bench.run(4);
+        if (c.noNumbers)
         {
-            ModuleBench bench(kRate, 64);
-            bench.create("com.zentor.BiquadFilter");
-            bench.setAudioInput(Filter::InputSample, noiseAt);
-            bench.setAudioInput(Filter::InputFrequency, [&](uint64_t n)
-                                { return run == 0 && n >= 256 && n < 512 ? c.frequency : 1000.0f; });
-            bench.setAudioInput(Filter::InputBandwidth, [&](uint64_t n)
-                                { return run == 0 && n >= 256 && n < 512 ? c.bandwidth : 1.0f; });
-            bench.run(12);
-            outputs[run] = bench.output(0);
+            const Filter::Coefficients kept = filter.getCoefficients();
+            filter.computeCoefficients(0.0, c.frequency, c.bandwidth);
+            EXPECT_EQ(filter.getCoefficients().b0, kept.b0);
+            EXPECT_EQ(filter.getCoefficients().a1, kept.a1);
+            EXPECT_EQ(filter.getCoefficients().a2, kept.a2);
+            filter.computeCoefficients(0.0, 1000.0, 1.0);
         }
-        for (size_t n = 0; n < outputs[0].size(); ++n)
-            ASSERT_EQ(outputs[0][n], outputs[1][n])
+        bench.run(8);
+        for (size_t n = 0; n < bench.output(0).size(); ++n)
+            ASSERT_TRUE(std::isfinite(bench.output(0)[n]) && std::fabs(bench.output(0)[n]) < 100.0f)
                 << c.frequency << " Hz, " << c.bandwidth << " octaves, frame " << n;
     }
 }

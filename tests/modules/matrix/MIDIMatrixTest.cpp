@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -224,6 +225,73 @@ TEST(MIDIMatrix, ReleasingNinetyNotesAtOnceAllocatesNothing)
     bench.setParameter(0, 0.0);
     bench.run(1);
     EXPECT_EQ(bench.midiOutput(0).size(), 90u);
+}
+
+// 400 notes held on 16 channels by each input that feeds output 0: switching
+// the crosspoints off releases every one of them, once, without allocating;
+// what does not fit an output's room in one block follows in the next.
+TEST(MIDIMatrix, SwitchingOffReleasesEveryHeldNoteOfEveryChannel)
+{
+    struct HeldCase
+    {
+        const char* type;
+        int32_t size;
+        int32_t feeding; // inputs that hold 400 notes each into output 0
+    };
+    const std::vector<HeldCase> cases = {
+        {"com.zentor.MIDIMatrix", 8, 1},      {"com.zentor.MIDIMatrix", 8, 8},
+        {"com.zentor.MIDIMatrix2_16", 16, 1}, {"com.zentor.MIDIMatrix2_16", 16, 16},
+        {"com.zentor.MIDIMatrix2_64", 64, 1}, {"com.zentor.MIDIMatrix2_64", 64, 13}};
+    constexpr int kHeld = 400;
+    for (const HeldCase& c : cases)
+    {
+        ModuleBench bench(44100, kBlock);
+        auto& matrix = dynamic_cast<MIDICrosspointMatrix&>(bench.create(c.type));
+        bench.setParameter(matrix.closeNotesParameterId(), 1.0);
+        for (int32_t i = 0; i < c.feeding; ++i)
+        {
+            bench.setParameter(i * c.size, 1.0);
+            for (int n = 0; n < kHeld; ++n)
+                bench.addMIDIInput(i, uint64_t(n),
+                                   event(uint8_t(0x90 | (n % 16)), uint8_t(20 + n / 16), uint8_t(1 + i)));
+        }
+        bench.run(kHeld / kBlock + 1);
+        for (int32_t i = 0; i < c.feeding; ++i)
+            ASSERT_EQ(matrix.soundingNotes(i, 0), size_t(kHeld)) << c.type << " input " << i;
+        bench.clearOutputs();
+        for (int32_t i = 0; i < c.feeding; ++i)
+            bench.setParameter(i * c.size, 0.0);
+        bench.run(16);
+        // Each (channel, key) released once per feeding input, at most 512 a
+        // block (what a downstream input takes besides the passed events).
+        std::vector<int> released(16 * 128, 0);
+        size_t others = 0;
+        std::map<int32_t, size_t> perBlock;
+        for (const MIDIEvent& e : bench.midiOutput(0))
+            if ((e.status & 0xF0) == 0x90 && e.data2 == 0)
+            {
+                ++released[size_t((e.status & 0x0F) * 128 + e.data1)];
+                ++perBlock[e.frame];
+            }
+            else
+                ++others;
+        for (const auto& [frame, count] : perBlock)
+            EXPECT_LE(count, 512u) << c.type << " at frame " << frame;
+        EXPECT_EQ(others, 0u) << c.type;
+        size_t total = 0, wrong = 0;
+        for (int n = 0; n < kHeld; ++n)
+        {
+            const int count = released[size_t((n % 16) * 128 + 20 + n / 16)];
+            total += size_t(count);
+            wrong += count == c.feeding ? 0 : 1;
+        }
+        EXPECT_EQ(total, size_t(kHeld) * size_t(c.feeding)) << c.type << " with " << c.feeding << " inputs";
+        EXPECT_EQ(wrong, 0u) << c.type;
+        EXPECT_EQ(bench.midiOutput(0).size(), total) << c.type;
+        for (int32_t i = 0; i < c.feeding; ++i)
+            EXPECT_EQ(matrix.soundingNotes(i, 0), 0u) << c.type;
+        EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
+    }
 }
 
 TEST(MIDIMatrix, ACrosspointOffAndOnBetweenTwoBlocksReleasesNothing)

@@ -200,5 +200,31 @@ TEST(MIDINoteMonitor, TracksWithoutAllocatingAndDropsNotesBeyondItsRoom)
     EXPECT_EQ(out[3].data1, 69);
 }
 
+// The default room holds every note of every channel; both forms release
+// all of them without allocating.
+TEST(MIDINoteMonitor, TheDefaultRoomHoldsEveryNoteOfEveryChannel)
+{
+    for (bool perChannel : {true, false})
+    {
+        MIDINoteMonitor monitor(perChannel);
+        MIDIEventBuffer events;
+        events.reserve(128 * 16);
+        for (int channel = 0; channel < 16; ++channel)
+            for (int key = 0; key < 128; ++key)
+                events.push_back(note(uint8_t(0x90 | channel), uint8_t(key), 1));
+        MIDIEventBuffer out;
+        out.reserve(MIDINoteMonitor::kReleaseRoom);
+        {
+            RealtimeGuard guard;
+            RealtimeSection section;
+            monitor.trackEvents(events);
+            monitor.releaseAll(out, 3);
+            EXPECT_TRUE(guard.counts().clean()) << guard.describe();
+        }
+        EXPECT_EQ(out.size(), perChannel ? 128u * 16u : 128u);
+        EXPECT_TRUE(monitor.empty());
+    }
+}
+
 } // namespace
 } // namespace zentor::test

@@ -211,5 +211,66 @@ TEST(Dither, ShapingTiltsTheErrorSpectrumTwelveDecibelsAnOctave)
     }
 }
 
+// The error of a dithered run of 0.25-amplitude noise at 48 kHz.
+std::vector<float> ditherError(double shaping)
+{
+    ModuleBench::seedRandom(11);
+    ModuleBench bench(48000, 256);
+    bench.create("com.zentor.Dither");
+    setDither(bench, 4, shaping, false);
+    std::vector<float> input(8192 * 16);
+    uint32_t state = 12345;
+    for (float& x : input)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = float(int32_t(state >> 8) - (1 << 23)) / float(1 << 23) * 0.25f;
+    }
+    bench.setAudioSamples(0, input);
+    bench.runFrames(input.size());
+    std::vector<float> error(input.size());
+    for (size_t n = 0; n < input.size(); ++n)
+        error[n] = bench.output(0)[n] - input[n];
+    return error;
+}
+
+// Every octave band up to half the rate. Unshaped, the error is the
+// rounding's white error plus the dither, a difference of successive draws
+// of the same power: 1 + 4 sin^2(pi f / Fs) times the white level. Shaped
+// fully, that error goes through (1 - z^-1)^2, a power gain of
+// 16 sin^4(pi f / Fs). Both are averaged over the band's bins.
+TEST(Dither, EveryBandToHalfTheRateHasTheShapersGain)
+{
+    const std::vector<float> flat = ditherError(0.0);
+    const std::vector<float> shaped = ditherError(1.0);
+    auto unshapedAt = [](double f) { return 1.0 + 4.0 * std::pow(std::sin(M_PI * f / 48000.0), 2.0); };
+    auto shaperAt = [](double f) { return 16.0 * std::pow(std::sin(M_PI * f / 48000.0), 4.0); };
+    double referenceLevel = 0.0, referencePower = 0.0;
+    for (double low = 187.5; low < 24000.0; low *= 2.0)
+    {
+        const double high = low * 2.0;
+        SCOPED_TRACE(std::to_string(low) + " to " + std::to_string(high) + " Hz");
+        double unshaped = 0.0, through = 0.0;
+        int bins = 0;
+        for (int k = 1; k <= 4096; ++k)
+        {
+            const double frequency = k * 48000.0 / 8192.0;
+            if (frequency >= low && frequency < high)
+            {
+                unshaped += unshapedAt(frequency);
+                through += unshapedAt(frequency) * shaperAt(frequency);
+                ++bins;
+            }
+        }
+        const double white = bandPower(flat, low, high);
+        if (low == 187.5)
+        {
+            referenceLevel = unshaped / bins;
+            referencePower = white;
+        }
+        EXPECT_NEAR(decibels(white, referencePower), decibels(unshaped / bins, referenceLevel), 0.5);
+        EXPECT_NEAR(decibels(bandPower(shaped, low, high), white), decibels(through, unshaped), 1.0);
+    }
+}
+
 } // namespace
 } // namespace zentor::test

@@ -1,5 +1,6 @@
 // The captures' registry rows, and every type under extreme values.
 
+#include "SpectralRecovery.h"
 #include "model/Parameter.h"
 #include "modules/spectral/SpectralCaptures.h"
 #include "support/BuiltinFamilyCheck.h"
@@ -216,7 +217,8 @@ float extreme(uint64_t at)
 // Every type under inputs of NaN, infinities and huge numbers and
 // parameters set as links may set them (no range check), with one and
 // several frames a block: clean under the sanitizers and the real-time
-// guard.
+// guard, and afterwards, given ordinary inputs and its parameters back,
+// every output is finite.
 TEST(SpectralCaptures, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
 {
     const char* const types[] = {
@@ -240,6 +242,7 @@ TEST(SpectralCaptures, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
                                                for (uint32_t k = 0; k < count; ++k)
                                                    bins[k] = extreme(block + k + uint64_t(i));
                                            });
+            const auto kept = keptParameters(module, {0, 1});
             for (double value : {1e30, -1e30, std::numeric_limits<double>::quiet_NaN(), 3e9, -3.0, 1.0})
             {
                 // The file name and the save are left alone: they write files.
@@ -253,6 +256,7 @@ TEST(SpectralCaptures, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
                 bench.guiIdle();
                 bench.idle();
             }
+            expectRecoversFromExtremes(bench, module, kept);
         }
 }
 

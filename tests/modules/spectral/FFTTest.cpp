@@ -434,7 +434,7 @@ TEST_F(FFTReference, BlackmanChosenWhileRunningAppliesFromTheNextFrame)
 
 // --- Round trip ---
 
-std::vector<float> throughFFTAndIFFT(bool plainPath, int blockSize)
+std::vector<float> throughFFTAndIFFT(bool plainPath, int blockSize, int window = 3)
 {
     // The iFFT under test, fed the frames an FFT on a companion bench makes
     // of the same sine in the same cycles.
@@ -446,8 +446,10 @@ std::vector<float> throughFFTAndIFFT(bool plainPath, int blockSize)
         synthesis.dsp().higherPrecisionFFT = 1;
     }
     analysis.create("com.zentor.FFT");
+    analysis.setParameter(0, window);
     analysis.setAudioInput(0, ModuleBench::Signal(sine440));
     synthesis.create("com.zentor.iFFT");
+    synthesis.setParameter(0, window);
     const uint32_t frames = synthesis.dsp().framesPerBlock;
     auto frameOf = [&analysis, frames](int32_t kind)
     {
@@ -486,6 +488,81 @@ TEST(iFFT, ASineComesBackAtItsFrequencyAndBothPathsAgree)
         for (size_t i = 2048; i < 2048 + 16 * 128; ++i)
             worst = std::max(worst, double(std::fabs(vector[i] - plain[i])));
         EXPECT_LT(worst, 1e-3 * peak);
+    }
+}
+
+// The window tables as the settings define them, N = 512, a = N / 2.
+double roundTripWindow(int window, int j)
+{
+    const double a = 256.0, t = double(j) - a;
+    switch (window)
+    {
+    case 0:
+        return 1.0;
+    case 1:
+        return 1.0 - std::fabs(t) / a;
+    case 2:
+        return 0.54 + 0.46 * std::cos(M_PI * t / a);
+    case 3:
+        return 0.5 * (1.0 + std::cos(M_PI * t / (a + 1.0)));
+    default:
+        return 0.42 + 0.5 * std::cos(M_PI * t / a) + 0.08 * std::cos(2.0 * M_PI * t / a);
+    }
+}
+
+// The round trip's gain: the analysis keeps 2|X|/N, the synthesis puts back
+// N times that (twice the transform of the windowed frame), windows again and
+// adds O frames at 2/O each, so a steady sine comes back 4 mean(w^2) times as
+// loud: 4 with the rectangle, 1.506 with Hanning.
+double roundTripGain(int window)
+{
+    double sum = 0.0;
+    for (int j = 0; j < 512; ++j)
+        sum += roundTripWindow(window, j) * roundTripWindow(window, j);
+    return 4.0 * sum / 512.0;
+}
+
+// The overlap-add of the squared window (O = 4, hop 128) rises and falls
+// within each hop unless the window's square adds up flat: the power of that
+// ripple against the mean, in dB (far below -40 for all but Bartlett).
+double roundTripRippleDb(int window)
+{
+    double sum = 0.0, squares = 0.0;
+    for (int j = 0; j < 128; ++j)
+    {
+        double s = 0.0;
+        for (int m = 0; m < 4; ++m)
+            s += roundTripWindow(window, j + 128 * m) * roundTripWindow(window, j + 128 * m);
+        sum += s;
+        squares += s * s;
+    }
+    const double mean = sum / 128.0, variance = squares / 128.0 - mean * mean;
+    return 10.0 * std::log10(std::max(variance, 1e-30) / (mean * mean));
+}
+
+TEST(iFFT, ASineComesBackAtTheWindowsGainAndStaysASine)
+{
+    const char* names[] = {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"};
+    for (int window = 0; window < 5; ++window)
+    {
+        SCOPED_TRACE(names[window]);
+        const std::vector<float> out = throughFFTAndIFFT(false, 256, window);
+        ASSERT_GE(out.size(), 4096u + 16384u);
+        const Spectrum spectrum = analyse(out, 4096, 16384, 44100);
+        const double expected = 0.5 * roundTripGain(window);
+        EXPECT_NEAR(spectrum.toneAmplitude(440.0), expected, 0.02 * expected);
+        // Its shape: a sine, with nothing beside it but the ripple of the
+        // window's overlap-add (half of its power on either side of the tone).
+        const double away = decibels(spectrum.powerAwayFrom({440.0}), spectrum.powerNear(440.0));
+        const double ripple = roundTripRippleDb(window);
+        if (ripple > -40.0)
+            EXPECT_NEAR(away, ripple, 3.0);
+        else
+            EXPECT_LT(away, -40.0);
+        // The level holds from frame to frame: no beating of the overlap.
+        const double first = rms(out, 4096, 4096), last = rms(out, out.size() - 4096, 4096);
+        EXPECT_NEAR(first, expected / std::sqrt(2.0), 0.03 * expected);
+        EXPECT_NEAR(last, expected / std::sqrt(2.0), 0.03 * expected);
     }
 }
 

@@ -3,6 +3,7 @@
 // FFT size or sample rate, through a reopened patch and through a change of
 // the settings in place; malformed and out-of-range saved data.
 
+#include "SpectralRecovery.h"
 #include "foundation/Constants.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
@@ -406,7 +407,9 @@ namespace
 
 // Every graph type under inputs and values no control offers: NaN,
 // infinities and huge numbers on the inputs, in linked parameters and
-// drawn values; clean under the sanitizers and the real-time guard.
+// drawn values; clean under the sanitizers and the real-time guard, and
+// afterwards, with ordinary inputs, values and parameters, every output is
+// finite.
 TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
 {
     const float values[] = {std::numeric_limits<float>::quiet_NaN(),
@@ -423,6 +426,8 @@ TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
         SCOPED_TRACE(type);
         ModuleBench bench(44100, 64, 512, 4);
         SpectralUsingGraph& graph = graphOf(bench.create(type));
+        const std::vector<int32_t> driven = {0, 1, 255, 256, 8191, 8192, 8193, 3 * 8192 + 255};
+        const auto kept = keptParameters(graph, driven);
         for (int32_t kind : {ChannelKindMagnitude, ChannelKindFrequency})
             for (int i = 0; i < graph.getChannelCount(ChannelDirectionInput, kind); ++i)
                 bench.setSpectralInput(kind, i,
@@ -433,7 +438,7 @@ TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
                                        });
         for (float value : values)
         {
-            for (int32_t id : {0, 1, 255, 256, 8191, 8192, 8193, 3 * 8192 + 255})
+            for (int32_t id : driven)
                 if (Parameter* parameter = graph.getParameter(id))
                 {
                     parameter->setValue(double(value));
@@ -448,6 +453,12 @@ TEST(SpectralGraphs, EveryTypeSurvivesExtremeInputsAndValues)
         }
         graph.preSave();
         graph.postLoad();
+        // The drawn curve keeps what was drawn; a finite one again, and the
+        // outputs are finite.
+        for (int32_t index = 0; index < 1024; ++index)
+            graph.setValue(index, 0.5f);
+        graph.setHold(false);
+        expectRecoversFromExtremes(bench, graph, kept);
     }
 }
 

@@ -1,5 +1,6 @@
 // The spectral family's registry rows, and every type under extreme values.
 
+#include "SpectralRecovery.h"
 #include "model/Parameter.h"
 #include "modules/spectral/Spectral.h"
 #include "support/BuiltinFamilyCheck.h"
@@ -74,8 +75,8 @@ float familyExtreme(uint64_t at)
 
 // Every type under values no control offers: inputs of NaN, infinities and
 // huge numbers, parameters set as links may set them (no range check).
-// Runs clean under the sanitizers and the real-time guard; an iFFT fed NaN
-// frames stays silent rather than poisoned.
+// Runs clean under the sanitizers and the real-time guard, and afterwards,
+// given ordinary inputs and its parameters back, every output is finite.
 TEST(Spectral, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
 {
     for (const char* type : spectralTypes)
@@ -94,6 +95,7 @@ TEST(Spectral, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
                                                for (uint32_t k = 0; k < count; ++k)
                                                    bins[k] = familyExtreme(block + k + uint64_t(i));
                                            });
+            const auto kept = keptParameters(module, {0, 1});
             for (double value : {1e30, -1e30, std::numeric_limits<double>::quiet_NaN(), 3e9, -3.0})
             {
                 for (int32_t id = 0; id < 2; ++id)
@@ -105,6 +107,7 @@ TEST(Spectral, EveryTypeSurvivesExtremeInputsAndLinkedParameters)
                 bench.runCycles(2048 / blockSize + 1);
                 bench.guiIdle();
             }
+            expectRecoversFromExtremes(bench, module, kept);
         }
 }
 

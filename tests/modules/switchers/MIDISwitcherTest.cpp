@@ -84,6 +84,45 @@ TEST(MIDISwitcher, ReleasingNinetyNotesAtOnceAllocatesNothing)
     EXPECT_EQ(bench.midiOutput(0).size(), 90u);
 }
 
+// 400 notes held on 16 channels: an editor switch and a program change each
+// release every one of them on the output left, once, without allocating.
+TEST(MIDISwitcher, SwitchingAwayReleasesEveryHeldNoteOfEveryChannel)
+{
+    constexpr int kHeld = 400;
+    for (const char* type :
+         {"com.zentor.MIDISwitcher", "com.zentor.MIDISwitcher2_32", "com.zentor.MIDISwitcher2_128"})
+        for (bool byProgram : {false, true})
+        {
+            ModuleBench bench(44100, kBlock);
+            bench.create(type);
+            for (int n = 0; n < kHeld; ++n)
+                bench.addMIDIInput(0, uint64_t(n),
+                                   event(uint8_t(0x90 | (n % 16)), uint8_t(20 + n / 16), 100));
+            bench.run(kHeld / kBlock + 1);
+            bench.clearOutputs();
+            const bool sized = std::string(type) != "com.zentor.MIDISwitcher";
+            if (byProgram)
+                bench.addMIDIInput(sized ? 1 : 0, bench.samplePosition() + 7, event(0xC0, 1, 0));
+            else
+                bench.setParameter(0, 1.0);
+            bench.run(2);
+            std::vector<int> released(16 * 128, 0);
+            size_t notesOff = 0;
+            for (const MIDIEvent& e : bench.midiOutput(0))
+                if ((e.status & 0xF0) == 0x90 && e.data2 == 0)
+                {
+                    ++released[size_t((e.status & 0x0F) * 128 + e.data1)];
+                    ++notesOff;
+                }
+            size_t once = 0;
+            for (int n = 0; n < kHeld; ++n)
+                once += released[size_t((n % 16) * 128 + 20 + n / 16)] == 1 ? 1 : 0;
+            EXPECT_EQ(notesOff, size_t(kHeld)) << type << (byProgram ? " by program change" : " by editor");
+            EXPECT_EQ(once, size_t(kHeld)) << type;
+            EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
+        }
+}
+
 TEST(MIDISwitcher, AProgramChangeClosesItsChannelThenReleasesAtItsFrame)
 {
     ModuleBench bench(44100, kBlock);

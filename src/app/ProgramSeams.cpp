@@ -41,6 +41,7 @@
 #include "serialization/VoiceDocumentCloner.h"
 #include "serialization/WrapperModuleMaker.h"
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 

@@ -187,8 +187,10 @@ void TrunelMainWindow::buildGUI()
     // reopening a patch gives the frame it was saved with.
     if (patchWindow)
     {
+        const wxSize laidOut = GetSize();
         patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
         SetMinClientSize(sizer->GetMinSize());
+        SetSize(laidOut);
     }
     if (root && stored.w > 0 && stored.h > 0)
         applyPatchRect(stored);

@@ -29,7 +29,7 @@ void setRealtimeWatcher(RealtimeWatcher* watcher);
 bool isInsideRealtimeSection();
 // The calling thread's depth of sections, for the tests' guard, which reads
 // it from inside the C library's calls before a checker's thread state is
-// set up. Written only by RealtimeSection.
+// set up. Written only by RealtimeSection and RealtimeSectionPause.
 extern __thread int realtimeSectionDepth;
 // The sections the calling thread has opened, for the same guard.
 extern __thread unsigned realtimeSectionCount;
@@ -45,6 +45,21 @@ public:
     ~RealtimeSection();
     RealtimeSection(const RealtimeSection&) = delete;
     RealtimeSection& operator=(const RealtimeSection&) = delete;
+};
+
+// Inside a section, a stretch whose blocking work is the design: the
+// offline pass writes its recordings directly, since no device waits for
+// it. The thread counts as outside any section while it lives.
+class RealtimeSectionPause
+{
+public:
+    RealtimeSectionPause() : depth(realtimeSectionDepth) { realtimeSectionDepth = 0; }
+    ~RealtimeSectionPause() { realtimeSectionDepth = depth; }
+    RealtimeSectionPause(const RealtimeSectionPause&) = delete;
+    RealtimeSectionPause& operator=(const RealtimeSectionPause&) = delete;
+
+private:
+    const int depth;
 };
 
 } // namespace zentor

@@ -1,5 +1,7 @@
 #include "media/StreamedAudioFileWrite.h"
 
+#include "foundation/RealtimeSection.h"
+
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "media/IORequest.h"
@@ -121,6 +123,8 @@ void StreamedAudioFileWrite::write(const float* samples, int32_t count, bool dir
         return;
     if (direct)
     {
+        // The offline pass: written here and now, by design.
+        RealtimeSectionPause offlineWrite;
         writeSamples(samples, count);
         return;
     }

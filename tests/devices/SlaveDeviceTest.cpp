@@ -462,7 +462,9 @@ TEST_F(SlaveHostilePeerTest, WritesStayInsideTheDataBlock)
         {
             ASSERT_TRUE(waitUntil([&] { return device->getProcessedBlocks() > before + 5; }));
             ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 2));
-            EXPECT_EQ(returned.load(), c.eventCount < 0 ? 0 : kLinkMaxEvents);
+            // The dummy between passes what its lists hold in a block.
+            const int32_t passed = std::min<int32_t>(kLinkMaxEvents, int32_t(Trunel::kMIDIInputRoom));
+            EXPECT_EQ(returned.load(), c.eventCount < 0 ? 0 : passed);
         }
         else
         {
@@ -480,20 +482,29 @@ TEST_F(SlaveHostilePeerTest, WritesStayInsideTheDataBlock)
 
 TEST_F(SlaveHostilePeerTest, EventsPastTheOutgoingAreaAreDroppedAndCountedOnIdle)
 {
-    Prefs::writeInt(SettingsKeys::ReWireDevice_ReWireMIDIPorts, 2);
+    // A module's list holds Trunel::kMIDIOutputRoom events a block: the
+    // first two ports fill the outgoing area, the third's events do not fit.
+    Prefs::writeInt(SettingsKeys::ReWireDevice_ReWireMIDIPorts, 3);
     SlaveDevice* device = addSlave();
     Prefs::writeInt(SettingsKeys::ReWireDevice_ReWireMIDIPorts, 1);
-    ASSERT_EQ(device->getMIDIPortCount(), 2);
-    std::vector<MIDIEvent> full, few;
-    for (int32_t i = 0; i < kLinkMaxEvents; ++i)
+    ASSERT_EQ(device->getMIDIPortCount(), 3);
+    const int32_t room = int32_t(Trunel::kMIDIOutputRoom);
+    ASSERT_LT(room, kLinkMaxEvents);
+    ASSERT_LE(kLinkMaxEvents - room, room);
+    std::vector<MIDIEvent> full, rest, few;
+    for (int32_t i = 0; i < room; ++i)
         full.push_back(makeMIDIEvent(0x90, 60, 100, i % kFrames));
+    for (int32_t i = 0; i < kLinkMaxEvents - room; ++i)
+        rest.push_back(makeMIDIEvent(0x90, 62, 100, i % kFrames));
     for (int32_t i = 0; i < 10; ++i)
         few.push_back(makeMIDIEvent(0x80, 61, 0, i));
     auto* first = add<MIDISourceModule>(full);
-    auto* second = add<MIDISourceModule>(few);
+    auto* second = add<MIDISourceModule>(rest);
+    auto* third = add<MIDISourceModule>(few);
     const uint32_t midiInputs = uint32_t(device->getChannelsToMixer());
     link(*first, 0, *device, midiInputs);
     link(*second, 0, *device, midiInputs + 1);
+    link(*third, 0, *device, midiInputs + 2);
     std::atomic<int32_t> returned{-1};
     std::atomic<int> lastPort{-1};
     ThreadClient& mixer = startClient(kFrames, kRate,
@@ -508,7 +519,7 @@ TEST_F(SlaveHostilePeerTest, EventsPastTheOutgoingAreaAreDroppedAndCountedOnIdle
     ASSERT_TRUE(mixer.waitForExchanges(mixer.exchanges + 2));
     EXPECT_TRUE(stop());
     EXPECT_EQ(returned.load(), kLinkMaxEvents);
-    EXPECT_EQ(lastPort.load(), 0);
+    EXPECT_EQ(lastPort.load(), 1);
     const uint64_t blocks = device->getProcessedBlocks();
     device->idle();
     EXPECT_EQ(log.count("SlaveDevice: " + std::to_string(blocks * 10) +

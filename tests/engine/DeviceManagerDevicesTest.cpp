@@ -340,7 +340,9 @@ TEST_F(DeviceListTest, HotPlugDeactivatesTheHolderAndRebindsTheModuleThatRemembe
     EXPECT_EQ(events[0].kind, InstanceEventReplaceTrunel);
     EXPECT_EQ(events[0].getTrunelId(), holder.getUID());
     EXPECT_EQ(events[0].getText(), factory.offered[0].second);
-    EXPECT_EQ(manager.getRememberedMIDIInputNames().count(holder.getUID()), 0u);
+    // The replace is only posted here: until it has run, the inactive
+    // holder keeps its claim, so a port's next return would try again.
+    EXPECT_EQ(manager.getRememberedMIDIInputNames().count(holder.getUID()), 1u);
     EXPECT_EQ(manager.getRememberedMIDIInputNames().count(earlier.getUID()), 1u);
     EXPECT_EQ(manager.getRememberedMIDIOutputNames().size(), 1u);
 

@@ -196,7 +196,9 @@ TEST_F(UnknownTrunelTest, APortOfTheRememberedNameComingBackAsksForTheReplacemen
     EXPECT_EQ(events[0].getTrunelId(), placeholder->getUID());
     ASSERT_EQ(factory.offered.size(), 1u);
     EXPECT_EQ(events[0].getText(), factory.offered[0].second);
-    EXPECT_EQ(devices().getRememberedMIDIInputNames().count(placeholder->getUID()), 0u);
+    // Only posted here: until the replace has run, the placeholder keeps its
+    // claim.
+    EXPECT_EQ(devices().getRememberedMIDIInputNames().count(placeholder->getUID()), 1u);
 
     devices().midiDeviceRemoved(21);
     devices().setMIDIDriver(nullptr);

@@ -213,6 +213,18 @@ RealtimeGuardExemption::RealtimeGuardExemption(const char* why)
     exemptSection = realtimeSectionCount;
 }
 
+} // namespace zentor::test
+
+// For the test plug-ins, which are libraries of their own: one that throws
+// on the processing thread to test the fault path finds this by name.
+extern "C" __attribute__((visibility("default"))) void trunelRealtimeGuardExempt(const char* why)
+{
+    zentor::test::RealtimeGuardExemption exempt(why);
+}
+
+namespace zentor::test
+{
+
 RealtimeFaults takeRealtimeFaults()
 {
     return takeFaults();

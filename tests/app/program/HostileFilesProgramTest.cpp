@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -63,9 +65,22 @@ TEST(HostileFilesProgram, ABadGroupFileIsSkippedAndABadPresetsBlockCostsOnlyItsP
         "' xvfb-run -a -s '-screen 0 1280x1024x24' " + std::string(TRUNEL_PROGRAM_TEST_DIR) +
         "/run-program.sh '" + TRUNEL_PROGRAM + "' '" + patch + "' '" + work + "' > '" + work +
         "/xvfb-run.log' 2>&1";
-    // The script ends the program once its window has drawn.
+    // The start shows the bad group file's box and the open the presets'
+    // warning; each closes by itself after five seconds. The script ends the
+    // program once both have come and gone.
+    int status = -1;
+    std::thread runner([&] { status = std::system(command.c_str()); });
+    const std::string logPath = data + "/trunel.log";
+    for (int waited = 0; waited < 600; ++waited)
+    {
+        if (readFile(logPath).find("The presets of UID_2 could not be read") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(12));
     std::ofstream(work + "/close").put('\n');
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    runner.join();
+    ASSERT_EQ(status, 0);
 
     const std::string log = readFile(data + "/trunel.log");
     EXPECT_EQ(readFile(work + "/status"), "0\n") << readFile(work + "/notes") << readFile(work + "/stderr");

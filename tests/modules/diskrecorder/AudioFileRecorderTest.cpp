@@ -693,7 +693,9 @@ TEST(AudioFileOutput, ALongTakeWithASlowIdleStatKeepsEveryFrame)
     gui.join();
     recorder.bench.setParameter(AFO::ParameterRecording, 0.0);
     ASSERT_TRUE(waitUntilClosed(path));
-    EXPECT_GE(slowed(), 10) << "the idle call asked for the size";
+    // The take renders faster than real time, so how many slowed idle calls
+    // fall inside it depends on the machine; some must.
+    EXPECT_GE(slowed(), 2) << "the idle call asked for the size";
     EXPECT_TRUE(recorder.bench.context().takeErrors().empty());
     EXPECT_EQ(recorder.module->getFramesRecorded(), int64_t(kBlocks) * kBlock);
     const Frames frames = readBack(path);

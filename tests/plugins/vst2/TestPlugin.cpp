@@ -6,6 +6,8 @@
 
 #include "plugins/vst2/Vst2Abi.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -570,6 +572,10 @@ volatile float* volatile nowhereSample = nullptr;
 __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failProcessing()
 {
 #if TEST_PLUGIN_KIND == KIND_PROCESS_THROW
+    // The test program's real-time guard lets the throw's own heap calls by.
+    using Exempt = void (*)(const char*);
+    if (auto exempt = reinterpret_cast<Exempt>(dlsym(RTLD_DEFAULT, "trunelRealtimeGuardExempt")))
+        exempt("a test plug-in that throws, to test the fault path");
     throw std::runtime_error("processing refuses");
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
     *nowhereSample = 1.0f;

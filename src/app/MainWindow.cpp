@@ -182,16 +182,8 @@ void TrunelMainWindow::buildGUI()
     SetSizer(sizer);
     sizer->SetSizeHints(this);
     Fit();
-    // The canvas's first size only lays the frame out; it is no minimum. A
-    // stored rectangle is the frame's own, as getWindowRect saved it, so
-    // reopening a patch gives the frame it was saved with.
-    if (patchWindow)
-    {
-        const wxSize laidOut = GetSize();
-        patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
-        SetMinClientSize(sizer->GetMinSize());
-        SetSize(laidOut);
-    }
+    // A stored rectangle is the frame's own, as getWindowRect saved it, so a
+    // patch reopens in the frame it was saved with.
     if (root && stored.w > 0 && stored.h > 0)
         applyPatchRect(stored);
 
@@ -1234,6 +1226,13 @@ bool TrunelMainWindow::setRect(const WindowRect& wanted)
         return false;
     if (IsMaximized())
         Maximize(false);
+    // The canvas's first size only laid the frame out: it is no minimum for
+    // a rectangle the user gave the frame.
+    if (patchWindow && sizer)
+    {
+        patchWindow->SetMinSize(wxSize(kMinimumCanvasSide, kMinimumCanvasSide));
+        SetMinClientSize(sizer->GetMinSize());
+    }
     SetSize(static_cast<int>(wanted.x), static_cast<int>(wanted.y), static_cast<int>(wanted.width),
             static_cast<int>(wanted.height));
     return true;

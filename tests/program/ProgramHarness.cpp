@@ -828,6 +828,7 @@ bool Program::openPatch(const std::string& path)
 std::string Program::openThroughOSC(const std::string& fileName, const std::string& document)
 {
     const std::string path = patchesFolder() + "/" + fileName;
+    std::filesystem::create_directories(patchesFolder());
     std::ofstream(path) << document;
     if (!sendOSC("/open", {fileName}))
         return std::string();

@@ -139,7 +139,8 @@ const double biquadA[2] = {-1.5610153913, 0.6413488536};
 
 // Set while processReplacing runs: what the host does then leaves no
 // journal line, since the processing thread must not allocate.
-thread_local bool inProcessing = false;
+// In the static TLS block: a first touch on the processing thread takes no heap.
+__attribute__((tls_model("initial-exec"))) thread_local bool inProcessing = false;
 
 void note(const std::string& line)
 {

@@ -21,7 +21,7 @@ else
   "$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
 fi
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name "Zentor Trunel" | head -n 1)
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Zentor Trunel" | head -n 1)
 echo "$wid" > "$work/window"
 if [ -n "$wid" ]; then
   sleep 4

@@ -14,18 +14,14 @@ MIDINoteMonitor::MIDINoteMonitor(bool perChannel, size_t noteRoom)
 
 MIDINoteMonitor::~MIDINoteMonitor() = default;
 
-// By set, note, then detune; NaN detunes after every number and equal to
-// each other, so the order stays strict and weak.
+// By set, note, then detune.
 bool MIDINoteMonitor::before(const SoundingNote& a, const SoundingNote& b)
 {
     if (a.set != b.set)
         return a.set < b.set;
     if (a.note != b.note)
         return a.note < b.note;
-    const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);
-    if (aNaN || bNaN)
-        return !aNaN && bNaN;
-    return a.detune < b.detune;
+    return detuneBefore(a.detune, b.detune);
 }
 
 void MIDINoteMonitor::add(const SoundingNote& entry)

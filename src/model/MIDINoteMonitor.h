@@ -17,12 +17,23 @@
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace zentor
 {
+
+// The order of detunes in a set of notes: as numbers, with NaN after every
+// number and equal to each other, so the order stays strict and weak.
+inline bool detuneBefore(float a, float b)
+{
+    const bool aNaN = std::isnan(a), bNaN = std::isnan(b);
+    if (aNaN || bNaN)
+        return !aNaN && bNaN;
+    return a < b;
+}
 
 class MIDINoteMonitor
 {

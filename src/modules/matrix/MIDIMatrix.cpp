@@ -1,5 +1,6 @@
 #include "modules/matrix/MIDIMatrix.h"
 
+#include "model/MIDINoteMonitor.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -28,11 +29,7 @@ bool MIDIRoutedNotes::before(const Entry& a, const Entry& b)
         return a.channel < b.channel;
     if (a.note != b.note)
         return a.note < b.note;
-    // NaN detunes after every number and equal to each other.
-    const bool aNaN = std::isnan(a.detune), bNaN = std::isnan(b.detune);
-    if (aNaN || bNaN)
-        return !aNaN && bNaN;
-    return a.detune < b.detune;
+    return detuneBefore(a.detune, b.detune);
 }
 
 void MIDIRoutedNotes::reset(int32_t outputs)

@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace zentor::test
 {
@@ -18,6 +19,17 @@ std::string messageOf(const std::string& line)
         ++pos;
     }
     return line.substr(pos);
+}
+
+LogCapture::~LogCapture()
+{
+    std::cout.rdbuf(saved);
+    buffer.retire();
+    // Kept, never freed: reachable from here, so no leak is reported.
+    static std::mutex keptLock;
+    static auto* kept = new std::vector<LockedBuffer*>;
+    std::lock_guard<std::mutex> hold(keptLock);
+    kept->push_back(&buffer);
 }
 
 std::vector<std::string> LogCapture::lines() const

@@ -2,7 +2,9 @@
 // Captures what the log writes to std::cout while it lives. Any thread may
 // log into it while the test reads it. Reading first writes the lines that
 // processing threads posted, as GUI idle would; lines posted before the
-// capture began go to the stream it replaced.
+// capture began go to the stream it replaced. A detached thread may still
+// hold the buffer when the capture ends: the buffer is then emptied and kept
+// for the rest of the process, so such a late line lands in live memory.
 
 #include "foundation/Log.h"
 
@@ -18,8 +20,8 @@ namespace zentor::test
 class LogCapture
 {
 public:
-    LogCapture() : saved((writePostedLogLines(), std::cout.rdbuf(&buffer))) {}
-    ~LogCapture() { std::cout.rdbuf(saved); }
+    LogCapture() : buffer(*new LockedBuffer), saved((writePostedLogLines(), std::cout.rdbuf(&buffer))) {}
+    ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -41,9 +43,6 @@ private:
     class LockedBuffer : public std::streambuf
     {
     public:
-        // Taking the lock orders the text's release after the last write of
-        // a thread that ended without being joined (a detached worker).
-        ~LockedBuffer() override { std::lock_guard<std::mutex> hold(lock); }
         std::string text() const
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -54,6 +53,13 @@ private:
             std::lock_guard<std::mutex> hold(lock);
             content.clear();
         }
+        // From now on writes are dropped.
+        void retire()
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            retired = true;
+            content = std::string();
+        }
 
     protected:
         int_type overflow(int_type c) override
@@ -61,22 +67,25 @@ private:
             if (traits_type::eq_int_type(c, traits_type::eof()))
                 return traits_type::not_eof(c);
             std::lock_guard<std::mutex> hold(lock);
-            content.push_back(traits_type::to_char_type(c));
+            if (!retired)
+                content.push_back(traits_type::to_char_type(c));
             return c;
         }
         std::streamsize xsputn(const char* text, std::streamsize count) override
         {
             std::lock_guard<std::mutex> hold(lock);
-            content.append(text, static_cast<size_t>(count));
+            if (!retired)
+                content.append(text, static_cast<size_t>(count));
             return count;
         }
 
     private:
         mutable std::mutex lock;
         std::string content;
+        bool retired = false;
     };
 
-    LockedBuffer buffer;
+    LockedBuffer& buffer;
     std::streambuf* saved;
 };
 

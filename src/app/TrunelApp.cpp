@@ -199,15 +199,13 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     parseCommandLine(argc, argv, application);
     readHandOff(application);
 
-    // In slave mode the one audio device is the mixer's link.
-    if (application.reWireMode)
-        Singleton<DeviceManager>::instance().setSlaveMode(true);
-
-    // 14, 15.
+    // 14, 15. In slave mode the one audio device is the mixer's link; a
+    // refused start leaves the device manager as it found it.
     if (application.reWireMode)
     {
         if (!mayRunBesideOtherInstance(application, anotherRunning))
             return false;
+        Singleton<DeviceManager>::instance().setSlaveMode(true);
     }
     else
     {

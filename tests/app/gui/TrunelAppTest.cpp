@@ -363,10 +363,14 @@ TEST_F(TrunelAppTest, ASecondStartLogsToItsOwnFileAndASecondSlaveStartAborts)
     expectInOrder(refused, {"Starting in ReWire slave mode", kAnotherInstanceAborting});
     for (const std::string& line : refused)
         EXPECT_NE(line, "double: streamer start");
+    // The refused start leaves the device manager out of slave mode.
+    EXPECT_FALSE(Singleton<DeviceManager>::instance().isSlaveMode());
 
-    // A normal second start runs beside the first.
+    // A normal second start runs beside the first, with its own devices
+    // (not the mixer's link).
     ASSERT_TRUE(start({}));
     EXPECT_EQ(shell->logPath(), dataFolder() + "/trunel_0.log");
+    EXPECT_FALSE(Singleton<DeviceManager>::instance().isSlaveMode());
     end();
 }
 

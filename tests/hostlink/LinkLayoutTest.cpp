@@ -37,6 +37,8 @@ TEST(LinkLayout, EventAreasEndAtTheHalves)
 TEST(LinkLayout, NamesCarryTheUserAndTheTag)
 {
     const std::string uid = std::to_string(geteuid());
+    const char* programTag = std::getenv("TRUNEL_LINK_TAG");
+    const std::string savedTag = programTag != nullptr ? programTag : "";
     unsetenv("TRUNEL_LINK_TAG");
     EXPECT_EQ(linkDataBlockName(), "/TrunelReWireDasta-" + uid);
     EXPECT_EQ(linkControlBlockName(), "/TrunelReWireKeys-" + uid);
@@ -44,5 +46,8 @@ TEST(LinkLayout, NamesCarryTheUserAndTheTag)
     setenv("TRUNEL_LINK_TAG", "t1", 1);
     EXPECT_EQ(linkDataBlockName(), "/TrunelReWireDasta-" + uid + "-t1");
     EXPECT_EQ(linkSocketName(), "truneltestpipe-t1");
-    unsetenv("TRUNEL_LINK_TAG");
+    if (programTag != nullptr)
+        setenv("TRUNEL_LINK_TAG", savedTag.c_str(), 1);
+    else
+        unsetenv("TRUNEL_LINK_TAG");
 }

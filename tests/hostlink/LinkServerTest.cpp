@@ -344,6 +344,8 @@ TEST(LinkServerOptions, DefaultsPublishUnderTheUsersNamesAndPrivateFolder)
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedValue = saved != nullptr ? saved : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+    const char* programTag = std::getenv("TRUNEL_LINK_TAG");
+    const std::string savedTag = programTag != nullptr ? programTag : "";
     setenv("TRUNEL_LINK_TAG", "p7", 1);
     const LinkServerOptions options = defaultLinkServerOptions();
     EXPECT_EQ(options.socketPath, "/run/user/4242/truneltestpipe-p7");
@@ -351,7 +353,10 @@ TEST(LinkServerOptions, DefaultsPublishUnderTheUsersNamesAndPrivateFolder)
     EXPECT_EQ(options.controlBlockName, "/TrunelReWireKeys-" + std::to_string(geteuid()) + "-p7");
     EXPECT_EQ(options.clientUid, geteuid());
     EXPECT_EQ(options.idleSleepMs, 300);
-    unsetenv("TRUNEL_LINK_TAG");
+    if (programTag != nullptr)
+        setenv("TRUNEL_LINK_TAG", savedTag.c_str(), 1);
+    else
+        unsetenv("TRUNEL_LINK_TAG");
     if (saved != nullptr)
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     else

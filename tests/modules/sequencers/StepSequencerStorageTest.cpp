@@ -390,7 +390,9 @@ TEST(StepSequencerStorage, HostileStoredDataIsBoundedAndTheModulePlaysOn)
 
 // Another thread stands for the editor: it resizes the play list and edits
 // cells and entries while blocks play. The bench's real-time guard watches
-// the blocks.
+// the blocks. On a loaded machine the editor may not run for a long stretch
+// of blocks (or stop at a round whose entry is silent), so the blocks play
+// on until it has made its rounds and a note came out, within a bound.
 TEST(StepSequencerStorage, EditsFromAnotherThreadReachThePlayingPattern)
 {
     ModuleBench bench(48000, 64);
@@ -399,6 +401,7 @@ TEST(StepSequencerStorage, EditsFromAnotherThreadReachThePlayingPattern)
     bench.setParameter(MIDIStepSequencer::ParameterPlaylistMode, 1.0);
     bench.setParameter(MIDIStepSequencer::ParameterPlay, 1.0);
     std::atomic<bool> done{false};
+    std::atomic<int> roundsMade{0};
     std::thread editor(
         [&]
         {
@@ -413,11 +416,21 @@ TEST(StepSequencerStorage, EditsFromAnotherThreadReachThePlayingPattern)
                 }
                 q.setCell(round % 64, round % 32, round % 128, round % 2 ? 100 : -1);
                 q.setCell(round % 64, 0, 60, 100);
+                roundsMade.store(round + 1);
             }
         });
-    bench.runCycles(3000);
+    constexpr int kRounds = 200;
+    constexpr int kMostCycles = 1000000;
+    int cycles = 0;
+    while (cycles < kMostCycles &&
+           (cycles < 3000 || roundsMade.load() < kRounds || bench.midiOutput(0).empty()))
+    {
+        bench.runCycles(100);
+        cycles += 100;
+    }
     done.store(true);
     editor.join();
+    EXPECT_GE(roundsMade.load(), kRounds) << cycles << " cycles";
     EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
     EXPECT_FALSE(bench.midiOutput(0).empty());
     EXPECT_EQ(q.droppedEvents(), 0u);

@@ -18,6 +18,33 @@ def blocks():
     return set(glob.glob("/dev/shm/TrunelReWire*-%d-mixer-*" % os.geteuid()))
 
 
+def descendants(root):
+    """The pids of the processes below root."""
+    children = {}
+    for entry in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(entry) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry.split("/")[2]))
+    found, waiting = set(), [root]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            if child not in found:
+                found.add(child)
+                waiting.append(child)
+    return found
+
+
+def blocks_of(root):
+    """The blocks of the mixers below root: other mixers run beside this test,
+    and their tags ("mixer-<pid>") name pids of their own."""
+    below = descendants(root)
+    return {name for name in blocks() if name.rsplit("-mixer-", 1)[1].isdigit()
+            and int(name.rsplit("-mixer-", 1)[1]) in below}
+
+
 def processes_with(variable):
     """The pids of the processes whose environment holds the assignment."""
     found = []
@@ -48,14 +75,13 @@ def wait_until(done, seconds):
 
 def main():
     mixer, module, program_dir = sys.argv[1:4]
-    before = blocks()
     run = subprocess.Popen(["xvfb-run", "-a", mixer, "--module", module, "--program-dir", program_dir,
                             "--scenario", "tone"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    # The program made its two blocks, named with the mixer's tag.
-    if not wait_until(lambda: len(blocks() - before) == 2 or run.poll() is not None, 120):
+    # The program made its two blocks, named with the tag of this run's mixer.
+    if not wait_until(lambda: len(blocks_of(run.pid)) == 2 or run.poll() is not None, 120):
         print("the program made no shared memory blocks")
         return 1
-    made = blocks() - before
+    made = blocks_of(run.pid)
     if len(made) != 2:
         print("the mixer ended before the program made its blocks:", run.communicate()[0].decode())
         return 1

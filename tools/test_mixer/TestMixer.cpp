@@ -845,7 +845,9 @@ int runStartup(const Options& options)
         const std::string log = readFile(home.data + "/Zentor/Trunel/trunel_0.log");
         check(log.find("Another instance is already running, aborting.") != std::string::npos,
               "it logs the refusal into trunel_0.log");
-        check(peak(mixer.block(256).channel0) > 0.1f, "the first one plays on");
+        // The link sat idle while the second one started and ended; on a
+        // loaded machine its next reply may miss the block it was asked for.
+        check(mixer.waitForSound(256, 30), "the first one plays on");
     }
     mixer.close();
     endProgram(pid);

@@ -190,7 +190,7 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
            << " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation='"
            << kPresetsSchemaName << "' type=\"";
     std::string type;
-    escapeText(type, module.getTypeId());
+    escapeText(type, presetTypeOf(module));
     stream << type << "\">\n";
 
     const Trunel::PresetList& presets = module.getPresets();
@@ -268,7 +268,7 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         DocumentParser parser(kPresetsSchemaName);
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
-            belongs = presetTypeFits(module.getTypeId(), attributeOf(root, "type"));
+            belongs = presetsFitModule(module, attributeOf(root, "type"));
     }
     catch (const DocumentRefused& refusal)
     {
@@ -296,7 +296,7 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
         {
-            if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
+            if (presetsFitModule(module, attributeOf(root, "type")))
             {
                 loadPresetsFromElement(root, module);
                 loaded = true;
@@ -533,7 +533,7 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement);
         if (root == nullptr)
             return;
-        if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
+        if (presetsFitModule(module, attributeOf(root, "type")))
             loadPresetsFromElement(root, module);
         else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
             showError(kNotForThisType);

@@ -259,21 +259,33 @@ std::string withMediaIn(const std::string& document, const std::string& folder)
     return text;
 }
 
-// Every golden patch of the serializer tests, opened in the program, saved
-// through File > Save As and through the OSC command "/file_saveas". The
-// media files they name are made in a folder of the test, and the patch
-// names them there. The patch-wide parts and the wrappers come back element
-// for element: the offline mark, the media pool, the OSC targets, the worker
-// assignments and the DSP adapter with its inner group.
+// What a save changes on purpose in a patch it opened.
+const std::vector<AllowedDifference> kSaveChanges = {
+    {"/BoardLayout/TrunelGroup/Geometry", "", "*",
+     "the patch's own box is the patch window's rectangle, which a save records"},
+    {"/BoardLayout/TrunelGroup/PolyphonyAdapter/TrunelGroup", "UID_50", "displayName",
+     "a polyphonic module's voice group carries the module's name"},
+    {"/BoardLayout/TrunelGroup/Trunel/Presets", "UID_10", "*",
+     "a save stores a module's current values in its current preset; the golden patch's \"Gain <main>\" "
+     "holds "
+     "values its preset 0 does not (checked below)"},
+};
+
+// Every golden patch of the serializer tests, opened in the program and
+// saved through File > Save As and through the OSC command "/file_saveas";
+// then the first save opened and saved again. The media files they name are
+// made in a folder of the test, and the patch names them there. Each save is
+// the whole document it opened, element for element and attribute for
+// attribute, but for kSaveChanges; the second save changes nothing.
 //
-// The rest of these documents is made of the serializer tests' own module
-// types, which the program does not have: it keeps them as placeholders.
-TEST(ProgramGoldenPatches, OpenedAndSavedAgainTheirSectionsAndAdaptersAreTheSame)
+// Their modules are of types the program does not have (the serializer
+// tests' own, and MIDI ports that are not on this machine): the program
+// keeps them as placeholders, which write back everything their elements
+// said, presets, user ranges, open editors and sync links included.
+TEST(ProgramGoldenPatches, OpenedAndSavedAgainTheyAreTheSameDocument)
 {
     Program& program = Program::get();
     const std::string data = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data";
-    const char* sections[] = {"/BoardLayout/MediaPool", "/BoardLayout/OSCServer", "/BoardLayout/MPAssign",
-                              "/BoardLayout/TrunelGroup/DSPAdapter"};
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data))
     {
@@ -298,16 +310,27 @@ TEST(ProgramGoldenPatches, OpenedAndSavedAgainTheirSectionsAndAdaptersAreTheSame
         if (std::getenv("TRUNEL_HARNESS_TRACE"))
             std::filesystem::copy_file(saved, "/tmp/program-saved-" + name + ".trunel",
                                        std::filesystem::copy_options::overwrite_existing);
-        for (const std::string& copy : {saved, sent})
-        {
-            SCOPED_TRACE(copy == saved ? "File > Save As" : "OSC /file_saveas");
-            const std::string before = readFile(original);
-            const std::string after = readFile(copy);
-            EXPECT_EQ(before.find("offline=\"true\"") != std::string::npos,
-                      after.find("offline=\"true\"") != std::string::npos);
-            for (const char* section : sections)
-                EXPECT_EQ(elementsDifference(original, copy, section), "");
-        }
+        EXPECT_EQ(documentDifference(original, saved, kSaveChanges), "") << "File > Save As";
+        EXPECT_EQ(documentDifference(original, sent, kSaveChanges), "") << "OSC /file_saveas";
+        EXPECT_EQ(documentDifference(saved, sent), "");
+
+        emptyMediaPool();
+        ASSERT_TRUE(program.openPatch(saved)) << program.logText();
+        program.pump(300);
+        const std::string again = folder + "/again.trunel";
+        ASSERT_TRUE(program.saveAs(again));
+        EXPECT_EQ(documentDifference(saved, again), "") << "saved again";
+
+        // The change the first save made to the presets: preset 0, the
+        // current one, took the values the module had; the other preset
+        // is as it was.
+        Trunel* gain = program.root()->findTrunel("UID_10");
+        ASSERT_NE(gain, nullptr);
+        ASSERT_EQ(gain->getPresets().size(), 2u);
+        EXPECT_EQ(gain->getCurrentPreset(), 0);
+        EXPECT_EQ(gain->getPresets()[0]->values.at(3).textValue, name == "Golden" ? "42" : "7");
+        EXPECT_EQ(gain->getPresets()[1]->name, "Loud & <clear>");
+        EXPECT_EQ(gain->getPresets()[1]->readOnly, true);
     }
     EXPECT_GE(checked, 2);
 }

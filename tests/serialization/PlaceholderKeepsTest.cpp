@@ -4,6 +4,7 @@
 // only its type knew, its open editor, and the sync links it takes part in.
 
 #include "ReaderFixture.h"
+#include "SelectionFixture.h"
 
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/BuiltinModuleBinder.h"
@@ -12,6 +13,8 @@
 #include "model/UnknownTrunel.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace zentor::test
 {
@@ -188,7 +191,7 @@ TEST_F(PlaceholderKeeps, SyncLinksWithAPlaceholderAtEitherEndAreWrittenBackUntil
         EXPECT_EQ(saved.find(link), saved.rfind(link));
         EXPECT_NE(saved.find("\t" + link + "\n"), std::string::npos) << saved;
 
-        // Pasted again, the copies keep a link of their own.
+        // Opened a second time beside the first, the copies keep a link of their own.
         const std::string document = write("first.trunel", saved);
         TrunelGroup* copy = load(document);
         ASSERT_NE(copy, nullptr);
@@ -204,6 +207,34 @@ TEST_F(PlaceholderKeeps, SyncLinksWithAPlaceholderAtEitherEndAreWrittenBackUntil
         delete root->removeTrunel(sourceKept ? source : destination, true, true);
         EXPECT_EQ(savePatch(*root).find("<SyncLink"), std::string::npos);
     }
+}
+
+// Copied and pasted (the editing commands' selection documents, also behind
+// cut and its undo), a placeholder that follows a clock keeps following it.
+TEST_F(PlaceholderKeeps, APastedCopyOfAPlaceholderKeepsItsSyncLink)
+{
+    TrunelGroup* root =
+        load(write("copied.trunel", oldDocument(rootGroup(moduleElement("UID_60", "com.zentor.test.Gain") +
+                                                          moduleElement("UID_61", kMissing)) +
+                                                "<SyncLink source=\"UID_60\" destination=\"UID_61\"/>\n")));
+    ASSERT_NE(root, nullptr);
+    FakeBody body(root->findTrunel("UID_61"));
+    std::ostringstream text;
+    XMLSerializer writer;
+    writer.saveSelection({&body}, text);
+    ASSERT_NE(text.str().find("<SyncLink source=\"UID_60\" destination=\"UID_61\"/>"), std::string::npos)
+        << text.str();
+
+    Trunel* copy = nullptr;
+    XMLSerializer reader;
+    ASSERT_TRUE(reader.build(text.str(), *root, &context, nullptr, false, &copy, false));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getUID(), "UID_61");
+    const std::string saved = savePatch(*root);
+    EXPECT_NE(saved.find("<SyncLink source=\"UID_60\" destination=\"UID_61\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<SyncLink source=\"UID_60\" destination=\"" + copy->getUID() + "\"/>"),
+              std::string::npos)
+        << saved;
 }
 
 } // namespace

@@ -211,8 +211,12 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
             std::string value;
             if (!parameter->getSerializedValue(written, value))
                 value.clear();
-            const double userMin = writableNumber(entry.hasUserMin ? entry.userMin : parameter->getUserMin());
-            const double userMax = writableNumber(entry.hasUserMax ? entry.userMax : parameter->getUserMax());
+            // An entry without a range of its own takes the default range
+            // when selected, so that is what it holds.
+            const double userMin =
+                writableNumber(entry.hasUserMin ? entry.userMin : parameter->getDefaultUserMin());
+            const double userMax =
+                writableNumber(entry.hasUserMax ? entry.userMax : parameter->getDefaultUserMax());
             stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << numberToText(userMin)
                    << "\" userMax=\"" << numberToText(userMax) << "\" lockedForRandom=\""
                    << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""

@@ -281,14 +281,14 @@ void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement* element)
     const bool sourceCopied = idMap.count(ends.sourceId) != 0;
     const bool destinationCopied = idMap.count(ends.destinationId) != 0;
     Trunel* destination = ends.destination;
-    if (ends.source != nullptr && destination != nullptr && keptByPlaceholder(*ends.source, *destination))
-        return;
     auto* master = dynamic_cast<SyncSource*>(ends.source);
 
     // A copied source does not take an outside listener from the source it follows.
     if (sourceCopied && !destinationCopied && destination != nullptr && destination->getSource() != nullptr)
         return;
     if (destination == nullptr)
+        return;
+    if (ends.source != nullptr && keptByPlaceholder(*ends.source, *destination))
         return;
     destination->setSource(master);
     if (master != nullptr)

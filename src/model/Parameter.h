@@ -246,6 +246,8 @@ public:
 protected:
     // An exported parameter takes its target's kind.
     void setKind(ParameterKind newKind) { kind = newKind; }
+    // Stores a user bound as given, unchecked and with the value left alone.
+    void keepUserBound(double value, bool isMin) { (isMin ? userMin : userMax) = value; }
 
 private:
     Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,

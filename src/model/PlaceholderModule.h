@@ -9,6 +9,10 @@
 namespace zentor
 {
 
+// The stored key of the sync links a placeholder takes part in: unique ids
+// in pairs, source then destination, joined by ",".
+inline constexpr char kStoredSyncLinksKey[] = "SyncLink";
+
 class PlaceholderModule
 {
 public:
@@ -18,6 +22,9 @@ public:
     virtual const std::string& getOriginalTypeId() const = 0;
     // The saved text under a key; false when there is none.
     virtual bool getStoredValue(const std::string& key, std::string& out) const = 0;
+    // Whether the patch had the module's editor open; it opens again when
+    // the type is back.
+    virtual bool editorWasOpen() const { return false; }
 };
 
 } // namespace zentor

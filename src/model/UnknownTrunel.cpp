@@ -1,11 +1,39 @@
 #include "model/UnknownTrunel.h"
 
 #include "foundation/Log.h"
+#include "foundation/Translation.h"
 #include "model/ChannelCounts.h"
 #include "model/MissingMIDIPorts.h"
+#include "model/Parameter.h"
 
 namespace zentor
 {
+
+namespace
+{
+
+// A parameter of the type the placeholder stands for: its user range is
+// kept as read, to be written back.
+class KeptParameter : public Parameter
+{
+public:
+    KeptParameter(ParameterSource* owner, int32_t id, const std::string& name, const std::string& text)
+        : Parameter(owner, id, name, text, GuiType::NoGui, true, "", DisplayCurve::Linear)
+    {
+    }
+    bool setUserMin(double value) override
+    {
+        keepUserBound(value, true);
+        return true;
+    }
+    bool setUserMax(double value) override
+    {
+        keepUserBound(value, false);
+        return true;
+    }
+};
+
+} // namespace
 
 UnknownTrunel::UnknownTrunel(const std::string& typeId) : patchTypeId(typeId)
 {
@@ -78,9 +106,18 @@ bool UnknownTrunel::init(TrunelContext* context, DSPInfo* settings)
     return true;
 }
 
+Parameter* UnknownTrunel::keptParameter(int32_t id, const std::string& defaultText)
+{
+    if (Parameter* existing = getParameter(id))
+        return existing;
+    auto* kept = new KeptParameter(this, id, translate("Parameter ") + std::to_string(id), defaultText);
+    parameters[id] = kept;
+    return kept;
+}
+
 bool UnknownTrunel::setParameter(int32_t id, const std::string& text)
 {
-    getParameterOrPlaceholder(id, text);
+    keptParameter(id, text);
     return Trunel::setParameter(id, text);
 }
 

@@ -34,6 +34,8 @@ public:
     void setOriginalTypeName(const std::string& name) { setTypeName(name); }
     // The editor kind the patch gave the module, so its editor state is saved again.
     void setOriginalEditorKind(int32_t kind) { setEditorKind(kind); }
+    void setEditorWasOpen(bool open) { editorOpen = open; }
+    bool editorWasOpen() const override { return editorOpen; }
 
     // The eight counts in the order audio in, audio out, MIDI in, MIDI out,
     // frequency in, frequency out, magnitude in, magnitude out; builds the
@@ -52,6 +54,10 @@ public:
     bool init(TrunelContext* context, DSPInfo* dspInfo) override;
     // An id the placeholder lacks gets a Text parameter holding the value.
     bool setParameter(int32_t id, const std::string& text) override;
+    // The parameter with the id, made when the placeholder lacks it: a Text
+    // parameter holding defaultText that keeps whatever user range it is
+    // given, since the placeholder does not know the range it stands for.
+    Parameter* keptParameter(int32_t id, const std::string& defaultText = "0.0");
 
 private:
     bool isMIDIInputType() const;
@@ -59,6 +65,7 @@ private:
 
     std::string patchTypeId;
     std::map<std::string, std::string> storedValues;
+    bool editorOpen = false;
 };
 
 } // namespace zentor

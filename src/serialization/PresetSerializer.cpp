@@ -190,7 +190,7 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
            << " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:noNamespaceSchemaLocation='"
            << kPresetsSchemaName << "' type=\"";
     std::string type;
-    escapeText(type, module.getTypeId());
+    escapeText(type, presetTypeOf(module));
     stream << type << "\">\n";
 
     const Trunel::PresetList& presets = module.getPresets();
@@ -211,8 +211,12 @@ void PresetSerializer::savePresetsToStream(std::ostream& stream, Trunel& module)
             std::string value;
             if (!parameter->getSerializedValue(written, value))
                 value.clear();
-            const double userMin = writableNumber(entry.hasUserMin ? entry.userMin : parameter->getUserMin());
-            const double userMax = writableNumber(entry.hasUserMax ? entry.userMax : parameter->getUserMax());
+            // An entry without a range of its own takes the default range
+            // when selected, so that is what it holds.
+            const double userMin =
+                writableNumber(entry.hasUserMin ? entry.userMin : parameter->getDefaultUserMin());
+            const double userMax =
+                writableNumber(entry.hasUserMax ? entry.userMax : parameter->getDefaultUserMax());
             stream << "\t\t<Parameter id=\"" << parameter->getId() << "\" userMin=\"" << numberToText(userMin)
                    << "\" userMax=\"" << numberToText(userMax) << "\" lockedForRandom=\""
                    << (entry.lockedForRandom ? "true" : "false") << "\" mutationFactor=\""
@@ -268,7 +272,7 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         DocumentParser parser(kPresetsSchemaName);
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
-            belongs = presetTypeFits(module.getTypeId(), attributeOf(root, "type"));
+            belongs = presetsFitModule(module, attributeOf(root, "type"));
     }
     catch (const DocumentRefused& refusal)
     {
@@ -296,7 +300,7 @@ bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& pa
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
         {
-            if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
+            if (presetsFitModule(module, attributeOf(root, "type")))
             {
                 loadPresetsFromElement(root, module);
                 loaded = true;
@@ -533,7 +537,7 @@ void PresetSerializer::loadPresetsCompressed(const xercesc::DOMNode* node, Trune
         const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement);
         if (root == nullptr)
             return;
-        if (presetTypeFits(module.getTypeId(), attributeOf(root, "type")))
+        if (presetsFitModule(module, attributeOf(root, "type")))
             loadPresetsFromElement(root, module);
         else if (module.getTypeId() != kUnknownTrunelType && !isTrunelVST(module))
             showError(kNotForThisType);

@@ -86,6 +86,12 @@ public:
     static bool presetTypeFits(const std::string& moduleType, const std::string& documentType);
     static bool isRenamedType(const std::string& moduleType, const std::string& documentType);
     static bool isSameTypeFamily(const std::string& moduleType, const std::string& documentType);
+    // The type a module's presets are written under: for a placeholder the
+    // type it stands for, so the module reads them when its type is back.
+    static const std::string& presetTypeOf(const Trunel& module);
+    // presetTypeFits for the module's preset type; a placeholder also takes
+    // a document written under the placeholder's own type.
+    static bool presetsFitModule(const Trunel& module, const std::string& documentType);
 
     // Modules whose class keeps presets of another type without a word (the
     // VST 2 module): the plug-in hosting code installs the test of its class.

@@ -1,6 +1,8 @@
 // The type match of preset documents and the presets folders.
 
 #include "foundation/Prefs.h"
+#include "model/PlaceholderModule.h"
+#include "model/Trunel.h"
 #include "platform/paths/XdgPaths.h"
 #include "serialization/PresetSerializer.h"
 
@@ -57,6 +59,20 @@ bool PresetSerializer::presetTypeFits(const std::string& moduleType, const std::
 {
     return documentType == moduleType || isRenamedType(moduleType, documentType) ||
            isSameTypeFamily(moduleType, documentType);
+}
+
+const std::string& PresetSerializer::presetTypeOf(const Trunel& module)
+{
+    if (const auto* placeholder = dynamic_cast<const PlaceholderModule*>(&module))
+        return placeholder->getOriginalTypeId();
+    return module.getTypeId();
+}
+
+bool PresetSerializer::presetsFitModule(const Trunel& module, const std::string& documentType)
+{
+    if (presetTypeFits(presetTypeOf(module), documentType))
+        return true;
+    return dynamic_cast<const PlaceholderModule*>(&module) != nullptr && documentType == module.getTypeId();
 }
 
 void getPresetsDirectory(std::string& out)

@@ -61,6 +61,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -171,6 +172,9 @@ public:
     // voice group counts as inside when its polyphonic module is.
     void writeParameterLinks(std::ostream& stream, TrunelGroup& root, int level, bool voiceRule);
     void writeSyncLinks(std::ostream& stream, TrunelGroup& group, int level);
+    // The sync links a placeholder module keeps (source, destination) whose
+    // ends are both live modules; none for another module.
+    static std::vector<std::pair<Trunel*, Trunel*>> keptSyncLinks(const Trunel& module);
     void writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level);
     void writeOSCServers(std::ostream& stream, TrunelGroup& root, int level);
     // The OSCServer elements of the targets, each listing the exported

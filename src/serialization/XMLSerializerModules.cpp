@@ -230,10 +230,13 @@ Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGro
 void XMLSerializer::buildGUIForTrunel(Trunel& module, const xercesc::DOMElement* element)
 {
     const bool hidden = attributeText(element, ReadHidden) != "false";
-    if (auto* placeholder = dynamic_cast<UnknownTrunel*>(&module);
-        placeholder != nullptr && placeholder->getGUIType() == EditorKindNone)
-        placeholder->setOriginalEditorKind(
-            attributeText(element, ReadGeneric) == "true" ? EditorKindContainer : EditorKindOwnWindow);
+    if (auto* placeholder = dynamic_cast<UnknownTrunel*>(&module))
+    {
+        if (placeholder->getGUIType() == EditorKindNone)
+            placeholder->setOriginalEditorKind(
+                attributeText(element, ReadGeneric) == "true" ? EditorKindContainer : EditorKindOwnWindow);
+        placeholder->setEditorWasOpen(!hidden);
+    }
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
     {

@@ -147,14 +147,29 @@ std::string readSetting(const char* key)
     return value;
 }
 
-void appendFeedbackPair(UnknownTrunel& placeholder, const std::string& source, const std::string& destination)
+void appendStoredPair(UnknownTrunel& placeholder, const char* key, const std::string& source,
+                      const std::string& destination)
 {
     std::string stored;
     const std::string pair = source + "," + destination;
-    if (placeholder.getStoredValue(kMIDIFeedbackKey, stored))
-        placeholder.setStoredValue(kMIDIFeedbackKey, stored + "," + pair);
+    if (placeholder.getStoredValue(key, stored))
+        placeholder.setStoredValue(key, stored + "," + pair);
     else
-        placeholder.setStoredValue(kMIDIFeedbackKey, pair);
+        placeholder.setStoredValue(key, pair);
+}
+
+// A sync link with a placeholder at either end cannot be made; the
+// placeholder keeps it to be written back: the destination when it is one,
+// else the source. False when neither end is a placeholder.
+bool keptByPlaceholder(Trunel& source, Trunel& destination)
+{
+    auto* keeper = dynamic_cast<UnknownTrunel*>(&destination);
+    if (keeper == nullptr)
+        keeper = dynamic_cast<UnknownTrunel*>(&source);
+    if (keeper == nullptr)
+        return false;
+    appendStoredPair(*keeper, kStoredSyncLinksKey, source.getUID(), destination.getUID());
+    return true;
 }
 
 } // namespace
@@ -188,8 +203,8 @@ void XMLSerializer::buildParameterLink(const xercesc::DOMElement* element)
     // A placeholder keeps the links of the parameters it stands for.
     const auto parameterOf = [](Trunel& module, int32_t number)
     {
-        if (dynamic_cast<UnknownTrunel*>(&module) != nullptr)
-            return module.getParameterOrPlaceholder(number);
+        if (auto* placeholder = dynamic_cast<UnknownTrunel*>(&module))
+            return placeholder->keptParameter(number);
         return module.getParameter(number);
     };
     Parameter* from = parameterOf(*producer, producerNumber);
@@ -221,6 +236,8 @@ void XMLSerializer::buildSyncLink(const xercesc::DOMElement* element)
                        << (source == nullptr ? ends.sourceId : ends.destinationId);
         return;
     }
+    if (keptByPlaceholder(*source, *destination))
+        return;
 
     if (!source->isActive())
     {
@@ -271,6 +288,8 @@ void XMLSerializer::buildSelectionSyncLink(const xercesc::DOMElement* element)
         return;
     if (destination == nullptr)
         return;
+    if (ends.source != nullptr && keptByPlaceholder(*ends.source, *destination))
+        return;
     destination->setSource(master);
     if (master != nullptr)
         master->addListener(destination);
@@ -294,7 +313,7 @@ void XMLSerializer::buildMIDIFeedback(const xercesc::DOMElement* element)
     }
     Trunel* other = sourceDevice != nullptr ? destination : source;
     if (auto* placeholder = dynamic_cast<UnknownTrunel*>(other))
-        appendFeedbackPair(*placeholder, source->getUID(), destination->getUID());
+        appendStoredPair(*placeholder, kMIDIFeedbackKey, source->getUID(), destination->getUID());
 }
 
 void XMLSerializer::buildOSCServer(const xercesc::DOMElement* element)

@@ -274,6 +274,14 @@ void XMLSerializer::writeSyncLinksOf(std::ostream& stream, Trunel& module, int l
         writeAttribute(stream, "destination", module.getUID());
         stream << "/>\n";
     }
+    for (const auto& [source, destination] : keptSyncLinks(module))
+    {
+        writeIndent(stream, level);
+        stream << "<SyncLink";
+        writeAttribute(stream, "source", source->getUID());
+        writeAttribute(stream, "destination", destination->getUID());
+        stream << "/>\n";
+    }
     if (auto* group = dynamic_cast<TrunelGroup*>(&module))
         for (Trunel* child : childrenOf(*group))
             writeSyncLinksOf(stream, *child, level);

@@ -373,6 +373,10 @@ void XMLSerializer::writeGui(std::ostream& stream, Trunel& module, int level)
         hidden = !host->isShown(container);
         rect = host->windowRectOf(container);
     }
+    else if (const auto* placeholder = dynamic_cast<const PlaceholderModule*>(&module))
+    {
+        hidden = !placeholder->editorWasOpen();
+    }
     if (!recordEditorStates)
         hidden = true;
 
@@ -602,9 +606,40 @@ void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int
                 stream << "/>\n";
             }
         }
+        const auto inside = [&](const Trunel& end)
+        { return saveRoot == nullptr || saveRoot == &end || saveRoot->containsTrunel(end.getUID(), true); };
+        for (const auto& [source, destination] : keptSyncLinks(*child))
+            if (inside(*source) && inside(*destination))
+            {
+                writeIndent(stream, level);
+                stream << "<SyncLink";
+                writeText(stream, "source", source->getUID());
+                writeText(stream, "destination", destination->getUID());
+                stream << "/>\n";
+            }
         if (auto* inner = dynamic_cast<TrunelGroup*>(child))
             writeSyncLinks(stream, *inner, level);
     }
+}
+
+std::vector<std::pair<Trunel*, Trunel*>> XMLSerializer::keptSyncLinks(const Trunel& module)
+{
+    std::vector<std::pair<Trunel*, Trunel*>> links;
+    const auto* placeholder = dynamic_cast<const PlaceholderModule*>(&module);
+    std::string stored;
+    if (placeholder == nullptr || !placeholder->getStoredValue(kStoredSyncLinksKey, stored))
+        return links;
+    std::vector<std::string> pieces;
+    splitString(stored, ",", pieces);
+    for (size_t piece = 0; piece + 1 < pieces.size(); piece += 2)
+    {
+        // An end that was deleted since takes its link with it.
+        Trunel* source = Trunel::findTrunelById(pieces[piece]);
+        Trunel* destination = Trunel::findTrunelById(pieces[piece + 1]);
+        if (source != nullptr && destination != nullptr)
+            links.emplace_back(source, destination);
+    }
+    return links;
 }
 
 void XMLSerializer::writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, int level)

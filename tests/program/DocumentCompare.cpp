@@ -64,34 +64,48 @@ Element read(const DOMElement& element)
     return out;
 }
 
+// owner: the id of the element, or of the nearest element around it that has one.
+bool allows(const std::vector<AllowedDifference>& allowed, const std::string& names, const std::string& owner,
+            const std::string& what)
+{
+    for (const AllowedDifference& each : allowed)
+        if (each.namePath == names && (each.what == what || each.what == "*") &&
+            (each.id.empty() || each.id == owner))
+            return true;
+    return false;
+}
+
 std::string compare(const DOMElement& expected, const DOMElement& actual, const std::string& path,
-                    const std::string& names, const std::string& ignored)
+                    const std::string& names, const std::vector<AllowedDifference>& allowed,
+                    const std::string& ownerId = std::string())
 {
     const Element a = read(expected);
     const Element b = read(actual);
+    const auto id = a.attributes.find("id");
+    const std::string owner = id != a.attributes.end() ? id->second : ownerId;
     const std::string here = path + "/" + a.name;
     const std::string namesHere = names + "/" + a.name;
     if (a.name != b.name)
         return here + ": element " + a.name + " / " + b.name;
-    if (namesHere != ignored)
-        for (const auto& [name, value] : a.attributes)
-        {
-            const auto found = b.attributes.find(name);
-            if (found == b.attributes.end())
-                return here + ": attribute " + name + " missing (" + value + ")";
-            if (found->second != value)
-                return here + ": attribute " + name + ": " + value + " / " + found->second;
-        }
-    if (namesHere != ignored)
-        for (const auto& [name, value] : b.attributes)
-            if (a.attributes.count(name) == 0)
-                return here + ": attribute " + name + " added (" + value + ")";
-    if (a.content != b.content)
+    for (const auto& [name, value] : a.attributes)
+    {
+        const auto found = b.attributes.find(name);
+        if (allows(allowed, namesHere, owner, name))
+            continue;
+        if (found == b.attributes.end())
+            return here + ": attribute " + name + " missing (" + value + ")";
+        if (found->second != value)
+            return here + ": attribute " + name + ": " + value + " / " + found->second;
+    }
+    for (const auto& [name, value] : b.attributes)
+        if (a.attributes.count(name) == 0 && !allows(allowed, namesHere, owner, name))
+            return here + ": attribute " + name + " added (" + value + ")";
+    if (a.content != b.content && !allows(allowed, namesHere, owner, "#text"))
         return here + ": text \"" + a.content + "\" / \"" + b.content + "\"";
     for (size_t i = 0; i < a.children.size() && i < b.children.size(); ++i)
     {
-        std::string difference =
-            compare(*a.children[i], *b.children[i], here + "[" + std::to_string(i) + "]", namesHere, ignored);
+        std::string difference = compare(*a.children[i], *b.children[i], here + "[" + std::to_string(i) + "]",
+                                         namesHere, allowed, owner);
         if (!difference.empty())
             return difference;
     }
@@ -101,88 +115,58 @@ std::string compare(const DOMElement& expected, const DOMElement& actual, const 
     return std::string();
 }
 
-void collect(const DOMElement& element, const std::string& names, const std::string& wanted,
-             std::vector<const DOMElement*>& out)
+// Both documents parsed, or why not.
+struct Parsed
 {
-    const std::string here = names + "/" + text(element.getTagName());
-    if (here == wanted)
+    XercesDOMParser expected;
+    XercesDOMParser actual;
+    std::string failure;
+    const DOMElement* expectedRoot = nullptr;
+    const DOMElement* actualRoot = nullptr;
+
+    Parsed(const std::string& expectedPath, const std::string& actualPath)
     {
-        out.push_back(&element);
-        return;
+        for (XercesDOMParser* parser : {&expected, &actual})
+        {
+            parser->setValidationScheme(XercesDOMParser::Val_Never);
+            parser->setDoNamespaces(false);
+            parser->setLoadExternalDTD(false);
+        }
+        try
+        {
+            expected.parse(expectedPath.c_str());
+            actual.parse(actualPath.c_str());
+        }
+        catch (...)
+        {
+            failure = "a document did not parse";
+            return;
+        }
+        if (!expected.getDocument() || !actual.getDocument() ||
+            !expected.getDocument()->getDocumentElement() || !actual.getDocument()->getDocumentElement())
+        {
+            failure = "a document is empty";
+            return;
+        }
+        if (expected.getErrorCount() != 0 || actual.getErrorCount() != 0)
+        {
+            failure = "a document has errors";
+            return;
+        }
+        expectedRoot = expected.getDocument()->getDocumentElement();
+        actualRoot = actual.getDocument()->getDocumentElement();
     }
-    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling())
-        if (child->getNodeType() == DOMNode::ELEMENT_NODE)
-            collect(*static_cast<const DOMElement*>(child), here, wanted, out);
-}
+};
 
 } // namespace
 
-std::string elementsDifference(const std::string& expectedPath, const std::string& actualPath,
-                               const std::string& namePath)
-{
-    XercesDOMParser expected;
-    XercesDOMParser actual;
-    for (XercesDOMParser* parser : {&expected, &actual})
-    {
-        parser->setValidationScheme(XercesDOMParser::Val_Never);
-        parser->setDoNamespaces(false);
-        parser->setLoadExternalDTD(false);
-    }
-    try
-    {
-        expected.parse(expectedPath.c_str());
-        actual.parse(actualPath.c_str());
-    }
-    catch (...)
-    {
-        return "a document did not parse";
-    }
-    if (!expected.getDocument() || !actual.getDocument() || !expected.getDocument()->getDocumentElement() ||
-        !actual.getDocument()->getDocumentElement())
-        return "a document is empty";
-    std::vector<const DOMElement*> a, b;
-    collect(*expected.getDocument()->getDocumentElement(), "", namePath, a);
-    collect(*actual.getDocument()->getDocumentElement(), "", namePath, b);
-    if (a.size() != b.size())
-        return namePath + ": " + std::to_string(a.size()) + " / " + std::to_string(b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const size_t slash = namePath.rfind('/');
-        std::string difference =
-            compare(*a[i], *b[i], namePath.substr(0, slash), namePath.substr(0, slash), "");
-        if (!difference.empty())
-            return difference;
-    }
-    return std::string();
-}
-
 std::string documentDifference(const std::string& expectedPath, const std::string& actualPath,
-                               const std::string& ignoredPath)
+                               const std::vector<AllowedDifference>& allowed)
 {
-    XercesDOMParser expected;
-    XercesDOMParser actual;
-    for (XercesDOMParser* parser : {&expected, &actual})
-    {
-        parser->setValidationScheme(XercesDOMParser::Val_Never);
-        parser->setDoNamespaces(false);
-        parser->setLoadExternalDTD(false);
-    }
-    try
-    {
-        expected.parse(expectedPath.c_str());
-        actual.parse(actualPath.c_str());
-    }
-    catch (...)
-    {
-        return "a document did not parse";
-    }
-    const DOMDocument* a = expected.getDocument();
-    const DOMDocument* b = actual.getDocument();
-    if (!a || !b || !a->getDocumentElement() || !b->getDocumentElement())
-        return "a document is empty";
-    if (expected.getErrorCount() != 0 || actual.getErrorCount() != 0)
-        return "a document has errors";
-    return compare(*a->getDocumentElement(), *b->getDocumentElement(), "", "", ignoredPath);
+    Parsed documents(expectedPath, actualPath);
+    if (!documents.failure.empty())
+        return documents.failure;
+    return compare(*documents.expectedRoot, *documents.actualRoot, "", "", allowed);
 }
 
 } // namespace zentor::test

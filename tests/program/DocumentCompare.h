@@ -4,20 +4,27 @@
 // between elements does not count.
 
 #include <string>
+#include <vector>
 
 namespace zentor::test
 {
 
+// A difference the comparison lets pass, with the reason it may change: at
+// the elements of namePath (names only, "/BoardLayout/TrunelGroup/Geometry")
+// that have the id, or lie inside the nearest element that has it (any
+// element there when id is empty), the attribute named, the text the
+// element holds when "#text", both when "*".
+struct AllowedDifference
+{
+    std::string namePath;
+    std::string id;
+    std::string what;
+    std::string reason;
+};
+
 // Empty when the files hold the same document, else where the first
 // difference lies ("/BoardLayout/TrunelGroup[0]/Trunel[2]: attribute x: 10 / 12").
-// The attributes of elements at ignoredPath (names only, "/BoardLayout/TrunelGroup/Geometry")
-// are not compared.
 std::string documentDifference(const std::string& expectedPath, const std::string& actualPath,
-                               const std::string& ignoredPath = std::string());
-
-// The same for the elements at namePath ("/BoardLayout/MPAssign"), each in
-// the order of the documents, and their count.
-std::string elementsDifference(const std::string& expectedPath, const std::string& actualPath,
-                               const std::string& namePath);
+                               const std::vector<AllowedDifference>& allowed = {});
 
 } // namespace zentor::test

@@ -12,6 +12,7 @@
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "model/DSPAdapterModule.h"
+#include "model/PlaceholderModule.h"
 #include "model/PolyphonicModule.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -259,21 +260,114 @@ std::string withMediaIn(const std::string& document, const std::string& folder)
     return text;
 }
 
-// Every golden patch of the serializer tests, opened in the program, saved
-// through File > Save As and through the OSC command "/file_saveas". The
-// media files they name are made in a folder of the test, and the patch
-// names them there. The patch-wide parts and the wrappers come back element
-// for element: the offline mark, the media pool, the OSC targets, the worker
-// assignments and the DSP adapter with its inner group.
-//
-// The rest of these documents is made of the serializer tests' own module
-// types, which the program does not have: it keeps them as placeholders.
-TEST(ProgramGoldenPatches, OpenedAndSavedAgainTheirSectionsAndAdaptersAreTheSame)
+// What a save changes on purpose in a patch it opened.
+const std::vector<AllowedDifference> kSaveChanges = {
+    {"/BoardLayout/TrunelGroup/Geometry", "", "*",
+     "the patch's own box is the patch window's rectangle, which a save records"},
+    {"/BoardLayout/TrunelGroup/PolyphonyAdapter/TrunelGroup", "UID_50", "displayName",
+     "a polyphonic module's voice group carries the module's name"},
+    {"/BoardLayout/TrunelGroup/Trunel/Presets", "UID_10", "*",
+     "a save stores a module's current values in its current preset; the golden patch's \"Gain <main>\" "
+     "holds "
+     "values its preset 0 does not (checked below)"},
+};
+
+// A golden patch's three saves: File > Save As and the OSC command
+// "/file_saveas" of the patch as opened, then the first of them opened and
+// saved again through File > Save As.
+struct Saves
 {
+    std::string original;
+    std::string saved;
+    std::string sent;
+    std::string again;
+};
+
+// Opens the golden patch at path in the program and saves it the three
+// ways. The media files it names are made in a folder of the test, and the
+// patch names them there. Empty paths when a step failed.
+Saves savedThreeWays(Program& program, const std::filesystem::path& path)
+{
+    Saves saves;
+    const std::string name = path.stem().string();
+    const std::string folder = program.scratchFolder("golden-" + name);
+    const std::string original = folder + "/" + name + ".trunel";
+    std::ofstream(original) << withMediaIn(readFile(path.string()), folder);
+    emptyMediaPool();
+    if (!program.openPatch(original))
+    {
+        ADD_FAILURE() << program.logText();
+        return saves;
+    }
+    program.pump(300);
+    const std::string saved = folder + "/saved.trunel";
+    const std::string sent = program.patchesFolder() + "/golden-" + name + ".trunel";
+    std::filesystem::remove(sent);
+    if (!program.saveAs(saved) || !program.sendOSC("/file_saveas", {"golden-" + name + ".trunel"}) ||
+        !program.waitUntil([&] { return std::filesystem::exists(sent); }, 10000))
+    {
+        ADD_FAILURE() << "a save failed";
+        return saves;
+    }
+    program.pump(200);
+    if (std::getenv("TRUNEL_HARNESS_TRACE"))
+        std::filesystem::copy_file(saved, "/tmp/program-saved-" + name + ".trunel",
+                                   std::filesystem::copy_options::overwrite_existing);
+    emptyMediaPool();
+    const std::string again = folder + "/again.trunel";
+    if (!program.openPatch(saved))
+    {
+        ADD_FAILURE() << "reopened: " << program.logText();
+        return saves;
+    }
+    program.pump(300);
+    if (!program.saveAs(again))
+    {
+        ADD_FAILURE() << "saved again";
+        return saves;
+    }
+    saves.original = original;
+    saves.saved = saved;
+    saves.sent = sent;
+    saves.again = again;
+    return saves;
+}
+
+// What a save changes on purpose in a patch it opened.
+const AllowedDifference kWindowRectangle = {
+    "/BoardLayout/TrunelGroup/Geometry", "", "*",
+    "the patch's own box is the patch window's rectangle, which a save "
+    "records"};
+
+// Each save is the whole document it opened, element for element and
+// attribute for attribute, but for the changes named; the save of the
+// first save changes nothing.
+void expectTheSameDocument(const Saves& saves, const std::vector<AllowedDifference>& changes)
+{
+    ASSERT_FALSE(saves.again.empty());
+    EXPECT_EQ(documentDifference(saves.original, saves.saved, changes), "") << "File > Save As";
+    EXPECT_EQ(documentDifference(saves.original, saves.sent, changes), "") << "OSC /file_saveas";
+    EXPECT_EQ(documentDifference(saves.saved, saves.sent), "");
+    EXPECT_EQ(documentDifference(saves.saved, saves.again), "") << "saved again";
+}
+
+// Every golden patch of the serializer tests. Their modules are of types
+// the program does not have (the serializer tests' own, and MIDI ports that
+// are not on this machine): the program keeps them as placeholders, which
+// write back everything their elements said, presets, user ranges, open
+// editors and sync links included.
+TEST(ProgramGoldenPatches, TheSerializersGoldenPatchesOpenedAndSavedAgainAreTheSameDocument)
+{
+    const std::vector<AllowedDifference> changes = {
+        kWindowRectangle,
+        {"/BoardLayout/TrunelGroup/PolyphonyAdapter/TrunelGroup", "UID_50", "displayName",
+         "a polyphonic module's voice group carries the module's name"},
+        {"/BoardLayout/TrunelGroup/Trunel/Presets", "UID_10", "*",
+         "a save stores a module's current values in its current preset; the golden patch's \"Gain <main>\" "
+         "holds values its preset 0 does not (checked below)"},
+    };
     Program& program = Program::get();
     const std::string data = std::string(TRUNEL_SOURCE_DIR) + "/tests/serialization/data";
-    const char* sections[] = {"/BoardLayout/MediaPool", "/BoardLayout/OSCServer", "/BoardLayout/MPAssign",
-                              "/BoardLayout/TrunelGroup/DSPAdapter"};
     int checked = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data))
     {
@@ -281,35 +375,40 @@ TEST(ProgramGoldenPatches, OpenedAndSavedAgainTheirSectionsAndAdaptersAreTheSame
             continue;
         SCOPED_TRACE(entry.path().filename().string());
         ++checked;
-        const std::string name = entry.path().stem().string();
-        const std::string folder = program.scratchFolder("golden-" + name);
-        const std::string original = folder + "/" + name + ".trunel";
-        std::ofstream(original) << withMediaIn(readFile(entry.path().string()), folder);
-        emptyMediaPool();
-        ASSERT_TRUE(program.openPatch(original)) << program.logText();
-        program.pump(300);
-        const std::string saved = folder + "/saved.trunel";
-        ASSERT_TRUE(program.saveAs(saved));
-        const std::string sent = program.patchesFolder() + "/golden-" + name + ".trunel";
-        std::filesystem::remove(sent);
-        ASSERT_TRUE(program.sendOSC("/file_saveas", {"golden-" + name + ".trunel"}));
-        ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(sent); }, 10000));
-        program.pump(200);
-        if (std::getenv("TRUNEL_HARNESS_TRACE"))
-            std::filesystem::copy_file(saved, "/tmp/program-saved-" + name + ".trunel",
-                                       std::filesystem::copy_options::overwrite_existing);
-        for (const std::string& copy : {saved, sent})
-        {
-            SCOPED_TRACE(copy == saved ? "File > Save As" : "OSC /file_saveas");
-            const std::string before = readFile(original);
-            const std::string after = readFile(copy);
-            EXPECT_EQ(before.find("offline=\"true\"") != std::string::npos,
-                      after.find("offline=\"true\"") != std::string::npos);
-            for (const char* section : sections)
-                EXPECT_EQ(elementsDifference(original, copy, section), "");
-        }
+        expectTheSameDocument(savedThreeWays(program, entry.path()), changes);
+
+        // The change the first save made to the presets: preset 0, the
+        // current one, took the values the module had; the other preset
+        // is as it was.
+        Trunel* gain = program.root()->findTrunel("UID_10");
+        ASSERT_NE(gain, nullptr);
+        ASSERT_EQ(gain->getPresets().size(), 2u);
+        EXPECT_EQ(gain->getCurrentPreset(), 0);
+        EXPECT_EQ(gain->getPresets()[0]->values.at(3).textValue,
+                  entry.path().stem() == "Golden" ? "42" : "7");
+        EXPECT_EQ(gain->getPresets()[1]->name, "Loud & <clear>");
+        EXPECT_TRUE(gain->getPresets()[1]->readOnly);
     }
     EXPECT_GE(checked, 2);
+}
+
+// The same sections, adapters and module state made of types the program
+// has: constants, oscillators, a mixer, a sync source and a follower, a
+// group with an exported parameter, a 2x DSP adapter and a polyphonic
+// group, with presets, user ranges, a parameter link, an OSC target and a
+// worker assignment. Only the window's rectangle may change.
+TEST(ProgramGoldenPatches, APatchOfTheProgramsOwnTypesOpenedAndSavedAgainIsTheSameDocument)
+{
+    Program& program = Program::get();
+    const std::filesystem::path path =
+        std::string(TRUNEL_SOURCE_DIR) + "/tests/program/data/ProgramTypes.trunel";
+    const Saves saves = savedThreeWays(program, path);
+    expectTheSameDocument(saves, {kWindowRectangle});
+    for (const auto& entry : program.root()->getChildren())
+        EXPECT_EQ(dynamic_cast<PlaceholderModule*>(entry.second), nullptr) << entry.first;
+    Trunel* echo = program.root()->findTrunel("UID_7");
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(dynamic_cast<Trunel*>(echo->getSource()), program.root()->findTrunel("UID_6"));
 }
 
 } // namespace

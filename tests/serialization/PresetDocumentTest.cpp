@@ -107,6 +107,27 @@ TEST_F(PresetTest, FileEqualsTheGoldenFileAndValidates)
     EXPECT_TRUE(validatesWithXmllint(path, &complaints)) << complaints;
 }
 
+// A read-only preset taken at the default range keeps the default range,
+// whatever range the parameter has when the presets are written.
+TEST_F(PresetTest, AnEntryWithoutARangeOfItsOwnIsWrittenWithTheDefaultRange)
+{
+    auto module = make();
+    module->addPreset(true, false);
+    Parameter* level = module->parameter(0);
+    ASSERT_TRUE(level->setUserMax(100.0));
+    ASSERT_TRUE(level->setUserMin(10.0));
+    const std::string written = documentOf(*module);
+    EXPECT_NE(written.find("<Parameter id=\"0\" userMin=\"0\" userMax=\"2e+06\""), std::string::npos)
+        << written;
+
+    auto loaded = make();
+    ASSERT_TRUE(loadDocument(*loaded, written));
+    ASSERT_EQ(loaded->getPresets().size(), 1u);
+    EXPECT_FALSE(loaded->entry(0, 0).hasUserMin);
+    EXPECT_FALSE(loaded->entry(0, 0).hasUserMax);
+    EXPECT_EQ(documentOf(*loaded), written);
+}
+
 TEST_F(PresetTest, GoldenFileReadsBackIntoAFreshModule)
 {
     auto original = make();

@@ -1,5 +1,6 @@
 #include "gui/widgets/Choice.h"
 
+#include "gui/widgets/NativeRightClick.h"
 #include "gui/widgets/ParameterMenu.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ Choice::Choice(wxWindow* parent, wxWindowID id, const wxPoint& position, const w
     : wxChoice(parent, id, position, size, count, choices, 0, wxDefaultValidator, wxChoiceNameStr)
 {
     bindEvents();
+    zentor::forwardNativeRightClicks(this);
 }
 
 Choice::Choice(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
@@ -46,6 +48,7 @@ Choice::Choice(wxWindow* parent, wxWindowID id, const wxPoint& position, const w
     : wxChoice(parent, id, position, size, choices, 0, wxDefaultValidator, wxChoiceNameStr)
 {
     bindEvents();
+    zentor::forwardNativeRightClicks(this);
 }
 
 void Choice::bindEvents()
@@ -119,6 +122,7 @@ bool CachedChoice::Create(wxWindow* parent, wxWindowID id, const wxPoint& positi
             length += int(choices[i].length());
         storageHints()[cacheName] = length;
     }
+    zentor::forwardNativeRightClicks(this);
     SetInitialSize(size);
     return true;
 }

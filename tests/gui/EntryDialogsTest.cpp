@@ -3,6 +3,7 @@
 // server's keys.
 
 #include "gui/widgets/EntryDialogs.h"
+#include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/ZButton.h"
 
 #include "GuiFixtures.h"
@@ -227,6 +228,38 @@ TEST(EntryDialogs, NumbersReadAtOK)
         SelectedIntegerEntryDialog dialog(nullptr, "Add Presets", "Number of presets", 16);
         EXPECT_EQ("16", typeInto(dialog, c.typed));
         EXPECT_EQ(c.value, dialog.getValue());
+    }
+}
+
+TEST(EntryDialogs, TheProgramsSetValueAsksInTheNumberDialog)
+{
+    const struct
+    {
+        const char* typed;
+        double entered;
+    } cases[] = {{"7", 7.0}, {"loud", 2.5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        std::string caption;
+        std::string selected;
+        WhenModal type(
+            [&](wxDialog& shown)
+            {
+                caption = shown.GetTitle().utf8_string();
+                test::focusWindow(shown);
+                if (auto* field = dynamic_cast<wxTextCtrl*>(shown.FindWindow(666)))
+                    selected = field->GetStringSelection().utf8_string();
+                wxUIActionSimulator keys;
+                keys.Text(c.typed);
+                test::pumpEvents(100);
+                keys.Char(WXK_RETURN);
+            });
+        double entered = 0.0;
+        EXPECT_TRUE(parameterDialogRunner().enterNumber("gain", "Change value", 2.5, entered));
+        EXPECT_EQ("Change value", caption);
+        EXPECT_EQ("2.500000", selected);
+        EXPECT_EQ(c.entered, entered) << "no number gives the initial one back";
     }
 }
 

@@ -140,3 +140,34 @@ TEST(CachedChoiceSizes, OneNameSharesTheFirstBestSizeAndItsStorageHint)
 
 } // namespace
 } // namespace zentor
+
+namespace zentor
+{
+namespace
+{
+
+TEST(ToolkitClassNames, EachControlIsRegisteredByItsNameOverItsBase)
+{
+    const struct
+    {
+        const char* name;
+        const char* base;
+    } classes[] = {{"Choice", "wxChoice"},
+                   {"CachedChoice", "Choice"},
+                   {"CheckBox", "wxCheckBox"},
+                   {"Slider", "wxSlider"},
+                   {"TextBox", "wxTextCtrl"},
+                   {"StaticText", "wxGenericStaticText"},
+                   {"ChangeableStaticText", "StaticText"},
+                   {"ModalDialog", "wxDialog"}};
+    for (const auto& c : classes)
+    {
+        const wxClassInfo* info = wxClassInfo::FindClass(c.name);
+        ASSERT_NE(info, nullptr) << c.name;
+        EXPECT_TRUE(info->IsDynamic()) << c.name;
+        EXPECT_EQ(wxString(c.base), info->GetBaseClassName1()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace zentor

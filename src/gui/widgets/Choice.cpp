@@ -3,6 +3,8 @@
 #include "gui/widgets/NativeRightClick.h"
 #include "gui/widgets/ParameterMenu.h"
 
+#include <wx/settings.h>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -49,6 +51,15 @@ Choice::Choice(wxWindow* parent, wxWindowID id, const wxPoint& position, const w
 {
     bindEvents();
     zentor::forwardNativeRightClicks(this);
+}
+
+bool Choice::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, int count,
+                    const wxString choices[])
+{
+    if (!wxChoice::Create(parent, id, position, size, count, choices, 0, wxDefaultValidator, wxChoiceNameStr))
+        return false;
+    zentor::forwardNativeRightClicks(this);
+    return true;
 }
 
 void Choice::bindEvents()
@@ -115,6 +126,7 @@ bool CachedChoice::Create(wxWindow* parent, wxWindowID id, const wxPoint& positi
 {
     if (!wxChoice::Create(parent, id, position, size, count, choices, 0, wxDefaultValidator, wxChoiceNameStr))
         return false;
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     if (storageHints().count(cacheName) == 0)
     {
         int length = 0;

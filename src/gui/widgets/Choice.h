@@ -26,6 +26,10 @@ public:
     Choice(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
            const wxArrayString& choices);
 
+    // For a control made by the default constructor.
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, int count,
+                const wxString choices[]);
+
     void setControlListener(zentor::ControlListener* newListener) { listener = newListener; }
 
 protected:

@@ -1,2 +1,2 @@
-#Widgets and windows under the harness's own X server.
+# Widgets and windows under the harness's own X server.
 trunel_gui_test_program()

@@ -70,6 +70,7 @@ public:
     void band(double centreX, double centreY, double radius, double startDegrees, double endDegrees, bool,
               double width) override
     {
+        // The clockwise sweep decides the arc; the large flag follows from it.
         double sweep = endDegrees - startDegrees;
         if (sweep < 0.0)
             sweep += 360.0;

@@ -101,7 +101,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(OSCClient, "OSC Client", "", false),
         item(OSCMonitor, "OSC Monitor", "", false),
         separator(),
-        item(Find, "Find/Highlight...", "", false),
+        item(Find, "Find/Highlight..."),
     };
     menus.push_back(tools);
 

@@ -30,6 +30,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/HostGUITimer.h"
+#include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
@@ -1096,6 +1097,9 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case Import:
         onImport();
         break;
+    case Find:
+        onFind();
+        break;
     case ClearFileHistory:
         while (fileHistory.GetCount() > 0)
             fileHistory.RemoveFileFromHistory(0);
@@ -1187,6 +1191,17 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
         break;
     }
     }
+}
+
+void TrunelMainWindow::onFind()
+{
+    SelectedTextEntryDialog dialog(this, wxString::FromUTF8(translate("Name :")),
+                                   wxString::FromUTF8(translate("Highlight trunel by name")), wxEmptyString);
+    if (dialog.ShowModal() != wxID_OK || !patchWindow || !patchWindow->getScene())
+        return;
+    patchWindow->getScene()->selectMatching(dialog.getValue().utf8_string());
+    patchWindow->updateEditCommands();
+    updateEditLabels();
 }
 
 bool TrunelMainWindow::sendKeyToScene(const SceneKey& key)

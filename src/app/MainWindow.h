@@ -116,6 +116,9 @@ public:
     void onRecentFile(int id);
     // The patch dialog, then importFile; no question about changes.
     void onImport();
+    // Find/Highlight: selects the boxes whose module, or a module inside
+    // whose group, has the name asked for.
+    void onFind();
     // True when the patch was saved; false when cancelled or failed.
     bool onSave();
     // Save As (copy false) and Save Copy (copy true): the dialog, then the save.

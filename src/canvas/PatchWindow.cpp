@@ -22,13 +22,13 @@
 #include "foundation/Prefs.h"
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
+#include "gui/widgets/EntryDialogs.h"
 #include "model/TrunelGroup.h"
 
 #include <GL/gl.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/textdlg.h>
 
 #include <cmath>
 #include <sstream>
@@ -155,6 +155,8 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
     logInfo("Patchbay::Patchbay in 3");
     scene = std::make_unique<Scene>(instance, group);
     scene->setPixelScale(1.0f);
+    scene->setRenamePrompt([this](const std::string& current, std::string& entered)
+                           { return askNewName(current, entered); });
     logInfo("Patchbay::Patchbay in 4");
     Bind(wxEVT_PAINT, &PatchWindow::onPaint, this);
     Bind(wxEVT_SIZE, &PatchWindow::onSize, this);
@@ -597,7 +599,20 @@ wxMenu* PatchWindow::getSelectionMenu() const
 void PatchWindow::setRenamePrompt(RenamePrompt prompt)
 {
     renamePrompt = prompt;
-    scene->setRenamePrompt(std::move(prompt));
+    if (prompt)
+        scene->setRenamePrompt(std::move(prompt));
+    else
+        scene->setRenamePrompt([this](const std::string& current, std::string& entered)
+                               { return askNewName(current, entered); });
+}
+
+bool PatchWindow::askNewName(const std::string& current, std::string& entered)
+{
+    RenameDialog dialog(this, wxString::FromUTF8(current));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    entered = dialog.getValue().utf8_string();
+    return true;
 }
 
 void PatchWindow::showError(const std::string& text)
@@ -664,14 +679,7 @@ MenuCommandContext PatchWindow::commandContext()
     made.rename = renamePrompt;
     if (!made.rename)
         made.rename = [this](const std::string& current, std::string& entered)
-        {
-            wxTextEntryDialog dialog(this, wxString::FromUTF8(translate("New name")),
-                                     wxString::FromUTF8(translate("Rename")), wxString::FromUTF8(current));
-            if (dialog.ShowModal() != wxID_OK)
-                return false;
-            entered = dialog.GetValue().utf8_string();
-            return true;
-        };
+        { return askNewName(current, entered); };
     made.isPlaying = [this]
     {
         return instance && Singleton<DeviceManager>::exists() &&

@@ -122,6 +122,7 @@ public:
     void setPopupChooser(PopupChooser chooser) { popupChooser = std::move(chooser); }
     // The rename dialog of a module and of a group channel.
     using RenamePrompt = std::function<bool(const std::string& current, std::string& entered)>;
+    // An empty prompt goes back to the rename dialog.
     void setRenamePrompt(RenamePrompt prompt);
     using MonitorOpener = std::function<void(Trunel&, const MonitorChannels&, int& x, int& y)>;
     void setMonitorOpener(MonitorOpener opener) { monitorOpener = std::move(opener); }
@@ -166,6 +167,8 @@ public:
     bool readPixel(int x, int y, unsigned char rgb[3]);
 
 private:
+    // The rename dialog with the current name preselected; false on Cancel.
+    bool askNewName(const std::string& current, std::string& entered);
     void onPaint(wxPaintEvent& event);
     void onSize(wxSizeEvent& event);
     void onEraseBackground(wxEraseEvent&) {}

@@ -18,6 +18,7 @@
 #include "factory/FactoryEnvironment.h"
 #include "factory/InstantiationException.h"
 #include "foundation/Prefs.h"
+#include "gui/ModalScript.h"
 #include "gui/framework/TrunelGUI.h"
 #include "serialization/ParserLibrary.h"
 #include "support/BuildPaths.h"
@@ -26,7 +27,11 @@
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
 
+#include "canvas/Connector.h"
+#include "canvas/Scene.h"
+
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -500,6 +505,70 @@ TEST_F(PatchWindowMenus, RenameByItsIdAsF2SendsItAsksForTheFirstSelectedBoxsName
     EXPECT_EQ(asked, (std::vector<std::string>{"A"}));
     instance->OnIdle(0.0);
     EXPECT_EQ(a.getName(), "Renamed");
+}
+
+// Types over the preselected text of the rename dialog once it shows, then
+// Return; the dialog's caption, prompt field and what was selected.
+struct RenameAnswer
+{
+    explicit RenameAnswer(const std::string& typed)
+        : watch(
+              [this, typed](wxDialog& dialog)
+              {
+                  caption = dialog.GetTitle().utf8_string();
+                  if (auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(666)))
+                  {
+                      selected = field->GetStringSelection().utf8_string();
+                      // What typing over the selection leaves.
+                      field->WriteText(wxString::FromUTF8(typed));
+                  }
+                  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                  dialog.GetEventHandler()->ProcessEvent(ok);
+              })
+    {
+    }
+    std::string caption;
+    std::string selected;
+    WhenModal watch;
+};
+
+TEST_F(PatchWindowMenus, WithoutAPromptBoxesAndGroupPinsAreRenamedInTheRenameDialog)
+{
+    BoxModule& a = add("A", -200);
+    root->setChannels(2, 1, 0, 0, 0, 0, 0, 0);
+    open();
+    {
+        RenameAnswer answer("Renamed");
+        bodyOf(a).setSelected(true);
+        wxCommandEvent command(wxEVT_MENU, canvas::toolkitMenuId(MenuId::rename));
+        command.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(command);
+        EXPECT_EQ(answer.caption, "Rename");
+        EXPECT_EQ(answer.selected, "A");
+        instance->OnIdle(0.0);
+        EXPECT_EQ(a.getName(), "Renamed");
+    }
+    canvas::Scene* scene = window->getScene();
+    canvas::Connector* pin = nullptr;
+    for (canvas::GLObject* child : scene->getChildren())
+        if (auto* found = dynamic_cast<canvas::Connector*>(child);
+            found && found->isSceneLevel() && found->getDirection() == ChannelDirectionOutput)
+            pin = found;
+    ASSERT_NE(pin, nullptr);
+    const std::string before = root->getChannelList(ChannelDirectionInput)[pin->getIndex()].name;
+    RenameAnswer answer("Left in");
+    const Vec3f pan = scene->getPan();
+    const Vec3f at =
+        scene->projectPoint(Vec3f(pin->getPosition().x + float(pin->getWidth() / 2) + pan.x,
+                                  pin->getPosition().y + float(pin->getHeight() / 2) + pan.y, 0.0f));
+    canvas::MouseEvent click;
+    click.type = canvas::MouseEvent::LeftDouble;
+    click.x = at.x / scene->getPixelScale();
+    click.y = at.y / scene->getPixelScale();
+    scene->onMouse(click);
+    EXPECT_EQ(answer.caption, "Rename");
+    EXPECT_EQ(answer.selected, before);
+    EXPECT_EQ(root->getChannelList(ChannelDirectionInput)[pin->getIndex()].name, "Left in");
 }
 
 TEST(MenuIds, TheMovedIdsAreValidToolkitIdsThatNoOtherItemIsGiven)

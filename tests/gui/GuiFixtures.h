@@ -8,6 +8,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <dlfcn.h>
+
 #include <ostream>
 #include <vector>
 
@@ -77,6 +79,37 @@ inline void sendMouse(wxWindow* window, wxEventType type, wxPoint at, int modifi
     event.SetAltDown(modifiers & Alt);
     event.SetTimestamp(timestamp);
     window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Gives the window's top-level window the X input focus (no window manager
+// runs), through the GTK, GDK and Xlib calls the toolkit has loaded.
+inline void focusWindow(wxWindow& window)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowId = unsigned long (*)(void*);
+    using OpenDisplay = void* (*)(const char*);
+    using SetFocus = int (*)(void*, unsigned long, int, unsigned long);
+    using Sync = int (*)(void*, int);
+    using CloseDisplay = int (*)(void*);
+    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    static auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    static auto setFocus = reinterpret_cast<SetFocus>(dlsym(RTLD_DEFAULT, "XSetInputFocus"));
+    static auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "XSync"));
+    static auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    wxWindow* top = wxGetTopLevelParent(&window);
+    if (!top || !top->GetHandle() || !widgetWindow || !windowId || !openDisplay || !setFocus || !sync ||
+        !closeDisplay)
+        return;
+    void* gdkWindow = widgetWindow(top->GetHandle());
+    void* display = gdkWindow ? openDisplay(guiDisplay().c_str()) : nullptr;
+    if (!display)
+        return;
+    // RevertToPointerRoot, CurrentTime.
+    setFocus(display, windowId(gdkWindow), 1, 0);
+    sync(display, 0);
+    closeDisplay(display);
+    pumpEvents(60);
 }
 
 // The centre of a window in screen pixels.

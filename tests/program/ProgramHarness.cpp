@@ -264,9 +264,9 @@ public:
         if (!textAnswers.empty())
             if (wxTextCtrl* field = textFieldOf(dialog))
             {
-                const std::string text = textAnswers.front();
+                const TextAnswer text = textAnswers.front();
                 textAnswers.pop_front();
-                typeText(field, text);
+                typeText(field, text.text, text.confirm ? WXK_RETURN : WXK_ESCAPE);
                 return;
             }
         const bool yes = questions.empty() ? false : questions.front();
@@ -322,10 +322,10 @@ public:
     }
 
     // The user's way through a text entry: everything in the field
-    // selected, the text typed over it, then Return. A character beyond
+    // selected, the text typed over it, then the key. A character beyond
     // ASCII is typed as the toolkit's input method takes any character:
     // Ctrl+Shift+U, its code in hex, space.
-    void typeText(wxTextCtrl* field, const std::string& text)
+    void typeText(wxTextCtrl* field, const std::string& text, int key)
     {
         Program& program = Program::get();
         program.pump(200);
@@ -350,7 +350,7 @@ public:
             program.pump(50);
         }
         program.pump(300);
-        keys.Char(WXK_RETURN);
+        keys.Char(key);
         program.pump(100);
     }
 
@@ -363,7 +363,13 @@ public:
     std::map<wxDialog*, Typing> typing;
     std::vector<wxDialog*> modal;
     std::deque<FileAnswer> files;
-    std::deque<std::string> textAnswers;
+    struct TextAnswer
+    {
+        std::string text;
+        // Return, else Escape.
+        bool confirm;
+    };
+    std::deque<TextAnswer> textAnswers;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -804,7 +810,12 @@ void Program::answerQuestion(bool yes)
 
 void Program::answerText(const std::string& text)
 {
-    watch->textAnswers.push_back(text);
+    watch->textAnswers.push_back({text, true});
+}
+
+void Program::answerTextThenEscape(const std::string& text)
+{
+    watch->textAnswers.push_back({text, false});
 }
 
 const std::vector<SeenDialog>& Program::dialogs() const

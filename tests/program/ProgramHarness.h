@@ -159,6 +159,8 @@ public:
     // The next dialog with a text field gets the text typed into it, over
     // what it holds (any character, as the input method takes it), and Return.
     void answerText(const std::string& text);
+    // The same, but Escape in place of Return.
+    void answerTextThenEscape(const std::string& text);
     // Every dialog seen since the last clearDialogs, in order. Message boxes
     // nobody answers are confirmed once seen.
     const std::vector<SeenDialog>& dialogs() const;

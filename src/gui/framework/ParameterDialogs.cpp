@@ -1,8 +1,6 @@
 #include "gui/framework/ParameterDialogs.h"
 
-#include "foundation/TextConversions.h"
-
-#include <wx/textdlg.h>
+#include "gui/widgets/EntryDialogs.h"
 
 namespace zentor
 {
@@ -10,7 +8,7 @@ namespace zentor
 namespace
 {
 
-// The number dialog is the toolkit's text entry dialog; the links dialog
+// The number dialog is the program's own; the links dialog
 // belongs to the parameter windows, which install a runner of their own.
 class ToolkitDialogs : public ParameterDialogRunner
 {
@@ -18,12 +16,14 @@ public:
     bool enterNumber(const std::string& message, const std::string& caption, double initial,
                      double& entered) override
     {
-        wxTextEntryDialog dialog(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(caption),
-                                 wxString::FromUTF8(doubleToString(initial)));
-        dialog.SetTextValidator(wxFILTER_NONE);
+        SelectedDoubleEntryDialog dialog(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                                         initial);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        return ZStringToDouble(std::string(dialog.GetValue().utf8_str()), &entered);
+        // Text that is no number leaves the initial number, which the
+        // caller takes as no change.
+        entered = dialog.getValue();
+        return true;
     }
 
     void manageParameterLinks(const ParameterLinkList&) override {}

@@ -17,7 +17,7 @@ public:
     virtual ~ParameterDialogRunner() = default;
     // "Set value": a number entry dialog with the message, the caption and
     // the initial number preselected. True and the number when it ended
-    // with OK on a number.
+    // with OK; a text that is no number gives the initial number back.
     virtual bool enterNumber(const std::string& message, const std::string& caption, double initial,
                              double& entered) = 0;
     // "Manage parameter links" for the links of one parameter.

@@ -168,7 +168,7 @@ void reportInput(const char* kind)
     writeText(descriptor >= 0 ? path : "(could not write the file)");
     writeText("\n== base64 of the input:\n");
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    char line[77];
+    char line[78];
     size_t column = 0;
     for (size_t i = 0; i < size; i += 3)
     {

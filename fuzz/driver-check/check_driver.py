@@ -47,7 +47,8 @@ def check(condition, what):
 for seed, kind, report in FAULTS:
     with tempfile.TemporaryDirectory() as folder:
         # A harmless seed first: the faulty one is found in the seeds' pass.
-        faulty = seed.encode() + b"\x00\xff tail"
+        # It takes several lines of base64.
+        faulty = seed.encode() + b"\x00\xff" + bytes(range(256)) * 2
         status, errors = run(folder, [b"harmless", faulty], "-max_total_time=30")
         check(status != 0, "%s: status %d" % (seed, status))
         check(report in errors, "%s: no %r in the report:\n%s" % (seed, report, errors))

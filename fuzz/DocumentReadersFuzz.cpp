@@ -5,6 +5,7 @@
 // schemas. Run from a build configured with -DTRUNEL_FUZZ=ON and clang:
 //   build-fuzz/fuzz/presets_reader_fuzz -max_total_time=20 corpus/ fuzz/presets-seeds/
 //   build-fuzz/fuzz/catalog_reader_fuzz -max_total_time=20 corpus/ fuzz/catalog-seeds/
+// The sanitized build links the same targets to fuzz/MutatingDriver.cpp.
 
 #include "engine/DSPInfo.h"
 #include "engine/GraphLockOwner.h"

@@ -3,8 +3,8 @@
 // module containers with methods below, a pattern-rich set of names, a module
 // method that reads every argument and the unmatched handler with the monitor
 // collecting. Run from a build configured with -DTRUNEL_FUZZ=ON and clang:
-//   build-fuzz/fuzz/osc_packet_fuzz -dict=fuzz/osc.dict -max_total_time=600 \
-//       corpus/ fuzz/osc-seeds/
+//   build-fuzz/fuzz/osc_packet_fuzz -dict=fuzz/osc.dict -max_total_time=600 corpus/ fuzz/osc-seeds/
+// The sanitized build links the same target to fuzz/MutatingDriver.cpp.
 // The seeds are messages written by oscsend, bundles written by liblo and
 // the raw datagrams of the tests; osc.dict holds the words of the format.
 

@@ -3,8 +3,9 @@
 // cloned through voice documents). The program folder is the build folder,
 // whose "layouts" holds the schemas, so documents are validated as in the
 // program. Run from a build configured with -DTRUNEL_FUZZ=ON and clang:
-//   build-fuzz/fuzz/patch_reader_fuzz -dict=fuzz/patch.dict -max_total_time=900 \
+//   build-fuzz/fuzz/patch_reader_fuzz -dict=fuzz/patch.dict -max_total_time=900
 //       corpus/ tests/serialization/data/
+// The sanitized build links the same target to fuzz/MutatingDriver.cpp.
 // The seeds are the patch documents of the tests; patch.dict holds the
 // names and words of the format.
 

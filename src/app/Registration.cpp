@@ -16,13 +16,11 @@ namespace
 constexpr char kMimeType[] = "application/x-trunel";
 constexpr char kDeviceLibraryFile[] = "ZentorTrunelRewireDevice_x64.so";
 
+// Replaces the file whole; a failure is logged and the previous file kept.
 void writeWholeFile(const std::string& path, const std::string& text)
 {
-    ReplacingFile file(path);
-    if (!file.isOpen())
-        return;
-    file.stream() << text;
-    file.commit();
+    if (!replaceFileWith(path, text))
+        logError("Registration: could not write " + path + "; the previous file is kept");
 }
 
 // A desktop entry string value: the general escapes.

@@ -377,12 +377,11 @@ void GroupFactory::readFileList()
 
 void GroupFactory::writeFileList() const
 {
-    ReplacingFile file(fileListPath);
-    if (!file.isOpen())
-        return;
+    std::string text;
     for (const auto& [path, stamp] : fileList)
-        file.stream() << path << ',' << stamp.size << ',' << stamp.modified << "\r\n";
-    file.commit();
+        text += path + ',' + stamp.size + ',' + stamp.modified + "\r\n";
+    if (!replaceFileWith(fileListPath, text))
+        logError("GroupFactory: could not write " + fileListPath + "; the previous file is kept");
 }
 
 void GroupFactory::writeGroupsCache() const

@@ -292,4 +292,13 @@ void ReplacingFile::discard()
     }
 }
 
+bool replaceFileWith(const std::string& path, std::string_view bytes)
+{
+    ReplacingFile file(path);
+    if (!file.isOpen())
+        return false;
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.commit();
+}
+
 } // namespace zentor

@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace zentor
 {
@@ -61,5 +62,9 @@ private:
     std::unique_ptr<Buffer> buffer;
     std::unique_ptr<std::ostream> output;
 };
+
+// Replaces the file at path with the bytes through a ReplacingFile: false,
+// the previous file as it was, when anything was not written.
+bool replaceFileWith(const std::string& path, std::string_view bytes);
 
 } // namespace zentor

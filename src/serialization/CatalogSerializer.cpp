@@ -136,7 +136,7 @@ void CatalogSerializer::parseVersion(const std::string& text, uint32_t defaultMa
     minor = leadingNumber(text.substr(point + 1));
 }
 
-void CatalogSerializer::writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& path)
+bool CatalogSerializer::writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& path)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                        "<Catalog xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -170,11 +170,10 @@ void CatalogSerializer::writeCatalog(const std::vector<CatalogEntry>& entries, c
     }
     text += "</Catalog>\r\n";
 
-    ReplacingFile file(path);
-    if (!file.isOpen())
-        return;
-    file.stream() << text;
-    file.commit();
+    if (replaceFileWith(path, text))
+        return true;
+    logError("CatalogSerializer: could not write " + path + "; the previous file is kept");
+    return false;
 }
 
 void CatalogSerializer::readCatalog(const std::string& url, std::vector<CatalogEntry>& entries,

@@ -35,8 +35,9 @@ class CatalogSerializer : public SerializerBase
 {
 public:
     // Replaces the file's content with the list as a catalog document
-    // (ISO-8859-1, CR LF); the old file stays whole when the write fails.
-    void writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& path);
+    // (ISO-8859-1, CR LF). A failed write is logged, keeps the old file
+    // whole and answers false.
+    bool writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& path);
 
     // Fetches the document at an http or https address and appends one
     // entry per CatalogEntry element. Throws CatalogException on every

@@ -4,6 +4,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/Registry.h"
 #include "platform/instance/SingleInstanceLock.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -125,6 +127,32 @@ TEST_F(FileType, TheDesktopKnowsThePatchFiles)
     EXPECT_NE(
         home.read("data/applications/trunel.desktop").find("\nExec=\"/opt/trunel/ZentorTrunel_x64\" %f\n"),
         std::string::npos);
+}
+
+TEST_F(FileType, AWriteTheDiskRefusesIsLoggedAndKeepsBothFiles)
+{
+    registerFileType("/opt/first/ZentorTrunel_x64");
+    const std::string mime = home.path() + "/data/mime/packages/trunel.xml";
+    const std::string entry = home.path() + "/data/applications/trunel.desktop";
+    const std::string mimeBefore = home.read("data/mime/packages/trunel.xml");
+    const std::string entryBefore = home.read("data/applications/trunel.desktop");
+    ASSERT_NE(entryBefore.find("/opt/first/"), std::string::npos);
+    ASSERT_GT(std::min(mimeBefore.size(), entryBefore.size()), 100u);
+
+    test::runInChildWithFileSizeLimit(
+        100,
+        [&]
+        {
+            test::LogCapture log;
+            registerFileType("/opt/second/ZentorTrunel_x64");
+            const bool kept = home.read("data/mime/packages/trunel.xml") == mimeBefore &&
+                              home.read("data/applications/trunel.desktop") == entryBefore;
+            const bool told =
+                log.contains("Registration: could not write " + mime + "; the previous file is kept") &&
+                log.contains("Registration: could not write " + entry + "; the previous file is kept");
+            ::_exit(kept && told ? 0 : 1);
+        });
+    EXPECT_EQ(home.read("data/applications/trunel.desktop"), entryBefore);
 }
 
 class DeviceRegistration : public ::testing::Test

@@ -10,12 +10,15 @@
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
 #include "support/BuildPaths.h"
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zentor::test
@@ -143,6 +146,41 @@ TEST_F(GroupFactoryTest, CachesAreWrittenOnlyWhenSomethingChanged)
     std::vector<CatalogEntry> cached;
     CatalogSerializer().readCatalogFile(cache, cached);
     EXPECT_EQ(cached.size(), 2u);
+}
+
+TEST_F(GroupFactoryTest, AFailedWriteOfEitherCacheIsLoggedAndKeepsItsFile)
+{
+    writeGroup(user + "/groups/a.tgrp", "A", "com.test.a");
+    const std::string cache = user + "/groups.cache";
+    const std::string list = user + "/groupsfilelist.cache";
+    GroupFactory::instance();
+    const std::string cacheBefore = readFile(cache);
+    const std::string listBefore = fileList();
+    ASSERT_NE(listBefore.find("a.tgrp"), std::string::npos);
+    // Its path makes each file grow by more than the limit leaves room for.
+    const std::string level = "/" + std::string(200, 'n');
+    const std::string added =
+        writeGroup(user + "/groups" + level + level + level + level + ".tgrp", "N", "com.test.n");
+    const long limit = long(std::max(cacheBefore.size(), listBefore.size())) + 100;
+
+    runInChildWithFileSizeLimit(
+        limit,
+        [&]
+        {
+            LogCapture log;
+            GroupFactory::instance().refresh();
+            const bool kept = readFile(cache) == cacheBefore && fileList() == listBefore;
+            const bool told =
+                log.contains("CatalogSerializer: could not write " + cache + "; the previous file is kept") &&
+                log.contains("GroupFactory: could not write " + list + "; the previous file is kept");
+            ::_exit(kept && told && urls().size() == 2 ? 0 : 1);
+        });
+    EXPECT_EQ(readFile(cache), cacheBefore);
+    EXPECT_EQ(fileList(), listBefore);
+
+    GroupFactory::instance().refresh();
+    EXPECT_NE(readFile(cache).find(level + level), std::string::npos);
+    EXPECT_NE(fileList().find(added + ","), std::string::npos);
 }
 
 TEST_F(GroupFactoryTest, UnparsableFileIsReportedAtEachRefreshUntilAFullScan)

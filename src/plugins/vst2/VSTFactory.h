@@ -103,9 +103,11 @@ public:
     };
 
     // Cache operations (the caches of the data folder).
+    // Each write replaces its file whole from the tables; a failed one is
+    // logged and keeps the previous file. appendFileListEntry adds to the
+    // list and writes it.
     void loadCache();
     void saveCache();
-    void appendCacheEntry(const VSTCacheEntry& entry);
     void loadFileLists();
     void saveFileLists();
     void appendFileListEntry(const std::string& path);
@@ -129,6 +131,8 @@ public:
 
 private:
     void buildDescriptions();
+    void writeCacheFile() const;
+    void writeFileLists() const;
     std::vector<std::string> librariesIn(const std::string& folderSetting) const;
     void addScannedRecords(const std::string& path, const std::vector<VSTCacheEntry>& records,
                            std::string& duplicates);

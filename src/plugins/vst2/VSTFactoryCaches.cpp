@@ -1,9 +1,13 @@
 // The factory's caches: the cache file and the two file lists, the
 // comparison of the plug-in folders with the file list, the scan of new
 // libraries with its progress window and summary, refresh and reset.
+// Each cache file is replaced whole from the tables whenever they change (a
+// probed library's record included), so a failed write, logged, keeps the
+// previous file.
 
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
 #include "model/ProgressWindowService.h"
 #include "plugins/vst2/TrunelVST.h"
@@ -42,11 +46,12 @@ void readLines(const std::string& path, std::vector<std::string>& lines)
         lines.push_back(line);
 }
 
-void appendLine(const std::string& path, const std::string& line)
+// Replaces a cache file with the text; a failure is logged and the previous
+// file kept.
+void replaceCacheFile(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out)
-        out << line << '\n';
+    if (!replaceFileWith(path, text))
+        logErrorLine() << "Could not write the VST cache file " << path << "; the previous file is kept";
 }
 
 } // namespace
@@ -69,16 +74,16 @@ void VSTFactory::loadCache()
 void VSTFactory::saveCache()
 {
     logInfo("Saving VST Cache");
-    std::ofstream out(cacheFilePath, std::ios::binary | std::ios::trunc);
-    if (out)
-        for (const auto& entry : cacheEntries)
-            out << formatCacheLine(entry.second) << '\n';
+    writeCacheFile();
     logInfo("Saving VST Cache done");
 }
 
-void VSTFactory::appendCacheEntry(const VSTCacheEntry& entry)
+void VSTFactory::writeCacheFile() const
 {
-    appendLine(cacheFilePath, formatCacheLine(entry));
+    std::string text;
+    for (const auto& entry : cacheEntries)
+        text += formatCacheLine(entry.second) + '\n';
+    replaceCacheFile(cacheFilePath, text);
 }
 
 void VSTFactory::loadFileLists()
@@ -100,16 +105,21 @@ void VSTFactory::loadFileLists()
 void VSTFactory::saveFileLists()
 {
     logInfo("Saving VST Filelist Cache");
-    std::ofstream comma(commaFileListPath, std::ios::binary | std::ios::trunc);
-    std::ofstream bar(barFileListPath, std::ios::binary | std::ios::trunc);
+    writeFileLists();
+    logInfo("Saving VST Filelist Cache done");
+}
+
+void VSTFactory::writeFileLists() const
+{
+    std::string comma;
+    std::string bar;
     for (const auto& [path, stamp] : fileList)
     {
-        if (comma)
-            comma << formatFileListLine(path, stamp.first, stamp.second, ',') << '\n';
-        if (bar)
-            bar << formatFileListLine(path, stamp.first, stamp.second, '|') << '\n';
+        comma += formatFileListLine(path, stamp.first, stamp.second, ',') + '\n';
+        bar += formatFileListLine(path, stamp.first, stamp.second, '|') + '\n';
     }
-    logInfo("Saving VST Filelist Cache done");
+    replaceCacheFile(commaFileListPath, comma);
+    replaceCacheFile(barFileListPath, bar);
 }
 
 void VSTFactory::appendFileListEntry(const std::string& path)
@@ -120,8 +130,7 @@ void VSTFactory::appendFileListEntry(const std::string& path)
     const std::string size = std::to_string(int32_t(status.st_size));
     const std::string time = std::to_string(fileTimeStamp(path, uint32_t(status.st_mtime)));
     fileList[path] = {size, time};
-    appendLine(commaFileListPath, formatFileListLine(path, size, time, ','));
-    appendLine(barFileListPath, formatFileListLine(path, size, time, '|'));
+    writeFileLists();
 }
 
 uint32_t VSTFactory::fileTimeStamp(const std::string& path, uint32_t fallback)
@@ -203,6 +212,7 @@ void VSTFactory::removeLibraries(const std::set<std::string>& paths)
 void VSTFactory::addScannedRecords(const std::string& path, const std::vector<VSTCacheEntry>& records,
                                    std::string& duplicates)
 {
+    bool added = false;
     for (const VSTCacheEntry& record : records)
     {
         if (identifierPaths.count(record.identifier))
@@ -213,8 +223,10 @@ void VSTFactory::addScannedRecords(const std::string& path, const std::vector<VS
         cacheEntries.emplace(record.libraryPath, record);
         identifierPaths[record.identifier] = record.libraryPath;
         idAliases[record.idCode] = record.identifier;
-        appendCacheEntry(record);
+        added = true;
     }
+    if (added)
+        writeCacheFile();
 }
 
 void VSTFactory::scanLibraries(const std::set<std::string>& paths)

@@ -271,7 +271,7 @@ void MIDIDevice::start()
     try
     {
         driver->start();
-        referenceTime = 0;
+        referenceTime.store(0, std::memory_order_relaxed);
     }
     catch (...)
     {
@@ -372,7 +372,8 @@ void MIDIDevice::processInput()
     if (!settings || getChannelCount(ChannelDirectionOutput, ChannelKindMIDI) == 0)
         return;
     const uint64_t now = uint64_t(milliseconds()) * 1000000u;
-    const uint64_t span = now - referenceTime;
+    const uint64_t reference = referenceTime.load(std::memory_order_relaxed);
+    const uint64_t span = now - reference;
     if (settings->offline.load(std::memory_order_relaxed))
         driver->clearInput();
     const uint32_t frames = settings->blockSize;
@@ -386,9 +387,9 @@ void MIDIDevice::processInput()
         int32_t frame = 0;
         if (jitter)
         {
-            if (message.time > referenceTime && span > 0)
+            if (message.time > reference && span > 0)
             {
-                const double offset = double(message.time - referenceTime) / double(span) * double(frames);
+                const double offset = double(message.time - reference) / double(span) * double(frames);
                 frame = offset >= double(frames) ? int32_t(frames) - 1 : int32_t(offset);
             }
         }
@@ -404,7 +405,7 @@ void MIDIDevice::processInput()
         event.timeStamp = message.time;
         out.push_back(event);
     }
-    referenceTime = uint64_t(milliseconds()) * 1000000u;
+    referenceTime.store(uint64_t(milliseconds()) * 1000000u, std::memory_order_relaxed);
     handleCCEvents(out);
 }
 

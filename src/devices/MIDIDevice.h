@@ -118,7 +118,9 @@ private:
     std::vector<MIDIDevice*> feedbackDestinations;
     std::vector<MIDIDevice*> feedbackSources;
     std::atomic<bool> reduceJitter{false};
-    uint64_t referenceTime = 0;
+    // The start of the block's time span; start() clears it from the GUI
+    // thread while the clock may already tick the module.
+    std::atomic<uint64_t> referenceTime{0};
     uint32_t (*milliseconds)() = nullptr;
     // Where the listener is registered: the settings' own clock, the
     // context's, or nowhere.

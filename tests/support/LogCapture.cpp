@@ -1,7 +1,7 @@
 #include "support/LogCapture.h"
 
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 
 namespace zentor::test
 {
@@ -21,15 +21,25 @@ std::string messageOf(const std::string& line)
     return line.substr(pos);
 }
 
+namespace
+{
+std::atomic<int> depth{0};
+}
+
+LogCapture::LockedBuffer LogCapture::buffers[LogCapture::kMostNested];
+
+LogCapture::LogCapture() : buffer(buffers[depth.fetch_add(1) % kMostNested])
+{
+    writePostedLogLines();
+    buffer.reset(true);
+    saved = std::cout.rdbuf(&buffer);
+}
+
 LogCapture::~LogCapture()
 {
     std::cout.rdbuf(saved);
-    buffer.retire();
-    // Kept, never freed: reachable from here, so no leak is reported.
-    static std::mutex keptLock;
-    static auto* kept = new std::vector<LockedBuffer*>;
-    std::lock_guard<std::mutex> hold(keptLock);
-    kept->push_back(&buffer);
+    buffer.reset(false);
+    depth.fetch_sub(1);
 }
 
 std::vector<std::string> LogCapture::lines() const

@@ -2,9 +2,10 @@
 // Captures what the log writes to std::cout while it lives. Any thread may
 // log into it while the test reads it. Reading first writes the lines that
 // processing threads posted, as GUI idle would; lines posted before the
-// capture began go to the stream it replaced. A detached thread may still
-// hold the buffer when the capture ends: the buffer is then emptied and kept
-// for the rest of the process, so such a late line lands in live memory.
+// capture began go to the stream it replaced. The buffers are static, one a
+// nesting depth, made before any thread starts: a detached thread that still
+// holds one when its capture ends writes into live memory, and the line is
+// dropped (or lands in a later capture of the same depth).
 
 #include "foundation/Log.h"
 
@@ -20,7 +21,7 @@ namespace zentor::test
 class LogCapture
 {
 public:
-    LogCapture() : buffer(*new LockedBuffer), saved((writePostedLogLines(), std::cout.rdbuf(&buffer))) {}
+    LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -53,11 +54,11 @@ private:
             std::lock_guard<std::mutex> hold(lock);
             content.clear();
         }
-        // From now on writes are dropped.
-        void retire()
+        // Empty, and open to writes or not.
+        void reset(bool open)
         {
             std::lock_guard<std::mutex> hold(lock);
-            retired = true;
+            retired = !open;
             content = std::string();
         }
 
@@ -82,8 +83,11 @@ private:
     private:
         mutable std::mutex lock;
         std::string content;
-        bool retired = false;
+        bool retired = true;
     };
+
+    static constexpr int kMostNested = 8;
+    static LockedBuffer buffers[kMostNested];
 
     LockedBuffer& buffer;
     std::streambuf* saved;

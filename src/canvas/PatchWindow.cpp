@@ -154,6 +154,8 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
     logInfo("Patchbay::Patchbay in 2");
     logInfo("Patchbay::Patchbay in 3");
     scene = std::make_unique<Scene>(instance, group);
+    // Empty until the first frame populates it.
+    scene->reset(group);
     scene->setPixelScale(1.0f);
     scene->setRenamePrompt([this](const std::string& current, std::string& entered)
                            { return askNewName(current, entered); });

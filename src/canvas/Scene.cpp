@@ -277,6 +277,7 @@ void Scene::reset(TrunelGroup* shown)
     insertionMap.clear();
     pinOwners.clear();
     indexedChildren = 0;
+    populatePending = true;
     ObjectList doomed;
     doomed.swap(children);
     for (GLObject* child : doomed)
@@ -286,6 +287,7 @@ void Scene::reset(TrunelGroup* shown)
 
 void Scene::populate()
 {
+    populatePending = false;
     if (!group)
         return;
     std::vector<std::string> ids;

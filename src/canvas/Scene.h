@@ -103,11 +103,14 @@ public:
     // The fonts again, then the skin's colours.
     void reloadFonts();
     // Shows another group: every object and the hover go; pan, zoom and
-    // fonts stay.
+    // fonts stay. Until populate the scene holds none of the group's
+    // objects, and edits of the group leave it alone: populate makes them
+    // all from the group as it is then.
     void reset(TrunelGroup* shown);
     // Bodies, group pins and cables of the group shown; a link whose pins
     // are missing gets no cable.
     void populate();
+    bool isPopulatePending() const { return populatePending; }
     // The group's inputs as output pins along the top, its outputs as input
     // pins along the bottom, before they are laid out along the view.
     void addGroupPins();
@@ -248,6 +251,7 @@ private:
     void deleteFonts();
 
     bool glInitPending = true;
+    bool populatePending = false;
     TrunelGroup* group;
     TrunelInstance* instance = nullptr;
     int blinkPhase = 0;

@@ -1,5 +1,6 @@
 #include "canvas/commands/CommandBase.h"
 
+#include "canvas/Scene.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Translation.h"
 #include "model/Trunel.h"
@@ -41,10 +42,15 @@ PatchCanvas* CommandBase::getCanvas() const
     return instance.getPatchbay();
 }
 
+Scene* CommandBase::editableScene(PatchCanvas* canvas)
+{
+    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    return scene && !scene->isPopulatePending() ? scene : nullptr;
+}
+
 Scene* CommandBase::getScene() const
 {
-    PatchCanvas* canvas = getCanvas();
-    return canvas ? canvas->getScene() : nullptr;
+    return editableScene(getCanvas());
 }
 
 void CommandBase::requestRefresh() const

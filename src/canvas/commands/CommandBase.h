@@ -37,6 +37,9 @@ public:
 
     // The live group with that unique id, or null (gone, or no group).
     static TrunelGroup* findGroup(const std::string& id);
+    // The canvas's scene when edits go into it: null without one, and while
+    // it waits to be populated (that makes every object from the model).
+    static Scene* editableScene(PatchCanvas* canvas);
 
 protected:
     // The edit itself; the base's do nothing and return true.
@@ -46,7 +49,8 @@ protected:
     TrunelInstance& getInstance() const { return instance; }
     // Null without a canvas.
     PatchCanvas* getCanvas() const;
-    // Null without a canvas or scene.
+    // Null without a canvas or scene, and while the scene waits to be
+    // populated.
     Scene* getScene() const;
     void requestRefresh() const;
 

@@ -52,14 +52,15 @@ bool linkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundl
     TrunelGroup* group = CommandBase::findGroup(groupId);
     if (!group || links.empty())
         return false;
-    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    Scene* scene = CommandBase::editableScene(canvas);
     bool made = false;
     for (const TrunelLink& link : links)
     {
         if (!group->linkTrunels(link, true))
             continue;
         if (scene)
-            new Cable(scene, link);
+            if (auto* cable = new Cable(scene, link); !cable->isValid())
+                delete scene->removeChild(cable);
         made = true;
     }
     if (made && canvas)
@@ -74,7 +75,7 @@ bool unlinkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBun
         return false;
     if (links.empty())
         return true;
-    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    Scene* scene = CommandBase::editableScene(canvas);
     if (!scene)
     {
         for (const TrunelLink& link : links)

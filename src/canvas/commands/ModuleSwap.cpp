@@ -15,7 +15,7 @@ namespace zentor::canvas
 
 Scene* sceneShowing(Scene* scene, const TrunelGroup& group)
 {
-    return scene && scene->getGroup() == &group ? scene : nullptr;
+    return scene && !scene->isPopulatePending() && scene->getGroup() == &group ? scene : nullptr;
 }
 
 TrunelGroup::LinkList linksOf(const TrunelGroup& group, const std::string& id)
@@ -52,8 +52,10 @@ size_t linkWithCables(TrunelGroup& group, const TrunelGroup::LinkList& links, Sc
         if (!group.linkTrunels(link, true))
             continue;
         ++made;
+        // A cable whose pins are not on the scene cannot be drawn.
         if (scene)
-            new Cable(scene, link);
+            if (auto* cable = new Cable(scene, link); !cable->isValid())
+                delete scene->removeChild(cable);
     }
     return made;
 }

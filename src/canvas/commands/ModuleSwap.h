@@ -21,7 +21,7 @@ namespace zentor::canvas
 
 class Scene;
 
-// The scene when it shows the group, else null.
+// The scene when it shows the group and is populated, else null.
 Scene* sceneShowing(Scene* scene, const TrunelGroup& group);
 
 // The group's links with the module at either end, in link order.

@@ -3,6 +3,7 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
+#include "canvas/commands/CommandBase.h"
 #include "engine/TrunelInstance.h"
 #include "model/ParameterPool.h"
 #include "model/Trunel.h"
@@ -169,7 +170,7 @@ void removeFromGroup(PatchCanvas* canvas, TrunelGroup& group, const std::vector<
                      const LinkBundle& links)
 {
     unlinkBundle(canvas, group.getUID(), links);
-    Scene* scene = canvas ? canvas->getScene() : nullptr;
+    Scene* scene = CommandBase::editableScene(canvas);
 
     // The scene's bodies by module, found in one pass.
     std::unordered_map<const Trunel*, std::vector<Body*>> bodies;

@@ -10,8 +10,9 @@
 // the program logs the port's loss and its return, the module of the port
 // is replaced by one that reconnects (seen from the source's port), and the
 // notes played then reach the dump client byte for byte. At the end the
-// patch saved over OSC still names the module after its port, and the
-// program ends cleanly.
+// canvas shows the cable between the boxes, the patch saved over OSC still
+// names the module after its port and keeps its link, and the program ends
+// cleanly.
 
 #include "../../audio/DummyJackServer.h"
 
@@ -26,6 +27,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,10 +36,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -67,34 +70,68 @@ size_t countLines(const std::string& text, const std::string& ending)
     return count;
 }
 
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Pixels inside the rectangle of the screenshot (a PPM as "import" writes
+// it) that are not of the colour.
+size_t pixelsOtherThan(const std::string& path, const std::array<int, 3>& colour, int left, int top,
+                       int right, int bottom)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0)
+        return 0;
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())))
+        return 0;
+    size_t found = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+        {
+            const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            found += p[0] != colour[0] || p[1] != colour[1] || p[2] != colour[2];
+        }
+    return found;
+}
+
 // A JACK client of the test with one MIDI port; its process callback writes
-// the queued messages (output) or keeps what arrives (input).
+// the queued messages (output) or keeps what arrives (input). The callback
+// never waits for the test's thread: a client that misses its cycle loses
+// what passed through it in that cycle, and the test's thread is often
+// descheduled on a loaded machine. Messages pass through a ring of one
+// writer and one reader; what arrives is appended to a buffer made before
+// the client starts and published by its length.
 class JackMIDIClient
 {
 public:
     JackMIDIClient(std::string server, std::string name, bool output)
-        : server(std::move(server)), name(std::move(name)), output(output)
+        : server(std::move(server)), name(std::move(name)), output(output), received(1 << 16)
     {
-        received.reserve(1 << 16);
     }
     ~JackMIDIClient() { stop(); }
 
+    // A loaded server sometimes refuses a client for a moment: a few tries.
     bool start()
     {
-        jack_status_t status{};
-        client = jack_client_open(name.c_str(), jack_options_t(JackNoStartServer | JackServerName), &status,
-                                  server.c_str());
-        if (!client)
-            return false;
-        // Active before its port appears, as a device is: the program
-        // connects to the port as soon as it sees it, and a port of a client
-        // that is not active yet refuses connections.
-        jack_set_process_callback(client, &JackMIDIClient::process, this);
-        if (jack_activate(client) != 0)
-            return false;
-        port.store(jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
-                                      output ? JackPortIsOutput : JackPortIsInput, 0));
-        return port.load() != nullptr;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (attempt > 0)
+                sleepMs(200);
+            if (open())
+                return true;
+            stop();
+        }
+        return false;
     }
     void stop()
     {
@@ -105,21 +142,60 @@ public:
         client = nullptr;
         port.store(nullptr);
     }
+    // Late cycles the server reported, of any client: what passed between
+    // clients in such a cycle may be lost or doubled.
+    int xrunCount() const { return xruns.load(); }
     bool connected() const { return port.load() && jack_port_connected(port.load()) > 0; }
-    // Output: sent in the next cycle, in order.
-    void send(const Bytes& message)
+    // Output: sent in a coming cycle, in order; false when the ring is full.
+    bool send(const Bytes& message)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        pending.push_back(message);
+        const uint32_t write = pendingWrite.load(std::memory_order_relaxed);
+        const uint32_t next = (write + 1) % kRingSize;
+        if (message.empty() || message.size() > 3 || next == pendingRead.load(std::memory_order_acquire))
+            return false;
+        pending[write].size = uint8_t(message.size());
+        std::copy(message.begin(), message.end(), pending[write].bytes);
+        pendingWrite.store(next, std::memory_order_release);
+        return true;
     }
     // Input: everything received so far.
-    Bytes bytes()
+    Bytes bytes() const
     {
-        std::lock_guard<std::mutex> hold(lock);
-        return received;
+        const size_t count = receivedCount.load(std::memory_order_acquire);
+        return Bytes(received.begin(), received.begin() + long(count));
     }
 
 private:
+    static constexpr uint32_t kRingSize = 1024;
+    struct Message
+    {
+        uint8_t size = 0;
+        uint8_t bytes[3] = {};
+    };
+
+    bool open()
+    {
+        jack_status_t status{};
+        client = jack_client_open(name.c_str(), jack_options_t(JackNoStartServer | JackServerName), &status,
+                                  server.c_str());
+        if (!client)
+            return false;
+        // Active before its port appears, as a device is: the program
+        // connects to the port as soon as it sees it, and a port of a client
+        // that is not active yet refuses connections.
+        jack_set_process_callback(client, &JackMIDIClient::process, this);
+        jack_set_xrun_callback(client, &JackMIDIClient::xrun, this);
+        if (jack_activate(client) != 0)
+            return false;
+        port.store(jack_port_register(client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
+                                      output ? JackPortIsOutput : JackPortIsInput, 0));
+        return port.load() != nullptr;
+    }
+    static int xrun(void* data)
+    {
+        static_cast<JackMIDIClient*>(data)->xruns.fetch_add(1);
+        return 0;
+    }
     static int process(jack_nframes_t frames, void* data)
     {
         auto* self = static_cast<JackMIDIClient*>(data);
@@ -127,24 +203,27 @@ private:
         if (!port)
             return 0;
         void* buffer = jack_port_get_buffer(port, frames);
-        // The test's thread holds the lock only briefly; a cycle that found
-        // it taken would lose what arrived, so it waits.
-        std::lock_guard<std::mutex> hold(self->lock);
         if (self->output)
         {
             jack_midi_clear_buffer(buffer);
-            for (const Bytes& message : self->pending)
-                jack_midi_event_write(buffer, 0, message.data(), message.size());
-            self->pending.clear();
+            uint32_t read = self->pendingRead.load(std::memory_order_relaxed);
+            const uint32_t write = self->pendingWrite.load(std::memory_order_acquire);
+            for (; read != write; read = (read + 1) % kRingSize)
+                if (jack_midi_event_write(buffer, 0, self->pending[read].bytes, self->pending[read].size) !=
+                    0)
+                    break; // the rest goes in the next cycle
+            self->pendingRead.store(read, std::memory_order_release);
             return 0;
         }
+        size_t count = self->receivedCount.load(std::memory_order_relaxed);
         for (uint32_t i = 0; i < jack_midi_get_event_count(buffer); ++i)
         {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) == 0)
-                for (size_t b = 0; b < event.size && self->received.size() < self->received.capacity(); ++b)
-                    self->received.push_back(event.buffer[b]);
+                for (size_t b = 0; b < event.size && count < self->received.size(); ++b)
+                    self->received[count++] = event.buffer[b];
         }
+        self->receivedCount.store(count, std::memory_order_release);
         return 0;
     }
 
@@ -153,9 +232,12 @@ private:
     bool output;
     jack_client_t* client = nullptr;
     std::atomic<jack_port_t*> port{nullptr};
-    std::mutex lock;
-    std::vector<Bytes> pending;
+    std::atomic<int> xruns{0};
+    Message pending[kRingSize];
+    std::atomic<uint32_t> pendingWrite{0};
+    std::atomic<uint32_t> pendingRead{0};
     Bytes received;
+    std::atomic<size_t> receivedCount{0};
 };
 
 std::string midiModule(const std::string& id, const std::string& type, const std::string& port, int x)
@@ -228,6 +310,8 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
     ScopedEnv closeByMenu("CLOSE_BY_MENU", "1");
     ScopedEnv software("LP_NUM_THREADS", "0");
     ScopedEnv vstFolder("VST_PATH", home);
+    // The rounds take longer than the run script's usual wait for the go-ahead.
+    ScopedEnv hold("PROGRAM_HOLD_SECONDS", "600");
 
     DummyJackServer jack(48000, 256);
     ASSERT_TRUE(jack.running) << jack.startLog;
@@ -263,9 +347,12 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
         << readFile(log);
 
     // One round: a probe (a note off that changes nothing) until one
-    // arrives, then the round's notes, which must follow it exactly.
+    // arrives, then the round's notes, which must follow it exactly. When
+    // the server reported a late cycle meanwhile, what passed in it may be
+    // lost or doubled by the server itself: once the dump is quiet the
+    // exchange is made again. Without a late cycle a miss is the program's.
     size_t seen = 0;
-    auto notesArrive = [&](int round) -> ::testing::AssertionResult
+    auto exchange = [&](int round, std::string& missed) -> bool
     {
         const Bytes probe = {0x80, 0x00, 0x00};
         const uint8_t key = uint8_t(round % 128);
@@ -281,7 +368,10 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
             },
             20000);
         if (!probed)
-            return ::testing::AssertionFailure() << "no probe arrived";
+        {
+            missed = "no probe arrived";
+            return false;
+        }
         // Probes still on their way arrive first: the order holds end to end.
         source.send({notes.begin(), notes.begin() + 3});
         source.send({notes.begin() + 3, notes.end()});
@@ -300,22 +390,42 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
             5000);
         seen += fresh.size();
         const Bytes tail(fresh.begin() + long(std::min(fresh.size(), 3 * probes)), fresh.end());
-        if (!whole || tail != notes)
+        if (whole && tail == notes)
+            return true;
+        std::ostringstream shown;
+        for (uint8_t byte : fresh)
+            shown << std::hex << int(byte) << ' ';
+        missed = "after " + std::to_string(probes) + " probes the dump got " + shown.str();
+        return false;
+    };
+    int repeated = 0;
+    auto notesArrive = [&](int round) -> ::testing::AssertionResult
+    {
+        std::string missed;
+        for (int attempt = 1; attempt <= 5; ++attempt)
         {
-            std::ostringstream shown;
-            for (uint8_t byte : fresh)
-                shown << std::hex << int(byte) << ' ';
-            return ::testing::AssertionFailure()
-                   << "after " << probes << " probes the dump got " << shown.str();
+            const int xruns = dump.xrunCount();
+            if (exchange(round, missed))
+                return ::testing::AssertionSuccess();
+            if (dump.xrunCount() == xruns)
+                return ::testing::AssertionFailure() << missed << "(no late cycle meanwhile)";
+            ++repeated;
+            size_t count = dump.bytes().size();
+            waitUntilTrue(
+                [&]
+                {
+                    sleepMs(200);
+                    const size_t now = dump.bytes().size();
+                    return std::exchange(count, now) == now;
+                },
+                5000);
+            seen = count;
         }
-        return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << missed << "(a late cycle in each of 5 attempts)";
     };
 
     ASSERT_TRUE(notesArrive(0));
-    // Each round takes about a second and a half of real time. After a
-    // hundred the program's end outlasts the script's wait for it; twenty
-    // keep the test within the run's time and the end clean.
-    const int rounds = 20;
+    const int rounds = 100;
     // Where the time goes, for the record: loss seen, return seen and
     // reconnected, notes through.
     double phases[3] = {0.0, 0.0, 0.0};
@@ -345,8 +455,42 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
         ASSERT_TRUE(notesArrive(round)) << "round " << round;
     }
     stamp(phases[2]);
-    std::printf("%d rounds: loss %.1f s, return %.1f s, notes %.1f s\n", rounds, phases[0], phases[1],
-                phases[2]);
+    std::printf(
+        "%d rounds: loss %.1f s, return %.1f s, notes %.1f s; %d exchanges again after a late cycle\n",
+        rounds, phases[0], phases[1], phases[2], repeated);
+
+    // On the canvas the cable runs between the two boxes again: the
+    // canvas's middle, between the boxes' places, holds more than its
+    // background.
+    const std::vector<std::string> display = textLines(readFile(work + "/display"));
+    ASSERT_FALSE(display.empty());
+    const std::string shot = work + "/end.ppm";
+    const std::string screenshot = "DISPLAY='" + display[0] + "' XAUTHORITY='" +
+                                   (display.size() > 1 ? display[1] : "") +
+                                   "' import -window root -depth 8 '" + shot + "'";
+    int centreX = 0, centreY = 0;
+    for (const std::string& line : textLines(readFile(work + "/geometry")))
+    {
+        const int value = std::atoi(line.c_str() + line.find('=') + 1);
+        if (line.rfind("X=", 0) == 0)
+            centreX += value;
+        else if (line.rfind("WIDTH=", 0) == 0)
+            centreX += value / 2;
+        else if (line.rfind("Y=", 0) == 0)
+            centreY += value;
+        else if (line.rfind("HEIGHT=", 0) == 0)
+            centreY += value / 2;
+    }
+    // The last replace's frame may still be on its way.
+    EXPECT_TRUE(waitUntilTrue(
+        [&]
+        {
+            return std::system(screenshot.c_str()) == 0 &&
+                   pixelsOtherThan(shot, {60, 60, 64}, centreX - 90, centreY - 80, centreX + 90,
+                                   centreY + 60) > 50;
+        },
+        10000))
+        << "no cable between the boxes in " << shot;
 
     // The module kept its port's name: the patch saved now still has it.
     const std::string patches = home + "/.local/share/Zentor/Trunel/patches";
@@ -358,10 +502,21 @@ TEST(ProgramMIDIHotPlug, ASourceStoppedAndStartedAHundredTimesKeepsItsModuleAndI
     const std::string saved = readFile(patches + "/hotplug-saved.trunel");
     EXPECT_NE(saved.find("displayName=\"hpsource:out\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("displayName=\"hpdump:in\""), std::string::npos) << saved;
+    // ... and its link to the output.
+    const size_t named = saved.find("displayName=\"hpsource:out\"");
+    const size_t idAt = saved.rfind("<Trunel id=\"", named);
+    ASSERT_NE(idAt, std::string::npos) << saved;
+    const std::string inputId = saved.substr(idAt + 12, saved.find('"', idAt + 12) - idAt - 12);
+    EXPECT_NE(saved.find("<Link producerId=\"" + inputId +
+                         "\" producerChannel=\"0\" listenerId=\"UID_3\" listenerChannel=\"0\"/>"),
+              std::string::npos)
+        << saved;
 
     const std::string text = readFile(log);
     EXPECT_EQ(countLines(text, " - hpsource:out removed"), size_t(rounds));
     EXPECT_EQ(countLines(text, " - hpsource:out added"), size_t(rounds));
+    // Every replace made its cable.
+    EXPECT_EQ(countLines(text, "Cable ctor src or dst is 0"), 0u);
     std::ofstream(work + "/close").put('\n');
     runner.join();
     const std::string ended = readFile(log);

@@ -7,6 +7,8 @@
 # status (the program's exit status), display (the X display and its
 # authority file, for a test that works the program's windows meanwhile).
 # PROGRAM_PRELOAD, when set, is the program's (only the program's) LD_PRELOAD.
+# PROGRAM_HOLD_SECONDS (60 unless set): how long the go-ahead is waited for
+# after the screenshot; a test that works the program for longer sets more.
 #
 # CLOSE_BY_MENU=1 (the switch): Alt+F4 is a keyboard accelerator of the
 # program's command list; where it does not reach Quit, File > Quit is
@@ -28,7 +30,7 @@ if [ -n "$wid" ]; then
   xdotool getwindowgeometry --shell "$wid" > "$work/geometry"
   import -window root -depth 8 "$work/shot.ppm"
   touch "$work/shot.done"
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 $((${PROGRAM_HOLD_SECONDS:-60} * 10))); do
     [ -e "$work/close" ] && break
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.1

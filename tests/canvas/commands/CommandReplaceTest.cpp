@@ -3,6 +3,8 @@
 
 #include "app/AppInstanceServices.h"
 #include "app/ApplicationState.h"
+#include "canvas/Cable.h"
+#include "canvas/Scene.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/ReplaceTrunelCommand.h"
 #include "engine/DeviceManager.h"
@@ -151,6 +153,33 @@ TEST_F(ReplaceCommand, StereoToMonoKeepsTheFirstChannelsLinksInItsPlace)
               sorted({{source.getUID(), 0, back->getUID(), 0}, {back->getUID(), 0, sink.getUID(), 0}}));
     EXPECT_EQ(cableCount(), 2u);
     EXPECT_EQ(bodiesOf(*back).size(), 1u);
+}
+
+// A window's scene is empty until its first frame populates it (a device
+// can come back before that): the replace leaves it alone, and the frame
+// draws the new module once, linked.
+TEST_F(ReplaceCommand, ASceneNotYetPopulatedGetsTheNewModuleFromItsFirstFrame)
+{
+    Trunel& source = made(kBoxType, "Source", 0, 200);
+    Trunel& sink = made(kBoxType, "Sink", 0, 0);
+    link({source.getUID(), 0, sink.getUID(), 0});
+    scene->reset(root);
+
+    LogCapture log;
+    ReplaceTrunelCommand* command = replace(source, kMonoType);
+    ASSERT_NE(command, nullptr);
+    Trunel* mono = root->findTrunel(command->getNewId());
+    ASSERT_NE(mono, nullptr);
+    EXPECT_TRUE(scene->getChildren().empty());
+
+    scene->populate();
+    EXPECT_EQ(bodiesOf(*mono).size(), 1u);
+    EXPECT_EQ(bodiesOf(sink).size(), 1u);
+    EXPECT_EQ(cableCount(), 1u);
+    const canvas::Cable* cable = scene->findCableForLink({mono->getUID(), 0, sink.getUID(), 0});
+    ASSERT_NE(cable, nullptr);
+    EXPECT_TRUE(cable->isValid());
+    EXPECT_FALSE(log.contains("Cable ctor src or dst is 0"));
 }
 
 TEST_F(ReplaceCommand, LinksFollowKindAndNumberAndASelfLinkMapsOnItsSourceOnly)

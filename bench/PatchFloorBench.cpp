@@ -113,7 +113,8 @@ private:
     std::streambuf* saved;
 };
 
-// A 1-in-1-out gain: the cheapest module that computes something.
+// A 1-in-1-out gain: the cheapest module that computes something (a gain of
+// 1, so that a long chain keeps its signal).
 class MonoGain : public Trunel
 {
 public:
@@ -131,7 +132,7 @@ public:
     }
 
 private:
-    float gain = 0.5f;
+    float gain = 1.0f;
 };
 
 // A patch from the factory, pulled at its last module's output 0 as a device

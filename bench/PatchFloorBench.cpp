@@ -146,7 +146,7 @@ struct Patch
     }
     ~Patch()
     {
-        // The listeners go before their sources.
+        // In the reverse order of their making.
         while (!modules.empty())
             modules.pop_back();
     }

@@ -657,17 +657,24 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 void Trunel::rebuildPullLinks()
 {
     const size_t linksBefore = pullLinks.size();
-    PullLinks built;
-    built.reserve(inputLinks.size());
+    // Rebuilt in its own room, which grows by doubling: an input that gets
+    // its cables one by one leaves a few rooms behind, not one of every size
+    // (the storage reuses a room only for its own size).
+    if (pullLinks.capacity() < inputLinks.size())
+    {
+        PullLinks grown;
+        grown.reserve(std::max(inputLinks.size(), 2 * pullLinks.capacity()));
+        pullLinks.swap(grown);
+    }
+    pullLinks.clear();
     for (const auto& record : inputLinks)
     {
         PullLink link;
         link.source = record->source;
         link.inputPosition = record->inputPosition;
         link.sourceOutputPosition = record->sourceOutputPosition;
-        built.push_back(link);
+        pullLinks.push_back(link);
     }
-    pullLinks.swap(built);
     pullScheduleArena().linksChanged(linksBefore, pullLinks.size());
     directSourceCount = -1;
     directInputsSet = false;

@@ -316,6 +316,48 @@ TEST_F(TrunelChannels, ThreeCablesIntoOneInputSumEveryBlock)
         EXPECT_EQ(source->processCount(), 3);
 }
 
+// An input that gets its cables one by one, loses some and gets them back
+// sums exactly the sources cabled at each pull (each a power of two, so any
+// other set gives another sum).
+TEST_F(TrunelChannels, AnInputSumsTheCablesItHasAfterEachEdit)
+{
+    constexpr int kSources = 20;
+    std::vector<std::unique_ptr<ConstantModule>> sources;
+    auto sum = make<SumModule>(1);
+    std::vector<bool> cabled(kSources, false);
+    CycleStamp stamp = 0;
+    auto check = [&](const std::string& edit)
+    {
+        float expected = 0.0f;
+        for (int i = 0; i < kSources; ++i)
+            if (cabled[size_t(i)])
+                expected += float(1 << i);
+        const float* out = pullAudio(*sum, 0, ++stamp);
+        ASSERT_EQ(out[0], expected) << edit;
+        ASSERT_EQ(out[255], expected) << edit;
+    };
+    for (int i = 0; i < kSources; ++i)
+    {
+        sources.push_back(make<ConstantModule>(float(1 << i)));
+        linkModules(*sources.back(), 0, *sum, 0);
+        cabled[size_t(i)] = true;
+        check("cable " + std::to_string(i) + " added");
+    }
+    for (int i = 0; i < kSources; i += 3)
+    {
+        unlinkModules(*sources[size_t(i)], 0, *sum, 0);
+        cabled[size_t(i)] = false;
+        check("cable " + std::to_string(i) + " removed");
+    }
+    for (int i = 0; i < kSources; i += 3)
+    {
+        linkModules(*sources[size_t(i)], 0, *sum, 0);
+        cabled[size_t(i)] = true;
+        check("cable " + std::to_string(i) + " added again");
+    }
+    EXPECT_EQ(sum->getInputLinks().size(), size_t(kSources));
+}
+
 TEST_F(TrunelChannels, MIDIFromSeveralCablesIsSortedByFrameKeepingCableOrder)
 {
     auto first = make<MIDISourceModule>(

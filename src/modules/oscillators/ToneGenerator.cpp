@@ -5,6 +5,7 @@
 #include "model/Parameter.h"
 #include "modules/oscillators/Oscillators.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentor
@@ -268,20 +269,57 @@ void ToneGenerator::process()
     const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
     const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
     if (resets || offsets)
-        tablePhase = renderTable<true>(points, frequency, amplitude, reset, offset, out, frames);
+        tablePhase = renderTable<true>(tablePhase, points, frequency, amplitude, reset, offset, out, frames);
     else
-        tablePhase = renderTable<false>(points, frequency, amplitude, reset, offset, out, frames);
+        tablePhase = renderSteadyTable(tablePhase, points, frequency, amplitude, out, frames);
+}
+
+double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
+                                        const float* amplitude, float* out, uint32_t frames) const
+{
+    // A run of frames whose frequencies all lie in [0, half the rate]
+    // advances at most half a table a frame, so one subtraction folds its
+    // phases; they come first, then the reads, which no longer wait on each
+    // other. From the first run with another frequency (or a phase outside
+    // the table) on, the frames take the general path.
+    constexpr uint32_t kRun = 64;
+    const DSPInfo& dsp = *getDSPInfo();
+    const double step = dsp.phaseStep512Double;
+    const float nyquist = dsp.nyquistFloat;
+    double phases[kRun];
+    for (uint32_t start = 0; start < frames; start += kRun)
+    {
+        const uint32_t count = std::min(kRun, frames - start);
+        const float* f = frequency + start;
+        const double first = p;
+        bool within = p >= 0.0 && p < tableLength;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            within &= (f[i] >= 0.0f) & (f[i] <= nyquist);
+            p += f[i] * step;
+            if (p >= tableLength)
+                p -= tableLength;
+            phases[i] = p;
+        }
+        if (!within)
+            return renderTable<false>(first, points, f, amplitude + start, nullptr, nullptr, out + start,
+                                      frames - start);
+        const float* a = amplitude + start;
+        float* o = out + start;
+        for (uint32_t i = 0; i < count; ++i)
+            o[i] = readTable(points, phases[i]) * a[i];
+    }
+    return p;
 }
 
 template <bool WithPhaseInputs>
-double ToneGenerator::renderTable(const WaveTablePointWide* points, const float* frequency,
+double ToneGenerator::renderTable(double p, const WaveTablePointWide* points, const float* frequency,
                                   const float* amplitude, const float* reset, const float* offset, float* out,
                                   uint32_t frames) const
 {
     const DSPInfo& dsp = *getDSPInfo();
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
-    double p = tablePhase;
     uint32_t i = 0;
     // The inner loop folds a phase that is in range or one table length
     // past it, without a call; any other sample leaves it for the full folds

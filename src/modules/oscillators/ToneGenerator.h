@@ -59,10 +59,18 @@ private:
     float bandLimitedFrame(int table, bool triangle, float frequency, float amplitude, float reset,
                            float offset, bool valuePath);
     void resetPhases();
-    // The 512-point table path over a block; returns the new table phase.
+    // The 512-point table path over a block from phase `p`; returns the new
+    // table phase.
     template <bool WithPhaseInputs>
-    double renderTable(const WaveTablePointWide* points, const float* frequency, const float* amplitude,
-                       const float* reset, const float* offset, float* out, uint32_t frames) const;
+    double renderTable(double p, const WaveTablePointWide* points, const float* frequency,
+                       const float* amplitude, const float* reset, const float* offset, float* out,
+                       uint32_t frames) const;
+    // The same without phase inputs: runs of frames whose frequencies all
+    // lie in [0, half the rate] fold their phases in one step and read the
+    // table after; the rest of the block from any other run goes the
+    // general way.
+    double renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
+                             const float* amplitude, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};
     std::atomic<int32_t> tableIndex{0};

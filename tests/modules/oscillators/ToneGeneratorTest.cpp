@@ -69,6 +69,100 @@ TEST_F(ToneGeneratorTest, SineStaysWithinTheInterpolationBoundOfSin)
     EXPECT_GT(worst, bound / 10) << "reads the table, not sin";
 }
 
+// The table sine written out: the phase P advances by f 512 / rate each frame
+// (a frame above half the rate is silent and keeps it), a phase below 0
+// folds back to |P mod 512|, one of 512 or more wraps to P mod 512, one that
+// is no number restarts at 0; the frame reads sin(2 pi k / 512) at the point
+// below P, interpolated linearly to the next one, times the amplitude.
+std::vector<double> sineByTheFormula(const std::vector<float>& frequency, const std::vector<float>& amplitude,
+                                     double rate)
+{
+    std::vector<double> out;
+    double p = 0.0;
+    for (size_t n = 0; n < frequency.size(); ++n)
+    {
+        if (frequency[n] > rate / 2.0)
+        {
+            out.push_back(0.0);
+            continue;
+        }
+        p += double(frequency[n]) * 512.0 / rate;
+        if (p < 0.0)
+            p = std::fabs(std::fmod(p, 512.0));
+        else if (p >= 512.0)
+            p = std::fmod(p, 512.0);
+        if (!std::isfinite(p))
+            p = 0.0;
+        const int k = int(p);
+        const double below = std::sin(2.0 * M_PI * k / 512.0);
+        const double above = std::sin(2.0 * M_PI * (k + 1) / 512.0);
+        out.push_back((below + (p - k) * (above - below)) * amplitude[n]);
+    }
+    return out;
+}
+
+struct SineSweepCase
+{
+    const char* name;
+    int blockSize;
+    // Frequency of a frame; the amplitude moves on its own.
+    float (*frequency)(uint64_t frame);
+};
+
+std::ostream& operator<<(std::ostream& out, const SineSweepCase& c)
+{
+    return out << c.name << " at block " << c.blockSize;
+}
+
+class ToneGeneratorSweep : public ToneGeneratorTest, public ::testing::WithParamInterface<SineSweepCase>
+{
+};
+
+// Frames on both sides of every edge of the frequency range: 0, half the
+// rate, above it, below 0, no number; steady stretches and sweeps between
+// them, and blocks that are not a multiple of 64 frames.
+TEST_P(ToneGeneratorSweep, FollowsTheFormulaFrameByFrame)
+{
+    const SineSweepCase& c = GetParam();
+    const double rate = 48000.0;
+    constexpr size_t kFrames = 4096;
+    ModuleBench bench(int(rate), c.blockSize);
+    make(bench, Sine, false, 0.0f);
+    bench.setAudioInput(ToneGenerator::InputFrequency, c.frequency);
+    auto amplitude = [](uint64_t n) { return float(0.25 + 0.75 * std::fabs(std::sin(double(n) * 0.001))); };
+    bench.setAudioInput(ToneGenerator::InputAmplitude, amplitude);
+    bench.runFrames(kFrames);
+    std::vector<float> frequencies, amplitudes;
+    for (uint64_t n = 0; n < kFrames; ++n)
+    {
+        frequencies.push_back(c.frequency(n));
+        amplitudes.push_back(amplitude(n));
+    }
+    const std::vector<double> expected = sineByTheFormula(frequencies, amplitudes, rate);
+    const std::vector<float>& out = bench.output(0);
+    ASSERT_GE(out.size(), kFrames);
+    for (size_t n = 0; n < kFrames; ++n)
+        ASSERT_NEAR(out[n], expected[n], 1e-6) << "frame " << n << ", frequency " << frequencies[n];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, ToneGeneratorSweep,
+    ::testing::Values(SineSweepCase{"a steady tone", 64, [](uint64_t) { return 440.0f; }},
+                      SineSweepCase{"a sweep up to half the rate", 64,
+                                    [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
+                      SineSweepCase{"a sweep up to half the rate", 100,
+                                    [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
+                      SineSweepCase{"a sweep with frames above half the rate", 256,
+                                    [](uint64_t n)
+                                    { return n % 97 == 13 ? 24001.0f : 5000.0f + float(n % 300); }},
+                      SineSweepCase{"a tone with frames below 0", 64,
+                                    [](uint64_t n) { return n % 150 == 70 ? -3000.0f : 1000.0f; }},
+                      SineSweepCase{"a tone with frames of no number", 256,
+                                    [](uint64_t n) { return n % 500 == 300 ? std::nanf("") : 2000.0f; }},
+                      SineSweepCase{"0 and half the rate in turn", 64,
+                                    [](uint64_t n) { return (n / 32) % 2 == 0 ? 0.0f : 24000.0f; }}),
+    [](const ::testing::TestParamInfo<SineSweepCase>& info) { return "Case" + std::to_string(info.index); });
+
 // The value a band-limited read should give at read position m (cycles),
 // from the table rows: the two rows around H - 1 blended, or one row.
 double expectedBandLimited(int table, double increment, double m)

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "gui/dialogs/PolyphonyConfigDialog.h"
+#include "gui/dialogs/VirtualParametersDialog.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -33,7 +34,8 @@ int WxCanvasDialogs::runPolyphony(Trunel& module, PolyphonySettings& settings)
 
 void WxCanvasDialogs::runVirtualParameters(TrunelGroup& group)
 {
-    logInfo("Parameters: no dialog for " + group.getName());
+    VirtualParametersDialog dialog(parent, group);
+    dialog.ShowModal();
 }
 
 int WxCanvasDialogs::runControllerChoice(const std::vector<std::string>& names, int& chosen)

@@ -18,14 +18,17 @@
 #include "model/PolyphonicTrunel.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/VirtualParameter.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/defs.h>
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <fstream>
@@ -307,6 +310,80 @@ TEST_F(ProgramGroups, PolyphonicAdapterAsksTheVoicesAndUnpolyphonizeGivesTheGrou
                 EXPECT_EQ(unpolyphonizeShown, "enabled");
         }
     }
+}
+
+TEST_F(ProgramGroups, ParametersExportsTwoAndUpSwapsTheirIds)
+{
+    std::vector<std::string> added;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* tree = dynamic_cast<wxTreeCtrl*>(dialog.FindWindow(10001));
+            auto* list = dynamic_cast<wxListCtrl*>(dialog.FindWindow(10000));
+            wxWindow* add = dialog.FindWindow(10002);
+            wxWindow* up = dialog.FindWindow(10003);
+            wxWindow* ok = dialog.FindWindow(wxID_OK);
+            if (!tree || !list || !add || !up || !ok)
+                return;
+            auto clickAt = [&](wxWindow& window, const wxRect& rect)
+            { program.click(window.ClientToScreen(rect.GetPosition() + wxPoint(8, rect.height / 2))); };
+            auto clickWindow = [&](wxWindow& window)
+            { program.click(window.GetScreenRect().GetPosition() + wxPoint(6, 6)); };
+            // The module's own parameters come last, in id order.
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId inner = tree->GetFirstChild(tree->GetRootItem(), cookie);
+            std::vector<wxTreeItemId> items;
+            wxTreeItemIdValue innerCookie;
+            for (wxTreeItemId child = tree->GetFirstChild(inner, innerCookie); child.IsOk();
+                 child = tree->GetNextChild(inner, innerCookie))
+                items.push_back(child);
+            if (items.size() < 2)
+                return;
+            program.focus(tree);
+            for (size_t i = 0; i < 2; ++i)
+            {
+                // The first of the last two each time: the added one leaves the tree.
+                const wxTreeItemId item = items[items.size() - 2];
+                added.push_back(tree->GetItemText(item).utf8_string());
+                wxRect rect;
+                tree->GetBoundingRect(item, rect, true);
+                clickAt(*tree, rect);
+                clickWindow(*add);
+                items.erase(items.end() - 2);
+            }
+            wxRect row;
+            list->GetItemRect(1, row);
+            clickAt(*list, row);
+            clickWindow(*up);
+            clickWindow(*ok);
+        });
+    ASSERT_TRUE(program.clickModule("Synth"));
+    program.rightClickAndChoose(program.screenPointOf(*program.bodyOf("Synth")), "ga");
+    auto* synth = dynamic_cast<TrunelGroup*>(program.findModule("Synth"));
+    ASSERT_NE(synth, nullptr);
+    program.waitUntil([&] { return synth->getParameter(1) != nullptr; }, 5000);
+    ASSERT_EQ(program.dialogs().size(), 1u) << dialogTitles();
+    EXPECT_EQ(program.dialogs()[0].title, "Exported group parameters");
+    ASSERT_EQ(added.size(), 2u);
+    auto* first = dynamic_cast<VirtualParameter*>(synth->getParameter(0));
+    auto* second = dynamic_cast<VirtualParameter*>(synth->getParameter(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // Added as 0 and 1, then the second moved up: their ids exchanged.
+    EXPECT_EQ(first->getTarget()->getName(), added[1]);
+    EXPECT_EQ(second->getTarget()->getName(), added[0]);
+
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.pump(300);
+    const std::string text = fileContents(path);
+    Trunel* inner = program.findModule("Inner", synth);
+    ASSERT_NE(inner, nullptr);
+    for (auto [id, exported] : {std::pair<int, VirtualParameter*>{0, first}, {1, second}})
+        EXPECT_NE(text.find("<VirtualParameter id=\"" + std::to_string(id) + "\" source=\"" +
+                            inner->getUID() + "\" param=\"" + std::to_string(exported->getTarget()->getId()) +
+                            "\""),
+                  std::string::npos)
+            << text;
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 // their buttons. The effect is checked in the patch, the undo history and
 // the saved file.
 //
-//   [Level] (-250, 0)    [Tone] (0, 0)    [Synth] (150, -150): a group with
-//   one MIDI input and two sample outputs, holding [Inner]
+//   [Level] (-250, 0)    [Tone] (0, 0)    [Synth] (150, -150): a group of
+//   version 1.150 with one MIDI input and two sample outputs, holding [Inner]
 
 #include "ProgramHarness.h"
 
@@ -46,7 +46,7 @@ std::string groupsPatch()
 {
     const std::string voice =
         "\t\t<TrunelGroup id=\"UID_4\" displayName=\"Synth\" zoom=\"1\" "
-        "processingMode=\"process\" version=\"1.0\">\n"
+        "processingMode=\"process\" version=\"1.150\">\n"
         "\t\t\t<Geometry x=\"150\" y=\"-150\" w=\"100\" h=\"20\"/>\n"
         "\t\t\t<Channel index=\"0\" name=\"MIDI\" direction=\"input\" type=\"midi\"/>\n"
         "\t\t\t<Channel index=\"0\" name=\"Left\" direction=\"output\" type=\"samples\"/>\n"
@@ -384,6 +384,50 @@ TEST_F(ProgramGroups, ParametersExportsTwoAndUpSwapsTheirIds)
                             "\""),
                   std::string::npos)
             << text;
+}
+
+TEST_F(ProgramGroups, PropertiesRenamesTheGroupAndKeepsAVersionBeyondTheSpinsTop)
+{
+    std::string shownMinor;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            wxStaticBox* name = boxTitled(&dialog, "Name");
+            wxStaticBox* path = boxTitled(&dialog, "Display path (use \\t as separator)");
+            if (auto* minor = controlAfter<wxSpinCtrl>(&dialog, "Minor: "))
+                shownMinor = minor->GetTextValue().utf8_string();
+            if (!name || !path)
+                return;
+            program.typeInto(firstOf<wxTextCtrl>(name), "Pad");
+            program.typeInto(firstOf<wxTextCtrl>(path), "Synths\\tPads");
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+        });
+    ASSERT_TRUE(program.clickModule("Synth"));
+    program.pressKey('9', wxMOD_CONTROL);
+    ASSERT_TRUE(program.waitUntil([&] { return program.findModule("Pad") != nullptr; }, 5000))
+        << dialogTitles();
+    EXPECT_EQ(program.dialogs().at(0).title, "Group Properties");
+    EXPECT_EQ(shownMinor, "150");
+    auto* group = dynamic_cast<TrunelGroup*>(program.findModule("Pad"));
+    ASSERT_NE(group, nullptr);
+    uint16_t major = 0;
+    uint16_t minor = 0;
+    group->getVersion(major, minor);
+    EXPECT_EQ(major, 1);
+    EXPECT_EQ(minor, 150) << "untouched, the stored version stays";
+    EXPECT_EQ(group->getDisplayPath(), "Synths\\tPads");
+
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.pump(300);
+    const std::string text = fileContents(path);
+    EXPECT_NE(text.find("displayName=\"Pad\""), std::string::npos) << text;
+    EXPECT_NE(text.find("displayPath=\"Synths\\tPads\""), std::string::npos) << text;
+    EXPECT_NE(text.find("version=\"1.150\""), std::string::npos) << text;
+
+    ASSERT_TRUE(program.chooseMenu("Edit", "Undo"));
+    EXPECT_TRUE(program.waitUntil([&] { return program.findModule("Synth") != nullptr; }, 3000));
+    EXPECT_EQ(program.dialogs().size(), 1u) << "undo asks nothing: " << dialogTitles();
 }
 
 } // namespace

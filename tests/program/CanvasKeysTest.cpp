@@ -174,11 +174,10 @@ TEST_F(ProgramKeys, EachKeyOfTheSceneActsThroughTheMainWindow)
          [](ProgramKeys& test) { ASSERT_TRUE(test.program.clickModule("Inner")); },
          [](ProgramKeys& test, size_t) -> std::string
          {
-             // The group's virtual parameters dialog is not built yet: its
-             // stand-in logs the group it was asked for.
-             return test.program.logText().find("Parameters: no dialog for Inner") != std::string::npos
-                        ? std::string()
-                        : "the group parameters command did not run";
+             for (const SeenDialog& dialog : test.program.dialogs())
+                 if (dialog.kind == "dialog" && dialog.title == "Exported group parameters")
+                     return std::string();
+             return "the group parameters command did not run";
          }},
         {"F2", WXK_F2, 0, selectTone,
          [](ProgramKeys& test, size_t) -> std::string

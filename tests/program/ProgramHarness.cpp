@@ -261,6 +261,14 @@ public:
             return;
         }
         auto* dialog = static_cast<wxDialog*>(top);
+        if (!dialogActions.empty())
+        {
+            const std::function<void(wxDialog&)> action = dialogActions.front();
+            dialogActions.pop_front();
+            Program::get().pump(200);
+            action(*dialog);
+            return;
+        }
         if (!textAnswers.empty())
             if (wxTextCtrl* field = textFieldOf(dialog))
             {
@@ -370,6 +378,7 @@ public:
         bool confirm;
     };
     std::deque<TextAnswer> textAnswers;
+    std::deque<std::function<void(wxDialog&)>> dialogActions;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -736,20 +745,32 @@ void Program::click(const wxPoint& screenPoint, int modifiers)
 
 void Program::rightClickAndChoose(const wxPoint& screenPoint, char mnemonic)
 {
+    rightClickAndChoose(screenPoint, std::string(1, mnemonic));
+}
+
+void Program::rightClickAndChoose(const wxPoint& screenPoint, const std::string& mnemonics)
+{
     // The menu runs a loop of its own inside the release; a timer, which
-    // runs in that loop too, types the key once the menu is up.
+    // runs in that loop too, types the keys once the menu (and each
+    // submenu) is up.
     wxTimer typist;
+    size_t next = 0;
     typist.Bind(wxEVT_TIMER,
-                [mnemonic](wxTimerEvent&)
+                [&](wxTimerEvent&)
                 {
+                    if (next >= mnemonics.size())
+                        return;
                     wxUIActionSimulator keys;
-                    keys.Char(mnemonic);
+                    keys.Char(mnemonics[next++]);
+                    if (next < mnemonics.size())
+                        typist.StartOnce(400);
                 });
     moveMouse(screenPoint);
     typist.StartOnce(600);
     wxUIActionSimulator input;
     input.MouseClick(wxMOUSE_BTN_RIGHT);
-    pump(1500);
+    pump(1100 + 400 * int(mnemonics.size()));
+    typist.Stop();
 }
 
 canvas::Body* Program::bodyOf(const std::string& moduleName)
@@ -816,6 +837,21 @@ void Program::answerText(const std::string& text)
 void Program::answerTextThenEscape(const std::string& text)
 {
     watch->textAnswers.push_back({text, false});
+}
+
+void Program::answerDialog(std::function<void(wxDialog&)> action)
+{
+    watch->dialogActions.push_back(std::move(action));
+}
+
+void Program::typeInto(wxWindow* field, const std::string& text)
+{
+    focus(field);
+    wxUIActionSimulator keys;
+    keys.Char('a', wxMOD_CONTROL);
+    pump(50);
+    keys.Text(text.c_str());
+    pump(150);
 }
 
 const std::vector<SeenDialog>& Program::dialogs() const

@@ -138,6 +138,8 @@ public:
     // A right click, with the key typed into the menu it pops up (a menu
     // item's mnemonic) once the menu is open.
     void rightClickAndChoose(const wxPoint& screenPoint, char mnemonic);
+    // The same with a mnemonic for each level of submenus, in order.
+    void rightClickAndChoose(const wxPoint& screenPoint, const std::string& mnemonics);
 
     // --- The canvas ---
     // The box of the module of that name in the group shown, null when none.
@@ -161,6 +163,13 @@ public:
     void answerText(const std::string& text);
     // The same, but Escape in place of Return.
     void answerTextThenEscape(const std::string& text);
+    // The next dialog of the program's own (no message box, no file
+    // dialog) gets the action, run inside its modal loop once it is on
+    // screen; the action answers it as a user does.
+    void answerDialog(std::function<void(wxDialog&)> action);
+    // Gives the field the focus, selects all it holds (Ctrl+A) and types
+    // the text over it through the X server.
+    void typeInto(wxWindow* field, const std::string& text);
     // Every dialog seen since the last clearDialogs, in order. Message boxes
     // nobody answers are confirmed once seen.
     const std::vector<SeenDialog>& dialogs() const;

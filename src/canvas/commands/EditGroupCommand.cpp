@@ -145,6 +145,10 @@ bool EditGroupCommand::doStep()
         if (!getGroupPropertiesPort()->ask(*group, entered))
             return false;
         newValues = entered;
+        // Instance events ran inside the dialog's loop.
+        group = findGroup(groupId);
+        if (!group)
+            return false;
     }
 
     TrunelGroup* parent = group->getParentGroup();

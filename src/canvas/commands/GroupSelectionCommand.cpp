@@ -62,6 +62,10 @@ bool GroupSelectionCommand::doStep()
             return false;
         values = entered;
         dialogDone = true;
+        // Instance events ran inside the dialog's loop.
+        parent = findGroup(parentId);
+        if (!parent)
+            return false;
     }
 
     // The contents are built once aside, while the originals still hold

@@ -199,45 +199,51 @@ int alignMode(int id)
     }
 }
 
+bool offersPolyphony(Trunel& module)
+{
+    if (dynamic_cast<PolyphonicTrunel*>(&module))
+        return true;
+    auto* group = dynamic_cast<TrunelGroup*>(&module);
+    return group && countKind(*group, ChannelDirectionInput, ChannelKindMIDI) == 1 &&
+           countKind(*group, ChannelDirectionOutput, ChannelKindAudio) >= 2;
+}
+
 void polyphonicAdapter(MenuCommandContext& context)
 {
-    bool asked = false;
-    int result = DialogResult::cancel;
-    PolyphonySettings settings;
+    // By id: instance events run inside the dialog's loop and may delete any.
+    std::vector<std::string> offered;
     for (Trunel* module : selectedModules(selected(context)))
+        if (offersPolyphony(*module))
+            offered.push_back(module->getUID());
+    if (offered.empty() || !context.dialogs || !context.group)
+        return;
+    const std::string shownId = context.group->getUID();
+    PolyphonySettings settings;
+    const int result = context.dialogs->runPolyphony(*Trunel::findTrunelById(offered.front()), settings);
+    if ((result != DialogResult::unpolyphonize && result != DialogResult::ok) ||
+        !Trunel::findTrunelById(shownId))
+        return;
+    for (const std::string& id : offered)
     {
+        Trunel* module = Trunel::findTrunelById(id);
+        if (!module || !context.instance)
+            continue;
         auto* polyphonic = dynamic_cast<PolyphonicTrunel*>(module);
         auto* group = dynamic_cast<TrunelGroup*>(module);
-        const bool offered =
-            polyphonic || (group && countKind(*group, ChannelDirectionInput, ChannelKindMIDI) == 1 &&
-                           countKind(*group, ChannelDirectionOutput, ChannelKindAudio) >= 2);
-        if (!offered)
-            continue;
-        if (!asked)
-        {
-            asked = true;
-            if (context.dialogs)
-                result = context.dialogs->runPolyphony(*module, settings);
-        }
-        if (!context.instance || !context.group)
-            continue;
         if (result == DialogResult::unpolyphonize)
         {
             if (polyphonic)
                 submit(context, std::make_unique<UnPolyphonizeCommand>(*context.group, *polyphonic,
                                                                        *context.instance));
         }
-        else if (result == DialogResult::ok)
-        {
-            if (polyphonic)
-                submit(context, std::make_unique<EditPolyphonyCommand>(
-                                    *polyphonic, *context.instance, static_cast<uint64_t>(settings.voices),
-                                    settings.noteProtection, settings.stealingPriority, settings.retrigger));
-            else
-                submit(context, std::make_unique<PolyphonizeCommand>(
-                                    *context.group, *group, *context.instance, settings.voices,
-                                    settings.noteProtection, settings.stealingPriority, settings.retrigger));
-        }
+        else if (polyphonic)
+            submit(context, std::make_unique<EditPolyphonyCommand>(
+                                *polyphonic, *context.instance, static_cast<uint64_t>(settings.voices),
+                                settings.noteProtection, settings.stealingPriority, settings.retrigger));
+        else if (group)
+            submit(context, std::make_unique<PolyphonizeCommand>(
+                                *context.group, *group, *context.instance, settings.voices,
+                                settings.noteProtection, settings.stealingPriority, settings.retrigger));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/PolyphonyConfigDialog.h"
+#include "gui/dialogs/VirtualParametersDialog.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -15,15 +17,25 @@
 namespace zentor::canvas
 {
 
-int WxCanvasDialogs::runPolyphony(Trunel& module, PolyphonySettings&)
+int WxCanvasDialogs::runPolyphony(Trunel& module, PolyphonySettings& settings)
 {
-    logInfo("Polyphonic Adapter: no dialog for " + module.getName());
-    return DialogResult::cancel;
+    PolyphonyConfigDialog dialog(parent, module);
+    const int result = dialog.ShowModal();
+    if (result == DialogResult::ok)
+    {
+        settings.voices = dialog.getVoiceCount();
+        settings.noteProtection = dialog.getNoteProtection();
+        settings.stealingPriority = dialog.getStealingPriority();
+        settings.retrigger = dialog.getRetrigger();
+    }
+    return result == DialogResult::ok || result == DialogResult::unpolyphonize ? result
+                                                                               : DialogResult::cancel;
 }
 
 void WxCanvasDialogs::runVirtualParameters(TrunelGroup& group)
 {
-    logInfo("Parameters: no dialog for " + group.getName());
+    VirtualParametersDialog dialog(parent, group);
+    dialog.ShowModal();
 }
 
 int WxCanvasDialogs::runControllerChoice(const std::vector<std::string>& names, int& chosen)

@@ -1,8 +1,9 @@
 #pragma once
-// The menu handlers' dialogs on the toolkit: the colour dialog, the
-// question box, a group-file chooser and the controller-source choice. The
-// polyphony, virtual-parameter and learn dialogs belong to the dialogs
-// subsystem; until it is there they log and count as cancelled. GUI thread.
+// The menu handlers' dialogs on the toolkit: the polyphony and exported
+// parameters dialogs, the colour dialog, the question box, a group-file
+// chooser and the controller-source choice. The learn dialog belongs to
+// the dialogs subsystem; until it is there it logs and counts as
+// cancelled. GUI thread.
 
 #include "canvas/menus/MenuServices.h"
 

@@ -5,6 +5,7 @@
 #include "canvas/commands/GroupSelectionCommand.h"
 #include "canvas/commands/LoginName.h"
 #include "canvas/commands/MergeGroupCommand.h"
+#include "canvas/commands/SelectionDocument.h"
 #include "model/ChannelEntry.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,23 @@ TEST_F(EditGroup, ADeclinedDialogChangesNothing)
     EXPECT_EQ(history.size(), 0u);
     EXPECT_EQ(edited.getChannelList(ChannelDirectionInput).size(), 2u);
     EXPECT_TRUE(root->hasLink(fromX));
+}
+
+TEST_F(EditGroup, AGroupDeletedWhileTheDialogIsOpenIsLeftAlone)
+{
+    const std::string id = edited.getUID();
+    dialog.answer(
+        [&](GroupProperties& values)
+        {
+            // An instance event inside the dialog's loop deletes the group.
+            canvas::removeFromGroup(&canvas, *root, {id}, {fromX});
+            values.name = "Renamed";
+            values.channelCounts = {2, 0, 1, 0, 0, 0, 0, 0};
+            return true;
+        });
+    EXPECT_FALSE(submitEdit(edited));
+    EXPECT_EQ(history.size(), 0u);
+    EXPECT_EQ(Trunel::findTrunelById(id), nullptr);
 }
 
 class InsertLayout : public GroupingCommands

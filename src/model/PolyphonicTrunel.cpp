@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/AddBlock.h"
 #include "foundation/Log.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/ScopedLock.h"
 #include "model/GroupConnector.h"
 #include "model/Parameter.h"
@@ -179,9 +180,19 @@ void PolyphonicTrunel::cloneVoices(unsigned count, ProgressWindow* progress)
             return;
     }
     first->saveCustomColour();
+    // What the voices take is measured too: a module may hold more than its
+    // type declares.
+    ResidentGrowthWatch watch(kMaxVoiceBytes);
     std::vector<TrunelGroup*> made;
     for (unsigned i = 1; i <= count; ++i)
     {
+        if (ResidentGrowthWatch::over())
+        {
+            logErrorLine() << "PolyphonicTrunel: the voices took more than "
+                           << (ResidentGrowthWatch::limit() >> 20) << " MiB of memory; " << (i - 1) << " of "
+                           << count << " voices are made";
+            break;
+        }
         if (progress != nullptr)
             progress->setProgress(i, "Creating voice " + std::to_string(i) + " of " + std::to_string(count));
         TrunelGroup* voice = cloner->cloneVoice(*first, getContext());

@@ -50,13 +50,16 @@ inline constexpr uint64_t kMaxBuiltModules = PolyphonicTrunel::kMaxVoiceModules;
 // real patch take about 125 MiB).
 inline constexpr uint64_t kBuiltModuleBytes = PolyphonicTrunel::kModuleBytes;
 
-// The memory the modules of one patch or selection may hold, counted as the
-// module bound is, each module as kBuiltModuleBytes and what its type
+// The memory the modules of one patch or selection may hold, voices and
+// adapters' contents counted. Counted twice: before building, from the
+// document, each module as kBuiltModuleBytes and what its type declares it
 // reserves beyond that (a map fills a node pool of 512 KiB when made, so
-// that processing never allocates or faults a page in). The readers count it
-// from the document before building; the polyphonic module before making
-// voices. A large real patch holds a few hundred MiB; a document that would
-// hold more than 1 GiB is refused whole, before it has taken any of it.
+// that processing never allocates or faults a page in); and while building,
+// as the growth of the process's resident memory (ResidentGrowthWatch),
+// since a module may hold more than its type declares. The polyphonic module
+// keeps voices made later within the same bound, counted the same two ways.
+// A large real patch holds a few hundred MiB; a document past 1 GiB is
+// refused whole, and what it had built is destroyed.
 inline constexpr uint64_t kMaxBuiltBytes = PolyphonicTrunel::kMaxVoiceBytes;
 
 } // namespace zentor

@@ -256,6 +256,8 @@ public:
         uint64_t bytes = 0;
     };
     BuiltSize builtBy(const xercesc::DOMElement* element) const;
+    // The refusal of a build whose resident memory grew past the watch's limit.
+    static std::string builtTooMuch();
     std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
     // One group element and everything inside it. The caller adds the group
     // to the parent (used only for the DSP settings); null when the element

@@ -12,6 +12,7 @@
 #include "engine/TrunelContext.h"
 #include "factory/Factory.h"
 #include "foundation/Log.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -121,7 +122,15 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
         droppedPresets.clear();
-        result = build(parser.getDocumentElement());
+        {
+            ResidentGrowthWatch watch(kMaxBuiltBytes);
+            result = build(parser.getDocumentElement());
+            if (ResidentGrowthWatch::over())
+            {
+                result.reset();
+                throw DocumentRefused(builtTooMuch());
+            }
+        }
         logInfo("XMLSerializer::load Building DOC out");
         tellDroppedPresets();
     }
@@ -205,6 +214,12 @@ XMLSerializer::BuiltSize XMLSerializer::builtBy(const xercesc::DOMElement* eleme
         }
     }
     return total;
+}
+
+std::string XMLSerializer::builtTooMuch()
+{
+    return "The document's modules took more than " + std::to_string(ResidentGrowthWatch::limit() >> 20) +
+           " MiB of memory while they were built, the most a patch may hold.";
 }
 
 void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
@@ -295,6 +310,8 @@ DSPInfo* XMLSerializer::settingsFor(TrunelGroup* parent) const
 
 TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
 {
+    if (ResidentGrowthWatch::over())
+        return nullptr;
     if (!hasAttribute(element, NameId))
     {
         logError("buildTrunelGroup - a group without id is passed over");

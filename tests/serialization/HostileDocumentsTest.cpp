@@ -16,6 +16,7 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
+#include "foundation/ResidentGrowth.h"
 #include "model/PolyphonicTrunel.h"
 #include "modules/samplers/SampleMaps.h"
 #include "serialization/CatalogSerializer.h"
@@ -737,6 +738,21 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     const std::string manyMapsPatch = write("maps.trunel", patchWith(manyMaps));
     const std::string fewMapsPatch = write("fewmaps.trunel", patchWith(mapVoices(3, 4)));
 
+    // Modules that fill 4 MiB each and declare nothing: what the readers
+    // build is measured. These rows watch with a limit of 64 MiB, which the
+    // readers' own watches share.
+    constexpr uint64_t kWatchLimit = uint64_t(64) << 20;
+    const std::string tookTooMuch = "took more than 64 MiB of memory";
+    std::string touching;
+    for (int i = 0; i < 64; ++i)
+        touching += "<Trunel id=\"UID_T" + std::to_string(i) + "\" type=\"com.zentor.test.Touching\"/>\n";
+    const std::string touchingPatch = write("touching.trunel", patchWith(touching));
+    const std::string touchingVoice =
+        write("touchingvoice.trunel",
+              patchWith("<PolyphonyAdapter id=\"UID_P\" polyphony=\"1\">\n<TrunelGroup id=\"UID_VG\">\n"
+                        "<Trunel id=\"UID_T\" type=\"com.zentor.test.Touching\"/>\n</TrunelGroup>\n"
+                        "</PolyphonyAdapter>\n"));
+
     const std::string badDeclarationFile = write("declaration.xml", badDeclaration);
     const std::string entitiesFile = write("entities.xml", entities);
     const std::string attributesFile = write("attributes.xml", attributes);
@@ -851,6 +867,63 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
                      problems.expect(maps == 3, "a voice has " + std::to_string(maps) + " sample maps");
                  }
              expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"64 modules of 4 MiB, patch",
+         [&]
+         {
+             Problems problems;
+             const size_t before = Trunel::getTrunelRegistry().size();
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 problems.expect(load(touchingPatch) == nullptr, "the patch was built");
+             }
+             problems.expect(Trunel::getTrunelRegistry().size() == before, "modules were left alive");
+             expectRefused(problems, tookTooMuch);
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"64 modules of 4 MiB, selection",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup target;
+             target.init(&context, &dsp);
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 XMLSerializer reader;
+                 Trunel* last = nullptr;
+                 problems.expect(
+                     !reader.build(selectionOf(touching), target, &context, nullptr, false, &last, false),
+                     "the selection was read");
+             }
+             problems.expect(target.getChildren().empty(), "the selection left modules");
+             expectRefused(problems, tookTooMuch);
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"voices of 4 MiB made later",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(touchingVoice);
+             auto* polyphonic =
+                 root != nullptr ? dynamic_cast<PolyphonicTrunel*>(root->findTrunel("UID_P")) : nullptr;
+             problems.expect(polyphonic != nullptr && polyphonic->getVoiceCount() == 1,
+                             "the patch did not load");
+             if (polyphonic == nullptr)
+                 return problems.text;
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 polyphonic->setVoiceCount(64);
+             }
+             const uint64_t made = polyphonic->getVoiceCount();
+             problems.expect(made > 1 && made < 64, std::to_string(made) + " voices were made");
+             problems.expect(polyphonic->getVoices().size() == made + 1, "voices and count differ");
+             problems.expect(log.text().find(tookTooMuch) != std::string::npos,
+                             "no log line with \"" + tookTooMuch + "\"");
+             polyphonic->setVoiceCount(4);
+             problems.expect(polyphonic->getVoiceCount() == 4, "the voices were not made afterwards");
              return problems.text;
          }},
         {"200000 levels, patch", [&] { return refusedPatch(deepPatch, "deeper than 256 levels"); }},

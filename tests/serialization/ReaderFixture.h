@@ -50,6 +50,14 @@ public:
     ReservingModule();
 };
 
+// Fills 4 MiB when made, and declares nothing.
+class TouchingModule : public PatchModule
+{
+public:
+    TouchingModule();
+    std::vector<unsigned char> block;
+};
+
 class ReaderEnvironment : public BuiltinOnlyEnvironment
 {
 public:

@@ -68,4 +68,19 @@ uint64_t ResidentGrowthWatch::limit()
     return watch.limit;
 }
 
+ResidentGrowthWatch::Excluded::Excluded()
+{
+    if (watch.depth > 0)
+        before = residentBytes();
+}
+
+ResidentGrowthWatch::Excluded::~Excluded()
+{
+    if (watch.depth == 0 || before == 0)
+        return;
+    const uint64_t now = residentBytes();
+    if (now > before)
+        watch.start += now - before;
+}
+
 } // namespace zentor

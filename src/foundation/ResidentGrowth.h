@@ -30,6 +30,20 @@ public:
     static bool over();
     // The limit of the thread's outermost watch; 0 without a watch.
     static uint64_t limit();
+
+    // What the resident memory grows while one lives is not counted: the
+    // media files a build loads are the user's data, not what modules hold.
+    class Excluded
+    {
+    public:
+        Excluded();
+        ~Excluded();
+        Excluded(const Excluded&) = delete;
+        Excluded& operator=(const Excluded&) = delete;
+
+    private:
+        uint64_t before = 0;
+    };
 };
 
 } // namespace zentor

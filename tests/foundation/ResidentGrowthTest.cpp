@@ -1,5 +1,6 @@
 // The watch of resident growth: the outermost watch sets the start and the
-// limit, inner ones share them, and the verdict lasts until the outermost ends.
+// limit, inner ones share them, the verdict lasts until the outermost ends,
+// and growth while excluded does not count.
 
 #include "foundation/ResidentGrowth.h"
 
@@ -35,6 +36,7 @@ TEST(ResidentGrowthWatch, InnerWatchesShareTheOutermostLimitAndItsVerdict)
             ResidentGrowthWatch inner(uint64_t(1) << 40);
             EXPECT_EQ(ResidentGrowthWatch::limit(), uint64_t(16) << 20);
             EXPECT_TRUE(overAfterAWholeRound());
+            EXPECT_EQ(filled.back(), 1);
         }
         EXPECT_TRUE(ResidentGrowthWatch::over()) << "the verdict lasts";
     }
@@ -42,6 +44,20 @@ TEST(ResidentGrowthWatch, InnerWatchesShareTheOutermostLimitAndItsVerdict)
     EXPECT_EQ(ResidentGrowthWatch::limit(), 0u);
     ResidentGrowthWatch next(uint64_t(1) << 40);
     EXPECT_FALSE(overAfterAWholeRound()) << "a new watch starts afresh";
+}
+
+TEST(ResidentGrowthWatch, GrowthWhileExcludedIsNotCounted)
+{
+    ResidentGrowthWatch watch(uint64_t(16) << 20);
+    std::vector<unsigned char> media;
+    {
+        const ResidentGrowthWatch::Excluded excluded;
+        media.assign(size_t(48) << 20, 1);
+    }
+    EXPECT_FALSE(overAfterAWholeRound());
+    std::vector<unsigned char> modules(size_t(48) << 20, 1);
+    EXPECT_TRUE(overAfterAWholeRound());
+    EXPECT_EQ(media.back() + modules.back(), 2);
 }
 
 } // namespace

@@ -74,6 +74,12 @@ Trunel* BasicTrunelsFactory::createTrunel(TrunelContext* context, const std::str
     return module.release();
 }
 
+uint64_t BasicTrunelsFactory::reservedBytesOf(const std::string& identifier) const
+{
+    const auto found = generators.find(identifier);
+    return found != generators.end() ? found->second->reservedBytes() : 0;
+}
+
 void BasicTrunelsFactory::clear()
 {
     instanceCounters.clear();

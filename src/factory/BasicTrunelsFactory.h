@@ -40,6 +40,8 @@ public:
     // registered; an identifier without a generator is logged and gives null.
     // A module constructor's exception passes through.
     Trunel* createTrunel(TrunelContext* context, const std::string& identifier) override;
+    // What the identifier's class declares (reservedBytesOf in Generator.h).
+    uint64_t reservedBytesOf(const std::string& identifier) const override;
     // Forgets counters, generators and descriptions; the next list registers
     // again and numbering starts from 0.
     void clear() override;

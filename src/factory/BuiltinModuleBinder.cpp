@@ -26,6 +26,7 @@ public:
             module->setTypeId(identifier);
         return module.release();
     }
+    uint64_t reservedBytes() const override { return classGenerator->reservedBytes(); }
 
 private:
     const std::unique_ptr<Generator> classGenerator;

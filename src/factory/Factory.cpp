@@ -519,6 +519,22 @@ bool Factory::getDescription(const std::string& identifier, TrunelDescription& d
     return true;
 }
 
+uint64_t Factory::reservedBytesOf(const std::string& identifier) const
+{
+    if (const auto listed = descriptionsByIdentifier.find(identifier);
+        listed != descriptionsByIdentifier.end())
+    {
+        const auto maker = factoriesByDescription.find(listed->second);
+        return maker != factoriesByDescription.end() && maker->second != nullptr
+                   ? maker->second->reservedBytesOf(identifier)
+                   : 0;
+    }
+    const auto alias = aliases.find(identifier);
+    return alias != aliases.end() && alias->second.owner != nullptr
+               ? alias->second.owner->reservedBytesOf(alias->second.identifier)
+               : 0;
+}
+
 void Factory::getDescriptions(std::vector<TrunelDescription>& list) const
 {
     list.reserve(list.size() + factoriesByDescription.size());

@@ -59,6 +59,10 @@ public:
     // alternate name, whose factory makes it. Null when none does.
     Trunel* createDeviceTrunel(TrunelContext* context, const std::string& deviceName,
                                const std::string& identifier, const std::string& uniqueId);
+    // The memory a module of the identifier (or of the type it is an alias
+    // of) reserves when made beyond an ordinary module, as the factory that
+    // makes it declares; 0 when none does.
+    uint64_t reservedBytesOf(const std::string& identifier) const;
     // A placeholder that keeps the identifier; never fails, tells nobody.
     Trunel* createUnknownTrunel(TrunelContext* context, const std::string& identifier,
                                 const std::string& uniqueId);

@@ -13,8 +13,27 @@
 
 #include "model/Trunel.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace zentor
 {
+
+namespace detail
+{
+template <typename M, typename = void> struct ReservedBytes
+{
+    static constexpr uint64_t value = 0;
+};
+template <typename M> struct ReservedBytes<M, std::void_t<decltype(M::kReservedBytes)>>
+{
+    static constexpr uint64_t value = M::kReservedBytes;
+};
+} // namespace detail
+
+// The memory a module of class M reserves and touches when it is made, beyond
+// what every module holds: its static kReservedBytes, 0 when it declares none.
+template <typename M> inline constexpr uint64_t reservedBytesOf = detail::ReservedBytes<M>::value;
 
 class Generator
 {
@@ -23,6 +42,8 @@ public:
     // A newly allocated module, owned by the caller. A constructor that throws
     // leaves nothing allocated and the generator usable.
     virtual Trunel* create() = 0;
+    // What each module made reserves beyond an ordinary module (reservedBytesOf).
+    virtual uint64_t reservedBytes() const { return 0; }
 };
 
 template <typename M> class Generator0 : public Generator
@@ -30,6 +51,7 @@ template <typename M> class Generator0 : public Generator
 public:
     Generator0() = default;
     Trunel* create() override { return new M(); }
+    uint64_t reservedBytes() const override { return reservedBytesOf<M>; }
 };
 
 template <typename M, typename A1> class Generator1 : public Generator
@@ -37,6 +59,7 @@ template <typename M, typename A1> class Generator1 : public Generator
 public:
     explicit Generator1(const A1& a1) : a1(a1) {}
     Trunel* create() override { return new M(a1); }
+    uint64_t reservedBytes() const override { return reservedBytesOf<M>; }
 
 private:
     const A1 a1;
@@ -47,6 +70,7 @@ template <typename M, typename A1, typename A2> class Generator2 : public Genera
 public:
     Generator2(const A1& a1, const A2& a2) : a1(a1), a2(a2) {}
     Trunel* create() override { return new M(a1, a2); }
+    uint64_t reservedBytes() const override { return reservedBytesOf<M>; }
 
 private:
     const A1 a1;
@@ -58,6 +82,7 @@ template <typename M, typename A1, typename A2, typename A3> class Generator3 : 
 public:
     Generator3(const A1& a1, const A2& a2, const A3& a3) : a1(a1), a2(a2), a3(a3) {}
     Trunel* create() override { return new M(a1, a2, a3); }
+    uint64_t reservedBytes() const override { return reservedBytesOf<M>; }
 
 private:
     const A1 a1;

@@ -13,6 +13,11 @@ Trunel* TrunelFactory::createDeviceTrunel(TrunelContext*, const std::string&, co
     return nullptr;
 }
 
+uint64_t TrunelFactory::reservedBytesOf(const std::string&) const
+{
+    return 0;
+}
+
 void TrunelFactory::rescan() {}
 
 void TrunelFactory::reload() {}

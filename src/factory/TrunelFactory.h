@@ -6,6 +6,7 @@
 
 #include "model/TrunelDescription.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // identifier, from 0). Null when the factory does not make the type or
     // its maker fails; may throw InstantiationException for the user.
     virtual Trunel* createTrunel(TrunelContext* context, const std::string& identifier) = 0;
+    // The memory a module of the type reserves when made beyond an ordinary
+    // module, as its class declares it; 0 when it declares none.
+    virtual uint64_t reservedBytesOf(const std::string& identifier) const;
 
     // The device module that a saved patch recorded under a device name.
     // Only device factories answer; null tells the front to look elsewhere.

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/ScopedLock.h"
 #include "media/KormFactory.h"
 #include "media/MIDIFile.h"
@@ -76,6 +77,8 @@ int32_t MediaPool::load(const std::string& path)
             return kAlreadyLoaded;
     }
     const int32_t type = getFileType(path);
+    // A load's measure of what its modules take leaves the media out.
+    const ResidentGrowthWatch::Excluded media;
     try
     {
         return loadAs(path, type);

@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "foundation/AddBlock.h"
 #include "foundation/Log.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/ScopedLock.h"
 #include "model/GroupConnector.h"
 #include "model/Parameter.h"
@@ -130,16 +131,22 @@ void PolyphonicTrunel::templateParameters(ParameterList& list)
 namespace
 {
 
-// The modules a voice holds, itself and its groups' contents included.
-uint64_t modulesIn(const TrunelGroup& group)
+// The modules a voice holds, itself and its groups' contents included, and
+// the memory they hold as their types declare it.
+struct VoiceSize
 {
-    uint64_t count = 1;
-    for (const auto& entry : group.getChildren())
-    {
-        const auto* inner = dynamic_cast<const TrunelGroup*>(entry.second);
-        count += inner != nullptr ? modulesIn(*inner) : 1;
-    }
-    return count;
+    uint64_t modules = 0;
+    uint64_t bytes = 0;
+};
+
+void addSize(const Trunel& module, const VoiceCloner& cloner, VoiceSize& size)
+{
+    ++size.modules;
+    size.bytes += PolyphonicTrunel::kModuleBytes + cloner.reservedBytesOf(module);
+    if (const auto* group = dynamic_cast<const TrunelGroup*>(&module))
+        for (const auto& entry : group->getChildren())
+            if (entry.second != nullptr)
+                addSize(*entry.second, cloner, size);
 }
 
 } // namespace
@@ -155,22 +162,37 @@ void PolyphonicTrunel::cloneVoices(unsigned count, ProgressWindow* progress)
         logErrorLine() << "PolyphonicTrunel: no voice cloner, no voices made";
         return;
     }
-    // Every voice copies the group: the voices stay within the module bound.
-    const uint64_t most = std::max<uint64_t>(1, kMaxVoiceModules / modulesIn(*first));
+    // Every voice copies the group: the voices stay within the module bound
+    // and the memory bound.
+    VoiceSize size;
+    addSize(*first, *cloner, size);
+    const uint64_t most =
+        std::max<uint64_t>(1, std::min(kMaxVoiceModules / size.modules, kMaxVoiceBytes / size.bytes));
     if (voices.size() + count > most)
     {
         const uint64_t allowed = most > voices.size() ? most - voices.size() : 0;
-        logErrorLine() << "PolyphonicTrunel: " << voices.size() + count << " voices of " << modulesIn(*first)
-                       << " modules are more than the " << kMaxVoiceModules
-                       << " modules all voices may hold; " << allowed << " more voices are made";
+        logErrorLine() << "PolyphonicTrunel: " << voices.size() + count << " voices of " << size.modules
+                       << " modules holding " << (size.bytes >> 10) << " KiB are more than the "
+                       << kMaxVoiceModules << " modules or " << (kMaxVoiceBytes >> 20)
+                       << " MiB all voices may hold; " << allowed << " more voices are made";
         count = unsigned(allowed);
         if (count == 0)
             return;
     }
     first->saveCustomColour();
+    // What the voices take is measured too: a module may hold more than its
+    // type declares.
+    ResidentGrowthWatch watch(kMaxVoiceBytes);
     std::vector<TrunelGroup*> made;
     for (unsigned i = 1; i <= count; ++i)
     {
+        if (ResidentGrowthWatch::over())
+        {
+            logErrorLine() << "PolyphonicTrunel: the voices took more than "
+                           << (ResidentGrowthWatch::limit() >> 20) << " MiB of memory; " << (i - 1) << " of "
+                           << count << " voices are made";
+            break;
+        }
         if (progress != nullptr)
             progress->setProgress(i, "Creating voice " + std::to_string(i) + " of " + std::to_string(count));
         TrunelGroup* voice = cloner->cloneVoice(*first, getContext());

@@ -39,6 +39,11 @@ public:
     // The most modules all voices together may hold (each voice is a copy
     // of the whole group); more voices than fit are not made.
     static constexpr uint64_t kMaxVoiceModules = 16384;
+    // The same for the memory the voices hold: each module counted as an
+    // ordinary module's kModuleBytes and what its type reserves beyond
+    // that (VoiceCloner::reservedBytesOf).
+    static constexpr uint64_t kModuleBytes = uint64_t(16) << 10;
+    static constexpr uint64_t kMaxVoiceBytes = uint64_t(1) << 30;
     const std::vector<TrunelGroup*>& getVoices() const { return voices; }
     void getVoices(std::vector<Trunel*>& out) override;
     // Undoes the polyphony: the template group, now owned by the caller.

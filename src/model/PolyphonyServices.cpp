@@ -15,6 +15,11 @@ std::atomic<VoiceCloner*> voiceCloner{nullptr};
 std::atomic<ProgressWindowService*> progressWindowService{nullptr};
 } // namespace
 
+uint64_t VoiceCloner::reservedBytesOf(const Trunel&) const
+{
+    return 0;
+}
+
 VoiceCloner* VoiceCloner::installed()
 {
     return voiceCloner.load();

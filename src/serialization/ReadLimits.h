@@ -40,9 +40,26 @@ inline constexpr size_t kParseMemoryPerByte = 32;
 inline constexpr size_t kMaxPresets = 4096;
 
 // Modules one patch or selection may build, every voice of a polyphonic
-// module and the content of every adapter counted: a module takes about
-// 10 KB and a voice is a copy of its whole group. The polyphonic module
-// keeps voices made later within the same bound.
+// module and the content of every adapter counted: a voice is a copy of its
+// whole group, and each module costs its building time and its memory. The
+// polyphonic module keeps voices made later within the same bound.
 inline constexpr uint64_t kMaxBuiltModules = PolyphonicTrunel::kMaxVoiceModules;
+
+// What an ordinary module holds resident, counted so: with its parameters,
+// channels and buffers a module takes about 12 KiB (10000 modules of a large
+// real patch take about 125 MiB).
+inline constexpr uint64_t kBuiltModuleBytes = PolyphonicTrunel::kModuleBytes;
+
+// The memory the modules of one patch or selection may hold, voices and
+// adapters' contents counted. Counted twice: before building, from the
+// document, each module as kBuiltModuleBytes and what its type declares it
+// reserves beyond that (a map fills a node pool of 512 KiB when made, so
+// that processing never allocates or faults a page in); and while building,
+// as the growth of the process's resident memory (ResidentGrowthWatch),
+// since a module may hold more than its type declares. The polyphonic module
+// keeps voices made later within the same bound, counted the same two ways.
+// A large real patch holds a few hundred MiB; a document past 1 GiB is
+// refused whole, and what it had built is destroyed.
+inline constexpr uint64_t kMaxBuiltBytes = PolyphonicTrunel::kMaxVoiceBytes;
 
 } // namespace zentor

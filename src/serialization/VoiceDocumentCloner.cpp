@@ -1,5 +1,6 @@
 #include "serialization/VoiceDocumentCloner.h"
 
+#include "factory/Factory.h"
 #include "foundation/Log.h"
 #include "model/TrunelGroup.h"
 #include "serialization/XMLSerializer.h"
@@ -41,6 +42,11 @@ TrunelGroup* VoiceDocumentCloner::cloneVoice(TrunelGroup& templateGroup, TrunelC
         delete taken;
     }
     return voice;
+}
+
+uint64_t VoiceDocumentCloner::reservedBytesOf(const Trunel& module) const
+{
+    return Singleton<Factory>::exists() ? Factory::instance().reservedBytesOf(module.getTypeId()) : 0;
 }
 
 } // namespace zentor

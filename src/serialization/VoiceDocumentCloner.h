@@ -12,6 +12,8 @@ class VoiceDocumentCloner : public VoiceCloner
 {
 public:
     TrunelGroup* cloneVoice(TrunelGroup& templateGroup, TrunelContext* context) override;
+    // What the factory says the module's type reserves.
+    uint64_t reservedBytesOf(const Trunel& module) const override;
 };
 
 } // namespace zentor

@@ -244,10 +244,20 @@ public:
     std::unique_ptr<GroupHandle> build(const xercesc::DOMElement* root);
     // Refuses (DocumentRefused) a document whose modules, each voice of a
     // polyphonic module and the content of each adapter counted, are more
-    // than kMaxBuiltModules; nothing is built before.
+    // than kMaxBuiltModules or hold more than kMaxBuiltBytes as their types
+    // declare it; nothing is built before.
     void checkModuleCount(const xercesc::DOMElement* root) const;
-    // The modules the children of the element build, counted up to above the bound.
-    uint64_t modulesBuiltBy(const xercesc::DOMElement* element) const;
+    // What the children of an element build: the modules, and the memory
+    // they hold (kBuiltModuleBytes each and what its type reserves), each
+    // counted up to just above its bound.
+    struct BuiltSize
+    {
+        uint64_t modules = 0;
+        uint64_t bytes = 0;
+    };
+    BuiltSize builtBy(const xercesc::DOMElement* element) const;
+    // The refusal of a build whose resident memory grew past the watch's limit.
+    static std::string builtTooMuch();
     std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
     // One group element and everything inside it. The caller adds the group
     // to the parent (used only for the DSP settings); null when the element

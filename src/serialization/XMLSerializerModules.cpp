@@ -15,6 +15,7 @@
 #include "factory/InstantiationException.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
@@ -106,6 +107,8 @@ uint32_t XMLSerializer::readChannelCount(const xercesc::DOMElement* element, Rea
 Trunel* XMLSerializer::buildTrunel(const xercesc::DOMElement* element, TrunelGroup* parent,
                                    const ModuleAttributes* attributes)
 {
+    if (ResidentGrowthWatch::over())
+        return nullptr;
     ModuleAttributes read;
     if (attributes == nullptr)
     {

@@ -13,6 +13,7 @@
 #include "serialization/XMLSerializer.h"
 
 #include "foundation/Log.h"
+#include "foundation/ResidentGrowth.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/Trunel.h"
@@ -21,6 +22,7 @@
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/LoadPrompt.h"
+#include "serialization/ReadLimits.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
@@ -94,6 +96,10 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         return false;
     }
 
+    ResidentGrowthWatch watch(kMaxBuiltBytes);
+    // What this paste added to the target, taken back when the build took
+    // too much memory.
+    std::vector<std::string> added;
     pastingSelection = true;
     droppedPresets.clear();
     TrunelGroup* origin = nullptr;
@@ -111,6 +117,7 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         if (target.addTrunel(module))
         {
             last = module;
+            added.push_back(module->getUID());
             return;
         }
         logErrorLine() << "Selection: cannot add " << module->getUID() << " to " << target.getUID();
@@ -140,12 +147,14 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         else if (named(node, NameDSPAdapter))
         {
             if (gateOpen)
-                last = buildDSPAdapter(element, target);
+                if ((last = buildDSPAdapter(element, target)) != nullptr)
+                    added.push_back(last->getUID());
         }
         else if (named(node, NamePolyphonyAdapter))
         {
             if (gateOpen)
-                last = buildPolyphonyAdapter(element, target);
+                if ((last = buildPolyphonyAdapter(element, target)) != nullptr)
+                    added.push_back(last->getUID());
         }
         else if (named(node, NameLink))
         {
@@ -181,6 +190,17 @@ bool XMLSerializer::build(const std::string& text, TrunelGroup& target, TrunelCo
         }
     }
     pastingSelection = false;
+    if (ResidentGrowthWatch::over())
+    {
+        for (const std::string& id : added)
+            delete target.removeTrunel(id, true, true);
+        const std::string refusal = builtTooMuch();
+        logError("XMLSerializer: " + refusal);
+        // A voice that cannot be made is told by its polyphonic module.
+        if (!cloning)
+            showError(std::string(kUnparsable) + "\n" + refusal);
+        return false;
+    }
     tellDroppedPresets();
 
     if (lastModule != nullptr && last != nullptr)

@@ -10,7 +10,9 @@
 #include "serialization/XMLSerializer.h"
 
 #include "engine/TrunelContext.h"
+#include "factory/Factory.h"
 #include "foundation/Log.h"
+#include "foundation/ResidentGrowth.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -120,7 +122,15 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
         droppedPresets.clear();
-        result = build(parser.getDocumentElement());
+        {
+            ResidentGrowthWatch watch(kMaxBuiltBytes);
+            result = build(parser.getDocumentElement());
+            if (ResidentGrowthWatch::over())
+            {
+                result.reset();
+                throw DocumentRefused(builtTooMuch());
+            }
+        }
         logInfo("XMLSerializer::load Building DOC out");
         tellDroppedPresets();
     }
@@ -144,22 +154,40 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     return result;
 }
 
-uint64_t XMLSerializer::modulesBuiltBy(const xercesc::DOMElement* element) const
+XMLSerializer::BuiltSize XMLSerializer::builtBy(const xercesc::DOMElement* element) const
 {
-    // Sums saturate just above the bound; the depth is the parser's bound.
-    constexpr uint64_t kAbove = kMaxBuiltModules + 1;
-    uint64_t total = 0;
-    for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr && total < kAbove;
+    // Sums saturate just above the bounds; the depth is the parser's bound.
+    constexpr uint64_t kModulesAbove = kMaxBuiltModules + 1;
+    constexpr uint64_t kBytesAbove = kMaxBuiltBytes + 1;
+    const auto add = [&](BuiltSize& total, const BuiltSize& more, uint64_t times)
+    {
+        total.modules =
+            std::min(kModulesAbove, total.modules + std::min(kModulesAbove, more.modules * times));
+        total.bytes = std::min(kBytesAbove, total.bytes + std::min(kBytesAbove, more.bytes * times));
+    };
+    const Factory* factory = Singleton<Factory>::exists() ? &Factory::instance() : nullptr;
+    const BuiltSize one{1, kBuiltModuleBytes};
+    BuiltSize total;
+    for (const xercesc::DOMNode* node = element->getFirstChild();
+         node != nullptr && total.modules < kModulesAbove && total.bytes < kBytesAbove;
          node = node->getNextSibling())
     {
         const xercesc::DOMElement* child = asElement(node);
         if (child == nullptr)
             continue;
-        uint64_t built = 0;
         if (named(child, names[NameTrunel]))
-            built = 1;
+        {
+            BuiltSize module = one;
+            if (factory != nullptr)
+                module.bytes +=
+                    std::min(kBytesAbove, factory->reservedBytesOf(attributeText(child, NameType)));
+            add(total, module, 1);
+        }
         else if (named(child, names[NameTrunelGroup]))
-            built = 1 + modulesBuiltBy(child);
+        {
+            add(total, one, 1);
+            add(total, builtBy(child), 1);
+        }
         else if (named(child, names[NameDSPAdapter]) || named(child, names[NamePolyphonyAdapter]))
         {
             // The adapter builds its last group; a polyphonic module one
@@ -169,26 +197,45 @@ uint64_t XMLSerializer::modulesBuiltBy(const xercesc::DOMElement* element) const
                  inner = inner->getNextSibling())
                 if (const xercesc::DOMElement* group = asElement(inner); named(group, names[NameTrunelGroup]))
                     last = group;
-            const uint64_t voice = last != nullptr ? 1 + modulesBuiltBy(last) : 0;
+            BuiltSize voice;
+            if (last != nullptr)
+            {
+                voice = one;
+                add(voice, builtBy(last), 1);
+            }
             uint64_t copies = 1;
             if (named(child, names[NamePolyphonyAdapter]))
             {
                 const long polyphony = std::strtol(attributeText(child, ReadPolyphony).c_str(), nullptr, 10);
                 copies = 1 + uint64_t(std::clamp<long>(polyphony, 1, long(kMaxVoices)));
             }
-            built = 1 + std::min(kAbove, voice * copies);
+            add(total, one, 1);
+            add(total, voice, copies);
         }
-        total = std::min(kAbove, total + built);
     }
     return total;
 }
 
+std::string XMLSerializer::builtTooMuch()
+{
+    return "The document's modules took more than " + std::to_string(ResidentGrowthWatch::limit() >> 20) +
+           " MiB of memory while they were built, the most a patch may hold.";
+}
+
 void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
 {
-    if (root != nullptr && modulesBuiltBy(root) > kMaxBuiltModules)
+    if (root == nullptr)
+        return;
+    const BuiltSize size = builtBy(root);
+    if (size.modules > kMaxBuiltModules)
         throw DocumentRefused(
             "The document would build more than " + std::to_string(kMaxBuiltModules) +
             " modules (each voice of a polyphonic module counted), the most a patch may have.");
+    if (size.bytes > kMaxBuiltBytes)
+        throw DocumentRefused("The document would build modules that hold more than " +
+                              std::to_string(kMaxBuiltBytes >> 20) +
+                              " MiB of memory (each voice of a polyphonic module counted), the most a "
+                              "patch may hold.");
 }
 
 std::unique_ptr<GroupHandle> XMLSerializer::build(const xercesc::DOMElement* root)
@@ -263,6 +310,8 @@ DSPInfo* XMLSerializer::settingsFor(TrunelGroup* parent) const
 
 TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
 {
+    if (ResidentGrowthWatch::over())
+        return nullptr;
     if (!hasAttribute(element, NameId))
     {
         logError("buildTrunelGroup - a group without id is passed over");

@@ -63,8 +63,14 @@ public:
         ++clones;
         return recipe(context);
     }
+    // What each NoteVoice is said to reserve.
+    uint64_t reservedBytesOf(const Trunel& module) const override
+    {
+        return dynamic_cast<const NoteVoice*>(&module) != nullptr ? noteVoiceReserves : 0;
+    }
     std::function<TrunelGroup*(TrunelContext*)> recipe;
     int clones = 0;
+    uint64_t noteVoiceReserves = 0;
 };
 
 class PolyphonicTest : public GroupTest
@@ -318,6 +324,32 @@ TEST_F(PolyphonicTest, VoiceCountChangesKeepTheTemplateAndFreeEverySlot)
     module->setVoiceCount(0);
     EXPECT_EQ(module->getVoices().size(), 1u);
     EXPECT_EQ(module->getVoices()[0], templateGroup);
+}
+
+// A voice whose module reserves 256 MiB: three copies fit in what all voices
+// may hold, at construction and later; with nothing reserved the count is free.
+TEST_F(PolyphonicTest, VoicesStayWithinTheMemoryTheirModulesReserve)
+{
+    LogCapture log;
+    cloner.noteVoiceReserves = uint64_t(256) << 20;
+    auto module = polyphonize(makeVoice(), 8);
+    EXPECT_EQ(module->getVoiceCount(), 2u);
+    EXPECT_EQ(module->getVoices().size(), 3u);
+    EXPECT_EQ(cloner.clones, 2);
+    EXPECT_NE(log.text().find("9 voices of 2 modules holding 262176 KiB are more than the 16384 modules or "
+                              "1024 MiB all voices may hold; 2 more voices are made"),
+              std::string::npos)
+        << log.text();
+
+    module->setVoiceCount(4);
+    EXPECT_EQ(module->getVoiceCount(), 2u);
+    EXPECT_EQ(cloner.clones, 2);
+    EXPECT_EQ(module->getSlotCount(), 3u);
+
+    cloner.noteVoiceReserves = 0;
+    module->setVoiceCount(4);
+    EXPECT_EQ(module->getVoiceCount(), 4u);
+    EXPECT_EQ(cloner.clones, 4);
 }
 
 TEST_F(PolyphonicTest, MonoRetriggerNeverRunsTheSpare)

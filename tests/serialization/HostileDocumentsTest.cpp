@@ -16,7 +16,9 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
+#include "foundation/ResidentGrowth.h"
 #include "model/PolyphonicTrunel.h"
+#include "modules/samplers/SampleMaps.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/ReadLimits.h"
 
@@ -687,6 +689,7 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     const std::string tooManyPresets = "more than " + std::to_string(kMaxPresets) + " presets";
     const std::string tooManyModules = "more than " + std::to_string(kMaxBuiltModules) + " modules";
     const std::string overBudget = "needs more memory than its read may use";
+    const std::string tooMuchMemoryBuilt = "hold more than " + std::to_string(kMaxBuiltBytes >> 20) + " MiB";
 
     // Made once, in memory, and used by every reader: each is refused before
     // its root element matters.
@@ -720,6 +723,35 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
     const std::string voices =
         "<PolyphonyAdapter id=\"UID_P\" polyphony=\"256\">\n<TrunelGroup id=\"UID_VG\">\n" + voice +
         "</TrunelGroup>\n</PolyphonyAdapter>\n";
+
+    // Voices of sample maps, each of which fills a node pool when made: few
+    // modules, much memory.
+    const auto mapVoices = [](int maps, int polyphony)
+    {
+        std::string voice;
+        for (int i = 0; i < maps; ++i)
+            voice += "<Trunel id=\"UID_S" + std::to_string(i) + "\" type=\"com.zentor.SampleMap\"/>\n";
+        return "<PolyphonyAdapter id=\"UID_P\" polyphony=\"" + std::to_string(polyphony) +
+               "\">\n<TrunelGroup id=\"UID_VG\">\n" + voice + "</TrunelGroup>\n</PolyphonyAdapter>\n";
+    };
+    const std::string manyMaps = mapVoices(33, 256);
+    const std::string manyMapsPatch = write("maps.trunel", patchWith(manyMaps));
+    const std::string fewMapsPatch = write("fewmaps.trunel", patchWith(mapVoices(3, 4)));
+
+    // Modules that fill 4 MiB each and declare nothing: what the readers
+    // build is measured. These rows watch with a limit of 64 MiB, which the
+    // readers' own watches share.
+    constexpr uint64_t kWatchLimit = uint64_t(64) << 20;
+    const std::string tookTooMuch = "took more than 64 MiB of memory";
+    std::string touching;
+    for (int i = 0; i < 64; ++i)
+        touching += "<Trunel id=\"UID_T" + std::to_string(i) + "\" type=\"com.zentor.test.Touching\"/>\n";
+    const std::string touchingPatch = write("touching.trunel", patchWith(touching));
+    const std::string touchingVoice =
+        write("touchingvoice.trunel",
+              patchWith("<PolyphonyAdapter id=\"UID_P\" polyphony=\"1\">\n<TrunelGroup id=\"UID_VG\">\n"
+                        "<Trunel id=\"UID_T\" type=\"com.zentor.test.Touching\"/>\n</TrunelGroup>\n"
+                        "</PolyphonyAdapter>\n"));
 
     const std::string badDeclarationFile = write("declaration.xml", badDeclaration);
     const std::string entitiesFile = write("entities.xml", entities);
@@ -813,6 +845,87 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         {"256 voices of 1000 modules, selection",
          [&] { return refusedSelection(selectionOf(voices), tooManyModules); }},
 
+        {"256 voices of 33 sample maps, patch",
+         [&] { return refusedPatch(manyMapsPatch, tooMuchMemoryBuilt); }},
+        {"256 voices of 33 sample maps, selection",
+         [&] { return refusedSelection(selectionOf(manyMaps), tooMuchMemoryBuilt); }},
+        {"4 voices of 3 sample maps, patch",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(fewMapsPatch);
+             auto* polyphonic =
+                 root != nullptr ? dynamic_cast<PolyphonicTrunel*>(root->findTrunel("UID_P")) : nullptr;
+             problems.expect(polyphonic != nullptr && polyphonic->getVoiceCount() == 4,
+                             "the polyphonic module has not 4 voices");
+             if (polyphonic != nullptr)
+                 for (TrunelGroup* voice : polyphonic->getVoices())
+                 {
+                     size_t maps = 0;
+                     for (const auto& child : voice->getChildren())
+                         maps += dynamic_cast<SampleMap*>(child.second) != nullptr ? 1 : 0;
+                     problems.expect(maps == 3, "a voice has " + std::to_string(maps) + " sample maps");
+                 }
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"64 modules of 4 MiB, patch",
+         [&]
+         {
+             Problems problems;
+             const size_t before = Trunel::getTrunelRegistry().size();
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 problems.expect(load(touchingPatch) == nullptr, "the patch was built");
+             }
+             problems.expect(Trunel::getTrunelRegistry().size() == before, "modules were left alive");
+             expectRefused(problems, tookTooMuch);
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"64 modules of 4 MiB, selection",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup target;
+             target.init(&context, &dsp);
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 XMLSerializer reader;
+                 Trunel* last = nullptr;
+                 problems.expect(
+                     !reader.build(selectionOf(touching), target, &context, nullptr, false, &last, false),
+                     "the selection was read");
+             }
+             problems.expect(target.getChildren().empty(), "the selection left modules");
+             expectRefused(problems, tookTooMuch);
+             expectNextLoadWorks(problems);
+             return problems.text;
+         }},
+        {"voices of 4 MiB made later",
+         [&]
+         {
+             Problems problems;
+             TrunelGroup* root = load(touchingVoice);
+             auto* polyphonic =
+                 root != nullptr ? dynamic_cast<PolyphonicTrunel*>(root->findTrunel("UID_P")) : nullptr;
+             problems.expect(polyphonic != nullptr && polyphonic->getVoiceCount() == 1,
+                             "the patch did not load");
+             if (polyphonic == nullptr)
+                 return problems.text;
+             {
+                 ResidentGrowthWatch watch(kWatchLimit);
+                 polyphonic->setVoiceCount(64);
+             }
+             const uint64_t made = polyphonic->getVoiceCount();
+             problems.expect(made > 1 && made < 64, std::to_string(made) + " voices were made");
+             problems.expect(polyphonic->getVoices().size() == made + 1, "voices and count differ");
+             problems.expect(log.text().find(tookTooMuch) != std::string::npos,
+                             "no log line with \"" + tookTooMuch + "\"");
+             polyphonic->setVoiceCount(4);
+             problems.expect(polyphonic->getVoiceCount() == 4, "the voices were not made afterwards");
+             return problems.text;
+         }},
         {"200000 levels, patch", [&] { return refusedPatch(deepPatch, "deeper than 256 levels"); }},
         {"200000 levels, selection",
          [&] { return refusedSelection(deepSelection, "deeper than 256 levels"); }},
@@ -834,6 +947,34 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         EXPECT_TRUE(outcome.finished) << outcome.problems;
         EXPECT_EQ(outcome.problems, "");
     }
+}
+
+// Voices of a module that declares 300 MiB: three copies fit in the memory
+// bound, four do not. The reader refuses a document of four before building
+// anything, and the polyphonic module makes no voice beyond three later.
+TEST_F(HostileReaders, VoicesBeyondTheMemoryBoundAreNeverBuilt)
+{
+    const auto voicesOf = [&](int polyphony)
+    {
+        return write(
+            "reserving" + std::to_string(polyphony) + ".trunel",
+            patchWith("<PolyphonyAdapter id=\"UID_P\" polyphony=\"" + std::to_string(polyphony) +
+                      "\">\n<TrunelGroup id=\"UID_VG\">\n<Trunel id=\"UID_B\" "
+                      "type=\"com.zentor.test.Reserving\"/>\n</TrunelGroup>\n</PolyphonyAdapter>\n"));
+    };
+    EXPECT_EQ(refusedPatch(voicesOf(3), "hold more than 1024 MiB of memory"), "");
+
+    TrunelGroup* root = load(voicesOf(2));
+    auto* polyphonic = root != nullptr ? dynamic_cast<PolyphonicTrunel*>(root->findTrunel("UID_P")) : nullptr;
+    ASSERT_NE(polyphonic, nullptr);
+    EXPECT_EQ(polyphonic->getVoiceCount(), 2u);
+    polyphonic->setVoiceCount(8);
+    EXPECT_EQ(polyphonic->getVoiceCount(), 2u);
+    EXPECT_EQ(polyphonic->getVoices().size(), 3u);
+    EXPECT_NE(log.text().find("9 voices of 2 modules holding 307232 KiB"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("1024 MiB all voices may hold; 0 more voices are made"), std::string::npos);
+    polyphonic->setVoiceCount(1);
+    EXPECT_EQ(polyphonic->getVoiceCount(), 1u);
 }
 
 } // namespace

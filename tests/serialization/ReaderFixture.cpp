@@ -3,6 +3,9 @@
 #include "engine/InstanceEvent.h"
 #include "factory/Factory.h"
 #include "model/Parameter.h"
+#include "modules/samplers/SampleMaps.h"
+
+#include <algorithm>
 
 namespace zentor::test
 {
@@ -17,6 +20,9 @@ constexpr BuiltinModuleRow readerRows[] = {
     {"Test\t", "com.zentor.test.File", "File", "Trigger", arguments()},
     {"Test\t", "com.zentor.test.Late", "Late", "TriggerClock", arguments()},
     {"Test\t", "com.zentor.test.Online", "Online", "SampleAndHold", arguments()},
+    {"Test\t", "com.zentor.test.Reserving", "Reserving", "Pan", arguments()},
+    {"Test\t", "com.zentor.test.Touching", "Touching", "Smoother", arguments()},
+    {"Building Blocks\t", "com.zentor.SampleMap", "Map", "SampleMap", arguments()},
 };
 // clang-format on
 
@@ -42,6 +48,13 @@ FileModule::FileModule() : PatchModule("com.zentor.test.File")
 
 LateModule::LateModule() : PatchModule("com.zentor.test.Late") {}
 
+ReservingModule::ReservingModule() : PatchModule("com.zentor.test.Reserving") {}
+
+TouchingModule::TouchingModule() : PatchModule("com.zentor.test.Touching"), block(size_t(4) << 20)
+{
+    std::fill(block.begin(), block.end(), 1);
+}
+
 OnlineModule::OnlineModule() : PatchModule("com.zentor.test.Online")
 {
     setFlags(TrunelFlags::Default & ~TrunelFlags::Offline);
@@ -55,6 +68,9 @@ std::unique_ptr<BasicTrunelsFactory> ReaderEnvironment::makeBuiltinFactory()
     binder.bind<FileModule>("Trigger");
     binder.bind<LateModule>("TriggerClock");
     binder.bind<OnlineModule>("SampleAndHold");
+    binder.bind<ReservingModule>("Pan");
+    binder.bind<TouchingModule>("Smoother");
+    binder.bind<SampleMap>("SampleMap");
     return std::make_unique<BasicTrunelsFactory>(BuiltinModuleRows(readerRows, std::size(readerRows)),
                                                  std::move(binder));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The patch reader under test: the real factory front over a built-in
-// factory that knows a few test types (everything else becomes a
-// placeholder), a maker of fake DSP adapters and polyphonic modules, and
-// helpers that write documents and apply the renames that a load queues.
+// factory that knows a few test types and the sample map (everything else
+// becomes a placeholder), a maker of fake DSP adapters and polyphonic
+// modules, and helpers that write documents and apply the renames that a
+// load queues.
 
 #include "PatchFixture.h"
 
@@ -39,6 +40,22 @@ class OnlineModule : public PatchModule
 {
 public:
     OnlineModule();
+};
+
+// Declares that it reserves 300 MiB when made, and reserves nothing.
+class ReservingModule : public PatchModule
+{
+public:
+    static constexpr uint64_t kReservedBytes = uint64_t(300) << 20;
+    ReservingModule();
+};
+
+// Fills 4 MiB when made, and declares nothing.
+class TouchingModule : public PatchModule
+{
+public:
+    TouchingModule();
+    std::vector<unsigned char> block;
 };
 
 class ReaderEnvironment : public BuiltinOnlyEnvironment

@@ -54,6 +54,9 @@ public:
     static constexpr uint64_t kLargestFile = uint64_t(16) << 20;
     // Nodes reserved when made; a load reserves room for its entries too.
     static constexpr size_t kInitialNodes = 4096;
+    // The pool is filled when the map is made, so that processing never
+    // faults a page in: what a map holds beyond an ordinary module.
+    static constexpr uint64_t kReservedBytes = uint64_t(kInitialNodes) * MapNodePool::kSlotBytes;
 
     ~TableMap() override;
 

@@ -81,7 +81,9 @@ TEST(ParameterMenuInput, ARealRightClickResetsEachControlsParameterOnce)
             RecordingSource module("M");
             Parameter* p = module.number(5, "p", 7.0, 0.0, 10.0, DisplayCurve::Linear, true, "4");
             if (narrowed)
+            {
                 ASSERT_TRUE(p->setUserMin(5.0));
+            }
             BoundParameters listener;
             listener.bound[300] = p;
             ShownFrame shown;

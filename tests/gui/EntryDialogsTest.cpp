@@ -106,7 +106,9 @@ TEST(ModalDialogKeys, EnterAndEscapeWithTheProgramsButtonsAndTheToolkits)
             EXPECT_TRUE(dialog.commands.empty());
         }
         if (!c.ownOK && c.key == WXK_RETURN)
+        {
             EXPECT_EQ(std::vector<int>{wxID_OK}, dialog.clicks) << "one click of the toolkit's OK";
+        }
     }
 }
 

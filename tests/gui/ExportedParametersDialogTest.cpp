@@ -400,7 +400,9 @@ TEST_F(ExportedParameters, ColumnsAndControlKindsApplyOnlyAtOK)
         EXPECT_EQ(columns, row.ok ? row.writtenColumns : row.stored);
         EXPECT_EQ(group->getParameter(0)->getGuiType(), row.kind);
         if (row.chosen == 7)
+        {
             EXPECT_EQ(control.at(0), "Osc/Freq/Label (Large)/Freq");
+        }
         const bool changes = row.ok && (row.stored != row.writtenColumns || row.chosen >= 0);
         EXPECT_EQ(context.takeKinds(),
                   changes ? std::vector<int32_t>{InstanceEventPatchModified} : std::vector<int32_t>{});

@@ -377,7 +377,9 @@ TEST_F(GroupDialogs, PolyphonyEndsByItsButtonsAndTheTypedVoices)
             });
         EXPECT_EQ(dialog.ShowModal(), row.result);
         if (row.result == wxID_OK && *row.typed)
+        {
             EXPECT_EQ(dialog.getVoiceCount(), 7);
+        }
     }
 }
 

@@ -175,7 +175,7 @@ public:
     void clear() override { calls.push_back("clear"); }
     void disc(int x, int y, int diameter) override
     {
-        calls.push_back("disc " + numbers({x, y, double(diameter)}));
+        calls.push_back("disc " + numbers({double(x), double(y), double(diameter)}));
     }
     void line(double x1, double y1, double x2, double y2) override
     {

@@ -120,9 +120,13 @@ TEST_F(ParameterMenuTest, EntriesAndGreyingOfEachControlForEachLinkState)
             clearLinks();
             ParameterPool& pool = ParameterPool::instance();
             if (c.from)
+            {
                 ASSERT_TRUE(pool.linkParameters(p, y, nullptr, true));
+            }
             if (c.to)
+            {
                 ASSERT_TRUE(pool.linkParameters(x, p, nullptr, true));
+            }
             listener.bound.clear();
             if (c.bound)
                 listener.bound[300] = p;

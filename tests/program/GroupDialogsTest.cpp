@@ -307,7 +307,9 @@ TEST_F(ProgramGroups, PolyphonicAdapterAsksTheVoicesAndUnpolyphonizeGivesTheGrou
             EXPECT_EQ(polyphonic, nullptr);
             EXPECT_NE(dynamic_cast<TrunelGroup*>(voice), nullptr);
             if (!row.voices)
+            {
                 EXPECT_EQ(unpolyphonizeShown, "enabled");
+            }
         }
     }
 }

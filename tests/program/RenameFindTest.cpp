@@ -138,7 +138,9 @@ TEST_F(ProgramNames, RenameThroughF2AndTheSelectionMenu)
         const std::string text = fileContents(path);
         EXPECT_NE(text.find(std::string("displayName=\"") + row.result + "\""), std::string::npos) << text;
         if (std::string(row.result) != "Tone")
+        {
             EXPECT_EQ(text.find("displayName=\"Tone\""), std::string::npos);
+        }
     }
 }
 

@@ -20,19 +20,5 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label, const
 
 void CheckBox::bindEvents()
 {
-    Bind(wxEVT_CONTEXT_MENU, &CheckBox::onContextMenu, this);
-    Bind(wxEVT_MENU, &CheckBox::onMenuCommand, this, zentor::parameterMenuFirstId,
-         zentor::parameterMenuLastId(ParameterMenuLayout::ListAndCheckBox));
-}
-
-void CheckBox::onContextMenu(wxContextMenuEvent& event)
-{
-    zentor::showParameterMenu(*this, listener, ParameterMenuLayout::ListAndCheckBox, event.GetPosition());
-}
-
-void CheckBox::onMenuCommand(wxCommandEvent& event)
-{
-    if (listener)
-        zentor::runParameterMenuCommand(ParameterMenuLayout::ListAndCheckBox, event.GetId(), *listener,
-                                        GetId());
+    zentor::bindParameterMenu(*this, listener, ParameterMenuLayout::ListAndCheckBox);
 }

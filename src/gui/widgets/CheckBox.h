@@ -20,8 +20,6 @@ public:
 
 private:
     void bindEvents();
-    void onContextMenu(wxContextMenuEvent& event);
-    void onMenuCommand(wxCommandEvent& event);
 
     zentor::ControlListener* listener = nullptr;
 

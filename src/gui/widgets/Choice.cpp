@@ -64,22 +64,8 @@ bool Choice::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, co
 
 void Choice::bindEvents()
 {
-    Bind(wxEVT_CONTEXT_MENU, &Choice::onContextMenu, this);
-    Bind(wxEVT_MENU, &Choice::onMenuCommand, this, zentor::parameterMenuFirstId,
-         zentor::parameterMenuLastId(ParameterMenuLayout::ListAndCheckBox));
+    zentor::bindParameterMenu(*this, listener, ParameterMenuLayout::ListAndCheckBox);
     Bind(wxEVT_MOUSEWHEEL, &Choice::onMouseWheel, this);
-}
-
-void Choice::onContextMenu(wxContextMenuEvent& event)
-{
-    zentor::showParameterMenu(*this, listener, ParameterMenuLayout::ListAndCheckBox, event.GetPosition());
-}
-
-void Choice::onMenuCommand(wxCommandEvent& event)
-{
-    if (listener)
-        zentor::runParameterMenuCommand(ParameterMenuLayout::ListAndCheckBox, event.GetId(), *listener,
-                                        GetId());
 }
 
 void Choice::onMouseWheel(wxMouseEvent& event)

@@ -36,8 +36,6 @@ protected:
     void bindEvents();
 
 private:
-    void onContextMenu(wxContextMenuEvent& event);
-    void onMenuCommand(wxCommandEvent& event);
     void onMouseWheel(wxMouseEvent& event);
 
     zentor::ControlListener* listener = nullptr;

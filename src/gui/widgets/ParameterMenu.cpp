@@ -115,6 +115,21 @@ bool runParameterMenuCommand(ParameterMenuLayout layout, int commandId, ControlL
     return false;
 }
 
+void bindParameterMenu(wxWindow& control, ControlListener* const& listener, ParameterMenuLayout layout)
+{
+    ControlListener* const* bound = &listener;
+    control.Bind(wxEVT_CONTEXT_MENU, [&control, bound, layout](wxContextMenuEvent& event)
+                 { showParameterMenu(control, *bound, layout, event.GetPosition()); });
+    control.Bind(
+        wxEVT_MENU,
+        [&control, bound, layout](wxCommandEvent& event)
+        {
+            if (*bound)
+                runParameterMenuCommand(layout, event.GetId(), **bound, control.GetId());
+        },
+        parameterMenuFirstId, parameterMenuLastId(layout));
+}
+
 void showParameterMenu(wxWindow& control, ControlListener* listener, ParameterMenuLayout layout,
                        const wxPoint& screenPosition)
 {

@@ -61,6 +61,11 @@ bool runParameterMenuCommand(ParameterMenuLayout layout, int commandId, ControlL
 void showParameterMenu(wxWindow& control, ControlListener* listener, ParameterMenuLayout layout,
                        const wxPoint& screenPosition);
 
+// Binds the control's right click and the menu's commands to the menu of
+// the layout, for whatever listener `listener` points to at that moment
+// (a member of the control, which outlives the bindings).
+void bindParameterMenu(wxWindow& control, ControlListener* const& listener, ParameterMenuLayout layout);
+
 // How the menu pops up: the toolkit's PopupMenu at the client position
 // unless a test installs its own. An empty function goes back to it.
 using ParameterMenuPopup =

@@ -21,19 +21,5 @@ Slider::Slider(wxWindow* parent, wxWindowID id, int value, int minimum, int maxi
 
 void Slider::bindEvents()
 {
-    Bind(wxEVT_CONTEXT_MENU, &Slider::onContextMenu, this);
-    Bind(wxEVT_MENU, &Slider::onMenuCommand, this, zentor::parameterMenuFirstId,
-         zentor::parameterMenuLastId(ParameterMenuLayout::KnobAndSlider));
-}
-
-void Slider::onContextMenu(wxContextMenuEvent& event)
-{
-    zentor::showParameterMenu(*this, listener, ParameterMenuLayout::KnobAndSlider, event.GetPosition());
-}
-
-void Slider::onMenuCommand(wxCommandEvent& event)
-{
-    if (listener)
-        zentor::runParameterMenuCommand(ParameterMenuLayout::KnobAndSlider, event.GetId(), *listener,
-                                        GetId());
+    zentor::bindParameterMenu(*this, listener, ParameterMenuLayout::KnobAndSlider);
 }

@@ -22,8 +22,6 @@ public:
 
 private:
     void bindEvents();
-    void onContextMenu(wxContextMenuEvent& event);
-    void onMenuCommand(wxCommandEvent& event);
 
     zentor::ControlListener* listener = nullptr;
 

@@ -132,9 +132,7 @@ ZKnob::ZKnob(wxWindow* parent, wxWindowID id, int minimum, int maximum, int valu
     Bind(wxEVT_MOUSEWHEEL, &ZKnob::onMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &ZKnob::onCaptureLost, this);
     Bind(wxEVT_PAINT, &ZKnob::onPaint, this);
-    Bind(wxEVT_CONTEXT_MENU, &ZKnob::onContextMenu, this);
-    Bind(wxEVT_MENU, &ZKnob::onMenuCommand, this, parameterMenuFirstId,
-         parameterMenuLastId(ParameterMenuLayout::KnobAndSlider));
+    bindParameterMenu(*this, listener, ParameterMenuLayout::KnobAndSlider);
 }
 
 void ZKnob::setValue(int newValue)
@@ -264,17 +262,6 @@ void ZKnob::onPaint(wxPaintEvent&)
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     DeviceContextPainter painter(dc);
     paint(painter, false);
-}
-
-void ZKnob::onContextMenu(wxContextMenuEvent& event)
-{
-    showParameterMenu(*this, listener, ParameterMenuLayout::KnobAndSlider, event.GetPosition());
-}
-
-void ZKnob::onMenuCommand(wxCommandEvent& event)
-{
-    if (listener)
-        runParameterMenuCommand(ParameterMenuLayout::KnobAndSlider, event.GetId(), *listener, GetId());
 }
 
 } // namespace zentor

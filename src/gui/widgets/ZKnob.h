@@ -41,8 +41,6 @@ private:
     void onMouse(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onPaint(wxPaintEvent& event);
-    void onContextMenu(wxContextMenuEvent& event);
-    void onMenuCommand(wxCommandEvent& event);
     // Moves the value by the step within the range; whether it changed.
     bool step(int by);
     void sendUpdate();

@@ -21,8 +21,10 @@
 #include "factory/PluginModuleMaker.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
+#include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
+#include "model/EditorHost.h"
 #include "model/MonitorWindowService.h"
 #include "model/OSCModuleServices.h"
 #include "model/ParameterServices.h"
@@ -43,6 +45,7 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 namespace zentor
@@ -171,6 +174,21 @@ private:
     std::unique_ptr<ProgressWindow> progress;
 };
 
+// What the editor windows ask of the program.
+EditorWindowServices editorWindowServices()
+{
+    EditorWindowServices services;
+    services.showError = [](const std::string& text) { showError(text, false, kErrorAutoCloseMs); };
+    services.presetsFolder = []
+    {
+        std::string folder;
+        getPresetsDirectory(folder);
+        return wxFileName::DirExists(wxString::FromUTF8(folder)) ? folder : std::string();
+    };
+    services.frameStyle = ApplicationState::toolFrameStyle();
+    return services;
+}
+
 } // namespace
 
 struct ProgramSeams::Parts
@@ -191,6 +209,7 @@ struct ProgramSeams::Parts
     PresetSerializerService presetFiles;
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
+    std::unique_ptr<ContainerEditorHost> editorHost;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool schedulerInstalled = false;
@@ -256,6 +275,10 @@ void ProgramSeams::installBeforeInstance()
     parts->vstPresetTest = true;
     setLoadPrompt(&parts->loadPrompt);
     canvas::setGroupPropertiesPort(&parts->groupProperties);
+    // Module destructors close their editors through it, so it stays until
+    // the instance is gone.
+    parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
+    setEditorHost(parts->editorHost.get());
     parts->instanceSeams = true;
 }
 
@@ -263,6 +286,9 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getEditorHost() == parts->editorHost.get())
+        setEditorHost(nullptr);
+    parts->editorHost.reset();
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -326,6 +352,8 @@ std::vector<SeamState> ProgramSeams::states() const
         {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},
         {"canvas::GroupPropertiesPort", "ProgramSeams: GroupPropertiesDialogPort",
          canvas::getGroupPropertiesPort() == &p.groupProperties},
+        {"EditorHost", "ProgramSeams: ContainerEditorHost",
+         p.editorHost && getEditorHost() == p.editorHost.get()},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

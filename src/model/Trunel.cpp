@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace zentor
 {
@@ -326,11 +327,22 @@ void Trunel::postCommand(std::string_view command, std::string_view argument)
 
 void Trunel::tellEditor(Parameter* parameter)
 {
-    GUIContainer* container = getEditorContainer();
-    if (!container || !parameter)
+    if (!parameter || !editorContainer.load(std::memory_order_relaxed))
         return;
-    if (EditorHost* host = getEditorHost())
-        host->markParameterChanged(container, parameter->getId());
+    // Counted before the pointer is read again, so that a close that clears
+    // it either makes this call see null or waits for it to end.
+    editorCalls.fetch_add(1, std::memory_order_seq_cst);
+    if (GUIContainer* container = editorContainer.load(std::memory_order_seq_cst))
+        if (EditorHost* host = getEditorHost())
+            host->markParameterChanged(container, parameter->getId());
+    editorCalls.fetch_sub(1, std::memory_order_release);
+}
+
+void Trunel::waitForEditorCalls() const
+{
+    // A call in flight is a few atomic steps; the processing thread never waits.
+    while (editorCalls.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 bool Trunel::tellEditorWhen(bool taken, Parameter* parameter)
@@ -649,7 +661,8 @@ void Trunel::closeGUI()
     Parameter* openUI = builtin(BuiltinParameter::OpenUI);
     setParameterBool(openUI, false);
     fireParameterUpdate(openUI, false);
-    GUIContainer* container = editorContainer.exchange(nullptr, std::memory_order_acq_rel);
+    GUIContainer* container = editorContainer.exchange(nullptr, std::memory_order_seq_cst);
+    waitForEditorCalls();
     EditorHost* host = getEditorHost();
     if (container && host)
     {
@@ -669,7 +682,8 @@ TrunelGUI* Trunel::getGUI()
 
 void Trunel::detachEditor()
 {
-    editorContainer.store(nullptr, std::memory_order_release);
+    editorContainer.store(nullptr, std::memory_order_seq_cst);
+    waitForEditorCalls();
 }
 
 void Trunel::setWindowRect(const Geometry& rect)

@@ -376,7 +376,8 @@ public:
     // --- Editor ---
 
     // Forgets the container without deleting it (the container calls it
-    // when it is destroyed).
+    // when it is destroyed); returns once no setter on another thread is
+    // still telling it of a change.
     void detachEditor();
     GUIContainer* getEditorContainer() const { return editorContainer.load(std::memory_order_acquire); }
 
@@ -772,6 +773,9 @@ private:
     void createBuiltinParameters();
     void pruneBuiltinParameters();
     void tellEditor(Parameter* parameter);
+    // After the container pointer was cleared: waits (GUI thread) until no
+    // setter still uses the old one.
+    void waitForEditorCalls() const;
     // Tells the editor of the parameter when the setter took the value; returns taken.
     bool tellEditorWhen(bool taken, Parameter* parameter);
     bool isStoredParameter(int32_t id) const;
@@ -914,6 +918,8 @@ private:
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
     std::atomic<GUIContainer*> editorContainer{nullptr};
+    // Setters telling the container of a change right now, on any thread.
+    std::atomic<int32_t> editorCalls{0};
     bool keepOpenUIParameter = false;
 
     // Presets and custom data.

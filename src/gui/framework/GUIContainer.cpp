@@ -549,7 +549,13 @@ void GUIContainer::sourceAdded(SyncSource* source)
         return;
     }
     if (dynamic_cast<TrunelGroup*>(source))
+    {
+        // Of the groups only the parent is offered.
+        if (TrunelGroup* parentGroup = module.getParentGroup();
+            parentGroup && source->getUID() == parentGroup->getUID())
+            sync->Append(tr("Same as group"), static_cast<void*>(source));
         return;
+    }
     if (source->getUID() != module.getUID())
         sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
 }
@@ -765,9 +771,11 @@ void GUIContainer::loadPresets()
         return;
     const std::string& path = paths.front();
     // Checked first: a file that is refused leaves the presets as they are.
-    if (!files->presetsBelongsToTrunel(module, path))
+    // The reader has logged why an unreadable one is refused.
+    const PresetFileService::FileFit fit = files->presetsFileFits(module, path);
+    if (fit != PresetFileService::FileFit::Fits)
     {
-        if (services.showError)
+        if (fit == PresetFileService::FileFit::OtherType && services.showError)
             services.showError(translate("Presets are not for this type of trunel"));
         return;
     }

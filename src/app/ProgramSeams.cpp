@@ -21,10 +21,12 @@
 #include "factory/PluginModuleMaker.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
+#include "foundation/Translation.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
 #include "model/EditorHost.h"
+#include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
 #include "model/OSCModuleServices.h"
 #include "model/ParameterServices.h"
@@ -44,6 +46,7 @@
 #include "serialization/WrapperModuleMaker.h"
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -186,6 +189,34 @@ EditorWindowServices editorWindowServices()
         return wxFileName::DirExists(wxString::FromUTF8(folder)) ? folder : std::string();
     };
     services.frameStyle = ApplicationState::toolFrameStyle();
+    auto chooseType = [](const std::string& name, int& ccType)
+    {
+        wxArrayString types;
+        for (const char* type : MIDICCSource::ccTypeNames)
+            types.Add(wxString::FromUTF8(translate(type)));
+        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(name),
+                                    wxString::FromUTF8(translate("Controller type")), types);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        ccType = dialog.GetSelection();
+        return true;
+    };
+    services.chooseCCType = chooseType;
+    services.chooseLearnSource =
+        [chooseType](const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)
+    {
+        wxArrayString choices;
+        for (const std::string& name : names)
+            choices.Add(wxString::FromUTF8(name));
+        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                                    wxString::FromUTF8(translate("MIDI input")),
+                                    wxString::FromUTF8(translate("Control from MIDI")), choices);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        chosen = dialog.GetSelection();
+        ccType = 0;
+        return !askType || chosen < 0 || chooseType(names[size_t(chosen)], ccType);
+    };
     return services;
 }
 

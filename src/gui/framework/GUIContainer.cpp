@@ -1,6 +1,8 @@
 #include "gui/framework/GUIContainer.h"
 
 #include "engine/TrunelContext.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
@@ -12,6 +14,7 @@
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/PresetFileService.h"
 #include "model/SyncSource.h"
 #include "model/Trunel.h"
@@ -307,7 +310,10 @@ void GUIContainer::shutDown()
         listenersRegistered = false;
     }
     if (learning)
+    {
+        toggleUp();
         stopLearning();
+    }
     if (TrunelContext* context = module.getContext())
         context->removeGuiIdleListener(this);
     Unbind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
@@ -467,6 +473,7 @@ void GUIContainer::onGuiIdle(double elapsedMs)
     }
     if (panel)
         panel->idle(elapsedMs);
+    learnStep();
 }
 
 void GUIContainer::applySpecial(int32_t id)
@@ -524,17 +531,146 @@ Parameter* GUIContainer::getControlParameter(int controlId)
 
 void GUIContainer::parameterTouched(Parameter* parameter)
 {
+    if (parameter == touched)
+        return;
     ParameterUpdateCallback::parameterTouched(parameter);
+    if (!parameter)
+    {
+        if (learnSource)
+            learnSource->stopLearn();
+        return;
+    }
+    SetStatusText(wxString::FromUTF8(parameter->getName()), 0);
+    if (!learnSource)
+        return;
+    if (auto* cc = dynamic_cast<MIDICCSource*>(learnSource))
+        cc->setLearnCCType(learnType);
+    Parameter* learned = nullptr;
+    if (learnSource->pollLearn(&learned) && learned)
+        linkLearned(learned);
+}
+
+void GUIContainer::startLearning()
+{
+    learning = true;
+    std::vector<std::pair<std::string, Trunel*>> candidates;
+    for (const auto& entry : Trunel::getTrunelRegistry())
+        if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
+            source && source->isLearnable() && source->getParentGroup())
+            candidates.emplace_back(entry.first, entry.second);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (candidates.empty())
+    {
+        if (services.showError)
+            services.showError(translate("You need at least a MIDI input in the patchbay") + "\n" +
+                               translate(" to control a parameter from a MIDI controller"));
+        toggleUp();
+        learning = false;
+        return;
+    }
+    int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
+    Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
+    size_t chosen = 0;
+    int type = 0;
+    if (candidates.size() == 1)
+    {
+        int asked = 0;
+        if (advanced == 1 && services.chooseCCType &&
+            services.chooseCCType(candidates[0].second->getName(), asked))
+            type = asked;
+    }
+    else
+    {
+        std::vector<std::string> names;
+        for (const auto& candidate : candidates)
+            names.push_back(candidate.second->getName());
+        int index = -1;
+        int asked = 0;
+        if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
+            index < 0 || size_t(index) >= candidates.size())
+        {
+            toggleUp();
+            learning = false;
+            return;
+        }
+        chosen = size_t(index);
+        type = advanced == 1 ? asked : 0;
+    }
+    learnSource = dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first));
+    learnType = type;
+    if (!learnSource)
+    {
+        toggleUp();
+        learning = false;
+        return;
+    }
+    learnSource->addLifeListener(this);
+    if (panel)
+        panel->setParameterUpdateCallback(this);
 }
 
 void GUIContainer::stopLearning()
 {
     if (panel)
         panel->setParameterUpdateCallback(nullptr);
+    if (learnSource)
+        learnSource->removeLifeListener(this);
     parameterTouched(nullptr);
+    learnSource = nullptr;
     learning = false;
     if (GetStatusBar())
         SetStatusText(wxEmptyString, 0);
+}
+
+void GUIContainer::learnStep()
+{
+    if (!learning || !touched || !learnSource)
+        return;
+    Parameter* learned = nullptr;
+    if (!learnSource->pollLearn(&learned) || !learned)
+        return;
+    linkLearned(learned);
+}
+
+void GUIContainer::linkLearned(Parameter* learned)
+{
+    // A refused link keeps the chosen parameter; the next poll arms again.
+    if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, false))
+        return;
+    learnSource->stopLearn();
+    const std::string text = touched->getName() + ": " + learned->getName();
+    parameterTouched(nullptr);
+    SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+void GUIContainer::sourceDestroyed()
+{
+    if (!learning)
+        return;
+    if (panel)
+        panel->setParameterUpdateCallback(nullptr);
+    learnSource = nullptr;
+    touched = nullptr;
+    toggleUp();
+    learning = false;
+    SetStatusText(wxEmptyString, 0);
+}
+
+void GUIContainer::toggleUp()
+{
+    // Undoes the look the click gave the button.
+    if (!learn)
+        return;
+    if (learn->isDown())
+        learn->release();
+    else
+        learn->press();
+}
+
+wxString GUIContainer::statusText() const
+{
+    return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
 }
 
 void GUIContainer::sourceAdded(SyncSource* source)
@@ -624,6 +760,10 @@ void GUIContainer::onModuleBarCommand(wxCommandEvent& event)
         break;
     }
     case EditorWindowId::MidiLearn:
+        if (learning)
+            stopLearning();
+        else
+            startLearning();
         break;
     default:
         break;
@@ -823,7 +963,10 @@ void GUIContainer::savePresets()
 void GUIContainer::onClose(wxCloseEvent& event)
 {
     if (learning)
+    {
+        toggleUp();
         stopLearning();
+    }
     if (Parameter* openUI = module.getParameter(BuiltinParameter::OpenUI))
     {
         module.setParameterBool(openUI, false);

@@ -18,6 +18,7 @@
 #include "gui/framework/ParameterChangeMarks.h"
 #include "gui/framework/TrunelGUI.h"
 #include "model/EditorHost.h"
+#include "model/MIDIParamsSource.h"
 #include "model/ParameterUpdateCallback.h"
 #include "model/SyncSourceManager.h"
 
@@ -55,6 +56,12 @@ struct EditorWindowServices
     std::function<std::string()> presetsFolder;
     // The program's tool-frame style; the window drops the maximise box.
     long frameStyle = 0;
+    // MIDI learn's choice of the input among several (names in order);
+    // with askType the controller encoding too. False when cancelled.
+    std::function<bool(const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)>
+        chooseLearnSource;
+    // The controller encoding for the one input; false when cancelled.
+    std::function<bool(const std::string& name, int& ccType)> chooseCCType;
 };
 
 namespace EditorWindowId
@@ -89,6 +96,7 @@ class GUIContainer : public wxFrame,
                      public ParameterUpdateCallback,
                      public SyncSourceListener,
                      public NameChangeListener,
+                     public MIDIParamsSourceLifeListener,
                      public ControlListener
 {
 public:
@@ -130,6 +138,7 @@ public:
     void sourceAdded(SyncSource* source) override;
     void sourceRemoved(SyncSource* source) override;
     void nameChanged(NamedObject* object, const std::string& oldName, const std::string& newName) override;
+    void sourceDestroyed() override;
 
     // For tests: the window's own controls, null when absent.
     Choice* presetChoice() const { return presets; }
@@ -140,6 +149,10 @@ public:
     ZToggleButton* learnButton() const { return learn; }
     wxMenu* presetsMenu() const;
     bool isClosing() const { return closing; }
+    bool isLearning() const { return learning; }
+    MIDIParamsSource* learnSourceModule() const { return learnSource; }
+    int learnControllerType() const { return learnType; }
+    wxString statusText() const;
 
 private:
     void buildUpperBar();
@@ -157,6 +170,10 @@ private:
     Trunel* modeModule();
     int syncEntryOf(const SyncSource* source) const;
     void stopLearning();
+    void startLearning();
+    void learnStep();
+    void linkLearned(Parameter* learned);
+    void toggleUp();
 
     Trunel& module;
     EditorWindowServices services;
@@ -175,6 +192,8 @@ private:
     wxMenuItem* presetItems[5] = {};
     int nextControlId = 220;
     bool learning = false;
+    MIDIParamsSource* learnSource = nullptr;
+    int learnType = 0;
     bool listenersRegistered = false;
     bool closing = false;
     bool shutDownDone = false;

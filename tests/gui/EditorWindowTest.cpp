@@ -10,12 +10,16 @@
 #include "gui/widgets/ZToolBar.h"
 
 #include "support/RealtimeGuard.h"
+#include "support/RecordingContext.h"
 #include "support/TestModules.h"
 #include "support/gui/GuiHarness.h"
 
 #include "foundation/RealtimeSection.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/SyncSource.h"
+#include "model/SyncSourceManager.h"
+#include "model/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +404,84 @@ TEST_F(EditorWindow, SizeAndPlaceComeFromTheSavedRectangle)
         EXPECT_NEAR(placed.GetLeft() + placed.GetWidth() / 2, display.GetLeft() + display.GetWidth() / 2, 2);
         EXPECT_NEAR(placed.GetTop() + placed.GetHeight() / 2, display.GetTop() + display.GetHeight() / 2, 2);
     }
+}
+
+// A module that is a sync source and can follow one.
+class SourceModule : public EditedModule, public SyncSource
+{
+public:
+    explicit SourceModule(const std::string& name)
+        : EditedModule(TrunelFlags::Default | TrunelFlags::FollowsSync, false)
+    {
+        assignName(name);
+    }
+    const std::string& getUID() const override { return Trunel::getUID(); }
+};
+
+class SyncContext : public test::RecordingContext
+{
+public:
+    SyncSourceManager* getSyncSourceManager() override { return &manager; }
+    SyncSourceManager manager;
+};
+
+std::vector<std::string> entries(Choice* choice)
+{
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < choice->GetCount(); ++i)
+        out.push_back(choice->GetString(i).utf8_string());
+    return out;
+}
+
+TEST_F(EditorWindow, TheSyncListOffersOtherSourcesAndOnlyTheParentGroup)
+{
+    SyncContext context;
+    TrunelGroup parent;
+    TrunelGroup other;
+    SourceModule clock("Clock");
+    SourceModule module("Self");
+    for (Contextual* each : std::initializer_list<Contextual*>{&parent, &other, &clock, &module})
+        each->setContext(&context);
+    module.setParent(&parent);
+    for (SyncSource* source : std::initializer_list<SyncSource*>{&module, &parent, &clock, &other})
+        context.manager.addSource(source);
+
+    module.showGUI(nullptr);
+    GUIContainer* editor = module.editor();
+    ASSERT_NE(editor, nullptr);
+    Choice* sync = editor->syncChoice();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(sync->IsShown());
+    EXPECT_EQ(entries(sync), (std::vector<std::string>{"None", "Same as group", "Clock"}));
+    EXPECT_EQ(sync->GetSelection(), 0);
+
+    // Sources that come later: another group is not offered, the parent is.
+    SourceModule beat("Beat");
+    beat.setContext(&context);
+    TrunelGroup late;
+    late.setContext(&context);
+    context.manager.addSource(&beat);
+    context.manager.addSource(&late);
+    EXPECT_EQ(entries(sync), (std::vector<std::string>{"None", "Same as group", "Clock", "Beat"}));
+
+    // Following the chosen one, then losing it or another one: "None".
+    sync->SetSelection(2);
+    wxCommandEvent chosen(wxEVT_CHOICE, EditorWindowId::SyncChoice);
+    chosen.SetInt(2);
+    editor->ProcessWindowEvent(chosen);
+    EXPECT_EQ(module.SyncListener::getSource(), static_cast<SyncSource*>(&clock));
+    context.manager.removeSource(&clock);
+    EXPECT_EQ(entries(sync), (std::vector<std::string>{"None", "Same as group", "Beat"}));
+    EXPECT_EQ(sync->GetSelection(), 0);
+    sync->SetSelection(2);
+    context.manager.removeSource(&beat);
+    EXPECT_EQ(sync->GetSelection(), 0);
+
+    module.closeGUI();
+    for (SyncSource* source : std::initializer_list<SyncSource*>{&module, &parent, &other, &late})
+        context.manager.removeSource(source);
+    module.SyncListener::setSource(nullptr);
+    module.setParent(nullptr);
 }
 
 } // namespace

@@ -15,11 +15,16 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
+#include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
@@ -115,6 +120,60 @@ size_t coloursShown(const wxImage& screen, const wxRect& rect)
     return colours.size();
 }
 
+// A right click on the control, then the menu's first entry chosen with the
+// keys once the menu is open.
+void chooseFirstMenuEntry(Program& program, wxWindow* control)
+{
+    bool opened = false;
+    control->Bind(wxEVT_MENU_OPEN,
+                  [&](wxMenuEvent& event)
+                  {
+                      opened = true;
+                      event.Skip();
+                  });
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (!opened || typed)
+                        return;
+                    typed = true;
+                    wxUIActionSimulator keys;
+                    keys.Char(WXK_DOWN);
+                    keys.Char(WXK_RETURN);
+                });
+    typist.Start(300);
+    const wxRect rect = control->GetScreenRect();
+    program.moveMouse(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
+    wxUIActionSimulator mouse;
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    program.waitUntil([&] { return typed; }, 3000);
+    program.pump(300);
+}
+
+// The file name the next file dialog proposes, read as it is shown.
+class ProposedName : public wxModalDialogHook
+{
+public:
+    ProposedName() { Register(); }
+    ~ProposedName() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && name.empty())
+        {
+            seen = true;
+            name = files->GetFilename().utf8_string();
+            if (name.empty())
+                name = wxFileName(files->GetPath()).GetFullName().utf8_string();
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    bool seen = false;
+    std::string name;
+};
+
 class ProgramEditor : public ::testing::Test
 {
 public:
@@ -199,6 +258,11 @@ TEST_F(ProgramEditor, ADoubleClickOpensTheEditorWhichFollowsOSCRenamesAndHides)
     EXPECT_TRUE(program.waitUntil([&] { return editor->modeChoice()->GetStringSelection() == "Bypass"; }))
         << "the mode list shows " << editor->modeChoice()->GetStringSelection();
 
+    // The list's own menu resets the mode to its default.
+    chooseFirstMenuEntry(program, editor->modeChoice());
+    EXPECT_TRUE(program.waitUntil([&] { return editor->modeChoice()->GetStringSelection() == "Processing"; }))
+        << "the mode list shows " << editor->modeChoice()->GetStringSelection();
+
     // "Rename", a name, Enter: the title, the box and the saved patch follow.
     wxWindow* rename = editor->FindWindow(EditorWindowId::Rename);
     ASSERT_NE(rename, nullptr);
@@ -247,6 +311,47 @@ TEST_F(ProgramEditor, AMovedAndClosedEditorIsSavedHiddenInItsPlaceAndReopensTher
     ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }))
         << "the editor saved open did not open";
     EXPECT_EQ(editorOf(tone())->GetScreenPosition(), wxPoint(310, 220));
+}
+
+TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
+{
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }));
+    GUIContainer* editor = editorOf(tone());
+    ASSERT_NE(editor->presetsMenu(), nullptr);
+    // The menu's items, chosen as the menu does.
+    auto choose = [&](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor->presetsMenu());
+        editor->ProcessWindowEvent(event);
+        program.pump(100);
+    };
+    const size_t before = tone()->getPresets().size();
+    choose(EditorWindowId::PresetAdd);
+    ASSERT_EQ(tone()->getPresets().size(), before + 1);
+    std::vector<std::string> names;
+    tone()->getPresetNames(names);
+
+    const std::string folder = program.scratchFolder("editor-presets");
+    const std::string path = folder + "/com.zentor.Oscillator.tprs";
+    ProposedName proposed;
+    program.answerFileDialog(path);
+    choose(EditorWindowId::PresetSave);
+    ASSERT_TRUE(program.waitUntil([&] { return std::ifstream(path).good(); }, 10000)) << "no presets file";
+    EXPECT_TRUE(proposed.seen);
+    EXPECT_EQ(proposed.name, "com.zentor.Oscillator.tprs");
+
+    editor->presetChoice()->SetSelection(int(before));
+    choose(EditorWindowId::PresetRemove);
+    EXPECT_EQ(tone()->getPresets().size(), before);
+    program.answerFileDialog(path);
+    choose(EditorWindowId::PresetLoad);
+    EXPECT_TRUE(program.waitUntil([&] { return tone()->getPresets().size() == names.size(); }, 10000));
+    std::vector<std::string> loaded;
+    tone()->getPresetNames(loaded);
+    EXPECT_EQ(loaded, names);
+    EXPECT_EQ(editor->presetChoice()->GetCount(), names.size());
 }
 
 } // namespace

@@ -3,14 +3,12 @@
 //
 // One module with 64 number parameters; each stretch sets every parameter
 // 100 times through setParameterDouble, once with no editor and once with an
-// editor host whose container marks the id in ParameterChangeMarks, as the
-// program's window does. Counters (medians over 50 stretches):
+// editor's change marks open, as the program's window opens them. Counters (medians over 50 stretches):
 // "ns_per_set" without an editor, "editor_ns_per_set" with one and
 // "ratio_to_plain" (expected at most 1.5).
 
-#include "gui/framework/ParameterChangeMarks.h"
-#include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ParameterChangeMarks.h"
 #include "model/Trunel.h"
 
 #include <benchmark/benchmark.h>
@@ -39,45 +37,20 @@ public:
                                                        std::string(), uint16_t(2), 0.0, 1.0, 0.1,
                                                        DisplayCurve::Linear, std::string("0")));
     }
-    ~MarkedModule() override { closeGUI(); }
     void process() override {}
 };
 
-// Only the marks of the program's window; no toolkit.
-class MarksHost : public EditorHost
-{
-public:
-    ParameterChangeMarks marks{-16, kParameters + 64};
-    // Any non-null container: the host never reads it.
-    GUIContainer* createContainer(Trunel&, const Geometry&, wxWindow*) override
-    {
-        return reinterpret_cast<GUIContainer*>(this);
-    }
-    GuiIdleListener* idleListenerOf(GUIContainer*) override { return nullptr; }
-    void destroyContainer(GUIContainer*) override {}
-    void showContainer(GUIContainer*) override {}
-    void hideContainer(GUIContainer*) override {}
-    bool isShown(GUIContainer*) override { return false; }
-    wxWindow* holdingWindowOf(GUIContainer*) override { return nullptr; }
-    Geometry windowRectOf(GUIContainer*) override { return Geometry(); }
-    TrunelGUI* windowOf(GUIContainer*) override { return nullptr; }
-    void setModuleName(GUIContainer*, const std::string&) override {}
-    void markParameterChanged(GUIContainer*, int parameterId) override { marks.mark(parameterId); }
-    bool handleCommand(GUIContainer*, const std::string&, const std::string&) override { return false; }
-    void refreshPresetChoice(GUIContainer*) override {}
-};
-
-double stretchNs(MarkedModule& module, std::vector<Parameter*>& parameters, MarksHost* host)
+double stretchNs(MarkedModule& module, std::vector<Parameter*>& parameters, ParameterChangeMarks* marks)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < kRounds; ++round)
         for (Parameter* parameter : parameters)
             module.setParameterDouble(parameter, round * 0.01);
     const auto end = std::chrono::steady_clock::now();
-    if (host)
+    if (marks)
     {
         std::vector<int32_t> drained;
-        host->marks.drain(drained);
+        marks->drain(drained);
     }
     return std::chrono::duration<double, std::nano>(end - start).count() / (kRounds * kParameters);
 }
@@ -90,7 +63,6 @@ double median(std::vector<double> values)
 
 void BM_SetterWithEditorMarks(benchmark::State& state)
 {
-    MarksHost host;
     MarkedModule module;
     std::vector<Parameter*> parameters;
     for (int id = 0; id < kParameters; ++id)
@@ -104,11 +76,9 @@ void BM_SetterWithEditorMarks(benchmark::State& state)
         for (int i = 0; i < kStretches; ++i)
         {
             plain.push_back(stretchNs(module, parameters, nullptr));
-            setEditorHost(&host);
-            module.showGUI(nullptr);
-            marked.push_back(stretchNs(module, parameters, &host));
-            module.closeGUI();
-            setEditorHost(nullptr);
+            ParameterChangeMarks* marks = module.openEditorMarks(-16, kParameters + 64);
+            marked.push_back(stretchNs(module, parameters, marks));
+            module.closeEditorMarks();
         }
     }
     const double without = median(plain);

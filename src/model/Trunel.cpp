@@ -19,6 +19,7 @@
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ParameterChangeMarks.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
 #include "model/TrunelStorage.h"
@@ -29,7 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 namespace zentor
 {
@@ -327,22 +327,33 @@ void Trunel::postCommand(std::string_view command, std::string_view argument)
 
 void Trunel::tellEditor(Parameter* parameter)
 {
-    if (!parameter || !editorContainer.load(std::memory_order_relaxed))
+    if (!parameter)
         return;
-    // Counted before the pointer is read again, so that a close that clears
-    // it either makes this call see null or waits for it to end.
-    editorCalls.fetch_add(1, std::memory_order_seq_cst);
-    if (GUIContainer* container = editorContainer.load(std::memory_order_seq_cst))
-        if (EditorHost* host = getEditorHost())
-            host->markParameterChanged(container, parameter->getId());
-    editorCalls.fetch_sub(1, std::memory_order_release);
+    if (ParameterChangeMarks* marks = editorMarks.load(std::memory_order_acquire))
+        marks->mark(parameter->getId());
 }
 
-void Trunel::waitForEditorCalls() const
+ParameterChangeMarks* Trunel::openEditorMarks(int32_t lowest, int32_t highest)
 {
-    // A call in flight is a few atomic steps; the processing thread never waits.
-    while (editorCalls.load(std::memory_order_seq_cst) != 0)
-        std::this_thread::yield();
+    ParameterChangeMarks* table = markTables.empty() ? nullptr : markTables.back().get();
+    if (!table || table->lowest() > lowest || table->highest() < highest)
+    {
+        markTables.push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
+        table = markTables.back().get();
+    }
+    else
+    {
+        // What was marked while no editor was open.
+        std::vector<int32_t> stale;
+        table->drain(stale);
+    }
+    editorMarks.store(table, std::memory_order_release);
+    return table;
+}
+
+void Trunel::closeEditorMarks()
+{
+    editorMarks.store(nullptr, std::memory_order_release);
 }
 
 bool Trunel::tellEditorWhen(bool taken, Parameter* parameter)
@@ -661,8 +672,7 @@ void Trunel::closeGUI()
     Parameter* openUI = builtin(BuiltinParameter::OpenUI);
     setParameterBool(openUI, false);
     fireParameterUpdate(openUI, false);
-    GUIContainer* container = editorContainer.exchange(nullptr, std::memory_order_seq_cst);
-    waitForEditorCalls();
+    GUIContainer* container = editorContainer.exchange(nullptr, std::memory_order_acq_rel);
     EditorHost* host = getEditorHost();
     if (container && host)
     {
@@ -682,8 +692,7 @@ TrunelGUI* Trunel::getGUI()
 
 void Trunel::detachEditor()
 {
-    editorContainer.store(nullptr, std::memory_order_seq_cst);
-    waitForEditorCalls();
+    editorContainer.store(nullptr, std::memory_order_release);
 }
 
 void Trunel::setWindowRect(const Geometry& rect)

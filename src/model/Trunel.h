@@ -72,6 +72,7 @@ class GUIContainer;
 class TrunelContext;
 class TrunelGroup;
 class TrunelGUI;
+class ParameterChangeMarks;
 struct InstanceEvent;
 struct MidiActivityFlags;
 class PeakMeterState;
@@ -376,9 +377,15 @@ public:
     // --- Editor ---
 
     // Forgets the container without deleting it (the container calls it
-    // when it is destroyed); returns once no setter on another thread is
-    // still telling it of a change.
+    // when it is destroyed).
     void detachEditor();
+    // The changed-parameter marks an open editor drains, made for the ids
+    // lowest to highest and published to the setters; the module keeps every
+    // table it made until it is destroyed, so a setter on another thread
+    // never marks freed memory. GUI thread.
+    ParameterChangeMarks* openEditorMarks(int32_t lowest, int32_t highest);
+    // The setters stop marking. GUI thread.
+    void closeEditorMarks();
     GUIContainer* getEditorContainer() const { return editorContainer.load(std::memory_order_acquire); }
 
     // --- Presets, custom data and colour (GUI thread) ---
@@ -773,9 +780,6 @@ private:
     void createBuiltinParameters();
     void pruneBuiltinParameters();
     void tellEditor(Parameter* parameter);
-    // After the container pointer was cleared: waits (GUI thread) until no
-    // setter still uses the old one.
-    void waitForEditorCalls() const;
     // Tells the editor of the parameter when the setter took the value; returns taken.
     bool tellEditorWhen(bool taken, Parameter* parameter);
     bool isStoredParameter(int32_t id) const;
@@ -918,8 +922,9 @@ private:
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
     std::atomic<GUIContainer*> editorContainer{nullptr};
-    // Setters telling the container of a change right now, on any thread.
-    std::atomic<int32_t> editorCalls{0};
+    // What the setters mark while an editor is open, and every table made.
+    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
+    std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
     bool keepOpenUIParameter = false;
 
     // Presets and custom data.

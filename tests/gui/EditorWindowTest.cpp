@@ -5,9 +5,9 @@
 
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/GUIContainer.h"
-#include "gui/framework/ParameterChangeMarks.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
+#include "model/ParameterChangeMarks.h"
 
 #include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"

@@ -90,7 +90,7 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
     int32_t lowest = 0;
     int32_t highest = 0;
     parameterIdRange(module, lowest, highest);
-    marks = std::make_unique<ParameterChangeMarks>(lowest, highest);
+    marks = module.openEditorMarks(lowest, highest);
     drained.reserve(static_cast<size_t>(int64_t(highest) - lowest + 1));
 
     applySkinBackground(this);
@@ -296,7 +296,9 @@ void GUIContainer::shutDown()
         stored.h = now.height;
         module.setWindowRect(stored);
     }
-    // Waits for a setter still marking on another thread; none marks after.
+    // The setters stop marking; a setter still marking writes into the
+    // module's table, which stays.
+    module.closeEditorMarks();
     if (module.getEditorContainer() == this)
         module.detachEditor();
     closing = true;
@@ -442,7 +444,7 @@ void GUIContainer::setShown(bool show)
 
 void GUIContainer::onGuiIdle(double elapsedMs)
 {
-    if (!closing && marks->pending())
+    if (!closing)
     {
         drained.clear();
         const bool overflow = marks->drain(drained);

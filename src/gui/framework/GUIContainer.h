@@ -5,8 +5,8 @@
 // processing "Mode" and the "Sync" source, the module's panel and a
 // one-field status line. Which controls show follows the module's flags.
 //
-// The module's setters mark changed parameter ids from any thread
-// (markParameterChanged, lock-free, ParameterChangeMarks); the GUI idle pass
+// The module's setters mark changed parameter ids from any thread in the
+// module's ParameterChangeMarks (lock-free), which the window opens; the GUI idle pass
 // takes them in ascending order, moves the window's own lists for the
 // built-in ids and hands the others to the panel. The close box only turns
 // the module's "Open UI" off; the module closes the window. GUI thread,
@@ -15,10 +15,10 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/NamedObject.h"
 #include "gui/framework/ControlListener.h"
-#include "gui/framework/ParameterChangeMarks.h"
 #include "gui/framework/TrunelGUI.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
+#include "model/ParameterChangeMarks.h"
 #include "model/ParameterUpdateCallback.h"
 #include "model/SyncSourceManager.h"
 
@@ -178,7 +178,8 @@ private:
     Trunel& module;
     EditorWindowServices services;
     ContainedGUI* panel = nullptr;
-    std::unique_ptr<ParameterChangeMarks> marks;
+    // The module's table; it outlives the window.
+    ParameterChangeMarks* marks = nullptr;
     std::vector<int32_t> drained;
     ZToolBar* upperBar = nullptr;
     ZToolBar* lowerBar = nullptr;

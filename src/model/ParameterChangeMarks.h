@@ -2,9 +2,10 @@
 // The parameter ids an editor window still has to bring up to date: one
 // pending mark per id, made ahead for the module's ids, set by the module's
 // setters on any thread and taken in ascending order by the window's GUI
-// idle pass. Marking is lock-free and allocates nothing, so a processing
+// idle pass. Marking is one store: lock-free, no allocation, so a processing
 // thread may mark; no mark is ever lost: an id marked after the drain passed
-// it waits for the next drain. An id outside the table raises one overflow
+// it waits for the next drain. The drain reads every mark (a few hundred
+// bytes, at the GUI's idle rate). An id outside the table raises one overflow
 // mark, which the drain reports so that the window refreshes every id the
 // table does not hold.
 
@@ -30,8 +31,6 @@ public:
     // ascending order to out and clears their marks; true when an id outside
     // the table was marked since the last drain.
     bool drain(std::vector<int32_t>& out);
-    // Whether anything waits; a hint, the drain decides.
-    bool pending() const { return anyPending.load(std::memory_order_acquire); }
 
     int32_t lowest() const { return first; }
     int32_t highest() const { return first + static_cast<int32_t>(count) - 1; }
@@ -40,7 +39,6 @@ private:
     int32_t first;
     size_t count;
     std::unique_ptr<std::atomic<uint8_t>[]> marks;
-    std::atomic<bool> anyPending{false};
     std::atomic<bool> overflow{false};
 };
 

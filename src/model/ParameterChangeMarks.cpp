@@ -1,4 +1,4 @@
-#include "gui/framework/ParameterChangeMarks.h"
+#include "model/ParameterChangeMarks.h"
 
 namespace zentor
 {
@@ -13,25 +13,22 @@ ParameterChangeMarks::ParameterChangeMarks(int32_t lowest, int32_t highest)
 
 void ParameterChangeMarks::mark(int32_t id)
 {
+    // A plain release store: the drain that reads the mark sees the value
+    // set before it; a mark the drain already passed waits for the next.
     const int64_t index = int64_t(id) - first;
     if (index < 0 || index >= static_cast<int64_t>(count))
-        overflow.store(true, std::memory_order_seq_cst);
-    else if (marks[index].exchange(1, std::memory_order_seq_cst) != 0)
-        return;
-    // After the mark itself: a drain that clears this flag scans afterwards
-    // and finds the mark, or the flag stays up for the next drain.
-    anyPending.store(true, std::memory_order_seq_cst);
+        overflow.store(true, std::memory_order_release);
+    else
+        marks[index].store(1, std::memory_order_release);
 }
 
 bool ParameterChangeMarks::drain(std::vector<int32_t>& out)
 {
-    if (!anyPending.exchange(false, std::memory_order_seq_cst))
-        return false;
     for (size_t i = 0; i < count; ++i)
-        if (marks[i].load(std::memory_order_seq_cst) != 0 &&
-            marks[i].exchange(0, std::memory_order_seq_cst) != 0)
+        if (marks[i].load(std::memory_order_acquire) != 0 &&
+            marks[i].exchange(0, std::memory_order_acq_rel) != 0)
             out.push_back(first + static_cast<int32_t>(i));
-    return overflow.exchange(false, std::memory_order_seq_cst);
+    return overflow.load(std::memory_order_acquire) && overflow.exchange(false, std::memory_order_acq_rel);
 }
 
 } // namespace zentor

@@ -330,7 +330,16 @@ void Trunel::tellEditor(Parameter* parameter)
     if (!parameter)
         return;
     if (ParameterChangeMarks* marks = editorMarks.load(std::memory_order_acquire))
+    {
         marks->mark(parameter->getId());
+        return;
+    }
+    // A container that keeps no marks table of the module's.
+    GUIContainer* container = getEditorContainer();
+    if (!container)
+        return;
+    if (EditorHost* host = getEditorHost())
+        host->markParameterChanged(container, parameter->getId());
 }
 
 ParameterChangeMarks* Trunel::openEditorMarks(int32_t lowest, int32_t highest)

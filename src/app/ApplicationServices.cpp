@@ -101,12 +101,12 @@ bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vec
 {
     long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     if (request.dialog == FileDialog::Save)
-        style = wxFD_SAVE;
+        style = wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0);
     else if (request.dialog == FileDialog::OpenSeveral)
         style |= wxFD_MULTIPLE;
     wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(request.title),
-                        wxString::FromUTF8(request.folder), wxEmptyString, wxString::FromUTF8(request.filter),
-                        style);
+                        wxString::FromUTF8(request.folder), wxString::FromUTF8(request.fileName),
+                        wxString::FromUTF8(request.filter), style);
     if (dialog.ShowModal() != wxID_OK || !paths)
         return false;
     wxArrayString chosen;

@@ -21,8 +21,12 @@
 #include "factory/PluginModuleMaker.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
+#include "foundation/Translation.h"
+#include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
+#include "model/EditorHost.h"
+#include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
 #include "model/OSCModuleServices.h"
 #include "model/ParameterServices.h"
@@ -42,7 +46,9 @@
 #include "serialization/WrapperModuleMaker.h"
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 namespace zentor
@@ -171,6 +177,49 @@ private:
     std::unique_ptr<ProgressWindow> progress;
 };
 
+// What the editor windows ask of the program.
+EditorWindowServices editorWindowServices()
+{
+    EditorWindowServices services;
+    services.showError = [](const std::string& text) { showError(text, false, kErrorAutoCloseMs); };
+    services.presetsFolder = []
+    {
+        std::string folder;
+        getPresetsDirectory(folder);
+        return wxFileName::DirExists(wxString::FromUTF8(folder)) ? folder : std::string();
+    };
+    services.frameStyle = ApplicationState::toolFrameStyle();
+    auto chooseType = [](const std::string& name, int& ccType)
+    {
+        wxArrayString types;
+        for (const char* type : MIDICCSource::ccTypeNames)
+            types.Add(wxString::FromUTF8(translate(type)));
+        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(name),
+                                    wxString::FromUTF8(translate("Controller type")), types);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        ccType = dialog.GetSelection();
+        return true;
+    };
+    services.chooseCCType = chooseType;
+    services.chooseLearnSource =
+        [chooseType](const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)
+    {
+        wxArrayString choices;
+        for (const std::string& name : names)
+            choices.Add(wxString::FromUTF8(name));
+        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
+                                    wxString::FromUTF8(translate("MIDI input")),
+                                    wxString::FromUTF8(translate("Control from MIDI")), choices);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        chosen = dialog.GetSelection();
+        ccType = 0;
+        return !askType || chosen < 0 || chooseType(names[size_t(chosen)], ccType);
+    };
+    return services;
+}
+
 } // namespace
 
 struct ProgramSeams::Parts
@@ -191,6 +240,7 @@ struct ProgramSeams::Parts
     PresetSerializerService presetFiles;
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
+    std::unique_ptr<ContainerEditorHost> editorHost;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool schedulerInstalled = false;
@@ -256,6 +306,10 @@ void ProgramSeams::installBeforeInstance()
     parts->vstPresetTest = true;
     setLoadPrompt(&parts->loadPrompt);
     canvas::setGroupPropertiesPort(&parts->groupProperties);
+    // Module destructors close their editors through it, so it stays until
+    // the instance is gone.
+    parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
+    setEditorHost(parts->editorHost.get());
     parts->instanceSeams = true;
 }
 
@@ -263,6 +317,9 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getEditorHost() == parts->editorHost.get())
+        setEditorHost(nullptr);
+    parts->editorHost.reset();
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -326,6 +383,8 @@ std::vector<SeamState> ProgramSeams::states() const
         {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},
         {"canvas::GroupPropertiesPort", "ProgramSeams: GroupPropertiesDialogPort",
          canvas::getGroupPropertiesPort() == &p.groupProperties},
+        {"EditorHost", "ProgramSeams: ContainerEditorHost",
+         p.editorHost && getEditorHost() == p.editorHost.get()},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

@@ -51,7 +51,9 @@ public:
     // Retitles the window and tells the panel.
     virtual void setModuleName(GUIContainer* container, const std::string& name) = 0;
     // Records a parameter id for a refresh of its control on the next GUI
-    // idle. May be called from any thread: the container only try-locks.
+    // idle. May be called from any thread; lock-free. The module's setters
+    // call it only for a container that opened no marks table of the
+    // module's (Trunel::openEditorMarks); the program's windows open one.
     virtual void markParameterChanged(GUIContainer* container, int parameterId) = 0;
     // The container's command handler ("CONTAINER_..." and "CONTAINED_...").
     virtual bool handleCommand(GUIContainer* container, const std::string& command,

@@ -19,6 +19,20 @@ public:
     virtual bool savePresetsToFile(Trunel& module, const std::string& path) = 0;
     // Whether the file parses and its root carries the module's type identifier.
     virtual bool presetsBelongsToTrunel(Trunel& module, const std::string& path) = 0;
+    enum class FileFit
+    {
+        Fits,
+        // A presets document of another module type.
+        OtherType,
+        // No presets document (the reader has logged why).
+        Unreadable
+    };
+    // The same question with the reason for a no; the base cannot tell an
+    // unreadable file from one of another type.
+    virtual FileFit presetsFileFits(Trunel& module, const std::string& path)
+    {
+        return presetsBelongsToTrunel(module, path) ? FileFit::Fits : FileFit::OtherType;
+    }
     // Adds the file's presets to the module (addPreset, renamePreset,
     // setPresetEntry, setPresetCustomData); false when the file is refused.
     virtual bool loadPresetsFromFile(Trunel& module, const std::string& path) = 0;

@@ -19,6 +19,7 @@
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ParameterChangeMarks.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
 #include "model/TrunelStorage.h"
@@ -326,11 +327,42 @@ void Trunel::postCommand(std::string_view command, std::string_view argument)
 
 void Trunel::tellEditor(Parameter* parameter)
 {
+    if (!parameter)
+        return;
+    if (ParameterChangeMarks* marks = editorMarks.load(std::memory_order_acquire))
+    {
+        marks->mark(parameter->getId());
+        return;
+    }
+    // A container that keeps no marks table of the module's.
     GUIContainer* container = getEditorContainer();
-    if (!container || !parameter)
+    if (!container)
         return;
     if (EditorHost* host = getEditorHost())
         host->markParameterChanged(container, parameter->getId());
+}
+
+ParameterChangeMarks* Trunel::openEditorMarks(int32_t lowest, int32_t highest)
+{
+    ParameterChangeMarks* table = markTables.empty() ? nullptr : markTables.back().get();
+    if (!table || table->lowest() > lowest || table->highest() < highest)
+    {
+        markTables.push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
+        table = markTables.back().get();
+    }
+    else
+    {
+        // What was marked while no editor was open.
+        std::vector<int32_t> stale;
+        table->drain(stale);
+    }
+    editorMarks.store(table, std::memory_order_release);
+    return table;
+}
+
+void Trunel::closeEditorMarks()
+{
+    editorMarks.store(nullptr, std::memory_order_release);
 }
 
 bool Trunel::tellEditorWhen(bool taken, Parameter* parameter)

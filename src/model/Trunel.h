@@ -72,6 +72,7 @@ class GUIContainer;
 class TrunelContext;
 class TrunelGroup;
 class TrunelGUI;
+class ParameterChangeMarks;
 struct InstanceEvent;
 struct MidiActivityFlags;
 class PeakMeterState;
@@ -378,6 +379,13 @@ public:
     // Forgets the container without deleting it (the container calls it
     // when it is destroyed).
     void detachEditor();
+    // The changed-parameter marks an open editor drains, made for the ids
+    // lowest to highest and published to the setters; the module keeps every
+    // table it made until it is destroyed, so a setter on another thread
+    // never marks freed memory. GUI thread.
+    ParameterChangeMarks* openEditorMarks(int32_t lowest, int32_t highest);
+    // The setters stop marking. GUI thread.
+    void closeEditorMarks();
     GUIContainer* getEditorContainer() const { return editorContainer.load(std::memory_order_acquire); }
 
     // --- Presets, custom data and colour (GUI thread) ---
@@ -914,6 +922,9 @@ private:
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
     std::atomic<GUIContainer*> editorContainer{nullptr};
+    // What the setters mark while an editor is open, and every table made.
+    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
+    std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
     bool keepOpenUIParameter = false;
 
     // Presets and custom data.

@@ -265,14 +265,20 @@ void PresetSerializer::tellDroppedPresets()
 
 bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string& path)
 {
+    return presetsFileFits(module, path) == PresetFileService::FileFit::Fits;
+}
+
+PresetFileService::FileFit PresetSerializer::presetsFileFits(Trunel& module, const std::string& path)
+{
     logInfo("PresetSerializer::presetsBelongsToTrunel " + path);
-    bool belongs = false;
+    PresetFileService::FileFit fit = PresetFileService::FileFit::Unreadable;
     try
     {
         DocumentParser parser(kPresetsSchemaName);
         parser.parseFile(path);
         if (const xercesc::DOMElement* root = parser.getDocumentElement(kRootElement))
-            belongs = presetsFitModule(module, attributeOf(root, "type"));
+            fit = presetsFitModule(module, attributeOf(root, "type")) ? PresetFileService::FileFit::Fits
+                                                                      : PresetFileService::FileFit::OtherType;
     }
     catch (const DocumentRefused& refusal)
     {
@@ -287,7 +293,7 @@ bool PresetSerializer::presetsBelongsToTrunel(Trunel& module, const std::string&
         loadFailureReport(path, kOutOfMemory);
     }
     logInfo("PresetSerializer::presetsBelongsToTrunel " + path + " done!");
-    return belongs;
+    return fit;
 }
 
 bool PresetSerializer::loadPresetsFromFile(Trunel& module, const std::string& path)

@@ -26,6 +26,7 @@
 //
 // A serializer lives on the stack for one operation. GUI thread only; no lock.
 
+#include "model/PresetFileService.h"
 #include "serialization/SerializerBase.h"
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -60,6 +61,8 @@ public:
     // Whether the file is a preset document whose type fits the module. A
     // file that fails to parse answers false and is only logged.
     bool presetsBelongsToTrunel(Trunel& module, const std::string& path);
+    // Fits, of another type, or no presets document at all.
+    PresetFileService::FileFit presetsFileFits(Trunel& module, const std::string& path);
     // Replaces the module's presets with the file's when its type fits; tells
     // the user otherwise or when the file fails to parse. True when loaded.
     bool loadPresetsFromFile(Trunel& module, const std::string& path);

@@ -17,6 +17,12 @@ bool PresetSerializerService::presetsBelongsToTrunel(Trunel& module, const std::
     return serializer.presetsBelongsToTrunel(module, path);
 }
 
+PresetFileService::FileFit PresetSerializerService::presetsFileFits(Trunel& module, const std::string& path)
+{
+    PresetSerializer serializer;
+    return serializer.presetsFileFits(module, path);
+}
+
 bool PresetSerializerService::loadPresetsFromFile(Trunel& module, const std::string& path)
 {
     PresetSerializer serializer;

@@ -13,6 +13,7 @@ class PresetSerializerService : public PresetFileService
 public:
     bool savePresetsToFile(Trunel& module, const std::string& path) override;
     bool presetsBelongsToTrunel(Trunel& module, const std::string& path) override;
+    FileFit presetsFileFits(Trunel& module, const std::string& path) override;
     bool loadPresetsFromFile(Trunel& module, const std::string& path) override;
 };
 

@@ -20,6 +20,10 @@ TEST(ProgramSeams, TheStartUpCheckListsEverySeamAndNoneIsEmpty)
     ASSERT_NE(seams, nullptr);
     const std::vector<SeamState> states = seams->states();
     EXPECT_GE(states.size(), 20u);
+    bool editors = false;
+    for (const SeamState& seam : states)
+        editors = editors || seam.name == "EditorHost";
+    EXPECT_TRUE(editors) << "the editor host is not in the check";
     for (const SeamState& seam : states)
         EXPECT_TRUE(seam.filled) << seam.name << " (" << seam.installedBy << ") is empty";
     const std::string log = program.logText();

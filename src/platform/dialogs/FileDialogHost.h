@@ -27,6 +27,10 @@ public:
         std::string folder;
         // "name|pattern" pairs joined by '|', as "Bank (*.fxb)|*.fxb".
         std::string filter;
+        // The file name the dialog proposes, or empty.
+        std::string fileName;
+        // A save asks before it replaces an existing file.
+        bool overwritePrompt = false;
     };
 
     virtual ~FileDialogHost() = default;

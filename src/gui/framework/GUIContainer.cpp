@@ -1,0 +1,1086 @@
+#include "gui/framework/GUIContainer.h"
+
+#include "engine/TrunelContext.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
+#include "foundation/Translation.h"
+#include "gui/framework/ContainedGUI.h"
+#include "gui/widgets/Choice.h"
+#include "gui/widgets/EntryDialogs.h"
+#include "gui/widgets/StaticText.h"
+#include "gui/widgets/ZButton.h"
+#include "gui/widgets/ZPullUpButton.h"
+#include "gui/widgets/ZToggleButton.h"
+#include "gui/widgets/ZToolBar.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/PresetFileService.h"
+#include "model/SyncSource.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "platform/dialogs/FileDialogHost.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+wxString tr(const char* text)
+{
+    return wxString::FromUTF8(translate(text));
+}
+
+const char* const kPresetsWildcard = "Trunel Presets files (*.tprs)|*.tprs";
+
+// The ids of the module's parameters bound the marks table, with room for
+// parameters a module adds while its editor is open.
+void parameterIdRange(Trunel& module, int32_t& lowest, int32_t& highest)
+{
+    ParameterList list;
+    module.collectParameters(list);
+    lowest = -16;
+    highest = 63;
+    for (Parameter* parameter : list)
+    {
+        lowest = std::min(lowest, parameter->getId());
+        highest = std::max(highest, parameter->getId());
+    }
+    highest = highest < INT32_MAX - 64 ? highest + 64 : INT32_MAX;
+}
+
+// A bar made at its starting size keeps that as its least size; once filled
+// its least size is what it holds.
+void fitBar(wxWindow* bar)
+{
+    bar->SetMinSize(wxDefaultSize);
+    bar->InvalidateBestSize();
+    bar->SetMinSize(bar->GetSizer()->GetMinSize());
+    bar->Fit();
+}
+
+int intValue(Parameter* parameter)
+{
+    int value = 0;
+    if (parameter)
+        parameter->getValue(value);
+    return value;
+}
+
+} // namespace
+
+GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* parent,
+                           const EditorWindowServices& services)
+    : wxFrame(
+          parent, wxID_ANY, wxString::FromUTF8(module.getName()), wxDefaultPosition, wxDefaultSize,
+          (services.frameStyle ? services.frameStyle : long(wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW)) &
+              ~long(wxMAXIMIZE_BOX)),
+      module(module), services(services)
+{
+    SetId(EditorWindowId::Frame);
+    int32_t lowest = 0;
+    int32_t highest = 0;
+    parameterIdRange(module, lowest, highest);
+    marks = module.openEditorMarks(lowest, highest);
+    drained.reserve(static_cast<size_t>(int64_t(highest) - lowest + 1));
+
+    applySkinBackground(this);
+    WindowRect savedRect;
+    savedRect.x = saved.x;
+    savedRect.y = saved.y;
+    savedRect.width = saved.w;
+    savedRect.height = saved.h;
+    wxPoint position;
+    bool useDefault = false;
+    checkPosition(savedRect, position, useDefault);
+
+    const bool upper = module.hasFlags(TrunelFlags::Presets) || module.hasFlags(TrunelFlags::RandomizeMutate);
+    topSizer = new wxFlexGridSizer(1, 0, 0);
+    topSizer->AddGrowableCol(0);
+    if (upper)
+        buildUpperBar();
+    buildLowerBar();
+
+    panel = module.createGUI(this);
+    if (auto* window = dynamic_cast<wxWindow*>(panel))
+    {
+        topSizer->Add(window, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+        topSizer->AddGrowableRow(upper ? 2 : 1);
+    }
+    CreateStatusBar(1);
+    SetSizer(topSizer);
+    topSizer->Fit(this);
+    const wxSize fitted = GetSize();
+
+    wxSize size;
+    if (saved.w > 0.0f)
+        size = wxSize(int(saved.w), int(saved.h));
+    else if (saved.h > 0.0f)
+        size = wxSize(fitted.GetWidth() + 20, int(saved.h) + 1);
+    else
+        size = wxSize(fitted.GetWidth() + 20, std::min(fitted.GetHeight(), 500) + 1);
+    SetSize(size);
+    if (useDefault)
+        centreWindow(this);
+    else
+        Move(position);
+
+    Bind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
+    Bind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    Bind(wxEVT_CHOICE, &GUIContainer::onPresetCommand, this, EditorWindowId::PresetChoice);
+    Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::ModeChoice);
+    Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::SyncChoice);
+    Bind(wxEVT_MENU, &GUIContainer::onPresetCommand, this, EditorWindowId::Random,
+         EditorWindowId::PresetSave);
+    Bind(wxEVT_MENU, &GUIContainer::onPresetCommand, this, EditorWindowId::PresetAddCopyReadOnly,
+         EditorWindowId::PresetRemove);
+    Bind(wxEVT_MENU, &GUIContainer::onModuleBarCommand, this, EditorWindowId::Rename);
+    Bind(wxEVT_MENU, &GUIContainer::onModuleBarCommand, this, EditorWindowId::MidiLearn);
+    closing = false;
+}
+
+void GUIContainer::buildUpperBar()
+{
+    upperBar = new ZToolBar(this, wxID_ANY, wxDefaultPosition, wxSize(20, 22), true);
+    if (module.hasFlags(TrunelFlags::Presets))
+    {
+        presets =
+            new Choice(upperBar, EditorWindowId::PresetChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
+        presets->setControlListener(this);
+        upperBar->addControl(presets);
+        auto* menu = new wxMenu;
+        presetItems[0] = menu->Append(EditorWindowId::PresetRename, tr("Rename"));
+        menu->AppendSeparator();
+        menu->Append(EditorWindowId::PresetAdd, tr("Add"));
+        menu->Append(EditorWindowId::PresetAddN, tr("Add N"));
+        menu->Append(EditorWindowId::PresetAddCopy, tr("Add Copy"));
+        menu->Append(EditorWindowId::PresetAddCopyReadOnly, tr("Add Copy (read-only)"));
+        menu->Append(EditorWindowId::PresetAddNCopies, tr("Add N copies"));
+        menu->AppendSeparator();
+        presetItems[1] = menu->Append(EditorWindowId::PresetRemove, tr("Remove"));
+        menu->AppendSeparator();
+        menu->Append(EditorWindowId::PresetLoad, tr("Load"));
+        presetItems[2] = menu->Append(EditorWindowId::PresetSave, tr("Save"));
+        menu->AppendSeparator();
+        presetItems[3] = menu->Append(EditorWindowId::PresetOrganize, tr("Organize"));
+        presetItems[4] = menu->Append(EditorWindowId::PresetRemoveMultiple, tr("Remove multiple"));
+        presetsButton = new ZPullUpButton(upperBar, wxID_ANY, tr("Presets"), menu);
+        upperBar->addButton(presetsButton);
+        std::vector<std::string> names;
+        module.getPresetNames(names);
+        for (const std::string& name : names)
+            presets->Append(wxString::FromUTF8(name));
+        if (names.empty())
+            enablePresetControls(false);
+        else
+            presets->SetSelection(intValue(module.getParameter(BuiltinParameter::PresetNumber)));
+        upperBar->addSpace(2, false);
+    }
+    if (module.hasFlags(TrunelFlags::RandomizeMutate))
+    {
+        upperBar->addButton(new ZButton(upperBar, EditorWindowId::Params, tr("Params"), false));
+        upperBar->addButton(new ZButton(upperBar, EditorWindowId::Lock, tr("Lock"), false));
+        upperBar->addButton(new ZButton(upperBar, EditorWindowId::Random, tr("Random"), false));
+        upperBar->addButton(new ZButton(upperBar, EditorWindowId::Mutate, tr("Mutate"), false));
+    }
+    fitBar(upperBar);
+    topSizer->Add(upperBar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+}
+
+void GUIContainer::buildLowerBar()
+{
+    lowerBar = new ZToolBar(this, wxID_ANY, wxDefaultPosition, wxSize(20, 22), true);
+    lowerBar->addButton(new ZButton(lowerBar, EditorWindowId::Rename, tr("Rename"), false));
+    if (module.hasFlags(TrunelFlags::MidiLearn))
+    {
+        ParameterList exposed;
+        module.collectExposedParameters(exposed);
+        if (!exposed.empty())
+        {
+            learn = new ZToggleButton(lowerBar, EditorWindowId::MidiLearn, tr("MIDI Learn"), tr("Learning"));
+            lowerBar->addButton(learn);
+        }
+    }
+    if (module.hasFlags(TrunelFlags::ProcessingMode))
+    {
+        lowerBar->addSpace(2, false);
+        lowerBar->addWindow(new StaticText(lowerBar, wxID_ANY, tr("Mode")));
+        mode = new Choice(lowerBar, EditorWindowId::ModeChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
+        mode->setControlListener(this);
+        if (Parameter* own = module.getParameter(BuiltinParameter::Mode))
+            for (const std::string& choice : own->getChoices())
+                mode->Append(wxString::FromUTF8(choice));
+        if (Trunel* target = modeModule())
+            mode->SetSelection(intValue(target->getParameter(BuiltinParameter::Mode)));
+        lowerBar->addControl(mode);
+    }
+    if (dynamic_cast<TrunelGroup*>(&module) || module.hasFlags(TrunelFlags::FollowsSync))
+    {
+        lowerBar->addSpace(2, false);
+        syncText = new StaticText(lowerBar, EditorWindowId::SyncLabel, tr("Sync"));
+        lowerBar->addWindow(syncText);
+        sync =
+            new Choice(lowerBar, EditorWindowId::SyncChoice, wxDefaultPosition, wxSize(150, -1), 0, nullptr);
+        lowerBar->addControl(sync);
+        fillSyncList();
+        if (TrunelContext* context = module.getContext())
+            if (SyncSourceManager* manager = context->getSyncSourceManager())
+                manager->addSourceListener(this);
+        NameChangeBroadcaster::instance().addListener(this);
+        listenersRegistered = true;
+    }
+    fitBar(lowerBar);
+    topSizer->Add(lowerBar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+}
+
+void GUIContainer::fillSyncList()
+{
+    sync->Append(tr("None"));
+    int selection = -1;
+    std::vector<SyncSource*> sources;
+    if (TrunelContext* context = module.getContext())
+        if (SyncSourceManager* manager = context->getSyncSourceManager())
+            manager->getSources(sources);
+    const SyncSource* followed = module.SyncListener::getSource();
+    TrunelGroup* parentGroup = module.getParentGroup();
+    for (SyncSource* source : sources)
+    {
+        int appended = -1;
+        if (dynamic_cast<TrunelGroup*>(source) == nullptr)
+        {
+            if (source->getUID() != module.getUID())
+                appended = sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
+        }
+        else if (parentGroup && source->getUID() == parentGroup->getUID())
+            appended = sync->Append(tr("Same as group"), static_cast<void*>(source));
+        if (followed && followed->getUID() == source->getUID())
+            selection = appended;
+    }
+    if (module.hasFlags(TrunelFlags::FollowsSync))
+        sync->SetSelection(selection >= 0 ? selection : 0);
+    else
+    {
+        sync->SetSelection(0);
+        sync->Hide();
+        syncText->Hide();
+    }
+}
+
+GUIContainer::~GUIContainer()
+{
+    shutDown();
+}
+
+void GUIContainer::shutDown()
+{
+    if (shutDownDone)
+        return;
+    shutDownDone = true;
+    const wxRect screen = GetScreenRect();
+    if (screen.GetWidth() != 0 && screen.GetHeight() != 0)
+    {
+        const WindowRect& now = getRect();
+        Geometry stored;
+        stored.x = now.x;
+        stored.y = now.y;
+        stored.w = now.width;
+        stored.h = now.height;
+        module.setWindowRect(stored);
+    }
+    // The setters stop marking; a setter still marking writes into the
+    // module's table, which stays.
+    module.closeEditorMarks();
+    if (module.getEditorContainer() == this)
+        module.detachEditor();
+    closing = true;
+    if (listenersRegistered)
+    {
+        if (TrunelContext* context = module.getContext())
+            if (SyncSourceManager* manager = context->getSyncSourceManager())
+                manager->removeSourceListener(this);
+        if (NameChangeBroadcaster::exists())
+            NameChangeBroadcaster::instance().removeListener(this);
+        listenersRegistered = false;
+    }
+    if (learning)
+    {
+        toggleUp();
+        stopLearning();
+    }
+    if (TrunelContext* context = module.getContext())
+        context->removeGuiIdleListener(this);
+    Unbind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
+    Unbind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    if (auto* window = dynamic_cast<wxWindow*>(panel))
+    {
+        topSizer->Detach(window);
+        window->Destroy();
+    }
+    else
+        delete panel;
+    panel = nullptr;
+}
+
+int GUIContainer::allocateControlIds(int count)
+{
+    const int first = nextControlId + 1;
+    nextControlId += count > 0 ? count : 1;
+    return first;
+}
+
+void GUIContainer::markParameterChanged(int32_t id)
+{
+    if (!closing)
+        marks->mark(id);
+}
+
+void GUIContainer::setModuleName(const std::string& name)
+{
+    SetTitle(wxString::FromUTF8(name));
+    if (panel)
+        panel->moduleNameChanged(name);
+}
+
+bool GUIContainer::handleCommand(const std::string& command, const std::string& argument)
+{
+    static const std::string container = "CONTAINER_";
+    static const std::string contained = "CONTAINED_";
+    if (command.compare(0, container.size(), container) == 0)
+    {
+        if (command.substr(container.size()) == "Preset_Add" && presets)
+        {
+            presets->Append(wxString::FromUTF8(argument));
+            if (presets->GetCount() == 1)
+                enablePresetControls(true);
+        }
+        return true;
+    }
+    if (command.compare(0, contained.size(), contained) == 0)
+        return panel ? panel->handleCommand(command.substr(contained.size()), argument) : false;
+    return false;
+}
+
+void GUIContainer::refreshPresetChoice()
+{
+    if (!presets)
+        return;
+    presets->Clear();
+    std::vector<std::string> names;
+    module.getPresetNames(names);
+    enablePresetControls(!names.empty());
+    for (const std::string& name : names)
+        presets->Append(wxString::FromUTF8(name));
+    presets->SetSelection(intValue(module.getParameter(BuiltinParameter::PresetNumber)));
+}
+
+void GUIContainer::enablePresetControls(bool enable)
+{
+    for (wxMenuItem* item : presetItems)
+        if (item)
+            item->Enable(enable);
+    if (presets)
+        presets->Enable(enable);
+}
+
+wxMenu* GUIContainer::presetsMenu() const
+{
+    return presetsButton ? presetsButton->getMenu() : nullptr;
+}
+
+void GUIContainer::applyParameterChange(Trunel& owner, Parameter* parameter)
+{
+    if (learning)
+        parameterTouched(parameter);
+    owner.fireParameterUpdate(parameter, true);
+}
+
+int GUIContainer::getWidth()
+{
+    return GetScreenRect().GetWidth();
+}
+
+int GUIContainer::getHeight()
+{
+    return GetScreenRect().GetHeight();
+}
+
+int GUIContainer::getX()
+{
+    return GetScreenRect().GetX();
+}
+
+int GUIContainer::getY()
+{
+    return GetScreenRect().GetY();
+}
+
+bool GUIContainer::setRect(const WindowRect& newRect)
+{
+    if (!TrunelGUI::setRect(newRect))
+        return false;
+    SetSize(int(newRect.x), int(newRect.y), int(newRect.width), int(newRect.height), wxSIZE_AUTO);
+    return true;
+}
+
+void GUIContainer::setShown(bool show)
+{
+    Show(show);
+    if (show)
+    {
+        Raise();
+        SetFocus();
+    }
+    shown = show;
+}
+
+void GUIContainer::onGuiIdle(double elapsedMs)
+{
+    if (!closing)
+    {
+        drained.clear();
+        const bool overflow = marks->drain(drained);
+        std::set<int32_t> changed;
+        for (int32_t id : drained)
+        {
+            if (id < 0)
+                applySpecial(id);
+            else
+                changed.insert(id);
+        }
+        if (overflow)
+        {
+            // Ids beyond the table: every current one of them.
+            ParameterList list;
+            module.collectParameters(list);
+            for (Parameter* parameter : list)
+                if (parameter->getId() < marks->lowest() || parameter->getId() > marks->highest())
+                {
+                    if (parameter->getId() < 0)
+                        applySpecial(parameter->getId());
+                    else
+                        changed.insert(parameter->getId());
+                }
+        }
+        if (!changed.empty() && panel)
+            panel->refreshParameters(changed);
+    }
+    if (panel)
+        panel->idle(elapsedMs);
+    learnStep();
+}
+
+void GUIContainer::applySpecial(int32_t id)
+{
+    Parameter* parameter = module.getParameter(id);
+    if (!parameter)
+        return;
+    switch (id)
+    {
+    case BuiltinParameter::SyncSource:
+        if (sync)
+        {
+            const SyncSource* followed = module.SyncListener::getSource();
+            const int entry = followed ? syncEntryOf(followed) : 0;
+            if (entry >= 0)
+                sync->SetSelection(entry);
+        }
+        break;
+    case BuiltinParameter::PresetNumber:
+        if (presets)
+            presets->SetSelection(intValue(parameter));
+        break;
+    case BuiltinParameter::Mode:
+        if (mode)
+            mode->SetSelection(intValue(parameter));
+        break;
+    default:
+        break;
+    }
+}
+
+int GUIContainer::syncEntryOf(const SyncSource* source) const
+{
+    for (unsigned i = 1; i < sync->GetCount(); ++i)
+        if (auto* entry = static_cast<SyncSource*>(sync->GetClientData(i));
+            entry && entry->getUID() == source->getUID())
+            return int(i);
+    return -1;
+}
+
+Trunel* GUIContainer::modeModule()
+{
+    return &module;
+}
+
+Parameter* GUIContainer::getControlParameter(int controlId)
+{
+    if (controlId == EditorWindowId::PresetChoice)
+        return module.getParameter(BuiltinParameter::PresetNumber);
+    if (controlId == EditorWindowId::ModeChoice)
+        if (Trunel* target = modeModule())
+            return target->getParameter(BuiltinParameter::Mode);
+    return nullptr;
+}
+
+void GUIContainer::parameterTouched(Parameter* parameter)
+{
+    if (parameter == touched)
+        return;
+    ParameterUpdateCallback::parameterTouched(parameter);
+    if (!parameter)
+    {
+        if (learnSource)
+            learnSource->stopLearn();
+        return;
+    }
+    SetStatusText(wxString::FromUTF8(parameter->getName()), 0);
+    if (!learnSource)
+        return;
+    if (auto* cc = dynamic_cast<MIDICCSource*>(learnSource))
+        cc->setLearnCCType(learnType);
+    Parameter* learned = nullptr;
+    if (learnSource->pollLearn(&learned) && learned)
+        linkLearned(learned);
+}
+
+void GUIContainer::startLearning()
+{
+    learning = true;
+    std::vector<std::pair<std::string, Trunel*>> candidates;
+    for (const auto& entry : Trunel::getTrunelRegistry())
+        if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
+            source && source->isLearnable() && source->getParentGroup())
+            candidates.emplace_back(entry.first, entry.second);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (candidates.empty())
+    {
+        if (services.showError)
+            services.showError(translate("You need at least a MIDI input in the patchbay") + "\n" +
+                               translate(" to control a parameter from a MIDI controller"));
+        toggleUp();
+        learning = false;
+        return;
+    }
+    int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
+    Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
+    size_t chosen = 0;
+    int type = 0;
+    if (candidates.size() == 1)
+    {
+        int asked = 0;
+        if (advanced == 1 && services.chooseCCType &&
+            services.chooseCCType(candidates[0].second->getName(), asked))
+            type = asked;
+    }
+    else
+    {
+        std::vector<std::string> names;
+        for (const auto& candidate : candidates)
+            names.push_back(candidate.second->getName());
+        int index = -1;
+        int asked = 0;
+        if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
+            index < 0 || size_t(index) >= candidates.size())
+        {
+            toggleUp();
+            learning = false;
+            return;
+        }
+        chosen = size_t(index);
+        type = advanced == 1 ? asked : 0;
+    }
+    learnSource = dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first));
+    learnType = type;
+    if (!learnSource)
+    {
+        toggleUp();
+        learning = false;
+        return;
+    }
+    learnSource->addLifeListener(this);
+    if (panel)
+        panel->setParameterUpdateCallback(this);
+}
+
+void GUIContainer::stopLearning()
+{
+    if (panel)
+        panel->setParameterUpdateCallback(nullptr);
+    if (learnSource)
+        learnSource->removeLifeListener(this);
+    parameterTouched(nullptr);
+    learnSource = nullptr;
+    learning = false;
+    if (GetStatusBar())
+        SetStatusText(wxEmptyString, 0);
+}
+
+void GUIContainer::learnStep()
+{
+    if (!learning || !touched || !learnSource)
+        return;
+    Parameter* learned = nullptr;
+    if (!learnSource->pollLearn(&learned) || !learned)
+        return;
+    linkLearned(learned);
+}
+
+void GUIContainer::linkLearned(Parameter* learned)
+{
+    // A refused link keeps the chosen parameter; the next poll arms again.
+    if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, false))
+        return;
+    learnSource->stopLearn();
+    const std::string text = touched->getName() + ": " + learned->getName();
+    parameterTouched(nullptr);
+    SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+void GUIContainer::sourceDestroyed()
+{
+    if (!learning)
+        return;
+    if (panel)
+        panel->setParameterUpdateCallback(nullptr);
+    learnSource = nullptr;
+    touched = nullptr;
+    toggleUp();
+    learning = false;
+    SetStatusText(wxEmptyString, 0);
+}
+
+void GUIContainer::toggleUp()
+{
+    // Undoes the look the click gave the button.
+    if (!learn)
+        return;
+    if (learn->isDown())
+        learn->release();
+    else
+        learn->press();
+}
+
+wxString GUIContainer::statusText() const
+{
+    return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+}
+
+void GUIContainer::sourceAdded(SyncSource* source)
+{
+    if (!sync)
+        return;
+    if (dynamic_cast<TrunelGroup*>(source) && source->getUID() == module.getUID())
+    {
+        sync->Show();
+        syncText->Show();
+        lowerBar->Layout();
+        return;
+    }
+    if (dynamic_cast<TrunelGroup*>(source))
+    {
+        // Of the groups only the parent is offered.
+        if (TrunelGroup* parentGroup = module.getParentGroup();
+            parentGroup && source->getUID() == parentGroup->getUID())
+            sync->Append(tr("Same as group"), static_cast<void*>(source));
+        return;
+    }
+    if (source->getUID() != module.getUID())
+        sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
+}
+
+void GUIContainer::sourceRemoved(SyncSource* source)
+{
+    if (!sync)
+        return;
+    if (dynamic_cast<TrunelGroup*>(source) && source->getUID() == module.getUID())
+    {
+        sync->Hide();
+        syncText->Hide();
+        lowerBar->Layout();
+        return;
+    }
+    const int entry = syncEntryOf(source);
+    if (entry >= 0)
+    {
+        sync->Delete(unsigned(entry));
+        sync->SetSelection(0);
+    }
+}
+
+void GUIContainer::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
+{
+    auto* source = dynamic_cast<SyncSource*>(object);
+    if (!sync || !source || dynamic_cast<TrunelGroup*>(object))
+        return;
+    const int entry = syncEntryOf(source);
+    if (entry < 0)
+        return;
+    sync->SetString(unsigned(entry), wxString::FromUTF8(newName));
+    if (sync->GetSelection() == entry)
+        sync->SetSelection(entry);
+}
+
+void GUIContainer::onModuleBarCommand(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case EditorWindowId::ModeChoice:
+        if (Trunel* target = modeModule())
+            if (Parameter* parameter = target->getParameter(BuiltinParameter::Mode))
+            {
+                parameter->setValue(mode->GetSelection());
+                applyParameterChange(*target, parameter);
+            }
+        break;
+    case EditorWindowId::SyncChoice:
+    {
+        const int selection = sync->GetSelection();
+        auto* source =
+            selection > 0 ? static_cast<SyncSource*>(sync->GetClientData(unsigned(selection))) : nullptr;
+        module.SyncListener::setSource(source);
+        if (source)
+            source->addListener(&module);
+        if (TrunelContext* context = module.getContext())
+            context->pushEvent(0, nullptr);
+        break;
+    }
+    case EditorWindowId::Rename:
+    {
+        RenameDialog dialog(this, wxString::FromUTF8(module.getName()));
+        if (dialog.ShowModal() == wxID_OK)
+            module.setName(dialog.getValue().utf8_string());
+        break;
+    }
+    case EditorWindowId::MidiLearn:
+        if (learning)
+            stopLearning();
+        else
+            startLearning();
+        break;
+    default:
+        break;
+    }
+}
+
+void GUIContainer::selectPreset(int index)
+{
+    if (!presets)
+        return;
+    presets->SetSelection(index);
+}
+
+void GUIContainer::onPresetCommand(wxCommandEvent& event)
+{
+    Parameter* presetNumber = module.getParameter(BuiltinParameter::PresetNumber);
+    switch (event.GetId())
+    {
+    case EditorWindowId::PresetChoice:
+        if (presetNumber)
+        {
+            presetNumber->setValue(presets->GetSelection());
+            if (learning)
+                parameterTouched(presetNumber);
+            module.fireParameterUpdate(presetNumber, true);
+        }
+        break;
+    case EditorWindowId::Random:
+    case EditorWindowId::Mutate:
+        if (Parameter* trigger =
+                module.getParameter(event.GetId() == EditorWindowId::Random ? BuiltinParameter::Randomize
+                                                                            : BuiltinParameter::Mutate))
+        {
+            module.setParameterBool(trigger, true);
+            applyParameterChange(module, trigger);
+        }
+        break;
+    case EditorWindowId::PresetRename:
+    {
+        const int index = presets ? presets->GetSelection() : wxNOT_FOUND;
+        if (index == wxNOT_FOUND)
+            break;
+        RenameDialog dialog(this, presets->GetString(unsigned(index)));
+        if (dialog.ShowModal() == wxID_OK)
+        {
+            const wxString name = dialog.getValue();
+            presets->SetString(unsigned(index), name);
+            presets->SetSelection(index);
+            module.renamePreset(index, name.utf8_string());
+        }
+        break;
+    }
+    case EditorWindowId::PresetAdd:
+        addPresets(1, false);
+        break;
+    case EditorWindowId::PresetAddCopy:
+    case EditorWindowId::PresetAddCopyReadOnly:
+    {
+        const int from = presets && presets->IsEnabled() ? presets->GetSelection() : wxNOT_FOUND;
+        const int count = module.addPreset(event.GetId() == EditorWindowId::PresetAddCopyReadOnly, true);
+        if (count == 1)
+            enablePresetControls(true);
+        if (from != wxNOT_FOUND)
+            module.copyPreset(from, count - 1);
+        std::vector<std::string> names;
+        module.getPresetNames(names);
+        if (presets && count > 0 && size_t(count) <= names.size())
+        {
+            presets->Append(wxString::FromUTF8(names[size_t(count - 1)]));
+            selectPreset(count - 1);
+        }
+        break;
+    }
+    case EditorWindowId::PresetAddN:
+    case EditorWindowId::PresetAddNCopies:
+    {
+        SelectedIntegerEntryDialog dialog(nullptr, tr("Number of presets"), tr("Add Presets"), 16);
+        if (dialog.ShowModal() == wxID_OK && dialog.getValue() > 0)
+            addPresets(dialog.getValue(), event.GetId() == EditorWindowId::PresetAddNCopies);
+        break;
+    }
+    case EditorWindowId::PresetRemove:
+    {
+        const int index = presets ? presets->GetSelection() : wxNOT_FOUND;
+        if (index == wxNOT_FOUND)
+            break;
+        const int remaining = module.removePreset(index);
+        presets->Delete(unsigned(index));
+        if (remaining == 0)
+            enablePresetControls(false);
+        else
+            presets->SetSelection(std::max(0, std::min(module.getCurrentPreset(), remaining - 1)));
+        break;
+    }
+    case EditorWindowId::PresetLoad:
+        loadPresets();
+        break;
+    case EditorWindowId::PresetSave:
+        savePresets();
+        break;
+    default:
+        // "Params", "Lock", "Organize" and "Remove multiple" open the
+        // parameter and preset dialogs, which the program does not have yet.
+        break;
+    }
+}
+
+void GUIContainer::addPresets(int count, bool copies)
+{
+    if (!presets)
+        return;
+    const int from = copies && presets->IsEnabled() ? presets->GetSelection() : wxNOT_FOUND;
+    int firstNew = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const int total = module.addPreset(false, true);
+        if (total == 1)
+            enablePresetControls(true);
+        if (from != wxNOT_FOUND)
+            module.copyPreset(from, total - 1);
+        std::vector<std::string> names;
+        module.getPresetNames(names);
+        if (total > 0 && size_t(total) <= names.size())
+            presets->Append(wxString::FromUTF8(names[size_t(total - 1)]));
+        if (firstNew < 0)
+            firstNew = total - 1;
+    }
+    if (firstNew >= 0)
+        selectPreset(firstNew);
+}
+
+void GUIContainer::loadPresets()
+{
+    platform::FileDialogHost* dialogs = platform::fileDialogHost();
+    PresetFileService* files = getPresetFileService();
+    if (!dialogs || !files)
+        return;
+    platform::FileDialogHost::FileRequest request;
+    request.dialog = platform::FileDialogHost::FileDialog::Open;
+    request.title = translate("Select a file");
+    request.folder = services.presetsFolder ? services.presetsFolder() : std::string();
+    request.filter = kPresetsWildcard;
+    std::vector<std::string> paths;
+    if (!dialogs->chooseFiles(request, &paths) || paths.empty())
+        return;
+    const std::string& path = paths.front();
+    // Checked first: a file that is refused leaves the presets as they are.
+    // The reader has logged why an unreadable one is refused.
+    const PresetFileService::FileFit fit = files->presetsFileFits(module, path);
+    if (fit != PresetFileService::FileFit::Fits)
+    {
+        if (fit == PresetFileService::FileFit::OtherType && services.showError)
+            services.showError(translate("Presets are not for this type of trunel"));
+        return;
+    }
+    module.clearPresets();
+    files->loadPresetsFromFile(module, path);
+    std::vector<std::string> names;
+    module.getPresetNames(names);
+    presets->Clear();
+    for (const std::string& name : names)
+        presets->Append(wxString::FromUTF8(name));
+    if (!names.empty())
+    {
+        module.finishLoadPresets();
+        presets->SetSelection(0);
+        if (Parameter* presetNumber = module.getParameter(BuiltinParameter::PresetNumber))
+        {
+            presetNumber->setValue(0);
+            module.fireParameterUpdate(presetNumber, true);
+        }
+    }
+    enablePresetControls(!names.empty());
+}
+
+void GUIContainer::savePresets()
+{
+    platform::FileDialogHost* dialogs = platform::fileDialogHost();
+    PresetFileService* files = getPresetFileService();
+    if (!dialogs || !files)
+        return;
+    platform::FileDialogHost::FileRequest request;
+    request.dialog = platform::FileDialogHost::FileDialog::Save;
+    request.title = translate("Select a file");
+    request.folder = services.presetsFolder ? services.presetsFolder() : std::string();
+    request.fileName = module.getTypeId() + ".tprs";
+    request.filter = kPresetsWildcard;
+    request.overwritePrompt = true;
+    std::vector<std::string> paths;
+    if (!dialogs->chooseFiles(request, &paths) || paths.empty())
+        return;
+    module.prepareSavePresets();
+    if (!files->savePresetsToFile(module, paths.front()) && services.showError)
+        services.showError("The presets could not be written : " + paths.front());
+}
+
+void GUIContainer::onClose(wxCloseEvent& event)
+{
+    if (learning)
+    {
+        toggleUp();
+        stopLearning();
+    }
+    if (Parameter* openUI = module.getParameter(BuiltinParameter::OpenUI))
+    {
+        module.setParameterBool(openUI, false);
+        module.fireParameterUpdate(openUI, true);
+    }
+    if (event.CanVeto())
+        event.Veto();
+}
+
+void GUIContainer::onMove(wxMoveEvent& event)
+{
+    Geometry rect = module.getWindowRect();
+    const wxPoint position = GetScreenPosition();
+    rect.x = float(position.x);
+    rect.y = float(position.y);
+    module.setWindowRect(rect);
+    event.Skip();
+}
+
+// --- The host ---
+
+namespace
+{
+GUIContainer* window(GUIContainer* container)
+{
+    return container;
+}
+} // namespace
+
+GUIContainer* ContainerEditorHost::createContainer(Trunel& module, const Geometry& windowRect,
+                                                   wxWindow* parent)
+{
+    return new GUIContainer(module, windowRect, parent, services);
+}
+
+GuiIdleListener* ContainerEditorHost::idleListenerOf(GUIContainer* container)
+{
+    return container;
+}
+
+void ContainerEditorHost::destroyContainer(GUIContainer* container)
+{
+    if (!container)
+        return;
+    // At once, while the module lives; the toolkit deletes the frame later.
+    container->shutDown();
+    container->Hide();
+    container->Destroy();
+}
+
+void ContainerEditorHost::showContainer(GUIContainer* container)
+{
+    if (container)
+        container->setShown(true);
+}
+
+void ContainerEditorHost::hideContainer(GUIContainer* container)
+{
+    if (container)
+        container->setShown(false);
+}
+
+bool ContainerEditorHost::isShown(GUIContainer* container)
+{
+    return container && container->IsShown();
+}
+
+wxWindow* ContainerEditorHost::holdingWindowOf(GUIContainer* container)
+{
+    return container ? container->GetParent() : nullptr;
+}
+
+Geometry ContainerEditorHost::windowRectOf(GUIContainer* container)
+{
+    Geometry rect;
+    if (!container)
+        return rect;
+    const WindowRect& now = window(container)->getRect();
+    rect.x = now.x;
+    rect.y = now.y;
+    rect.w = now.width;
+    rect.h = now.height;
+    return rect;
+}
+
+TrunelGUI* ContainerEditorHost::windowOf(GUIContainer* container)
+{
+    return container;
+}
+
+void ContainerEditorHost::setModuleName(GUIContainer* container, const std::string& name)
+{
+    if (container)
+        container->setModuleName(name);
+}
+
+void ContainerEditorHost::markParameterChanged(GUIContainer* container, int parameterId)
+{
+    if (container)
+        container->markParameterChanged(parameterId);
+}
+
+bool ContainerEditorHost::handleCommand(GUIContainer* container, const std::string& command,
+                                        const std::string& argument)
+{
+    return container && container->handleCommand(command, argument);
+}
+
+void ContainerEditorHost::refreshPresetChoice(GUIContainer* container)
+{
+    if (container)
+        container->refreshPresetChoice();
+}
+
+} // namespace zentor

@@ -1,0 +1,25 @@
+#pragma once
+// The file chooser of the editor panels that work with media files: one or
+// more files of a kind are picked in the file dialog and loaded into the
+// media pool; the folder they came from is remembered per kind. GUI thread.
+
+#include <functional>
+#include <string>
+
+namespace zentor
+{
+
+namespace MediaKind
+{
+constexpr int Audio = 0;
+constexpr int MIDI = 1;
+constexpr int PVOC = 2;
+constexpr int Any = 3;
+} // namespace MediaKind
+
+// Each file that fails to load is reported alone ("File not found : <path>",
+// "This is not an audio file : <path>", "Load failed : <path>") through
+// showError; the others still load. A cancelled dialog changes nothing.
+void chooseMediaFiles(int kind, const std::function<void(const std::string& text)>& showError);
+
+} // namespace zentor

@@ -1,0 +1,358 @@
+// A module's editor window in the running program, as a user reaches it: a
+// double-click on the box opens it, the canvas menu's "&Hide all windows"
+// hides it, OSC moves its mode list, its "Rename" button renames the module,
+// and its place is kept in the saved patch when it is moved and closed
+// through its close box (the window manager's WM_DELETE_WINDOW message).
+//
+//   [Level] (-250, 0) -> [Tone] (0, 0) -> [JACK device] (250, 0)
+
+#include "ProgramHarness.h"
+
+#include "canvas/Body.h"
+#include "canvas/PatchWindow.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/widgets/Choice.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace zentor::test
+{
+namespace
+{
+
+std::string editorPatch(const std::string& device, const std::string& gui = "")
+{
+    return patchDocument("Editors",
+                         {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
+                          moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0, gui),
+                          moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_2", 0, "UID_3", 0),
+                          linkElement("UID_3", 0, "UID_5", 0)});
+}
+
+std::string editorFileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The toolkit's own X connection and a window's X id, through the GDK calls
+// that give them (the toolkit has loaded the libraries).
+Display* editorToolkitDisplay()
+{
+    using DefaultDisplay = void* (*)();
+    using XDisplayOf = Display* (*)(void*);
+    static auto defaultDisplay =
+        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static auto xDisplayOf =
+        reinterpret_cast<XDisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    return defaultDisplay && xDisplayOf ? xDisplayOf(defaultDisplay()) : nullptr;
+}
+
+unsigned long editorXWindow(wxWindow* window)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowId = unsigned long (*)(void*);
+    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!window || !window->GetHandle() || !widgetWindow || !windowId)
+        return 0;
+    void* gdkWindow = widgetWindow(window->GetHandle());
+    return gdkWindow ? windowId(gdkWindow) : 0;
+}
+
+// What a window manager sends when the user clicks the close box.
+bool sendCloseBox(wxWindow* window)
+{
+    Display* display = editorToolkitDisplay();
+    const unsigned long id = editorXWindow(window);
+    if (!display || !id)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, id, False, NoEventMask, &event);
+    XFlush(display);
+    return true;
+}
+
+GUIContainer* editorOf(Trunel* module)
+{
+    return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;
+}
+
+// How many colours the screen shows inside the window's rectangle.
+size_t coloursShown(const wxImage& screen, const wxRect& rect)
+{
+    std::set<uint32_t> colours;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
+                           screen.GetBlue(x, y));
+    return colours.size();
+}
+
+// A right click on the control, then the menu's first entry chosen with the
+// keys once the menu is open.
+void chooseFirstMenuEntry(Program& program, wxWindow* control)
+{
+    bool opened = false;
+    control->Bind(wxEVT_MENU_OPEN,
+                  [&](wxMenuEvent& event)
+                  {
+                      opened = true;
+                      event.Skip();
+                  });
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (!opened || typed)
+                        return;
+                    typed = true;
+                    wxUIActionSimulator keys;
+                    keys.Char(WXK_DOWN);
+                    keys.Char(WXK_RETURN);
+                });
+    typist.Start(300);
+    const wxRect rect = control->GetScreenRect();
+    program.moveMouse(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
+    wxUIActionSimulator mouse;
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    program.waitUntil([&] { return typed; }, 3000);
+    program.pump(300);
+}
+
+// The file name the next file dialog proposes, read as it is shown.
+class ProposedName : public wxModalDialogHook
+{
+public:
+    ProposedName() { Register(); }
+    ~ProposedName() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && name.empty())
+        {
+            seen = true;
+            name = files->GetFilename().utf8_string();
+            if (name.empty())
+                name = wxFileName(files->GetPath()).GetFullName().utf8_string();
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    bool seen = false;
+    std::string name;
+};
+
+class ProgramEditor : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+        std::string name;
+        // The JACK device when the program lists it, else the first duplex
+        // device, as the default patch has it.
+        if (!program.jackDevice(device, name))
+            device = "AudioDuplex_0";
+        path = program.openThroughOSC("editor-rows.trunel", editorPatch(device));
+        ASSERT_FALSE(path.empty()) << program.logText();
+        program.pump(300);
+        ASSERT_NE(program.bodyOf("Tone"), nullptr);
+        program.clearDialogs();
+    }
+
+    void TearDown() override
+    {
+        if (Trunel* tone = program.root() ? program.root()->findTrunel("UID_3") : nullptr)
+            tone->closeGUI();
+        program.pump(100);
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    }
+
+    Trunel* tone() { return program.root()->findTrunel("UID_3"); }
+
+    void doubleClick(const std::string& moduleName)
+    {
+        canvas::Body* body = program.bodyOf(moduleName);
+        ASSERT_NE(body, nullptr) << moduleName;
+        program.moveMouse(program.screenPointOf(*body));
+        wxUIActionSimulator input;
+        input.MouseDblClick();
+        program.pump(200);
+    }
+
+    Program& program = Program::get();
+    std::string device;
+    std::string path;
+};
+
+TEST_F(ProgramEditor, ADoubleClickOpensTheEditorWhichFollowsOSCRenamesAndHides)
+{
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }))
+        << "no editor after the double-click";
+    GUIContainer* editor = editorOf(tone());
+    EXPECT_EQ(editor->GetTitle(), "Tone");
+    ASSERT_NE(editor->modeChoice(), nullptr);
+    ASSERT_NE(editor->presetChoice(), nullptr);
+    EXPECT_EQ(editor->modeChoice()->GetStringSelection(), "Processing");
+    program.pump(300);
+    const wxImage screen = program.screen();
+    EXPECT_GT(coloursShown(screen, editor->modeChoice()->GetScreenRect()), 3u)
+        << "the mode list is not drawn";
+    EXPECT_GT(coloursShown(screen, editor->presetChoice()->GetScreenRect()), 3u)
+        << "the preset list is not drawn";
+    const wxPoint place = editor->GetScreenPosition();
+
+    // The canvas menu hides it; a double-click brings it back in place.
+    // Its top right corner: the palette lies over the top left one.
+    const wxSize canvasSize = program.patchWindow()->GetClientSize();
+    program.rightClickAndChoose(program.patchWindow()->ClientToScreen(wxPoint(canvasSize.x - 30, 30)), 'h');
+    EXPECT_TRUE(program.waitUntil([&] { return !editor->IsShown(); }))
+        << "\"&Hide all windows\" left it shown";
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }));
+    EXPECT_EQ(editorOf(tone()), editor);
+    EXPECT_EQ(editor->GetScreenPosition(), place);
+
+    // OSC sets the mode; the list follows on GUI idle.
+    const std::vector<std::string> methods = program.oscMethods();
+    std::string mode;
+    for (const std::string& method : methods)
+        if (method.find("Tone") != std::string::npos && method.size() > 5 &&
+            method.compare(method.size() - 5, 5, "/Mode") == 0)
+            mode = method;
+    ASSERT_FALSE(mode.empty()) << "no address for Tone's Mode";
+    ASSERT_TRUE(program.sendOSC(mode, {"Bypass"}));
+    EXPECT_TRUE(program.waitUntil([&] { return editor->modeChoice()->GetStringSelection() == "Bypass"; }))
+        << "the mode list shows " << editor->modeChoice()->GetStringSelection();
+
+    // The list's own menu resets the mode to its default.
+    chooseFirstMenuEntry(program, editor->modeChoice());
+    EXPECT_TRUE(program.waitUntil([&] { return editor->modeChoice()->GetStringSelection() == "Processing"; }))
+        << "the mode list shows " << editor->modeChoice()->GetStringSelection();
+
+    // "Rename", a name, Enter: the title, the box and the saved patch follow.
+    wxWindow* rename = editor->FindWindow(EditorWindowId::Rename);
+    ASSERT_NE(rename, nullptr);
+    program.answerText("Lead");
+    const wxRect button = rename->GetScreenRect();
+    program.click(
+        wxPoint(button.GetLeft() + button.GetWidth() / 2, button.GetTop() + button.GetHeight() / 2));
+    EXPECT_TRUE(program.waitUntil([&] { return editor->GetTitle() == "Lead"; }))
+        << "title " << editor->GetTitle();
+    EXPECT_TRUE(program.waitUntil([&] { return program.bodyOf("Lead") != nullptr; }));
+    const std::string saved = program.scratchFolder("editor-rename") + "/renamed.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_NE(editorFileText(saved).find("displayName=\"Lead\""), std::string::npos);
+}
+
+TEST_F(ProgramEditor, AMovedAndClosedEditorIsSavedHiddenInItsPlaceAndReopensThere)
+{
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }));
+    GUIContainer* editor = editorOf(tone());
+    editor->Move(wxPoint(310, 220));
+    program.pump(300);
+    ASSERT_TRUE(sendCloseBox(editor));
+    // The close box turns "Open UI" off, which hides the window.
+    ASSERT_TRUE(program.waitUntil([&] { return !editor->IsShown(); })) << "the close box left it shown";
+    bool open = true;
+    tone()->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
+
+    const std::string folder = program.scratchFolder("editor-place");
+    const std::string saved = folder + "/closed.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    const std::string text = editorFileText(saved);
+    const size_t gui = text.find("<Gui", text.find("displayName=\"Tone\""));
+    ASSERT_NE(gui, std::string::npos) << text;
+    const std::string element = text.substr(gui, text.find("</Gui>", gui) - gui);
+    EXPECT_NE(element.find("hidden=\"true\""), std::string::npos) << element;
+    EXPECT_NE(element.find("x=\"310\""), std::string::npos) << element;
+    EXPECT_NE(element.find("y=\"220\""), std::string::npos) << element;
+
+    // Saved open, it opens there when the patch is opened.
+    std::string shown = text;
+    shown.replace(gui + element.find("hidden=\"true\""), 13, "hidden=\"false\"");
+    const std::string reopened = program.openThroughOSC("editor-shown.trunel", shown);
+    ASSERT_FALSE(reopened.empty());
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }))
+        << "the editor saved open did not open";
+    EXPECT_EQ(editorOf(tone())->GetScreenPosition(), wxPoint(310, 220));
+}
+
+TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
+{
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }));
+    GUIContainer* editor = editorOf(tone());
+    ASSERT_NE(editor->presetsMenu(), nullptr);
+    // The menu's items, chosen as the menu does.
+    auto choose = [&](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor->presetsMenu());
+        editor->ProcessWindowEvent(event);
+        program.pump(100);
+    };
+    const size_t before = tone()->getPresets().size();
+    choose(EditorWindowId::PresetAdd);
+    ASSERT_EQ(tone()->getPresets().size(), before + 1);
+    std::vector<std::string> names;
+    tone()->getPresetNames(names);
+
+    const std::string folder = program.scratchFolder("editor-presets");
+    const std::string path = folder + "/com.zentor.Oscillator.tprs";
+    ProposedName proposed;
+    program.answerFileDialog(path);
+    choose(EditorWindowId::PresetSave);
+    ASSERT_TRUE(program.waitUntil([&] { return std::ifstream(path).good(); }, 10000)) << "no presets file";
+    EXPECT_TRUE(proposed.seen);
+    EXPECT_EQ(proposed.name, "com.zentor.Oscillator.tprs");
+
+    editor->presetChoice()->SetSelection(int(before));
+    choose(EditorWindowId::PresetRemove);
+    EXPECT_EQ(tone()->getPresets().size(), before);
+    program.answerFileDialog(path);
+    choose(EditorWindowId::PresetLoad);
+    EXPECT_TRUE(program.waitUntil([&] { return tone()->getPresets().size() == names.size(); }, 10000));
+    std::vector<std::string> loaded;
+    tone()->getPresetNames(loaded);
+    EXPECT_EQ(loaded, names);
+    EXPECT_EQ(editor->presetChoice()->GetCount(), names.size());
+}
+
+} // namespace
+} // namespace zentor::test

@@ -20,6 +20,7 @@
 #include "ModalScript.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>

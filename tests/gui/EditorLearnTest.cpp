@@ -8,6 +8,8 @@
 
 #include "support/TempSettings.h"
 #include "support/TestModules.h"
+
+#include "GuiFixtures.h"
 #include "support/gui/GuiHarness.h"
 
 #include "foundation/Prefs.h"
@@ -60,19 +62,10 @@ public:
     explicit LearnPanel(wxWindow* parent) : wxPanel(parent) {}
 };
 
-class LearnedModule : public test::GainModule
+class LearnedModule : public test::TwoSliderModule
 {
 public:
-    LearnedModule()
-    {
-        assignName("Tone");
-        adoptParameter(std::make_unique<Parameter>(this, 0, "Level", 0.5, GuiType::Slider, true,
-                                                   std::string(), uint16_t(2), 0.0, 1.0, 0.1,
-                                                   DisplayCurve::Linear, std::string("0.5")));
-        adoptParameter(std::make_unique<Parameter>(this, 1, "Depth", 0.5, GuiType::Slider, true,
-                                                   std::string(), uint16_t(2), 0.0, 1.0, 0.1,
-                                                   DisplayCurve::Linear, std::string("0.5")));
-    }
+    LearnedModule() { assignName("Tone"); }
     ~LearnedModule() override { closeGUI(); }
     ContainedGUI* createGUI(wxWindow* window) override
     {

@@ -12,6 +12,8 @@
 #include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"
+
+#include "GuiFixtures.h"
 #include "support/gui/GuiHarness.h"
 
 #include "foundation/RealtimeSection.h"
@@ -156,18 +158,12 @@ public:
     std::vector<std::string> commands;
 };
 
-class EditedModule : public test::GainModule
+class EditedModule : public test::TwoSliderModule
 {
 public:
     explicit EditedModule(uint32_t flags = TrunelFlags::Default, bool panelled = true) : panelled(panelled)
     {
         setCapabilityFlags(flags);
-        adoptParameter(std::make_unique<Parameter>(this, 0, "Level", 0.5, GuiType::Slider, true,
-                                                   std::string(), uint16_t(2), 0.0, 1.0, 0.1,
-                                                   DisplayCurve::Linear, std::string("0.5")));
-        adoptParameter(std::make_unique<Parameter>(this, 1, "Depth", 0.5, GuiType::Slider, true,
-                                                   std::string(), uint16_t(2), 0.0, 1.0, 0.1,
-                                                   DisplayCurve::Linear, std::string("0.5")));
     }
     ~EditedModule() override { closeGUI(); }
     ContainedGUI* createGUI(wxWindow* window) override

@@ -3,6 +3,8 @@
 // and mouse events made by hand (for sequences a real mouse cannot be
 // trusted to produce, such as GTK's doubled press).
 
+#include "model/Parameter.h"
+#include "support/TestModules.h"
 #include "support/gui/GuiHarness.h"
 
 #include <wx/frame.h>
@@ -10,7 +12,9 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace zentor::test
@@ -118,5 +122,20 @@ inline wxPoint screenCentre(wxWindow* window)
     const wxSize size = window->GetClientSize();
     return window->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
 }
+
+// A gain module with two sliders from 0 to 1 at 0.5: "Level" (id 0) and
+// "Depth" (id 1).
+class TwoSliderModule : public test::GainModule
+{
+protected:
+    TwoSliderModule()
+    {
+        int32_t id = 0;
+        for (const char* name : {"Level", "Depth"})
+            adoptParameter(std::make_unique<Parameter>(this, id++, name, 0.5, GuiType::Slider, true,
+                                                       std::string(), uint16_t(2), 0.0, 1.0, 0.1,
+                                                       DisplayCurve::Linear, std::string("0.5")));
+    }
+};
 
 } // namespace zentor::test

@@ -7,6 +7,11 @@
 namespace zentor
 {
 
+namespace
+{
+constexpr char setCommentTextCommand[] = "SetCommentText";
+}
+
 TrunelComment::TrunelComment()
 {
     setTypeName("Comment");
@@ -48,11 +53,33 @@ void TrunelComment::oscCallback(const std::string& address, const OSCArgumentLis
     }
     if (arguments.empty() || arguments[0].kind != OSCArgument::String)
         return;
-    if (Parameter* comment = getParameter(ParameterComment))
+    bool posted = false;
     {
-        setParameterText(comment, arguments[0].text);
-        fireParameterUpdate(comment, true);
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        oscText = arguments[0].text;
+        posted = oscTextPending;
+        oscTextPending = true;
     }
+    if (!posted)
+        postCommand(setCommentTextCommand, "");
+}
+
+bool TrunelComment::handleCommand(const std::string& command, const std::string& argument)
+{
+    if (command != setCommentTextCommand)
+        return Trunel::handleCommand(command, argument);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> hold(oscTextLock);
+        if (!oscTextPending)
+            return true;
+        text.swap(oscText);
+        oscTextPending = false;
+    }
+    Parameter* comment = getParameter(ParameterComment);
+    if (comment && setParameterText(comment, text))
+        fireParameterUpdate(comment, true);
+    return true;
 }
 
 } // namespace zentor

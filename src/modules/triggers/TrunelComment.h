@@ -2,10 +2,14 @@
 // A text kept in the patch ("Comment: "), set from its editor panel or by
 // the OSC method "comment_set" with a string argument. No channels.
 //
-// Threads: the OSC server thread sets the text and fires its update, as an
-// editor does on the GUI thread.
+// Threads: the text is the GUI thread's (the panel and the patch writer
+// read it there). The OSC server thread leaves a received text under a lock
+// of its own and posts a command; the GUI thread sets it from there.
 
 #include "model/Trunel.h"
+
+#include <mutex>
+#include <string>
 
 namespace zentor
 {
@@ -29,6 +33,12 @@ public:
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+
+private:
+    std::mutex oscTextLock;
+    std::string oscText;
+    bool oscTextPending = false;
 };
 
 } // namespace zentor

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -151,15 +153,45 @@ TEST(Comment, CommentSetWithAStringSetsTheCommentAndOtherArgumentsChangeNothing)
 
     const std::string address = "/trunel/" + comment.getUID() + "/comment_set";
     comment.oscCallback(address, {OSCArgument::fromString("Bass line: keep it low")});
+    EXPECT_EQ(bench.deliverCommands(), 1u) << "the text is set on the GUI thread's turn";
     EXPECT_EQ(textOf(comment, TrunelComment::ParameterComment), "Bass line: keep it low");
     for (const OSCArgumentList& ignored : {OSCArgumentList{}, OSCArgumentList{OSCArgument::fromInt(3)},
                                            OSCArgumentList{OSCArgument::fromFloat(2.5f)}})
     {
         comment.oscCallback(address, ignored);
+        bench.deliverCommands();
         EXPECT_EQ(textOf(comment, TrunelComment::ParameterComment), "Bass line: keep it low");
     }
     comment.oscCallback("/trunel/" + comment.getUID() + "/comment_sets", {OSCArgument::fromString("other")});
+    bench.deliverCommands();
     EXPECT_EQ(textOf(comment, TrunelComment::ParameterComment), "Bass line: keep it low");
+}
+
+// Comments received on the OSC thread while the GUI thread reads the text
+// (its panel, the patch writer): the text changes on the GUI thread only (a
+// race here shows under ThreadSanitizer), and the last one received stays.
+TEST(Comment, CommentsReceivedOverOSCAreSetOnTheGUIThreadAndTheLastStays)
+{
+    ModuleBench bench(48000, 64);
+    Trunel& comment = bench.create("com.zentor.Comment");
+    const std::string address = "/trunel/" + comment.getUID() + "/comment_set";
+    std::atomic<bool> done{false};
+    std::thread receiver(
+        [&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                comment.oscCallback(address, {OSCArgument::fromString("note " + std::to_string(i))});
+            done = true;
+        });
+    while (!done.load())
+    {
+        bench.deliverCommands();
+        const std::string shown = textOf(comment, TrunelComment::ParameterComment);
+        EXPECT_TRUE(shown.empty() || shown.rfind("note ", 0) == 0) << shown;
+    }
+    receiver.join();
+    bench.deliverCommands();
+    EXPECT_EQ(textOf(comment, TrunelComment::ParameterComment), "note 9999");
 }
 
 } // namespace

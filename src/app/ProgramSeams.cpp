@@ -409,6 +409,7 @@ std::vector<SeamState> ProgramSeams::states() const
         {"PatchServices::workerPool", "ProgramSeams", patch.workerPool == &p.workerPool},
         {"PatchServices::instance", "ProgramSeams", patch.instance == &p.instanceForPatches},
         {"PatchServices::adapters", "ProgramSeams: WrapperModuleMaker", patch.adapters == &p.adapters},
+        {"VoiceCloner", "ProgramSeams: VoiceDocumentCloner", VoiceCloner::installed() == &p.voiceCloner},
         {"PresetFileService", "ProgramSeams: PresetSerializerService",
          getPresetFileService() == &p.presetFiles},
         {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},

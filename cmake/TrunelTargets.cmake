@@ -76,3 +76,26 @@ function(trunel_add_layer name)
   target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
   set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYERS ${target})
 endfunction()
+
+# Declares one layer of the GUI: the static library trunel_<name> of every
+# .cpp below src/<name>, linking the layers it USES, of the core or the GUI.
+# tools/check-layers reads these calls with the core's. PCH as for a core
+# layer. The GUI layers have no link check of their own: the toolkit is too
+# large to link each of them whole.
+function(trunel_add_gui_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "USES;PCH")
+  set(target trunel_${name})
+  trunel_collect_sources(sources ${name})
+  set(used)
+  foreach(layer ${layer_USES})
+    if(NOT TARGET trunel_${layer})
+      message(FATAL_ERROR "Layer ${name} uses ${layer}, which is not declared before it")
+    endif()
+    list(APPEND used trunel_${layer})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC ${used} trunel_core_libraries)
+  if(layer_PCH)
+    trunel_precompile_headers(${target} ${layer_PCH})
+  endif()
+endfunction()

@@ -10,5 +10,5 @@ set_target_properties(trunel-vst-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMA
 add_dependencies(ZentorTrunel_x64 trunel-vst-probe)
 # The program hosts the VST 2 plug-ins.
 if(TARGET trunel_gui)
-  target_link_libraries(trunel_gui PUBLIC trunel_plugins)
+  target_link_libraries(trunel_app PUBLIC trunel_plugins)
 endif()

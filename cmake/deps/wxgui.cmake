@@ -14,5 +14,5 @@ endif()
 # GDBus, which the toolkit links already: the main window's sleep watch.
 if(TARGET trunel_gui)
   pkg_check_modules(TRUNEL_GIO REQUIRED IMPORTED_TARGET gio-2.0)
-  target_link_libraries(trunel_gui PRIVATE PkgConfig::TRUNEL_GIO)
+  target_link_libraries(trunel_app PRIVATE PkgConfig::TRUNEL_GIO)
 endif()

@@ -2,7 +2,7 @@
 
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Log.h"
 #include "plugins/vst2/VSTFactory.h"
 

@@ -1,6 +1,6 @@
 #include "app/GroupDownload.h"
 
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Download.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

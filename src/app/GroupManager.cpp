@@ -2,7 +2,7 @@
 
 #include "app/GroupDownload.h"
 #include "app/VersionCheck.h"
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/ToolkitClipboard.h"
@@ -227,6 +228,7 @@ struct ProgramSeams::Parts
     explicit Parts(ApplicationState& state) : state(state), loadPrompt(state) {}
 
     ApplicationState& state;
+    canvas::CanvasServices canvasServices;
     std::unique_ptr<WxProgressWindowService> progressWindows;
     ApplicationDialogHost dialogs;
     ApplicationFileDialogHost fileDialogs;
@@ -243,6 +245,7 @@ struct ProgramSeams::Parts
     std::unique_ptr<ContainerEditorHost> editorHost;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
+    bool canvasServicesInstalled = false;
     bool schedulerInstalled = false;
     bool factorySeams = false;
     bool instanceSeams = false;
@@ -258,8 +261,34 @@ ProgramSeams::~ProgramSeams()
     removeAfterInstance();
     removeAfterFactory();
     removeIdleScheduler();
+    removeCanvasServices();
     if (running == this)
         running = nullptr;
+}
+
+void ProgramSeams::installCanvasServices()
+{
+    canvas::CanvasServices& services = parts->canvasServices;
+    services.openMonitor =
+        [](wxWindow* parent, Trunel& module, const canvas::MonitorChannels& counts, int& x, int& y)
+    {
+        auto* window = new MonitorGUI(parent, module, counts.audioInputs, counts.audioOutputs,
+                                      counts.midiInputs, counts.midiOutputs, x, y);
+        window->Show();
+        window->Raise();
+    };
+    services.showError = [](const std::string& text) { showError(text, false, kErrorAutoCloseMs); };
+    canvas::setCanvasServices(&services);
+    parts->canvasServicesInstalled = true;
+}
+
+void ProgramSeams::removeCanvasServices()
+{
+    if (!parts->canvasServicesInstalled)
+        return;
+    if (canvas::getCanvasServices() == &parts->canvasServices)
+        canvas::setCanvasServices(nullptr);
+    parts->canvasServicesInstalled = false;
 }
 
 void ProgramSeams::installIdleScheduler()
@@ -360,6 +389,8 @@ std::vector<SeamState> ProgramSeams::states() const
     const TrunelInstance* instance = p.state.instance;
     auto* window = instance ? dynamic_cast<TrunelMainWindow*>(instance->getMainWindow()) : nullptr;
     return {
+        {"canvas::CanvasServices", "ProgramSeams: monitor windows and the error box",
+         canvas::getCanvasServices() == &p.canvasServices},
         {"IdleScheduler", "ProgramSeams: the GUI timer",
          HostGUITimer::exists() && getIdleScheduler() == &HostGUITimer::instance()},
         {"ProgressWindowService", "ProgramSeams",
@@ -378,6 +409,7 @@ std::vector<SeamState> ProgramSeams::states() const
         {"PatchServices::workerPool", "ProgramSeams", patch.workerPool == &p.workerPool},
         {"PatchServices::instance", "ProgramSeams", patch.instance == &p.instanceForPatches},
         {"PatchServices::adapters", "ProgramSeams: WrapperModuleMaker", patch.adapters == &p.adapters},
+        {"VoiceCloner", "ProgramSeams: VoiceDocumentCloner", VoiceCloner::installed() == &p.voiceCloner},
         {"PresetFileService", "ProgramSeams: PresetSerializerService",
          getPresetFileService() == &p.presetFiles},
         {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},

@@ -40,6 +40,10 @@ public:
     ProgramSeams(const ProgramSeams&) = delete;
     ProgramSeams& operator=(const ProgramSeams&) = delete;
 
+    // Before the skin is read: the canvas's monitor windows and error box.
+    void installCanvasServices();
+    // After the skin is destroyed.
+    void removeCanvasServices();
     // Right after the GUI timer starts: the instance's and the OSC monitor's
     // idle scheduler.
     void installIdleScheduler();

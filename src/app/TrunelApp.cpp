@@ -254,8 +254,11 @@ bool TrunelAppShell::onInit(int argc, char** argv)
         version += translate(" (ReWire Mode) ");
     logInfo(kHyphens);
 
-    // 22, 23. The skin and the cables' segments.
-    loadStartupSkin(application);
+    // 22, 23. The skin and the cables' segments; the canvas's error box and
+    // monitor windows come from the program.
+    seams = std::make_unique<ProgramSeams>(application);
+    seams->installCanvasServices();
+    loadStartupSkin(application.baseDirectory(), application.dataFolders);
 
     // 24 to 27. DSP settings, the time source, the tables, the workers.
     const int settingsRate = readInt("DSP.sampleRate", 44100);
@@ -293,7 +296,6 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     if (Singleton<DeviceManager>::instance().getNumAudioDevices() == 0)
         logError("No audio device found: a patch's audio device stays silent");
     HostGUITimer::instance().start();
-    seams = std::make_unique<ProgramSeams>(application);
     seams->installIdleScheduler();
     services.osc->createMonitor();
     MainDispatchQueue::instance().attachToGUITimer();
@@ -443,6 +445,8 @@ void TrunelAppShell::onExit()
     services.mediaPool->close();
     logInfo("closing Skin...");
     Skin::destroy();
+    if (seams)
+        seams->removeCanvasServices();
     logInfo("closing Factory...");
     Factory::destroy();
     if (seams)

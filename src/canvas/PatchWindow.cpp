@@ -1,8 +1,8 @@
 #include "canvas/PatchWindow.h"
 
-#include "app/MonitorGUI.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/PatchbayDropTarget.h"
 #include "canvas/Scene.h"
 #include "canvas/commands/AddTrunelCommand.h"
@@ -691,10 +691,9 @@ MenuCommandContext PatchWindow::commandContext()
     if (!made.openMonitor)
         made.openMonitor = [this](Trunel& module, const MonitorChannels& counts, int& x, int& y)
         {
-            auto* window = new MonitorGUI(this, module, counts.audioInputs, counts.audioOutputs,
-                                          counts.midiInputs, counts.midiOutputs, x, y);
-            window->Show();
-            window->Raise();
+            const CanvasServices* services = getCanvasServices();
+            if (services && services->openMonitor)
+                services->openMonitor(this, module, counts, x, y);
         };
     made.addTrunel = [this](const std::string& typeId) { addTrunel(typeId, 0, 0); };
     if (!dialogs && !toolkitDialogs)

@@ -1,6 +1,6 @@
 #include "canvas/Skin.h"
 
-#include "app/ApplicationServices.h"
+#include "canvas/CanvasServices.h"
 #include "canvas/GLTextureUploader.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
@@ -191,7 +191,7 @@ Skin::Skin() : Skin(installedEnvironment()) {}
 Skin::Skin(SkinEnvironment env) : environment(std::move(env))
 {
     if (!environment.showError)
-        environment.showError = [](const std::string& text) { showError(text, false); };
+        environment.showError = [](const std::string& text) { canvas::showApplicationError(text); };
     if (!environment.terminate)
         environment.terminate = [](int status) { std::exit(status); };
     if (!environment.fonts)

@@ -1,6 +1,5 @@
 #include "canvas/SkinStartup.h"
 
-#include "app/ApplicationState.h"
 #include "canvas/Cable.h"
 #include "canvas/Skin.h"
 #include "foundation/Prefs.h"
@@ -8,11 +7,11 @@
 namespace zentor
 {
 
-bool loadStartupSkin(const ApplicationState& state)
+bool loadStartupSkin(const std::string& baseFolder, const std::array<std::string, 3>& dataFolders)
 {
     SkinEnvironment environment;
-    environment.baseFolder = state.baseDirectory();
-    environment.dataFolders = state.dataFolders;
+    environment.baseFolder = baseFolder;
+    environment.dataFolders = dataFolders;
     Skin::destroy();
     Skin::setEnvironment(std::move(environment));
     std::string name = "default";

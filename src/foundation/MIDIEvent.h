@@ -40,6 +40,46 @@ static_assert(offsetof(MIDIEvent, timeStamp) == 8, "time stamp at offset 8");
 static_assert(offsetof(MIDIEvent, detune) == 16, "detune at offset 16");
 static_assert(offsetof(MIDIEvent, reserved3) == 28, "reserved fields fill the record");
 
+// The kinds of message: the high nibble of the status byte (0xF0: system).
+namespace MIDIStatus
+{
+enum Kind : uint8_t
+{
+    NoteOff = 0x80,
+    NoteOn = 0x90,
+    PolyPressure = 0xA0,
+    ControlChange = 0xB0,
+    ProgramChange = 0xC0,
+    ChannelPressure = 0xD0,
+    PitchBend = 0xE0,
+    System = 0xF0
+};
+} // namespace MIDIStatus
+
+// The status without the channel: one of the MIDIStatus kinds.
+inline uint8_t statusKind(const MIDIEvent& event)
+{
+    return event.status & 0xF0;
+}
+
+// 0x9n, whatever the velocity (velocity 0 included).
+inline bool hasNoteOnStatus(const MIDIEvent& event)
+{
+    return statusKind(event) == MIDIStatus::NoteOn;
+}
+
+// 0x9n with a velocity: a note that starts sounding.
+inline bool isSoundingNoteOn(const MIDIEvent& event)
+{
+    return hasNoteOnStatus(event) && (event.data2 & 0x7F) != 0;
+}
+
+// 0x8n, or 0x9n with velocity 0: a note that ends.
+inline bool isNoteRelease(const MIDIEvent& event)
+{
+    return statusKind(event) == MIDIStatus::NoteOff || (hasNoteOnStatus(event) && (event.data2 & 0x7F) == 0);
+}
+
 // An event made inside the patch: given bytes and frame, every other field 0.
 inline MIDIEvent makeMIDIEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t frame)
 {

@@ -9,18 +9,14 @@
 // sees the old list any more. A walker must not change the list it walks
 // (the change would wait for its own walk).
 //
-// Walks are counted in one of two slots chosen by an epoch. A change flips
-// the epoch twice and each time waits for the slot that new walks no longer
-// enter, so back-to-back walks never starve it.
+// The copies are published through foundation/EpochPublication.h.
 
+#include "foundation/EpochPublication.h"
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zentor
@@ -30,7 +26,6 @@ template <class T> class SnapshotList
 {
 public:
     explicit SnapshotList(const std::string& lockName) : lock(lockName) {}
-    ~SnapshotList() { delete current.load(); }
     SnapshotList(const SnapshotList&) = delete;
     SnapshotList& operator=(const SnapshotList&) = delete;
 
@@ -40,7 +35,7 @@ public:
         ScopedLock hold(lock);
         auto* next = new Items(copyItems());
         next->push_back(item);
-        publish(next);
+        current.replace(next);
     }
 
     // Removes the first occurrence of item, keeping the order of the rest;
@@ -48,7 +43,7 @@ public:
     bool removeFirst(T* item)
     {
         ScopedLock hold(lock);
-        const Items* now = current.load();
+        const Items* now = current.latest();
         if (!now)
             return false;
         auto found = std::find(now->begin(), now->end(), item);
@@ -56,23 +51,22 @@ public:
             return false;
         auto* next = new Items(*now);
         next->erase(next->begin() + (found - now->begin()));
-        publish(next);
+        current.replace(next);
         return true;
     }
 
     void clear()
     {
         ScopedLock hold(lock);
-        publish(nullptr);
+        current.replace(nullptr);
     }
 
     // Calls visit(item) for every item in list order. Lock-free and
     // allocation-free: safe on the processing thread.
     template <class Visit> void forEach(Visit&& visit) const
     {
-        WalkGuard guard(*this);
-        const Items* items = current.load();
-        if (!items)
+        typename Publication::Read items(current);
+        if (!items.get())
             return;
         for (T* item : *items)
             visit(item);
@@ -80,56 +74,24 @@ public:
 
     size_t size() const
     {
-        WalkGuard guard(*this);
-        const Items* items = current.load();
-        return items ? items->size() : 0;
+        typename Publication::Read items(current);
+        return items.get() ? items->size() : 0;
     }
 
     Mutex& getLock() { return lock; }
 
 private:
     using Items = std::vector<T*>;
-
-    struct WalkGuard
-    {
-        explicit WalkGuard(const SnapshotList& list) : count(list.walkers[list.epoch.load() & 1u])
-        {
-            count.fetch_add(1);
-        }
-        ~WalkGuard() { count.fetch_sub(1); }
-        std::atomic<int>& count;
-    };
+    using Publication = EpochPublication<Items>;
 
     Items copyItems() const
     {
-        const Items* now = current.load();
+        const Items* now = current.latest();
         return now ? *now : Items();
     }
 
-    // Caller holds the lock.
-    void publish(Items* next)
-    {
-        const Items* old = current.exchange(next);
-        // A walk that began before the swap may still read the old copy; it
-        // is counted in one of the two slots.
-        for (int flip = 0; flip < 2; ++flip)
-        {
-            std::atomic<int>& draining = walkers[epoch.fetch_add(1) & 1u];
-            for (int spins = 0; draining.load() != 0; ++spins)
-            {
-                if (spins < 64)
-                    std::this_thread::yield();
-                else
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        }
-        delete old;
-    }
-
     Mutex lock;
-    std::atomic<Items*> current{nullptr};
-    std::atomic<unsigned> epoch{0};
-    mutable std::atomic<int> walkers[2] = {{0}, {0}};
+    Publication current;
 };
 
 } // namespace zentor

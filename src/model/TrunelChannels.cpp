@@ -260,11 +260,6 @@ void appendEvents(MIDIEventBuffer& target, const MIDIEventBuffer& source)
     target.appendEvents(source.data(), source.data() + source.size());
 }
 
-bool isNoteOn(const MIDIEvent& event)
-{
-    return (event.status & 0xF0) == 0x90;
-}
-
 uint8_t scaledVelocity(uint8_t velocity, double gain)
 {
     return static_cast<uint8_t>(static_cast<double>(velocity & 0x7F) * gain);
@@ -2175,7 +2170,7 @@ void Trunel::fadeOutputs(int32_t kind, bool fadeOut)
         const double gain = blockGain(dsp, position, fadeOut);
         for (MIDIEventBuffer& list : midiOut)
             for (MIDIEvent& event : list)
-                if (isNoteOn(event))
+                if (hasNoteOnStatus(event))
                     event.data2 = scaledVelocity(event.data2, gain);
         break;
     }
@@ -2231,7 +2226,7 @@ void Trunel::addFadedPassThrough(int32_t kind, bool fadeOut)
         for (int32_t i = 0; i < pairs; ++i)
             for (MIDIEvent event : readMIDIIn(i))
             {
-                if (isNoteOn(event))
+                if (hasNoteOnStatus(event))
                     event.data2 = scaledVelocity(event.data2, gain);
                 midiOut[i].push_back(event);
             }

@@ -190,20 +190,6 @@ OSCTargetEndpoint::~OSCTargetEndpoint()
         network->closeSocket(socket);
 }
 
-// Counts a reader of the published send map in one of two slots chosen by
-// an epoch; a change waits for the slot that new readers no longer enter.
-struct OSCClient::ReadGuard
-{
-    explicit ReadGuard(const OSCClient& client) : count(client.readers[client.readEpoch.load() & 1u])
-    {
-        count.fetch_add(1);
-    }
-    ~ReadGuard() { count.fetch_sub(1); }
-    ReadGuard(const ReadGuard&) = delete;
-    ReadGuard& operator=(const ReadGuard&) = delete;
-    std::atomic<int>& count;
-};
-
 // --- Construction ---
 
 OSCClient::OSCClient() : control(std::make_shared<OSCClientControl>(kQueueRecords))
@@ -237,7 +223,7 @@ OSCClient::~OSCClient()
     ScopedLock holdSend(sendLock);
     ScopedLock holdTargets(targetLock);
     sendMap.clear();
-    replaceSnapshot(nullptr);
+    snapshot.replace(nullptr);
     for (auto& entry : targets)
         delete entry.second.endpoint;
     targets.clear();
@@ -568,26 +554,7 @@ void OSCClient::publishSnapshot()
             next->entries.push_back({entry.first, found->second.endpoint});
         }
     }
-    replaceSnapshot(next);
-}
-
-void OSCClient::replaceSnapshot(SendSnapshot* next)
-{
-    SendSnapshot* old = snapshot.exchange(next);
-    // A sender that began before the swap may still read the old map; it is
-    // counted in one of the two slots.
-    for (int flip = 0; flip < 2; ++flip)
-    {
-        std::atomic<int>& draining = readers[readEpoch.fetch_add(1) & 1u];
-        for (int spins = 0; draining.load() != 0; ++spins)
-        {
-            if (spins < 64)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    }
-    delete old;
+    snapshot.replace(next);
 }
 
 // --- Sending ---
@@ -597,8 +564,8 @@ template <class Fill> void OSCClient::queueForModule(const std::string& moduleId
     OSCClientControl& shared = *control;
     bool pushed = false;
     {
-        ReadGuard guard(*this);
-        const SendSnapshot* map = snapshot.load();
+        EpochPublication<SendSnapshot>::Read read(snapshot);
+        const SendSnapshot* map = read.get();
         if (!map)
             return;
         const auto end = map->entries.end();

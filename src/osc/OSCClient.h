@@ -25,6 +25,7 @@
 // held the send lock is taken first. A host is resolved before either lock
 // is taken.
 
+#include "foundation/EpochPublication.h"
 #include "foundation/Mutex.h"
 #include "foundation/Singleton.h"
 #include "model/TrunelGroupListener.h"
@@ -201,7 +202,6 @@ private:
         };
         std::vector<Entry> entries;
     };
-    struct ReadGuard;
 
     // Resolves and opens; null (logged) on failure.
     OSCTargetEndpoint* openTarget(int32_t id, const std::string& name, const std::string& host, int64_t port,
@@ -213,9 +213,6 @@ private:
                      int32_t& id, OSCClientWindow* caller);
     // Caller holds the send lock: builds and publishes the send map.
     void publishSnapshot();
-    // Publishes the map (null: none) and frees the one it replaces once no
-    // sender reads it.
-    void replaceSnapshot(SendSnapshot* next);
     void followGroupOf(const std::string& moduleId);
     std::vector<OSCClientWindow*> otherWindows(OSCClientWindow* caller);
     // Fills a record (fill returns false when it does not fit) once the
@@ -239,9 +236,8 @@ private:
     std::vector<OSCClientWindow*> windows;
     std::set<std::string> followedGroups;
 
-    std::atomic<SendSnapshot*> snapshot{nullptr};
-    std::atomic<unsigned> readEpoch{0};
-    mutable std::atomic<int> readers[2] = {{0}, {0}};
+    // Replaced under the send lock; a sender reads it without one.
+    EpochPublication<SendSnapshot> snapshot;
 };
 
 } // namespace zentor

@@ -7,7 +7,7 @@
 #include "app/GroupManager.h"
 #include "app/VersionCheck.h"
 #include "factory/Factory.h"
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/ParserLibrary.h"

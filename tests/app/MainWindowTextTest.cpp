@@ -1,5 +1,6 @@
-// The main window's texts and numbers, and its command tables, without a
-// display.
+// The main window's texts and numbers, and its menu table, without a
+// display (its tool bar and keys are tested through the window:
+// tests/app/gui/MainWindowTest.cpp, tests/program/CanvasKeysTest.cpp).
 
 #include "app/MainWindowText.h"
 #include "app/MainCommands.h"
@@ -7,10 +8,6 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <wx/defs.h>
-
-#include <algorithm>
 
 namespace zentor
 {
@@ -154,50 +151,6 @@ TEST(MainMenus, TheMenusAndTheSlaveModeDifferences)
         EXPECT_EQ(findItem(*menus, 1051)->kind, MenuItemKind::Check);
         EXPECT_EQ(findItem(*menus, 1031)->kind, MenuItemKind::Check);
     }
-}
-
-TEST(MainToolBar, ThreeGroupsOfButtonsAndThePlayToggle)
-{
-    std::vector<std::string> layout;
-    for (const ToolBarItemSpec& item : mainToolBar())
-    {
-        if (item.kind == ToolBarItemSpec::Space)
-            layout.push_back("space " + std::to_string(item.size));
-        else
-            layout.push_back(item.label + " " + std::to_string(item.id));
-    }
-    EXPECT_EQ(layout, (std::vector<std::string>{"space 2", "New 1002", "Open 1003", "Save 1004", "space 10",
-                                                "Undo 5007", "Redo 5008", "space 10", "Parent 1020",
-                                                "space 10", "Parameters 1010", "Media 1009", "Palette 1011",
-                                                "space 10", "off 1008"}));
-    EXPECT_EQ(mainToolBar().back().kind, ToolBarItemSpec::Toggle);
-    EXPECT_EQ(mainToolBar().back().downLabel, "on");
-}
-
-TEST(SceneKeys, EachKeyCommandAndNoOther)
-{
-    struct Case
-    {
-        int id;
-        int keyCode;
-        bool control;
-    };
-    const Case cases[] = {
-        {1034, WXK_DELETE, false}, {1035, 'A', true},       {1036, WXK_LEFT, false},
-        {1037, WXK_RIGHT, false},  {1038, WXK_UP, false},   {1039, WXK_DOWN, false},
-        {1040, WXK_UP, true},      {1041, WXK_DOWN, true},  {1042, WXK_HOME, false},
-        {1043, WXK_ESCAPE, false}, {1044, WXK_BACK, false},
-    };
-    for (const Case& c : cases)
-    {
-        SceneKey key;
-        ASSERT_TRUE(sceneKeyFor(c.id, key)) << c.id;
-        EXPECT_EQ(key.keyCode, c.keyCode) << c.id;
-        EXPECT_EQ(key.control, c.control) << c.id;
-    }
-    SceneKey key;
-    EXPECT_FALSE(sceneKeyFor(1045, key));
-    EXPECT_FALSE(sceneKeyFor(1033, key));
 }
 
 TEST(AutoSave, TheNameOfTheCopy)

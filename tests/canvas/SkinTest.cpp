@@ -3,7 +3,6 @@
 
 #include "SkinFixture.h"
 
-#include "app/ApplicationState.h"
 #include "canvas/Cable.h"
 #include "canvas/SkinStartup.h"
 #include "foundation/FileUtilities.h"
@@ -238,16 +237,14 @@ TEST_F(SkinFile, StartUpLoadsTheSkinOfTheSettingsAndSetsTheCableSegments)
 {
     writeSkin(user, "chosen", "name = Chosen\n");
     TempSettings settings;
-    ApplicationState state;
-    state.baseFolder = base;
-    state.dataFolders = {user, allUsers, ""};
-    EXPECT_TRUE(loadStartupSkin(state));
+    const std::array<std::string, 3> dataFolders = {user, allUsers, ""};
+    EXPECT_TRUE(loadStartupSkin(base, dataFolders));
     EXPECT_EQ(Skin::instance().name(), "Unknown Skin");
     EXPECT_EQ(canvas::Cable::getSegmentCount(), 30);
 
     Prefs::writeString("Application.skinName", "chosen");
     Prefs::writeInt("GL.cableSteps", 1);
-    EXPECT_TRUE(loadStartupSkin(state));
+    EXPECT_TRUE(loadStartupSkin(base, dataFolders));
     EXPECT_EQ(Skin::instance().name(), "Chosen");
     EXPECT_EQ(canvas::Cable::getSegmentCount(), 1);
     canvas::Cable::setSegmentCount(30);

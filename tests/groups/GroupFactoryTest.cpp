@@ -6,7 +6,7 @@
 
 #include "factory/Factory.h"
 #include "factory/FactoryEnvironment.h"
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "serialization/CatalogSerializer.h"
 #include "support/BuildPaths.h"

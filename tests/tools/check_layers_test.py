@@ -17,6 +17,10 @@ trunel_add_layer(engine_records IN engine FILES DSPInfo
   USES foundation)
 trunel_add_layer(model USES engine_records)
 trunel_add_layer(engine USES model)
+# The GUI's three layers.
+trunel_add_gui_layer(gui USES engine)
+trunel_add_gui_layer(canvas USES gui)
+trunel_add_gui_layer(app USES canvas)
 """
 
 
@@ -59,7 +63,14 @@ class CheckLayersTest(unittest.TestCase):
             ("platform/os/Os.cpp", '#include "foundation/Log.h"\n',
              "src/platform/os/Os.cpp:1: platform may not include foundation/Log.h (layer foundation)"),
             ("media/Pool.cpp", "",
-             "src/media: a core folder without a layer (add a trunel_add_layer line)"),
+             "src/media: a folder without a layer (add a trunel_add_layer line)"),
+            # The GUI's layers are checked as the core's are.
+            ("gui/Knob.cpp", '#include "canvas/Scene.h"\n',
+             "src/gui/Knob.cpp:1: gui may not include canvas/Scene.h (layer canvas)"),
+            ("canvas/Skin.cpp", '#include "app/ApplicationState.h"\n',
+             "src/canvas/Skin.cpp:1: canvas may not include app/ApplicationState.h (layer app)"),
+            ("model/Parameter.cpp", '#include "gui/Knob.h"\n',
+             "src/model/Parameter.cpp:1: model may not include gui/Knob.h (layer gui)"),
         ]
         for path, text, message in cases:
             with self.subTest(path=path):

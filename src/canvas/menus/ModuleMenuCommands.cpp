@@ -17,7 +17,7 @@
 #include "canvas/menus/PatchMenus.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/TrunelInstance.h"
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/DSPAdapter.h"

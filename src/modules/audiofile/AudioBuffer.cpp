@@ -82,8 +82,7 @@ AudioBuffer::AudioBuffer()
 
 AudioBuffer::~AudioBuffer()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     // Processing has stopped: every capture still held is finished here.
     finishCapture(capture);
     capture = nullptr;
@@ -96,11 +95,7 @@ AudioBuffer::~AudioBuffer()
 void AudioBuffer::initialize()
 {
     allocateBlocks();
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void AudioBuffer::freeBlocks()

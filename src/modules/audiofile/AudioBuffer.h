@@ -15,6 +15,7 @@
 // when allocated (at init and DSP changes, with processing stopped).
 
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -78,7 +79,7 @@ private:
     std::atomic<int32_t> mode{NoMode};
     std::atomic<int32_t> bitDepth{16};
     std::atomic<double> amplitude{1.0};
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 
     // Processing side.
     double gain = 0.0;

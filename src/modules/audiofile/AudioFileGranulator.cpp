@@ -80,8 +80,7 @@ SEGranYouL8::SEGranYouL8() : choice(this), fadeWord(uint32_t(kMaxFade))
 
 SEGranYouL8::~SEGranYouL8()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     alignedFree(fadeTable);
 }
 
@@ -98,11 +97,7 @@ void SEGranYouL8::initialize()
     if (!fadeTable)
         fadeTable = static_cast<float*>(alignedAlloc(sizeof(float) * size_t(kMaxFade)));
     fadeFilled = 0;
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void SEGranYouL8::readParameter(int32_t id)

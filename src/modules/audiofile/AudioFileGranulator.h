@@ -23,6 +23,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
@@ -101,7 +102,7 @@ private:
     std::atomic<double> values[ParameterCount];
     // The fade length with kFreshFade while the processing has not taken it.
     std::atomic<uint32_t> fadeWord;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 
     // With the choice's claim.
     const float* left = nullptr;

@@ -46,17 +46,12 @@ AudioFileLooper::AudioFileLooper() : choice(this)
 
 AudioFileLooper::~AudioFileLooper()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void AudioFileLooper::initialize()
 {
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 double AudioFileLooper::readNumber(int32_t id, double fallback) const

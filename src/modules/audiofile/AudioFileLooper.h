@@ -14,6 +14,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
@@ -60,7 +61,7 @@ private:
     std::atomic<int32_t> interpolation{5};
     std::atomic<double> speed{1.0};
     std::atomic<double> amplitude{1.0};
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 
     // With the choice's claim.
     const float* data[2] = {};

@@ -169,11 +169,8 @@ AudioFileLooper2::AudioFileLooper2() : choice(this)
 
 AudioFileLooper2::~AudioFileLooper2()
 {
-    if (listening && getContext())
-    {
-        getContext()->removeGuiIdleListener(this);
-        getContext()->removeNonGuiIdleListener(this);
-    }
+    guiIdle.leave();
+    nonGuiIdle.leave();
 }
 
 void AudioFileLooper2::buildFileChoices()
@@ -243,23 +240,15 @@ void AudioFileLooper2::initialize()
     streamerGrain = -1.0f;
     rampLength = uint32_t(std::ceil(rate * kRampSeconds));
     rampRemaining = 0;
-    if (!listening && getContext())
-    {
-        getContext()->addGuiIdleListener(this);
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    guiIdle.join(*this);
+    nonGuiIdle.join(*this);
 }
 
 void AudioFileLooper2::postDSPInfoChanged()
 {
     // Processing is stopped: the processing side's state is ours here.
-    if (listening && getContext())
-    {
-        getContext()->removeGuiIdleListener(this);
-        getContext()->removeNonGuiIdleListener(this);
-        listening = false;
-    }
+    guiIdle.leave();
+    nonGuiIdle.leave();
     streamer.reset();
     initialize();
     applyStreamerSettings(edit.record);

@@ -27,6 +27,7 @@
 #include "media/AudioDataProvider.h"
 #include "media/AudioRegionStreamer.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
@@ -191,7 +192,8 @@ private:
     Chosen chosen;
     Settings edit;
     bool loading = false;
-    bool listening = false;
+    NonGuiIdleSubscription nonGuiIdle;
+    GuiIdleSubscription guiIdle;
     double guiIdleTime = 0.0;
     double lastPlayPosition = 0.0;
 

@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "engine/TrunelContext.h"
 #include "foundation/Singleton.h"
+#include "foundation/TriggerSample.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
@@ -26,12 +27,6 @@ int64_t indexOf(float x)
     if (!(std::fabs(x) < 2147483648.0f))
         return -1;
     return int64_t(x);
-}
-
-// Truncated to 1 (1 up to, not including, 2).
-bool isTrigger(float x)
-{
-    return x >= 1.0f && x < 2.0f;
 }
 
 // Truncated to anything but 0; no number counts as closed.
@@ -72,8 +67,7 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
 
 BasicAudioFilePlayer::~BasicAudioFilePlayer()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     // No block runs any more.
     choice.reset();
     if (isIndexed())
@@ -96,11 +90,8 @@ float BasicAudioFilePlayer::engineRate() const
 void BasicAudioFilePlayer::initialize()
 {
     playback.rate = engineRate();
-    if (!isIndexed() && !listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    if (!isIndexed())
+        idle.join(*this);
 }
 
 void BasicAudioFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
@@ -214,7 +205,7 @@ void BasicAudioFilePlayer::render(uint32_t from, uint32_t to)
     const bool readable = playback.frames > 0.0f;
     for (uint32_t i = from; i < to; ++i)
     {
-        if (isTrigger(trigger[i]))
+        if (isTriggerTruncatingToOne(trigger[i]))
             latch = true;
         if (!isOpen(gate[i]))
             latch = false;

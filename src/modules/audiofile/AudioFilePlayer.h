@@ -16,6 +16,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
@@ -84,7 +85,7 @@ private:
     ZxAudioFile* indexed = nullptr;
     int64_t lastIndex;
     bool retryIndex = false;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

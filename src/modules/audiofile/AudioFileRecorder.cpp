@@ -182,8 +182,7 @@ AudioFileOutput::~AudioFileOutput()
 {
     if (TrunelContext* context = getContext())
     {
-        if (listening)
-            context->removeNonGuiIdleListener(this);
+        idle.leave();
         clock.leave(*this);
     }
     ScopedLock files(fileLock);
@@ -196,11 +195,7 @@ void AudioFileOutput::initialize()
 {
     rebuildWriterSlots();
     clock.join(*this);
-    if (TrunelContext* context = getContext(); context && !listening)
-    {
-        context->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void AudioFileOutput::preDSPInfoChanged()

@@ -22,6 +22,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "model/DataRecorder.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 
@@ -170,7 +171,7 @@ private:
     std::atomic<int64_t> missedFrames{0};
     // Under the file lock, once a take.
     bool lossReported = false;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

@@ -52,17 +52,12 @@ BasicAudioBuffer::BasicAudioBuffer() : bufferLock("TAB")
 
 BasicAudioBuffer::~BasicAudioBuffer()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void BasicAudioBuffer::initialize()
 {
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void BasicAudioBuffer::parameterUpdate(int32_t id, Parameter* parameter)

@@ -13,6 +13,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/BufferStorage.h"
 
@@ -66,7 +67,7 @@ private:
     std::atomic<int32_t> sampleCount{0};
     std::atomic<bool> immediateClear{false};
     float allocatedMs = 0.0f;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

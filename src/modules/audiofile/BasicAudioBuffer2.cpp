@@ -106,23 +106,16 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
 
 BasicAudioBuffer2::~BasicAudioBuffer2()
 {
-    if (listening && getContext())
-    {
-        getContext()->removeNonGuiIdleListener(this);
-        getContext()->removeGuiIdleListener(this);
-    }
+    nonGuiIdle.leave();
+    guiIdle.leave();
 }
 
 void BasicAudioBuffer2::initialize()
 {
     if (!provider)
         provider = std::make_unique<Provider>(*this);
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        getContext()->addGuiIdleListener(this);
-        listening = true;
-    }
+    nonGuiIdle.join(*this);
+    guiIdle.join(*this);
 }
 
 void BasicAudioBuffer2::parameterUpdate(int32_t id, Parameter* parameter)

@@ -21,6 +21,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "media/AudioDataProvider.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/BufferStorage.h"
 
@@ -144,7 +145,8 @@ private:
     uint64_t takeCounter = 0;
     bool saveToMonoFiles = false;
     bool neverOverwrite = false;
-    bool listening = false;
+    NonGuiIdleSubscription nonGuiIdle;
+    GuiIdleSubscription guiIdle;
     // The points the end of init found, before its resize reset them.
     int32_t initialIn = 0;
     int32_t initialOut = 1;

@@ -4,6 +4,7 @@
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/delays/DelayInterpolation.h"
 
@@ -15,11 +16,6 @@ namespace zentor
 
 namespace
 {
-
-bool isTrigger(float c)
-{
-    return c == 1.0f || std::isnan(c);
-}
 
 // A length input limited to [0, kLongestLength]; no number reads as 0.
 float limitedLength(float d)
@@ -78,19 +74,14 @@ DelayLine::DelayLine(int mode) : lengthMode(mode == LengthFromParameter ? 1 : 0)
 
 DelayLine::~DelayLine()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void DelayLine::initialize()
 {
     if (!ring.valid())
         serveRingRequest();
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void DelayLine::readLength()
@@ -241,7 +232,7 @@ template <int32_t Kind> void DelayLine::renderFrames(DelayRing& memory, uint32_t
     }
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (triggered && isTrigger(trigger[i]))
+        if (triggered && isTriggerOneOrNaN(trigger[i]))
         {
             if (immediate)
                 memory.clear();
@@ -288,7 +279,7 @@ void DelayLine::computeValues()
     DelayRing* memory = &ring;
     const bool fromInput = lengthMode == LengthFromInput;
     const int32_t kind = interpolation.load(std::memory_order_acquire);
-    if (isTrigger(getInputValue(fromInput ? 2 : 1)))
+    if (isTriggerOneOrNaN(getInputValue(fromInput ? 2 : 1)))
         memory->clear();
     float d = fromInput ? limitedLength(getInputValue(1)) : length.load(std::memory_order_acquire);
     d = boundedLength(d, kind);

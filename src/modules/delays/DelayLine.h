@@ -21,6 +21,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/delays/DelayRing.h"
 
@@ -97,7 +98,7 @@ private:
     std::atomic<uint64_t> requestedSamples{0};
     Mutex lock;
     uint64_t refusedSamples = 0;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/delays/DelayInterpolation.h"
 #include "modules/delays/DelayRing.h"
@@ -23,11 +24,6 @@ constexpr char kSizeMethod[] = "delay_size_set";
 constexpr char kClearMethod[] = "delay_clear";
 constexpr int32_t kSmallestSize = 1;
 constexpr int32_t kLargestSize = 120000;
-
-bool isTrigger(float c)
-{
-    return c == 1.0f || std::isnan(c);
-}
 
 } // namespace
 
@@ -54,18 +50,13 @@ MultitapDelay::MultitapDelay() : lock("TMTD")
 
 MultitapDelay::~MultitapDelay()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     DelayRing::freeSamples(buffer);
 }
 
 void MultitapDelay::initialize()
 {
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void MultitapDelay::nameChannels()
@@ -205,7 +196,7 @@ void MultitapDelay::process()
     for (uint32_t i = 0; i < frames; ++i)
     {
         const int64_t w = writePosition;
-        if (isTrigger(trigger[i]))
+        if (isTriggerOneOrNaN(trigger[i]))
         {
             if (immediate)
                 std::memset(buffer, 0, size_t(size) * sizeof(float));

@@ -21,6 +21,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -88,7 +89,7 @@ private:
     std::atomic<bool> clearPending{false};
     std::atomic<bool> immediateClearing{false};
     bool settingBack = false;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

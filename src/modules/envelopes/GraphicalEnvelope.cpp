@@ -36,8 +36,7 @@ Envelope::Envelope(int multiHead) : multiHead(multiHead == 1)
 
 Envelope::~Envelope()
 {
-    if (TrunelContext* context = getContext())
-        context->removeNonGuiIdleListener(this);
+    idle.leave();
     lock.lock();
     points.clear();
     lock.unlock();
@@ -45,8 +44,7 @@ Envelope::~Envelope()
 
 void Envelope::initialize()
 {
-    if (TrunelContext* context = getContext())
-        context->addNonGuiIdleListener(this);
+    idle.join(*this);
 }
 
 void Envelope::nameChannels()

@@ -18,6 +18,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/envelopes/CurveDB.h"
 
@@ -105,6 +106,7 @@ private:
     std::atomic<bool> pointsChanged{false};
     bool slideMode = false;
     ContainedGUI* panel = nullptr;
+    NonGuiIdleSubscription idle;
 };
 
 class EnvelopeSynced : public Envelope

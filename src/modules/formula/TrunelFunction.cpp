@@ -51,9 +51,7 @@ TrunelFunction::~TrunelFunction()
     // The worker leaves no result and posts nothing from now on.
     if (slot)
         slot->abandon();
-    if (idleListening)
-        if (TrunelContext* context = getContext())
-            context->removeGuiIdleListener(this);
+    idle.leave();
     // Out of every group by now: no pass can run.
     delete published.exchange(nullptr);
     for (const Retired& old : retired)
@@ -82,12 +80,7 @@ void TrunelFunction::initialize()
 {
     if (FormulaRun* run = published.load())
         run->history.clear();
-    if (!idleListening)
-        if (TrunelContext* context = getContext())
-        {
-            context->addGuiIdleListener(this);
-            idleListening = true;
-        }
+    idle.join(*this);
 }
 
 void TrunelFunction::nameChannels()

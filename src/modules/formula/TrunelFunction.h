@@ -23,6 +23,7 @@
 // (stop clears it while processing is stopped).
 
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/formula/FormulaCompileWorker.h"
 #include "platform/formula/FormulaCompiler.h"
@@ -112,7 +113,7 @@ private:
     std::atomic<FormulaRun*> published{nullptr};
     std::atomic<uint64_t> passes{0};
     std::vector<Retired> retired;
-    bool idleListening = false;
+    GuiIdleSubscription idle;
     // The last formula received over OSC, until the GUI thread sets it.
     std::mutex oscTextLock;
     std::string oscText;

@@ -134,9 +134,7 @@ KeySender::KeySender()
 KeySender::~KeySender()
 {
     releaseHeldKeys();
-    TrunelContext* context = getContext();
-    if (idleRegistered && context)
-        context->removeGuiIdleListener(this);
+    idle.leave();
     leaveClock();
 }
 
@@ -166,11 +164,7 @@ int KeySender::virtualKeyOfModifier(int index)
 void KeySender::initialize()
 {
     TrunelContext* context = getContext();
-    if (context)
-    {
-        context->addGuiIdleListener(this);
-        idleRegistered = true;
-    }
+    idle.join(*this);
     const DSPInfo* dsp = getDSPInfo();
     if (dsp && dsp->ownClock)
     {

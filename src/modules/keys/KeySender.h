@@ -17,6 +17,7 @@
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 
 #include <array>
@@ -96,7 +97,7 @@ private:
     // set: the context's.
     Clock* ownClock = nullptr;
     bool instanceClock = false;
-    bool idleRegistered = false;
+    GuiIdleSubscription idle;
 };
 
 } // namespace zentor

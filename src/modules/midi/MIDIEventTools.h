@@ -1,7 +1,7 @@
 #pragma once
-// Event tests, signal readings and port orderings that the MIDI module
-// families share. Everything here runs on the processing thread and neither
-// allocates nor locks.
+// Signal readings and port orderings that the MIDI module families share
+// (the event tests are beside the event, foundation/MIDIEvent.h). Everything here runs on the processing
+// thread and neither allocates nor locks.
 
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
@@ -19,19 +19,6 @@ class Trunel;
 
 namespace midievents
 {
-
-// 0x9n with a velocity.
-inline bool isNoteOn(const MIDIEvent& event)
-{
-    return (event.status & 0xF0) == 0x90 && (event.data2 & 0x7F) != 0;
-}
-
-// 0x8n, or 0x9n with velocity 0.
-inline bool isNoteOff(const MIDIEvent& event)
-{
-    const int kind = event.status & 0xF0;
-    return kind == 0x80 || (kind == 0x90 && (event.data2 & 0x7F) == 0);
-}
 
 // The sample of a block an event reads: its frame offset, or the nearest
 // frame of the block when the offset lies outside it; 0 for an empty block.

@@ -11,9 +11,6 @@ namespace zentor
 namespace
 {
 
-using midievents::isNoteOff;
-using midievents::isNoteOn;
-
 int keyOf(const MIDIEvent& event, int32_t mode)
 {
     return mode == MIDINoteDynamicFilter::LowestNote || mode == MIDINoteDynamicFilter::HighestNote
@@ -215,9 +212,9 @@ void MIDINoteDynamicFilter::process()
         applyModeChange(currentMode);
     for (const MIDIEvent& event : readMIDIIn(0))
     {
-        if (isNoteOn(event))
+        if (isSoundingNoteOn(event))
             noteOn(event, currentMode);
-        else if (isNoteOff(event))
+        else if (isNoteRelease(event))
             noteOff(event, currentMode);
     }
 }

@@ -4,6 +4,9 @@
 // range filters (controller value, aftertouch and channel pressure, note
 // velocity, pitch bend, note range), the message-kind filters, the
 // signal-controlled gate and comparison filter, and the dynamic note filter.
+//
+// Threads. Settings reach process as relaxed atomics, no lock; the filters
+// read their MIDI inputs in place (Trunel::setReadsMIDIInPlace).
 
 namespace zentor
 {

@@ -13,8 +13,6 @@
 namespace zentor::miditransform
 {
 
-using midievents::isNoteOff;
-using midievents::isNoteOn;
 using midievents::sampleAt;
 using midievents::switchOf;
 

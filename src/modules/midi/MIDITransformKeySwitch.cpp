@@ -190,11 +190,11 @@ void MIDIKeySwitch::process()
         const uint8_t current = uint8_t(currentChannel);
         if (high == 0xF0)
             continue;
-        if (isNoteOn(event) || isNoteOff(event))
+        if (isSoundingNoteOn(event) || isNoteRelease(event))
         {
             if (processKeys[n] != kNoChannel)
             {
-                if (isNoteOn(event))
+                if (isSoundingNoteOn(event))
                     switchTo(processKeys[n], event, out);
                 continue;
             }

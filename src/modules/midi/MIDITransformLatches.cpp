@@ -34,7 +34,7 @@ void MIDINoteLatch::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         const int n = event.data1 & 0x7F;
-        if (isNoteOn(event))
+        if (isSoundingNoteOn(event))
         {
             MIDIEvent copy = event;
             if (latched[n])

@@ -113,7 +113,7 @@ void MIDIVelocityScaler::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         const MIDITransformNote key{uint8_t(event.status & 0x0F), uint8_t(event.data1 & 0x7F), event.detune};
-        if (isNoteOn(event))
+        if (isSoundingNoteOn(event))
         {
             const double g = double(scaled(event.data2 & 0x7F, span, r.base)) * gain;
             // Below 1 (a negative or NaN gain too) truncates to nothing.
@@ -126,7 +126,7 @@ void MIDIVelocityScaler::process()
             copy.data2 = g >= 128.0 ? 127 : uint8_t(g);
             out.push_back(copy);
         }
-        else if (isNoteOff(event))
+        else if (isNoteRelease(event))
         {
             if (!dropped.erase(key))
                 out.push_back(event);
@@ -163,7 +163,7 @@ void MIDINoteShuffler::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         const int c = event.status & 0x0F, n = event.data1 & 0x7F;
-        if (isNoteOn(event))
+        if (isSoundingNoteOn(event))
         {
             if (held[c][n])
             {
@@ -179,7 +179,7 @@ void MIDINoteShuffler::process()
             copy.data1 = uint8_t(note);
             out.push_back(copy);
         }
-        else if (isNoteOff(event))
+        else if (isNoteRelease(event))
         {
             MIDIEvent copy = event;
             if (chosen[c][n] != kNone)

@@ -203,7 +203,7 @@ void MIDISplitter::byNote(const MIDIEvent& event)
 {
     const int n = event.data1 & 0x7F;
     const int high = kindOf(event);
-    if (isNoteOn(event))
+    if (isSoundingNoteOn(event))
     {
         int v = noteOutput[n];
         if (v == kFree)
@@ -220,7 +220,7 @@ void MIDISplitter::byNote(const MIDIEvent& event)
         copy.status = uint8_t(0x90 + v);
         getMIDIOut(v).push_back(copy);
     }
-    else if (isNoteOff(event))
+    else if (isNoteRelease(event))
     {
         const int v = noteOutput[n];
         if (v == kFree)

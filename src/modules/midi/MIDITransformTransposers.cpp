@@ -115,8 +115,8 @@ void MIDINoteTransposerBase::process()
 
     for (const MIDIEvent& event : in)
     {
-        const bool on = isNoteOn(event);
-        if (!on && !isNoteOff(event))
+        const bool on = isSoundingNoteOn(event);
+        if (!on && !isNoteRelease(event))
         {
             out.push_back(event);
             continue;

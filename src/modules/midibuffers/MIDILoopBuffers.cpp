@@ -45,8 +45,7 @@ MIDILoopBufferBase::MIDILoopBufferBase(const char* lockName, int32_t firstFilePa
 
 MIDILoopBufferBase::~MIDILoopBufferBase()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void MIDILoopBufferBase::declareLoopParameters(double defaultLength, double userMaximum, const char* unit)
@@ -136,11 +135,7 @@ void MIDILoopBufferBase::initialize()
 {
     getMIDIIn(0).reserve(kInputRoom);
     getMIDIOut(0).reserve(kOutputRoom);
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void MIDILoopBufferBase::postDSPInfoChanged()

@@ -20,6 +20,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/midibuffers/HeldNotes.h"
 #include "modules/midibuffers/TimedEventList.h"
@@ -135,7 +136,7 @@ private:
     std::string lastBase;
     std::string lastWritten;
     uint64_t reportedDrops = 0;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 class MIDIBuffer : public MIDILoopBufferBase

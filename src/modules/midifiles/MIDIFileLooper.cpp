@@ -63,8 +63,7 @@ MIDIFileLooper::~MIDIFileLooper()
 {
     if (TrunelContext* context = getContext())
     {
-        if (listening)
-            context->removeNonGuiIdleListener(this);
+        idle.leave();
         if (registered)
             if (SyncSourceManager* manager = context->getSyncSourceManager())
                 manager->removeSource(this);
@@ -88,8 +87,7 @@ void MIDIFileLooper::initialize()
             manager->addSource(this);
             registered = true;
         }
-        context->addNonGuiIdleListener(this);
-        listening = true;
+        idle.join(*this);
     }
     setRelaySource(this);
     setOwner(this);

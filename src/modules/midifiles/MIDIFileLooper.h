@@ -18,6 +18,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Trunel.h"
@@ -105,7 +106,7 @@ private:
     std::atomic<double> shownPosition{0.0};
     std::atomic<bool> fileSet{false};
     bool registered = false;
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

@@ -62,8 +62,7 @@ MIDIFileRecorder::~MIDIFileRecorder()
 {
     if (TrunelContext* context = getContext())
     {
-        if (listening)
-            context->removeNonGuiIdleListener(this);
+        idle.leave();
         clock.leave(*this);
     }
     if (recording.load(std::memory_order_acquire))
@@ -74,11 +73,7 @@ void MIDIFileRecorder::initialize()
 {
     getMIDIIn(0).reserve(kInputRoom);
     clock.join(*this);
-    if (TrunelContext* context = getContext())
-    {
-        context->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void MIDIFileRecorder::preDSPInfoChanged()

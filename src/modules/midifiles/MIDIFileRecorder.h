@@ -22,6 +22,7 @@
 #include "foundation/Mutex.h"
 #include "media/MIDIFileWriter.h"
 #include "model/DataRecorder.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 
@@ -141,7 +142,7 @@ private:
     std::atomic<double> shownLength{0.0};
     std::atomic<uint64_t> dropped{0};
     std::atomic<uint64_t> droppedTotal{0};
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

@@ -45,16 +45,14 @@ AudioMonitor::AudioMonitor() : clock(*this, ClockRegistration::List::PostBlock)
 AudioMonitor::~AudioMonitor()
 {
     clock.leave(*this);
-    if (TrunelContext* context = getContext())
-        context->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void AudioMonitor::initialize()
 {
     reset();
     clock.join(*this);
-    if (TrunelContext* context = getContext())
-        context->addNonGuiIdleListener(this);
+    idle.join(*this);
 }
 
 void AudioMonitor::preDSPInfoChanged()

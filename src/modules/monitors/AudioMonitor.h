@@ -13,6 +13,7 @@
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
@@ -75,6 +76,7 @@ private:
     TextHandOver<2304> display;
     std::atomic<bool> frozen{false};
     std::atomic<bool> resetRequested{false};
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

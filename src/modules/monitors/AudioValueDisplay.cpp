@@ -31,16 +31,14 @@ AudioValueDisplay::AudioValueDisplay(int terminalForm)
 AudioValueDisplay::~AudioValueDisplay()
 {
     clock.leave(*this);
-    if (TrunelContext* context = getContext())
-        context->removeGuiIdleListener(this);
+    idle.leave();
 }
 
 void AudioValueDisplay::initialize()
 {
     if (terminal)
         clock.join(*this);
-    if (TrunelContext* context = getContext())
-        context->addGuiIdleListener(this);
+    idle.join(*this);
 }
 
 void AudioValueDisplay::preDSPInfoChanged()

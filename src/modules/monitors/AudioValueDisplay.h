@@ -12,6 +12,7 @@
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
@@ -53,6 +54,7 @@ private:
     // Processing thread.
     double shown;
     HandOver<double> changed;
+    GuiIdleSubscription idle;
 };
 
 } // namespace zentor

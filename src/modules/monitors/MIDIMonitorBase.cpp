@@ -38,16 +38,14 @@ MIDIMonitorBase::MIDIMonitorBase(int argument, int32_t lines, const char* header
 MIDIMonitorBase::~MIDIMonitorBase()
 {
     clock.leave(*this);
-    if (TrunelContext* context = getContext())
-        context->removeNonGuiIdleListener(this);
+    idle.leave();
 }
 
 void MIDIMonitorBase::initialize()
 {
     if (plain)
         clock.join(*this);
-    if (TrunelContext* context = getContext())
-        context->addNonGuiIdleListener(this);
+    idle.join(*this);
 }
 
 void MIDIMonitorBase::preDSPInfoChanged()

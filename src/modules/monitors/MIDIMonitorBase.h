@@ -14,6 +14,7 @@
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
@@ -82,6 +83,7 @@ private:
     TextHandOver<textSize> text;
     std::atomic<bool> frozen{false};
     std::atomic<bool> clearRequested{false};
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

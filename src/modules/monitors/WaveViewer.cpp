@@ -65,11 +65,8 @@ WaveViewer::WaveViewer(unsigned int channels, bool gatedForm)
 
 WaveViewer::~WaveViewer()
 {
-    if (TrunelContext* context = getContext())
-    {
-        context->removeNonGuiIdleListener(this);
-        context->removeGuiIdleListener(this);
-    }
+    nonGuiIdle.leave();
+    guiIdle.leave();
     freeRings();
     provider.reset();
 }
@@ -78,11 +75,8 @@ void WaveViewer::initialize()
 {
     if (!provider)
         provider = std::make_unique<innerAudioDataProvider>(*this);
-    if (TrunelContext* context = getContext())
-    {
-        context->addNonGuiIdleListener(this);
-        context->addGuiIdleListener(this);
-    }
+    nonGuiIdle.join(*this);
+    guiIdle.join(*this);
 }
 
 void WaveViewer::nameChannels()

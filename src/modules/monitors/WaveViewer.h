@@ -16,6 +16,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "media/AudioDataProvider.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -101,6 +102,8 @@ private:
     std::atomic<bool> clearRequested{false};
     bool gateWasOpen = false;
     double idleTime = 0.0;
+    NonGuiIdleSubscription nonGuiIdle;
+    GuiIdleSubscription guiIdle;
 };
 
 } // namespace zentor

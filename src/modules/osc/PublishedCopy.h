@@ -10,17 +10,14 @@
 // never sees a half-replaced text or list. A thread must not change the
 // value while it reads it (the change would wait for its own read).
 //
-// Reads are counted in one of two slots chosen by an epoch; a change flips
-// the epoch twice and each time waits for the slot new reads no longer enter.
+// The copies are published through foundation/EpochPublication.h.
 
+#include "foundation/EpochPublication.h"
 #include "foundation/Mutex.h"
 #include "foundation/ScopedLock.h"
 
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <string>
-#include <thread>
+#include <utility>
 
 namespace zentor
 {
@@ -32,7 +29,6 @@ public:
         : lock(lockName), current(new T(std::move(initial)))
     {
     }
-    ~PublishedCopy() { delete current.load(); }
     PublishedCopy(const PublishedCopy&) = delete;
     PublishedCopy& operator=(const PublishedCopy&) = delete;
 
@@ -41,9 +37,9 @@ public:
     template <class Edit> void change(Edit&& edit)
     {
         ScopedLock hold(lock);
-        auto* next = new T(*current.load());
+        auto* next = new T(*current.latest());
         edit(*next);
-        publish(next);
+        current.replace(next);
     }
 
     // The value as it stands while the reader lives. Lock-free and
@@ -51,45 +47,18 @@ public:
     class Reader
     {
     public:
-        explicit Reader(const PublishedCopy& copy)
-            : count(copy.readers[copy.epoch.load() & 1u]), value((count.fetch_add(1), copy.current.load()))
-        {
-        }
-        ~Reader() { count.fetch_sub(1); }
-        Reader(const Reader&) = delete;
-        Reader& operator=(const Reader&) = delete;
+        explicit Reader(const PublishedCopy& copy) : read(copy.current) {}
 
-        const T& operator*() const { return *value; }
-        const T* operator->() const { return value; }
+        const T& operator*() const { return *read; }
+        const T* operator->() const { return read.get(); }
 
     private:
-        std::atomic<int>& count;
-        const T* value;
+        typename EpochPublication<T>::Read read;
     };
 
 private:
-    // Caller holds the lock.
-    void publish(T* next)
-    {
-        const T* old = current.exchange(next);
-        for (int flip = 0; flip < 2; ++flip)
-        {
-            std::atomic<int>& draining = readers[epoch.fetch_add(1) & 1u];
-            for (int spins = 0; draining.load() != 0; ++spins)
-            {
-                if (spins < 64)
-                    std::this_thread::yield();
-                else
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        }
-        delete old;
-    }
-
     Mutex lock;
-    std::atomic<T*> current;
-    std::atomic<unsigned> epoch{0};
-    mutable std::atomic<int> readers[2] = {{0}, {0}};
+    EpochPublication<T> current;
 };
 
 } // namespace zentor

@@ -57,8 +57,7 @@ CheapoSampler::CheapoSampler()
 
 CheapoSampler::~CheapoSampler()
 {
-    if (listening && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     // No block runs any more.
     for (int32_t k = 0; k < kSlots; ++k)
     {
@@ -73,11 +72,7 @@ CheapoSampler::~CheapoSampler()
 
 void CheapoSampler::initialize()
 {
-    if (!listening && getContext())
-    {
-        getContext()->addNonGuiIdleListener(this);
-        listening = true;
-    }
+    idle.join(*this);
 }
 
 void CheapoSampler::releaseHolding(Holding* holding)

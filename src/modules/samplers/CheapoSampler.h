@@ -16,6 +16,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/MIDISlice.h"
 #include "model/Trunel.h"
 
@@ -99,7 +100,7 @@ private:
     Voice voices[kSlots];
     MIDISliceList segments;
     std::atomic<double> masterVolume{1.0};
-    bool listening = false;
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

@@ -21,12 +21,6 @@ constexpr int32_t kOrder[] = {
     TrunelArpeggiator::ParameterSwing,       TrunelArpeggiator::ParameterNoteOffOutput,
     TrunelArpeggiator::ParameterNoteOffInput};
 
-bool isNoteOff(const MIDIEvent& event)
-{
-    const int kind = event.status & 0xF0;
-    return kind == 0x80 || (kind == 0x90 && event.data2 == 0);
-}
-
 } // namespace
 
 TrunelArpeggiator::TrunelArpeggiator(int variantNumber)
@@ -261,7 +255,7 @@ void TrunelArpeggiator::processTimed()
             arpeggiator.advance(f - at, at);
         drain(-1, false);
         const int kind = event.status & 0xF0;
-        if (isNoteOff(event))
+        if (isNoteRelease(event))
             arpeggiator.noteOff(event.data1, int32_t(f), event.channel());
         else if (kind == 0x90)
             arpeggiator.noteOn(event.data1, event.data2 / 127.0f, event.channel());
@@ -292,7 +286,7 @@ void TrunelArpeggiator::processTriggered()
         const uint32_t f =
             uint32_t(std::max<int32_t>(0, std::min<int32_t>(event.frame, int32_t(frames) - 1)));
         const int kind = event.status & 0xF0;
-        if (isNoteOff(event))
+        if (isNoteRelease(event))
         {
             arpeggiator.noteOff(event.data1, int32_t(f), event.channel());
             const int32_t range = arpeggiator.getOctaveRange();

@@ -40,9 +40,7 @@ BinValueModule::BinValueModule(int32_t channelKind, int terminalSwitch, const ch
 BinValueModule::~BinValueModule()
 {
     clock.leave(*this);
-    if (!extractor)
-        if (TrunelContext* context = getContext())
-            context->removeGuiIdleListener(this);
+    idle.leave();
 }
 
 void BinValueModule::initialize()
@@ -50,8 +48,7 @@ void BinValueModule::initialize()
     if (terminal)
         clock.join(*this);
     if (!extractor)
-        if (TrunelContext* context = getContext())
-            context->addGuiIdleListener(this);
+        idle.join(*this);
 }
 
 void BinValueModule::preDSPInfoChanged()

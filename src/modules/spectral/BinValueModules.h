@@ -13,6 +13,7 @@
 
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/monitors/HandOver.h"
 #include "modules/triggers/ClockRegistration.h"
@@ -59,6 +60,7 @@ private:
     int32_t binIndex = 0;
     double lastValue = 0.0;
     HandOver<double> changed;
+    GuiIdleSubscription idle;
 };
 
 class FrequencyValueDisplay : public BinValueModule

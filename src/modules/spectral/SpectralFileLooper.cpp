@@ -50,8 +50,7 @@ SpectralFileLooper::SpectralFileLooper() : clock(*this, ClockRegistration::List:
 
 SpectralFileLooper::~SpectralFileLooper()
 {
-    if (TrunelContext* context = getContext())
-        context->removeNonGuiIdleListener(this);
+    idle.leave();
     clock.leave(*this);
     release(current);
     current = nullptr;
@@ -118,8 +117,7 @@ void SpectralFileLooper::applyPending(PVOCFile* taken)
 void SpectralFileLooper::initialize()
 {
     clock.join(*this);
-    if (TrunelContext* context = getContext())
-        context->addNonGuiIdleListener(this);
+    idle.join(*this);
 }
 
 void SpectralFileLooper::preDSPInfoChanged()

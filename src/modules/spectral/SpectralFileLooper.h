@@ -16,6 +16,7 @@
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 
@@ -89,6 +90,7 @@ private:
     bool aligned = false;
     bool running = false;
     std::atomic<uint64_t> lastCycleStamp{0};
+    NonGuiIdleSubscription idle;
 };
 
 } // namespace zentor

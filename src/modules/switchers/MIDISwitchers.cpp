@@ -21,16 +21,6 @@ constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;
 // The spare byte of a program change taken from the control input.
 constexpr uint8_t kControlMark = 2;
 
-bool isNoteOn(const MIDIEvent& event)
-{
-    return (event.status & 0xF0) == 0x90 && (event.data2 & 0x7F) != 0;
-}
-
-bool isNoteOff(const MIDIEvent& event)
-{
-    return (event.status & 0xF0) == 0x80 || ((event.status & 0xF0) == 0x90 && (event.data2 & 0x7F) == 0);
-}
-
 bool sameDetune(float a, float b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -191,7 +181,7 @@ int32_t MIDISwitcherBase::routeOf(const MIDIEvent& event)
                                   return r.channel == key.channel && r.note == key.note &&
                                          sameDetune(r.detune, key.detune);
                               });
-    if (isNoteOn(event))
+    if (isSoundingNoteOn(event))
     {
         if (found == routes.end() && routes.size() < kRouteRoom)
         {
@@ -200,7 +190,7 @@ int32_t MIDISwitcherBase::routeOf(const MIDIEvent& event)
         }
         return selected;
     }
-    if (isNoteOff(event) && found != routes.end())
+    if (isNoteRelease(event) && found != routes.end())
     {
         const int32_t output = found->output;
         routes.erase(found);

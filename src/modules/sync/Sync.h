@@ -3,6 +3,14 @@
 // from sync, DIN sync, sync to and from audio signals) and what its modules
 // share: the time-signature choices and the control kind of a toggle button
 // labelled with its two choices.
+//
+// Threads. The transport does its block work in its sync-source update, MIDI
+// clock to sync and the sync creator in a post-block tick, so their
+// followers see a block's record one cycle later. Moves asked from the GUI
+// or OSC thread (locate, Rewind, FF, "position_set") go into one pending
+// slot behind a sequence counter that the next cycle takes whole; In, Out,
+// tempo and the switches are atomics. Parameters the processing side
+// computes are posted as a module command and written on the GUI thread.
 
 #include <cstdint>
 #include <string>

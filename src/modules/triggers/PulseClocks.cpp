@@ -1,6 +1,7 @@
 #include "modules/triggers/PulseClocks.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/triggers/SampleCounts.h"
 
@@ -63,7 +64,7 @@ namespace
 // One sample of the trigger clock's countdown.
 inline float countdownFrame(int64_t& countdown, bool& pending, float period, float reset)
 {
-    if (isTrigger(reset))
+    if (isTriggerExactlyOne(reset))
         pending = true;
     if (pending)
     {
@@ -100,7 +101,7 @@ void TriggerClock::process()
         uint32_t quiet = pending || count <= 1 ? 0 : uint32_t(std::min<int64_t>(count - 1, frames - i));
         if (resettable)
             for (uint32_t k = 0; k < quiet; ++k)
-                if (isTrigger(reset[i + k]))
+                if (isTriggerExactlyOne(reset[i + k]))
                 {
                     quiet = k;
                     break;
@@ -162,7 +163,7 @@ void GateClock::computeValues()
 
 inline float GateClock::frame(float length, float reset, bool lengthLinked)
 {
-    if (isTrigger(reset))
+    if (isTriggerExactlyOne(reset))
         resetPending = true;
     if (resetPending)
     {

@@ -35,10 +35,4 @@ inline int32_t signedCount(float value)
     return static_cast<int32_t>(v);
 }
 
-// A trigger is a sample of exactly 1.0.
-inline bool isTrigger(float sample)
-{
-    return sample == 1.0f;
-}
-
 } // namespace zentor

@@ -1,6 +1,7 @@
 #include "modules/triggers/Stacks.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/triggers/SampleCounts.h"
 
@@ -60,13 +61,13 @@ void SampleStack::process()
     {
         out[i] = 0.0f;
         empty[i] = 0.0f;
-        if (isTrigger(pop[i]) && !items.empty())
+        if (isTriggerExactlyOne(pop[i]) && !items.empty())
         {
             out[i] = items.popFront();
             if (items.empty())
                 empty[i] = 1.0f;
         }
-        if (isTrigger(push[i]))
+        if (isTriggerExactlyOne(push[i]))
             front ? items.pushFront(value[i]) : items.pushBack(value[i]);
     }
 }
@@ -124,7 +125,7 @@ void MIDIStack::process()
     for (uint32_t i = 0; i < frames; ++i)
     {
         empty[i] = 0.0f;
-        if (isTrigger(pop[i]) && !items.empty())
+        if (isTriggerExactlyOne(pop[i]) && !items.empty())
         {
             MIDIEvent event = items.popFront();
             event.frame = int32_t(i);
@@ -132,7 +133,7 @@ void MIDIStack::process()
             if (items.empty())
                 empty[i] = 1.0f;
         }
-        if (!isTrigger(push[i]))
+        if (!isTriggerExactlyOne(push[i]))
             continue;
         while (next < in.size() && in[next].frame < int32_t(i))
             ++next;

@@ -1,6 +1,7 @@
 #include "modules/triggers/TriggerProcessors.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/triggers/SampleCounts.h"
@@ -159,7 +160,7 @@ void GateTriggerDivider::process()
     float* out = getSampleOut(0);
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (isTrigger(reset[i]))
+        if (isTriggerExactlyOne(reset[i]))
         {
             edges = 0;
             armed = true;
@@ -251,7 +252,7 @@ void GateTriggerSequencer::process()
     float* out = getSampleOut(0);
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (isTrigger(reset[i]))
+        if (isTriggerExactlyOne(reset[i]))
         {
             step = first;
             level = stepOn[size_t(first)].load(std::memory_order_relaxed) ? gate[i] : 0.0f;

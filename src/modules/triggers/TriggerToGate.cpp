@@ -1,6 +1,7 @@
 #include "modules/triggers/TriggerToGate.h"
 
 #include "engine/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "modules/triggers/SampleCounts.h"
 
 namespace zentor
@@ -37,7 +38,7 @@ void TriggerToGate::process()
             if (elapsed < INT32_MAX)
                 ++elapsed;
             // A trigger on the sample the gate ends starts the next gate.
-            if (n < elapsed && !(isTrigger(trigger[i]) && n > 0))
+            if (n < elapsed && !(isTriggerExactlyOne(trigger[i]) && n > 0))
             {
                 elapsed = 0;
                 open = false;
@@ -45,12 +46,12 @@ void TriggerToGate::process()
             }
             else
             {
-                if (isTrigger(trigger[i]))
+                if (isTriggerExactlyOne(trigger[i]))
                     elapsed = 1;
                 out[i] = 1.0f;
             }
         }
-        else if (isTrigger(trigger[i]) && n > 0)
+        else if (isTriggerExactlyOne(trigger[i]) && n > 0)
         {
             open = true;
             elapsed = 1;

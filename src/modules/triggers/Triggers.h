@@ -11,6 +11,16 @@
 // the random source ("com.zentor.Clip", "com.zentor.WaveFolder",
 // "com.zentor.Sanitizer", "com.zentor.Random") and the XY pad
 // ("com.zentor.XY").
+//
+// Threads. The trigger ticks on the pre-block list, the modulators without
+// output and the clock display on the post-block list (of a DSP adapter's
+// own clock inside one: ClockRegistration.h). The trigger and the
+// modulators set their parameters and fire the linked ones from the
+// processing thread (an update walk allocates nothing up to 64 parameters).
+// The clock display publishes the transport's position through a sequence
+// counter that its slow idle call reads on the GUI thread. The stacks keep
+// their items in rings of 65536 reserved at initialisation; a push into a
+// full one is dropped.
 
 namespace zentor
 {

@@ -23,8 +23,7 @@ TrunelClock::TrunelClock() : clock(*this, ClockRegistration::List::PostBlock)
 
 TrunelClock::~TrunelClock()
 {
-    if (idleRegistered && getContext())
-        getContext()->removeNonGuiIdleListener(this);
+    idle.leave();
     clock.leave(*this);
 }
 
@@ -42,11 +41,7 @@ void TrunelClock::parameterUpdate(int32_t id, Parameter* parameter)
 
 void TrunelClock::initialize()
 {
-    if (TrunelContext* context = getContext(); context && !idleRegistered)
-    {
-        context->addNonGuiIdleListener(this);
-        idleRegistered = true;
-    }
+    idle.join(*this);
     clock.join(*this);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/MusicalPosition.h"
+#include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 
@@ -81,7 +82,7 @@ private:
     double lastQuarterNotesShown = 0.0;
     // The first idle call shows the position, 1.01.000 without a transport.
     bool musicalShown = false;
-    bool idleRegistered = false;
+    NonGuiIdleSubscription idle;
     ClockRegistration clock;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "canvas/PatchWindow.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToolBar.h"
@@ -17,9 +18,11 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace zentor::test
@@ -127,6 +130,71 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheirCommands)
     EXPECT_EQ(labels(), "Undo Add trunel|Redo");
     ASSERT_TRUE(history->undo());
     EXPECT_EQ(labels(), "Undo|Redo Add trunel");
+}
+
+// Each button of the tool bar, clicked with the pointer, runs its command.
+TEST_F(MainWindowTest, EachToolBarButtonRunsItsCommandWhenClicked)
+{
+    struct Step : UndoableCommand
+    {
+        bool doCommand() override { return true; }
+        bool undoCommand() override { return true; }
+        std::string getName() const override { return "Add trunel"; }
+    };
+    document().openDefaultDocument();
+    TrunelMainWindow& main = build();
+    UndoHistory* history = instance->getCommandProcessor();
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(main.getPalette(), nullptr);
+    struct Row
+    {
+        const char* label;
+        int id;
+        std::function<void()> before;
+        // Empty when the command ran, else what is wrong.
+        std::function<std::string()> check;
+    };
+    size_t asked = 0;
+    bool paletteShown = false;
+    const Row rows[] = {
+        {"Undo", MainCommand::Undo, [&] { ASSERT_TRUE(history->submit(std::make_unique<Step>(), true)); },
+         [&]() -> std::string { return history->canRedo() && !history->canUndo() ? "" : "nothing undone"; }},
+        {"Redo", MainCommand::Redo, [] {},
+         [&]() -> std::string { return history->canUndo() && !history->canRedo() ? "" : "nothing redone"; }},
+        {"Palette", MainCommand::Palette, [&] { paletteShown = main.getPalette()->IsShown(); },
+         [&]() -> std::string
+         { return main.getPalette()->IsShown() != paletteShown ? "" : "the palette stayed as it was"; }},
+        {"Open", MainCommand::Open,
+         [&]
+         {
+             asked = dialogs.requests.size();
+             dialogs.files.push_back(std::nullopt);
+         },
+         [&]() -> std::string { return dialogs.requests.size() == asked + 1 ? "" : "no file asked for"; }},
+        {"New", MainCommand::New,
+         [&]
+         {
+             instance->setModified(true);
+             asked = dialogs.questions.size();
+         },
+         [&]() -> std::string
+         { return dialogs.questions.size() == asked + 1 ? "" : "the changes were not asked about"; }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        wxWindow* button = main.getToolBar()->FindWindow(row.id);
+        ASSERT_NE(button, nullptr);
+        row.before();
+        const wxRect rect = button->GetScreenRect();
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        pumpEvents(50);
+        mouse.MouseClick();
+        pumpUntil([&] { return row.check().empty(); }, 2000);
+        EXPECT_EQ(row.check(), "");
+    }
+    instance->setModified(false);
 }
 
 TEST_F(MainWindowTest, TheEditEntriesShowTheirOwnLabelsWithNoKeysOfTheToolkit)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,8 +106,9 @@ TEST(Filters, DeclareTheirPortsAndParameters)
     }
 }
 
-// A block of no numbers, then noise: from the next block on every filter
-// plays from a cleared history.
+// A block of no numbers, then a signal: from the next block on every filter
+// plays exactly what it plays after a block of silence, from a cleared
+// history (and so nothing but numbers).
 TEST(Filters, EveryFilterStartsFromSilenceAfterABlockOfNoNumbers)
 {
     struct Case
@@ -128,7 +130,8 @@ TEST(Filters, EveryFilterStartsFromSilenceAfterABlockOfNoNumbers)
         {"com.zentor.MoogVCF", {}},
         {"com.zentor.LadderFilter", {{1, 2000.0f}, {2, 0.5f}}},
     };
-    for (const Case& c : cases)
+    // The first block is the given one, then the same signal for both.
+    const auto played = [](const Case& c, float firstBlock)
     {
         ModuleBench bench(48000, 64);
         Trunel& module = bench.create(c.type);
@@ -139,13 +142,36 @@ TEST(Filters, EveryFilterStartsFromSilenceAfterABlockOfNoNumbers)
         }
         if (std::string(c.type) == "com.zentor.FIRTable")
             bench.setParameter(1560002, 8.0);
-        bench.setAudioInput(0, [](uint64_t n) { return n < 64 ? NAN : std::sin(0.1f * float(n)); });
+        bench.setAudioInput(0, [firstBlock](uint64_t n)
+                            { return n < 64 ? firstBlock : std::sin(0.1f * float(n)); });
         for (const auto& [index, value] : c.inputs)
             bench.setAudioInput(index, value);
         bench.run(6);
+        std::vector<std::vector<float>> outputs;
         for (int o = 0; o < int(module.getChannelList(ChannelDirectionOutput).size()); ++o)
-            for (size_t n = 128; n < bench.output(o).size(); ++n)
-                ASSERT_TRUE(std::isfinite(bench.output(o)[n])) << c.type << " output " << o << " frame " << n;
+            outputs.emplace_back(bench.output(o).begin() + 64, bench.output(o).end());
+        return outputs;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const std::vector<std::vector<float>> afterNoNumbers = played(c, NAN);
+        const std::vector<std::vector<float>> afterSilence = played(c, 0.0f);
+        ASSERT_EQ(afterNoNumbers.size(), afterSilence.size());
+        for (size_t o = 0; o < afterSilence.size(); ++o)
+        {
+            ASSERT_EQ(afterNoNumbers[o].size(), afterSilence[o].size());
+            float loudest = 0.0f;
+            for (size_t n = 0; n < afterSilence[o].size(); ++n)
+            {
+                ASSERT_TRUE(std::isfinite(afterNoNumbers[o][n])) << "output " << o << " frame " << n + 64;
+                ASSERT_NEAR(afterNoNumbers[o][n], afterSilence[o][n], 1e-5f)
+                    << "output " << o << " frame " << n + 64;
+                loudest = std::max(loudest, std::fabs(afterSilence[o][n]));
+            }
+            // The signal passes: the comparison is not of two silences.
+            EXPECT_GT(loudest, 0.0f) << "output " << o;
+        }
     }
 }
 

@@ -68,7 +68,7 @@ std::vector<int64_t> noteOnFrames(const std::vector<MIDIEvent>& events, uint8_t 
 {
     std::vector<int64_t> frames;
     for (const MIDIEvent& e : events)
-        if (midievents::isNoteOn(e) && e.data1 == note)
+        if (isSoundingNoteOn(e) && e.data1 == note)
             frames.push_back(e.frame);
     return frames;
 }
@@ -388,7 +388,7 @@ TEST(MIDIStepSequencer, PlayListPassesAdvanceBetweenStartAndEnd)
         s.bench.runCycles(93); // the rest of the quarter note
     }
     for (const MIDIEvent& e : s.bench.midiOutput(0))
-        if (midievents::isNoteOn(e) && e.frame < 90000)
+        if (isSoundingNoteOn(e) && e.frame < 90000)
             notes.push_back(e.data1);
     EXPECT_EQ(notes, (std::vector<uint8_t>{60, 62, 60, 62}));
     EXPECT_EQ(entries, (std::vector<uint32_t>{2, 3, 2, 3}));

@@ -1,4 +1,4 @@
-#include "factory/GroupFactory.h"
+#include "factory_groups/GroupFactory.h"
 
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"

@@ -1,0 +1,31 @@
+#include "canvas/CanvasServices.h"
+
+#include "foundation/Log.h"
+
+namespace zentor::canvas
+{
+
+namespace
+{
+const CanvasServices* installed = nullptr;
+}
+
+void setCanvasServices(const CanvasServices* services)
+{
+    installed = services;
+}
+
+const CanvasServices* getCanvasServices()
+{
+    return installed;
+}
+
+void showApplicationError(const std::string& text)
+{
+    if (installed && installed->showError)
+        installed->showError(text);
+    else
+        logError(text);
+}
+
+} // namespace zentor::canvas

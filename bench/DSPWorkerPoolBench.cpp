@@ -13,12 +13,16 @@
 // Every iteration renders the same cycles with the driver alone and with 3
 // workers holding one sub-mix each (the driver pulls the fourth); the
 // counter speedup is the median over the iterations of the ratio of the two
-// times, the times per cycle are medians too.
+// times, the times per cycle are medians too. With the second argument 1
+// the sub-mixes share one frequency and amplitude source, which the first
+// thread to ask for it runs while the others wait.
 // The same iteration renders the same arithmetic without the engine (the
 // table-lookup sines of each sub-mix summed on flat arrays, the sub-mixes
 // summed by the driver), once on the driver alone and once on 4 plain
 // threads meeting at a spin barrier every cycle: plain_speedup is what the
-// machine allows, same_sum whether both rendered the same last block.
+// machine allows, of_plain_speedup the median of the engine's speed-up over
+// the plain one (per iteration, both measured in it), same_sum whether both
+// rendered the same last block.
 //
 // cycleOfEightChains: 8 independent chains of 100 arithmetic modules, each
 // chain on thread c mod (workers + 1), the last thread being the driver.
@@ -379,6 +383,7 @@ void fourSubMixes(benchmark::State& state)
     constexpr int kWarmingCycles = 4;
     constexpr int kCyclesPerRun = 40;
     const int blockSize = int(state.range(0));
+    const bool sharedSource = state.range(1) != 0;
     const int workers = kSubMixes - 1;
     BenchSetting setting;
     {
@@ -400,9 +405,10 @@ void fourSubMixes(benchmark::State& state)
         };
         Trunel* terminal = add(new CopyModule);
         Trunel* subMixes[kSubMixes];
+        Trunel* shared = sharedSource ? add(new ControlSource) : nullptr;
         for (int m = 0; m < kSubMixes; ++m)
         {
-            Trunel* controls = add(new ControlSource);
+            Trunel* controls = shared ? shared : add(new ControlSource);
             subMixes[m] = add(new CopyModule);
             for (int i = 0; i < kOscillatorsPerMix; ++i)
             {
@@ -434,7 +440,7 @@ void fourSubMixes(benchmark::State& state)
         };
         PlainSubMixes plain(kSubMixes, kOscillatorsPerMix, dsp);
         // Per iteration: microseconds per cycle of each way, and the two ratios.
-        std::vector<double> alone, parallel, plainAlone, plainParallel, speedup, plainSpeedup;
+        std::vector<double> alone, parallel, plainAlone, plainParallel, speedup, plainSpeedup, ofPlain;
         auto perCycle = [](Clock::duration d) { return microseconds(d) / kCyclesPerRun; };
         for (auto _ : state)
         {
@@ -452,6 +458,7 @@ void fourSubMixes(benchmark::State& state)
             state.ResumeTiming();
             speedup.push_back(alone.back() / parallel.back());
             plainSpeedup.push_back(plainAlone.back() / plainParallel.back());
+            ofPlain.push_back(speedup.back() / plainSpeedup.back());
         }
         state.counters["alone_us_per_cycle"] = bench::median(alone);
         state.counters["workers_us_per_cycle"] = bench::median(parallel);
@@ -459,15 +466,18 @@ void fourSubMixes(benchmark::State& state)
         state.counters["plain_alone_us_per_cycle"] = bench::median(plainAlone);
         state.counters["plain_parallel_us_per_cycle"] = bench::median(plainParallel);
         state.counters["plain_speedup"] = bench::median(plainSpeedup);
+        state.counters["of_plain_speedup"] = bench::median(ofPlain);
         const std::vector<float>& expected = plain.output();
         state.counters["same_sum"] = double(
             std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
     }
 }
 BENCHMARK(fourSubMixes)
-    ->ArgName("block")
-    ->Arg(64)
-    ->Arg(256)
+    ->ArgNames({"block", "shared"})
+    ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({64, 1})
+    ->Args({256, 1})
     ->Iterations(31)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

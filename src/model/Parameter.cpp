@@ -151,11 +151,28 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), kind(kind), owner(owner), guiType(guiType), exposed(flags), visible(flags), unit(unit),
-      displayCurve(displayCurve), trunel(owner ? owner->asTrunel() : nullptr)
+    : id(id), kind(kind), owner(owner), trunel(owner ? owner->asTrunel() : nullptr), guiType(guiType),
+      displayCurve(displayCurve), exposed(flags), visible(flags)
 {
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
+    // The empty fields exist before any parameter can be read on another thread.
+    noRareFields();
+    if (!unit.empty())
+        ownRareFields().unit = unit;
+}
+
+const Parameter::RareFields& Parameter::noRareFields()
+{
+    static const RareFields none;
+    return none;
+}
+
+Parameter::RareFields& Parameter::ownRareFields()
+{
+    if (!rare)
+        rare = std::make_unique<RareFields>();
+    return *rare;
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name,
@@ -237,8 +254,8 @@ bool Parameter::getValue(std::string& out) const
     case ParameterKind::Number:
         if (decimals != 0)
             out = doubleToString(*numberSlot, false);
-        else if (choicesUsed && *numberSlot >= 0 && *numberSlot < static_cast<double>(choices.size()))
-            out = choices[static_cast<size_t>(*numberSlot)];
+        else if (choicesUsed && *numberSlot >= 0 && *numberSlot < static_cast<double>(choiceList().size()))
+            out = choiceList()[static_cast<size_t>(*numberSlot)];
         else
             out = std::to_string(truncateToInt32(*numberSlot));
         break;
@@ -249,8 +266,8 @@ bool Parameter::getValue(std::string& out) const
         out = boolText(boolValue);
         break;
     case ParameterKind::Int:
-        if (choicesUsed && intValue >= 0 && static_cast<size_t>(intValue) < choices.size())
-            out = choices[static_cast<size_t>(intValue)];
+        if (choicesUsed && intValue >= 0 && static_cast<size_t>(intValue) < choiceList().size())
+            out = choiceList()[static_cast<size_t>(intValue)];
         else
             out = std::to_string(intValue);
         break;
@@ -344,15 +361,15 @@ bool Parameter::getSerializedValue(const PresetValue& preset, std::string& out) 
 
 int Parameter::findChoice(const std::string& text) const
 {
-    auto it = std::find(choices.begin(), choices.end(), text);
-    return it == choices.end() ? -1 : static_cast<int>(it - choices.begin());
+    auto it = std::find(choiceList().begin(), choiceList().end(), text);
+    return it == choiceList().end() ? -1 : static_cast<int>(it - choiceList().begin());
 }
 
 void Parameter::selectChoiceAt(double index)
 {
     // A negative index, the fractions above -1 too, selects nothing.
-    if (index >= 0 && index < static_cast<double>(choices.size()))
-        textValue = choices[static_cast<size_t>(index)];
+    if (index >= 0 && index < static_cast<double>(choiceList().size()))
+        textValue = choiceList()[static_cast<size_t>(index)];
 }
 
 void Parameter::setValue(double value)
@@ -397,8 +414,8 @@ void Parameter::setValue(bool value)
     case ParameterKind::Text:
         if (!choicesUsed)
             textValue = boolText(value);
-        else if (!choices.empty())
-            textValue = value ? choices.front() : choices.back();
+        else if (!choiceList().empty())
+            textValue = value ? choiceList().front() : choiceList().back();
         break;
     case ParameterKind::Bool:
         boolValue = value;
@@ -447,8 +464,8 @@ void Parameter::setValue(int value)
     case ParameterKind::Text:
         if (!choicesUsed)
             textValue = std::to_string(value);
-        else if (value >= 0 && static_cast<size_t>(value) < choices.size())
-            textValue = choices[static_cast<size_t>(value)];
+        else if (value >= 0 && static_cast<size_t>(value) < choiceList().size())
+            textValue = choiceList()[static_cast<size_t>(value)];
         break;
     case ParameterKind::Bool:
         boolValue = value != 0;
@@ -549,10 +566,10 @@ double Parameter::toNormalized() const
         return boolValue ? 1.0 : 0.0;
     case ParameterKind::Text:
     {
-        if (!choicesUsed || choices.size() < 2)
+        if (!choicesUsed || choiceList().size() < 2)
             return 0.0;
         int index = findChoice(textValue);
-        return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choices.size() - 1);
+        return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choiceList().size() - 1);
     }
     case ParameterKind::Int:
     {
@@ -607,13 +624,13 @@ void Parameter::copyValueFrom(const Parameter& source)
     case ParameterKind::Text:
         if (choicesUsed && source.getKind() != ParameterKind::Text)
         {
-            if (choices.empty())
+            if (choiceList().empty())
                 break;
-            const int32_t count = static_cast<int32_t>(choices.size());
+            const int32_t count = static_cast<int32_t>(choiceList().size());
             int32_t index = truncateToInt32(t * count);
             if (index >= count || index < 0)
                 index = count - 1;
-            textValue = choices[static_cast<size_t>(index)];
+            textValue = choiceList()[static_cast<size_t>(index)];
         }
         else
         {
@@ -703,7 +720,8 @@ void Parameter::setMin(double value)
 
 void Parameter::addChoices(const std::vector<std::string>& list)
 {
-    choices.insert(choices.end(), list.begin(), list.end());
+    RareFields& own = ownRareFields();
+    own.choices.insert(own.choices.end(), list.begin(), list.end());
     if (list.empty())
     {
         choicesUsed = false;
@@ -712,32 +730,34 @@ void Parameter::addChoices(const std::vector<std::string>& list)
     else
     {
         choicesUsed = true;
-        setMax(min + static_cast<double>(choices.size()) - 1.0);
+        setMax(min + static_cast<double>(own.choices.size()) - 1.0);
     }
 }
 
 bool Parameter::addChoice(const std::string& text)
 {
-    choices.push_back(text);
-    setMax(static_cast<double>(choices.size()) - 1.0);
+    RareFields& own = ownRareFields();
+    own.choices.push_back(text);
+    setMax(static_cast<double>(own.choices.size()) - 1.0);
     choicesUsed = true;
     return true;
 }
 
 bool Parameter::insertChoice(const std::string& before, const std::string& text)
 {
+    RareFields& own = ownRareFields();
     if (before.empty())
     {
-        choices.push_back(text);
+        own.choices.push_back(text);
     }
     else
     {
-        auto it = std::find(choices.begin(), choices.end(), before);
-        if (it == choices.end())
+        auto it = std::find(own.choices.begin(), own.choices.end(), before);
+        if (it == own.choices.end())
             return false;
-        choices.insert(it, text);
+        own.choices.insert(it, text);
     }
-    setMax(static_cast<double>(choices.size()) - 1.0);
+    setMax(static_cast<double>(own.choices.size()) - 1.0);
     return true;
 }
 
@@ -749,30 +769,37 @@ bool Parameter::removeChoice(const std::string& text)
 
 bool Parameter::removeChoiceAt(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= choices.size())
+    if (!rare)
         return false;
-    choices.erase(choices.begin() + index);
-    if (choices.empty())
+    RareFields& own = *rare;
+    if (index < 0 || static_cast<size_t>(index) >= own.choices.size())
+        return false;
+    own.choices.erase(own.choices.begin() + index);
+    if (own.choices.empty())
     {
         setMax(0.0);
         choicesUsed = false;
     }
     else
     {
-        setMax(static_cast<double>(choices.size()) - 1.0);
+        setMax(static_cast<double>(own.choices.size()) - 1.0);
     }
     return true;
 }
 
 void Parameter::setChoiceText(const std::string& text, int index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < choices.size())
-        choices[static_cast<size_t>(index)] = text;
+    if (!rare)
+        return;
+    RareFields& own = *rare;
+    if (index >= 0 && static_cast<size_t>(index) < own.choices.size())
+        own.choices[static_cast<size_t>(index)] = text;
 }
 
 void Parameter::clearChoices()
 {
-    choices.clear();
+    if (rare)
+        rare->choices.clear();
     choicesUsed = false;
     setMax(0.0);
 }
@@ -823,12 +850,19 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     userMax = source.getUserMax();
     lockedForRandom = source.isLockedForRandom();
     mutationFactor = source.getMutationFactor();
-    choices = source.getChoices();
-    choicesUsed = !choices.empty();
-    attributes.clear();
-    source.copyAttributesTo(attributes);
-    objectAttributes.clear();
-    source.copyObjectAttributesTo(objectAttributes);
+    const std::vector<std::string>& sourceChoices = source.getChoices();
+    choicesUsed = !sourceChoices.empty();
+    AttributeMap sourceAttributes;
+    source.copyAttributesTo(sourceAttributes);
+    ObjectAttributeMap sourceObjects;
+    source.copyObjectAttributesTo(sourceObjects);
+    if (rare || choicesUsed || !sourceAttributes.empty() || !sourceObjects.empty())
+    {
+        RareFields& own = ownRareFields();
+        own.choices = sourceChoices;
+        own.attributes = std::move(sourceAttributes);
+        own.objectAttributes = std::move(sourceObjects);
+    }
     if (!withValue)
         return;
     switch (kind)
@@ -910,13 +944,13 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 
 bool Parameter::hasAttribute(const std::string& key) const
 {
-    return attributes.count(key) != 0;
+    return rareFields().attributes.count(key) != 0;
 }
 
 bool Parameter::getAttribute(const std::string& key, std::string& out) const
 {
-    auto it = attributes.find(key);
-    if (it == attributes.end())
+    auto it = rareFields().attributes.find(key);
+    if (it == rareFields().attributes.end())
         return false;
     out = it->second;
     return true;
@@ -924,28 +958,28 @@ bool Parameter::getAttribute(const std::string& key, std::string& out) const
 
 void Parameter::setAttribute(const std::string& key, const std::string& value)
 {
-    attributes[key] = value;
+    ownRareFields().attributes[key] = value;
 }
 
 void Parameter::copyAttributesTo(AttributeMap& map) const
 {
-    map.insert(attributes.begin(), attributes.end());
+    map.insert(rareFields().attributes.begin(), rareFields().attributes.end());
 }
 
 void* Parameter::getObjectAttribute(const std::string& key) const
 {
-    auto it = objectAttributes.find(key);
-    return it == objectAttributes.end() ? nullptr : it->second;
+    auto it = rareFields().objectAttributes.find(key);
+    return it == rareFields().objectAttributes.end() ? nullptr : it->second;
 }
 
 void Parameter::setObjectAttribute(const std::string& key, void* object)
 {
-    objectAttributes[key] = object;
+    ownRareFields().objectAttributes[key] = object;
 }
 
 void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 {
-    map.insert(objectAttributes.begin(), objectAttributes.end());
+    map.insert(rareFields().objectAttributes.begin(), rareFields().objectAttributes.end());
 }
 
 // ---- stepping ------------------------------------------------------------
@@ -989,14 +1023,14 @@ bool Parameter::stepBy(int steps, bool up)
         return true;
     case ParameterKind::Text:
     {
-        if (!choicesUsed || choices.empty())
+        if (!choicesUsed || choiceList().empty())
             return false;
-        const int64_t last = static_cast<int64_t>(choices.size()) - 1;
+        const int64_t last = static_cast<int64_t>(choiceList().size()) - 1;
         const int64_t index = std::max(findChoice(textValue), 0);
         if (index == (up ? last : 0))
             return false;
-        textValue =
-            choices[static_cast<size_t>(std::clamp<int64_t>(up ? index + steps : index - steps, 0, last))];
+        textValue = choiceList()[static_cast<size_t>(
+            std::clamp<int64_t>(up ? index + steps : index - steps, 0, last))];
         return true;
     }
     }

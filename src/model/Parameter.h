@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ public:
     virtual bool setUserMin(double value);
     virtual bool setUserMax(double value);
 
-    virtual const std::vector<std::string>& getChoices() const { return choices; }
+    virtual const std::vector<std::string>& getChoices() const { return rareFields().choices; }
     virtual void addChoices(const std::vector<std::string>& list);
     virtual bool addChoice(const std::string& text);
     // Inserts in front of the first choice equal to `before`, or appends when
@@ -208,7 +209,7 @@ public:
     virtual void loadPresetValue(const PresetValue& preset, bool withValue);
     virtual void storePresetValue(PresetValue& preset, bool withValue) const;
 
-    virtual const std::string& getUnit() const { return unit; }
+    virtual const std::string& getUnit() const { return rareFields().unit; }
     virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
     virtual void setLockedForRandom(bool value) { lockedForRandom = value; }
     virtual bool isLockedForRandom() const { return lockedForRandom; }
@@ -264,24 +265,40 @@ private:
 
     // What setting a value and the update walk read first, side by side
     // after the name, so they share one or two cache lines.
+    // What few parameters have: a unit, choices, attributes. Made when the
+    // first is set; a parameter without them reads noRareFields.
+    struct RareFields
+    {
+        std::string unit;
+        std::vector<std::string> choices;
+        AttributeMap attributes;
+        ObjectAttributeMap objectAttributes;
+    };
+    static const RareFields& noRareFields();
+    const RareFields& rareFields() const { return rare ? *rare : noRareFields(); }
+    RareFields& ownRareFields();
+    const std::vector<std::string>& choiceList() const { return rareFields().choices; }
+
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
+    Trunel* trunel;
     double ownNumber = 0.0;
     // The Number value: ownNumber, or the owner's slot (keepNumberAt).
     double* numberSlot = &ownNumber;
     int32_t intValue = 0;
+    int32_t guiType;
+    DisplayCurve displayCurve;
+    uint16_t decimals = 0;
     bool boolValue = false;
     bool saved = true;
     bool strictBool = false;
     bool choicesUsed = false;
-    std::string textValue;
-    int32_t guiType;
     bool exposed;
     bool visible;
     bool enabled = true;
-    std::string unit;
-    uint16_t decimals = 0;
+    bool lockedForRandom = false;
+    std::string textValue;
     double min = 0.0;
     double max = 0.0;
     double step = 0.0;
@@ -291,13 +308,8 @@ private:
     double defaultUserMax = 0.0;
     double mutationFactor = 0.0;
     double defaultMutationFactor = 0.0;
-    DisplayCurve displayCurve;
-    std::vector<std::string> choices;
-    bool lockedForRandom = false;
     std::string defaultText;
-    AttributeMap attributes;
-    ObjectAttributeMap objectAttributes;
-    Trunel* trunel;
+    std::unique_ptr<RareFields> rare;
 };
 
 } // namespace zentor

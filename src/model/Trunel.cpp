@@ -190,7 +190,6 @@ Trunel::Trunel()
 {
     generateUniqueId(uniqueId);
     getTrunelRegistry().emplace(uniqueId, this);
-    deferredLinks.reserve(32);
     loadProcessSettingsOnce();
     createBuiltinParameters();
 }

@@ -514,8 +514,9 @@ bool Trunel::createChannels()
 
     temporaryMagnitude.assign(frames, nullptr);
     temporaryFrequency.assign(frames, nullptr);
-    // Room to defer every link without allocating during a cycle.
-    deferredLinks.reserve(std::max<size_t>(32, pullLinks.size()));
+    // Room to defer every link without allocating during a cycle (the
+    // links' rebuild keeps it as they change).
+    deferredLinks.reserve(pullLinks.size());
     nameChannels();
     return ok;
 }

@@ -123,9 +123,24 @@ double Filter::limitedGain(float gainIn)
 void Filter::computeCoefficients(double gainDb, double frequencyHz, double bandwidthOctaves)
 {
     const int32_t current = type.load(std::memory_order_acquire);
-    Coefficients fresh;
-    if (coefficientsFor(current, gainDb, frequencyHz, bandwidthOctaves, getDSPInfo()->sampleRate, fresh))
-        coefficients = fresh;
+    const double rate = getDSPInfo()->sampleRate;
+    // The same type and inputs as the last computation give the same
+    // coefficients (or the same refusal): steady control inputs cost nothing.
+    const bool same = computedValid && current == computedType && gainDb == computedGain &&
+                      frequencyHz == computedFrequency && bandwidthOctaves == computedBandwidth &&
+                      rate == computedRate;
+    if (!same)
+    {
+        Coefficients fresh;
+        if (coefficientsFor(current, gainDb, frequencyHz, bandwidthOctaves, rate, fresh))
+            coefficients = fresh;
+        computedValid = true;
+        computedType = current;
+        computedGain = gainDb;
+        computedFrequency = frequencyHz;
+        computedBandwidth = bandwidthOctaves;
+        computedRate = rate;
+    }
     if (current != previousType)
         clearHistory();
     previousType = current;
@@ -142,6 +157,7 @@ void Filter::initialize()
     bandwidth = 1.0;
     gain = 0.0;
     coefficients = Coefficients{};
+    computedValid = false;
     clearHistory();
 }
 
@@ -180,7 +196,8 @@ void Filter::nameChannels()
 
 void Filter::prepare(float frequencyIn, float bandwidthIn, float gainIn)
 {
-    if (historyClearRequested.exchange(false, std::memory_order_acq_rel))
+    if (historyClearRequested.load(std::memory_order_acquire) &&
+        historyClearRequested.exchange(false, std::memory_order_acq_rel))
         clearHistory();
     frequency = limitedFrequency(frequencyIn, getDSPInfo()->sampleRate);
     bandwidth = 1.0;

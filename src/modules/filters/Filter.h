@@ -100,6 +100,13 @@ private:
     double frequency = 0.0;
     double gain = 0.0;
     double bandwidth = 0.0;
+    // What the coefficients were last computed from.
+    bool computedValid = false;
+    int32_t computedType = 0;
+    double computedGain = 0.0;
+    double computedFrequency = 0.0;
+    double computedBandwidth = 0.0;
+    double computedRate = 0.0;
 };
 
 } // namespace zentor

@@ -265,9 +265,9 @@ void ToneGenerator::process()
 
     const WaveTablePointWide* points =
         wideInterpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
-    // Inputs without a cable read zeros: no reset, no offset.
-    const bool resets = isChannelConnected(ChannelDirectionInput, InputPhaseReset);
-    const bool offsets = isChannelConnected(ChannelDirectionInput, InputPhaseOffset);
+    // Inputs without a cable read the silent block: no reset, no offset.
+    const bool resets = reset != dsp.silentBlock;
+    const bool offsets = offset != dsp.silentBlock;
     if (resets || offsets)
         tablePhase = renderTable<true>(tablePhase, points, frequency, amplitude, reset, offset, out, frames);
     else

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -262,6 +263,48 @@ TEST(BiquadFilter, AHistoryThatIsNoNumberIsClearedAtTheEndOfTheBlock)
     fresh.run(2);
     for (size_t n = 0; n < 128; ++n)
         ASSERT_EQ(bench.output(0)[128 + n], fresh.output(0)[n]) << "from silence: " << n;
+}
+
+// Steady inputs are not computed again: each block's coefficients must still
+// be those of its own inputs and type, whichever of them changed, back to
+// earlier values too.
+TEST(BiquadFilter, EachBlockTakesTheCoefficientsOfItsOwnInputsAndType)
+{
+    struct Block
+    {
+        int type;
+        float frequency;
+        float bandwidth;
+        float gain;
+    };
+    const Block blocks[] = {
+        {Filter::PeakingBand, 1000.0f, 1.0f, 3.0f},  {Filter::PeakingBand, 1000.0f, 1.0f, 3.0f},
+        {Filter::PeakingBand, 2000.0f, 1.0f, 3.0f},  {Filter::PeakingBand, 2000.0f, 0.5f, 3.0f},
+        {Filter::PeakingBand, 2000.0f, 0.5f, -6.0f}, {Filter::LowShelf, 2000.0f, 0.5f, -6.0f},
+        {Filter::PeakingBand, 2000.0f, 0.5f, -6.0f}, {Filter::PeakingBand, 1000.0f, 1.0f, 3.0f}};
+    constexpr uint64_t kFrames = 64;
+    ModuleBench bench(kRate, int(kFrames));
+    auto& filter = static_cast<Filter&>(bench.create("com.zentor.BiquadFilter"));
+    auto of = [&](uint64_t n) { return blocks[std::min<size_t>(n / kFrames, std::size(blocks) - 1)]; };
+    bench.setAudioInput(Filter::InputSample, noiseAt);
+    bench.setAudioInput(Filter::InputFrequency, [&](uint64_t n) { return of(n).frequency; });
+    bench.setAudioInput(Filter::InputBandwidth, [&](uint64_t n) { return of(n).bandwidth; });
+    bench.setAudioInput(Filter::InputGain, [&](uint64_t n) { return of(n).gain; });
+    for (size_t b = 0; b < std::size(blocks); ++b)
+    {
+        const Block& block = blocks[b];
+        bench.setParameter(Filter::ParameterType, block.type);
+        bench.run(1);
+        Filter::Coefficients expected;
+        ASSERT_TRUE(Filter::coefficientsFor(block.type, block.gain, block.frequency, block.bandwidth, kRate,
+                                            expected));
+        const Filter::Coefficients& k = filter.getCoefficients();
+        EXPECT_EQ(k.b0, expected.b0) << "block " << b;
+        EXPECT_EQ(k.b1, expected.b1) << "block " << b;
+        EXPECT_EQ(k.b2, expected.b2) << "block " << b;
+        EXPECT_EQ(k.a1, expected.a1) << "block " << b;
+        EXPECT_EQ(k.a2, expected.a2) << "block " << b;
+    }
 }
 
 TEST(BiquadFilter, ValuePathEqualsAudioPath)

@@ -2,11 +2,18 @@
 // A JACK server on its dummy driver (no sound card), under a name of its own
 // so that test programs running at the same time never meet, and a small
 // JACK client that records one port of it.
+//
+// JACK keeps eight server entries for the whole machine, and only a server
+// of the same name takes back the entry of one that was killed (with its
+// test program, on a timeout). So the names come from a fixed set of eight,
+// each held by a lock file for the server's life: a killed server's name is
+// the next one's to take, and its entry with it.
 
 #include <jack/jack.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +35,7 @@ class DummyJackServer
 {
 public:
     explicit DummyJackServer(int sampleRate = 44100, int period = 256)
-        : name("trunel_test_" + std::to_string(getpid())),
+        : slotLock(claimSlot()), name("trunel_test_" + std::to_string(slot)),
           logPath("/tmp/trunel_jackd_" + std::to_string(getpid()) + ".log")
     {
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
@@ -54,10 +61,18 @@ public:
         stop();
         unlink(logPath.c_str());
         unsetenv("JACK_DEFAULT_SERVER");
+        if (slotLock >= 0)
+            close(slotLock);
     }
     DummyJackServer(const DummyJackServer&) = delete;
     DummyJackServer& operator=(const DummyJackServer&) = delete;
 
+private:
+    int slot = 0;
+    // The lock file that holds the name; released with the process.
+    const int slotLock;
+
+public:
     const std::string name;
     const std::string logPath;
     pid_t server = -1;
@@ -66,6 +81,34 @@ public:
     std::string startLog;
 
 private:
+    static constexpr int kSlots = 8;
+
+    // Takes the first free name; with all eight in use, waits for one.
+    int claimSlot()
+    {
+        auto lockFile = [](int index)
+        {
+            const std::string path = "/tmp/trunel_jack_slot_" + std::to_string(index) + ".lock";
+            return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        };
+        for (int index = 0; index < kSlots; ++index)
+        {
+            const int lock = lockFile(index);
+            if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0)
+            {
+                slot = index;
+                return lock;
+            }
+            if (lock >= 0)
+                close(lock);
+        }
+        slot = int(getpid() % kSlots);
+        const int lock = lockFile(slot);
+        if (lock >= 0)
+            flock(lock, LOCK_EX);
+        return lock;
+    }
+
     bool start(const std::string& rate, const std::string& frames)
     {
         server = fork();

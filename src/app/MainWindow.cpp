@@ -9,6 +9,7 @@
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
 #include "app/ModulePalette.h"
+#include "app/PreferencesCommand.h"
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
@@ -1103,6 +1104,9 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case ClearFileHistory:
         while (fileHistory.GetCount() > 0)
             fileHistory.RemoveFileFromHistory(0);
+        break;
+    case MainCommand::Preferences:
+        showPreferences(*this, application);
         break;
     case ScanPlugins:
         Factory::instance().rescanPlugins();

@@ -163,6 +163,7 @@ public:
 
     // Not owned; must outlive the window. Null restores the toolkit's dialogs.
     void setDialogs(MainWindowDialogs* dialogs);
+    MainWindowDialogs& getDialogs() const { return *dialogs; }
     // Before buildGUI: where the system messages come from.
     void setSystemMessageOptions(const SystemMessages::Options& options) { systemOptions = options; }
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }

@@ -37,6 +37,7 @@ public:
 
     bool read(const std::string& folder, const std::string& name, std::string* bytes) override
     {
+        wxLogNull quiet;
         wxFileSystem system;
         std::unique_ptr<wxFSFile> file(system.OpenFile(locationOf(folder) + wxString::FromUTF8(name)));
         if (!file || !file->GetStream())
@@ -63,6 +64,8 @@ private:
 
     static std::vector<std::string> find(const wxString& location, int kind)
     {
+        // A file that is no archive is refused by the caller, not the toolkit's log.
+        wxLogNull quiet;
         wxFileSystem system;
         system.ChangePathTo(location, true);
         std::vector<std::string> names;
@@ -78,12 +81,9 @@ private:
 
 ZipSkinArchives::ZipSkinArchives()
 {
-    static bool added = false;
-    if (!added)
-    {
+    // The toolkit drops its handlers when it is cleaned up.
+    if (!wxFileSystem::HasHandlerForPath("file:skins.zip#zip:skin"))
         wxFileSystem::AddHandler(new wxZipFSHandler);
-        added = true;
-    }
 }
 
 std::unique_ptr<SkinArchive> ZipSkinArchives::open(const std::string& path)

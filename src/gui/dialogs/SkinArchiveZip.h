@@ -11,7 +11,7 @@ namespace zentor
 class ZipSkinArchives : public SkinArchiveOpener
 {
 public:
-    // Adds the toolkit's zip handler to its file system once.
+    // Adds the toolkit's zip handler to its file system unless it has one.
     ZipSkinArchives();
     std::unique_ptr<SkinArchive> open(const std::string& path) override;
 };

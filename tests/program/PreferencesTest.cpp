@@ -1,0 +1,212 @@
+// Edit > "&Preferences" in the running program: the dialog opens on "User
+// Interface"; on "DSP" a block size and an FFT size picked with the mouse
+// and "Apply" reset the running instance at once and store both; the
+// dialog opened again shows them. "Lines" draws straight cables.
+
+#include "ProgramHarness.h"
+
+#include "app/MainWindow.h"
+#include "canvas/Cable.h"
+#include "engine/DSPInfo.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Prefs.h"
+#include "gui/dialogs/PreferencesDialog.h"
+#include "gui/widgets/Choice.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zentor::test
+{
+namespace
+{
+
+wxPoint centreOf(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+}
+
+// Clicks the notebook's tab of that page.
+bool clickTab(Program& program, wxNotebook* book, size_t page)
+{
+    const wxSize size = book->GetSize();
+    for (int y = 2; y < 60 && y < size.y; y += 4)
+        for (int x = 2; x < size.x; x += 4)
+            if (book->HitTest(wxPoint(x, y)) == int(page))
+            {
+                program.click(book->ClientToScreen(wxPoint(x + 4, y)));
+                return program.waitUntil([&] { return book->GetSelection() == int(page); }, 2000);
+            }
+    return false;
+}
+
+// Opens the list with a click and moves its selection down the given
+// number of items with the keys, then Return.
+void pickBelow(Program& program, wxWindow* choice, int steps)
+{
+    program.click(centreOf(choice));
+    program.pump(400);
+    wxUIActionSimulator keys;
+    for (int i = 0; i < steps; ++i)
+        keys.Char(WXK_DOWN);
+    keys.Char(WXK_RETURN);
+    program.pump(300);
+}
+
+Choice* choiceOfRow(PrefPane& pane, const std::string& label)
+{
+    for (const auto& field : pane.getFields())
+        if (field->getLabel() == label)
+            return dynamic_cast<Choice*>(field->getControl());
+    return nullptr;
+}
+
+std::string settingsText(Program& program)
+{
+    std::ifstream in(program.home() + "/.config/ZentorTrunel/ZentorTrunel.conf");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramPreferences : public ::testing::Test
+{
+protected:
+    Program& program = Program::get();
+};
+
+} // namespace
+
+TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
+{
+    ASSERT_NE(program.instance().getDSPInfo(), nullptr);
+    ASSERT_EQ(program.instance().getDSPInfo()->blockSize, 256u);
+    std::string firstPage;
+    std::string pickedBlock;
+    std::string pickedFFT;
+    size_t coloursOnScreen = 0;
+    program.clearDialogs();
+    const size_t mark = program.logMark();
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            wxNotebook* book = preferences->getNotebook();
+            firstPage = book->GetPageText(size_t(book->GetSelection())).utf8_string();
+            const wxImage screen = program.screen();
+            const wxRect shown = dialog.GetScreenRect();
+            std::set<unsigned long> colours;
+            for (int y = shown.GetTop() + 2; y < shown.GetBottom() && y < screen.GetHeight(); y += 7)
+                for (int x = shown.GetLeft() + 2; x < shown.GetRight() && x < screen.GetWidth(); x += 7)
+                    colours.insert((unsigned long)(screen.GetRed(x, y)) << 16 | screen.GetGreen(x, y) << 8 |
+                                   screen.GetBlue(x, y));
+            coloursOnScreen = colours.size();
+            size_t dspPage = 0;
+            for (size_t i = 0; i < preferences->getPanes().size(); ++i)
+                if (preferences->getPanes()[i]->getName() == "DSP")
+                    dspPage = i;
+            if (!clickTab(program, book, dspPage))
+                return;
+            PrefPane& dsp = *preferences->getPanes()[dspPage];
+            Choice* block = choiceOfRow(dsp, "Buffer size: ");
+            Choice* fft = choiceOfRow(dsp, "FFT size: ");
+            if (!block || !fft)
+                return;
+            pickBelow(program, block, 1);
+            pickBelow(program, fft, 2);
+            pickedBlock = block->GetStringSelection().utf8_string();
+            pickedFFT = fft->GetStringSelection().utf8_string();
+            program.click(centreOf(dialog.FindWindow(wxID_OK)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    ASSERT_EQ(program.dialogs().size(), 1u);
+    EXPECT_EQ(program.dialogs()[0].title, "Preferences");
+    EXPECT_TRUE(program.dialogs()[0].onScreen);
+    EXPECT_EQ(firstPage, "User Interface");
+    EXPECT_GT(coloursOnScreen, 3u) << "the dialog is drawn";
+    EXPECT_EQ(pickedBlock, "512");
+    EXPECT_EQ(pickedFFT, "2048");
+
+    ASSERT_TRUE(program.waitUntil([&] { return program.instance().getDSPInfo()->blockSize == 512u; }));
+    EXPECT_EQ(program.instance().getDSPInfo()->fftSize, 2048u);
+    EXPECT_EQ(program.instance().getDSPInfo()->sampleRateInt, 44100u);
+    const std::string log = program.logSince(mark);
+    EXPECT_NE(log.find("Using BufferSize: 512"), std::string::npos) << log;
+    EXPECT_NE(log.find("Preferences.apply change detected"), std::string::npos);
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            return program.window().GetStatusBar()->GetStatusText(3).utf8_string().find("512 frames") !=
+                   std::string::npos;
+        }))
+        << program.window().GetStatusBar()->GetStatusText(3);
+    const std::string settings = settingsText(program);
+    EXPECT_NE(settings.find("DSP.bufferSize=512"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("DSP.FFTSize=2048"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("DSP.sampleRate"), std::string::npos) << "the rate was left alone";
+
+    // Opened again, the page shows what is stored; Cancel changes nothing.
+    std::string shownBlock;
+    std::string shownFFT;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            if (auto* preferences = dynamic_cast<PrefDialog*>(&dialog))
+                for (PrefPane* pane : preferences->getPanes())
+                    if (pane->getName() == "DSP")
+                    {
+                        shownBlock = choiceOfRow(*pane, "Buffer size: ")->GetStringSelection().utf8_string();
+                        shownFFT = choiceOfRow(*pane, "FFT size: ")->GetStringSelection().utf8_string();
+                    }
+            program.click(centreOf(dialog.FindWindow(wxID_CANCEL)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_EQ(shownBlock, "512");
+    EXPECT_EQ(shownFFT, "2048");
+    EXPECT_EQ(settingsText(program), settings);
+
+    // The rows after this one run at the harness's settings.
+    Prefs::writeInt("DSP.bufferSize", 256);
+    Prefs::writeInt("DSP.FFTSize", 512);
+    program.instance().resetStaticDSP(44100, 256, 512, 2, 0, true);
+}
+
+TEST_F(ProgramPreferences, LinesDrawStraightCables)
+{
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            Choice* style = choiceOfRow(*preferences->getPanes()[0], "Cable styles: ");
+            if (!style)
+                return;
+            // "Curves" to "Lines", one item up.
+            program.click(centreOf(style));
+            program.pump(400);
+            wxUIActionSimulator keys;
+            keys.Char(WXK_UP);
+            keys.Char(WXK_RETURN);
+            program.pump(300);
+            program.click(centreOf(dialog.FindWindow(wxID_OK)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_TRUE(program.waitUntil([] { return canvas::Cable::getSegmentCount() == 1; }));
+    int32_t steps = 0;
+    EXPECT_TRUE(Prefs::readInt("GL.cableSteps", &steps));
+    EXPECT_EQ(steps, 1);
+    Prefs::writeInt("GL.cableSteps", 30);
+    canvas::Cable::setSegmentCount(30);
+}
+
+} // namespace zentor::test

@@ -30,6 +30,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
@@ -150,6 +151,7 @@ void TrunelMainWindow::buildGUI()
     onlyFileName = readSetting(SettingsKeys::MainWindow_onlyShowFilename,
                                SettingsDefaults::MainWindow_onlyShowFilename) == 1;
     sizer = new wxBoxSizer(wxVERTICAL);
+    reWireDevices = makeReWireDevicesWindow(*this, application);
     buildMenus();
 
     CreateStatusBar(kStatusFields);
@@ -247,6 +249,7 @@ void TrunelMainWindow::buildMenus()
 {
     MenuContext context;
     context.slaveMode = application.isReWireMode();
+    context.reWireDevicesFound = reWireDevices != nullptr;
     auto* bar = new wxMenuBar;
     for (const MenuSpec& spec : mainMenus(context))
     {
@@ -1003,6 +1006,8 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
         palette->Destroy();
         palette = nullptr;
     }
+    closeReWireDevicesWindow(reWireDevices);
+    reWireDevices = nullptr;
     saveFileHistory();
     if (patchWindow)
     {
@@ -1107,6 +1112,13 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
         break;
     case MainCommand::Preferences:
         showPreferences(*this, application);
+        break;
+    case MainCommand::ReWireDevicesConfig:
+        if (reWireDevices)
+        {
+            reWireDevices->Show();
+            reWireDevices->Raise();
+        }
         break;
     case ScanPlugins:
         Factory::instance().rescanPlugins();

@@ -43,6 +43,7 @@ struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
 class TrunelInstance;
+class ReWireDevicesConfigGUI;
 class ZButton;
 class ZToggleButton;
 class ZToolBar;
@@ -168,6 +169,7 @@ public:
     void setSystemMessageOptions(const SystemMessages::Options& options) { systemOptions = options; }
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }
     TrunelsTree* getPalette() const { return palette; }
+    ReWireDevicesConfigGUI* getReWireDevicesWindow() const { return reWireDevices; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -234,6 +236,8 @@ private:
     SystemMessages::Options systemOptions;
     std::unique_ptr<SystemMessages> systemMessages;
     TrunelsTree* palette = nullptr;
+    // Made once when the ReWire mixer side found devices; hidden until asked for.
+    ReWireDevicesConfigGUI* reWireDevices = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

@@ -1,5 +1,6 @@
 #include "app/PreferencesCommand.h"
 
+#include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "app/MainWindow.h"
 #include "canvas/Cable.h"
@@ -8,8 +9,10 @@
 #include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"
+#include "factory/ReWireDirectory.h"
 #include "foundation/Translation.h"
 #include "gui/dialogs/PreferencesDialog.h"
+#include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/dialogs/SkinArchiveZip.h"
 #include "platform/dialogs/FileDialogHost.h"
 
@@ -128,6 +131,26 @@ void showPreferences(TrunelMainWindow& window, const ApplicationState& applicati
     PrefDialog* dialog = makePreferencesDialog(&window, services);
     dialog->ShowModal();
     dialog->Destroy();
+}
+
+ReWireDevicesConfigGUI* makeReWireDevicesWindow(TrunelMainWindow& window, const ApplicationState& application)
+{
+    ReWireDirectory* directory = getReWireDirectory();
+    if (application.isReWireMode() || !directory || directory->getNumDevices() == 0)
+        return nullptr;
+    static PrefsStore store;
+    auto* devices = new ReWireDevicesConfigGUI(&window, wxDefaultPosition, wxSize(300, 400),
+                                               ApplicationState::toolFrameStyle(), *directory, store);
+    restoreFrameGeometry(devices);
+    return devices;
+}
+
+void closeReWireDevicesWindow(ReWireDevicesConfigGUI* devices)
+{
+    if (!devices)
+        return;
+    saveFrameGeometry(devices);
+    devices->Destroy();
 }
 
 } // namespace zentor

@@ -2,7 +2,11 @@
 // Doubles for the preferences pages: a settings store that records every
 // write and flush, and recorders of what "Apply" starts.
 
+#include "factory/ReWireDirectory.h"
 #include "gui/dialogs/PreferenceSettings.h"
+
+#include <array>
+#include <cstring>
 
 #include <map>
 #include <string>
@@ -95,6 +99,39 @@ public:
         steps.push_back(std::string("resume:") + (on ? "1" : "0"));
     }
     std::vector<std::string> steps;
+};
+
+// Devices with an information record of their own: the channel count at byte 36.
+class FakeReWireDirectory : public ReWireDirectory
+{
+public:
+    struct Device
+    {
+        std::string name;
+        int channels;
+        bool offered;
+    };
+    explicit FakeReWireDirectory(std::vector<Device> list) : devices(std::move(list))
+    {
+        for (const Device& device : devices)
+        {
+            std::array<unsigned char, 64> record{};
+            const int32_t count = device.channels;
+            std::memcpy(record.data() + 36, &count, sizeof count);
+            records.push_back(record);
+        }
+    }
+    uint32_t getNumDevices() override { return static_cast<uint32_t>(devices.size()); }
+    bool isDeviceOffered(uint32_t index) override { return devices.at(index).offered; }
+    std::string getDeviceName(uint32_t index) override { return devices.at(index).name; }
+    bool isDeviceFree(uint32_t) override { return true; }
+    const void* getDeviceInfo(uint32_t index) override { return records.at(index).data(); }
+    void* getDeviceContext(uint32_t) override { return nullptr; }
+    void setDeviceModule(uint32_t, Trunel*) override {}
+    void claimDevice(uint32_t) override {}
+
+    std::vector<Device> devices;
+    std::vector<std::array<unsigned char, 64>> records;
 };
 
 } // namespace zentor::test

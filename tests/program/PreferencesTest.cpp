@@ -7,6 +7,8 @@
 
 #include "app/MainWindow.h"
 #include "canvas/Cable.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Skin.h"
 #include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
@@ -16,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/notebook.h>
+#include <wx/radiobox.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -207,6 +211,93 @@ TEST_F(ProgramPreferences, LinesDrawStraightCables)
     EXPECT_EQ(steps, 1);
     Prefs::writeInt("GL.cableSteps", 30);
     canvas::Cable::setSegmentCount(30);
+}
+
+TEST_F(ProgramPreferences, AnInstalledSkinIsChosenAndTheCanvasTakesItsBackground)
+{
+    const std::string folder = program.scratchFolder("skins");
+    const std::string archive = folder + "/Green.zip";
+    const std::string script = folder + "/make.py";
+    std::ofstream(script)
+        << "import zipfile\nz = zipfile.ZipFile('" << archive
+        << "', 'w')\nz.writestr('Green/skin', 'name = Green\\nbackground.color = 20,200,40,255\\n')\n"
+           "z.close()\n";
+    ASSERT_EQ(std::system(("python3 " + script).c_str()), 0);
+
+    // The top right corner: the palette lies over the top left one.
+    const wxSize canvasSize = program.patchWindow()->GetClientSize();
+    const wxPoint empty = program.patchWindow()->ClientToScreen(wxPoint(canvasSize.x - 20, 20));
+    const wxImage shownBefore = program.screen();
+    EXPECT_EQ(shownBefore.GetRed(empty.x, empty.y), 60) << "the default skin's canvas";
+
+    program.clearDialogs();
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::string offered;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            auto* ui = dynamic_cast<UIPane*>(preferences->getPanes()[0]);
+            Choice* skins = choiceOfRow(*ui, "Skin: ");
+            if (!ui || !skins)
+                return;
+            for (unsigned i = 0; i < skins->GetCount(); ++i)
+                before.push_back(skins->GetString(i).utf8_string());
+            program.answerFileDialog(archive);
+            program.answerDialog(
+                [&](wxDialog& install)
+                {
+                    if (auto* radio = dynamic_cast<SkinInstallDialog*>(&install))
+                        for (unsigned i = 0; i < radio->getRadioBox()->GetCount(); ++i)
+                            offered += radio->getRadioBox()->GetString(i).utf8_string() + ";";
+                    program.click(centreOf(install.FindWindow(wxID_OK)));
+                });
+            // The dialogs the button opens are answered once this action has returned.
+            wxDialog* shown = &dialog;
+            dialog.CallAfter(
+                [&, shown, skins]
+                {
+                    program.click(centreOf(shown->FindWindow(UIPane::installSkinsId)));
+                    program.waitUntil([&] { return skins->GetCount() > before.size(); }, 10000);
+                    for (unsigned i = 0; i < skins->GetCount(); ++i)
+                        after.push_back(skins->GetString(i).utf8_string());
+                    pickBelow(program, skins, int(skins->GetCount()) - 1 - skins->GetSelection());
+                    program.click(centreOf(shown->FindWindow(wxID_OK)));
+                });
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_EQ(before, std::vector<std::string>{"default"});
+    EXPECT_EQ(after, (std::vector<std::string>{"default", "Green"}));
+    EXPECT_EQ(offered, "Current user;All users;");
+    bool installedMessage = false;
+    for (const SeenDialog& seen : program.dialogs())
+        installedMessage |= seen.text.find("Skin files have been installed.") != std::string::npos;
+    EXPECT_TRUE(installedMessage);
+    EXPECT_NE(program.logText().find("installed new skin: Green"), std::string::npos);
+
+    std::string stored;
+    EXPECT_TRUE(Prefs::readString("Application.skinName", &stored));
+    EXPECT_EQ(stored, "Green");
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            const wxImage screen = program.screen();
+            return screen.GetRed(empty.x, empty.y) == 20 && screen.GetGreen(empty.x, empty.y) == 200 &&
+                   screen.GetBlue(empty.x, empty.y) == 40;
+        }))
+        << "the canvas shows " << int(program.screen().GetRed(empty.x, empty.y)) << ","
+        << int(program.screen().GetGreen(empty.x, empty.y)) << ","
+        << int(program.screen().GetBlue(empty.x, empty.y));
+
+    // Back to the look the other rows expect.
+    Prefs::writeString("Application.skinName", "default");
+    Skin::instance().load("default");
+    program.patchWindow()->reloadFonts();
+    program.patchWindow()->requestRefresh();
+    program.pump(200);
 }
 
 } // namespace zentor::test

@@ -184,6 +184,13 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
     program.instance().resetStaticDSP(44100, 256, 512, 2, 0, true);
 }
 
+TEST_F(ProgramPreferences, ReWireDevicesConfigIsDisabledWithNoDeviceFound)
+{
+    EXPECT_NE(program.menuItem("Tools", "ReWire Devices Config"), 0);
+    EXPECT_FALSE(program.chooseMenu("Tools", "ReWire Devices Config"));
+    EXPECT_EQ(program.window().getReWireDevicesWindow(), nullptr);
+}
+
 TEST_F(ProgramPreferences, LinesDrawStraightCables)
 {
     program.answerDialog(

@@ -83,6 +83,8 @@ std::string settingsText(Program& program)
 class ProgramPreferences : public ::testing::Test
 {
 protected:
+    void SetUp() override { program.dropPendingAnswers(); }
+
     Program& program = Program::get();
 };
 

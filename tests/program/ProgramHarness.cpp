@@ -873,6 +873,14 @@ void Program::clearDialogs()
     watch->seenDialogs.clear();
 }
 
+void Program::dropPendingAnswers()
+{
+    watch->files.clear();
+    watch->textAnswers.clear();
+    watch->dialogActions.clear();
+    watch->questions.clear();
+}
+
 bool Program::openPatch(const std::string& path)
 {
     answerFileDialog(path);

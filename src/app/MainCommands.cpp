@@ -70,7 +70,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     }
     const std::vector<MenuItemSpec> rest = {
         separator(),
-        item(Preferences, "&Preferences", "", false),
+        item(Preferences, "&Preferences"),
         separator(),
         item(ScanPlugins, "&Scan plugins"),
         item(ScanGroups, "Scan &groups"),
@@ -96,7 +96,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(Parameters, "&Parameters", "", false),
         item(Palette, "P&alette"),
         item(GroupManager, "&Group Manager", "", false),
-        item(ReWireDevicesConfig, "ReWire Devices Config", "", false),
+        item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),
         item(OSCServer, "OSC Server", "", false),
         item(OSCClient, "OSC Client", "", false),
         item(OSCMonitor, "OSC Monitor", "", false),

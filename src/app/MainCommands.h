@@ -111,11 +111,13 @@ struct MenuSpec
 struct MenuContext
 {
     bool slaveMode = false;
+    // Outside slave mode, the ReWire mixer side found devices to configure.
+    bool reWireDevicesFound = false;
 };
 
 // File, Edit, Tools and Help, labels translated (not the "AAA" help text).
-// The items of tool windows, the preferences, the version check and the find
-// dialog are disabled until those exist.
+// The items of tool windows and the version check are disabled until those
+// exist; "ReWire Devices Config" is enabled when devices were found.
 std::vector<MenuSpec> mainMenus(const MenuContext& context);
 
 struct ToolBarItemSpec

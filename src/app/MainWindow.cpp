@@ -9,6 +9,7 @@
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
 #include "app/ModulePalette.h"
+#include "app/PreferencesCommand.h"
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
 #include "canvas/PatchWindow.h"
@@ -29,6 +30,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
@@ -149,6 +151,7 @@ void TrunelMainWindow::buildGUI()
     onlyFileName = readSetting(SettingsKeys::MainWindow_onlyShowFilename,
                                SettingsDefaults::MainWindow_onlyShowFilename) == 1;
     sizer = new wxBoxSizer(wxVERTICAL);
+    reWireDevices = makeReWireDevicesWindow(*this, application);
     buildMenus();
 
     CreateStatusBar(kStatusFields);
@@ -246,6 +249,7 @@ void TrunelMainWindow::buildMenus()
 {
     MenuContext context;
     context.slaveMode = application.isReWireMode();
+    context.reWireDevicesFound = reWireDevices != nullptr;
     auto* bar = new wxMenuBar;
     for (const MenuSpec& spec : mainMenus(context))
     {
@@ -1002,6 +1006,8 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
         palette->Destroy();
         palette = nullptr;
     }
+    closeReWireDevicesWindow(reWireDevices);
+    reWireDevices = nullptr;
     saveFileHistory();
     if (patchWindow)
     {
@@ -1103,6 +1109,16 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case ClearFileHistory:
         while (fileHistory.GetCount() > 0)
             fileHistory.RemoveFileFromHistory(0);
+        break;
+    case MainCommand::Preferences:
+        showPreferences(*this, application);
+        break;
+    case MainCommand::ReWireDevicesConfig:
+        if (reWireDevices)
+        {
+            reWireDevices->Show();
+            reWireDevices->Raise();
+        }
         break;
     case ScanPlugins:
         Factory::instance().rescanPlugins();

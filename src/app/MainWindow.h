@@ -43,6 +43,7 @@ struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
 class TrunelInstance;
+class ReWireDevicesConfigGUI;
 class ZButton;
 class ZToggleButton;
 class ZToolBar;
@@ -163,10 +164,12 @@ public:
 
     // Not owned; must outlive the window. Null restores the toolkit's dialogs.
     void setDialogs(MainWindowDialogs* dialogs);
+    MainWindowDialogs& getDialogs() const { return *dialogs; }
     // Before buildGUI: where the system messages come from.
     void setSystemMessageOptions(const SystemMessages::Options& options) { systemOptions = options; }
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }
     TrunelsTree* getPalette() const { return palette; }
+    ReWireDevicesConfigGUI* getReWireDevicesWindow() const { return reWireDevices; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -233,6 +236,8 @@ private:
     SystemMessages::Options systemOptions;
     std::unique_ptr<SystemMessages> systemMessages;
     TrunelsTree* palette = nullptr;
+    // Made once when the ReWire mixer side found devices; hidden until asked for.
+    ReWireDevicesConfigGUI* reWireDevices = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

@@ -28,12 +28,17 @@ float cross(const Vec3f& a, const Vec3f& b, const Vec3f& c)
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
+} // namespace
+
 bool segmentsIntersect(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Vec3f& d)
 {
     if (cross(a, b, c) * cross(a, b, d) > 0.0f)
         return false;
     return cross(c, d, a) * cross(c, d, b) <= 0.0f;
 }
+
+namespace
+{
 
 struct Weights
 {

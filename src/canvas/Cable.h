@@ -17,6 +17,10 @@ namespace zentor::canvas
 class Body;
 class Connector;
 
+// Whether the segment from a to b and the segment from c to d meet, touching
+// included (x and y only). Collinear segments always count as meeting.
+bool segmentsIntersect(const Vec3f& a, const Vec3f& b, const Vec3f& c, const Vec3f& d);
+
 // The segment PQ meets an edge of the box (touching counts).
 bool segmentCrossesBox(const Vec3f& p, const Vec3f& q, float x0, float y0, float x1, float y1);
 

@@ -13,6 +13,15 @@ struct Vec3f
     Vec3f() = default;
     Vec3f(float x, float y, float z) : x(x), y(y), z(z) {}
 
+    // Stores the three values; returns the record.
+    Vec3f& set(float newX, float newY, float newZ)
+    {
+        x = newX;
+        y = newY;
+        z = newZ;
+        return *this;
+    }
+
     Vec3f operator+(const Vec3f& other) const { return {x + other.x, y + other.y, z + other.z}; }
     Vec3f operator-(const Vec3f& other) const { return {x - other.x, y - other.y, z - other.z}; }
     Vec3f operator-() const { return {-x, -y, -z}; }

@@ -27,6 +27,9 @@ public:
     // unchanged to the device module.
     virtual const void* getDeviceInfo(uint32_t index) = 0;
     virtual void* getDeviceContext(uint32_t index) = 0;
+    // The device's audio channel count; by default the information
+    // record's count (the 32-bit integer at byte 36), 0 without a record.
+    virtual int getDeviceChannelCount(uint32_t index);
     virtual void setDeviceModule(uint32_t index, Trunel* module) = 0;
     // Marks the device used by a module.
     virtual void claimDevice(uint32_t index) = 0;

@@ -178,6 +178,33 @@ TEST(SegmentCrossesBox, EdgesCrossedOrTouchedCountAndInsideOrOutsideDoNot)
             << c.p.x << "," << c.p.y << " " << c.q.x << "," << c.q.y;
 }
 
+TEST(SegmentsIntersect, TouchingAndCollinearSegmentsMeetParallelOnesDoNot)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3f a, b, c, d;
+        bool meet;
+    };
+    const auto at = [](float x, float y) { return Vec3f().set(x, y, 7.0f); };
+    const Case cases[] = {
+        {"ends touch", at(0, 0), at(4, 4), at(4, 4), at(8, 0), true},
+        {"an end on the other segment", at(0, 0), at(8, 0), at(4, 0), at(4, 5), true},
+        {"crossing", at(0, 0), at(4, 4), at(0, 4), at(4, 0), true},
+        {"collinear and apart", at(0, 0), at(1, 1), at(5, 5), at(6, 6), true},
+        {"parallel on another line", at(0, 0), at(4, 0), at(0, 1), at(4, 1), false},
+        {"apart, not parallel", at(0, 0), at(1, 1), at(3, 0), at(5, -2), false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(canvas::segmentsIntersect(c.a, c.b, c.c, c.d), c.meet) << c.what;
+        EXPECT_EQ(canvas::segmentsIntersect(c.c, c.d, c.a, c.b), c.meet) << c.what << ", swapped";
+    }
+    Vec3f point(1, 2, 3);
+    EXPECT_EQ(point.set(4, 5, 6), Vec3f(4, 5, 6));
+    EXPECT_EQ(Vec3f(), Vec3f(0, 0, 0));
+}
+
 TEST_F(Cables, ASelectedCableEnlargesItsPinsOnceAndTheyShrinkBackWhenItIsDeselected)
 {
     Cable* cable = connect(Vec3f(0, 600, 0), Vec3f(0, 67, 0));

@@ -225,8 +225,6 @@ TEST_F(ProgramMenus, EachEditEntryActs)
         program.pump(300);
         EXPECT_EQ(row.check(*this, commands), "");
     }
-    // Not built yet: its dialog's panes.
-    EXPECT_FALSE(program.chooseMenu("Edit", "Preferences"));
     // The factory re-lists its plug-ins and groups; the patch stays.
     for (const char* label : {"Scan plugins", "Scan groups", "Update plugins and groups"})
     {

@@ -295,7 +295,16 @@ public:
         program.focus(dialog);
         wxUIActionSimulator keys;
         dialog->SetPath(wxString::FromUTF8(path));
-        program.waitUntil([&] { return dialog->GetPath().utf8_string() == path; }, 2000);
+        // A dialog of several files answers with its list.
+        const auto shownPath = [dialog]() -> std::string
+        {
+            if (!dialog->HasFdFlag(wxFD_MULTIPLE))
+                return dialog->GetPath().utf8_string();
+            wxArrayString paths;
+            dialog->GetPaths(paths);
+            return paths.empty() ? std::string() : paths[0].utf8_string();
+        };
+        program.waitUntil([&] { return shownPath() == path; }, 2000);
         if (attempt == 1)
         {
             if (dialog->HasFdFlag(wxFD_SAVE))
@@ -862,6 +871,14 @@ const std::vector<SeenDialog>& Program::dialogs() const
 void Program::clearDialogs()
 {
     watch->seenDialogs.clear();
+}
+
+void Program::dropPendingAnswers()
+{
+    watch->files.clear();
+    watch->textAnswers.clear();
+    watch->dialogActions.clear();
+    watch->questions.clear();
 }
 
 bool Program::openPatch(const std::string& path)

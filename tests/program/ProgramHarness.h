@@ -174,6 +174,9 @@ public:
     // nobody answers are confirmed once seen.
     const std::vector<SeenDialog>& dialogs() const;
     void clearDialogs();
+    // Drops the answers queued for dialogs that never came (a test that
+    // failed before its dialog showed leaves them behind).
+    void dropPendingAnswers();
 
     // --- Patches ---
     // File > Open with the path typed into the dialog; true once the

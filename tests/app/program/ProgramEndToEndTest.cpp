@@ -345,6 +345,51 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
     EXPECT_NE(log.find(" is acquired"), std::string::npos);
 }
 
+TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
+{
+    DummyJackServer jack(kRate, 256);
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    std::string identifier, name;
+    ASSERT_TRUE(findJackDuplex(identifier, name)) << "no JACK duplex device";
+    JackRecorder recorder(jack.name, size_t(kRate) * 60);
+    ASSERT_TRUE(recorder.isActive());
+    // The file as "Apply" on the DSP page leaves it (the preferences' program
+    // row reads it back); no size on the command line.
+    std::filesystem::create_directories(home + "/.config/ZentorTrunel");
+    std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "DSP.sampleRate=48000\nDSP.bufferSize=512\nDSP.FFTSize=2048\nApplication.showTips=0\n";
+    start(folder.write("tone.trunel", tonePatch(identifier, name)));
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        90000))
+        << logDigest();
+    ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
+    const size_t enough = size_t(kRate) * 2;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const size_t from = recorder.firstSound();
+            return from < recorder.recorded() && recorder.recorded() - from >= enough;
+        },
+        60000))
+        << "no tone arrived";
+    const std::vector<float> samples = recorder.take();
+    finish();
+
+    const std::string log = logText();
+    EXPECT_NE(log.find("Using BufferSize: 512"), std::string::npos) << logDigest();
+    EXPECT_NE(log.find("Using FFTSize: 2048"), std::string::npos);
+    const size_t from = recorder.firstSound() + size_t(kRate) / 2;
+    const Continuity played = toneContinuity(samples, from, 512, kFrequency, 0.25, kRate);
+    EXPECT_NEAR(played.frequency, kFrequency, 0.5);
+    expectCleanEnd();
+}
+
 TEST_F(ProgramEndToEnd, WithoutJackTheWindowStillOpensAndTheLogNamesTheDevice)
 {
     ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));

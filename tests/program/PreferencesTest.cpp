@@ -1,0 +1,312 @@
+// Edit > "&Preferences" in the running program: the dialog opens on "User
+// Interface"; on "DSP" a block size and an FFT size picked with the mouse
+// and "Apply" reset the running instance at once and store both; the
+// dialog opened again shows them. "Lines" draws straight cables.
+
+#include "ProgramHarness.h"
+
+#include "app/MainWindow.h"
+#include "canvas/Cable.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Skin.h"
+#include "engine/DSPInfo.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Prefs.h"
+#include "gui/dialogs/PreferencesDialog.h"
+#include "gui/widgets/Choice.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace zentor::test
+{
+namespace
+{
+
+wxPoint centreOf(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+}
+
+// Clicks the notebook's tab of that page.
+bool clickTab(Program& program, wxNotebook* book, size_t page)
+{
+    const wxSize size = book->GetSize();
+    for (int y = 2; y < 60 && y < size.y; y += 4)
+        for (int x = 2; x < size.x; x += 4)
+            if (book->HitTest(wxPoint(x, y)) == int(page))
+            {
+                program.click(book->ClientToScreen(wxPoint(x + 4, y)));
+                return program.waitUntil([&] { return book->GetSelection() == int(page); }, 2000);
+            }
+    return false;
+}
+
+// Opens the list with a click and moves its selection down the given
+// number of items with the keys, then Return.
+void pickBelow(Program& program, wxWindow* choice, int steps)
+{
+    program.click(centreOf(choice));
+    program.pump(400);
+    wxUIActionSimulator keys;
+    for (int i = 0; i < steps; ++i)
+        keys.Char(WXK_DOWN);
+    keys.Char(WXK_RETURN);
+    program.pump(300);
+}
+
+Choice* choiceOfRow(PrefPane& pane, const std::string& label)
+{
+    for (const auto& field : pane.getFields())
+        if (field->getLabel() == label)
+            return dynamic_cast<Choice*>(field->getControl());
+    return nullptr;
+}
+
+std::string settingsText(Program& program)
+{
+    std::ifstream in(program.home() + "/.config/ZentorTrunel/ZentorTrunel.conf");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProgramPreferences : public ::testing::Test
+{
+protected:
+    void SetUp() override { program.dropPendingAnswers(); }
+
+    Program& program = Program::get();
+};
+
+} // namespace
+
+TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
+{
+    ASSERT_NE(program.instance().getDSPInfo(), nullptr);
+    ASSERT_EQ(program.instance().getDSPInfo()->blockSize, 256u);
+    std::string firstPage;
+    std::string pickedBlock;
+    std::string pickedFFT;
+    size_t coloursOnScreen = 0;
+    program.clearDialogs();
+    const size_t mark = program.logMark();
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            wxNotebook* book = preferences->getNotebook();
+            firstPage = book->GetPageText(size_t(book->GetSelection())).utf8_string();
+            const wxImage screen = program.screen();
+            const wxRect shown = dialog.GetScreenRect();
+            std::set<unsigned long> colours;
+            for (int y = shown.GetTop() + 2; y < shown.GetBottom() && y < screen.GetHeight(); y += 7)
+                for (int x = shown.GetLeft() + 2; x < shown.GetRight() && x < screen.GetWidth(); x += 7)
+                    colours.insert((unsigned long)(screen.GetRed(x, y)) << 16 | screen.GetGreen(x, y) << 8 |
+                                   screen.GetBlue(x, y));
+            coloursOnScreen = colours.size();
+            size_t dspPage = 0;
+            for (size_t i = 0; i < preferences->getPanes().size(); ++i)
+                if (preferences->getPanes()[i]->getName() == "DSP")
+                    dspPage = i;
+            if (!clickTab(program, book, dspPage))
+                return;
+            PrefPane& dsp = *preferences->getPanes()[dspPage];
+            Choice* block = choiceOfRow(dsp, "Buffer size: ");
+            Choice* fft = choiceOfRow(dsp, "FFT size: ");
+            if (!block || !fft)
+                return;
+            pickBelow(program, block, 1);
+            pickBelow(program, fft, 2);
+            pickedBlock = block->GetStringSelection().utf8_string();
+            pickedFFT = fft->GetStringSelection().utf8_string();
+            program.click(centreOf(dialog.FindWindow(wxID_OK)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    ASSERT_EQ(program.dialogs().size(), 1u);
+    EXPECT_EQ(program.dialogs()[0].title, "Preferences");
+    EXPECT_TRUE(program.dialogs()[0].onScreen);
+    EXPECT_EQ(firstPage, "User Interface");
+    EXPECT_GT(coloursOnScreen, 3u) << "the dialog is drawn";
+    EXPECT_EQ(pickedBlock, "512");
+    EXPECT_EQ(pickedFFT, "2048");
+
+    ASSERT_TRUE(program.waitUntil([&] { return program.instance().getDSPInfo()->blockSize == 512u; }));
+    EXPECT_EQ(program.instance().getDSPInfo()->fftSize, 2048u);
+    EXPECT_EQ(program.instance().getDSPInfo()->sampleRateInt, 44100u);
+    const std::string log = program.logSince(mark);
+    EXPECT_NE(log.find("Using BufferSize: 512"), std::string::npos) << log;
+    EXPECT_NE(log.find("Preferences.apply change detected"), std::string::npos);
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            return program.window().GetStatusBar()->GetStatusText(3).utf8_string().find("512 frames") !=
+                   std::string::npos;
+        }))
+        << program.window().GetStatusBar()->GetStatusText(3);
+    const std::string settings = settingsText(program);
+    EXPECT_NE(settings.find("DSP.bufferSize=512"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("DSP.FFTSize=2048"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("DSP.sampleRate"), std::string::npos) << "the rate was left alone";
+
+    // Opened again, the page shows what is stored; Cancel changes nothing.
+    std::string shownBlock;
+    std::string shownFFT;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            if (auto* preferences = dynamic_cast<PrefDialog*>(&dialog))
+                for (PrefPane* pane : preferences->getPanes())
+                    if (pane->getName() == "DSP")
+                    {
+                        shownBlock = choiceOfRow(*pane, "Buffer size: ")->GetStringSelection().utf8_string();
+                        shownFFT = choiceOfRow(*pane, "FFT size: ")->GetStringSelection().utf8_string();
+                    }
+            program.click(centreOf(dialog.FindWindow(wxID_CANCEL)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_EQ(shownBlock, "512");
+    EXPECT_EQ(shownFFT, "2048");
+    EXPECT_EQ(settingsText(program), settings);
+
+    // The rows after this one run at the harness's settings.
+    Prefs::writeInt("DSP.bufferSize", 256);
+    Prefs::writeInt("DSP.FFTSize", 512);
+    program.instance().resetStaticDSP(44100, 256, 512, 2, 0, true);
+}
+
+TEST_F(ProgramPreferences, ReWireDevicesConfigIsDisabledWithNoDeviceFound)
+{
+    EXPECT_NE(program.menuItem("Tools", "ReWire Devices Config"), 0);
+    EXPECT_FALSE(program.chooseMenu("Tools", "ReWire Devices Config"));
+    EXPECT_EQ(program.window().getReWireDevicesWindow(), nullptr);
+}
+
+TEST_F(ProgramPreferences, LinesDrawStraightCables)
+{
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            Choice* style = choiceOfRow(*preferences->getPanes()[0], "Cable styles: ");
+            if (!style)
+                return;
+            // "Curves" to "Lines", one item up.
+            program.click(centreOf(style));
+            program.pump(400);
+            wxUIActionSimulator keys;
+            keys.Char(WXK_UP);
+            keys.Char(WXK_RETURN);
+            program.pump(300);
+            program.click(centreOf(dialog.FindWindow(wxID_OK)));
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_TRUE(program.waitUntil([] { return canvas::Cable::getSegmentCount() == 1; }));
+    int32_t steps = 0;
+    EXPECT_TRUE(Prefs::readInt("GL.cableSteps", &steps));
+    EXPECT_EQ(steps, 1);
+    Prefs::writeInt("GL.cableSteps", 30);
+    canvas::Cable::setSegmentCount(30);
+}
+
+TEST_F(ProgramPreferences, AnInstalledSkinIsChosenAndTheCanvasTakesItsBackground)
+{
+    const std::string folder = program.scratchFolder("skins");
+    const std::string archive = folder + "/Green.zip";
+    const std::string script = folder + "/make.py";
+    std::ofstream(script)
+        << "import zipfile\nz = zipfile.ZipFile('" << archive
+        << "', 'w')\nz.writestr('Green/skin', 'name = Green\\nbackground.color = 20,200,40,255\\n')\n"
+           "z.close()\n";
+    ASSERT_EQ(std::system(("python3 " + script).c_str()), 0);
+
+    // The top right corner: the palette lies over the top left one.
+    const wxSize canvasSize = program.patchWindow()->GetClientSize();
+    const wxPoint empty = program.patchWindow()->ClientToScreen(wxPoint(canvasSize.x - 20, 20));
+    const wxImage shownBefore = program.screen();
+    EXPECT_EQ(shownBefore.GetRed(empty.x, empty.y), 60) << "the default skin's canvas";
+
+    program.clearDialogs();
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::string offered;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            auto* ui = dynamic_cast<UIPane*>(preferences->getPanes()[0]);
+            Choice* skins = choiceOfRow(*ui, "Skin: ");
+            if (!ui || !skins)
+                return;
+            for (unsigned i = 0; i < skins->GetCount(); ++i)
+                before.push_back(skins->GetString(i).utf8_string());
+            program.answerFileDialog(archive);
+            program.answerDialog(
+                [&](wxDialog& install)
+                {
+                    if (auto* radio = dynamic_cast<SkinInstallDialog*>(&install))
+                        for (unsigned i = 0; i < radio->getRadioBox()->GetCount(); ++i)
+                            offered += radio->getRadioBox()->GetString(i).utf8_string() + ";";
+                    program.click(centreOf(install.FindWindow(wxID_OK)));
+                });
+            // The dialogs the button opens are answered once this action has returned.
+            wxDialog* shown = &dialog;
+            dialog.CallAfter(
+                [&, shown, skins]
+                {
+                    program.click(centreOf(shown->FindWindow(UIPane::installSkinsId)));
+                    program.waitUntil([&] { return skins->GetCount() > before.size(); }, 10000);
+                    for (unsigned i = 0; i < skins->GetCount(); ++i)
+                        after.push_back(skins->GetString(i).utf8_string());
+                    pickBelow(program, skins, int(skins->GetCount()) - 1 - skins->GetSelection());
+                    program.click(centreOf(shown->FindWindow(wxID_OK)));
+                });
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    EXPECT_EQ(before, std::vector<std::string>{"default"});
+    EXPECT_EQ(after, (std::vector<std::string>{"default", "Green"}));
+    EXPECT_EQ(offered, "Current user;All users;");
+    bool installedMessage = false;
+    for (const SeenDialog& seen : program.dialogs())
+        installedMessage |= seen.text.find("Skin files have been installed.") != std::string::npos;
+    EXPECT_TRUE(installedMessage);
+    EXPECT_NE(program.logText().find("installed new skin: Green"), std::string::npos);
+
+    std::string stored;
+    EXPECT_TRUE(Prefs::readString("Application.skinName", &stored));
+    EXPECT_EQ(stored, "Green");
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            const wxImage screen = program.screen();
+            return screen.GetRed(empty.x, empty.y) == 20 && screen.GetGreen(empty.x, empty.y) == 200 &&
+                   screen.GetBlue(empty.x, empty.y) == 40;
+        }))
+        << "the canvas shows " << int(program.screen().GetRed(empty.x, empty.y)) << ","
+        << int(program.screen().GetGreen(empty.x, empty.y)) << ","
+        << int(program.screen().GetBlue(empty.x, empty.y));
+
+    // Back to the look the other rows expect.
+    Prefs::writeString("Application.skinName", "default");
+    Skin::instance().load("default");
+    program.patchWindow()->reloadFonts();
+    program.patchWindow()->requestRefresh();
+    program.pump(200);
+}
+
+} // namespace zentor::test

@@ -43,8 +43,9 @@ CommentGUI::CommentGUI(Trunel& module, wxWindow* window)
     SetSizer(grid);
     grid->SetSizeHints(this);
 
+    // Enter types a new line here (no wxTE_PROCESS_ENTER), which is a text
+    // event as well.
     text->Bind(wxEVT_TEXT, &CommentGUI::onText, this);
-    text->Bind(wxEVT_TEXT_ENTER, &CommentGUI::onText, this);
     text->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &CommentGUI::onText, this);
     Bind(wxEVT_TEXT_URL, &CommentGUI::onLink, this, fieldId);
 }
@@ -54,7 +55,6 @@ CommentGUI::~CommentGUI()
     // A field that loses the focus while the window tree goes must not
     // reach this panel any more.
     text->Unbind(wxEVT_TEXT, &CommentGUI::onText, this);
-    text->Unbind(wxEVT_TEXT_ENTER, &CommentGUI::onText, this);
     text->Unbind(wxEVT_TEXTBOX_FOCUS_LOST, &CommentGUI::onText, this);
     Unbind(wxEVT_TEXT_URL, &CommentGUI::onLink, this, text->GetId());
 }

@@ -400,6 +400,11 @@ TEST_F(OwnPanels, TheMonitorFreezesClearsAndShowsTheNewestLines)
     EXPECT_TRUE(newest.y >= 0 && newest.y < height) << "the newest line at " << newest.y << " of " << height;
     const wxPoint first = field->PositionToCoords(0);
     EXPECT_LT(first.y, 0) << "the first line is still in view";
+
+    // Cleared: an empty field.
+    module.setParameterText(module.getParameter(1), "");
+    idle(module);
+    EXPECT_TRUE(field->GetValue().empty());
     panel->setParameterUpdateCallback(nullptr);
     module.closeGUI();
 }

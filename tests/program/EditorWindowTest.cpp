@@ -17,7 +17,6 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/CommentPanel.h"
-#include "gui/panels/OwnPanels.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/TextBox.h"
 #include "model/EditorHost.h"
@@ -361,33 +360,9 @@ TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
     EXPECT_EQ(editor->presetChoice()->GetCount(), names.size());
 }
 
-// The program's module panel factory, or, where the program installs none,
-// one that makes the panels of their own for this test's time.
-class OwnPanelsForTest : public ModulePanelFactory
-{
-public:
-    OwnPanelsForTest() : installed(getModulePanelFactory() == nullptr)
-    {
-        if (installed)
-            setModulePanelFactory(this);
-    }
-    ~OwnPanelsForTest() override
-    {
-        if (installed && getModulePanelFactory() == this)
-            setModulePanelFactory(nullptr);
-    }
-    ContainedGUI* createModulePanel(const std::string& panel, Trunel& module, wxWindow* window, int) override
-    {
-        return makeOwnPanel(panel, module, window);
-    }
-
-private:
-    bool installed;
-};
-
 TEST_F(ProgramEditor, ACommentAddedFromThePaletteTakesTypedTextIntoTheSavedPatch)
 {
-    OwnPanelsForTest panels;
+    ASSERT_NE(getModulePanelFactory(), nullptr) << "the program installs no module panel factory";
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
     const wxTreeItemId item = palette->findPath("Misc\tComment");

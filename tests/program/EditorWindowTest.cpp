@@ -8,13 +8,18 @@
 
 #include "ProgramHarness.h"
 
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/panels/CommentPanel.h"
 #include "gui/widgets/Choice.h"
+#include "gui/widgets/TextBox.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -26,6 +31,7 @@
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <X11/Xatom.h>
@@ -352,6 +358,45 @@ TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
     tone()->getPresetNames(loaded);
     EXPECT_EQ(loaded, names);
     EXPECT_EQ(editor->presetChoice()->GetCount(), names.size());
+}
+
+TEST_F(ProgramEditor, ACommentAddedFromThePaletteTakesTypedTextIntoTheSavedPatch)
+{
+    ASSERT_NE(getModulePanelFactory(), nullptr) << "the program installs no module panel factory";
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("Misc\tComment");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no Misc > Comment";
+    // What a double-click on the entry sends.
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    Trunel* comment = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (child.second && child.second->getTypeId() == "com.zentor.Comment")
+                    comment = child.second;
+            return comment && program.bodyOf(comment->getName());
+        }))
+        << "no Comment box on the canvas";
+
+    doubleClick(comment->getName());
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(comment) && editorOf(comment)->IsShown(); }))
+        << "no editor after the double-click";
+    auto* panel = dynamic_cast<CommentGUI*>(editorOf(comment)->getPanel());
+    ASSERT_NE(panel, nullptr) << "the comment's editor holds no comment panel";
+    program.typeInto(panel->field(), "Tempo 0.1 faster");
+    EXPECT_TRUE(
+        program.waitUntil([&] { return comment->getParameter(0)->getTextValue() == "Tempo 0.1 faster"; }))
+        << comment->getParameter(0)->getTextValue();
+
+    const std::string saved = program.scratchFolder("editor-comment") + "/comment.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_NE(editorFileText(saved).find("Tempo 0.1 faster"), std::string::npos) << editorFileText(saved);
+    comment->closeGUI();
+    program.pump(100);
 }
 
 } // namespace

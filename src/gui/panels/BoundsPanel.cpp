@@ -1,0 +1,147 @@
+#include "gui/panels/BoundsPanel.h"
+
+#include "gui/framework/TrunelGUI.h"
+#include "gui/panels/PanelIds.h"
+#include "gui/widgets/StaticText.h"
+#include "gui/widgets/TextBox.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+
+#include <wx/sizer.h>
+
+namespace zentor
+{
+
+namespace
+{
+
+wxString nameOf(const Parameter* parameter)
+{
+    return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
+}
+
+wxString valueTextOf(const Parameter* parameter)
+{
+    std::string text;
+    if (parameter)
+        parameter->getValue(text);
+    return wxString::FromUTF8(text);
+}
+
+} // namespace
+
+BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
+    : wxPanel(window, wxID_ANY), module(module), kind(kind)
+{
+    PanelIds ids(window);
+    const int lowerId = ids.next();
+    const int upperId = ids.next();
+    applySkinBackground(this);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* grid = new wxFlexGridSizer(2, 5, 5);
+    const Parameter* lower = module.getParameter(0);
+    const Parameter* upper = module.getParameter(1);
+    fields[0] =
+        new TextBox(this, lowerId, valueTextOf(lower), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    fields[1] =
+        new TextBox(this, upperId, valueTextOf(upper), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    grid->Add(new StaticText(this, wxID_ANY, nameOf(lower)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP, 5);
+    grid->Add(fields[0], 1, wxEXPAND | wxTOP | wxRIGHT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, nameOf(upper)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP | wxBOTTOM, 5);
+    grid->Add(fields[1], 1, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, 5);
+    row->Add(grid, 1, wxEXPAND | wxLEFT, 5);
+    for (TextBox* field : fields)
+    {
+        field->Bind(wxEVT_TEXT_ENTER, &BoundsPanel::onEntry, this);
+        field->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &BoundsPanel::onEntry, this);
+    }
+    SetSizer(row);
+    row->Fit(this);
+    row->SetSizeHints(this);
+}
+
+BoundsPanel::~BoundsPanel()
+{
+    // A field that loses the focus while the window tree goes must not
+    // reach this panel any more.
+    for (TextBox* field : fields)
+    {
+        field->Unbind(wxEVT_TEXT_ENTER, &BoundsPanel::onEntry, this);
+        field->Unbind(wxEVT_TEXTBOX_FOCUS_LOST, &BoundsPanel::onEntry, this);
+    }
+}
+
+void BoundsPanel::refreshParameters(const std::set<int32_t>& parameterIds)
+{
+    for (int32_t id : parameterIds)
+        if (id == 0 || id == 1)
+            fields[id]->ChangeValue(valueTextOf(module.getParameter(id)));
+}
+
+void BoundsPanel::onEntry(wxCommandEvent& event)
+{
+    if (event.GetEventObject() == fields[0])
+        commit(BoundField::Lower);
+    else if (event.GetEventObject() == fields[1])
+        commit(BoundField::Upper);
+    event.Skip();
+}
+
+void BoundsPanel::commit(BoundField field)
+{
+    const int index = field == BoundField::Lower ? 0 : 1;
+    Parameter* edited = module.getParameter(index);
+    Parameter* other = module.getParameter(1 - index);
+    if (!edited || !other)
+        return;
+    const std::string text = fields[index]->GetValue().utf8_string();
+    bool taken = false;
+    bool changed = false;
+    if (kind == Kind::Number)
+    {
+        double entered = 0.0;
+        double bound = 0.0;
+        double current = 0.0;
+        other->getValue(bound);
+        edited->getValue(current);
+        taken = readNumberBound(text, edited->getUserMin(), edited->getUserMax(), entered) &&
+                boundKeepsOrder(field, entered, bound);
+        changed = taken && entered != current;
+        // The double typed: 0.1 stays 0.1 in the saved patch.
+        if (changed)
+            edited->setValue(entered);
+    }
+    else
+    {
+        int32_t entered = 0;
+        int bound = 0;
+        int current = 0;
+        other->getValue(bound);
+        edited->getValue(current);
+        taken = readIntegerBound(text, edited->getUserMin(), edited->getUserMax(), entered) &&
+                boundKeepsOrder(field, entered, bound);
+        changed = taken && entered != current;
+        if (changed)
+            edited->setValue(int(entered));
+    }
+    if (changed)
+        reportParameterChange(&module, edited);
+    else if (!taken)
+        fields[index]->ChangeValue(wxString::FromUTF8(restoreText(*edited)));
+}
+
+std::string BoundsPanel::restoreText(const Parameter& bound) const
+{
+    if (kind == Kind::Number)
+    {
+        double value = 0.0;
+        bound.getValue(value);
+        return numberBoundText(value);
+    }
+    int value = 0;
+    bound.getValue(value);
+    return integerBoundText(value);
+}
+
+} // namespace zentor

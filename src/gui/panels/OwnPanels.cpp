@@ -1,0 +1,24 @@
+#include "gui/panels/OwnPanels.h"
+
+#include "gui/panels/ClipPanel.h"
+#include "gui/panels/CommentPanel.h"
+#include "gui/panels/CounterPanel.h"
+#include "gui/panels/MIDIMonitorPanel.h"
+
+namespace zentor
+{
+
+ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window)
+{
+    if (panelName == "ClipGUI")
+        return new ClipGUI(module, window);
+    if (panelName == "CounterGUI")
+        return new CounterGUI(module, window);
+    if (panelName == "CommentGUI")
+        return new CommentGUI(module, window);
+    if (panelName == "MIDIMonitorGUI")
+        return new MIDIMonitorGUI(module, window);
+    return nullptr;
+}
+
+} // namespace zentor

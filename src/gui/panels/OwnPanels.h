@@ -1,0 +1,19 @@
+#pragma once
+// The module panels of their own that this folder builds, by the name the
+// module asks the module panel factory for. GUI thread only.
+
+#include <string>
+
+class wxWindow;
+
+namespace zentor
+{
+
+class ContainedGUI;
+class Trunel;
+
+// "ClipGUI", "CounterGUI", "CommentGUI" and "MIDIMonitorGUI" as a child of
+// the window (the module's editor window); null for any other name.
+ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window);
+
+} // namespace zentor

@@ -16,6 +16,7 @@
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
+#include "support/JackMIDIClient.h"
 #include "support/TempFolder.h"
 #include "support/gui/XvfbServer.h"
 
@@ -388,6 +389,7 @@ public:
 DialogWatch* watch = nullptr;
 std::unique_ptr<XvfbServer> xServer;
 std::unique_ptr<DummyJackServer> jack;
+std::unique_ptr<JackMIDIClient> keys;
 std::unique_ptr<TempFolder> homeRoot;
 std::unique_ptr<wxGUIEventLoop> loop;
 Display* focusDisplay = nullptr;
@@ -488,7 +490,7 @@ void Program::start()
     std::filesystem::create_directories(homeFolder + "/vst");
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
-        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
+        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";
 
     jack = std::make_unique<DummyJackServer>(44100, 256);
     if (!jack->running)
@@ -545,6 +547,7 @@ void Program::stop()
     if (focusDisplay)
         XCloseDisplay(focusDisplay);
     focusDisplay = nullptr;
+    keys.reset();
     jack.reset();
     xServer.reset();
     started = false;
@@ -910,6 +913,24 @@ bool Program::sendOSC(const std::string& address, const std::vector<OSCValue>& a
     lo_message_free(message);
     lo_address_free(target);
     return sent >= 0;
+}
+
+JackMIDIClient* Program::midiKeys()
+{
+    auto listed = []
+    {
+        for (const MIDIDeviceEntry& entry : getDeviceDirectory().listMIDIDevices())
+            if (entry.present && entry.direction == 0 && entry.name == midiKeysPort)
+                return true;
+        return false;
+    };
+    if (!keys && jack && jack->running)
+    {
+        keys = std::make_unique<JackMIDIClient>(jack->name, "Keys", true);
+        if (!keys->start())
+            keys.reset();
+    }
+    return keys && waitUntil(listed, 10000) ? keys.get() : nullptr;
 }
 
 bool Program::jackDevice(std::string& identifier, std::string& name) const

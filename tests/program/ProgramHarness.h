@@ -49,6 +49,8 @@ class Scene;
 namespace zentor::test
 {
 
+class JackMIDIClient;
+
 // One argument of an OSC message.
 struct OSCValue
 {
@@ -197,6 +199,13 @@ public:
     // The type identifier and name of the JACK duplex device as the
     // program lists it; false when there is none.
     bool jackDevice(std::string& identifier, std::string& name) const;
+
+    // A JACK client of the test's own whose MIDI output port, midiKeysPort,
+    // the program lists as a MIDI input device: started on first use and
+    // returned once the program lists the port; stopped before the program
+    // ends. Null when it did not start or the program never listed it.
+    JackMIDIClient* midiKeys();
+    static constexpr const char* midiKeysPort = "Keys:out";
 
     // The whole screen.
     wxImage screen() const { return screenshot(); }

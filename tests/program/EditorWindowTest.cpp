@@ -353,8 +353,10 @@ TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
 
     const std::string folder = program.scratchFolder("editor-presets");
     const std::string path = folder + "/com.zentor.Oscillator.tprs";
+    // The dialog proposes the type's file; a folder of the user's own is
+    // typed over it.
     ProposedName proposed;
-    program.answerFileDialog(path);
+    program.typeIntoFileDialog(path);
     choose(EditorWindowId::PresetSave);
     ASSERT_TRUE(program.waitUntil([&] { return std::ifstream(path).good(); }, 10000)) << "no presets file";
     EXPECT_TRUE(proposed.seen);

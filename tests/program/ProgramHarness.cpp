@@ -137,6 +137,9 @@ public:
     struct FileAnswer
     {
         std::string path;
+        // Typed into the location field that Ctrl+L gives, as a user types
+        // a folder of their own.
+        bool typed = false;
     };
 
     // Every dialog shown through ShowModal passes here (the toolkit's file
@@ -196,7 +199,7 @@ public:
             {
                 ++typed.attempts;
                 typed.at = std::chrono::steady_clock::now();
-                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts);
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts, typed.typed);
             }
         for (auto it = typing.begin(); it != typing.end();)
             it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
@@ -234,10 +237,10 @@ public:
                 dialog->EndModal(wxID_CANCEL);
                 return;
             }
-            const std::string path = files.front().path;
+            const FileAnswer next = files.front();
             files.pop_front();
-            typing[dialog] = {path, std::chrono::steady_clock::now(), 1};
-            typePath(dialog, path, 1);
+            typing[dialog] = {next.path, std::chrono::steady_clock::now(), 1, next.typed};
+            typePath(dialog, next.path, 1, next.typed);
             return;
         }
         if (auto* native = dynamic_cast<wxMessageDialog*>(top))
@@ -290,11 +293,37 @@ public:
     // its name typed into the name field) once the dialog holds it, then
     // Return. A dialog still up after that (its folder was still loading)
     // is confirmed as its Open or Save button does.
-    void typePath(wxFileDialog* dialog, const std::string& path, int attempt)
+    void typePath(wxFileDialog* dialog, const std::string& path, int attempt, bool typed)
     {
         Program& program = Program::get();
         program.focus(dialog);
         wxUIActionSimulator keys;
+        if (typed)
+        {
+            // Ctrl+L, the whole path over what the field holds, Return; a
+            // dialog still up after that takes the field's text as its
+            // Open or Save button does.
+            if (attempt == 1)
+            {
+                program.pump(300);
+                keys.Char('l', wxMOD_CONTROL);
+                program.pump(200);
+                keys.Char('a', wxMOD_CONTROL);
+                keys.Text(path.c_str());
+                program.pump(200);
+                keys.Char(WXK_RETURN);
+            }
+            else
+            {
+                using Respond = void (*)(void*, int);
+                static auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+                if (respond)
+                    respond(dialog->GetHandle(), -3);
+            }
+            program.pump(100);
+            trace("typed " + path + " (attempt " + std::to_string(attempt) + ")");
+            return;
+        }
         dialog->SetPath(wxString::FromUTF8(path));
         program.waitUntil([&] { return dialog->GetPath().utf8_string() == path; }, 2000);
         if (attempt == 1)
@@ -368,6 +397,7 @@ public:
         std::string path;
         std::chrono::steady_clock::time_point at;
         int attempts = 0;
+        bool typed = false;
     };
     std::map<wxDialog*, Typing> typing;
     std::vector<wxDialog*> modal;
@@ -824,7 +854,12 @@ std::vector<std::string> Program::selectedModules()
 
 void Program::answerFileDialog(const std::string& path)
 {
-    watch->files.push_back({path});
+    watch->files.push_back({path, false});
+}
+
+void Program::typeIntoFileDialog(const std::string& path)
+{
+    watch->files.push_back({path, true});
 }
 
 void Program::answerQuestion(bool yes)

@@ -158,6 +158,9 @@ public:
     // --- Dialogs ---
     // The next file dialog gets the path typed into it and is confirmed.
     void answerFileDialog(const std::string& path);
+    // The next file dialog gets Ctrl+L and the whole path typed over its
+    // location field, then Return, as a user names a folder of their own.
+    void typeIntoFileDialog(const std::string& path);
     // The next "Yes/No" question or message box gets that button.
     void answerQuestion(bool yes);
     // The next dialog with a text field gets the text typed into it, over

@@ -25,6 +25,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
+#include "gui/panels/PanelFactories.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
@@ -241,6 +242,8 @@ struct ProgramSeams::Parts
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
+    GenericPanelMaker genericPanels;
+    ModulePanelMaker modulePanels;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool schedulerInstalled = false;
@@ -310,6 +313,8 @@ void ProgramSeams::installBeforeInstance()
     // the instance is gone.
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
     setEditorHost(parts->editorHost.get());
+    setGenericPanelFactory(&parts->genericPanels);
+    setModulePanelFactory(&parts->modulePanels);
     parts->instanceSeams = true;
 }
 
@@ -317,6 +322,10 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getModulePanelFactory() == &parts->modulePanels)
+        setModulePanelFactory(nullptr);
+    if (getGenericPanelFactory() == &parts->genericPanels)
+        setGenericPanelFactory(nullptr);
     if (getEditorHost() == parts->editorHost.get())
         setEditorHost(nullptr);
     parts->editorHost.reset();
@@ -385,6 +394,9 @@ std::vector<SeamState> ProgramSeams::states() const
          canvas::getGroupPropertiesPort() == &p.groupProperties},
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
+        {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
+         getGenericPanelFactory() == &p.genericPanels},
+        {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

@@ -17,6 +17,8 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/panels/GenericPanel.h"
 #include "model/ChannelEntry.h"
 #include "model/MIDIParamsSource.h"
 #include "model/PolyphonicTrunel.h"
@@ -429,6 +431,27 @@ TEST_F(ProgramGroups, ParametersExportsTwoAndUpSwapsTheirIds)
                             "\""),
                   std::string::npos)
             << text;
+
+    // A double-click on the group: its editor shows a control for each export.
+    program.moveMouse(program.screenPointOf(*program.bodyOf("Synth")));
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseDblClick();
+    }
+    auto editor = [&] { return dynamic_cast<GUIContainer*>(synth->getGUI()); };
+    ASSERT_TRUE(program.waitUntil([&] { return editor() && editor()->IsShown(); }))
+        << "no editor for the group";
+    auto* panel = dynamic_cast<GUIGeneric*>(editor()->getPanel());
+    ASSERT_NE(panel, nullptr) << "the group's editor holds no parameter panel";
+    EXPECT_EQ(panel->controlCount(), 2u);
+    for (int32_t id : {0, 1})
+    {
+        const GUIGeneric::Bound bound = panel->controlOf(id);
+        ASSERT_NE(bound.window, nullptr) << id;
+        EXPECT_TRUE(bound.window->IsShownOnScreen()) << id;
+    }
+    synth->closeGUI();
+    program.pump(100);
 }
 
 TEST_F(ProgramGroups, PropertiesRenamesTheGroupAndKeepsAVersionBeyondTheSpinsTop)

@@ -13,8 +13,11 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/framework/FileSelectorPanel.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/panels/GenericPanel.h"
 #include "gui/widgets/Choice.h"
+#include "gui/widgets/ZButton.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -170,7 +173,8 @@ void chooseFirstMenuEntry(Program& program, wxWindow* control)
     program.pump(300);
 }
 
-// The file name the next file dialog proposes, read as it is shown.
+// The message and the file name of the next file dialog, read as it is
+// shown.
 class ProposedName : public wxModalDialogHook
 {
 public:
@@ -181,6 +185,7 @@ public:
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && name.empty())
         {
             seen = true;
+            message = files->GetMessage().utf8_string();
             name = files->GetFilename().utf8_string();
             if (name.empty())
                 name = wxFileName(files->GetPath()).GetFullName().utf8_string();
@@ -189,6 +194,7 @@ public:
     }
     void Exit(wxDialog*) override {}
     bool seen = false;
+    std::string message;
     std::string name;
 };
 
@@ -538,6 +544,55 @@ TEST_F(ProgramEditor, TheSyncListOffersOnlyTheParentGroupAndADeletedSourceSelect
     EXPECT_EQ(sync->GetSelection(), 0);
     EXPECT_EQ(sync->GetCount(), unsigned(offered.size() - 1));
     steps->closeGUI();
+    program.pump(100);
+}
+
+// The file selector of an audio file recorder's editor: "..." opens the
+// audio save dialog; a name with another format's extension, saved with the
+// AIFF filter chosen, gets the AIFF extension, and the folder is remembered.
+TEST_F(ProgramEditor, TheRecordersFileSelectorSavesUnderTheChosenFiltersExtension)
+{
+    path = program.openThroughOSC(
+        "editor-recorder.trunel",
+        editorPatch(device, {moduleElement("UID_6", "com.zentor.AudioFileOutput_1", "Rec", 0, -150)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* recorder = program.findModule("Rec");
+    ASSERT_NE(recorder, nullptr);
+    Parameter* file = nullptr;
+    for (int32_t id = 0; id < 64 && !file; ++id)
+        if (Parameter* parameter = recorder->getParameter(id); parameter && parameter->getName() == "File")
+            file = parameter;
+    ASSERT_NE(file, nullptr);
+
+    doubleClick("Rec");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(recorder) && editorOf(recorder)->IsShown(); }));
+    auto* panel = dynamic_cast<GUIGeneric*>(editorOf(recorder)->getPanel());
+    ASSERT_NE(panel, nullptr);
+    auto* selector = dynamic_cast<FileSelectorPanel*>(panel->controlOf(file->getId()).window);
+    ASSERT_NE(selector, nullptr) << "no file selector for \"File\"";
+    ASSERT_TRUE(selector->browseButton()->IsShownOnScreen());
+
+    const std::string folder = program.scratchFolder("editor-recorder");
+    ProposedName shown;
+    // Filter 1 is AIFF.
+    program.answerFileDialog(folder + "/take.AIF", 1);
+    program.click(centreOf(selector->browseButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return file->getTextValue() == folder + "/take.aiff"; }, 10000))
+        << "the parameter holds \"" << file->getTextValue() << "\"";
+    EXPECT_TRUE(shown.seen);
+    EXPECT_EQ(shown.message, "Select a file");
+    EXPECT_EQ(shown.name, "") << "no name proposed";
+    // The label is the selector's window that is not its button.
+    std::string label;
+    for (wxWindow* child : selector->GetChildren())
+        if (child != selector->browseButton())
+            label = child->GetLabel().utf8_string();
+    EXPECT_EQ(label, "take.aiff");
+    std::string remembered;
+    ASSERT_TRUE(Prefs::readString(SettingsKeys::Application_audioDir, &remembered));
+    EXPECT_EQ(remembered, folder);
+    recorder->closeGUI();
     program.pump(100);
 }
 

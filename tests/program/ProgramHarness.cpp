@@ -142,6 +142,8 @@ public:
         // Typed into the location field that Ctrl+L gives, as a user types
         // a folder of their own.
         bool typed = false;
+        // The filter chosen first, -1 for the one the dialog shows.
+        int filter = -1;
     };
 
     // Every dialog shown through ShowModal passes here (the toolkit's file
@@ -201,7 +203,7 @@ public:
             {
                 ++typed.attempts;
                 typed.at = std::chrono::steady_clock::now();
-                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts, typed.typed);
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts, typed.typed, -1);
             }
         for (auto it = typing.begin(); it != typing.end();)
             it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
@@ -242,7 +244,7 @@ public:
             const FileAnswer next = files.front();
             files.pop_front();
             typing[dialog] = {next.path, std::chrono::steady_clock::now(), 1, next.typed};
-            typePath(dialog, next.path, 1, next.typed);
+            typePath(dialog, next.path, 1, next.typed, next.filter);
             return;
         }
         if (auto* native = dynamic_cast<wxMessageDialog*>(top))
@@ -295,11 +297,13 @@ public:
     // its name typed into the name field) once the dialog holds it, then
     // Return. A dialog still up after that (its folder was still loading)
     // is confirmed as its Open or Save button does.
-    void typePath(wxFileDialog* dialog, const std::string& path, int attempt, bool typed)
+    void typePath(wxFileDialog* dialog, const std::string& path, int attempt, bool typed, int filter)
     {
         Program& program = Program::get();
         program.focus(dialog);
         wxUIActionSimulator keys;
+        if (filter >= 0)
+            dialog->SetFilterIndex(filter);
         if (typed)
         {
             // Ctrl+L, the whole path over what the field holds, Return; a
@@ -854,14 +858,14 @@ std::vector<std::string> Program::selectedModules()
     return names;
 }
 
-void Program::answerFileDialog(const std::string& path)
+void Program::answerFileDialog(const std::string& path, int filterIndex)
 {
-    watch->files.push_back({path, false});
+    watch->files.push_back({path, false, filterIndex});
 }
 
 void Program::typeIntoFileDialog(const std::string& path)
 {
-    watch->files.push_back({path, true});
+    watch->files.push_back({path, true, -1});
 }
 
 void Program::answerQuestion(bool yes)

@@ -156,8 +156,9 @@ public:
     std::vector<std::string> selectedModules();
 
     // --- Dialogs ---
-    // The next file dialog gets the path typed into it and is confirmed.
-    void answerFileDialog(const std::string& path);
+    // The next file dialog gets the path typed into it and is confirmed;
+    // with a filter index, that filter is chosen first.
+    void answerFileDialog(const std::string& path, int filterIndex = -1);
     // The next file dialog gets Ctrl+L and the whole path typed over its
     // location field, then Return, as a user names a folder of their own.
     void typeIntoFileDialog(const std::string& path);

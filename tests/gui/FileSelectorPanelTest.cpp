@@ -54,7 +54,7 @@ public:
     std::vector<FileRequest> requests;
 };
 
-class FileSelector : public ::testing::Test
+class FileSelectorPanels : public ::testing::Test
 {
 public:
     void SetUp() override
@@ -91,7 +91,7 @@ public:
     Parameter* parameter = nullptr;
 };
 
-TEST_F(FileSelector, TheDialogAndThePathFollowTheAttributesAndTheChosenFilter)
+TEST_F(FileSelectorPanels, TheDialogAndThePathFollowTheAttributesAndTheChosenFilter)
 {
     struct Row
     {
@@ -169,7 +169,7 @@ TEST_F(FileSelector, TheDialogAndThePathFollowTheAttributesAndTheChosenFilter)
     test::pumpEvents(20);
 }
 
-TEST_F(FileSelector, TheAudioSaveFilterStartsInTheRememberedFolderAndACancelChangesNothing)
+TEST_F(FileSelectorPanels, TheAudioSaveFilterStartsInTheRememberedFolderAndACancelChangesNothing)
 {
     FileSelectorPanel* panel = makePanel();
     EXPECT_EQ(panel->fileLabel()->GetLabel(), "No Selection               ");
@@ -200,7 +200,7 @@ TEST_F(FileSelector, TheAudioSaveFilterStartsInTheRememberedFolderAndACancelChan
     EXPECT_EQ(panel->fileLabel()->GetLabel(), "");
 }
 
-TEST_F(FileSelector, DisablingThePanelDisablesTheButton)
+TEST_F(FileSelectorPanels, DisablingThePanelDisablesTheButton)
 {
     parameter->setValue(folder.path() + "/kept.wav");
     FileSelectorPanel* panel = makePanel();

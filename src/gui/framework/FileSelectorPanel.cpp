@@ -17,7 +17,6 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <vector>
@@ -33,11 +32,28 @@ std::string fileNameOf(const std::string& path)
     return wxFileName(wxString::FromUTF8(path)).GetFullName().utf8_string();
 }
 
+// ASCII only: the program's locale may lower letters otherwise.
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return text;
+}
+
+// The extension of the format of the filter chosen in the audio save dialog
+// ("wav", "aiff", "flac", "w64"), in place of the path's own when that
+// differs in more than case or is missing.
+std::string withAudioExtension(const std::string& path, int filterIndex)
+{
+    static const char* const extensions[] = {"wav", "aiff", "flac", "w64"};
+    if (filterIndex < 0 || filterIndex >= int(std::size(extensions)))
+        return path;
+    std::filesystem::path chosen(path);
+    const std::string own = chosen.extension().string();
+    if (own.size() > 1 && lowerCase(own.substr(1)) == extensions[filterIndex])
+        return path;
+    chosen.replace_extension(extensions[filterIndex]);
+    return chosen.string();
 }
 
 } // namespace
@@ -78,19 +94,6 @@ bool FileSelectorPanel::Enable(bool enable)
 {
     button->Enable(enable);
     return wxPanel::Enable(enable);
-}
-
-std::string FileSelectorPanel::withAudioExtension(const std::string& path, int filterIndex)
-{
-    static const char* const extensions[] = {"wav", "aiff", "flac", "w64"};
-    if (filterIndex < 0 || filterIndex >= int(std::size(extensions)))
-        return path;
-    std::filesystem::path chosen(path);
-    const std::string own = chosen.extension().string();
-    if (own.size() > 1 && lowerCase(own.substr(1)) == extensions[filterIndex])
-        return path;
-    chosen.replace_extension(extensions[filterIndex]);
-    return chosen.string();
 }
 
 void FileSelectorPanel::onBrowse(wxCommandEvent&)

@@ -35,11 +35,6 @@ public:
     ZButton* browseButton() const { return button; }
     StaticText* fileLabel() const { return label; }
 
-    // The file type's extension for the filter chosen in the audio save
-    // dialog ("wav", "aiff", "flac", "w64"), in place of the path's own
-    // when it differs in more than case or is missing.
-    static std::string withAudioExtension(const std::string& path, int filterIndex);
-
 private:
     void onBrowse(wxCommandEvent& event);
 

@@ -109,6 +109,8 @@ bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vec
                         wxString::FromUTF8(request.filter), style);
     if (dialog.ShowModal() != wxID_OK || !paths)
         return false;
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.GetFilterIndex();
     wxArrayString chosen;
     dialog.GetPaths(chosen);
     paths->clear();

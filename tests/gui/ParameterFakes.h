@@ -48,6 +48,15 @@ public:
         return parameter;
     }
 
+    // A text parameter of the control kind, owned from here on.
+    Parameter* text(int32_t id, const std::string& name, int32_t guiType)
+    {
+        auto* parameter =
+            new Parameter(this, id, name, std::string(), guiType, true, std::string(), DisplayCurve::Linear);
+        parameters[id] = parameter;
+        return parameter;
+    }
+
     std::vector<std::string> log;
 
 private:

@@ -15,20 +15,29 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/framework/FileSelectorPanel.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/CommentPanel.h"
+#include "gui/panels/GenericPanel.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
 #include "model/EditorHost.h"
+#include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+
+#include "support/JackMIDIClient.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
@@ -38,6 +47,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -48,13 +59,16 @@ namespace zentor::test
 namespace
 {
 
-std::string editorPatch(const std::string& device, const std::string& gui = "")
+// More modules go before the links.
+std::string editorPatch(const std::string& device, const std::vector<std::string>& moreModules = {})
 {
-    return patchDocument("Editors",
-                         {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
-                          moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0, gui),
-                          moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_2", 0, "UID_3", 0),
-                          linkElement("UID_3", 0, "UID_5", 0)});
+    std::vector<std::string> elements = {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
+                                         moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                                         moduleElement("UID_5", device, "Out", 250, 0)};
+    elements.insert(elements.end(), moreModules.begin(), moreModules.end());
+    elements.push_back(linkElement("UID_2", 0, "UID_3", 0));
+    elements.push_back(linkElement("UID_3", 0, "UID_5", 0));
+    return patchDocument("Editors", elements);
 }
 
 std::string editorFileText(const std::string& path)
@@ -109,6 +123,13 @@ bool sendCloseBox(wxWindow* window)
     return true;
 }
 
+// The middle of the window on the screen.
+wxPoint centreOf(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+}
+
 GUIContainer* editorOf(Trunel* module)
 {
     return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;
@@ -158,7 +179,8 @@ void chooseFirstMenuEntry(Program& program, wxWindow* control)
     program.pump(300);
 }
 
-// The file name the next file dialog proposes, read as it is shown.
+// The message and the file name of the next file dialog, read as it is
+// shown.
 class ProposedName : public wxModalDialogHook
 {
 public:
@@ -169,6 +191,7 @@ public:
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && name.empty())
         {
             seen = true;
+            message = files->GetMessage().utf8_string();
             name = files->GetFilename().utf8_string();
             if (name.empty())
                 name = wxFileName(files->GetPath()).GetFullName().utf8_string();
@@ -177,6 +200,7 @@ public:
     }
     void Exit(wxDialog*) override {}
     bool seen = false;
+    std::string message;
     std::string name;
 };
 
@@ -341,8 +365,10 @@ TEST_F(ProgramEditor, PresetsAddedSavedRemovedAndLoadedBack)
 
     const std::string folder = program.scratchFolder("editor-presets");
     const std::string path = folder + "/com.zentor.Oscillator.tprs";
+    // The dialog proposes the type's file; a folder of the user's own is
+    // typed over it.
     ProposedName proposed;
-    program.answerFileDialog(path);
+    program.typeIntoFileDialog(path);
     choose(EditorWindowId::PresetSave);
     ASSERT_TRUE(program.waitUntil([&] { return std::ifstream(path).good(); }, 10000)) << "no presets file";
     EXPECT_TRUE(proposed.seen);
@@ -396,6 +422,222 @@ TEST_F(ProgramEditor, ACommentAddedFromThePaletteTakesTypedTextIntoTheSavedPatch
     ASSERT_TRUE(program.saveAs(saved));
     EXPECT_NE(editorFileText(saved).find("Tempo 0.1 faster"), std::string::npos) << editorFileText(saved);
     comment->closeGUI();
+    program.pump(100);
+}
+
+// "MIDI Learn", a touch of the mode list, a controller from the test's
+// MIDI device through JACK: the mode follows the controller from then on,
+// and the saved patch holds the link.
+TEST_F(ProgramEditor, MIDILearnLinksTheTouchedModeToTheControllerThatArrives)
+{
+    JackMIDIClient* keys = program.midiKeys();
+    ASSERT_NE(keys, nullptr) << "the program lists no MIDI input of the test's\n" << program.logText();
+    path = program.openThroughOSC(
+        "editor-learn.trunel",
+        editorPatch(device, {moduleElement("UID_6", "MidiInput_0", Program::midiKeysPort, -250, 150)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    auto* input = dynamic_cast<MIDIParamsSource*>(program.findModule(Program::midiKeysPort));
+    ASSERT_NE(input, nullptr) << "no MIDI input module for " << Program::midiKeysPort;
+    program.pump(300);
+
+    doubleClick("Tone");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(tone()) && editorOf(tone())->IsShown(); }));
+    GUIContainer* editor = editorOf(tone());
+    wxWindow* learn = editor->FindWindow(EditorWindowId::MidiLearn);
+    ASSERT_NE(learn, nullptr) << "no \"MIDI Learn\" button";
+    program.click(centreOf(learn));
+    // One input in the patch: nothing is asked.
+    ASSERT_TRUE(program.waitUntil([&] { return editor->learnSourceModule() == input; }))
+        << "learning did not start";
+    EXPECT_TRUE(program.dialogs().empty());
+
+    // "Mute" in the mode list: one notch of the wheel towards the user.
+    Choice* mode = editor->modeChoice();
+    ASSERT_NE(mode, nullptr);
+    program.moveMouse(centreOf(mode));
+    const std::string notch = "DISPLAY=" + guiDisplay() + " xdotool click 5";
+    ASSERT_EQ(std::system(notch.c_str()), 0);
+    ASSERT_TRUE(program.waitUntil([&] { return mode->GetStringSelection() == "Mute"; }))
+        << "the mode list shows " << mode->GetStringSelection();
+    auto status = [&] { return editor->GetStatusBar()->GetStatusText(0).utf8_string(); };
+    EXPECT_EQ(status(), "Mode");
+
+    // Controller 7 on channel 1 until the window links it.
+    Parameter* modeParameter = tone()->getParameter(BuiltinParameter::Mode);
+    ASSERT_NE(modeParameter, nullptr);
+    const bool linked = program.waitUntil(
+        [&]
+        {
+            keys->send({0xB0, 7, 10});
+            program.pump(50);
+            return status().rfind("Mode: ", 0) == 0;
+        },
+        10000);
+    ASSERT_TRUE(linked) << "status \"" << status() << "\"";
+    ParameterLinkList links;
+    ParameterPool::instance().getLinksOfParameter(modeParameter, links);
+    ASSERT_EQ(links.size(), 1u);
+    Parameter* controller = links[0].producer;
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->getTrunel(), input);
+    EXPECT_EQ(status(), "Mode: " + controller->getName());
+    EXPECT_EQ(editor->learnSourceModule(), input) << "learning stays on for the next control";
+
+    // The top of the controller is the last mode.
+    keys->send({0xB0, 7, 127});
+    EXPECT_TRUE(program.waitUntil([&] { return mode->GetStringSelection() == "Bypass"; }))
+        << "the mode list shows " << mode->GetStringSelection();
+    int value = -1;
+    modeParameter->getValue(value);
+    EXPECT_EQ(value, 2);
+
+    const std::string saved = program.scratchFolder("editor-learn") + "/learned.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    const std::string link = "<ParameterLink producerId=\"" + input->getUID() + "\" producerParamId=\"" +
+                             std::to_string(controller->getId()) + "\" listenerId=\"" + tone()->getUID() +
+                             "\" listenerParamId=\"" + std::to_string(BuiltinParameter::Mode) + "\"/>";
+    EXPECT_NE(editorFileText(saved).find(link), std::string::npos) << editorFileText(saved);
+    // Learning ends with the toggle.
+    program.click(centreOf(learn));
+    EXPECT_TRUE(program.waitUntil([&] { return editor->learnSourceModule() == nullptr; }));
+}
+
+// The sync sources of a patch: [Clock] and two groups, [Band] holding the
+// step sequencer [Steps] and [Beat], and [Other] holding [Echo] (so that
+// both groups are sources). Steps' list never offers Steps itself nor
+// Other, only Band as "Same as group"; the chosen source deleted from the
+// canvas leaves "None" selected.
+TEST_F(ProgramEditor, TheSyncListOffersOnlyTheParentGroupAndADeletedSourceSelectsNone)
+{
+    auto group = [](const std::string& id, const std::string& name, int x, const std::string& children)
+    {
+        return "\t\t<TrunelGroup id=\"" + id + "\" displayName=\"" + name +
+               "\" zoom=\"1\" processingMode=\"process\" version=\"1.0\">\n\t\t\t<Geometry x=\"" +
+               std::to_string(x) + "\" y=\"150\" w=\"100\" h=\"20\"/>\n" + children + "\t\t</TrunelGroup>\n";
+    };
+    const std::string document = patchDocument(
+        "Sync", {moduleElement("UID_2", "com.zentor.SyncCreator", "Clock", -250, 0),
+                 group("UID_3", "Band", 0,
+                       moduleElement("UID_31", "com.zentor.MidiStepSequencer", "Steps", -150, 0) +
+                           moduleElement("UID_32", "com.zentor.SyncCreator", "Beat", 150, 0)),
+                 group("UID_4", "Other", 250, moduleElement("UID_41", "com.zentor.MIDIEcho", "Echo", 0, 0))});
+    path = program.openThroughOSC("editor-sync.trunel", document);
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+
+    // Into Band (Ctrl and a double-click), then a double-click on Steps.
+    canvas::Body* band = program.bodyOf("Band");
+    ASSERT_NE(band, nullptr);
+    program.moveMouse(program.screenPointOf(*band));
+    {
+        wxUIActionSimulator input;
+        input.KeyDown(WXK_CONTROL);
+        input.MouseDblClick();
+        input.KeyUp(WXK_CONTROL);
+    }
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Steps") != nullptr; }))
+        << "the canvas did not show Band";
+    doubleClick("Steps");
+    Trunel* steps = program.findModule("Steps", dynamic_cast<TrunelGroup*>(program.findModule("Band")));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(steps) && editorOf(steps)->IsShown(); }))
+        << "no editor for Steps";
+    GUIContainer* editor = editorOf(steps);
+    Choice* sync = editor->syncChoice();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_TRUE(sync->IsShown());
+    std::vector<std::string> offered;
+    for (unsigned i = 0; i < sync->GetCount(); ++i)
+        offered.push_back(sync->GetString(i).utf8_string());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "None");
+    EXPECT_EQ(sync->GetSelection(), 0);
+    // Both groups are sources of the patch.
+    for (const char* name : {"Band", "Other"})
+    {
+        auto* source = dynamic_cast<TrunelGroup*>(program.findModule(name));
+        ASSERT_NE(source, nullptr) << name;
+        EXPECT_TRUE(program.instance().getSyncSourceManager()->contains(source)) << name;
+    }
+    const std::multiset<std::string> others(offered.begin() + 1, offered.end());
+    EXPECT_EQ(others, (std::multiset<std::string>{"Same as group", "Clock", "Beat"}));
+
+    // Beat chosen with the wheel, one notch an entry.
+    const int beat = int(std::find(offered.begin(), offered.end(), "Beat") - offered.begin());
+    editor->Move(wxPoint(800, 600));
+    program.pump(200);
+    program.moveMouse(centreOf(sync));
+    for (int notch = 0; notch < beat; ++notch)
+    {
+        const std::string command = "DISPLAY=" + guiDisplay() + " xdotool click 5";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        program.pump(100);
+    }
+    ASSERT_TRUE(program.waitUntil([&] { return sync->GetStringSelection() == "Beat"; }))
+        << "the sync list shows " << sync->GetStringSelection();
+    Trunel* beatModule = program.findModule("Beat", dynamic_cast<TrunelGroup*>(program.findModule("Band")));
+    ASSERT_NE(beatModule, nullptr);
+    ASSERT_NE(steps->SyncListener::getSource(), nullptr);
+    EXPECT_EQ(steps->SyncListener::getSource()->getUID(), beatModule->getUID());
+
+    // Beat deleted from the canvas: gone from the list, "None" selected.
+    ASSERT_TRUE(program.clickModule("Beat"));
+    program.pressKey(WXK_DELETE);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Beat") == nullptr; }))
+        << "Beat was not deleted";
+    EXPECT_TRUE(program.waitUntil([&] { return sync->FindString("Beat") == wxNOT_FOUND; }));
+    EXPECT_EQ(sync->GetSelection(), 0);
+    EXPECT_EQ(sync->GetCount(), unsigned(offered.size() - 1));
+    steps->closeGUI();
+    program.pump(100);
+}
+
+// The file selector of an audio file recorder's editor: "..." opens the
+// audio save dialog; a name with another format's extension, saved with the
+// AIFF filter chosen, gets the AIFF extension, and the folder is remembered.
+TEST_F(ProgramEditor, TheRecordersFileSelectorSavesUnderTheChosenFiltersExtension)
+{
+    path = program.openThroughOSC(
+        "editor-recorder.trunel",
+        editorPatch(device, {moduleElement("UID_6", "com.zentor.AudioFileOutput_1", "Rec", 0, -150)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* recorder = program.findModule("Rec");
+    ASSERT_NE(recorder, nullptr);
+    Parameter* file = nullptr;
+    for (int32_t id = 0; id < 64 && !file; ++id)
+        if (Parameter* parameter = recorder->getParameter(id); parameter && parameter->getName() == "File")
+            file = parameter;
+    ASSERT_NE(file, nullptr);
+
+    doubleClick("Rec");
+    ASSERT_TRUE(program.waitUntil([&] { return editorOf(recorder) && editorOf(recorder)->IsShown(); }));
+    auto* panel = dynamic_cast<GUIGeneric*>(editorOf(recorder)->getPanel());
+    ASSERT_NE(panel, nullptr);
+    auto* selector = dynamic_cast<FileSelectorPanel*>(panel->controlOf(file->getId()).window);
+    ASSERT_NE(selector, nullptr) << "no file selector for \"File\"";
+    ASSERT_TRUE(selector->browseButton()->IsShownOnScreen());
+
+    const std::string folder = program.scratchFolder("editor-recorder");
+    ProposedName shown;
+    // Filter 1 is AIFF.
+    program.answerFileDialog(folder + "/take.AIF", 1);
+    program.click(centreOf(selector->browseButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return file->getTextValue() == folder + "/take.aiff"; }, 10000))
+        << "the parameter holds \"" << file->getTextValue() << "\"";
+    EXPECT_TRUE(shown.seen);
+    EXPECT_EQ(shown.message, "Select a file");
+    EXPECT_EQ(shown.name, "") << "no name proposed";
+    // The label is the selector's window that is not its button.
+    std::string label;
+    for (wxWindow* child : selector->GetChildren())
+        if (child != selector->browseButton())
+            label = child->GetLabel().utf8_string();
+    EXPECT_EQ(label, "take.aiff");
+    std::string remembered;
+    ASSERT_TRUE(Prefs::readString(SettingsKeys::Application_audioDir, &remembered));
+    EXPECT_EQ(remembered, folder);
+    recorder->closeGUI();
     program.pump(100);
 }
 

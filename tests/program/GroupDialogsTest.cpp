@@ -6,18 +6,25 @@
 //
 //   [Level] (-250, 0)    [Tone] (0, 0)    [Synth] (150, -150): a group of
 //   version 1.150 with one MIDI input and two sample outputs, holding [Inner]
+//   [Keys:out] (-250, 150): the MIDI input of the test's JACK MIDI device
+//   [Out] (300, 0): the JACK device
 
 #include "ProgramHarness.h"
 
 #include "canvas/Body.h"
+#include "canvas/Connector.h"
 #include "canvas/commands/LoginName.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/panels/GenericPanel.h"
 #include "model/ChannelEntry.h"
+#include "model/MIDIParamsSource.h"
 #include "model/PolyphonicTrunel.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/UnknownTrunel.h"
 #include "model/VirtualParameter.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +38,13 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -42,7 +52,7 @@ namespace zentor::test
 namespace
 {
 
-std::string groupsPatch()
+std::string groupsPatch(const std::string& device)
 {
     const std::string voice =
         "\t\t<TrunelGroup id=\"UID_4\" displayName=\"Synth\" zoom=\"1\" "
@@ -53,7 +63,9 @@ std::string groupsPatch()
         "\t\t\t<Channel index=\"1\" name=\"Right\" direction=\"output\" type=\"samples\"/>\n" +
         moduleElement("UID_41", "com.zentor.Oscillator", "Inner", 0, 0) + "\t\t</TrunelGroup>\n";
     return patchDocument("Groups", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
-                                    moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0), voice});
+                                    moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                                    moduleElement("UID_5", "MidiInput_0", Program::midiKeysPort, -250, 150),
+                                    moduleElement("UID_6", device, "Out", 300, 0), voice});
 }
 
 std::string fileContents(const std::string& path)
@@ -128,10 +140,23 @@ public:
     void SetUp() override
     {
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
-        path = program.openThroughOSC("groups-rows.trunel", groupsPatch());
+        ASSERT_NE(program.midiKeys(), nullptr) << "the program lists no MIDI input of the test's";
+        std::string device;
+        std::string name;
+        // The JACK device; a patch open before holds it, and it is the
+        // first duplex device then.
+        if (!program.jackDevice(device, name))
+            device = "AudioDuplex_0";
+        path = program.openThroughOSC("groups-rows.trunel", groupsPatch(device));
         ASSERT_FALSE(path.empty()) << program.logText();
         program.pump(300);
         ASSERT_NE(program.bodyOf("Tone"), nullptr);
+        ASSERT_NE(program.bodyOf(Program::midiKeysPort), nullptr);
+        ASSERT_NE(dynamic_cast<MIDIParamsSource*>(program.findModule(Program::midiKeysPort)), nullptr)
+            << "the MIDI input is no device";
+        ASSERT_NE(program.bodyOf("Out"), nullptr);
+        ASSERT_EQ(dynamic_cast<UnknownTrunel*>(program.findModule("Out")), nullptr)
+            << "the JACK device is missing";
         program.clearDialogs();
     }
 
@@ -212,6 +237,26 @@ TEST_F(ProgramGroups, GroupSelectedObjectsAsksThePropertiesAndMakesTheGroup)
     ASSERT_NE(box, nullptr) << "one box for the group";
     EXPECT_EQ(box->getTrunel(), group);
     EXPECT_EQ(program.bodyOf("Tone"), nullptr);
+    // Its pins, and the box on the screen.
+    std::vector<std::pair<int32_t, int32_t>> pins;
+    for (canvas::GLObject* child : box->getChildren())
+        if (auto* pin = dynamic_cast<canvas::Connector*>(child))
+            pins.emplace_back(pin->getDirection(), pin->getKind());
+    std::sort(pins.begin(), pins.end());
+    std::vector<std::pair<int32_t, int32_t>> expectedPins = {{ChannelDirectionInput, ChannelKindMIDI},
+                                                             {ChannelDirectionOutput, ChannelKindAudio},
+                                                             {ChannelDirectionOutput, ChannelKindAudio}};
+    std::sort(expectedPins.begin(), expectedPins.end());
+    EXPECT_EQ(pins, expectedPins);
+    const wxImage screen = program.screen();
+    const wxPoint middle = program.screenPointOf(*box);
+    std::set<uint32_t> colours;
+    for (int y = middle.y - 6; y <= middle.y + 6; ++y)
+        for (int x = middle.x - 30; x <= middle.x + 30; ++x)
+            if (x >= 0 && y >= 0 && x < screen.GetWidth() && y < screen.GetHeight())
+                colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
+                               screen.GetBlue(x, y));
+    EXPECT_GT(colours.size(), 2u) << "the box is not drawn";
 
     program.clearDialogs();
     ASSERT_TRUE(program.chooseMenu("Edit", "Undo"));
@@ -386,6 +431,27 @@ TEST_F(ProgramGroups, ParametersExportsTwoAndUpSwapsTheirIds)
                             "\""),
                   std::string::npos)
             << text;
+
+    // A double-click on the group: its editor shows a control for each export.
+    program.moveMouse(program.screenPointOf(*program.bodyOf("Synth")));
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseDblClick();
+    }
+    auto editor = [&] { return dynamic_cast<GUIContainer*>(synth->getGUI()); };
+    ASSERT_TRUE(program.waitUntil([&] { return editor() && editor()->IsShown(); }))
+        << "no editor for the group";
+    auto* panel = dynamic_cast<GUIGeneric*>(editor()->getPanel());
+    ASSERT_NE(panel, nullptr) << "the group's editor holds no parameter panel";
+    EXPECT_EQ(panel->controlCount(), 2u);
+    for (int32_t id : {0, 1})
+    {
+        const GUIGeneric::Bound bound = panel->controlOf(id);
+        ASSERT_NE(bound.window, nullptr) << id;
+        EXPECT_TRUE(bound.window->IsShownOnScreen()) << id;
+    }
+    synth->closeGUI();
+    program.pump(100);
 }
 
 TEST_F(ProgramGroups, PropertiesRenamesTheGroupAndKeepsAVersionBeyondTheSpinsTop)

@@ -12,10 +12,13 @@
 #include "engine/TrunelInstance.h"
 #include "factory/AudioDeviceFactory.h"
 #include "factory/DeviceDirectory.h"
+#include "factory/Factory.h"
 #include "foundation/ScopedLock.h"
+#include "foundation/Singleton.h"
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
+#include "support/JackMIDIClient.h"
 #include "support/TempFolder.h"
 #include "support/gui/XvfbServer.h"
 
@@ -136,6 +139,11 @@ public:
     struct FileAnswer
     {
         std::string path;
+        // Typed into the location field that Ctrl+L gives, as a user types
+        // a folder of their own.
+        bool typed = false;
+        // The filter chosen first, -1 for the one the dialog shows.
+        int filter = -1;
     };
 
     // Every dialog shown through ShowModal passes here (the toolkit's file
@@ -195,7 +203,7 @@ public:
             {
                 ++typed.attempts;
                 typed.at = std::chrono::steady_clock::now();
-                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts);
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts, typed.typed, -1);
             }
         for (auto it = typing.begin(); it != typing.end();)
             it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
@@ -233,10 +241,10 @@ public:
                 dialog->EndModal(wxID_CANCEL);
                 return;
             }
-            const std::string path = files.front().path;
+            const FileAnswer next = files.front();
             files.pop_front();
-            typing[dialog] = {path, std::chrono::steady_clock::now(), 1};
-            typePath(dialog, path, 1);
+            typing[dialog] = {next.path, std::chrono::steady_clock::now(), 1, next.typed};
+            typePath(dialog, next.path, 1, next.typed, next.filter);
             return;
         }
         if (auto* native = dynamic_cast<wxMessageDialog*>(top))
@@ -289,11 +297,39 @@ public:
     // its name typed into the name field) once the dialog holds it, then
     // Return. A dialog still up after that (its folder was still loading)
     // is confirmed as its Open or Save button does.
-    void typePath(wxFileDialog* dialog, const std::string& path, int attempt)
+    void typePath(wxFileDialog* dialog, const std::string& path, int attempt, bool typed, int filter)
     {
         Program& program = Program::get();
         program.focus(dialog);
         wxUIActionSimulator keys;
+        if (filter >= 0)
+            dialog->SetFilterIndex(filter);
+        if (typed)
+        {
+            // Ctrl+L, the whole path over what the field holds, Return; a
+            // dialog still up after that takes the field's text as its
+            // Open or Save button does.
+            if (attempt == 1)
+            {
+                program.pump(300);
+                keys.Char('l', wxMOD_CONTROL);
+                program.pump(200);
+                keys.Char('a', wxMOD_CONTROL);
+                keys.Text(path.c_str());
+                program.pump(200);
+                keys.Char(WXK_RETURN);
+            }
+            else
+            {
+                using Respond = void (*)(void*, int);
+                static auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+                if (respond)
+                    respond(dialog->GetHandle(), -3);
+            }
+            program.pump(100);
+            trace("typed " + path + " (attempt " + std::to_string(attempt) + ")");
+            return;
+        }
         dialog->SetPath(wxString::FromUTF8(path));
         // A dialog of several files answers with its list.
         const auto shownPath = [dialog]() -> std::string
@@ -376,6 +412,7 @@ public:
         std::string path;
         std::chrono::steady_clock::time_point at;
         int attempts = 0;
+        bool typed = false;
     };
     std::map<wxDialog*, Typing> typing;
     std::vector<wxDialog*> modal;
@@ -397,6 +434,7 @@ public:
 DialogWatch* watch = nullptr;
 std::unique_ptr<XvfbServer> xServer;
 std::unique_ptr<DummyJackServer> jack;
+std::unique_ptr<JackMIDIClient> keys;
 std::unique_ptr<TempFolder> homeRoot;
 std::unique_ptr<wxGUIEventLoop> loop;
 Display* focusDisplay = nullptr;
@@ -497,7 +535,7 @@ void Program::start()
     std::filesystem::create_directories(homeFolder + "/vst");
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
-        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
+        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";
 
     jack = std::make_unique<DummyJackServer>(44100, 256);
     if (!jack->running)
@@ -554,6 +592,7 @@ void Program::stop()
     if (focusDisplay)
         XCloseDisplay(focusDisplay);
     focusDisplay = nullptr;
+    keys.reset();
     jack.reset();
     xServer.reset();
     started = false;
@@ -828,9 +867,14 @@ std::vector<std::string> Program::selectedModules()
     return names;
 }
 
-void Program::answerFileDialog(const std::string& path)
+void Program::answerFileDialog(const std::string& path, int filterIndex)
 {
-    watch->files.push_back({path});
+    watch->files.push_back({path, false, filterIndex});
+}
+
+void Program::typeIntoFileDialog(const std::string& path)
+{
+    watch->files.push_back({path, true, -1});
 }
 
 void Program::answerQuestion(bool yes)
@@ -929,10 +973,33 @@ bool Program::sendOSC(const std::string& address, const std::vector<OSCValue>& a
     return sent >= 0;
 }
 
+JackMIDIClient* Program::midiKeys()
+{
+    auto listed = []
+    {
+        for (const MIDIDeviceEntry& entry : getDeviceDirectory().listMIDIDevices())
+            if (entry.present && entry.direction == 0 && entry.name == midiKeysPort)
+                return true;
+        return false;
+    };
+    if (!keys && jack && jack->running)
+    {
+        keys = std::make_unique<JackMIDIClient>(jack->name, "Keys", true);
+        if (!keys->start())
+            keys.reset();
+    }
+    return keys && waitUntil(listed, 10000) ? keys.get() : nullptr;
+}
+
 bool Program::jackDevice(std::string& identifier, std::string& name) const
 {
+    // As the program's factory lists it (a factory of its own here would
+    // list nothing before its init).
     std::vector<TrunelDescription> listed;
-    AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
+    if (Singleton<Factory>::exists())
+        Singleton<Factory>::instance().getDescriptions(listed);
+    else
+        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
     for (const TrunelDescription& entry : listed)
         if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
             entry.identifier.rfind("AudioDuplex_", 0) == 0)

@@ -49,6 +49,8 @@ class Scene;
 namespace zentor::test
 {
 
+class JackMIDIClient;
+
 // One argument of an OSC message.
 struct OSCValue
 {
@@ -154,8 +156,12 @@ public:
     std::vector<std::string> selectedModules();
 
     // --- Dialogs ---
-    // The next file dialog gets the path typed into it and is confirmed.
-    void answerFileDialog(const std::string& path);
+    // The next file dialog gets the path typed into it and is confirmed;
+    // with a filter index, that filter is chosen first.
+    void answerFileDialog(const std::string& path, int filterIndex = -1);
+    // The next file dialog gets Ctrl+L and the whole path typed over its
+    // location field, then Return, as a user names a folder of their own.
+    void typeIntoFileDialog(const std::string& path);
     // The next "Yes/No" question or message box gets that button.
     void answerQuestion(bool yes);
     // The next dialog with a text field gets the text typed into it, over
@@ -200,6 +206,13 @@ public:
     // The type identifier and name of the JACK duplex device as the
     // program lists it; false when there is none.
     bool jackDevice(std::string& identifier, std::string& name) const;
+
+    // A JACK client of the test's own whose MIDI output port, midiKeysPort,
+    // the program lists as a MIDI input device: started on first use and
+    // returned once the program lists the port; stopped before the program
+    // ends. Null when it did not start or the program never listed it.
+    JackMIDIClient* midiKeys();
+    static constexpr const char* midiKeysPort = "Keys:out";
 
     // The whole screen.
     wxImage screen() const { return screenshot(); }

@@ -60,6 +60,18 @@ std::string withRootRect(const std::string& document, int x, int y, int width, i
 TEST(ProgramWindow, TenSavesAndReopensKeepTheWindowAsItWasSaved)
 {
     Program& program = Program::get();
+    // The rows after this one place boxes on the canvas of the size the
+    // program started with: the window gets it back at the end.
+    struct Restore
+    {
+        Program& program;
+        wxRect rect;
+        ~Restore()
+        {
+            program.window().SetSize(rect);
+            program.pump(300);
+        }
+    } restore{program, program.window().GetScreenRect()};
     const std::string folder = program.scratchFolder("window-size");
     // Smaller than the canvas the program started with: the frame must
     // still take it.

@@ -13,11 +13,7 @@
 namespace zentor
 {
 
-namespace
-{
-
-// GTK's pattern for every file is "*": "*.*" hides names without a dot.
-std::string everyFileFirst(const std::string& filter)
+std::string withEveryFileFirst(const std::string& filter)
 {
     static const std::string dotted = "All Files|*.*";
     if (filter.compare(0, dotted.size(), dotted) == 0 &&
@@ -25,8 +21,6 @@ std::string everyFileFirst(const std::string& filter)
         return "All Files|*" + filter.substr(dotted.size());
     return filter;
 }
-
-} // namespace
 
 void chooseMediaFiles(int kind, const std::function<void(const std::string& text)>& showError)
 {
@@ -77,7 +71,7 @@ void chooseMediaFiles(int kind, const std::function<void(const std::string& text
     std::error_code ignored;
     if (Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored))
         request.folder = folder;
-    request.filter = everyFileFirst(filter);
+    request.filter = withEveryFileFirst(filter);
     std::vector<std::string> paths;
     if (!dialogs->chooseFiles(request, &paths) || paths.empty())
         return;

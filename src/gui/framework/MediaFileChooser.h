@@ -22,4 +22,8 @@ constexpr int Any = 3;
 // showError; the others still load. A cancelled dialog changes nothing.
 void chooseMediaFiles(int kind, const std::function<void(const std::string& text)>& showError);
 
+// The filter with a leading "All Files|*.*" made "All Files|*": GTK's
+// pattern "*.*" hides the names without a dot.
+std::string withEveryFileFirst(const std::string& filter);
+
 } // namespace zentor

@@ -2,10 +2,10 @@
 
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/framework/FileSelectorPanel.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/MediaFileChooser.h"
 #include "gui/framework/TrunelGUI.h"
-#include "gui/panels/FileSelectorPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Choice.h"

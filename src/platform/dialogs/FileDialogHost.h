@@ -31,6 +31,9 @@ public:
         std::string fileName;
         // A save asks before it replaces an existing file.
         bool overwritePrompt = false;
+        // When set, receives the index of the filter chosen when the dialog
+        // ended with OK (0 for the first pair).
+        int* chosenFilter = nullptr;
     };
 
     virtual ~FileDialogHost() = default;

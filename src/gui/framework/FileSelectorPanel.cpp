@@ -1,9 +1,10 @@
-#include "gui/panels/FileSelectorPanel.h"
+#include "gui/framework/FileSelectorPanel.h"
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/framework/MediaFileChooser.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
@@ -12,10 +13,12 @@
 #include "model/ParameterSource.h"
 #include "platform/dialogs/FileDialogHost.h"
 
+#include <wx/filename.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace zentor
@@ -26,36 +29,31 @@ namespace
 
 std::string fileNameOf(const std::string& path)
 {
-    return std::filesystem::path(path).filename().string();
+    return wxFileName(wxString::FromUTF8(path)).GetFullName().utf8_string();
 }
 
+// ASCII only: the program's locale may lower letters otherwise.
 std::string lowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return text;
 }
 
-// GTK's pattern for every file is "*": "*.*" hides names without a dot.
-std::string everyFileFirst(const std::string& filter)
+// The extension of the format of the filter chosen in the audio save dialog
+// ("wav", "aiff", "flac", "w64"), in place of the path's own when that
+// differs in more than case or is missing.
+std::string withAudioExtension(const std::string& path, int filterIndex)
 {
-    static const std::string dotted = "All Files|*.*";
-    if (filter.compare(0, dotted.size(), dotted) == 0 &&
-        (filter.size() == dotted.size() || filter[dotted.size()] == '|'))
-        return "All Files|*" + filter.substr(dotted.size());
-    return filter;
-}
-
-// An audio file saved without one of the formats' extensions gets ".wav"
-// (the dialog does not say which filter was chosen).
-std::string withAudioExtension(const std::string& path)
-{
-    std::filesystem::path file(path);
-    const std::string extension = lowerCase(file.extension().string());
-    if (extension == ".wav" || extension == ".aiff" || extension == ".flac" || extension == ".w64")
+    static const char* const extensions[] = {"wav", "aiff", "flac", "w64"};
+    if (filterIndex < 0 || filterIndex >= int(std::size(extensions)))
         return path;
-    file.replace_extension(".wav");
-    return file.string();
+    std::filesystem::path chosen(path);
+    const std::string own = chosen.extension().string();
+    if (own.size() > 1 && lowerCase(own.substr(1)) == extensions[filterIndex])
+        return path;
+    chosen.replace_extension(extensions[filterIndex]);
+    return chosen.string();
 }
 
 } // namespace
@@ -67,32 +65,34 @@ FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter*
 {
     if (skinBackground)
         applySkinBackground(this);
-    browseButton = new ZButton(this, kButtonId, "...", false);
-    browseButton->Bind(wxEVT_MENU, &FileSelectorPanel::onBrowse, this, kButtonId);
-    std::string text;
-    if (parameter)
-        parameter->getValue(text);
-    const wxString shown = text.empty() ? wxString::FromUTF8(translate("No Selection               "))
-                                        : wxString::FromUTF8(fileNameOf(text));
-    fileLabel = new StaticText(this, wxID_ANY, shown);
+    button = new ZButton(this, kBrowseButtonId, "...", false);
+    // The button's command rises to the panel.
+    Bind(wxEVT_MENU, &FileSelectorPanel::onBrowse, this, kBrowseButtonId);
+
+    const std::string path = parameter ? parameter->getTextValue() : std::string();
+    const wxString text = path.empty() ? wxString::FromUTF8(translate("No Selection               "))
+                                       : wxString::FromUTF8(fileNameOf(path));
+    label = new StaticText(this, wxID_ANY, text);
+
     auto* sizer = new wxFlexGridSizer(1, 0, 0);
     sizer->AddGrowableCol(0);
     sizer->AddGrowableRow(0);
-    sizer->Add(fileLabel, 0, wxEXPAND | wxALL, 5);
-    sizer->Add(browseButton, 0, wxALL, 5);
+    sizer->Add(label, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(button, 0, wxALL, 5);
     SetSizer(sizer);
     sizer->Fit(this);
 }
 
 void FileSelectorPanel::setFileName(const std::string& path)
 {
-    const std::string name = fileNameOf(path);
-    fileLabel->SetLabel(wxString::FromUTF8(name.empty() ? path : name));
+    const wxFileName name(wxString::FromUTF8(path));
+    label->SetLabel(name.IsOk() && !name.GetFullName().empty() ? name.GetFullName()
+                                                               : wxString::FromUTF8(path));
 }
 
 bool FileSelectorPanel::Enable(bool enable)
 {
-    browseButton->Enable(enable);
+    button->Enable(enable);
     return wxPanel::Enable(enable);
 }
 
@@ -103,8 +103,11 @@ void FileSelectorPanel::onBrowse(wxCommandEvent&)
         return;
     std::string operation = "save";
     std::string type = "audio";
-    parameter->getAttribute("fileOperation", operation);
-    parameter->getAttribute("fileType", type);
+    if (parameter->hasAttribute("fileOperation"))
+        parameter->getAttribute("fileOperation", operation);
+    if (parameter->hasAttribute("fileType"))
+        parameter->getAttribute("fileType", type);
+
     platform::FileDialogHost::FileRequest request;
     const char* key = nullptr;
     MediaPool& pool = Singleton<MediaPool>::instance();
@@ -151,25 +154,36 @@ void FileSelectorPanel::onBrowse(wxCommandEvent&)
             request.filter = "PVOC (*.pv)|*.pv";
             request.title = translate("Open a PVOC file");
         }
-        request.filter = everyFileFirst(request.filter);
+        request.filter = withEveryFileFirst(request.filter);
     }
     if (!key)
         return;
+
     std::string folder;
     std::error_code ignored;
     if (Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored))
         request.folder = folder;
+    int filterIndex = 0;
+    request.chosenFilter = &filterIndex;
     std::vector<std::string> paths;
     if (!dialogs->chooseFiles(request, &paths) || paths.empty())
         return;
+
     std::string path = paths.front();
     Prefs::writeString(key, std::filesystem::path(path).parent_path().string());
-    if (operation == "save" && type == "audio")
-        path = withAudioExtension(path);
-    fileLabel->SetLabel(wxString::FromUTF8(fileNameOf(path)));
-    parameter->setValue(path);
-    if (ParameterSource* owner = parameter->getSource())
+    if (request.dialog == platform::FileDialogHost::FileDialog::Save && type == "audio")
+        path = withAudioExtension(path, filterIndex);
+    label->SetLabel(wxString::FromUTF8(fileNameOf(path)));
+    ParameterSource* owner = parameter->getSource();
+    if (owner)
+    {
+        owner->setParameterText(parameter, path);
         owner->fireParameterUpdate(parameter, true);
+    }
+    else
+    {
+        parameter->setValue(path);
+    }
 }
 
 } // namespace zentor

@@ -236,7 +236,9 @@ TEST_F(MIDIHotPlug, APortThatGoesAndComesBackWhileItsModuleIsPulledHasItReplaced
             ASSERT_EQ(root->getLinks().front(), (TrunelLink{keys->getUID(), 0, synth->getUID(), 0}))
                 << "round " << round;
             if (round % 50 == 49)
+            {
                 ASSERT_TRUE(noteArrives(uint8_t(round / 50))) << "round " << round;
+            }
         }
         EXPECT_EQ(instance->getCommandProcessor()->size(), replacesBefore + rounds);
 

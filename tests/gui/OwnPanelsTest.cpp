@@ -19,6 +19,7 @@
 #include "GuiFixtures.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
+#include "support/gui/FakeOpener.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>
@@ -282,37 +283,9 @@ TEST_F(OwnPanels, TheCommentIsStoredAsTypedKeepsItsCaretOnRefreshAndIsNotRewritt
     blank.closeGUI();
 }
 
-// A fake xdg-open first on PATH, which writes its arguments to a file.
-class FakeOpener
-{
-public:
-    FakeOpener() : oldPath(std::getenv("PATH") ? std::getenv("PATH") : "")
-    {
-        record = folder.path() + "/opened";
-        const std::string script =
-            folder.write("bin/xdg-open",
-                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + record + "'\n");
-        chmod(script.c_str(), 0755);
-        setenv("PATH", (folder.path() + "/bin:" + oldPath).c_str(), 1);
-    }
-    ~FakeOpener() { setenv("PATH", oldPath.c_str(), 1); }
-    std::string opened() const
-    {
-        std::ifstream in(record);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    test::TempFolder folder;
-    std::string oldPath;
-    std::string record;
-};
-
 TEST_F(OwnPanels, ALeftClickOnALinkOpensItThroughTheDesktopsOpenerAndARightClickDoesNot)
 {
-    FakeOpener opener;
+    test::FakeOpener opener;
     test::ModuleBench bench(48000, 64);
     Trunel& module = bench.create("com.zentor.Comment");
     module.getParameter(0)->setValue(std::string("see https://example.org/page now"));
@@ -330,16 +303,16 @@ TEST_F(OwnPanels, ALeftClickOnALinkOpensItThroughTheDesktopsOpenerAndARightClick
     test::pumpEvents(50);
     input.MouseClick(wxMOUSE_BTN_RIGHT);
     test::pumpEvents(500);
-    EXPECT_EQ(opener.opened(), "") << "a right click opened the link";
+    EXPECT_TRUE(opener.lines().empty()) << "a right click opened the link";
     // GTK's own menu of the field.
     input.Char(WXK_ESCAPE);
     test::pumpEvents(200);
     input.MouseMove(onLink);
     input.MouseClick();
-    EXPECT_TRUE(test::pumpUntil([&] { return !opener.opened().empty(); }, 5000))
+    EXPECT_TRUE(test::pumpUntil([&] { return !opener.lines().empty(); }, 5000))
         << "the left click opened nothing";
     test::pumpEvents(200);
-    EXPECT_EQ(opener.opened(), "https://example.org/page\n");
+    EXPECT_EQ(opener.lines(), std::vector<std::string>{"1|https://example.org/page"});
     module.closeGUI();
 }
 

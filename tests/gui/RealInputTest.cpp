@@ -8,6 +8,7 @@
 #include "GuiFixtures.h"
 
 #include "support/TempFolder.h"
+#include "support/gui/FakeOpener.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -116,36 +117,6 @@ TEST_F(ToolBarInput, TheScreenShowsTheDownLookWhilePressed)
     EXPECT_EQ(upFill, pixel());
 }
 
-// A stand-in for the desktop's opener on PATH: it appends its argument
-// count and first argument to a file, one line a call.
-class FakeOpener
-{
-public:
-    FakeOpener()
-        : calls(folder.path() + "/calls"),
-          script(folder.write("bin/xdg-open",
-                              "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + calls + "'\n")),
-          path("PATH", folder.path() + "/bin:" + std::string(getenv("PATH") ? getenv("PATH") : ""))
-    {
-        chmod(script.c_str(), 0755);
-    }
-
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> result;
-        std::string text = test::readFile(calls);
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            result.push_back(text.substr(start, end - start));
-        return result;
-    }
-
-    test::TempFolder folder;
-    std::string calls;
-    std::string script;
-    test::ScopedEnv path;
-};
-
 // Makes a folder the working folder for its lifetime.
 class WorkingFolder
 {
@@ -170,7 +141,7 @@ private:
 
 TEST(HyperLinkInput, AClickOpensTheAddressAsOneArgumentAndADoubleClickTwice)
 {
-    FakeOpener opener;
+    test::FakeOpener opener;
     // The opener runs in this folder: a shell would make the file "x" here.
     test::TempFolder workFolder;
     WorkingFolder inWorkFolder(workFolder.path());
@@ -204,7 +175,7 @@ TEST(HyperLinkInput, AClickOpensTheAddressAsOneArgumentAndADoubleClickTwice)
 
 TEST(HyperLinkInput, OnlyWebAndMailAddressesAreOpened)
 {
-    FakeOpener opener;
+    test::FakeOpener opener;
     ShownFrame shown;
     auto* refused = new wxHyperLink(shown.panel, wxID_ANY, "local", "file:///etc/passwd", wxPoint(20, 20));
     auto* plain = new wxHyperLink(shown.panel, wxID_ANY, "plain", "", wxPoint(20, 60));
@@ -226,7 +197,7 @@ TEST(HyperLinkInput, OnlyWebAndMailAddressesAreOpened)
 
 TEST(HyperLinkInput, GtksDoubledSecondPressOpensOnce)
 {
-    FakeOpener opener;
+    test::FakeOpener opener;
     ShownFrame shown;
     auto* link = new wxHyperLink(shown.panel, wxID_ANY, "Web site", "https://example.org/", wxPoint(20, 20));
     // The second press of a double-click arrives as a press and as a

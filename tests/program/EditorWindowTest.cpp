@@ -123,13 +123,6 @@ bool sendCloseBox(wxWindow* window)
     return true;
 }
 
-// The middle of the window on the screen.
-wxPoint centreOf(wxWindow* window)
-{
-    const wxRect rect = window->GetScreenRect();
-    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-}
-
 GUIContainer* editorOf(Trunel* module)
 {
     return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;

@@ -31,12 +31,6 @@ namespace zentor::test
 namespace
 {
 
-wxPoint centreOf(wxWindow* window)
-{
-    const wxRect rect = window->GetScreenRect();
-    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-}
-
 // Clicks the notebook's tab of that page.
 bool clickTab(Program& program, wxNotebook* book, size_t page)
 {

@@ -19,6 +19,7 @@
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include <chrono>
 #include <cstdint>
@@ -243,5 +244,12 @@ std::string linkElement(const std::string& producer, int producerChannel, const 
 std::string patchDocument(const std::string& name, const std::vector<std::string>& elements);
 // A method of the server whose address ends with the text, empty when none.
 std::string oscMethodEndingWith(const std::vector<std::string>& methods, const std::string& end);
+
+// The middle of the window on the screen.
+inline wxPoint centreOf(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    return wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+}
 
 } // namespace zentor::test

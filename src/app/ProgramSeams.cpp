@@ -25,6 +25,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
+#include "gui/panels/WaveViewWindows.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
@@ -177,6 +178,18 @@ private:
     std::unique_ptr<ProgressWindow> progress;
 };
 
+// The wave-view windows of the generic panel's "WaveView" buttons, until
+// the waveform views are built: the press is logged and opens nothing.
+class WaveViewStandIn : public WaveViewOpener
+{
+public:
+    WaveViewWindow* open(wxWindow*, AudioDataProvider&, WaveViewParent&) override
+    {
+        logInfo("WaveView: no wave-view window in this build");
+        return nullptr;
+    }
+};
+
 // What the editor windows ask of the program.
 EditorWindowServices editorWindowServices()
 {
@@ -241,6 +254,7 @@ struct ProgramSeams::Parts
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
+    WaveViewStandIn waveViews;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool schedulerInstalled = false;
@@ -310,6 +324,7 @@ void ProgramSeams::installBeforeInstance()
     // the instance is gone.
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
     setEditorHost(parts->editorHost.get());
+    setWaveViewOpener(&parts->waveViews);
     parts->instanceSeams = true;
 }
 
@@ -317,6 +332,8 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getWaveViewOpener() == &parts->waveViews)
+        setWaveViewOpener(nullptr);
     if (getEditorHost() == parts->editorHost.get())
         setEditorHost(nullptr);
     parts->editorHost.reset();
@@ -385,6 +402,7 @@ std::vector<SeamState> ProgramSeams::states() const
          canvas::getGroupPropertiesPort() == &p.groupProperties},
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
+        {"WaveViewOpener", "ProgramSeams: WaveViewStandIn", getWaveViewOpener() == &p.waveViews},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

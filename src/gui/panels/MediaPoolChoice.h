@@ -59,7 +59,8 @@ class MediaPoolChoice : public Choice, public MediaPoolUser
 {
 public:
     // Use createMediaPoolControl.
-    MediaPoolChoice(wxWindow* parent, wxWindowID id, Trunel& module, Parameter& parameter, ContainedGUI& panel);
+    MediaPoolChoice(wxWindow* parent, wxWindowID id, Trunel& module, Parameter& parameter,
+                    ContainedGUI& panel);
     // Leaves the pool's users.
     ~MediaPoolChoice() override;
 

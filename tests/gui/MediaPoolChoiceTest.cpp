@@ -16,6 +16,7 @@
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <memory>
@@ -78,7 +79,7 @@ public:
     std::vector<std::string> log;
 };
 
-class ReportingPanel : public ContainedGUI
+class PoolReportingPanel : public ContainedGUI
 {
 public:
     void reportParameterChange(ParameterSource* owner, Parameter* parameter) override
@@ -89,7 +90,7 @@ public:
     std::vector<std::string> reported;
 };
 
-std::vector<std::string> itemsOf(wxWindow* control)
+std::vector<std::string> poolItemsOf(wxWindow* control)
 {
     std::vector<std::string> items;
     auto* choice = static_cast<wxChoice*>(control);
@@ -98,7 +99,7 @@ std::vector<std::string> itemsOf(wxWindow* control)
     return items;
 }
 
-std::string selectedOf(wxWindow* control)
+std::string poolSelectionOf(wxWindow* control)
 {
     auto* choice = static_cast<wxChoice*>(control);
     return choice->GetSelection() == wxNOT_FOUND ? "" : choice->GetStringSelection().utf8_string();
@@ -161,7 +162,7 @@ protected:
     }
 
     test::TempFolder folder;
-    ReportingPanel panel;
+    PoolReportingPanel panel;
     std::vector<std::unique_ptr<PoolFileModule>> modules;
     std::unique_ptr<test::ShownFrame> shown;
 };
@@ -211,9 +212,9 @@ TEST_F(MediaPoolDropDowns, DropsLoadTheFilesAndChooseTheFirstNewOneOfEachDropDow
         EXPECT_EQ(module.log, c.log);
         for (int32_t id = 0; id < c.dropDowns; ++id)
         {
-            EXPECT_EQ(itemsOf(controls[size_t(id)]), c.items);
+            EXPECT_EQ(poolItemsOf(controls[size_t(id)]), c.items);
             EXPECT_EQ(module.value(id), c.value);
-            EXPECT_EQ(selectedOf(controls[size_t(id)]), c.value);
+            EXPECT_EQ(poolSelectionOf(controls[size_t(id)]), c.value);
         }
         EXPECT_TRUE(panel.reported.empty());
         parent->Destroy();
@@ -236,16 +237,16 @@ TEST_F(MediaPoolDropDowns, AnUnloadRemovesTheNameFromEveryOpenPanelAndOnlyPoolPa
     ASSERT_EQ(pool.load(path("b.wav")), MediaPool::kLoaded);
     const std::string none = MediaPoolFileChoice::kNone;
     for (wxWindow* control : {one[0], two[0], two[1]})
-        EXPECT_EQ(itemsOf(control), (std::vector<std::string>{none, "a.wav", "b.wav"}));
+        EXPECT_EQ(poolItemsOf(control), (std::vector<std::string>{none, "a.wav", "b.wav"}));
     ASSERT_TRUE(pool.unload(path("a.wav")));
     for (wxWindow* control : {one[0], two[0], two[1]})
     {
-        EXPECT_EQ(itemsOf(control), (std::vector<std::string>{none, "b.wav"}));
+        EXPECT_EQ(poolItemsOf(control), (std::vector<std::string>{none, "b.wav"}));
         // The module's choices went the same way: a refresh changes nothing.
         auto* choice = static_cast<MediaPoolChoice*>(control);
         choice->refreshFromParameter();
-        EXPECT_EQ(itemsOf(control), (std::vector<std::string>{none, "b.wav"}));
-        EXPECT_EQ(selectedOf(control), none);
+        EXPECT_EQ(poolItemsOf(control), (std::vector<std::string>{none, "b.wav"}));
+        EXPECT_EQ(poolSelectionOf(control), none);
     }
 }
 
@@ -257,7 +258,7 @@ TEST_F(MediaPoolDropDowns, AUsersChoiceSetsTheParameterAndIsReportedByThePanelAl
     shown->panel->Bind(wxEVT_CHOICE, [&](wxCommandEvent&) { ++reachedParent; });
     wxWindow* control = makeControls(shown->panel, module, 1)[0];
     auto* choice = static_cast<wxChoice*>(control);
-    EXPECT_EQ(selectedOf(control), MediaPoolFileChoice::kNone);
+    EXPECT_EQ(poolSelectionOf(control), MediaPoolFileChoice::kNone);
     choice->SetSelection(1);
     wxCommandEvent chosen(wxEVT_CHOICE, control->GetId());
     chosen.SetEventObject(control);
@@ -269,7 +270,22 @@ TEST_F(MediaPoolDropDowns, AUsersChoiceSetsTheParameterAndIsReportedByThePanelAl
     // The module sets the parameter elsewhere: a refresh follows it.
     module.getParameter(0)->setValue(std::string(MediaPoolFileChoice::kNone));
     static_cast<MediaPoolChoice*>(control)->refreshFromParameter();
-    EXPECT_EQ(selectedOf(control), MediaPoolFileChoice::kNone);
+    EXPECT_EQ(poolSelectionOf(control), MediaPoolFileChoice::kNone);
+}
+
+TEST_F(MediaPoolDropDowns, TheListsDownKeyChoosesTheNextFile)
+{
+    Singleton<MediaPool>::instance().load(path("b.wav"));
+    PoolFileModule& module = addModule(1);
+    wxWindow* control = makeControls(shown->panel, module, 1)[0];
+    test::focusWindow(*control);
+    control->SetFocus();
+    test::pumpEvents(50);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DOWN);
+    EXPECT_TRUE(test::pumpUntil([&] { return module.value(0) == "b.wav"; }, 3000))
+        << "the parameter holds \"" << module.value(0) << "\"";
+    EXPECT_EQ(panel.reported, std::vector<std::string>{"File 0"});
 }
 
 } // namespace

@@ -20,10 +20,10 @@ namespace
 {
 
 // A plain list that counts its edits.
-class ListItems : public DropDownItems
+class PlainDropDownItems : public DropDownItems
 {
 public:
-    explicit ListItems(std::vector<std::string> start) : items(std::move(start)) {}
+    explicit PlainDropDownItems(std::vector<std::string> start) : items(std::move(start)) {}
     size_t count() const override { return items.size(); }
     std::string text(size_t index) const override { return items.at(index); }
     void append(const std::string& text) override
@@ -48,7 +48,7 @@ public:
     int edits = 0;
 };
 
-class ChoiceOwner : public test::GainModule
+class DropDownChoiceOwner : public test::GainModule
 {
 public:
     Parameter& text(const std::vector<std::string>& choices, const std::string& value)
@@ -122,9 +122,9 @@ TEST(DropDownSync, ItemsFollowTheChoicesAndTheValueIsSelected)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        ChoiceOwner owner;
+        DropDownChoiceOwner owner;
         Parameter& parameter = c.text ? owner.text(c.choices, c.value) : owner.integer(c.choices, c.index);
-        ListItems items(c.items);
+        PlainDropDownItems items(c.items);
         bringItemsInLine(items, parameter);
         EXPECT_EQ(items.items, c.expected);
         EXPECT_EQ(items.selected, c.selected);
@@ -133,9 +133,9 @@ TEST(DropDownSync, ItemsFollowTheChoicesAndTheValueIsSelected)
 
 TEST(DropDownSync, AListInLineIsNotEditedAndTheStartSelectionFollowsTheSameRule)
 {
-    ChoiceOwner owner;
+    DropDownChoiceOwner owner;
     Parameter& text = owner.text({"None", "a.wav", "b.wav"}, "b.wav");
-    ListItems items({"None", "a.wav", "b.wav"});
+    PlainDropDownItems items({"None", "a.wav", "b.wav"});
     bringItemsInLine(items, text);
     EXPECT_EQ(items.edits, 0);
     EXPECT_EQ(items.selected, 2);

@@ -19,7 +19,7 @@ namespace zentor
 namespace
 {
 
-class SilentProvider : public AudioDataProvider
+class SilentWaveProvider : public AudioDataProvider
 {
 public:
     uint32_t getNumFrames() const override { return 0; }
@@ -29,12 +29,12 @@ public:
 
 // Records what is done to each window; a window closed by its panel must
 // not be closed again, and one the user closed must not be touched again.
-class RecordingOpener : public WaveViewOpener
+class RecordingWaveViewOpener : public WaveViewOpener
 {
 public:
     struct Window : WaveViewWindow
     {
-        Window(RecordingOpener& opener, WaveViewParent& told) : opener(opener), told(told) {}
+        Window(RecordingWaveViewOpener& opener, WaveViewParent& told) : opener(opener), told(told) {}
         void raise() override
         {
             EXPECT_FALSE(gone) << "raise of a closed window";
@@ -54,7 +54,7 @@ public:
             gone = true;
             opener.log.push_back("closed by the user");
         }
-        RecordingOpener& opener;
+        RecordingWaveViewOpener& opener;
         WaveViewParent& told;
         bool gone = false;
     };
@@ -96,8 +96,8 @@ protected:
         }
     };
 
-    RecordingOpener opener;
-    SilentProvider provider;
+    RecordingWaveViewOpener opener;
+    SilentWaveProvider provider;
     Owner owner;
     wxWindow* editorWindow = reinterpret_cast<wxWindow*>(&provider);
 };

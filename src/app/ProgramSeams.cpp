@@ -25,6 +25,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
+#include "gui/panels/PanelFactories.h"
 #include "gui/panels/WaveViewWindows.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
@@ -255,6 +256,8 @@ struct ProgramSeams::Parts
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
     WaveViewStandIn waveViews;
+    GenericPanelMaker genericPanels;
+    ModulePanelMaker modulePanels;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool schedulerInstalled = false;
@@ -325,6 +328,8 @@ void ProgramSeams::installBeforeInstance()
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
     setEditorHost(parts->editorHost.get());
     setWaveViewOpener(&parts->waveViews);
+    setGenericPanelFactory(&parts->genericPanels);
+    setModulePanelFactory(&parts->modulePanels);
     parts->instanceSeams = true;
 }
 
@@ -334,6 +339,10 @@ void ProgramSeams::removeAfterInstance()
         return;
     if (getWaveViewOpener() == &parts->waveViews)
         setWaveViewOpener(nullptr);
+    if (getModulePanelFactory() == &parts->modulePanels)
+        setModulePanelFactory(nullptr);
+    if (getGenericPanelFactory() == &parts->genericPanels)
+        setGenericPanelFactory(nullptr);
     if (getEditorHost() == parts->editorHost.get())
         setEditorHost(nullptr);
     parts->editorHost.reset();
@@ -403,6 +412,9 @@ std::vector<SeamState> ProgramSeams::states() const
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
         {"WaveViewOpener", "ProgramSeams: WaveViewStandIn", getWaveViewOpener() == &p.waveViews},
+        {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
+         getGenericPanelFactory() == &p.genericPanels},
+        {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

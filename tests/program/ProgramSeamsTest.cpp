@@ -20,10 +20,13 @@ TEST(ProgramSeams, TheStartUpCheckListsEverySeamAndNoneIsEmpty)
     ASSERT_NE(seams, nullptr);
     const std::vector<SeamState> states = seams->states();
     EXPECT_GE(states.size(), 20u);
-    bool editors = false;
-    for (const SeamState& seam : states)
-        editors = editors || seam.name == "EditorHost";
-    EXPECT_TRUE(editors) << "the editor host is not in the check";
+    for (const char* name : {"EditorHost", "GenericPanelFactory", "ModulePanelFactory"})
+    {
+        bool listed = false;
+        for (const SeamState& seam : states)
+            listed = listed || seam.name == name;
+        EXPECT_TRUE(listed) << name << " is not in the check";
+    }
     for (const SeamState& seam : states)
         EXPECT_TRUE(seam.filled) << seam.name << " (" << seam.installedBy << ") is empty";
     const std::string log = program.logText();

@@ -1,0 +1,95 @@
+#pragma once
+// The editor panel of every module without one of its own: a scrolled grid
+// with a label and a control per parameter, the control chosen by the
+// parameter's control kind (GenericPanelPlan.h decides the grid, the kinds,
+// the entries and the refreshes). What the user sets goes to the parameter
+// and is reported; what changes elsewhere comes back through
+// refreshParameters on the window's idle tick. GUI thread only.
+
+#include "gui/framework/ContainedGUI.h"
+#include "gui/framework/ControlListener.h"
+
+#include <wx/panel.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class LED2;
+class Slider;
+class TextBox;
+class wxFrame;
+class wxScrolledWindow;
+class wxTextUrlEvent;
+
+namespace zentor
+{
+
+class Trunel;
+
+class GUIGeneric : public wxPanel, public ContainedGUI, public ControlListener
+{
+public:
+    // window: the module's editor window (a GUIContainer hands out the
+    // control ids; another window gets ids from 221 on).
+    GUIGeneric(Trunel& module, wxWindow* window);
+    ~GUIGeneric() override;
+
+    void refreshParameters(const std::set<int32_t>& parameterIds) override;
+    void idle(double elapsedMs) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+    Parameter* getControlParameter(int controlId) override;
+
+    // For tests and the program's checks.
+    struct Bound
+    {
+        int controlId = -1;
+        int32_t kind = 0;
+        wxWindow* window = nullptr;
+    };
+    // The control of the parameter; window null when it has none.
+    Bound controlOf(int32_t parameterId) const;
+    // The value box of a kind-1 slider, null when none.
+    TextBox* valueBoxOf(int32_t parameterId) const;
+    // Controls made (one per parameter with a row).
+    size_t controlCount() const { return controlsByParameter.size(); }
+    wxScrolledWindow* scrolled() const { return scrolledWindow; }
+    int gridColumns() const { return columns; }
+    // Refreshes that touched a control since construction.
+    size_t refreshedControls() const { return refreshCount; }
+    // "WaveView" commands that found audio data to show.
+    size_t waveViewsAsked() const { return waveViewRequests; }
+
+    void onControlEvent(wxCommandEvent& event);
+
+private:
+    struct IdEntry
+    {
+        int32_t parameterId;
+        int32_t kind;
+    };
+
+    void build();
+    void onValueBox(int controlId, wxCommandEvent& event);
+    void onTextUrl(wxTextUrlEvent& event);
+    void refreshOne(int32_t parameterId, Parameter* parameter, const Bound& bound, Parameter*& status);
+    void showStatus(Parameter* parameter);
+    void openLink(const std::string& link);
+    // Opens or raises the wave view window of a kind-12 "WaveView" command.
+    void openWaveView(Parameter& parameter);
+
+    Trunel& module;
+    wxFrame* editorWindow = nullptr;
+    wxScrolledWindow* scrolledWindow = nullptr;
+    std::map<int, IdEntry> controlsById;
+    std::map<int32_t, Bound> controlsByParameter;
+    std::map<int, TextBox*> valueBoxBySlider;
+    std::map<int, Slider*> sliderByValueBox;
+    std::vector<LED2*> indicators;
+    int columns = 0;
+    size_t refreshCount = 0;
+    size_t waveViewRequests = 0;
+};
+
+} // namespace zentor

@@ -1,0 +1,22 @@
+#include "gui/panels/PanelFactories.h"
+
+#include "gui/panels/GenericPanel.h"
+#include "gui/panels/OwnPanels.h"
+
+namespace zentor
+{
+
+ContainedGUI* GenericPanelMaker::createGenericPanel(Trunel& module, wxWindow* window)
+{
+    return new GUIGeneric(module, window);
+}
+
+ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trunel& module, wxWindow* window,
+                                                  int)
+{
+    if (ContainedGUI* own = makeOwnPanel(panel, module, window))
+        return own;
+    return new GUIGeneric(module, window);
+}
+
+} // namespace zentor

@@ -13,7 +13,6 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/MediaPoolChoice.h"
 #include "gui/widgets/ZButton.h"
-#include "model/EditorHost.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 
@@ -63,8 +62,6 @@ std::string poolEditorSavedText(const std::string& path)
 
 TEST(ProgramMediaPoolEditor, SelectFilesLoadsTheChosenFileWhichTheListShowsAndTheChoiceIsSaved)
 {
-    if (!getGenericPanelFactory())
-        GTEST_SKIP() << "the program installs no generic parameter panel yet";
     ASSERT_TRUE(std::ifstream(kFrontCenter).good()) << kFrontCenter;
     Program& program = Program::get();
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
@@ -96,7 +93,7 @@ TEST(ProgramMediaPoolEditor, SelectFilesLoadsTheChosenFileWhichTheListShowsAndTh
     ASSERT_NE(select, nullptr) << "no \"Select file(s)\" button";
 
     // The GTK dialog gets the path typed in (Ctrl+L) and is confirmed.
-    program.answerFileDialog(kFrontCenter);
+    program.typeIntoFileDialog(kFrontCenter);
     program.click(poolEditorMiddleOf(select));
     ASSERT_TRUE(
         program.waitUntil([&] { return list->FindString("Front_Center.wav", true) != wxNOT_FOUND; }, 10000))

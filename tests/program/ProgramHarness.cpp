@@ -136,6 +136,8 @@ public:
     struct FileAnswer
     {
         std::string path;
+        // Typed into the dialog's location field (Ctrl+L).
+        bool typed = false;
     };
 
     // Every dialog shown through ShowModal passes here (the toolkit's file
@@ -195,7 +197,7 @@ public:
             {
                 ++typed.attempts;
                 typed.at = std::chrono::steady_clock::now();
-                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts);
+                typePath(static_cast<wxFileDialog*>(dialog), typed.path, typed.attempts, typed.typed);
             }
         for (auto it = typing.begin(); it != typing.end();)
             it = std::find(modal.begin(), modal.end(), it->first) == modal.end() ? typing.erase(it)
@@ -233,10 +235,10 @@ public:
                 dialog->EndModal(wxID_CANCEL);
                 return;
             }
-            const std::string path = files.front().path;
+            const FileAnswer file = files.front();
             files.pop_front();
-            typing[dialog] = {path, std::chrono::steady_clock::now(), 1};
-            typePath(dialog, path, 1);
+            typing[dialog] = {file.path, std::chrono::steady_clock::now(), 1, file.typed};
+            typePath(dialog, file.path, 1, file.typed);
             return;
         }
         if (auto* native = dynamic_cast<wxMessageDialog*>(top))
@@ -289,13 +291,40 @@ public:
     // its name typed into the name field) once the dialog holds it, then
     // Return. A dialog still up after that (its folder was still loading)
     // is confirmed as its Open or Save button does.
-    void typePath(wxFileDialog* dialog, const std::string& path, int attempt)
+    // Typed, the path goes in as the user types it: Ctrl+L opens the
+    // location field, the path, Return; later attempts only confirm.
+    void typePath(wxFileDialog* dialog, const std::string& path, int attempt, bool typed)
     {
         Program& program = Program::get();
         program.focus(dialog);
         wxUIActionSimulator keys;
-        dialog->SetPath(wxString::FromUTF8(path));
-        program.waitUntil([&] { return dialog->GetPath().utf8_string() == path; }, 2000);
+        if (typed && attempt == 1)
+        {
+            program.pump(300);
+            keys.Char('l', wxMOD_CONTROL);
+            program.pump(200);
+            keys.Text(path.c_str());
+            program.pump(300);
+            keys.Char(WXK_RETURN);
+            program.pump(100);
+            trace("typed " + path);
+            // Typing takes a while: a retry waits from its end.
+            if (auto entry = typing.find(dialog); entry != typing.end())
+                entry->second.at = std::chrono::steady_clock::now();
+            return;
+        }
+        if (!typed)
+            dialog->SetPath(wxString::FromUTF8(path));
+        // A dialog of several files answers through GetPaths only.
+        const auto chosen = [dialog]
+        {
+            if (!dialog->HasFdFlag(wxFD_MULTIPLE))
+                return dialog->GetPath().utf8_string();
+            wxArrayString paths;
+            dialog->GetPaths(paths);
+            return paths.size() == 1 ? paths[0].utf8_string() : std::string();
+        };
+        program.waitUntil([&] { return chosen() == path; }, 2000);
         if (attempt == 1)
         {
             if (dialog->HasFdFlag(wxFD_SAVE))
@@ -367,6 +396,7 @@ public:
         std::string path;
         std::chrono::steady_clock::time_point at;
         int attempts = 0;
+        bool typed = false;
     };
     std::map<wxDialog*, Typing> typing;
     std::vector<wxDialog*> modal;
@@ -822,6 +852,11 @@ std::vector<std::string> Program::selectedModules()
 void Program::answerFileDialog(const std::string& path)
 {
     watch->files.push_back({path});
+}
+
+void Program::typeIntoFileDialog(const std::string& path)
+{
+    watch->files.push_back({path, true});
 }
 
 void Program::answerQuestion(bool yes)

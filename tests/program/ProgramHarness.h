@@ -156,6 +156,9 @@ public:
     // --- Dialogs ---
     // The next file dialog gets the path typed into it and is confirmed.
     void answerFileDialog(const std::string& path);
+    // The same with the path typed into the dialog's location field
+    // (Ctrl+L, the path, Return), as a user types it.
+    void typeIntoFileDialog(const std::string& path);
     // The next "Yes/No" question or message box gets that button.
     void answerQuestion(bool yes);
     // The next dialog with a text field gets the text typed into it, over

@@ -7,6 +7,7 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/FileSelectorPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
+#include "gui/panels/MediaPoolChoice.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/LED2.h"
@@ -153,7 +154,7 @@ void setSliderQuietly(wxSlider& slider, int position)
 
 GUIGeneric::GUIGeneric(Trunel& module, wxWindow* window)
     : wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      module(module), editorWindow(wxDynamicCast(window, wxFrame))
+      module(module), editorWindow(wxDynamicCast(window, wxFrame)), waveViews(window)
 {
     applySkinBackground(this);
     build();
@@ -240,7 +241,10 @@ void GUIGeneric::build()
         }
         case 3:
         {
-            Choice* choice = makeChoice(parent, id, parameter, module.getTypeId());
+            Choice* choice =
+                isMediaPoolParameter(parameter)
+                    ? static_cast<Choice*>(createMediaPoolControl(parent, id, module, parameter, *this, this))
+                    : makeChoice(parent, id, parameter, module.getTypeId());
             const int selection = generic::initialChoiceSelection(parameter);
             if (selection >= 0 && unsigned(selection) < choice->GetCount())
                 choice->SetSelection(selection);
@@ -602,6 +606,7 @@ void GUIGeneric::openWaveView(Parameter& parameter)
     if (!parameter.getObjectAttribute("AudioDataProvider"))
         return;
     ++waveViewRequests;
+    waveViews.openOrRaise(parameter);
 }
 
 void GUIGeneric::onTextUrl(wxTextUrlEvent& event)

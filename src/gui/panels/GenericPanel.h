@@ -8,6 +8,7 @@
 
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
+#include "gui/panels/WaveViewWindows.h"
 
 #include <wx/panel.h>
 
@@ -81,6 +82,8 @@ private:
 
     Trunel& module;
     wxFrame* editorWindow = nullptr;
+    // Closed with the panel.
+    PanelWaveViews waveViews;
     wxScrolledWindow* scrolledWindow = nullptr;
     std::map<int, IdEntry> controlsById;
     std::map<int32_t, Bound> controlsByParameter;

@@ -29,7 +29,8 @@ class WaveViewParent
 public:
     virtual ~WaveViewParent() = default;
     virtual void waveViewSelectionChanged(WaveViewWindow* window) = 0;
-    // The user closes the window; it is destroyed right after the call.
+    // The window goes (the user closed it, or its parent is being
+    // destroyed); it is destroyed right after the call.
     virtual void waveViewClosing(WaveViewWindow* window) = 0;
 };
 

@@ -99,11 +99,16 @@ TEST(ProgramMediaPoolEditor, SelectFilesLoadsTheChosenFileWhichTheListShowsAndTh
         program.waitUntil([&] { return list->FindString("Front_Center.wav", true) != wxNOT_FOUND; }, 10000))
         << "\"Audio File\" does not list the chosen file";
 
-    // The list's keys: Down moves to the next item, the file.
-    ASSERT_EQ(list->FindString("Front_Center.wav", true), 1);
+    // The list's keys: each Down moves one item on, to the file (the pool
+    // may hold files of earlier tests before it).
+    const int index = list->FindString("Front_Center.wav", true);
     program.focus(list);
     wxUIActionSimulator keys;
-    keys.Char(WXK_DOWN);
+    for (int item = list->GetSelection(); item < index; ++item)
+    {
+        keys.Char(WXK_DOWN);
+        program.pump(50);
+    }
     ASSERT_TRUE(program.waitUntil([&] { return list->parameter().getTextValue() == "Front_Center.wav"; }))
         << "the choice did not reach the parameter: " << list->parameter().getTextValue();
 

@@ -136,17 +136,22 @@ protected:
         modules.push_back(std::make_unique<PoolFileModule>(files));
         return *modules.back();
     }
-    // One drop-down per file parameter of the module, children of parent.
+    // One drop-down per file parameter of the module, each in a block
+    // window of its own inside parent (as the generic panel lays its rows
+    // out), and the drop target on parent.
     std::vector<wxWindow*> makeControls(wxWindow* parent, PoolFileModule& module, int files)
     {
         std::vector<wxWindow*> controls;
         for (int32_t id = 0; id < files; ++id)
         {
+            auto* block = new wxPanel(parent, wxID_ANY, wxPoint(0, 40 * id), wxSize(200, 40));
             wxWindow* control =
-                createMediaPoolControl(parent, 221 + id, module, *module.getParameter(id), panel, nullptr);
+                createMediaPoolControl(block, 221 + id, module, *module.getParameter(id), panel, nullptr);
             EXPECT_NE(control, nullptr);
             controls.push_back(control);
         }
+        EXPECT_TRUE(installMediaPoolDropTarget(parent));
+        EXPECT_EQ(controls.empty() ? nullptr : controls[0]->GetParent()->GetDropTarget(), nullptr);
         test::pumpEvents(10);
         return controls;
     }
@@ -232,6 +237,8 @@ TEST_F(MediaPoolDropDowns, AnUnloadRemovesTheNameFromEveryOpenPanelAndOnlyPoolPa
     auto* plain = new wxPanel(shown->panel, wxID_ANY, wxPoint(0, 110), wxSize(240, 60));
     const std::vector<wxWindow*> one = makeControls(first, addModule(1), 1);
     const std::vector<wxWindow*> two = makeControls(second, addModule(2), 2);
+    new wxChoice(plain, wxID_ANY);
+    EXPECT_FALSE(installMediaPoolDropTarget(plain));
     EXPECT_EQ(plain->GetDropTarget(), nullptr);
     ASSERT_EQ(pool.load(path("a.wav")), MediaPool::kLoaded);
     ASSERT_EQ(pool.load(path("b.wav")), MediaPool::kLoaded);

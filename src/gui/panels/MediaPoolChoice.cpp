@@ -59,6 +59,18 @@ int findItem(const wxChoice& choice, const std::string& text)
     return wxNOT_FOUND;
 }
 
+// Every media-pool drop-down inside the window, in window-tree order.
+void collectPoolChoices(wxWindow* window, std::vector<MediaPoolChoice*>& found)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* choice = dynamic_cast<MediaPoolChoice*>(child))
+            found.push_back(choice);
+        else
+            collectPoolChoices(child, found);
+    }
+}
+
 } // namespace
 
 std::vector<int32_t> mediaPoolTypesOf(const Parameter& parameter)
@@ -87,9 +99,20 @@ wxWindow* createMediaPoolControl(wxWindow* parent, wxWindowID id, Trunel& module
         return nullptr;
     auto* choice = new MediaPoolChoice(parent, id, module, parameter, panel);
     choice->setControlListener(listener);
-    if (!parent->GetDropTarget())
-        parent->SetDropTarget(new MediaPoolDropTarget(parent));
     return choice;
+}
+
+bool installMediaPoolDropTarget(wxWindow* window)
+{
+    if (!window)
+        return false;
+    std::vector<MediaPoolChoice*> found;
+    collectPoolChoices(window, found);
+    if (found.empty())
+        return false;
+    if (!window->GetDropTarget())
+        window->SetDropTarget(new MediaPoolDropTarget(window));
+    return dynamic_cast<MediaPoolDropTarget*>(window->GetDropTarget()) != nullptr;
 }
 
 void refreshChoiceFromParameter(wxChoice& choice, const Parameter& parameter)
@@ -162,13 +185,10 @@ bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& nam
     const std::vector<std::string> loaded =
         loadDroppedFiles(paths, [&pool](const std::string& path) { return pool.load(path); });
     std::vector<MediaPoolChoice*> choices;
+    collectPoolChoices(served, choices);
     std::vector<std::vector<int32_t>> entryTypes;
-    for (wxWindow* child : served->GetChildren())
-        if (auto* choice = dynamic_cast<MediaPoolChoice*>(child))
-        {
-            choices.push_back(choice);
-            entryTypes.push_back(choice->mediaTypes());
-        }
+    for (MediaPoolChoice* choice : choices)
+        entryTypes.push_back(choice->mediaTypes());
     const auto typeOf = [&pool](const std::string& path)
     {
         MediaFile* file = pool.getMediaFile(path);

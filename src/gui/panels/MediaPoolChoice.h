@@ -7,12 +7,12 @@
 // and the parameter stay), sets the parameter when the user chooses an item
 // and takes files dropped on its parent window.
 //
-// The first such drop-down made in a parent window installs a file drop
-// target on that parent (the generic panel's scrolled window), which serves
-// every media-pool drop-down among the parent's children: the dropped files,
-// sorted and each once, are loaded into the pool, and each drop-down takes
-// the pool name of the first newly loaded file of its type. A parent without
-// such a drop-down has no drop target.
+// installMediaPoolDropTarget gives a window that holds such drop-downs (the
+// generic panel's scrolled window) a file drop target that serves every
+// media-pool drop-down inside it: the dropped files, sorted and each once,
+// are loaded into the pool, and each drop-down takes the pool name of the
+// first newly loaded file of its type. A window without such a drop-down
+// gets no drop target.
 //
 // GUI thread only; the media pool tells its users on the GUI thread.
 
@@ -44,12 +44,18 @@ bool isMediaPoolParameter(const Parameter& parameter);
 // a drop-down child of parent with the control id, 150 pixels wide for a
 // text parameter, holding the parameter's choices with its value selected.
 // A user's choice sets the parameter (the text for a text parameter, else
-// the index) and is reported through panel.reportParameterChange; the
-// context menu asks listener. The toolkit's window tree owns the control;
-// module, parameter and panel must outlive it. Null for a parameter that is
-// no media-pool parameter.
+// the index) and is reported through panel.reportParameterChange (the
+// choice event goes no further than the control); the context menu asks
+// listener. The toolkit's window tree owns the control; module, parameter
+// and panel must outlive it. Null for a parameter that is no media-pool
+// parameter.
 wxWindow* createMediaPoolControl(wxWindow* parent, wxWindowID id, Trunel& module, Parameter& parameter,
                                  ContainedGUI& panel, ControlListener* listener);
+
+// After the window's controls are made: when a media-pool drop-down lies
+// anywhere inside the window and the window has no drop target yet, it
+// gets a MediaPoolDropTarget. True when the window then takes drops.
+bool installMediaPoolDropTarget(wxWindow* window);
 
 // Brings any drop-down's items in line with its parameter's choices and
 // selects the parameter's value (the refresh of a kind-3 control).
@@ -83,8 +89,8 @@ private:
     std::vector<int32_t> types;
 };
 
-// The drop target of a window whose children hold media-pool drop-downs.
-// The window owns it.
+// The drop target of a window that holds media-pool drop-downs (at any
+// depth, taken in window-tree order). The window owns it.
 class MediaPoolDropTarget : public wxFileDropTarget
 {
 public:

@@ -133,7 +133,10 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             if (auto* panel = dynamic_cast<GUIGeneric*>(editor->getPanel()))
             {
                 ++generic;
-                EXPECT_EQ(panel->controlCount(), shownParameters(*module));
+                // Beyond the toolkit's window ids (a type of 16384 sliders) no control.
+                EXPECT_EQ(panel->controlCount() + size_t(panel->parametersNotShown()),
+                          shownParameters(*module));
+                EXPECT_LE(panel->parametersNotShown(), 200);
             }
             break;
         case EditorKindNone:

@@ -1,5 +1,6 @@
 #include "gui/panels/GenericPanel.h"
 
+#include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/GUIContainer.h"
@@ -205,10 +206,17 @@ void GUIGeneric::build()
     int numColumns = 1;
     if (Parameter* columnsParameter = module.getParameter(BuiltinParameter::NumColumns))
         numColumns = intValue(*columnsParameter);
-    const generic::PanelPlan plan = generic::planPanel(parameters, numColumns, 0);
+    auto* container = dynamic_cast<GUIContainer*>(GetParent());
+    // The panel is the window's one user of control ids.
+    const generic::PanelPlan plan =
+        generic::planPanel(parameters, numColumns, 0, generic::kLastWindowId - kFirstPanelId);
     columns = plan.gridColumns;
+    notShown = plan.notShown;
+    if (notShown > 0)
+        logError(module.getName() + ": " + std::to_string(notShown) +
+                 " parameters have no control, the window ids ran out");
     int base = kFirstPanelId;
-    if (auto* container = dynamic_cast<GUIContainer*>(GetParent()))
+    if (container)
         base = container->allocateControlIds(plan.idsUsed);
 
     // The grid's rows go into blocks of their own windows: the toolkit

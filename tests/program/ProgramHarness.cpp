@@ -12,7 +12,9 @@
 #include "engine/TrunelInstance.h"
 #include "factory/AudioDeviceFactory.h"
 #include "factory/DeviceDirectory.h"
+#include "factory/Factory.h"
 #include "foundation/ScopedLock.h"
+#include "foundation/Singleton.h"
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
@@ -949,8 +951,13 @@ bool Program::sendOSC(const std::string& address, const std::vector<OSCValue>& a
 
 bool Program::jackDevice(std::string& identifier, std::string& name) const
 {
+    // As the program's factory lists it (a factory of its own here would
+    // list nothing before its init).
     std::vector<TrunelDescription> listed;
-    AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
+    if (Singleton<Factory>::exists())
+        Singleton<Factory>::instance().getDescriptions(listed);
+    else
+        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
     for (const TrunelDescription& entry : listed)
         if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
             entry.identifier.rfind("AudioDuplex_", 0) == 0)

@@ -1,5 +1,6 @@
 #include "gui/panels/GenericPanel.h"
 
+#include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/GUIContainer.h"
@@ -26,6 +27,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zentor
@@ -36,6 +38,8 @@ namespace
 
 // The first id a panel gets from its editor window.
 constexpr int kFirstPanelId = 221;
+// Grid rows in one block window.
+constexpr int kGridRowsPerBlock = 16;
 
 wxString text(const std::string& utf8)
 {
@@ -143,6 +147,30 @@ wxTextAttr defaultTextStyle()
                       wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
 }
 
+// Gives every block the widest of each column, as one grid would: a last
+// row of empty cells that wide (its row gap is the gap to the next block).
+void alignBlocks(const std::vector<wxFlexGridSizer*>& grids, int columns)
+{
+    std::vector<int> widths(size_t(columns), 0);
+    for (wxFlexGridSizer* grid : grids)
+    {
+        grid->CalcMin();
+        const wxArrayInt& found = grid->GetColWidths();
+        for (size_t column = 0; column < widths.size() && column < found.size(); ++column)
+            widths[column] = std::max(widths[column], found[column]);
+    }
+    for (wxFlexGridSizer* grid : grids)
+    {
+        const int filled = grid->GetItemCount() % columns;
+        if (filled != 0)
+            for (int column = filled; column < columns; ++column)
+                grid->Add(0, 0);
+        for (int width : widths)
+            grid->Add(width, 0);
+        grid->GetContainingWindow()->InvalidateBestSize();
+    }
+}
+
 void setSliderQuietly(wxSlider& slider, int position)
 {
     // SetValue sends no event.
@@ -179,25 +207,51 @@ void GUIGeneric::build()
     int numColumns = 1;
     if (Parameter* columnsParameter = module.getParameter(BuiltinParameter::NumColumns))
         numColumns = intValue(*columnsParameter);
-    const generic::PanelPlan plan = generic::planPanel(parameters, numColumns, 0);
+    auto* container = dynamic_cast<GUIContainer*>(GetParent());
+    // The panel is the window's one user of control ids.
+    const generic::PanelPlan plan =
+        generic::planPanel(parameters, numColumns, 0, generic::kLastWindowId - kFirstPanelId);
     columns = plan.gridColumns;
+    notShown = plan.notShown;
+    if (notShown > 0)
+        logError(module.getName() + ": " + std::to_string(notShown) +
+                 " parameters have no control, the window ids ran out");
     int base = kFirstPanelId;
-    if (auto* container = dynamic_cast<GUIContainer*>(GetParent()))
+    if (container)
         base = container->allocateControlIds(plan.idsUsed);
 
-    auto* grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
+    // The grid's rows go into blocks of their own windows: the toolkit
+    // places and removes a child in time that grows with its siblings, so a
+    // window of thousands of controls would take quadratic time to build,
+    // lay out and close. The blocks share their column widths.
+    auto* blocks = new wxBoxSizer(wxVERTICAL);
     scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
     applySkinBackground(scrolledWindow);
-    outerGrid->Add(grid, 1, wxEXPAND | wxALL, 5);
+    outerGrid->Add(blocks, 1, wxEXPAND | wxALL, 5);
     scrolledWindow->EnableScrolling(true, true);
+    std::vector<wxFlexGridSizer*> blockGrids;
+    wxFlexGridSizer* grid = nullptr;
+    wxWindow* parent = nullptr;
+    const size_t rowsPerBlock = size_t(kGridRowsPerBlock) * size_t(plan.parameterColumns);
+    size_t rowIndex = 0;
 
     for (const generic::PanelPlan::IdEntry& entry : plan.ids)
         controlsById[base + entry.controlId] = {entry.parameterId, entry.kind};
 
-    wxWindow* parent = scrolledWindow;
     for (const generic::PlannedRow& row : plan.rows)
     {
+        if (rowIndex++ % rowsPerBlock == 0)
+        {
+            auto* block = new wxPanel(scrolledWindow, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxNO_BORDER);
+            applySkinBackground(block);
+            grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
+            block->SetSizer(grid);
+            blocks->Add(block, 0, wxEXPAND);
+            blockGrids.push_back(grid);
+            parent = block;
+        }
         Parameter& parameter = *row.parameter;
         const int id = base + row.controlId;
         const int32_t kind = row.kind;
@@ -386,7 +440,8 @@ void GUIGeneric::build()
         controlsByParameter[row.parameterId] = {id, kind, control};
     }
 
-    grid->Add(-1, 5);
+    alignBlocks(blockGrids, plan.gridColumns);
+    blocks->Add(-1, 5);
     scrolledWindow->SetSizer(outerGrid);
     scrolledWindow->EnableScrolling(true, true);
     outerGrid->Fit(scrolledWindow);

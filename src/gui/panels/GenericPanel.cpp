@@ -452,6 +452,8 @@ void GUIGeneric::build()
     topSizer->SetMinSize(minimum.GetWidth(), minimum.GetHeight() + 25);
     SetSizer(topSizer);
     topSizer->Fit(this);
+    // Files dropped anywhere on the rows go to the media-pool lists.
+    installMediaPoolDropTarget(scrolledWindow);
 
     Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this);
     Bind(wxEVT_CHECKBOX, &GUIGeneric::onControlEvent, this);

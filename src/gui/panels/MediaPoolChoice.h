@@ -5,7 +5,7 @@
 // parameter's choices, follows the pool while it is open (a file of its
 // types loaded appends its pool name, one unloaded removes it; the selection
 // and the parameter stay), sets the parameter when the user chooses an item
-// and takes files dropped on its parent window.
+// and takes files dropped on the window that holds it (below).
 //
 // installMediaPoolDropTarget gives a window that holds such drop-downs (the
 // generic panel's scrolled window) a file drop target that serves every

@@ -25,6 +25,7 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
+#include "gui/panels/GenericPanelPlan.h"
 #include "model/Parameter.h"
 #include "model/PlaceholderModule.h"
 #include "model/Trunel.h"
@@ -39,6 +40,9 @@ namespace zentor::test
 {
 namespace
 {
+
+// Types with more controls than this are checked through their plan.
+constexpr size_t kLargestOpened = 1024;
 
 // The controls the generic panel makes for a module: kinds 1 to 19 with an
 // id of 0 or more.
@@ -77,7 +81,7 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
     const auto started = std::chrono::steady_clock::now();
     TrunelInstance& instance = program.instance();
     UndoHistory& undo = program.undoStack();
-    size_t hosted = 0, editorless = 0, ownWindows = 0, generic = 0, placeholders = 0;
+    size_t hosted = 0, editorless = 0, ownWindows = 0, generic = 0, placeholders = 0, large = 0;
     for (const BuiltinModuleRow& row : builtinModuleRows())
     {
         const std::string identifier(row.identifier);
@@ -110,6 +114,20 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             ASSERT_NE(placeholder, nullptr) << "not a placeholder";
             EXPECT_EQ(placeholder->getOriginalTypeId(), identifier);
             ASSERT_FALSE(program.openThroughOSC("every-editor.trunel", patchDocument("Editors", {})).empty());
+            continue;
+        }
+        if (module->getGUIType() == EditorKindContainer && shownParameters(*module) > kLargestOpened)
+        {
+            // Thousands of controls take most of a minute each under the
+            // checkers: the panel's plan is checked (the benchmark builds
+            // one of 4096), and the module deleted unplaced.
+            ++large;
+            ParameterList parameters;
+            module->collectParameters(parameters);
+            const generic::PanelPlan plan =
+                generic::planPanel(parameters, 1, 0, generic::kLastWindowId - 221);
+            EXPECT_EQ(plan.rows.size() + size_t(plan.notShown), shownParameters(*module));
+            delete module;
             continue;
         }
         module->setGeometry(Geometry{0.0f, 0.0f, 0.0f, 0.0f}, 0);
@@ -154,8 +172,9 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%zu types: %zu editor windows (%zu generic panels), %zu without editor, %zu own windows, "
-                "%zu placeholders, in %.1f s\n",
-                builtinModuleRows().size(), hosted, generic, editorless, ownWindows, placeholders, seconds);
+                "%zu placeholders, %zu planned only, in %.1f s\n",
+                builtinModuleRows().size(), hosted, generic, editorless, ownWindows, placeholders, large,
+                seconds);
     EXPECT_EQ(placeholders, 1u);
     EXPECT_GT(generic, 0u);
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);

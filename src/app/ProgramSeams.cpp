@@ -27,6 +27,7 @@
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
 #include "gui/panels/PanelFactories.h"
+#include "gui/panels/WaveViewWindows.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
@@ -179,6 +180,18 @@ private:
     std::unique_ptr<ProgressWindow> progress;
 };
 
+// The wave-view windows of the generic panel's "WaveView" buttons, until
+// the waveform views are built: the press is logged and opens nothing.
+class WaveViewStandIn : public WaveViewOpener
+{
+public:
+    WaveViewWindow* open(wxWindow*, AudioDataProvider&, WaveViewParent&) override
+    {
+        logInfo("WaveView: no wave-view window in this build");
+        return nullptr;
+    }
+};
+
 // What the editor windows ask of the program.
 EditorWindowServices editorWindowServices()
 {
@@ -244,6 +257,7 @@ struct ProgramSeams::Parts
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
+    WaveViewStandIn waveViews;
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
     // The preset serializer's test has no getter.
@@ -342,6 +356,7 @@ void ProgramSeams::installBeforeInstance()
     // the instance is gone.
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
     setEditorHost(parts->editorHost.get());
+    setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
     parts->instanceSeams = true;
@@ -351,6 +366,8 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getWaveViewOpener() == &parts->waveViews)
+        setWaveViewOpener(nullptr);
     if (getModulePanelFactory() == &parts->modulePanels)
         setModulePanelFactory(nullptr);
     if (getGenericPanelFactory() == &parts->genericPanels)
@@ -426,6 +443,7 @@ std::vector<SeamState> ProgramSeams::states() const
          canvas::getGroupPropertiesPort() == &p.groupProperties},
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
+        {"WaveViewOpener", "ProgramSeams: WaveViewStandIn", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},
         {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},

@@ -83,6 +83,22 @@ TEST(GenericPanelPlan, NegativeIdsCountButGetNoRowAndKindsZeroAndTwentyGetNone)
     EXPECT_EQ(plan.cellsPerParameter, 2);
 }
 
+TEST(GenericPanelPlan, ParametersBeyondTheLastWindowIdGetNoRow)
+{
+    PanelModule module;
+    module.number("One", GuiType::Slider);
+    module.number("Two", GuiType::Knob);
+    module.number("Three", GuiType::Slider);
+    // Ids 0 and 1 for the first slider, 2 for the knob; the last slider
+    // would need 3 and 4.
+    const PanelPlan plan = planPanel(module.all(), 1, 0, 3);
+    ASSERT_EQ(plan.rows.size(), 2u);
+    EXPECT_EQ(plan.notShown, 1);
+    EXPECT_EQ(plan.idsUsed, 3);
+    for (const PanelPlan::IdEntry& entry : plan.ids)
+        EXPECT_LE(entry.controlId, 3);
+}
+
 TEST(GenericPanelPlan, NumColumnsIsOneBelowOneAndAtMostTheParametersShown)
 {
     struct Case

@@ -150,7 +150,7 @@ TEST_F(GenericPanel, EveryControlKindBuildsOneControlWithoutAnAssert)
     EXPECT_EQ(control<wxChoice>(*panel, *made[2])->GetSelection(), 1);
     // Every control is inside the scrolled window.
     for (Parameter* parameter : made)
-        EXPECT_EQ(panel->controlOf(parameter->getId()).window->GetParent(), panel->scrolled());
+        EXPECT_TRUE(panel->scrolled()->IsDescendant(panel->controlOf(parameter->getId()).window));
 }
 
 TEST_F(GenericPanel, WhatTheUserSetsReachesTheParameter)

@@ -1,5 +1,6 @@
 #include "gui/panels/GenericPanel.h"
 
+#include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/FileSelectorPanel.h"
@@ -7,6 +8,7 @@
 #include "gui/framework/MediaFileChooser.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/GenericPanelPlan.h"
+#include "gui/panels/MediaPoolChoice.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/LED2.h"
@@ -25,6 +27,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zentor
@@ -35,6 +38,8 @@ namespace
 
 // The first id a panel gets from its editor window.
 constexpr int kFirstPanelId = 221;
+// Grid rows in one block window.
+constexpr int kGridRowsPerBlock = 16;
 
 wxString text(const std::string& utf8)
 {
@@ -142,6 +147,30 @@ wxTextAttr defaultTextStyle()
                       wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
 }
 
+// Gives every block the widest of each column, as one grid would: a last
+// row of empty cells that wide (its row gap is the gap to the next block).
+void alignBlocks(const std::vector<wxFlexGridSizer*>& grids, int columns)
+{
+    std::vector<int> widths(size_t(columns), 0);
+    for (wxFlexGridSizer* grid : grids)
+    {
+        grid->CalcMin();
+        const wxArrayInt& found = grid->GetColWidths();
+        for (size_t column = 0; column < widths.size() && column < found.size(); ++column)
+            widths[column] = std::max(widths[column], found[column]);
+    }
+    for (wxFlexGridSizer* grid : grids)
+    {
+        const int filled = grid->GetItemCount() % columns;
+        if (filled != 0)
+            for (int column = filled; column < columns; ++column)
+                grid->Add(0, 0);
+        for (int width : widths)
+            grid->Add(width, 0);
+        grid->GetContainingWindow()->InvalidateBestSize();
+    }
+}
+
 void setSliderQuietly(wxSlider& slider, int position)
 {
     // SetValue sends no event.
@@ -153,7 +182,7 @@ void setSliderQuietly(wxSlider& slider, int position)
 
 GUIGeneric::GUIGeneric(Trunel& module, wxWindow* window)
     : wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
-      module(module), editorWindow(wxDynamicCast(window, wxFrame))
+      module(module), editorWindow(wxDynamicCast(window, wxFrame)), waveViews(window)
 {
     applySkinBackground(this);
     build();
@@ -178,25 +207,51 @@ void GUIGeneric::build()
     int numColumns = 1;
     if (Parameter* columnsParameter = module.getParameter(BuiltinParameter::NumColumns))
         numColumns = intValue(*columnsParameter);
-    const generic::PanelPlan plan = generic::planPanel(parameters, numColumns, 0);
+    auto* container = dynamic_cast<GUIContainer*>(GetParent());
+    // The panel is the window's one user of control ids.
+    const generic::PanelPlan plan =
+        generic::planPanel(parameters, numColumns, 0, generic::kLastWindowId - kFirstPanelId);
     columns = plan.gridColumns;
+    notShown = plan.notShown;
+    if (notShown > 0)
+        logError(module.getName() + ": " + std::to_string(notShown) +
+                 " parameters have no control, the window ids ran out");
     int base = kFirstPanelId;
-    if (auto* container = dynamic_cast<GUIContainer*>(GetParent()))
+    if (container)
         base = container->allocateControlIds(plan.idsUsed);
 
-    auto* grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
+    // The grid's rows go into blocks of their own windows: the toolkit
+    // places and removes a child in time that grows with its siblings, so a
+    // window of thousands of controls would take quadratic time to build,
+    // lay out and close. The blocks share their column widths.
+    auto* blocks = new wxBoxSizer(wxVERTICAL);
     scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
     applySkinBackground(scrolledWindow);
-    outerGrid->Add(grid, 1, wxEXPAND | wxALL, 5);
+    outerGrid->Add(blocks, 1, wxEXPAND | wxALL, 5);
     scrolledWindow->EnableScrolling(true, true);
+    std::vector<wxFlexGridSizer*> blockGrids;
+    wxFlexGridSizer* grid = nullptr;
+    wxWindow* parent = nullptr;
+    const size_t rowsPerBlock = size_t(kGridRowsPerBlock) * size_t(plan.parameterColumns);
+    size_t rowIndex = 0;
 
     for (const generic::PanelPlan::IdEntry& entry : plan.ids)
         controlsById[base + entry.controlId] = {entry.parameterId, entry.kind};
 
-    wxWindow* parent = scrolledWindow;
     for (const generic::PlannedRow& row : plan.rows)
     {
+        if (rowIndex++ % rowsPerBlock == 0)
+        {
+            auto* block = new wxPanel(scrolledWindow, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxTAB_TRAVERSAL | wxNO_BORDER);
+            applySkinBackground(block);
+            grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
+            block->SetSizer(grid);
+            blocks->Add(block, 0, wxEXPAND);
+            blockGrids.push_back(grid);
+            parent = block;
+        }
         Parameter& parameter = *row.parameter;
         const int id = base + row.controlId;
         const int32_t kind = row.kind;
@@ -240,7 +295,10 @@ void GUIGeneric::build()
         }
         case 3:
         {
-            Choice* choice = makeChoice(parent, id, parameter, module.getTypeId());
+            Choice* choice =
+                isMediaPoolParameter(parameter)
+                    ? static_cast<Choice*>(createMediaPoolControl(parent, id, module, parameter, *this, this))
+                    : makeChoice(parent, id, parameter, module.getTypeId());
             const int selection = generic::initialChoiceSelection(parameter);
             if (selection >= 0 && unsigned(selection) < choice->GetCount())
                 choice->SetSelection(selection);
@@ -382,7 +440,8 @@ void GUIGeneric::build()
         controlsByParameter[row.parameterId] = {id, kind, control};
     }
 
-    grid->Add(-1, 5);
+    alignBlocks(blockGrids, plan.gridColumns);
+    blocks->Add(-1, 5);
     scrolledWindow->SetSizer(outerGrid);
     scrolledWindow->EnableScrolling(true, true);
     outerGrid->Fit(scrolledWindow);
@@ -393,6 +452,8 @@ void GUIGeneric::build()
     topSizer->SetMinSize(minimum.GetWidth(), minimum.GetHeight() + 25);
     SetSizer(topSizer);
     topSizer->Fit(this);
+    // Files dropped anywhere on the rows go to the media-pool lists.
+    installMediaPoolDropTarget(scrolledWindow);
 
     Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this);
     Bind(wxEVT_CHECKBOX, &GUIGeneric::onControlEvent, this);
@@ -602,6 +663,7 @@ void GUIGeneric::openWaveView(Parameter& parameter)
     if (!parameter.getObjectAttribute("AudioDataProvider"))
         return;
     ++waveViewRequests;
+    waveViews.openOrRaise(parameter);
 }
 
 void GUIGeneric::onTextUrl(wxTextUrlEvent& event)

@@ -8,6 +8,7 @@
 
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
+#include "gui/panels/WaveViewWindows.h"
 
 #include <wx/panel.h>
 
@@ -54,6 +55,8 @@ public:
     TextBox* valueBoxOf(int32_t parameterId) const;
     // Controls made (one per parameter with a row).
     size_t controlCount() const { return controlsByParameter.size(); }
+    // Parameters left without a control: the window ids ran out.
+    int parametersNotShown() const { return notShown; }
     wxScrolledWindow* scrolled() const { return scrolledWindow; }
     int gridColumns() const { return columns; }
     // Refreshes that touched a control since construction.
@@ -81,6 +84,8 @@ private:
 
     Trunel& module;
     wxFrame* editorWindow = nullptr;
+    // Closed with the panel.
+    PanelWaveViews waveViews;
     wxScrolledWindow* scrolledWindow = nullptr;
     std::map<int, IdEntry> controlsById;
     std::map<int32_t, Bound> controlsByParameter;
@@ -88,6 +93,7 @@ private:
     std::map<int, Slider*> sliderByValueBox;
     std::vector<LED2*> indicators;
     int columns = 0;
+    int notShown = 0;
     size_t refreshCount = 0;
     size_t waveViewRequests = 0;
 };

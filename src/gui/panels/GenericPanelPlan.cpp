@@ -98,7 +98,8 @@ int parameterColumns(int numColumnsValue, int shownParameters)
     return columns;
 }
 
-PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsValue, int firstControlId)
+PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsValue, int firstControlId,
+                    int lastControlId)
 {
     PanelPlan plan;
     int shown = 0;
@@ -122,6 +123,12 @@ PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsVal
         const int32_t kind = parameter->getGuiType();
         if (kind <= 0 || parameter->getId() < 0)
             continue;
+        if (next + (kind == 1 ? 1 : 0) > lastControlId)
+        {
+            if (kindHasRow(kind))
+                ++plan.notShown;
+            continue;
+        }
         const int id = next++;
         plan.ids.push_back({id, parameter->getId(), kind});
         if (!kindHasRow(kind))

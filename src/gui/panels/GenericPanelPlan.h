@@ -61,10 +61,17 @@ struct PanelPlan
         int32_t kind;
     };
     std::vector<IdEntry> ids;
+    // Parameters left without a row: their ids would pass lastControlId.
+    int notShown = 0;
 };
 
-// parameters in id order; ids are handed out from firstControlId on.
-PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsValue, int firstControlId);
+// The highest window id the toolkit takes.
+constexpr int kLastWindowId = 32766;
+
+// parameters in id order; ids are handed out from firstControlId on, up to
+// lastControlId (offsets from firstControlId when it is 0).
+PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsValue, int firstControlId,
+                    int lastControlId = kLastWindowId);
 
 // --- Per-kind decisions ---
 

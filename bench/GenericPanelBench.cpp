@@ -1,0 +1,122 @@
+// The generic parameter panel of a module with many parameters (the FIR
+// table's 4096 points fall back to it) against one of 64, in the same run:
+// building the panel, per parameter, and refreshing one parameter's control.
+// Both ratios, large over small, should stay below 1.5. The toolkit runs on
+// an X server of the benchmark's own.
+
+#ifdef TRUNEL_BENCH_GUI
+
+#include "gui/panels/GenericPanel.h"
+#include "model/Parameter.h"
+#include "model/Trunel.h"
+#include "support/gui/XvfbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace zentor;
+
+class SliderModule : public Trunel
+{
+public:
+    explicit SliderModule(int count)
+    {
+        for (int32_t id = 0; id < count; ++id)
+            addNumber(id, "Point " + std::to_string(id)).range(-1.0, 1.0).step(0.01).decimals(6);
+    }
+    void process() override {}
+};
+
+// One X server and toolkit for the whole run.
+class Toolkit
+{
+public:
+    static void ensure()
+    {
+        static Toolkit toolkit;
+        (void)toolkit;
+    }
+
+private:
+    Toolkit() : server("1280x1024x24")
+    {
+        setenv("DISPLAY", server.display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        wxApp::SetInstance(new wxApp());
+        static char name[] = "trunel_bench";
+        static char* arguments[] = {name, nullptr};
+        int count = 1;
+        if (!wxEntryStart(count, arguments))
+            std::abort();
+        wxTheApp->SetExitOnFrameDelete(false);
+        loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(loop.get());
+    }
+    test::XvfbServer server;
+    std::unique_ptr<wxGUIEventLoop> loop;
+};
+
+void pending()
+{
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
+}
+
+void genericPanelBuild(benchmark::State& state)
+{
+    Toolkit::ensure();
+    const int count = static_cast<int>(state.range(0));
+    SliderModule module(count);
+    for (auto _ : state)
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "panel");
+        auto* panel = new GUIGeneric(module, frame);
+        benchmark::DoNotOptimize(panel);
+        frame->Destroy();
+        pending();
+    }
+    // Per parameter: the ratio of the two rows is the one to read.
+    state.counters["per_parameter"] = benchmark::Counter(
+        double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(genericPanelBuild)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void genericPanelRefreshOne(benchmark::State& state)
+{
+    Toolkit::ensure();
+    const int count = static_cast<int>(state.range(0));
+    SliderModule module(count);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "panel");
+    auto* panel = new GUIGeneric(module, frame);
+    Parameter* middle = module.getParameter(count / 2);
+    const std::set<int32_t> one{count / 2};
+    double value = 0.0;
+    for (auto _ : state)
+    {
+        value = value > 0.5 ? -0.5 : value + 0.25;
+        middle->setValue(value);
+        panel->refreshParameters(one);
+    }
+    frame->Destroy();
+    pending();
+}
+BENCHMARK(genericPanelRefreshOne)->Arg(64)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+#endif

@@ -1,0 +1,184 @@
+// Every built-in module type in the running program: added to the patch as
+// the palette adds it, its box double-clicked, the idle pass run: a type
+// hosted in an editor window shows one titled with the module's name, with a
+// control for each parameter the generic panel shows (or its own panel); an
+// editor-less type opens nothing; the module is then deleted. The type whose
+// class is not bound yet comes back as the placeholder a patch naming it
+// gets.
+
+#include "ProgramHarness.h"
+
+// Files compiled before this one in the same unit may have included Xlib,
+// whose macro Bool would rename an argument type of the registry.
+#ifdef Bool
+#undef Bool
+#endif
+
+#include "canvas/Body.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/commands/AddTrunelCommand.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "factory/BuiltinModuleTable.h"
+#include "factory/Factory.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/panels/GenericPanel.h"
+#include "gui/panels/GenericPanelPlan.h"
+#include "model/Parameter.h"
+#include "model/PlaceholderModule.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace zentor::test
+{
+namespace
+{
+
+// Types with more controls than this are checked through their plan.
+constexpr size_t kLargestOpened = 1024;
+
+// The controls the generic panel makes for a module: kinds 1 to 19 with an
+// id of 0 or more.
+size_t shownParameters(Trunel& module)
+{
+    ParameterList parameters;
+    module.collectParameters(parameters);
+    size_t shown = 0;
+    for (const Parameter* parameter : parameters)
+        if (parameter->getId() >= 0 && parameter->getGuiType() >= 1 && parameter->getGuiType() <= 19)
+            ++shown;
+    return shown;
+}
+
+// The canvas's own double-click on the box, as the toolkit delivers it.
+void doubleClickBox(Program& program, canvas::Body& body)
+{
+    canvas::PatchWindow* canvasWindow = program.patchWindow();
+    const wxPoint at = canvasWindow->ScreenToClient(program.screenPointOf(body));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP})
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(canvasWindow);
+        event.SetPosition(at);
+        event.SetLeftDown(type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK);
+        canvasWindow->GetEventHandler()->ProcessEvent(event);
+    }
+}
+
+TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedCleanly)
+{
+    Program& program = Program::get();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(program.openThroughOSC("every-editor.trunel", patchDocument("Editors", {})).empty());
+    program.pump(200);
+    const auto started = std::chrono::steady_clock::now();
+    TrunelInstance& instance = program.instance();
+    UndoHistory& undo = program.undoStack();
+    size_t hosted = 0, editorless = 0, ownWindows = 0, generic = 0, placeholders = 0, large = 0;
+    for (const BuiltinModuleRow& row : builtinModuleRows())
+    {
+        const std::string identifier(row.identifier);
+        SCOPED_TRACE(identifier);
+        TrunelGroup* group = program.patchWindow()->currentGroup();
+        ASSERT_NE(group, nullptr);
+        Trunel* module = nullptr;
+        try
+        {
+            module = Factory::instance().createTrunel(&instance, identifier);
+        }
+        catch (const std::exception& refused)
+        {
+            ADD_FAILURE() << "the palette could not make it: " << refused.what();
+            continue;
+        }
+        ASSERT_NE(module, nullptr);
+        if (dynamic_cast<PlaceholderModule*>(module))
+        {
+            // Not bound yet: what a patch naming it opens.
+            delete module;
+            ++placeholders;
+            const std::string reopened = program.openThroughOSC(
+                "every-editor-placeholder.trunel",
+                patchDocument("Editors", {moduleElement("UID_2", identifier, "Unbound", 0, 0)}));
+            ASSERT_FALSE(reopened.empty());
+            Trunel* kept = program.root()->findTrunel("UID_2");
+            ASSERT_NE(kept, nullptr);
+            auto* placeholder = dynamic_cast<PlaceholderModule*>(kept);
+            ASSERT_NE(placeholder, nullptr) << "not a placeholder";
+            EXPECT_EQ(placeholder->getOriginalTypeId(), identifier);
+            ASSERT_FALSE(program.openThroughOSC("every-editor.trunel", patchDocument("Editors", {})).empty());
+            continue;
+        }
+        if (module->getGUIType() == EditorKindContainer && shownParameters(*module) > kLargestOpened)
+        {
+            // Thousands of controls take most of a minute each under the
+            // checkers: the panel's plan is checked (the benchmark builds
+            // one of 4096), and the module deleted unplaced.
+            ++large;
+            ParameterList parameters;
+            module->collectParameters(parameters);
+            const generic::PanelPlan plan =
+                generic::planPanel(parameters, 1, 0, generic::kLastWindowId - 221);
+            EXPECT_EQ(plan.rows.size() + size_t(plan.notShown), shownParameters(*module));
+            delete module;
+            continue;
+        }
+        module->setGeometry(Geometry{0.0f, 0.0f, 0.0f, 0.0f}, 0);
+        ASSERT_TRUE(undo.submit(std::make_unique<canvas::AddTrunelCommand>(*group, module, instance), true));
+        program.patchWindow()->requestRefresh();
+        pumpEvents(0);
+        canvas::Body* body = program.bodyOf(module->getName());
+        ASSERT_NE(body, nullptr) << "no box for " << module->getName();
+        doubleClickBox(program, *body);
+        pumpEvents(0);
+        auto* editor = dynamic_cast<GUIContainer*>(module->getGUI());
+        switch (module->getGUIType())
+        {
+        case EditorKindContainer:
+            ++hosted;
+            ASSERT_NE(editor, nullptr) << "no editor window";
+            EXPECT_TRUE(editor->IsShown());
+            EXPECT_EQ(editor->GetTitle().utf8_string(), module->getName());
+            ASSERT_NE(editor->getPanel(), nullptr) << "an empty editor window";
+            editor->onGuiIdle(100.0);
+            if (auto* panel = dynamic_cast<GUIGeneric*>(editor->getPanel()))
+            {
+                ++generic;
+                // Beyond the toolkit's window ids (a type of 16384 sliders) no control.
+                EXPECT_EQ(panel->controlCount() + size_t(panel->parametersNotShown()),
+                          shownParameters(*module));
+                EXPECT_LE(panel->parametersNotShown(), 200);
+            }
+            break;
+        case EditorKindNone:
+            ++editorless;
+            EXPECT_EQ(module->getGUI(), nullptr) << "an editor-less type opened a window";
+            break;
+        default:
+            ++ownWindows;
+            break;
+        }
+        // Deleted: the add undone and the history emptied.
+        ASSERT_TRUE(undo.undo());
+        undo.clear();
+        pumpEvents(0);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%zu types: %zu editor windows (%zu generic panels), %zu without editor, %zu own windows, "
+                "%zu placeholders, %zu planned only, in %.1f s\n",
+                builtinModuleRows().size(), hosted, generic, editorless, ownWindows, placeholders, large,
+                seconds);
+    EXPECT_EQ(placeholders, 1u);
+    EXPECT_GT(generic, 0u);
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+}
+
+} // namespace
+} // namespace zentor::test

@@ -118,8 +118,9 @@ TEST(CCChoiceDialogs, TheSourceAndTypeDialogShowsAndKeepsTheTypeOfTheSelectedSou
                 click(open, wxID_OK);
             });
         EXPECT_EQ(wxID_OK, dialog.ShowModal());
-        EXPECT_EQ((std::vector<std::string>{"Absolute (7 bit)", "Relative (MSB)", "Relative (2nd complement)"}),
-                  shown);
+        EXPECT_EQ(
+            (std::vector<std::string>{"Absolute (7 bit)", "Relative (MSB)", "Relative (2nd complement)"}),
+            shown);
         EXPECT_EQ(1, dialog.getSelection());
         EXPECT_EQ(2, dialog.getCCType());
         EXPECT_EQ(2, kept("B"));
@@ -245,7 +246,8 @@ TEST(CCChoiceDialogs, ADeviceNameWithASlashKeepsItsOwnKeyThroughARestart)
     std::ifstream file(settings.userFile());
     std::stringstream text;
     text << file.rdbuf();
-    EXPECT_EQ(std::string::npos, text.str().find("[MIDICCSources.USB")) << "no group of its own:\n" << text.str();
+    EXPECT_EQ(std::string::npos, text.str().find("[MIDICCSources.USB")) << "no group of its own:\n"
+                                                                        << text.str();
     CCTypeChoiceDialog reopened(nullptr, "USB MIDI 1/2");
     EXPECT_EQ("Relative (2nd complement)", shownType(reopened));
 }

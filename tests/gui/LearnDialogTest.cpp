@@ -3,8 +3,8 @@
 // encoding, the link and the message, a refused link, Cancel and the close
 // box, the kept encoding, and a source or target that goes while it waits.
 
-#include "gui/dialogs/CCChoiceDialogs.h"
 #include "gui/dialogs/LearnDialog.h"
+#include "gui/dialogs/CCChoiceDialogs.h"
 
 #include "support/TempSettings.h"
 
@@ -213,7 +213,8 @@ TEST_F(LearnDialogTest, ARefusedLinkLeavesThePoolsBoxAsTheOnlyMessage)
         const char* what;
         bool circle;
         const char* box;
-    } cases[] = {{"already linked", false, "Already linked"}, {"would close a circle", true, "Circular link"}};
+    } cases[] = {{"already linked", false, "Already linked"},
+                 {"would close a circle", true, "Circular link"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -90,12 +90,10 @@ void writeRememberedCCType(const std::string& sourceName, int type)
 
 // ---- SingleCCChoiceDialog ----
 
-wxBEGIN_EVENT_TABLE(SingleCCChoiceDialog, ModalDialog)
-    EVT_BUTTON(wxID_OK, SingleCCChoiceDialog::onOK)
-    EVT_LISTBOX_DCLICK(CCChoiceId::list, SingleCCChoiceDialog::onOK)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(SingleCCChoiceDialog, ModalDialog) EVT_BUTTON(wxID_OK, SingleCCChoiceDialog::onOK)
+    EVT_LISTBOX_DCLICK(CCChoiceId::list, SingleCCChoiceDialog::onOK) wxEND_EVENT_TABLE()
 
-SingleCCChoiceDialog::SingleCCChoiceDialog(wxWindow* parent, const wxArrayString& names)
+        SingleCCChoiceDialog::SingleCCChoiceDialog(wxWindow* parent, const wxArrayString& names)
     : ModalDialog(parent, tr("Select MIDI device"), true, -1, -1, 500, 500, wxDEFAULT_DIALOG_STYLE)
 {
     auto* outer = new wxBoxSizer(wxVERTICAL);
@@ -119,11 +117,11 @@ void SingleCCChoiceDialog::onOK(wxCommandEvent&)
 
 wxBEGIN_EVENT_TABLE(SingleCCSourceChoiceDialog, ModalDialog)
     EVT_BUTTON(wxID_OK, SingleCCSourceChoiceDialog::onOK)
-    EVT_LISTBOX_DCLICK(CCChoiceId::list, SingleCCSourceChoiceDialog::onOK)
-    EVT_LISTBOX(CCChoiceId::list, SingleCCSourceChoiceDialog::onListSelect)
-wxEND_EVENT_TABLE()
+        EVT_LISTBOX_DCLICK(CCChoiceId::list, SingleCCSourceChoiceDialog::onOK)
+            EVT_LISTBOX(CCChoiceId::list, SingleCCSourceChoiceDialog::onListSelect) wxEND_EVENT_TABLE()
 
-SingleCCSourceChoiceDialog::SingleCCSourceChoiceDialog(wxWindow* parent, const wxArrayString& names)
+                SingleCCSourceChoiceDialog::SingleCCSourceChoiceDialog(wxWindow* parent,
+                                                                       const wxArrayString& names)
     : ModalDialog(parent, tr("Select MIDI device"), true, -1, -1, 500, 500,
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
@@ -168,11 +166,10 @@ void SingleCCSourceChoiceDialog::onOK(wxCommandEvent&)
 
 // ---- CCTypeChoiceDialog ----
 
-wxBEGIN_EVENT_TABLE(CCTypeChoiceDialog, ModalDialog)
-    EVT_BUTTON(wxID_OK, CCTypeChoiceDialog::onOK)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CCTypeChoiceDialog, ModalDialog) EVT_BUTTON(wxID_OK, CCTypeChoiceDialog::onOK)
+    wxEND_EVENT_TABLE()
 
-CCTypeChoiceDialog::CCTypeChoiceDialog(wxWindow* parent, const std::string& sourceName)
+        CCTypeChoiceDialog::CCTypeChoiceDialog(wxWindow* parent, const std::string& sourceName)
     : ModalDialog(parent, tr("Select CCType"), true, -1, -1, 500, 500, wxDEFAULT_DIALOG_STYLE),
       sourceName(sourceName)
 {

@@ -25,14 +25,12 @@ wxString tr(const char* text)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog)
-    EVT_BUTTON(wxID_CANCEL, LearnDialog::onCancel)
-    EVT_CLOSE(LearnDialog::onClose)
-    EVT_CHOICE(LearnDialog::kCCTypeChoiceId, LearnDialog::onCCType)
-    EVT_TIMER(wxID_ANY, LearnDialog::onTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialog::onCancel)
+    EVT_CLOSE(LearnDialog::onClose) EVT_CHOICE(LearnDialog::kCCTypeChoiceId, LearnDialog::onCCType)
+        EVT_TIMER(wxID_ANY, LearnDialog::onTimer) wxEND_EVENT_TABLE()
 
-LearnDialog::LearnDialog(wxWindow* parent, Parameter& target, MIDIParamsSource& source, Inform inform)
+            LearnDialog::LearnDialog(wxWindow* parent, Parameter& target, MIDIParamsSource& source,
+                                     Inform inform)
     : ModalDialog(parent, wxID_ANY, tr("Learning parameter..."), wxDefaultPosition, wxDefaultSize,
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       targetId(target.getId()), targetName(target.getName()), source(&source), inform(std::move(inform)),

@@ -488,7 +488,7 @@ void Program::start()
     std::filesystem::create_directories(homeFolder + "/vst");
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
-        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
+        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";
 
     jack = std::make_unique<DummyJackServer>(44100, 256);
     if (!jack->running)

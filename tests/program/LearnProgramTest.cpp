@@ -13,6 +13,8 @@
 
 #include "ProgramHarness.h"
 
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "canvas/Body.h"
 #include "engine/DeviceManager.h"
 #include "engine/DeviceRecords.h"
@@ -21,6 +23,8 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
+#include "gui/dialogs/TreeSearcher.h"
+#include "gui/widgets/TextBox.h"
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -166,7 +170,8 @@ public:
     void openWith(const std::vector<LearnMIDIClient*>& clients, const std::vector<std::string>& inputs)
     {
         for (LearnMIDIClient* client : clients)
-            ASSERT_TRUE(client->start());
+            if (!client->start())
+                GTEST_SKIP() << "no JACK server for the test's MIDI client (the harness logs why)";
         for (const std::string& input : inputs)
             ASSERT_TRUE(program.waitUntil([&] { return listed(input); }, 10000))
                 << "the program did not list " << input << ": " << records();
@@ -245,6 +250,8 @@ TEST_F(ProgramLearn, AControllerMovedWhileTheLearnDialogWaitsDrivesTheParameter)
 {
     LearnMIDIClient keys("learnsrc");
     openWith({&keys}, {"learnsrc:out"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_TRUE(program.waitUntil([&] { return keys.connected(); }, 10000)) << program.logText();
     Trunel* tone = program.findModule("Tone");
     ParameterList parameters;
@@ -319,6 +326,8 @@ TEST_F(ProgramLearn, WithTwoInputsTheDeviceIsAskedAndCancelLearnsNothing)
     LearnMIDIClient first("learnsrc");
     LearnMIDIClient second("learnpads");
     openWith({&first, &second}, {"learnsrc:out", "learnpads:out"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
     Trunel* tone = program.findModule("Tone");
     std::string title;
     std::vector<std::string> listed;
@@ -344,6 +353,68 @@ TEST_F(ProgramLearn, WithTwoInputsTheDeviceIsAskedAndCancelLearnsNothing)
     for (const char* name : {"learnsrc:out", "learnpads:out"})
         if (auto* source = dynamic_cast<MIDIParamsSource*>(program.findModule(name)))
             EXPECT_FALSE(source->isLearning()) << name;
+}
+
+TEST_F(ProgramLearn, ThePalettesSearchFindsAnOscillatorAndUseNextAddsOne)
+{
+    openWith({}, {});
+    ASSERT_FALSE(HasFatalFailure());
+    // The item shows and hides the palette.
+    ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    if (!program.waitUntil([&] { return palette->IsShown(); }, 1000))
+        ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
+    ASSERT_TRUE(program.waitUntil([&] { return palette->IsShown(); }));
+    program.pump(300);
+    wxTreeCtrl* tree = palette->getTree();
+    TreeSearcher* searcher = palette->getSearcher();
+    ASSERT_NE(searcher, nullptr);
+    auto centre = [](wxWindow* window)
+    { return window->GetScreenPosition() + wxPoint(window->GetSize().x / 2, window->GetSize().y / 2); };
+    auto selectedLabel = [&]
+    {
+        const wxTreeItemId item = tree->GetSelection();
+        return item.IsOk() ? tree->GetItemText(item).Upper().utf8_string() : std::string();
+    };
+
+    program.typeInto(searcher->getTextBox(), "osc");
+    program.pump(100);
+    wxWindow* findNext = searcher->FindWindow(TreeSearcher::kFindNextId);
+    ASSERT_NE(findNext, nullptr);
+    program.click(centre(findNext));
+    ASSERT_TRUE(program.waitUntil([&] { return selectedLabel().find("OSC") != std::string::npos; }, 3000))
+        << "selected: " << selectedLabel();
+    program.pump(300);
+    wxRect row;
+    ASSERT_TRUE(tree->GetBoundingRect(tree->GetSelection(), row, true));
+    row.SetPosition(tree->ClientToScreen(row.GetPosition()));
+    wxRect plain = row;
+    plain.y += row.height * 3;
+    EXPECT_NE(learnColoursIn(program.screen(), row), learnColoursIn(program.screen(), plain))
+        << "the selected row does not look selected";
+
+    // Use Next finds the next match and adds it; a category adds nothing.
+    const size_t before = program.root()->getChildren().size();
+    wxWindow* useNext = palette->FindWindow(TrunelsTree::UseNextId);
+    ASSERT_NE(useNext, nullptr);
+    std::string added;
+    for (int press = 0; press < 4 && added.empty(); ++press)
+    {
+        program.click(centre(useNext));
+        program.pump(400);
+        if (program.root()->getChildren().size() > before)
+            if (auto* data = dynamic_cast<StringTreeData*>(tree->GetItemData(tree->GetSelection())))
+                added = data->text;
+    }
+    ASSERT_FALSE(added.empty()) << "Use Next added nothing; selected " << selectedLabel();
+    EXPECT_NE(selectedLabel().find("OSC"), std::string::npos);
+    const std::string saved = program.scratchFolder("palette") + "/searched.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_EQ(learnOccurrences(learnFileText(saved), "type=\"" + added + "\""),
+              added == "com.zentor.Oscillator" ? 2u : 1u)
+        << learnFileText(saved);
+    palette->Show(false);
 }
 
 } // namespace

@@ -264,6 +264,7 @@ TEST_F(ProgramLearn, AControllerMovedWhileTheLearnDialogWaitsDrivesTheParameter)
     bool waitedAt64 = false;
     size_t regionColours = 0;
     int32_t typeKept = -1;
+    bool typeInFile = false;
     std::string title;
     program.answerDialog(
         [&](wxDialog& dialog)
@@ -284,6 +285,7 @@ TEST_F(ProgramLearn, AControllerMovedWhileTheLearnDialogWaitsDrivesTheParameter)
             picked.SetInt(1);
             types->GetEventHandler()->ProcessEvent(picked);
             Prefs::readInt(key, &typeKept);
+            typeInFile = learnFileText(Prefs::userFilePath()).find("DefaultCCType=1") != std::string::npos;
             keys.send(7, 64);
             program.pump(500);
             waitedAt64 = dialog.IsShown() && linksInto(*tone) == 0;
@@ -307,6 +309,7 @@ TEST_F(ProgramLearn, AControllerMovedWhileTheLearnDialogWaitsDrivesTheParameter)
     EXPECT_EQ(title, "Learning parameter...");
     EXPECT_GT(regionColours, 3u) << "the dialog is not drawn";
     EXPECT_EQ(typeKept, 1) << "the picked type is kept at once";
+    EXPECT_TRUE(typeInFile) << "and written to the settings file";
     EXPECT_TRUE(waitedAt64) << "64 is no step of the 2nd complement type";
     EXPECT_EQ(linksInto(*tone), 1u);
     const bool told = toldBoth();

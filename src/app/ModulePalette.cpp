@@ -11,6 +11,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/TreeSearcher.h"
+#include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -39,13 +41,6 @@ wxString text(const std::string& utf8)
     return wxString::FromUTF8(utf8);
 }
 
-std::string lowered(std::string value)
-{
-    std::transform(value.begin(), value.end(), value.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return value;
-}
-
 constexpr char kHistoryGroup[] = "/History";
 
 } // namespace
@@ -59,17 +54,15 @@ TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize
     auto* panel = new wxPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
-    auto* search = new wxBoxSizer(wxHORIZONTAL);
-    searchField =
-        new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    search->Add(searchField, 1, wxEXPAND);
-    search->Add(new wxButton(panel, FindNextId, text(translate("Find Next"))), 0);
-    search->Add(new ZButton(panel, UseNextId, text(translate("Use Next")), false), 0);
-    sizer->Add(search, 0, wxEXPAND);
-
     auto* notebook = new wxNotebook(panel, wxID_ANY, wxDefaultPosition, wxSize(250, 400));
     tree = new wxTreeCtrl(notebook, TreeId, wxDefaultPosition, wxDefaultSize,
                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxSUNKEN_BORDER);
+    auto* search = new wxBoxSizer(wxHORIZONTAL);
+    searcher = new TreeSearcher(panel, tree);
+    search->Add(searcher, 1, wxEXPAND);
+    search->Add(new ZButton(panel, UseNextId, text(translate("Use Next")), false), 0);
+    sizer->Add(search, 0, wxEXPAND);
+
     history =
         new wxListCtrl(notebook, HistoryId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     history->InsertColumn(0, text(translate("Trunel")), wxLIST_FORMAT_LEFT, 190);
@@ -126,9 +119,6 @@ TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize
                       if (found != rows.end())
                           dragIdentifier(found->second.identifier);
                   });
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { findNext(); }, FindNextId);
-    searchField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { findNext(); });
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { useNext(); }, UseNextId);
 }
@@ -393,43 +383,12 @@ void TrunelsTree::activateHistoryRow(long row)
 
 bool TrunelsTree::findNext()
 {
-    const std::string wanted = lowered(searchField->GetValue().utf8_string());
-    // Depth first, from after the selection (from the root when none).
-    std::vector<wxTreeItemId> order;
-    std::vector<wxTreeItemId> stack{root};
-    while (!stack.empty())
-    {
-        const wxTreeItemId item = stack.back();
-        stack.pop_back();
-        order.push_back(item);
-        std::vector<wxTreeItemId> children;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-             child = tree->GetNextChild(item, cookie))
-            children.push_back(child);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    const wxTreeItemId selected = tree->GetSelection();
-    size_t start = 0;
-    for (size_t i = 0; selected.IsOk() && i < order.size(); ++i)
-    {
-        if (order[i] == selected)
-        {
-            start = i + 1;
-            break;
-        }
-    }
-    for (size_t i = start; !wanted.empty() && i < order.size(); ++i)
-    {
-        if (lowered(tree->GetItemText(order[i]).utf8_string()).find(wanted) != std::string::npos)
-        {
-            tree->EnsureVisible(order[i]);
-            tree->SelectItem(order[i]);
-            return true;
-        }
-    }
-    tree->SelectItem(root);
-    return false;
+    return searcher->findNext();
+}
+
+wxTextCtrl* TrunelsTree::getSearchField() const
+{
+    return searcher->getTextBox();
 }
 
 void TrunelsTree::useNext()

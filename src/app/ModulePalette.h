@@ -31,6 +31,7 @@ class wxTreeEvent;
 namespace zentor
 {
 
+class TreeSearcher;
 class TrunelInstance;
 
 // What the palette asks of the patch window it finds by name.
@@ -65,7 +66,6 @@ public:
         TreeId = 101,
         HistoryId = 102,
         UseNextId = 103,
-        FindNextId = 104,
     };
     static constexpr int kDropX = 20;
     static constexpr int kDropY = 20;
@@ -102,7 +102,8 @@ public:
 
     wxTreeCtrl* getTree() const { return tree; }
     wxListCtrl* getHistory() const { return history; }
-    wxTextCtrl* getSearchField() const { return searchField; }
+    wxTextCtrl* getSearchField() const;
+    TreeSearcher* getSearcher() const { return searcher; }
     wxTreeItemId getRoot() const { return root; }
     // The item of a tab-separated path; invalid when there is none.
     wxTreeItemId findPath(const std::string& path) const;
@@ -134,7 +135,7 @@ private:
 
     wxTreeCtrl* tree = nullptr;
     wxListCtrl* history = nullptr;
-    wxTextCtrl* searchField = nullptr;
+    TreeSearcher* searcher = nullptr;
     wxTreeItemId root;
     std::map<std::string, wxTreeItemId> pathItems;
     // Keyed by the value each History row carries.

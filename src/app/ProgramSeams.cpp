@@ -23,6 +23,8 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/CCChoiceDialogs.h"
+#include "gui/dialogs/WaitDialogBox.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/ProgressListenerDialog.h"
@@ -204,33 +206,36 @@ EditorWindowServices editorWindowServices()
         return wxFileName::DirExists(wxString::FromUTF8(folder)) ? folder : std::string();
     };
     services.frameStyle = ApplicationState::toolFrameStyle();
-    auto chooseType = [](const std::string& name, int& ccType)
+    services.chooseCCType = [](const std::string& name, int& ccType)
     {
-        wxArrayString types;
-        for (const char* type : MIDICCSource::ccTypeNames)
-            types.Add(wxString::FromUTF8(translate(type)));
-        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(name),
-                                    wxString::FromUTF8(translate("Controller type")), types);
+        CCTypeChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, name);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        ccType = dialog.GetSelection();
+        ccType = dialog.getCCType();
         return true;
     };
-    services.chooseCCType = chooseType;
     services.chooseLearnSource =
-        [chooseType](const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)
+        [](const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)
     {
         wxArrayString choices;
         for (const std::string& name : names)
             choices.Add(wxString::FromUTF8(name));
-        wxSingleChoiceDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr,
-                                    wxString::FromUTF8(translate("MIDI input")),
-                                    wxString::FromUTF8(translate("Control from MIDI")), choices);
+        wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        ccType = 0;
+        if (!askType)
+        {
+            SingleCCChoiceDialog dialog(parent, choices);
+            if (dialog.ShowModal() != wxID_OK)
+                return false;
+            chosen = dialog.getSelection();
+            return chosen >= 0;
+        }
+        SingleCCSourceChoiceDialog dialog(parent, choices);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        chosen = dialog.GetSelection();
-        ccType = 0;
-        return !askType || chosen < 0 || chooseType(names[size_t(chosen)], ccType);
+        chosen = dialog.getSelection();
+        ccType = dialog.getCCType();
+        return chosen >= 0;
     };
     return services;
 }
@@ -260,6 +265,7 @@ struct ProgramSeams::Parts
     WaveViewStandIn waveViews;
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
+    WindowWaitDialog waitDialog;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool canvasServicesInstalled = false;
@@ -359,6 +365,7 @@ void ProgramSeams::installBeforeInstance()
     setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
+    setWaitDialog(&parts->waitDialog);
     parts->instanceSeams = true;
 }
 
@@ -372,6 +379,8 @@ void ProgramSeams::removeAfterInstance()
         setModulePanelFactory(nullptr);
     if (getGenericPanelFactory() == &parts->genericPanels)
         setGenericPanelFactory(nullptr);
+    if (&getWaitDialog() == &parts->waitDialog)
+        setWaitDialog(nullptr);
     if (getEditorHost() == parts->editorHost.get())
         setEditorHost(nullptr);
     parts->editorHost.reset();
@@ -447,6 +456,7 @@ std::vector<SeamState> ProgramSeams::states() const
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},
         {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},
+        {"WaitDialog", "ProgramSeams: WindowWaitDialog", &getWaitDialog() == &p.waitDialog},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

@@ -15,10 +15,19 @@ std::string frameGeometryKey(const std::string& frameTitle, char coordinate)
 
 std::string midiSourceDefaultCCTypeKey(const std::string& sourceName)
 {
-    // A device or module name may hold the key's own separators.
-    std::string name = sourceName;
-    std::replace(name.begin(), name.end(), '/', '_');
-    std::replace(name.begin(), name.end(), '.', '_');
+    // The settings file reads "/" as a group path; port names carry it
+    // ("USB MIDI 1/2"). "\\" escapes itself, so two names never share a key.
+    std::string name;
+    name.reserve(sourceName.size());
+    for (const char c : sourceName)
+    {
+        if (c == '\\')
+            name += "\\\\";
+        else if (c == '/')
+            name += "\\s";
+        else
+            name += c;
+    }
     return std::string(MIDICCSources) + separator + name + separator + DefaultCCType;
 }
 

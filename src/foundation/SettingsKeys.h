@@ -133,8 +133,9 @@ inline constexpr char defaultSkinName[] = "default";
 
 // frame title + "." + "x", "y", "w" or "h" (default -1 each).
 std::string frameGeometryKey(const std::string& frameTitle, char coordinate);
-// "MIDICCSources.<source>.DefaultCCType" (default 0), with "/" and "." in
-// the source's name replaced by "_".
+// "MIDICCSources.<source>.DefaultCCType" (default 0); in the source's name
+// "\\" becomes "\\\\" and "/" becomes "\\s", the rest stays. Readers and
+// writers of the key all build it here.
 std::string midiSourceDefaultCCTypeKey(const std::string& sourceName);
 // "ReWireDevices.<device>.<word>" for AudioChannels, MIDIChannels or AutoLaunch.
 std::string reWireDeviceKey(const std::string& deviceName, const char* word);

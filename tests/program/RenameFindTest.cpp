@@ -65,6 +65,25 @@ public:
 
     void TearDown() override { Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0); }
 
+    // The pixels around the middle of the box that differ between the two
+    // screens.
+    size_t changedAt(const std::string& moduleName, const wxImage& before, const wxImage& after)
+    {
+        canvas::Body* body = program.bodyOf(moduleName);
+        if (!body)
+            return 0;
+        const wxPoint middle = program.screenPointOf(*body);
+        size_t changed = 0;
+        for (int y = middle.y - 6; y <= middle.y + 6; ++y)
+            for (int x = middle.x - 20; x <= middle.x + 20; ++x)
+                if (x >= 0 && y >= 0 && x < before.GetWidth() && y < before.GetHeight() &&
+                    (before.GetRed(x, y) != after.GetRed(x, y) ||
+                     before.GetGreen(x, y) != after.GetGreen(x, y) ||
+                     before.GetBlue(x, y) != after.GetBlue(x, y)))
+                    ++changed;
+        return changed;
+    }
+
     // The one dialog seen, titled so and showing the prompt; else what was seen.
     std::string sawDialog(const std::string& title, const std::string& prompt)
     {
@@ -166,6 +185,8 @@ TEST_F(ProgramNames, FindHighlightsTheBoxesWhoseNameOrGroupHasTheText)
         SetUp();
         // A box highlighted before loses it unless it matches.
         ASSERT_TRUE(program.clickModule("Level"));
+        program.pump(300);
+        const wxImage before = program.screen();
         program.answerText(row.text);
         if (row.throughMenu)
             ASSERT_TRUE(program.chooseMenu("Tools", "Find/Highlight..."));
@@ -175,6 +196,14 @@ TEST_F(ProgramNames, FindHighlightsTheBoxesWhoseNameOrGroupHasTheText)
         program.pump(300);
         EXPECT_EQ(sawDialog("Highlight trunel by name", "Name :"), "");
         std::vector<std::string> selected = program.selectedModules();
+        if (std::string(row.text) == "Ton")
+        {
+            // On screen: Tone takes the selected look, Inner keeps its own.
+            program.pump(300);
+            const wxImage after = program.screen();
+            EXPECT_GT(changedAt("Tone", before, after), 0u);
+            EXPECT_EQ(changedAt("Inner", before, after), 0u);
+        }
         std::vector<std::string> expected = row.selected;
         std::sort(selected.begin(), selected.end());
         std::sort(expected.begin(), expected.end());

@@ -1,7 +1,9 @@
 #include "canvas/menus/WxCanvasDialogs.h"
 
-#include "foundation/Log.h"
+#include "app/ApplicationServices.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/CCChoiceDialogs.h"
+#include "gui/dialogs/LearnDialog.h"
 #include "gui/dialogs/PolyphonyConfigDialog.h"
 #include "gui/dialogs/VirtualParametersDialog.h"
 #include "model/MIDIParamsSource.h"
@@ -9,7 +11,6 @@
 #include "model/TrunelGroup.h"
 #include "platform/paths/XdgPaths.h"
 
-#include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -43,17 +44,17 @@ int WxCanvasDialogs::runControllerChoice(const std::vector<std::string>& names, 
     wxArrayString choices;
     for (const std::string& name : names)
         choices.Add(wxString::FromUTF8(name));
-    wxSingleChoiceDialog dialog(parent, wxString::FromUTF8(translate("MIDI input")),
-                                wxString::FromUTF8(translate("Control from MIDI")), choices);
-    if (dialog.ShowModal() != wxID_OK)
+    SingleCCChoiceDialog dialog(parent, choices);
+    if (dialog.ShowModal() != wxID_OK || dialog.getSelection() < 0)
         return DialogResult::cancel;
-    chosen = dialog.GetSelection();
+    chosen = dialog.getSelection();
     return DialogResult::ok;
 }
 
-void WxCanvasDialogs::runLearn(Parameter&, MIDIParamsSource& source)
+void WxCanvasDialogs::runLearn(Parameter& parameter, MIDIParamsSource& source)
 {
-    logInfo("Control from MIDI: no learn dialog for " + source.getName());
+    LearnDialog dialog(parent, parameter, source, [](const std::string& text) { showError(text, true); });
+    dialog.ShowModal();
 }
 
 bool WxCanvasDialogs::chooseColour(const ByteColour& start, ByteColour& chosen)

@@ -1,9 +1,7 @@
 #pragma once
 // The menu handlers' dialogs on the toolkit: the polyphony and exported
 // parameters dialogs, the colour dialog, the question box, a group-file
-// chooser and the controller-source choice. The learn dialog belongs to
-// the dialogs subsystem; until it is there it logs and counts as
-// cancelled. GUI thread.
+// chooser, the MIDI device choice and the learn dialog. GUI thread.
 
 #include "canvas/menus/MenuServices.h"
 

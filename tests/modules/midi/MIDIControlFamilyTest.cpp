@@ -305,7 +305,11 @@ TEST(MIDIControlLearn, TheDefaultEncodingKeyKeepsItsSeparatorsOutOfTheName)
     EXPECT_EQ(SettingsKeys::midiSourceDefaultCCTypeKey("CC To Params"),
               "MIDICCSources.CC To Params.DefaultCCType");
     EXPECT_EQ(SettingsKeys::midiSourceDefaultCCTypeKey("hw:1/0.Port 2"),
-              "MIDICCSources.hw:1_0_Port 2.DefaultCCType");
+              "MIDICCSources.hw:1\\s0.Port 2.DefaultCCType");
+    EXPECT_NE(SettingsKeys::midiSourceDefaultCCTypeKey("a/b"),
+              SettingsKeys::midiSourceDefaultCCTypeKey("a\\sb"));
+    EXPECT_NE(SettingsKeys::midiSourceDefaultCCTypeKey("a/b"),
+              SettingsKeys::midiSourceDefaultCCTypeKey("a_b"));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ bool eligible(const Parameter& parameter)
 LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Trunel& owner)
     : ModalDialog(parent, wxID_ANY, tr("Locked Parameters")), moduleId(owner.getUID())
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* panel =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     applySkinBackground(panel);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
@@ -61,9 +62,8 @@ LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Trunel& owner)
     column->Add(top, 1, wxEXPAND | wxBOTTOM, 5);
 
     auto* closing = new wxBoxSizer(wxHORIZONTAL);
-    closing->Add(new ZButton(panel, wxID_OK, tr("OK"), false), 1, wxALIGN_RIGHT | wxALIGN_BOTTOM | wxALL, 5);
-    closing->Add(new ZButton(panel, wxID_CANCEL, tr("Cancel"), false), 1, wxALIGN_RIGHT | wxALIGN_BOTTOM | wxALL,
-                 5);
+    closing->Add(new ZButton(panel, wxID_OK, tr("OK"), false), 1, wxALIGN_BOTTOM | wxALL, 5);
+    closing->Add(new ZButton(panel, wxID_CANCEL, tr("Cancel"), false), 1, wxALIGN_BOTTOM | wxALL, 5);
     column->Add(closing, 0, wxALIGN_RIGHT);
     panel->SetSizer(column);
 

@@ -165,8 +165,8 @@ Parameter* ParameterPropertiesDialog::selectedParameter() const
 
 void ParameterPropertiesDialog::enableControls(bool enable)
 {
-    for (wxWindow* control : std::initializer_list<wxWindow*>{minimum, maximum, lowerLimit, upperLimit, mutation,
-                                                              locked, applyButton, resetButton})
+    for (wxWindow* control : std::initializer_list<wxWindow*>{minimum, maximum, lowerLimit, upperLimit,
+                                                              mutation, locked, applyButton, resetButton})
         control->Enable(enable);
     Trunel* owner = module();
     const bool presets = enable && owner && !owner->getPresets().empty();

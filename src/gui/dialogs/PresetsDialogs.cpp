@@ -138,7 +138,8 @@ PresetsDialog::PresetsDialog(wxWindow* parent, Trunel& module)
     Bind(wxEVT_MENU, &PresetsDialog::onOK, this, wxID_OK);
     Bind(wxEVT_MENU, &PresetsDialog::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_BUTTON, &PresetsDialog::onCancel, this, wxID_CANCEL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { toggleReadOnly(); }, toggleId);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { toggleReadOnly(); }, toggleId);
     list->Bind(wxEVT_LIST_BEGIN_DRAG, &PresetsDialog::onBeginDrag, this);
 }
 
@@ -161,13 +162,18 @@ void PresetsDialog::toggleReadOnly()
 
 void PresetsDialog::dropPresets(int x, int y, const std::string& text)
 {
-    int flags = 0;
-    const long under = list->HitTest(wxPoint(x, y), flags);
+    // The row under the point, in the coordinates the drop target and the
+    // rows' rectangles share (the generic list's hit test leaves out its
+    // header).
+    long under = -1;
+    wxRect rect;
+    for (long row = 0; row < list->GetItemCount() && under < 0; ++row)
+        if (list->GetItemRect(row, rect) && x >= rect.x && y >= rect.y && y < rect.y + rect.height)
+            under = row;
     if (under < 0)
         return;
     long position = under < list->GetItemCount() - 1 ? under + 1 : under;
-    wxRect rect;
-    if (under == 0 && list->GetItemRect(0, rect) && y <= rect.y + rect.height / 2)
+    if (under == 0 && y <= rect.y + rect.height / 2)
         position = 0;
 
     Trunel* module = Trunel::findTrunelById(moduleId);
@@ -256,7 +262,8 @@ DeletePresetsDialog::DeletePresetsDialog(wxWindow* parent, Trunel& module)
     Bind(wxEVT_MENU, &DeletePresetsDialog::onOK, this, wxID_OK);
     Bind(wxEVT_MENU, &DeletePresetsDialog::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_BUTTON, &DeletePresetsDialog::onCancel, this, wxID_CANCEL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { deleteSelected(); }, deleteId);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { deleteSelected(); }, deleteId);
 }
 
 void DeletePresetsDialog::deleteSelected()

@@ -874,7 +874,9 @@ void GUIContainer::onPresetCommand(wxCommandEvent& event)
         parameterDialogRunner().editLockedParameters(this, module);
         break;
     case EditorWindowId::PresetOrganize:
+        // A reorder leaves the drop-down's names in their old places.
         parameterDialogRunner().organizePresets(this, module);
+        refreshPresetChoice();
         break;
     case EditorWindowId::PresetRemoveMultiple:
     {

@@ -6,6 +6,7 @@
 #include "ModalScript.h"
 
 #include "gui/framework/GUIContainer.h"
+#include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/Choice.h"
 
 #include "support/BuildPaths.h"
@@ -293,6 +294,65 @@ TEST_F(EditorPresets, ARefusedFileLeavesThePresetsAsTheyWere)
         {
             EXPECT_NE(log.text().find(brokenPath), std::string::npos) << "the reader names the file";
         }
+    }
+}
+
+// Records which of the window's parameter and preset dialogs it opened, and
+// acts for the user of the presets ones.
+class RecordedToolDialogs : public ParameterDialogRunner
+{
+public:
+    RecordedToolDialogs() { setParameterDialogRunner(this); }
+    ~RecordedToolDialogs() override { setParameterDialogRunner(nullptr); }
+    bool enterNumber(const std::string&, const std::string&, double, double&) override { return false; }
+    void manageParameterLinks(const ParameterLinkList&) override {}
+    void editParameterProperties(wxWindow* parent, Trunel& module) override
+    {
+        note("properties", parent, module);
+    }
+    void editLockedParameters(wxWindow* parent, Trunel& module) override { note("locked", parent, module); }
+    void organizePresets(wxWindow* parent, Trunel& module) override
+    {
+        note("organize", parent, module);
+        module.reorderPresets({1, 0}, {});
+    }
+    void removePresets(wxWindow* parent, Trunel& module) override
+    {
+        note("remove", parent, module);
+        module.removePreset(0);
+    }
+    void note(const std::string& what, wxWindow* parent, Trunel& module)
+    {
+        opened.push_back(what);
+        parents.push_back(parent);
+        modules.push_back(&module);
+    }
+    std::vector<std::string> opened;
+    std::vector<wxWindow*> parents;
+    std::vector<Trunel*> modules;
+};
+
+TEST_F(EditorPresets, ToolCommandsOpenTheirDialogsOverTheWindowAndTheListFollowsTheirChanges)
+{
+    PresetModule module;
+    GUIContainer* editor = open(module);
+    ASSERT_NE(editor, nullptr);
+    module.addPreset(false, true);
+    module.addPreset(false, true);
+    module.renamePreset(0, "First");
+    module.renamePreset(1, "Second");
+    editor->refreshPresetChoice();
+    RecordedToolDialogs dialogs;
+    for (int id : {EditorWindowId::Params, EditorWindowId::Lock, EditorWindowId::PresetOrganize})
+        command(editor, id);
+    EXPECT_EQ(listed(editor->presetChoice()), (std::vector<std::string>{"Second", "First"}));
+    command(editor, EditorWindowId::PresetRemoveMultiple);
+    EXPECT_EQ(listed(editor->presetChoice()), (std::vector<std::string>{"First"}));
+    EXPECT_EQ(dialogs.opened, (std::vector<std::string>{"properties", "locked", "organize", "remove"}));
+    for (size_t i = 0; i < dialogs.opened.size(); ++i)
+    {
+        EXPECT_EQ(dialogs.parents[i], editor);
+        EXPECT_EQ(dialogs.modules[i], &module);
     }
 }
 

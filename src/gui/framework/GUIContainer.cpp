@@ -6,6 +6,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
+#include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/StaticText.h"
@@ -866,9 +867,26 @@ void GUIContainer::onPresetCommand(wxCommandEvent& event)
     case EditorWindowId::PresetSave:
         savePresets();
         break;
+    case EditorWindowId::Params:
+        parameterDialogRunner().editParameterProperties(this, module);
+        break;
+    case EditorWindowId::Lock:
+        parameterDialogRunner().editLockedParameters(this, module);
+        break;
+    case EditorWindowId::PresetOrganize:
+        // A reorder leaves the drop-down's names in their old places.
+        parameterDialogRunner().organizePresets(this, module);
+        refreshPresetChoice();
+        break;
+    case EditorWindowId::PresetRemoveMultiple:
+    {
+        const size_t before = module.getPresets().size();
+        parameterDialogRunner().removePresets(this, module);
+        if (module.getPresets().size() != before)
+            refreshPresetChoice();
+        break;
+    }
     default:
-        // "Params", "Lock", "Organize" and "Remove multiple" open the
-        // parameter and preset dialogs, which the program does not have yet.
         break;
     }
 }

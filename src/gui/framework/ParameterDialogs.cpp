@@ -1,5 +1,8 @@
 #include "gui/framework/ParameterDialogs.h"
 
+#include "gui/dialogs/LockedParametersDialog.h"
+#include "gui/dialogs/ParameterPropertiesDialog.h"
+#include "gui/dialogs/PresetsDialogs.h"
 #include "gui/widgets/EntryDialogs.h"
 
 namespace zentor
@@ -32,6 +35,30 @@ public:
 ParameterDialogRunner* installedRunner = nullptr;
 
 } // namespace
+
+void ParameterDialogRunner::editParameterProperties(wxWindow* parent, Trunel& module)
+{
+    ParameterPropertiesDialog dialog(parent, module);
+    dialog.ShowModal();
+}
+
+void ParameterDialogRunner::editLockedParameters(wxWindow* parent, Trunel& module)
+{
+    LockedParametersDialog dialog(parent, module);
+    dialog.ShowModal();
+}
+
+void ParameterDialogRunner::organizePresets(wxWindow* parent, Trunel& module)
+{
+    PresetsDialog dialog(parent, module);
+    dialog.ShowModal();
+}
+
+void ParameterDialogRunner::removePresets(wxWindow* parent, Trunel& module)
+{
+    DeletePresetsDialog dialog(parent, module);
+    dialog.ShowModal();
+}
 
 ParameterDialogRunner& parameterDialogRunner()
 {

@@ -8,8 +8,11 @@
 
 #include <string>
 
+class wxWindow;
+
 namespace zentor
 {
+class Trunel;
 
 class ParameterDialogRunner
 {
@@ -22,6 +25,13 @@ public:
                              double& entered) = 0;
     // "Manage parameter links" for the links of one parameter.
     virtual void manageParameterLinks(const ParameterLinkList& links) = 0;
+    // The editor window's "Params", "Lock", "Organize" and "Remove multiple"
+    // for its module, modal over the window; by default the program's own
+    // dialogs.
+    virtual void editParameterProperties(wxWindow* parent, Trunel& module);
+    virtual void editLockedParameters(wxWindow* parent, Trunel& module);
+    virtual void organizePresets(wxWindow* parent, Trunel& module);
+    virtual void removePresets(wxWindow* parent, Trunel& module);
 };
 
 // The installed runner, else the toolkit's.

@@ -301,6 +301,7 @@ void ProgramSeams::installCanvasServices()
         window->Raise();
     };
     services.showError = [](const std::string& text) { showError(text, false, kErrorAutoCloseMs); };
+    services.showInformation = [](const std::string& text) { showError(text, true, kErrorAutoCloseMs); };
     canvas::setCanvasServices(&services);
     parts->canvasServicesInstalled = true;
 }

@@ -28,4 +28,12 @@ void showApplicationError(const std::string& text)
         logError(text);
 }
 
+void showApplicationInformation(const std::string& text)
+{
+    if (installed && installed->showInformation)
+        installed->showInformation(text);
+    else
+        logInfo(text);
+}
+
 } // namespace zentor::canvas

@@ -1,6 +1,6 @@
 #pragma once
 // What the canvas asks of the program that shows it: a monitor window of a
-// module and the application's error box. The program installs its own at
+// module and the application's error and information boxes. The program installs its own at
 // start-up (app/ProgramSeams.h), before the skin is read; without one no
 // monitor window opens and an error is only logged. GUI thread.
 
@@ -27,6 +27,8 @@ struct CanvasServices
         openMonitor;
     // The application's error box (the skin's missing files and fonts).
     std::function<void(const std::string& text)> showError;
+    // The application's information box (what a learn linked).
+    std::function<void(const std::string& text)> showInformation;
 };
 
 // services must outlive its installation; null removes it.
@@ -35,5 +37,7 @@ const CanvasServices* getCanvasServices();
 
 // Through the installed services, else an error line.
 void showApplicationError(const std::string& text);
+// Through the installed services, else a log line.
+void showApplicationInformation(const std::string& text);
 
 } // namespace zentor::canvas

@@ -1,6 +1,6 @@
 #include "canvas/menus/WxCanvasDialogs.h"
 
-#include "app/ApplicationServices.h"
+#include "canvas/CanvasServices.h"
 #include "foundation/Translation.h"
 #include "gui/dialogs/CCChoiceDialogs.h"
 #include "gui/dialogs/LearnDialog.h"
@@ -53,7 +53,8 @@ int WxCanvasDialogs::runControllerChoice(const std::vector<std::string>& names, 
 
 void WxCanvasDialogs::runLearn(Parameter& parameter, MIDIParamsSource& source)
 {
-    LearnDialog dialog(parent, parameter, source, [](const std::string& text) { showError(text, true); });
+    LearnDialog dialog(parent, parameter, source,
+                       [](const std::string& text) { showApplicationInformation(text); });
     dialog.ShowModal();
 }
 

@@ -42,6 +42,7 @@ class PatchWindow;
 struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
+class ParameterPoolGUI;
 class TrunelInstance;
 class ZButton;
 class ZToggleButton;
@@ -167,6 +168,8 @@ public:
     void setSystemMessageOptions(const SystemMessages::Options& options) { systemOptions = options; }
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }
     TrunelsTree* getPalette() const { return palette; }
+    // The "Parameters" window, hidden until its command shows it.
+    ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -233,6 +236,7 @@ private:
     SystemMessages::Options systemOptions;
     std::unique_ptr<SystemMessages> systemMessages;
     TrunelsTree* palette = nullptr;
+    ParameterPoolGUI* parametersWindow = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

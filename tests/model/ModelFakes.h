@@ -142,6 +142,7 @@ public:
     {
         events.push_back("untrunel " + (module ? module->getName() : std::string("null")));
     }
+    void forgetSource(const ParameterSource*) override { events.push_back("forget"); }
 
     EventLog events;
 };

@@ -1,0 +1,213 @@
+// The "Parameters" window in the running program: Tools > "Parameters",
+// the tool bar's button and Ctrl+P show and hide it; parameters picked in
+// its trees with the pointer (Ctrl-click for a second target) and "Link"
+// make links that File > Save writes; Delete on a row removes its link.
+//
+//   [Level] (-250, 0)    [Tone] (0, 0)    [Pitch] (200, 0)
+
+#include "ProgramHarness.h"
+
+#include "app/MainCommands.h"
+#include "app/MainWindow.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "gui/dialogs/ParameterPoolGUI.h"
+#include "gui/widgets/ZToolBar.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zentor::test
+{
+namespace
+{
+
+std::string threeModules()
+{
+    return patchDocument("Links", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
+                                   moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                                   moduleElement("UID_4", "com.zentor.Oscillator", "Pitch", 200, 0)});
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+wxPoint centreOf(const wxRect& screenRect)
+{
+    return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2, screenRect.GetTop() + screenRect.GetHeight() / 2);
+}
+
+class ProgramParameters : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+        path = program.openThroughOSC("parameters-rows.trunel", threeModules());
+        ASSERT_FALSE(path.empty()) << program.logText();
+        program.pump(300);
+        ASSERT_NE(program.bodyOf("Pitch"), nullptr);
+        program.clearDialogs();
+    }
+
+    void TearDown() override
+    {
+        if (ParameterPoolGUI* shown = window())
+            shown->Hide();
+        program.pump(100);
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    }
+
+    ParameterPoolGUI* window() { return program.window().getParametersWindow(); }
+
+    bool shown()
+    {
+        return program.waitUntil([&] { return window() && window()->IsShown(); }, 3000);
+    }
+    bool hidden()
+    {
+        return program.waitUntil([&] { return window() && !window()->IsShown(); }, 3000);
+    }
+
+    // The module's n-th parameter of its own (no built-in one) in the tree.
+    wxTreeItemId ownParameter(wxTreeCtrl* tree, const std::string& uid, int n)
+    {
+        const wxTreeItemId module = window()->moduleItem(tree, uid);
+        if (!module.IsOk())
+            return module;
+        tree->Expand(module);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(module, cookie); child.IsOk();
+             child = tree->GetNextChild(module, cookie))
+        {
+            const Parameter* parameter = ParameterPoolGUI::parameterOf(tree, child);
+            if (parameter && parameter->getId() >= 0 && n-- == 0)
+                return child;
+        }
+        return wxTreeItemId();
+    }
+
+    void clickItem(wxTreeCtrl* tree, const wxTreeItemId& item, int modifiers = 0)
+    {
+        ASSERT_TRUE(item.IsOk());
+        tree->EnsureVisible(item);
+        program.pump(100);
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+        program.click(tree->ClientToScreen(centreOf(rect)), modifiers);
+        program.pump(100);
+    }
+
+    void clickWindow(wxWindow* target)
+    {
+        ASSERT_NE(target, nullptr);
+        program.click(centreOf(target->GetScreenRect()));
+        program.pump(150);
+    }
+
+    // Tone's first parameter to Pitch's first two, through the pointer.
+    void linkToneToPitch()
+    {
+        window()->Show();
+        window()->Raise();
+        program.pump(300);
+        wxTreeCtrl* sources = window()->getSourceTree();
+        wxTreeCtrl* targets = window()->getTargetTree();
+        clickItem(sources, ownParameter(sources, "UID_3", 0));
+        clickItem(targets, ownParameter(targets, "UID_4", 0));
+        clickItem(targets, ownParameter(targets, "UID_4", 1), wxMOD_CONTROL);
+        clickWindow(window()->FindWindow(ParameterPoolGUI::LinkButton));
+    }
+
+    Program& program = Program::get();
+    std::string path;
+};
+
+TEST_F(ProgramParameters, TheMenuTheButtonAndCtrlPShowAndHideTheWindow)
+{
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(window()->IsShown());
+    ASSERT_TRUE(program.chooseMenu("Tools", "Parameters"));
+    ASSERT_TRUE(shown()) << "the menu item did not show it";
+    EXPECT_EQ(window()->GetTitle(), "Parameters");
+    EXPECT_TRUE(window()->moduleItem(window()->getSourceTree(), "UID_3").IsOk());
+    EXPECT_TRUE(window()->moduleItem(window()->getTargetTree(), "UID_4").IsOk());
+    ASSERT_TRUE(program.chooseMenu("Tools", "Parameters"));
+    EXPECT_TRUE(hidden()) << "the menu item did not hide it";
+
+    wxWindow* button = program.window().getToolBar()->FindWindow(MainCommand::Parameters);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsEnabled());
+    clickWindow(button);
+    EXPECT_TRUE(shown()) << "the button did not show it";
+    clickWindow(button);
+    EXPECT_TRUE(hidden()) << "the button did not hide it";
+
+    program.pressKey('P', wxMOD_CONTROL);
+    EXPECT_TRUE(shown()) << "Ctrl+P did not show it";
+    program.pressKey('P', wxMOD_CONTROL);
+    EXPECT_TRUE(hidden()) << "Ctrl+P did not hide it";
+}
+
+TEST_F(ProgramParameters, TwoTargetsLinkedAreSavedAndDeleteOnARowRemovesItsLink)
+{
+    ASSERT_NE(window(), nullptr);
+    linkToneToPitch();
+    wxListCtrl* list = window()->getLinksList();
+    ASSERT_EQ(list->GetItemCount(), 2) << program.logText();
+    EXPECT_EQ(ParameterPool::instance().getLinks().size(), 2u);
+    EXPECT_NE(list->GetItemText(0, 0).ToStdString().find("Tone ["), std::string::npos);
+    EXPECT_NE(list->GetItemText(1, 1).ToStdString().find("Pitch ["), std::string::npos);
+
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.pump(200);
+    EXPECT_EQ(countOf(fileText(path), "<ParameterLink"), 2u) << fileText(path);
+
+    // Delete on the first row.
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(0, row));
+    program.focus(window());
+    program.click(list->ClientToScreen(centreOf(row)));
+    program.pump(150);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DELETE);
+    EXPECT_TRUE(program.waitUntil([&] { return list->GetItemCount() == 1; })) << list->GetItemCount();
+    EXPECT_EQ(ParameterPool::instance().getLinks().size(), 1u);
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.pump(200);
+    EXPECT_EQ(countOf(fileText(path), "<ParameterLink"), 1u) << fileText(path);
+
+    // Reopened, the window lists the link that is left.
+    ASSERT_TRUE(program.openPatch(path));
+    program.pump(300);
+    EXPECT_TRUE(program.waitUntil([&] { return window()->getLinksList()->GetItemCount() == 1; }))
+        << window()->getLinksList()->GetItemCount();
+    const ParameterLinkList left = ParameterPool::instance().getLinks();
+    for (const ParameterLinkPair& link : left)
+        ParameterPool::instance().unlinkParameters(link.producer, link.listener, nullptr);
+}
+
+} // namespace
+} // namespace zentor::test

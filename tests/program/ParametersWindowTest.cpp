@@ -31,14 +31,14 @@ namespace zentor::test
 namespace
 {
 
-std::string threeModules()
+std::string parametersPatch()
 {
     return patchDocument("Links", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
                                    moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
                                    moduleElement("UID_4", "com.zentor.Oscillator", "Pitch", 200, 0)});
 }
 
-std::string fileText(const std::string& path)
+std::string savedPatchText(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -46,7 +46,7 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
-size_t countOf(const std::string& text, const std::string& part)
+size_t linkElementsIn(const std::string& text, const std::string& part)
 {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -54,7 +54,7 @@ size_t countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-wxPoint centreOf(const wxRect& screenRect)
+wxPoint middleOfRect(const wxRect& screenRect)
 {
     return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2, screenRect.GetTop() + screenRect.GetHeight() / 2);
 }
@@ -65,7 +65,7 @@ public:
     void SetUp() override
     {
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
-        path = program.openThroughOSC("parameters-rows.trunel", threeModules());
+        path = program.openThroughOSC("parameters-rows.trunel", parametersPatch());
         ASSERT_FALSE(path.empty()) << program.logText();
         program.pump(300);
         ASSERT_NE(program.bodyOf("Pitch"), nullptr);
@@ -116,14 +116,14 @@ public:
         program.pump(100);
         wxRect rect;
         ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
-        program.click(tree->ClientToScreen(centreOf(rect)), modifiers);
+        program.click(tree->ClientToScreen(middleOfRect(rect)), modifiers);
         program.pump(100);
     }
 
     void clickWindow(wxWindow* target)
     {
         ASSERT_NE(target, nullptr);
-        program.click(centreOf(target->GetScreenRect()));
+        program.click(middleOfRect(target->GetScreenRect()));
         program.pump(150);
     }
 
@@ -183,13 +183,13 @@ TEST_F(ProgramParameters, TwoTargetsLinkedAreSavedAndDeleteOnARowRemovesItsLink)
 
     ASSERT_TRUE(program.chooseMenu("File", "Save"));
     program.pump(200);
-    EXPECT_EQ(countOf(fileText(path), "<ParameterLink"), 2u) << fileText(path);
+    EXPECT_EQ(linkElementsIn(savedPatchText(path), "<ParameterLink"), 2u) << savedPatchText(path);
 
     // Delete on the first row.
     wxRect row;
     ASSERT_TRUE(list->GetItemRect(0, row));
     program.focus(window());
-    program.click(list->ClientToScreen(centreOf(row)));
+    program.click(list->ClientToScreen(middleOfRect(row)));
     program.pump(150);
     wxUIActionSimulator keys;
     keys.Char(WXK_DELETE);
@@ -197,7 +197,7 @@ TEST_F(ProgramParameters, TwoTargetsLinkedAreSavedAndDeleteOnARowRemovesItsLink)
     EXPECT_EQ(ParameterPool::instance().getLinks().size(), 1u);
     ASSERT_TRUE(program.chooseMenu("File", "Save"));
     program.pump(200);
-    EXPECT_EQ(countOf(fileText(path), "<ParameterLink"), 1u) << fileText(path);
+    EXPECT_EQ(linkElementsIn(savedPatchText(path), "<ParameterLink"), 1u) << savedPatchText(path);
 
     // Reopened, the window lists the link that is left.
     ASSERT_TRUE(program.openPatch(path));

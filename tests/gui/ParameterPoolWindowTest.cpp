@@ -146,7 +146,8 @@ std::string shape(wxTreeCtrl* tree, const wxTreeItemId& item)
     std::string text;
     wxTreeItemIdValue cookie;
     bool builtins = false;
-    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+    for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+         child = tree->GetNextChild(item, cookie))
     {
         const Parameter* parameter = ParameterPoolGUI::parameterOf(tree, child);
         if (parameter && parameter->getId() < 0)
@@ -159,7 +160,8 @@ std::string shape(wxTreeCtrl* tree, const wxTreeItemId& item)
         if (!text.empty())
             text += ",";
         text += label(tree, child);
-        if (const wxFont font = tree->GetItemFont(child); font.IsOk() && font.GetStyle() == wxFONTSTYLE_ITALIC)
+        if (const wxFont font = tree->GetItemFont(child);
+            font.IsOk() && font.GetStyle() == wxFONTSTYLE_ITALIC)
             text += "*";
         if (tree->GetChildrenCount(child, false) > 0)
             text += "{" + shape(tree, child) + "}";
@@ -175,10 +177,12 @@ wxTreeItemId find(wxTreeCtrl* tree, const std::string& path)
     while (at.IsOk() && start < path.size())
     {
         const size_t end = path.find('/', start);
-        const std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string part =
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         wxTreeItemIdValue cookie;
         wxTreeItemId next;
-        for (wxTreeItemId child = tree->GetFirstChild(at, cookie); child.IsOk(); child = tree->GetNextChild(at, cookie))
+        for (wxTreeItemId child = tree->GetFirstChild(at, cookie); child.IsOk();
+             child = tree->GetNextChild(at, cookie))
             if (label(tree, child) == part)
                 next = child;
         at = next;
@@ -202,7 +206,8 @@ std::vector<std::string> shownRows(wxListCtrl* list)
 {
     std::vector<std::string> rows;
     for (long index = 0; index < list->GetItemCount(); ++index)
-        rows.push_back(list->GetItemText(index, 0).ToStdString() + " -> " + list->GetItemText(index, 1).ToStdString());
+        rows.push_back(list->GetItemText(index, 0).ToStdString() + " -> " +
+                       list->GetItemText(index, 1).ToStdString());
     return rows;
 }
 
@@ -289,8 +294,8 @@ TEST_F(ParameterPoolWindowTest, TreesHoldModulesByNameGroupsFirstWithTheirOwnPar
                                  "Osc{~,Freq,Shape,Gain,Pan,Tune},Voice*{~,Lfo{~,Rate,Amount}}";
     for (wxTreeCtrl* tree : {window.getSourceTree(), window.getTargetTree()})
     {
-        EXPECT_EQ(label(tree, tree->GetRootItem()), tree == window.getSourceTree() ? "Source Parameters"
-                                                                                     : "Target Parameters");
+        EXPECT_EQ(label(tree, tree->GetRootItem()),
+                  tree == window.getSourceTree() ? "Source Parameters" : "Target Parameters");
         EXPECT_EQ(shape(tree, tree->GetRootItem()), expected);
     }
 
@@ -341,7 +346,13 @@ TEST_F(ParameterPoolWindowTest, LinkMakesTheLinksItCanAndNamesWhatIsMissing)
          {},
          {},
          {"Osc [Freq] -> Env [Attack]", "Osc [Freq] -> Env [Decay]", "Osc [Freq] -> Env [Sustain]"}},
-        {"no source", nullptr, {}, {"Env/Attack", "Env/Decay", "Env/Sustain"}, {source, source, source}, {}, {}},
+        {"no source",
+         nullptr,
+         {},
+         {"Env/Attack", "Env/Decay", "Env/Sustain"},
+         {source, source, source},
+         {},
+         {}},
         {"the top item as source", nullptr, {""}, {"Env/Attack"}, {source}, {}, {}},
         {"module to module",
          nullptr,
@@ -349,10 +360,13 @@ TEST_F(ParameterPoolWindowTest, LinkMakesTheLinksItCanAndNamesWhatIsMissing)
          {"Env"},
          {},
          {},
-         after(builtins, {"Osc [Freq] -> Env [Attack]", "Osc [Shape] -> Env [Decay]", "Osc [Gain] -> Env [Sustain]",
-                          "Osc [Pan] -> Env [Release]", "Osc [Tune] -> Env [Depth]"})},
+         after(builtins,
+               {"Osc [Freq] -> Env [Attack]", "Osc [Shape] -> Env [Decay]", "Osc [Gain] -> Env [Sustain]",
+                "Osc [Pan] -> Env [Release]", "Osc [Tune] -> Env [Depth]"})},
         {"module to module over a link made before",
-         [](Patch& patch) { patch.pool().linkParameters(patch.osc->named("Shape"), patch.env->named("Decay"), nullptr, true); },
+         [](Patch& patch) {
+             patch.pool().linkParameters(patch.osc->named("Shape"), patch.env->named("Decay"), nullptr, true);
+         },
          {"Osc"},
          {"Env"},
          {},
@@ -365,7 +379,9 @@ TEST_F(ParameterPoolWindowTest, LinkMakesTheLinksItCanAndNamesWhatIsMissing)
         {"a parameter against a module", nullptr, {"Osc/Freq"}, {"Env"}, {target}, {}, {}},
         {"the top item as target", nullptr, {"Osc/Freq"}, {""}, {target}, {}, {}},
         {"a circle",
-         [](Patch& patch) { patch.pool().linkParameters(patch.env->named("Attack"), patch.osc->named("Freq"), nullptr, true); },
+         [](Patch& patch) {
+             patch.pool().linkParameters(patch.env->named("Attack"), patch.osc->named("Freq"), nullptr, true);
+         },
          {"Osc/Freq"},
          {"Env/Attack"},
          {},
@@ -433,7 +449,8 @@ TEST_F(ParameterPoolWindowTest, RowCommandsRemoveOrMoveTheirOwnLink)
         Patch patch;
         ParameterPoolGUI& window = patch.open();
         for (auto [from, to] : {std::pair{"Freq", "Attack"}, {"Shape", "Decay"}, {"Gain", "Sustain"}})
-            ASSERT_TRUE(patch.pool().linkParameters(patch.osc->named(from), patch.env->named(to), nullptr, false));
+            ASSERT_TRUE(
+                patch.pool().linkParameters(patch.osc->named(from), patch.env->named(to), nullptr, false));
         wxListCtrl* list = window.getLinksList();
         ASSERT_EQ(list->GetItemCount(), 3);
         selectRow(list, 1);
@@ -481,8 +498,10 @@ TEST_F(ParameterPoolWindowTest, ARefusedReplacementKeepsTheLinkAndItsRow)
     selectRow(list, 0);
     select(window.getSourceTree(), {"Env/Decay"});
     press(window, ParameterPoolGUI::ReplaceSourceButton);
-    EXPECT_EQ(patch.reporter.shown, std::vector<std::string>{"Circular link detected\nWill not link parameters"});
-    EXPECT_EQ(poolLinks(), (std::vector<std::string>{"Env [Attack] -> Env [Decay]", "Osc [Freq] -> Env [Attack]"}));
+    EXPECT_EQ(patch.reporter.shown,
+              std::vector<std::string>{"Circular link detected\nWill not link parameters"});
+    EXPECT_EQ(poolLinks(),
+              (std::vector<std::string>{"Env [Attack] -> Env [Decay]", "Osc [Freq] -> Env [Attack]"}));
     EXPECT_EQ(shownRows(list), poolLinks());
 
     // Freq as the target of Attack -> Decay would close Freq -> Attack -> Freq.
@@ -490,7 +509,8 @@ TEST_F(ParameterPoolWindowTest, ARefusedReplacementKeepsTheLinkAndItsRow)
     select(window.getTargetTree(), {"Osc/Freq"});
     press(window, ParameterPoolGUI::ReplaceTargetButton);
     EXPECT_EQ(patch.reporter.shown.size(), 2u);
-    EXPECT_EQ(poolLinks(), (std::vector<std::string>{"Osc [Freq] -> Env [Attack]", "Env [Attack] -> Env [Decay]"}));
+    EXPECT_EQ(poolLinks(),
+              (std::vector<std::string>{"Osc [Freq] -> Env [Attack]", "Env [Attack] -> Env [Decay]"}));
     EXPECT_EQ(shownRows(list), poolLinks());
     ParameterLinkList held;
     patch.osc->getParameterLinks(held);
@@ -558,9 +578,9 @@ TEST_F(ParameterPoolWindowTest, RenamesRewriteTheItemsAndTheRowsTheyName)
     const std::string before = shape(sources, sources->GetRootItem());
 
     patch.voice->applyName("Choir");
-    EXPECT_EQ(shownRows(list), (std::vector<std::string>{"Choir.Lfo [Rate] -> Env [Attack]",
-                                                          "Osc [Freq] -> Choir.Lfo [Amount]",
-                                                          "Osc [Gain] -> Env [Decay]"}));
+    EXPECT_EQ(shownRows(list),
+              (std::vector<std::string>{"Choir.Lfo [Rate] -> Env [Attack]",
+                                        "Osc [Freq] -> Choir.Lfo [Amount]", "Osc [Gain] -> Env [Decay]"}));
     // The item keeps its place although "Choir" sorts before "Env".
     std::string renamed = before;
     renamed.replace(renamed.find("Voice"), 5, "Choir");
@@ -571,9 +591,9 @@ TEST_F(ParameterPoolWindowTest, RenamesRewriteTheItemsAndTheRowsTheyName)
     const std::vector<std::string> rows = shownRows(list);
     patch.env->named("Hold")->setName("Keep");
     patch.osc->applyName("Saw");
-    EXPECT_EQ(shownRows(list), (std::vector<std::string>{"Choir.Lfo [Rate] -> Env [Attack]",
-                                                          "Saw [Freq] -> Choir.Lfo [Amount]",
-                                                          "Saw [Gain] -> Env [Decay]"}));
+    EXPECT_EQ(shownRows(list),
+              (std::vector<std::string>{"Choir.Lfo [Rate] -> Env [Attack]",
+                                        "Saw [Freq] -> Choir.Lfo [Amount]", "Saw [Gain] -> Env [Decay]"}));
     for (wxTreeCtrl* tree : {sources, window.getTargetTree()})
     {
         EXPECT_TRUE(find(tree, "Env/Keep").IsOk());
@@ -603,7 +623,8 @@ TEST_F(ParameterPoolWindowTest, GoneModulesTakeTheirItemsAndRows)
     // A group removed through the pool.
     patch.pool().removeTrunelLinks(patch.voice, 0, true, false);
     std::unique_ptr<Trunel> voice(patch.root.removeTrunel(patch.voice->getUID(), false, false));
-    EXPECT_EQ(shownRows(list), (std::vector<std::string>{"Osc [Freq] -> Env [Decay]", "Env [Hold] -> Osc [Gain]"}));
+    EXPECT_EQ(shownRows(list),
+              (std::vector<std::string>{"Osc [Freq] -> Env [Decay]", "Env [Hold] -> Osc [Gain]"}));
     EXPECT_FALSE(find(window.getSourceTree(), "Voice").IsOk());
     EXPECT_FALSE(find(window.getTargetTree(), "Voice").IsOk());
     voice.reset();
@@ -655,16 +676,18 @@ TEST_F(ParameterPoolWindowTest, TheLinksDialogListsBothRolesAndRemovesEachRowsOw
     patch.pool().getLinksOfParameter(attack, links);
 
     ParameterLinksManagementDialog dialog(nullptr, links);
-    EXPECT_EQ(dialogRows(dialog),
-              (std::vector<std::string>{"Osc.Freq->Env.Attack", "Env.Attack->Lfo.Rate", "Lfo.Amount->Env.Attack"}));
+    EXPECT_EQ(dialogRows(dialog), (std::vector<std::string>{"Osc.Freq->Env.Attack", "Env.Attack->Lfo.Rate",
+                                                            "Lfo.Amount->Env.Attack"}));
     EXPECT_FALSE(dialog.FindWindow(ParameterLinksManagementDialog::RemoveButton)->IsEnabled());
 
     removeRow(dialog, 0);
-    EXPECT_EQ(poolLinks(), (std::vector<std::string>{"Osc [Gain] -> Env [Decay]", "Env [Attack] -> Voice.Lfo [Rate]",
-                                                     "Voice.Lfo [Amount] -> Env [Attack]"}));
+    EXPECT_EQ(poolLinks(),
+              (std::vector<std::string>{"Osc [Gain] -> Env [Decay]", "Env [Attack] -> Voice.Lfo [Rate]",
+                                        "Voice.Lfo [Amount] -> Env [Attack]"}));
     removeRow(dialog, 1);
     EXPECT_EQ(dialogRows(dialog), std::vector<std::string>{"Env.Attack->Lfo.Rate"});
-    EXPECT_EQ(poolLinks(), (std::vector<std::string>{"Osc [Gain] -> Env [Decay]", "Env [Attack] -> Voice.Lfo [Rate]"}));
+    EXPECT_EQ(poolLinks(),
+              (std::vector<std::string>{"Osc [Gain] -> Env [Decay]", "Env [Attack] -> Voice.Lfo [Rate]"}));
     removeRow(dialog, 0);
     EXPECT_TRUE(dialogRows(dialog).empty());
     EXPECT_EQ(poolLinks(), std::vector<std::string>{"Osc [Gain] -> Env [Decay]"});

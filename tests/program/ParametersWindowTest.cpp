@@ -56,7 +56,8 @@ size_t linkElementsIn(const std::string& text, const std::string& part)
 
 wxPoint middleOfRect(const wxRect& screenRect)
 {
-    return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2, screenRect.GetTop() + screenRect.GetHeight() / 2);
+    return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2,
+                   screenRect.GetTop() + screenRect.GetHeight() / 2);
 }
 
 class ProgramParameters : public ::testing::Test

@@ -38,15 +38,18 @@ Parameter* findEnd(const std::string& uid, int32_t id)
 
 } // namespace
 
-ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent, const ParameterLinkList& given)
-    : ModalDialog(parent, tr("Parameter links"), true, -1, -1, 500, 500, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent,
+                                                               const ParameterLinkList& given)
+    : ModalDialog(parent, tr("Parameter links"), true, -1, -1, 500, 500,
+                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* outer = new wxFlexGridSizer(1, 0, 0);
     outer->AddGrowableRow(1);
     outer->AddGrowableCol(0);
     outer->Add(CreateTextSizer("Parameter Links"), 0, wxALL, 10);
 
-    linkList = new wxListCtrl(this, LinkList, wxDefaultPosition, wxSize(400, 100), wxLC_REPORT | wxLC_SINGLE_SEL);
+    linkList =
+        new wxListCtrl(this, LinkList, wxDefaultPosition, wxSize(400, 100), wxLC_REPORT | wxLC_SINGLE_SEL);
     linkList->InsertColumn(0, tr("Links"), wxLIST_FORMAT_LEFT, 400);
     for (const ParameterLinkPair& pair : given)
     {

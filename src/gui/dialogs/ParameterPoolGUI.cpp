@@ -444,7 +444,8 @@ void ParameterPoolGUI::removeTrunelFromTrees(ParameterSource* module)
             if (Trunel* child = Trunel::findTrunelById(id))
                 removeTrunelFromTrees(child);
     }
-    dropRowsWhere([module](const Row& row) { return row.sourceOwner == module || row.targetOwner == module; });
+    dropRowsWhere([module](const Row& row)
+                  { return row.sourceOwner == module || row.targetOwner == module; });
     const std::string uid = module->getUID();
     deleteModuleItem(sourceSide, uid);
     deleteModuleItem(targetSide, uid);
@@ -454,7 +455,8 @@ void ParameterPoolGUI::removeTrunelFromTrees(ParameterSource* module)
 
 void ParameterPoolGUI::forgetSource(const ParameterSource* source)
 {
-    dropRowsWhere([source](const Row& row) { return row.sourceOwner == source || row.targetOwner == source; });
+    dropRowsWhere([source](const Row& row)
+                  { return row.sourceOwner == source || row.targetOwner == source; });
     auto it = uidOfOwner.find(source);
     if (it != uidOfOwner.end())
     {
@@ -493,8 +495,12 @@ std::string ParameterPoolGUI::displayName(const Parameter* parameter)
 
 void ParameterPoolGUI::addLinkRow(Parameter* source, Parameter* target)
 {
-    Row row{source, target, source ? source->getSource() : nullptr, target ? target->getSource() : nullptr,
-            displayName(source), displayName(target)};
+    Row row{source,
+            target,
+            source ? source->getSource() : nullptr,
+            target ? target->getSource() : nullptr,
+            displayName(source),
+            displayName(target)};
     const long index = linksList->InsertItem(linksList->GetItemCount(), wxString::FromUTF8(row.sourceText));
     linksList->SetItem(index, 1, wxString::FromUTF8(row.targetText));
     linksList->SetItemPtrData(index, wxUIntPtr(nextRowId));
@@ -660,7 +666,8 @@ void ParameterPoolGUI::unlink()
 void ParameterPoolGUI::replaceLinkSource()
 {
     const wxTreeItemId item = sourceSide.tree->GetSelection();
-    Parameter* replacement = item.IsOk() && item != sourceSide.top ? parameterOf(sourceSide.tree, item) : nullptr;
+    Parameter* replacement =
+        item.IsOk() && item != sourceSide.top ? parameterOf(sourceSide.tree, item) : nullptr;
     if (!replacement)
     {
         showError(translate("Please select a source parameter"));
@@ -850,8 +857,8 @@ void ParameterPoolGUI::sourceRenamed(ParameterSource* source, const std::string&
     for (auto& entry : rows)
     {
         const Row& row = entry.second;
-        if (row.sourceOwner == source || isInsideGroup(row.sourceOwner, source) || row.targetOwner == source ||
-            isInsideGroup(row.targetOwner, source))
+        if (row.sourceOwner == source || isInsideGroup(row.sourceOwner, source) ||
+            row.targetOwner == source || isInsideGroup(row.targetOwner, source))
             refreshRowTexts(entry.first, entry.second);
     }
 }

@@ -21,9 +21,12 @@
 #include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -58,6 +61,29 @@ wxPoint middleOfRect(const wxRect& screenRect)
 {
     return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2,
                    screenRect.GetTop() + screenRect.GetHeight() / 2);
+}
+
+// What another program reads from the clipboard, the program serving it meanwhile.
+std::string clipboardThroughXclip(Program& program)
+{
+    std::string text;
+    std::atomic<bool> done{false};
+    std::thread reader(
+        [&]
+        {
+            if (FILE* pipe = popen("xclip -o -selection clipboard 2>/dev/null", "r"))
+            {
+                char buffer[256];
+                size_t count = 0;
+                while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                    text.append(buffer, count);
+                pclose(pipe);
+            }
+            done = true;
+        });
+    program.waitUntil([&] { return done.load(); }, 5000);
+    reader.join();
+    return text;
 }
 
 class ProgramParameters : public ::testing::Test
@@ -205,6 +231,44 @@ TEST_F(ProgramParameters, TwoTargetsLinkedAreSavedAndDeleteOnARowRemovesItsLink)
     program.pump(300);
     EXPECT_TRUE(program.waitUntil([&] { return window()->getLinksList()->GetItemCount() == 1; }))
         << window()->getLinksList()->GetItemCount();
+    const ParameterLinkList left = ParameterPool::instance().getLinks();
+    for (const ParameterLinkPair& link : left)
+        ParameterPool::instance().unlinkParameters(link.producer, link.listener, nullptr);
+}
+
+TEST_F(ProgramParameters, ARenamedBoxShowsAtOnceInTheRowsThatCCopies)
+{
+    ASSERT_NE(window(), nullptr);
+    linkToneToPitch();
+    wxListCtrl* list = window()->getLinksList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+
+    // F2 on the box, a new name, Enter.
+    ASSERT_TRUE(program.clickModule("Pitch"));
+    program.answerText("Bass");
+    program.pressKey(WXK_F2);
+    EXPECT_TRUE(program.waitUntil([&] { return list->GetItemText(1, 1).ToStdString().find("Bass [") == 0; }))
+        << list->GetItemText(1, 1);
+    EXPECT_EQ(
+        window()->getTargetTree()->GetItemText(window()->moduleItem(window()->getTargetTree(), "UID_4")),
+        "Bass");
+
+    // "C" in the list.
+    window()->Raise();
+    program.focus(window());
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(0, row));
+    program.click(list->ClientToScreen(middleOfRect(row)));
+    program.pump(150);
+    wxUIActionSimulator keys;
+    keys.Char('c');
+    program.pump(200);
+    const std::string copied = clipboardThroughXclip(program);
+    const size_t end = copied.find('\n');
+    ASSERT_NE(end, std::string::npos) << copied;
+    EXPECT_NE(copied.substr(0, end).find(" -> Bass ["), std::string::npos) << copied;
+    EXPECT_NE(copied.substr(end + 1).find(" -> Bass ["), std::string::npos) << copied;
+
     const ParameterLinkList left = ParameterPool::instance().getLinks();
     for (const ParameterLinkPair& link : left)
         ParameterPool::instance().unlinkParameters(link.producer, link.listener, nullptr);

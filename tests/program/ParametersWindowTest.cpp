@@ -11,14 +11,23 @@
 #include "app/MainWindow.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/dialogs/ParameterLinksManagementDialog.h"
 #include "gui/dialogs/ParameterPoolGUI.h"
+#include "gui/framework/ContainedGUI.h"
+#include "gui/framework/ControlListener.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/widgets/Slider.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
@@ -243,11 +252,12 @@ TEST_F(ProgramParameters, ARenamedBoxShowsAtOnceInTheRowsThatCCopies)
     wxListCtrl* list = window()->getLinksList();
     ASSERT_EQ(list->GetItemCount(), 2);
 
-    // F2 on the box, a new name, Enter.
+    // F2 on the box, a new name, Enter (the named top group leads the names).
     ASSERT_TRUE(program.clickModule("Pitch"));
     program.answerText("Bass");
     program.pressKey(WXK_F2);
-    EXPECT_TRUE(program.waitUntil([&] { return list->GetItemText(1, 1).ToStdString().find("Bass [") == 0; }))
+    EXPECT_TRUE(
+        program.waitUntil([&] { return list->GetItemText(1, 1).ToStdString().find("Links.Bass [") == 0; }))
         << list->GetItemText(1, 1);
     EXPECT_EQ(
         window()->getTargetTree()->GetItemText(window()->moduleItem(window()->getTargetTree(), "UID_4")),
@@ -266,12 +276,108 @@ TEST_F(ProgramParameters, ARenamedBoxShowsAtOnceInTheRowsThatCCopies)
     const std::string copied = clipboardThroughXclip(program);
     const size_t end = copied.find('\n');
     ASSERT_NE(end, std::string::npos) << copied;
-    EXPECT_NE(copied.substr(0, end).find(" -> Bass ["), std::string::npos) << copied;
-    EXPECT_NE(copied.substr(end + 1).find(" -> Bass ["), std::string::npos) << copied;
+    EXPECT_NE(copied.substr(0, end).find(" -> Links.Bass ["), std::string::npos) << copied;
+    EXPECT_NE(copied.substr(end + 1).find(" -> Links.Bass ["), std::string::npos) << copied;
 
     const ParameterLinkList left = ParameterPool::instance().getLinks();
     for (const ParameterLinkPair& link : left)
         ParameterPool::instance().unlinkParameters(link.producer, link.listener, nullptr);
+}
+
+// The editor's first slider bound to a parameter of the module's own.
+Slider* ownSlider(wxWindow* window, ControlListener& listener)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* slider = dynamic_cast<Slider*>(child))
+            if (Parameter* parameter = listener.getControlParameter(slider->GetId());
+                parameter && parameter->getId() >= 0)
+                return slider;
+        if (Slider* inside = ownSlider(child, listener))
+            return inside;
+    }
+    return nullptr;
+}
+
+TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
+{
+    Trunel* tone = program.findModule("Tone");
+    Trunel* pitch = program.findModule("Pitch");
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(pitch, nullptr);
+    program.moveMouse(program.screenPointOf(*program.bodyOf("Tone")));
+    wxUIActionSimulator mouse;
+    mouse.MouseDblClick();
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            auto* editor = dynamic_cast<GUIContainer*>(tone->getGUI());
+            return editor && editor->IsShown();
+        }));
+    auto* editor = dynamic_cast<GUIContainer*>(tone->getGUI());
+    program.pump(300);
+    auto* listener = dynamic_cast<ControlListener*>(editor->getPanel());
+    ASSERT_NE(listener, nullptr);
+    Slider* slider = ownSlider(editor, *listener);
+    ASSERT_NE(slider, nullptr);
+    Parameter* linked = listener->getControlParameter(slider->GetId());
+    Parameter* target = pitch->getParameter(linked->getId());
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(ParameterPool::instance().linkParameters(linked, target, nullptr, false));
+
+    // "Manage parameter links", "Remove", OK.
+    size_t rowsShown = 0;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* list =
+                dynamic_cast<wxListCtrl*>(dialog.FindWindow(ParameterLinksManagementDialog::LinkList));
+            if (!list)
+                return;
+            rowsShown = size_t(list->GetItemCount());
+            wxRect row;
+            if (list->GetItemRect(0, row))
+                program.click(list->ClientToScreen(middleOfRect(row)));
+            program.pump(150);
+            program.click(middleOfRect(
+                dialog.FindWindow(ParameterLinksManagementDialog::RemoveButton)->GetScreenRect()));
+            program.pump(150);
+            program.click(middleOfRect(dialog.FindWindow(wxID_OK)->GetScreenRect()));
+        });
+    bool opened = false;
+    slider->Bind(wxEVT_MENU_OPEN,
+                 [&](wxMenuEvent& event)
+                 {
+                     opened = true;
+                     event.Skip();
+                 });
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (!opened || typed)
+                        return;
+                    typed = true;
+                    wxUIActionSimulator keys;
+                    // The fifth entry.
+                    for (int i = 0; i < 5; ++i)
+                        keys.Char(WXK_DOWN);
+                    keys.Char(WXK_RETURN);
+                });
+    typist.Start(300);
+    program.moveMouse(middleOfRect(slider->GetScreenRect()));
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    program.waitUntil([&] { return ParameterPool::instance().getLinks().empty(); }, 8000);
+    typist.Stop();
+    program.pump(200);
+    EXPECT_EQ(rowsShown, 1u);
+    EXPECT_TRUE(ParameterPool::instance().getLinks().empty());
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.pump(200);
+    EXPECT_EQ(linkElementsIn(savedPatchText(path), "<ParameterLink"), 0u) << savedPatchText(path);
+    tone->closeGUI();
+    program.pump(100);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The "Parameters" window in the running program: Tools > "Parameters",
 // the tool bar's button and Ctrl+P show and hide it; parameters picked in
 // its trees with the pointer (Ctrl-click for a second target) and "Link"
-// make links that File > Save writes; Delete on a row removes its link.
+// make links that File > Save writes; Delete on a row removes its link; a
+// box renamed with F2 shows in the rows at once and in what "C" copies; the
+// links dialog of an editor control's menu removes its link.
 //
 //   [Level] (-250, 0)    [Tone] (0, 0)    [Pitch] (200, 0)
 
@@ -16,7 +18,6 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/framework/GUIContainer.h"
-#include "gui/widgets/Slider.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
@@ -284,21 +285,6 @@ TEST_F(ProgramParameters, ARenamedBoxShowsAtOnceInTheRowsThatCCopies)
         ParameterPool::instance().unlinkParameters(link.producer, link.listener, nullptr);
 }
 
-// The editor's first slider bound to a parameter of the module's own.
-Slider* ownSlider(wxWindow* window, ControlListener& listener)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (auto* slider = dynamic_cast<Slider*>(child))
-            if (Parameter* parameter = listener.getControlParameter(slider->GetId());
-                parameter && parameter->getId() >= 0)
-                return slider;
-        if (Slider* inside = ownSlider(child, listener))
-            return inside;
-    }
-    return nullptr;
-}
-
 TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
 {
     Trunel* tone = program.findModule("Tone");
@@ -316,11 +302,11 @@ TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
         }));
     auto* editor = dynamic_cast<GUIContainer*>(tone->getGUI());
     program.pump(300);
-    auto* listener = dynamic_cast<ControlListener*>(editor->getPanel());
-    ASSERT_NE(listener, nullptr);
-    Slider* slider = ownSlider(editor, *listener);
-    ASSERT_NE(slider, nullptr);
-    Parameter* linked = listener->getControlParameter(slider->GetId());
+    // The frame's mode list, bound to the module's "Mode".
+    wxWindow* control = editor->modeChoice();
+    ASSERT_NE(control, nullptr);
+    Parameter* linked = static_cast<ControlListener*>(editor)->getControlParameter(control->GetId());
+    ASSERT_NE(linked, nullptr);
     Parameter* target = pitch->getParameter(linked->getId());
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(ParameterPool::instance().linkParameters(linked, target, nullptr, false));
@@ -345,12 +331,12 @@ TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
             program.click(middleOfRect(dialog.FindWindow(wxID_OK)->GetScreenRect()));
         });
     bool opened = false;
-    slider->Bind(wxEVT_MENU_OPEN,
-                 [&](wxMenuEvent& event)
-                 {
-                     opened = true;
-                     event.Skip();
-                 });
+    control->Bind(wxEVT_MENU_OPEN,
+                  [&](wxMenuEvent& event)
+                  {
+                      opened = true;
+                      event.Skip();
+                  });
     wxTimer typist;
     bool typed = false;
     typist.Bind(wxEVT_TIMER,
@@ -360,13 +346,13 @@ TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
                         return;
                     typed = true;
                     wxUIActionSimulator keys;
-                    // The fifth entry.
-                    for (int i = 0; i < 5; ++i)
+                    // The list layout's fourth entry.
+                    for (int i = 0; i < 4; ++i)
                         keys.Char(WXK_DOWN);
                     keys.Char(WXK_RETURN);
                 });
     typist.Start(300);
-    program.moveMouse(middleOfRect(slider->GetScreenRect()));
+    program.moveMouse(middleOfRect(control->GetScreenRect()));
     mouse.MouseClick(wxMOUSE_BTN_RIGHT);
     program.waitUntil([&] { return ParameterPool::instance().getLinks().empty(); }, 8000);
     typist.Stop();

@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,6 +72,18 @@ wxPoint middleOfRect(const wxRect& screenRect)
 {
     return wxPoint(screenRect.GetLeft() + screenRect.GetWidth() / 2,
                    screenRect.GetTop() + screenRect.GetHeight() / 2);
+}
+
+// How many colours the screen shows inside the window's rectangle.
+size_t coloursInside(const wxImage& screen, const wxRect& rect)
+{
+    std::set<uint32_t> colours;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
+                           screen.GetBlue(x, y));
+    return colours.size();
 }
 
 // What another program reads from the clipboard, the program serving it meanwhile.
@@ -191,6 +204,16 @@ TEST_F(ProgramParameters, TheMenuTheButtonAndCtrlPShowAndHideTheWindow)
     EXPECT_EQ(window()->GetTitle(), "Parameters");
     EXPECT_TRUE(window()->moduleItem(window()->getSourceTree(), "UID_3").IsOk());
     EXPECT_TRUE(window()->moduleItem(window()->getTargetTree(), "UID_4").IsOk());
+    // On screen: both trees with their items, and the list with its headings.
+    window()->Raise();
+    program.pump(300);
+    const wxImage screen = program.screen();
+    EXPECT_GT(coloursInside(screen, window()->getSourceTree()->GetScreenRect()), 2u)
+        << "the source tree is not drawn";
+    EXPECT_GT(coloursInside(screen, window()->getTargetTree()->GetScreenRect()), 2u)
+        << "the target tree is not drawn";
+    EXPECT_GT(coloursInside(screen, window()->getLinksList()->GetScreenRect()), 2u)
+        << "the list is not drawn";
     ASSERT_TRUE(program.chooseMenu("Tools", "Parameters"));
     EXPECT_TRUE(hidden()) << "the menu item did not hide it";
 

@@ -642,6 +642,50 @@ TEST_F(ParameterPoolWindowTest, GoneModulesTakeTheirItemsAndRows)
     EXPECT_TRUE(find(window.getSourceTree(), "Adsr/Hold").IsOk());
 }
 
+// A parameter owner that is no module.
+class PlainSource : public ParameterSource
+{
+public:
+    PlainSource()
+    {
+        assignName("plain");
+        adoptParameter(std::make_unique<Parameter>(this, 0, "p", 0.5, GuiType::Slider, true, std::string(),
+                                                   uint16_t(2), 0.0, 1.0, 0.1, DisplayCurve::Linear,
+                                                   std::string("0.5")));
+    }
+    const std::string& getUID() const override { return uid; }
+    void parameterUpdate(int32_t, Parameter*) override {}
+
+private:
+    std::string uid = "UID_plain";
+};
+
+TEST_F(ParameterPoolWindowTest, ASourceTheDestructorForgetsLeavesNoItemOrRow)
+{
+    Patch patch;
+    ParameterPoolGUI& window = patch.open();
+    auto plain = std::make_unique<PlainSource>();
+    patch.pool().addTrunelParameters(plain.get());
+    patch.pool().linkParameters(plain->getParameter(0), patch.env->named("Attack"), nullptr, false);
+    patch.pool().linkParameters(patch.osc->named("Freq"), plain->getParameter(0), nullptr, false);
+    patch.pool().linkParameters(patch.osc->named("Gain"), patch.env->named("Decay"), nullptr, false);
+    wxListCtrl* list = window.getLinksList();
+    EXPECT_EQ(shownRows(list),
+              (std::vector<std::string>{"plain [p] -> Env [Attack]", "Osc [Freq] -> plain [p]",
+                                        "Osc [Gain] -> Env [Decay]"}));
+    EXPECT_TRUE(find(window.getSourceTree(), "plain/p").IsOk());
+
+    plain.reset();
+    EXPECT_EQ(shownRows(list), std::vector<std::string>{"Osc [Gain] -> Env [Decay]"});
+    EXPECT_EQ(poolLinks(), shownRows(list));
+    for (wxTreeCtrl* tree : {window.getSourceTree(), window.getTargetTree()})
+        EXPECT_FALSE(find(tree, "plain").IsOk());
+    sendListKey(list, 'C');
+    clickColumn(list, 1);
+    patch.osc->applyName("Saw");
+    EXPECT_EQ(shownRows(list), std::vector<std::string>{"Saw [Gain] -> Env [Decay]"});
+}
+
 // ---- links dialog ----------------------------------------------------------
 
 std::vector<std::string> dialogRows(ParameterLinksManagementDialog& dialog)

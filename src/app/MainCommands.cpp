@@ -93,7 +93,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     MenuSpec tools{translate("&Tools"), {}};
     tools.items = {
         item(MediaPool, "&MediaPool", "", false),
-        item(Parameters, "&Parameters", "", false),
+        item(Parameters, "&Parameters"),
         item(Palette, "P&alette"),
         item(GroupManager, "&Group Manager", "", false),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),

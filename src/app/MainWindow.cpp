@@ -30,6 +30,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/dialogs/ParameterPoolGUI.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -208,6 +209,11 @@ void TrunelMainWindow::buildGUI()
     CommandManager::instance().applyTo(this);
     palette = new TrunelsTree(this, wxPoint(0, 70), wxSize(265, 460));
     palette->setInstance(&instance);
+    parametersWindow =
+        new ParameterPoolGUI(this, wxDefaultPosition, wxSize(600, 600), ApplicationState::toolFrameStyle(),
+                             [](const std::string& message) { showError(message, false); });
+    restoreFrameGeometry(parametersWindow);
+    parametersWindow->Hide();
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
     // An installed idle scheduler drives the instance's slow list itself.
@@ -300,8 +306,8 @@ void TrunelMainWindow::buildToolBar()
             ZButton* button = toolBar->addButton(new ZButton(toolBar, entry.id, text(entry.label), false));
             if (entry.id == MainCommand::Parent)
                 parentButton = button;
-            // The tool windows do not exist yet.
-            if (entry.id == MainCommand::Parameters || entry.id == MainCommand::MediaPool)
+            // The media pool window does not exist yet.
+            if (entry.id == MainCommand::MediaPool)
                 button->Enable(false);
             break;
         }
@@ -1008,6 +1014,12 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     }
     closeReWireDevicesWindow(reWireDevices);
     reWireDevices = nullptr;
+    if (parametersWindow)
+    {
+        saveFrameGeometry(parametersWindow);
+        parametersWindow->Destroy();
+        parametersWindow = nullptr;
+    }
     saveFileHistory();
     if (patchWindow)
     {
@@ -1196,6 +1208,17 @@ void TrunelMainWindow::onCommand(wxCommandEvent& event)
     case MainCommand::Palette:
         if (palette)
             showPalette(!palette->IsShown());
+        break;
+    case MainCommand::Parameters:
+        if (parametersWindow && parametersWindow->IsShown())
+        {
+            parametersWindow->Hide();
+        }
+        else if (parametersWindow)
+        {
+            parametersWindow->Show();
+            parametersWindow->Raise();
+        }
         break;
     default:
     {

@@ -42,6 +42,7 @@ class PatchWindow;
 struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
+class ParameterPoolGUI;
 class TrunelInstance;
 class ReWireDevicesConfigGUI;
 class ZButton;
@@ -170,6 +171,8 @@ public:
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }
     TrunelsTree* getPalette() const { return palette; }
     ReWireDevicesConfigGUI* getReWireDevicesWindow() const { return reWireDevices; }
+    // The "Parameters" window, hidden until its command shows it.
+    ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -238,6 +241,7 @@ private:
     TrunelsTree* palette = nullptr;
     // Made once when the ReWire mixer side found devices; hidden until asked for.
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
+    ParameterPoolGUI* parametersWindow = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

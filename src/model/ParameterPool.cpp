@@ -365,6 +365,8 @@ void ParameterPool::forgetSource(ParameterSource* source)
 {
     if (!source)
         return;
+    for (ParameterPoolWindow* window : windowsExcept(nullptr))
+        window->forgetSource(source);
     auto ownedBySource = [&](const Parameter* parameter)
     { return parameter && parameter->getSource() == source; };
     const ParameterLinkList current = links;

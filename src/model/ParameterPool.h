@@ -92,9 +92,9 @@ public:
 
     // Reorders the source's registered parameters under its current id.
     void sourceUIDChanged(ParameterSource* source);
-    // Drops every link with an end on the source and unregisters its
-    // parameters, without calling the source itself (it may be half
-    // destroyed). Called by the source's destructor.
+    // Tells every window, drops every link with an end on the source and
+    // unregisters its parameters, without calling the source itself (it may
+    // be half destroyed). Called by the source's destructor.
     void forgetSource(ParameterSource* source);
 
     Mutex& getLock() { return lock; }

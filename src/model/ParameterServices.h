@@ -46,6 +46,9 @@ public:
     // Removes the module (and for a group each module inside it) from the
     // trees; null does nothing.
     virtual void removeTrunelFromTrees(ParameterSource* module) = 0;
+    // The source is being destroyed: drops what the window holds of it,
+    // found by the source's address, without calling the source.
+    virtual void forgetSource(const ParameterSource* source) = 0;
 };
 
 // The OSC client (sending) and server (address space) as the parameter code

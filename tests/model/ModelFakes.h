@@ -121,6 +121,12 @@ private:
 class RecordingWindow : public ParameterPoolWindow
 {
 public:
+    // As a real window does, it leaves the pool when it goes.
+    ~RecordingWindow() override
+    {
+        if (ParameterPool::exists())
+            ParameterPool::instance().removeWindow(this);
+    }
     void addLinkRow(Parameter* producer, Parameter* listener) override
     {
         events.push_back("row " + nameOf(producer) + ">" + nameOf(listener));
@@ -142,6 +148,7 @@ public:
     {
         events.push_back("untrunel " + (module ? module->getName() : std::string("null")));
     }
+    void forgetSource(const ParameterSource*) override { events.push_back("forget"); }
 
     EventLog events;
 };

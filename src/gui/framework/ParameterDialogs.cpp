@@ -1,6 +1,7 @@
 #include "gui/framework/ParameterDialogs.h"
 
 #include "gui/dialogs/LockedParametersDialog.h"
+#include "gui/dialogs/ParameterLinksManagementDialog.h"
 #include "gui/dialogs/ParameterPropertiesDialog.h"
 #include "gui/dialogs/PresetsDialogs.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -11,8 +12,7 @@ namespace zentor
 namespace
 {
 
-// The number dialog is the program's own; the links dialog
-// belongs to the parameter windows, which install a runner of their own.
+// The program's own dialogs, each shown modally without parent.
 class ToolkitDialogs : public ParameterDialogRunner
 {
 public:
@@ -29,7 +29,13 @@ public:
         return true;
     }
 
-    void manageParameterLinks(const ParameterLinkList&) override {}
+    void manageParameterLinks(const ParameterLinkList& links) override
+    {
+        if (links.empty())
+            return;
+        ParameterLinksManagementDialog dialog(nullptr, links);
+        dialog.ShowModal();
+    }
 };
 
 ParameterDialogRunner* installedRunner = nullptr;

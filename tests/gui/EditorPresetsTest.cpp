@@ -140,7 +140,10 @@ public:
     test::TempFolder folder;
     std::vector<std::string> errors;
     ContainerEditorHost host{EditorWindowServices{[this](const std::string& text) { errors.push_back(text); },
-                                                  [this] { return folder.path(); }, 0}};
+                                                  [this] { return folder.path(); },
+                                                  0,
+                                                  {},
+                                                  {}}};
     ScriptedFileDialogs files;
     PresetSerializerService serializer;
 };

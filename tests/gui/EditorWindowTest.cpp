@@ -340,7 +340,9 @@ TEST_F(EditorWindow, TheControlsFollowTheModulesFlags)
         EXPECT_NE(editor->FindWindow(EditorWindowId::Rename), nullptr);
         EXPECT_EQ(editor->syncChoice(), nullptr) << "a module that follows no sync source";
         if (row.mode)
+        {
             EXPECT_EQ(editor->modeChoice()->GetCount(), 3u);
+        }
     }
 }
 

@@ -139,7 +139,9 @@ TEST_F(GenericPanel, EveryControlKindBuildsOneControlWithoutAnAssert)
         ids.insert(bound.controlId);
         if (bound.kind == 1 || bound.kind == 2 || bound.kind == 3 || bound.kind == 14 || bound.kind == 15 ||
             bound.kind == 19)
+        {
             EXPECT_EQ(panel->getControlParameter(bound.controlId), parameter);
+        }
     }
     EXPECT_EQ(ids.size(), 19u);
     EXPECT_EQ(panel->getControlParameter(4000), nullptr);

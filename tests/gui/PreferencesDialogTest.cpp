@@ -92,8 +92,6 @@ void tickFirstBox(PrefPane& pane)
     box->SetValue(!box->GetValue());
 }
 
-} // namespace
-
 TEST_F(PreferencesWindow, SixPagesInOrderTheFirstShown)
 {
     std::vector<std::string> names;
@@ -219,4 +217,5 @@ TEST_F(PreferencesWindow, StereoChannelsShowTickedWhenUnset)
     EXPECT_EQ(store.writes, std::vector<std::string>{});
 }
 
+} // namespace
 } // namespace zentor

@@ -132,7 +132,9 @@ TEST(TrunelStorage, MIDIListRoomsOfAKibibyteOrMoreLieInAnAreaOfTheirOwn)
         const auto a = reinterpret_cast<uintptr_t>(first.get());
         const auto b = reinterpret_cast<uintptr_t>(second.get());
         if (a / platform::kLargePageBytes == b / platform::kLargePageBytes)
+        {
             EXPECT_EQ(b - a, roomOf(sizeof(PaddedModule)));
+        }
 
         // Copies, moves and growth give their rooms back where they came from.
         for (int k = 0; k < 1500; ++k)

@@ -547,6 +547,7 @@ constexpr double kRowSeconds = 2.0;
 #endif
 constexpr uint64_t kRowBytes = uint64_t(200) << 20;
 
+#ifndef TRUNEL_HOSTILE_ASAN
 uint64_t statusField(const char* name)
 {
     std::ifstream status("/proc/self/status");
@@ -556,6 +557,7 @@ uint64_t statusField(const char* name)
             return std::strtoull(line.c_str() + std::strlen(name), nullptr, 10) * 1024;
     return 0;
 }
+#endif
 
 // Runs the read (in the child) and adds a problem when it took longer or
 // used more than a row may: resident memory (its peak reset first), or under

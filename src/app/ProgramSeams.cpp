@@ -182,6 +182,18 @@ private:
     std::unique_ptr<ProgressWindow> progress;
 };
 
+// The parameter pool's refusals (a link that exists or would close a
+// circle): kind 0 is an error, logged and shown in the error box; any other
+// kind is shown in the information box.
+class ProgramErrorReporter : public ErrorReporter
+{
+public:
+    void showError(const std::string& text, int kind, int) override
+    {
+        zentor::showError(text, kind != 0, kErrorAutoCloseMs);
+    }
+};
+
 // The wave-view windows of the generic panel's "WaveView" buttons, until
 // the waveform views are built: the press is logged and opens nothing.
 class WaveViewStandIn : public WaveViewOpener
@@ -266,6 +278,7 @@ struct ProgramSeams::Parts
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
     WindowWaitDialog waitDialog;
+    ProgramErrorReporter errorReporter;
     // The preset serializer's test has no getter.
     bool vstPresetTest = false;
     bool canvasServicesInstalled = false;
@@ -367,6 +380,7 @@ void ProgramSeams::installBeforeInstance()
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
     setWaitDialog(&parts->waitDialog);
+    setErrorReporter(&parts->errorReporter);
     parts->instanceSeams = true;
 }
 
@@ -374,6 +388,8 @@ void ProgramSeams::removeAfterInstance()
 {
     if (!parts->instanceSeams)
         return;
+    if (getErrorReporter() == &parts->errorReporter)
+        setErrorReporter(nullptr);
     if (getWaveViewOpener() == &parts->waveViews)
         setWaveViewOpener(nullptr);
     if (getModulePanelFactory() == &parts->modulePanels)
@@ -458,6 +474,7 @@ std::vector<SeamState> ProgramSeams::states() const
          getGenericPanelFactory() == &p.genericPanels},
         {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},
         {"WaitDialog", "ProgramSeams: WindowWaitDialog", &getWaitDialog() == &p.waitDialog},
+        {"ErrorReporter", "ProgramSeams: ProgramErrorReporter", getErrorReporter() == &p.errorReporter},
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},

@@ -54,7 +54,8 @@ public:
     // Before the running instance is made: the instance services, monitor
     // windows, the patch services (media pool, worker pool, instance,
     // adapter maker), preset files, the load prompt, the group properties
-    // dialog, the wait dialog of the slave device.
+    // dialog, the wait dialog of the slave device, the parameter pool's error
+    // box.
     void installBeforeInstance();
     // After the instance is deleted.
     void removeAfterInstance();

@@ -200,6 +200,18 @@ bool ParameterPool::linkParameters(Parameter* producer, Parameter* listener, Par
     return true;
 }
 
+bool ParameterPool::relinkParameters(Parameter* producer, Parameter* listener)
+{
+    if (!producer || !listener || !producer->getSource())
+        return false;
+    ParameterLinkList existing;
+    producer->getSource()->getParameterLinksOf(producer->getId(), existing);
+    for (const ParameterLinkPair& link : existing)
+        if (link.producer == producer && link.listener == listener)
+            return true;
+    return linkParameters(producer, listener, nullptr, false);
+}
+
 void ParameterPool::unlinkParameters(Parameter* producer, Parameter* listener, ParameterPoolWindow* window)
 {
     if (!producer || !listener)

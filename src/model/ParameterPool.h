@@ -60,6 +60,11 @@ public:
     // would close a circle (a self link too), telling the user unless quiet.
     // Every window but `window` is told. Returns whether it linked.
     bool linkParameters(Parameter* producer, Parameter* listener, ParameterPoolWindow* window, bool quiet);
+    // Makes again a link the program had before (a paste, a replacement, a
+    // rebuild): one that is there already is left as it is without a word;
+    // one that would close a circle is refused and told, as the link is lost.
+    // Returns whether the link is there.
+    bool relinkParameters(Parameter* producer, Parameter* listener);
     void unlinkParameters(Parameter* producer, Parameter* listener, ParameterPoolWindow* window);
     // Links with an end on a module, or on one parameter (matched by unique
     // id text and parameter id).

@@ -937,7 +937,7 @@ void TrunelGroup::rebuildExportedParameters(int32_t id, VirtualParameter* replac
             Parameter* producer = resolve(link.first);
             Parameter* listener = resolve(link.second);
             if (producer && listener && (producer == replacement || listener == replacement))
-                pool.linkParameters(producer, listener, nullptr, false);
+                pool.relinkParameters(producer, listener);
         }
     }
 

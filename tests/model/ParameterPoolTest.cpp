@@ -103,6 +103,25 @@ TEST_F(ParameterPoolTest, ALinkThatClosesACircleIsRefused)
     EXPECT_FALSE(pool().linkParameters(a, nullptr, nullptr, false));
 }
 
+// A link made again by the program: one that is there is no error, one that
+// would close a circle is lost and told.
+TEST_F(ParameterPoolTest, ALinkMadeAgainIsToldOnlyWhenItIsLost)
+{
+    EXPECT_TRUE(pool().relinkParameters(a, b));
+    EXPECT_TRUE(pool().relinkParameters(a, b));
+    EXPECT_EQ(pool().getLinks().size(), 1u);
+    EXPECT_EQ(linksOf(modA), 1u);
+    EXPECT_TRUE(reporter.shown.empty());
+
+    ASSERT_TRUE(pool().linkParameters(b, c, nullptr, true));
+    EXPECT_FALSE(pool().relinkParameters(c, a));
+    ASSERT_EQ(reporter.shown.size(), 1u);
+    EXPECT_EQ(reporter.shown[0].text, "Circular link detected\nWill not link parameters");
+    EXPECT_EQ(reporter.shown[0].kind, 0);
+    EXPECT_FALSE(pool().relinkParameters(nullptr, a));
+    EXPECT_EQ(pool().getLinks().size(), 2u);
+}
+
 TEST_F(ParameterPoolTest, ACircleThroughAnExportedParameterIsRefused)
 {
     FakeSource group("UID_9", "group");

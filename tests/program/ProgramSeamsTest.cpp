@@ -20,7 +20,7 @@ TEST(ProgramSeams, TheStartUpCheckListsEverySeamAndNoneIsEmpty)
     ASSERT_NE(seams, nullptr);
     const std::vector<SeamState> states = seams->states();
     EXPECT_GE(states.size(), 20u);
-    for (const char* name : {"EditorHost", "GenericPanelFactory", "ModulePanelFactory"})
+    for (const char* name : {"EditorHost", "GenericPanelFactory", "ModulePanelFactory", "ErrorReporter"})
     {
         bool listed = false;
         for (const SeamState& seam : states)

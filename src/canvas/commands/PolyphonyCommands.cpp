@@ -81,7 +81,7 @@ void restoreParameterLinks(const std::vector<ParameterLinkRecord>& records, cons
         Parameter* source = resolve(record.sourceId, record.sourceParameter);
         Parameter* target = resolve(record.targetId, record.targetParameter);
         if (source && target)
-            ParameterPool::instance().linkParameters(source, target, nullptr, false);
+            ParameterPool::instance().relinkParameters(source, target);
     }
 }
 

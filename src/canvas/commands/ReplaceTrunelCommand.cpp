@@ -175,7 +175,7 @@ void applyLearnState(Trunel& incoming, const LearnState& state, const ParameterL
             if (!pair.producer || !pair.listener)
                 continue;
             if (Parameter* own = incoming.getParameter(pair.producer->getId() + shift))
-                pool.linkParameters(own, pair.listener, nullptr, false);
+                pool.relinkParameters(own, pair.listener);
         }
     }
     if (state.hasControllerTypes)

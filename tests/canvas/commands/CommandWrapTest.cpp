@@ -13,6 +13,7 @@
 #include "model/DSPAdapter.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
+#include "model/ParameterServices.h"
 #include "model/PolyphonicTrunel.h"
 #include "model/VirtualParameter.h"
 #include "model/VoiceAllocator.h"
@@ -192,9 +193,18 @@ TEST_F(Polyphonize, AParameterLinkToTheModuleEndsOnTheGroupAfterUndo)
     ASSERT_TRUE(ParameterPool::instance().linkParameters(source.getParameter(0), polyphonic->getParameter(0),
                                                          nullptr, true));
 
+    // Making the link again asks the user nothing.
+    struct Boxes : ErrorReporter
+    {
+        Boxes() { setErrorReporter(this); }
+        ~Boxes() override { setErrorReporter(nullptr); }
+        void showError(const std::string& text, int, int) override { shown.push_back(text); }
+        std::vector<std::string> shown;
+    } boxes;
     ASSERT_TRUE(history.undo());
     EXPECT_TRUE(drives(source.getParameter(0), group.getParameter(0)));
     EXPECT_EQ(ParameterPool::instance().getLinks().size(), 1u);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
 }
 
 TEST_F(Polyphonize, WhilePlayingTheModuleStarts)

@@ -355,7 +355,9 @@ TEST_F(ProgramLearn, WithTwoInputsTheDeviceIsAskedAndCancelLearnsNothing)
         EXPECT_NE(seen.title, "Learning parameter...");
     for (const char* name : {"learnsrc:out", "learnpads:out"})
         if (auto* source = dynamic_cast<MIDIParamsSource*>(program.findModule(name)))
+        {
             EXPECT_FALSE(source->isLearning()) << name;
+        }
 }
 
 TEST_F(ProgramLearn, ThePalettesSearchFindsAnOscillatorAndUseNextAddsOne)
@@ -367,7 +369,9 @@ TEST_F(ProgramLearn, ThePalettesSearchFindsAnOscillatorAndUseNextAddsOne)
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
     if (!program.waitUntil([&] { return palette->IsShown(); }, 1000))
+    {
         ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
+    }
     ASSERT_TRUE(program.waitUntil([&] { return palette->IsShown(); }));
     program.pump(300);
     wxTreeCtrl* tree = palette->getTree();

@@ -105,6 +105,11 @@ TEST_F(PreferencesWindow, SixPagesInOrderTheFirstShown)
             {
                 names.push_back(page->getName());
                 rows.push_back(page->getFields().size());
+                // Every row of every page is inside the page the book shows.
+                const wxSize room = page->GetSize();
+                const wxSize needed = page->GetBestSize();
+                EXPECT_GE(room.x, needed.x) << page->getName();
+                EXPECT_GE(room.y, needed.y) << page->getName();
             }
             pressButton(dialog, wxID_CANCEL);
         });

@@ -341,9 +341,15 @@ void PrefDialog::addPane(PrefPane* pane)
 {
     notebook->AddPage(pane, text(pane->getName()), false);
     panes.push_back(pane);
-    // The dialog grows to the largest page.
+    // The dialog grows to the largest page with its tabs: the book's own
+    // best size leaves the tabs out of the first size it was given.
+    wxSize largest = notebook->GetMinSize();
+    for (PrefPane* each : panes)
+        largest.IncTo(notebook->CalcSizeFromPage(each->GetBestSize()));
+    notebook->SetMinSize(largest);
     if (wxSizer* sizer = notebook->GetParent()->GetSizer())
         sizer->SetSizeHints(this);
+    Fit();
 }
 
 void PrefDialog::onApply(wxCommandEvent&)

@@ -9,12 +9,15 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zentor
@@ -37,19 +40,63 @@ constexpr uint64_t kOSCTimeTagImmediately = 1;
 using OSCMethodHandler = void (*)(const char* address, void* userData, int32_t argumentLength,
                                   const char* arguments, uint64_t timeTag, const OSCReturnAddress* sender);
 
+// Method names in the order they were added; a method's entry is erased by
+// the position it keeps, so adding and removing one is constant.
+class OSCNameList
+{
+public:
+    using value_type = std::string;
+    using const_iterator = std::list<std::string>::const_iterator;
+    using iterator = const_iterator;
+    using Position = std::list<std::string>::iterator;
+
+    const_iterator begin() const { return names.begin(); }
+    const_iterator end() const { return names.end(); }
+    size_t size() const { return names.size(); }
+    bool empty() const { return names.empty(); }
+    Position add(const std::string& name) { return names.insert(names.end(), name); }
+    void erase(Position position) { names.erase(position); }
+    void rename(Position position, const std::string& name) { *position = name; }
+    void clear() { names.clear(); }
+
+    friend bool operator==(const OSCNameList& list, const std::vector<std::string>& other)
+    {
+        return std::equal(list.begin(), list.end(), other.begin(), other.end());
+    }
+
+private:
+    std::list<std::string> names;
+};
+
 struct OSCMethod
 {
     std::vector<OSCMethodHandler> handlers;
     std::vector<void*> userData;
+    // Its entry in the container's methodNames.
+    OSCNameList::Position namePosition;
 };
 
+// Children are kept in the order added (the order they are matched and
+// listed in) and hashed by name, each name's children in that same order;
+// a key views the name of the first of them. Methods are matched in name
+// order and hashed by name (a key views its entry's name); methodNames
+// keeps the order added.
 struct OSCContainer
 {
+    using ChildList = std::list<std::unique_ptr<OSCContainer>>;
+    using ChildIndex = std::unordered_map<std::string_view, std::vector<ChildList::iterator>>;
+    using MethodMap = std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>>;
+
     OSCContainer* parent = nullptr;
-    std::vector<std::string> childNames;
-    std::vector<std::unique_ptr<OSCContainer>> children;
-    std::vector<std::string> methodNames;
-    std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>> methods;
+    std::string name; // empty on the root
+    ChildList children;
+    ChildIndex childIndex;
+    OSCNameList methodNames;
+    MethodMap methods;
+    std::unordered_map<std::string_view, MethodMap::iterator> methodIndex;
+    // Where it stands among its parent's children (rising in the order added).
+    uint64_t order = 0;
+    uint64_t nextChildOrder = 0;
 };
 
 // The process-wide root: made by createAddressSpace, deleted by
@@ -69,6 +116,7 @@ void addMethodHandler(OSCContainer* container, const std::string& name, OSCMetho
 bool hasChild(const OSCContainer* container, std::string_view name);
 OSCContainer* findChild(const OSCContainer* container, std::string_view name);
 bool hasMethod(const OSCContainer* container, std::string_view name);
+OSCMethod* findMethod(const OSCContainer* container, std::string_view name);
 void setChildName(OSCContainer* container, const OSCContainer* child, const std::string& name);
 void removeMethod(OSCContainer* container, const std::string& name);
 // Removes the first handler whose user data is userData; the method goes

@@ -4,10 +4,10 @@
 // in the order of the server's records (not the order added). The same run
 // also adds and removes as many module containers below one group.
 //
-// methods/N and children/N: N addresses added and removed, N = 64 and 16384.
-// Counters: "ns_per_address" (add and remove of one address) and, on the
-// 16384 rows, "ratio_to_64" (per address against the 64 row of the same run;
-// the target is at most 2).
+// methods/N and children/N: N methods (children: containers) added and
+// removed, N = 64, 1024 and 16384. Counters: "ns_per_address" (add and remove
+// of one) and, on the larger rows, "ratio_to_64" (per address against 64 of
+// them in the same run; the target is at most 2 at 16384).
 //
 // dispatch: the matching the receiving thread does under the server lock,
 // over 100 containers of 10 methods: "ns_literal" for "/module57/param3" and
@@ -168,5 +168,15 @@ void BM_OSCAddressSpaceDispatch(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OSCAddressSpaceDispatch)->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OSCAddressSpaceMethods)->Arg(64)->Arg(16384)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OSCAddressSpaceChildren)->Arg(64)->Arg(16384)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OSCAddressSpaceMethods)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OSCAddressSpaceChildren)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

@@ -23,6 +23,13 @@ OSCContainer::MethodMap::iterator methodEntry(OSCContainer* container, std::stri
     return indexed == container->methodIndex.end() ? container->methods.end() : indexed->second;
 }
 
+void eraseMethod(OSCContainer* container, OSCContainer::MethodMap::iterator entry)
+{
+    container->methodNames.erase(entry->second->namePosition);
+    container->methodIndex.erase(entry->first);
+    container->methods.erase(entry);
+}
+
 OSCMethod* methodNamed(const OSCContainer& container, std::string_view name)
 {
     auto indexed = container.methodIndex.find(name);
@@ -245,11 +252,8 @@ void removeMethod(OSCContainer* container, const std::string& name)
     if (!container)
         return;
     auto it = methodEntry(container, name);
-    if (it == container->methods.end())
-        return;
-    container->methodNames.erase(it->second->namePosition);
-    container->methodIndex.erase(it->first);
-    container->methods.erase(it);
+    if (it != container->methods.end())
+        eraseMethod(container, it);
 }
 
 void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
@@ -268,7 +272,7 @@ void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMe
     method.handlers.erase(method.handlers.begin() + (data - method.userData.begin()));
     method.userData.erase(data);
     if (method.handlers.empty())
-        removeMethod(container, name);
+        eraseMethod(container, it);
 }
 
 void renameMethod(OSCContainer* container, const std::string& oldName, const std::string& newName)

@@ -11,7 +11,9 @@
 //
 // dispatch: the matching the receiving thread does under the server lock,
 // over 100 containers of 10 methods: "ns_literal" for "/module57/param3" and
-// "ns_pattern" for "/module*/param[2-4]" (300 methods), per message.
+// "ns_pattern" for "/module*/param[2-4]" (300 methods), per message;
+// "ns_pattern_children" for "/module*/param3", "ns_pattern_methods" for
+// "/module57/param[2-4]".
 
 #include "osc/OSCAddressSpace.h"
 
@@ -156,13 +158,19 @@ void BM_OSCAddressSpaceDispatch(benchmark::State& state)
     };
     std::vector<double> literal;
     std::vector<double> pattern;
+    std::vector<double> patternChildren;
+    std::vector<double> patternMethods;
     for (auto _ : state)
     {
         literal.push_back(timeOf("/module57/param3", 20000));
         pattern.push_back(timeOf("/module*/param[2-4]", 2000));
+        patternChildren.push_back(timeOf("/module*/param3", 2000));
+        patternMethods.push_back(timeOf("/module57/param[2-4]", 20000));
     }
     state.counters["ns_literal"] = median(literal);
     state.counters["ns_pattern"] = median(pattern);
+    state.counters["ns_pattern_children"] = median(patternChildren);
+    state.counters["ns_pattern_methods"] = median(patternMethods);
 }
 
 } // namespace

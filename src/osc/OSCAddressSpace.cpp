@@ -36,17 +36,6 @@ OSCMethod* methodNamed(const OSCContainer& container, std::string_view name)
     return indexed == container.methodIndex.end() ? nullptr : indexed->second->second.get();
 }
 
-// Keeps the key of a name's children viewing the name of the first of them.
-void rekeyChildren(OSCContainer* container, OSCContainer::ChildIndex::iterator named)
-{
-    const std::string& name = (*named->second.front())->name;
-    if (named->first.data() == name.data())
-        return;
-    auto node = container->childIndex.extract(named);
-    node.key() = name;
-    container->childIndex.insert(std::move(node));
-}
-
 // The child's entry among the children of its name; end of the bucket when
 // it is not a child of container.
 using ChildBucket = std::vector<OSCContainer::ChildList::iterator>;
@@ -68,7 +57,6 @@ void indexChild(OSCContainer* container, OSCContainer::ChildList::iterator entry
                            [order](const OSCContainer::ChildList::iterator& other)
                            { return (*other)->order > order; });
     bucket.insert(at, entry);
-    rekeyChildren(container, named);
 }
 
 // Takes the child out of the index; the entry it had, or the end of the
@@ -85,8 +73,6 @@ OSCContainer::ChildList::iterator unindexChild(OSCContainer* container, const OS
     named->second.erase(at);
     if (named->second.empty())
         container->childIndex.erase(named);
-    else
-        rekeyChildren(container, named);
     return entry;
 }
 
@@ -124,11 +110,12 @@ void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandler
     }
     if (literal)
     {
-        const OSCMethod* method = methodNamed(container, segment);
-        if (!method)
+        // The tree beats the hash on the few methods most containers have.
+        auto it = container.methods.find(segment);
+        if (it == container.methods.end())
             return;
-        for (size_t h = 0; h < method->handlers.size() && !found.full(); ++h)
-            found.add(method->handlers[h], method->userData[h]);
+        for (size_t h = 0; h < it->second->handlers.size() && !found.full(); ++h)
+            found.add(it->second->handlers[h], it->second->userData[h]);
         return;
     }
     for (const auto& [name, method] : container.methods)

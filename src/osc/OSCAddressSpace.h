@@ -77,22 +77,22 @@ struct OSCMethod
 };
 
 // Children are kept in the order added (the order they are matched and
-// listed in) and hashed by name, each name's children in that same order;
-// a key views the name of the first of them. Methods are matched in name
-// order and hashed by name (a key views its entry's name); methodNames
-// keeps the order added.
+// listed in) and indexed by name, each name's children in that same order.
+// Methods are matched in name order and also hashed by name for adding and
+// removing (a key views its entry's name); methodNames keeps the order added.
 struct OSCContainer
 {
     using ChildList = std::list<std::unique_ptr<OSCContainer>>;
-    using ChildIndex = std::unordered_map<std::string_view, std::vector<ChildList::iterator>>;
+    using ChildIndex = std::map<std::string, std::vector<ChildList::iterator>, std::less<>>;
     using MethodMap = std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>>;
 
-    OSCContainer* parent = nullptr;
+    // What a match reads first, side by side.
     std::string name; // empty on the root
+    MethodMap methods;
     ChildList children;
+    OSCContainer* parent = nullptr;
     ChildIndex childIndex;
     OSCNameList methodNames;
-    MethodMap methods;
     std::unordered_map<std::string_view, MethodMap::iterator> methodIndex;
     // Where it stands among its parent's children (rising in the order added).
     uint64_t order = 0;

@@ -25,7 +25,7 @@ OSCContainer::MethodMap::iterator methodEntry(OSCContainer* container, std::stri
 
 void eraseMethod(OSCContainer* container, OSCContainer::MethodMap::iterator entry)
 {
-    container->methodNames.erase(entry->second->namePosition);
+    container->methodNames.erase(entry->second.get());
     container->methodIndex.erase(entry->first);
     container->methods.erase(entry);
 }
@@ -176,13 +176,15 @@ OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethod
     auto it = methodEntry(container, name);
     if (it == container->methods.end())
     {
-        method->namePosition = container->methodNames.add(name);
         auto placed = container->methods.emplace(name, std::move(method)).first;
+        result->name = &placed->first;
+        container->methodNames.add(result);
         container->methodIndex.emplace(placed->first, placed);
     }
     else
     {
-        method->namePosition = it->second->namePosition;
+        result->name = &it->first;
+        container->methodNames.replace(it->second.get(), result);
         it->second = std::move(method);
     }
     return result;
@@ -276,14 +278,15 @@ void renameMethod(OSCContainer* container, const std::string& oldName, const std
     if (replaced != container->methods.end())
     {
         // The method takes the place of the one it replaces.
-        container->methodNames.erase(method->namePosition);
-        method->namePosition = replaced->second->namePosition;
+        container->methodNames.erase(method.get());
+        method->name = &replaced->first;
+        container->methodNames.replace(replaced->second.get(), method.get());
         replaced->second = std::move(method);
     }
     else
     {
-        container->methodNames.rename(method->namePosition, newName);
         auto placed = container->methods.emplace(newName, std::move(method)).first;
+        placed->second->name = &placed->first;
         container->methodIndex.emplace(placed->first, placed);
     }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -40,24 +41,87 @@ constexpr uint64_t kOSCTimeTagImmediately = 1;
 using OSCMethodHandler = void (*)(const char* address, void* userData, int32_t argumentLength,
                                   const char* arguments, uint64_t timeTag, const OSCReturnAddress* sender);
 
-// Method names in the order they were added; a method's entry is erased by
-// the position it keeps, so adding and removing one is constant.
+struct OSCMethod
+{
+    std::vector<OSCMethodHandler> handlers;
+    std::vector<void*> userData;
+    // Its name (its key in the container's methods) and its neighbours in
+    // the container's methodNames.
+    const std::string* name = nullptr;
+    OSCMethod* previousAdded = nullptr;
+    OSCMethod* nextAdded = nullptr;
+};
+
+// The names of a container's methods in the order they were added, linked
+// through the methods themselves: adding and removing one is constant.
 class OSCNameList
 {
 public:
-    using value_type = std::string;
-    using const_iterator = std::list<std::string>::const_iterator;
-    using iterator = const_iterator;
-    using Position = std::list<std::string>::iterator;
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string*;
+        using reference = const std::string&;
 
-    const_iterator begin() const { return names.begin(); }
-    const_iterator end() const { return names.end(); }
-    size_t size() const { return names.size(); }
-    bool empty() const { return names.empty(); }
-    Position add(const std::string& name) { return names.insert(names.end(), name); }
-    void erase(Position position) { names.erase(position); }
-    void rename(Position position, const std::string& name) { *position = name; }
-    void clear() { names.clear(); }
+        explicit const_iterator(const OSCMethod* at = nullptr) : at(at) {}
+        reference operator*() const { return *at->name; }
+        pointer operator->() const { return at->name; }
+        const_iterator& operator++()
+        {
+            at = at->nextAdded;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            at = at->nextAdded;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at == other.at; }
+        bool operator!=(const const_iterator& other) const { return at != other.at; }
+
+    private:
+        const OSCMethod* at;
+    };
+    using value_type = std::string;
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return const_iterator(first); }
+    const_iterator end() const { return const_iterator(); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void add(OSCMethod* method)
+    {
+        method->previousAdded = last;
+        method->nextAdded = nullptr;
+        (last ? last->nextAdded : first) = method;
+        last = method;
+        ++count;
+    }
+    void erase(OSCMethod* method)
+    {
+        (method->previousAdded ? method->previousAdded->nextAdded : first) = method->nextAdded;
+        (method->nextAdded ? method->nextAdded->previousAdded : last) = method->previousAdded;
+        method->previousAdded = method->nextAdded = nullptr;
+        --count;
+    }
+    // The method takes the place of one in the list.
+    void replace(OSCMethod* old, OSCMethod* method)
+    {
+        method->previousAdded = old->previousAdded;
+        method->nextAdded = old->nextAdded;
+        (old->previousAdded ? old->previousAdded->nextAdded : first) = method;
+        (old->nextAdded ? old->nextAdded->previousAdded : last) = method;
+        old->previousAdded = old->nextAdded = nullptr;
+    }
+    void clear()
+    {
+        first = last = nullptr;
+        count = 0;
+    }
 
     friend bool operator==(const OSCNameList& list, const std::vector<std::string>& other)
     {
@@ -65,15 +129,9 @@ public:
     }
 
 private:
-    std::list<std::string> names;
-};
-
-struct OSCMethod
-{
-    std::vector<OSCMethodHandler> handlers;
-    std::vector<void*> userData;
-    // Its entry in the container's methodNames.
-    OSCNameList::Position namePosition;
+    OSCMethod* first = nullptr;
+    OSCMethod* last = nullptr;
+    size_t count = 0;
 };
 
 // Children are kept in the order added (the order they are matched and

@@ -17,6 +17,65 @@ bool validName(const std::string& name)
     return name.find('/') == std::string::npos;
 }
 
+OSCContainer::MethodMap::iterator methodEntry(OSCContainer* container, std::string_view name)
+{
+    auto indexed = container->methodIndex.find(name);
+    return indexed == container->methodIndex.end() ? container->methods.end() : indexed->second;
+}
+
+void eraseMethod(OSCContainer* container, OSCContainer::MethodMap::iterator entry)
+{
+    container->methodNames.erase(entry->second.get());
+    container->methodIndex.erase(entry->first);
+    container->methods.erase(entry);
+}
+
+OSCMethod* methodNamed(const OSCContainer& container, std::string_view name)
+{
+    auto indexed = container.methodIndex.find(name);
+    return indexed == container.methodIndex.end() ? nullptr : indexed->second->second.get();
+}
+
+// The child's entry among the children of its name; end of the bucket when
+// it is not a child of container.
+using ChildBucket = std::vector<OSCContainer::ChildList::iterator>;
+
+ChildBucket::iterator findInBucket(ChildBucket& bucket, const OSCContainer* child)
+{
+    return std::find_if(bucket.begin(), bucket.end(),
+                        [child](const OSCContainer::ChildList::iterator& entry)
+                        { return entry->get() == child; });
+}
+
+// Puts the entry among the children of its name, in the order they were added.
+void indexChild(OSCContainer* container, OSCContainer::ChildList::iterator entry)
+{
+    auto named = container->childIndex.try_emplace((*entry)->name).first;
+    ChildBucket& bucket = named->second;
+    uint64_t order = (*entry)->order;
+    auto at = std::find_if(bucket.begin(), bucket.end(),
+                           [order](const OSCContainer::ChildList::iterator& other)
+                           { return (*other)->order > order; });
+    bucket.insert(at, entry);
+}
+
+// Takes the child out of the index; the entry it had, or the end of the
+// children when it is not a child of container.
+OSCContainer::ChildList::iterator unindexChild(OSCContainer* container, const OSCContainer* child)
+{
+    auto named = container->childIndex.find(child->name);
+    if (named == container->childIndex.end())
+        return container->children.end();
+    auto at = findInBucket(named->second, child);
+    if (at == named->second.end())
+        return container->children.end();
+    OSCContainer::ChildList::iterator entry = *at;
+    named->second.erase(at);
+    if (named->second.empty())
+        container->childIndex.erase(named);
+    return entry;
+}
+
 // Matches the rest of an address (after a "/") below container.
 void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandlerList& found,
                 OSCPatternBudget& budget)
@@ -29,11 +88,21 @@ void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandler
     if (slash != std::string_view::npos)
     {
         std::string_view below = rest.substr(slash + 1);
-        for (size_t i = 0; i < container.children.size() && !found.full(); ++i)
+        if (literal)
         {
-            const std::string& name = container.childNames[i];
-            if (literal ? name == segment : matchOSCPattern(segment, name, budget))
-                matchBelow(*container.children[i], below, found, budget);
+            auto named = container.childIndex.find(segment);
+            if (named == container.childIndex.end())
+                return;
+            for (size_t i = 0; i < named->second.size() && !found.full() && !budget.exceeded; ++i)
+                matchBelow(**named->second[i], below, found, budget);
+            return;
+        }
+        for (const auto& child : container.children)
+        {
+            if (found.full())
+                break;
+            if (matchOSCPattern(segment, child->name, budget))
+                matchBelow(*child, below, found, budget);
             if (budget.exceeded)
                 break;
         }
@@ -41,6 +110,7 @@ void matchBelow(const OSCContainer& container, std::string_view rest, OSCHandler
     }
     if (literal)
     {
+        // The tree beats the hash on the few methods most containers have.
         auto it = container.methods.find(segment);
         if (it == container.methods.end())
             return;
@@ -87,9 +157,10 @@ OSCContainer* newContainer(const std::string& name, OSCContainer* parent)
         return nullptr;
     auto child = std::make_unique<OSCContainer>();
     child->parent = parent;
+    child->name = name;
+    child->order = parent->nextChildOrder++;
     OSCContainer* result = child.get();
-    parent->childNames.push_back(name);
-    parent->children.push_back(std::move(child));
+    indexChild(parent, parent->children.insert(parent->children.end(), std::move(child)));
     return result;
 }
 
@@ -102,14 +173,18 @@ OSCMethod* newMethod(const std::string& name, OSCContainer* container, OSCMethod
     method->handlers.push_back(handler);
     method->userData.push_back(userData);
     OSCMethod* result = method.get();
-    auto it = container->methods.find(name);
+    auto it = methodEntry(container, name);
     if (it == container->methods.end())
     {
-        container->methods.emplace(name, std::move(method));
-        container->methodNames.push_back(name);
+        auto placed = container->methods.emplace(name, std::move(method)).first;
+        result->name = &placed->first;
+        container->methodNames.add(result);
+        container->methodIndex.emplace(placed->first, placed);
     }
     else
     {
+        result->name = &it->first;
+        container->methodNames.replace(it->second.get(), result);
         it->second = std::move(method);
     }
     return result;
@@ -120,7 +195,7 @@ void addMethodHandler(OSCContainer* container, const std::string& name, OSCMetho
 {
     if (!container)
         return;
-    auto it = container->methods.find(name);
+    auto it = methodEntry(container, name);
     if (it == container->methods.end())
         return;
     it->second->handlers.push_back(handler);
@@ -136,32 +211,38 @@ OSCContainer* findChild(const OSCContainer* container, std::string_view name)
 {
     if (!container)
         return nullptr;
-    for (size_t i = 0; i < container->childNames.size(); ++i)
-        if (container->childNames[i] == name)
-            return container->children[i].get();
-    return nullptr;
+    auto named = container->childIndex.find(name);
+    return named == container->childIndex.end() ? nullptr : named->second.front()->get();
 }
 
 bool hasMethod(const OSCContainer* container, std::string_view name)
 {
-    return container && container->methods.find(name) != container->methods.end();
+    return findMethod(container, name) != nullptr;
+}
+
+OSCMethod* findMethod(const OSCContainer* container, std::string_view name)
+{
+    return container ? methodNamed(*container, name) : nullptr;
 }
 
 void setChildName(OSCContainer* container, const OSCContainer* child, const std::string& name)
 {
-    if (!container)
+    if (!container || !child)
         return;
-    for (size_t i = 0; i < container->children.size(); ++i)
-        if (container->children[i].get() == child)
-            container->childNames[i] = name;
+    OSCContainer::ChildList::iterator entry = unindexChild(container, child);
+    if (entry == container->children.end())
+        return;
+    (*entry)->name = name;
+    indexChild(container, entry);
 }
 
 void removeMethod(OSCContainer* container, const std::string& name)
 {
-    if (!container || container->methods.erase(name) == 0)
+    if (!container)
         return;
-    auto& names = container->methodNames;
-    names.erase(std::find(names.begin(), names.end(), name));
+    auto it = methodEntry(container, name);
+    if (it != container->methods.end())
+        eraseMethod(container, it);
 }
 
 void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMethodHandler handler,
@@ -170,7 +251,7 @@ void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMe
     (void)handler;
     if (!container)
         return;
-    auto it = container->methods.find(name);
+    auto it = methodEntry(container, name);
     if (it == container->methods.end())
         return;
     OSCMethod& method = *it->second;
@@ -180,48 +261,52 @@ void removeMethodHandler(OSCContainer* container, const std::string& name, OSCMe
     method.handlers.erase(method.handlers.begin() + (data - method.userData.begin()));
     method.userData.erase(data);
     if (method.handlers.empty())
-        removeMethod(container, name);
+        eraseMethod(container, it);
 }
 
 void renameMethod(OSCContainer* container, const std::string& oldName, const std::string& newName)
 {
     if (!container)
         return;
-    auto it = container->methods.find(oldName);
+    auto it = methodEntry(container, oldName);
     if (it == container->methods.end() || oldName == newName)
         return;
     std::unique_ptr<OSCMethod> method = std::move(it->second);
+    container->methodIndex.erase(it->first);
     container->methods.erase(it);
-    bool replaced = container->methods.find(newName) != container->methods.end();
-    container->methods[newName] = std::move(method);
-    auto& names = container->methodNames;
-    auto entry = std::find(names.begin(), names.end(), oldName);
-    if (replaced)
-        names.erase(entry);
+    auto replaced = methodEntry(container, newName);
+    if (replaced != container->methods.end())
+    {
+        // The method takes the place of the one it replaces.
+        container->methodNames.erase(method.get());
+        method->name = &replaced->first;
+        container->methodNames.replace(replaced->second.get(), method.get());
+        replaced->second = std::move(method);
+    }
     else
-        *entry = newName;
+    {
+        auto placed = container->methods.emplace(newName, std::move(method)).first;
+        placed->second->name = &placed->first;
+        container->methodIndex.emplace(placed->first, placed);
+    }
 }
 
 void removeChild(OSCContainer* parent, OSCContainer* child)
 {
-    if (!parent)
+    if (!parent || !child)
         return;
-    for (size_t i = 0; i < parent->children.size(); ++i)
-    {
-        if (parent->children[i].get() != child)
-            continue;
-        parent->children.erase(parent->children.begin() + long(i));
-        parent->childNames.erase(parent->childNames.begin() + long(i));
-        return;
-    }
+    OSCContainer::ChildList::iterator entry = unindexChild(parent, child);
+    if (entry != parent->children.end())
+        parent->children.erase(entry);
 }
 
 void deleteContainer(OSCContainer* container)
 {
     if (!container)
         return;
+    container->childIndex.clear();
     container->children.clear();
-    container->childNames.clear();
+    container->methodIndex.clear();
     container->methods.clear();
     container->methodNames.clear();
 }
@@ -230,8 +315,8 @@ void collectChildren(const OSCContainer* container, std::map<std::string, OSCCon
 {
     if (!container)
         return;
-    for (size_t i = 0; i < container->children.size(); ++i)
-        children[container->childNames[i]] = container->children[i].get();
+    for (const auto& child : container->children)
+        children[child->name] = child.get();
 }
 
 void collectMethodNames(const OSCContainer* container, std::vector<std::string>& names)
@@ -244,12 +329,7 @@ void getContainerAddress(const OSCContainer* container, std::string& address)
 {
     std::vector<const std::string*> names;
     for (const OSCContainer* node = container; node && node->parent; node = node->parent)
-    {
-        const OSCContainer* parent = node->parent;
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() == node)
-                names.push_back(&parent->childNames[i]);
-    }
+        names.push_back(&node->name);
     address = "/";
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         address += **it + "/";

@@ -9,12 +9,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zentor
@@ -41,15 +45,116 @@ struct OSCMethod
 {
     std::vector<OSCMethodHandler> handlers;
     std::vector<void*> userData;
+    // Its name (its key in the container's methods) and its neighbours in
+    // the container's methodNames.
+    const std::string* name = nullptr;
+    OSCMethod* previousAdded = nullptr;
+    OSCMethod* nextAdded = nullptr;
 };
 
+// The names of a container's methods in the order they were added, linked
+// through the methods themselves: adding and removing one is constant.
+class OSCNameList
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string*;
+        using reference = const std::string&;
+
+        explicit const_iterator(const OSCMethod* at = nullptr) : at(at) {}
+        reference operator*() const { return *at->name; }
+        pointer operator->() const { return at->name; }
+        const_iterator& operator++()
+        {
+            at = at->nextAdded;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            at = at->nextAdded;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at == other.at; }
+        bool operator!=(const const_iterator& other) const { return at != other.at; }
+
+    private:
+        const OSCMethod* at;
+    };
+    using value_type = std::string;
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return const_iterator(first); }
+    const_iterator end() const { return const_iterator(); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    void add(OSCMethod* method)
+    {
+        method->previousAdded = last;
+        method->nextAdded = nullptr;
+        (last ? last->nextAdded : first) = method;
+        last = method;
+        ++count;
+    }
+    void erase(OSCMethod* method)
+    {
+        (method->previousAdded ? method->previousAdded->nextAdded : first) = method->nextAdded;
+        (method->nextAdded ? method->nextAdded->previousAdded : last) = method->previousAdded;
+        method->previousAdded = method->nextAdded = nullptr;
+        --count;
+    }
+    // The method takes the place of one in the list.
+    void replace(OSCMethod* old, OSCMethod* method)
+    {
+        method->previousAdded = old->previousAdded;
+        method->nextAdded = old->nextAdded;
+        (old->previousAdded ? old->previousAdded->nextAdded : first) = method;
+        (old->nextAdded ? old->nextAdded->previousAdded : last) = method;
+        old->previousAdded = old->nextAdded = nullptr;
+    }
+    void clear()
+    {
+        first = last = nullptr;
+        count = 0;
+    }
+
+    friend bool operator==(const OSCNameList& list, const std::vector<std::string>& other)
+    {
+        return std::equal(list.begin(), list.end(), other.begin(), other.end());
+    }
+
+private:
+    OSCMethod* first = nullptr;
+    OSCMethod* last = nullptr;
+    size_t count = 0;
+};
+
+// Children are kept in the order added (the order they are matched and
+// listed in) and indexed by name, each name's children in that same order.
+// Methods are matched in name order and also hashed by name for adding and
+// removing (a key views its entry's name); methodNames keeps the order added.
 struct OSCContainer
 {
+    using ChildList = std::list<std::unique_ptr<OSCContainer>>;
+    using ChildIndex = std::map<std::string, std::vector<ChildList::iterator>, std::less<>>;
+    using MethodMap = std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>>;
+
+    // What a match reads first, side by side.
+    std::string name; // empty on the root
+    MethodMap methods;
+    ChildList children;
     OSCContainer* parent = nullptr;
-    std::vector<std::string> childNames;
-    std::vector<std::unique_ptr<OSCContainer>> children;
-    std::vector<std::string> methodNames;
-    std::map<std::string, std::unique_ptr<OSCMethod>, std::less<>> methods;
+    ChildIndex childIndex;
+    OSCNameList methodNames;
+    std::unordered_map<std::string_view, MethodMap::iterator> methodIndex;
+    // Where it stands among its parent's children (rising in the order added).
+    uint64_t order = 0;
+    uint64_t nextChildOrder = 0;
 };
 
 // The process-wide root: made by createAddressSpace, deleted by
@@ -69,6 +174,7 @@ void addMethodHandler(OSCContainer* container, const std::string& name, OSCMetho
 bool hasChild(const OSCContainer* container, std::string_view name);
 OSCContainer* findChild(const OSCContainer* container, std::string_view name);
 bool hasMethod(const OSCContainer* container, std::string_view name);
+OSCMethod* findMethod(const OSCContainer* container, std::string_view name);
 void setChildName(OSCContainer* container, const OSCContainer* child, const std::string& name);
 void removeMethod(OSCContainer* container, const std::string& name);
 // Removes the first handler whose user data is userData; the method goes

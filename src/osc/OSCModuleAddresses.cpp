@@ -77,10 +77,10 @@ void collectTree(OSCContainer* top, std::vector<OSCContainer*>& tree)
 
 bool hasHandlerFor(const OSCContainer* container, const std::string& name, void* userData)
 {
-    auto it = container->methods.find(name);
-    if (it == container->methods.end())
+    const OSCMethod* method = findMethod(container, name);
+    if (!method)
         return false;
-    const auto& data = it->second->userData;
+    const auto& data = method->userData;
     return std::find(data.begin(), data.end(), userData) != data.end();
 }
 
@@ -256,7 +256,7 @@ void OSCServer::removeModuleAddresses(ParameterSource* module)
     {
         void* receiver = static_cast<OSCCallback*>(trunel);
         ScopedLock hold(lock);
-        std::vector<std::string> names(root->methodNames);
+        std::vector<std::string> names(root->methodNames.begin(), root->methodNames.end());
         for (const std::string& name : names)
             while (hasHandlerFor(root, name, receiver))
                 removeMethodHandler(root, name, oscModuleMessage, receiver);
@@ -458,10 +458,10 @@ void OSCServer::getChildModules(const std::string& moduleId, std::map<std::strin
     OSCContainer* container = containerOf(root, book, moduleId);
     if (!container)
         return;
-    for (size_t i = 0; i < container->children.size(); ++i)
+    for (const auto& child : container->children)
     {
-        auto id = book.moduleOfContainer.find(container->children[i].get());
-        children[id == book.moduleOfContainer.end() ? std::string() : id->second] = container->childNames[i];
+        auto id = book.moduleOfContainer.find(child.get());
+        children[id == book.moduleOfContainer.end() ? std::string() : id->second] = child->name;
     }
 }
 

@@ -21,6 +21,7 @@ char osc1Frequency[] = "osc1/Frequency";
 char osc2Frequency[] = "osc2/Frequency";
 char deepFrequency[] = "group/osc3/Frequency";
 char unmatchedTag[] = "unmatched";
+char laterTag[] = "later";
 
 void unmatchedHandler(const char* address, void*, int32_t length, const char* arguments, uint64_t timeTag,
                       const OSCReturnAddress* sender)
@@ -126,6 +127,43 @@ TEST_F(OSCAddressSpaceTest, NamesWithASlashAreRefusedAndTheTreeKeepsItsShape)
     removeChild(&root, group);
     EXPECT_FALSE(hasChild(&root, "renamed"));
     EXPECT_EQ(send("/renamed/osc3/Frequency"), Tags{"unmatched"});
+}
+
+TEST_F(OSCAddressSpaceTest, NamesKeepTheOrderAddedThroughReplacementsRenamesAndRemovals)
+{
+    // A replaced method, and one renamed onto another's name, keep the place
+    // of the name they take.
+    newMethod("stop", &root, recordingHandler, firstTag);
+    newMethod("play", &root, recordingHandler, secondTag);
+    EXPECT_EQ(root.methodNames, (Tags{"play", "open", "stop"}));
+    EXPECT_EQ(send("/play"), Tags{"second"});
+    renameMethod(&root, "play", "stop");
+    EXPECT_EQ(root.methodNames, (Tags{"open", "stop"}));
+    EXPECT_EQ(send("/stop"), Tags{"second"});
+    removeMethod(&root, "open");
+    EXPECT_EQ(root.methodNames, Tags{"stop"});
+
+    // Containers of one name: the first added is the one found, and a literal
+    // address reaches them in the order added, a renamed one among them.
+    OSCContainer* first = findChild(&root, "osc1");
+    OSCContainer* osc2 = findChild(&root, "osc2");
+    newMethod("Frequency", newContainer("osc1", &root), recordingHandler, laterTag);
+    setChildName(&root, osc2, "osc1");
+    EXPECT_EQ(findChild(&root, "osc1"), first);
+    EXPECT_FALSE(hasChild(&root, "osc2"));
+    EXPECT_EQ(send("/osc1/Frequency"), (Tags{"later", "osc2/Frequency", "osc1/Frequency"}));
+    EXPECT_EQ(send("/osc?/Frequency"), (Tags{"later", "osc2/Frequency", "osc1/Frequency"}));
+    std::string address;
+    getContainerAddress(osc2, address);
+    EXPECT_EQ(address, "/osc1/");
+
+    removeChild(&root, first);
+    EXPECT_EQ(findChild(&root, "osc1"), osc2);
+    EXPECT_EQ(send("/osc1/Frequency"), (Tags{"later", "osc2/Frequency"}));
+    // A container that is not a child of root is left alone.
+    removeChild(&root, findChild(findChild(&root, "group"), "osc3"));
+    setChildName(&root, findChild(findChild(&root, "group"), "osc3"), "moved");
+    EXPECT_EQ(send("/group/osc3/Frequency"), Tags{"group/osc3/Frequency"});
 }
 
 } // namespace

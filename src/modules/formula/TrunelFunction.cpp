@@ -104,13 +104,8 @@ bool TrunelFunction::handleCommand(const std::string& command, const std::string
     if (command == setFormulaTextCommand)
     {
         std::string text;
-        {
-            std::lock_guard<std::mutex> hold(oscTextLock);
-            if (!oscTextPending)
-                return true;
-            text.swap(oscText);
-            oscTextPending = false;
-        }
+        if (!oscText.take(text))
+            return true;
         Parameter* formula = getParameter(ParameterFormula);
         if (formula && setParameterText(formula, text))
             fireParameterUpdate(formula, true);
@@ -274,14 +269,7 @@ void TrunelFunction::oscCallback(const std::string& address, const OSCArgumentLi
     if (arguments.empty() || arguments[0].kind != OSCArgument::String)
         return;
     // The text is the GUI thread's, which compiles from it: set there.
-    bool posted = false;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        oscText = arguments[0].text;
-        posted = oscTextPending;
-        oscTextPending = true;
-    }
-    if (!posted)
+    if (oscText.hand(arguments[0].text))
         postCommand(setFormulaTextCommand, "");
 }
 

@@ -23,6 +23,7 @@
 // (stop clears it while processing is stopped).
 
 #include "foundation/IdleListeners.h"
+#include "model/HandedText.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/formula/FormulaCompileWorker.h"
@@ -115,9 +116,7 @@ private:
     std::vector<Retired> retired;
     GuiIdleSubscription idle;
     // The last formula received over OSC, until the GUI thread sets it.
-    std::mutex oscTextLock;
-    std::string oscText;
-    bool oscTextPending = false;
+    HandedText oscText;
 };
 
 } // namespace zentor

@@ -99,13 +99,8 @@ bool MIDINoteOnToValueList::handleCommand(const std::string& command, const std:
     if (command != kSetValuesCommand)
         return Trunel::handleCommand(command, argument);
     std::string text;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        if (!oscTextPending)
-            return true;
-        text.swap(oscText);
-        oscTextPending = false;
-    }
+    if (!oscText.take(text))
+        return true;
     Parameter* list = getParameter(ParameterValues);
     setParameterText(list, text);
     fireParameterUpdate(list, true);
@@ -223,14 +218,7 @@ void MIDINoteOnToValueList::oscCallback(const std::string& address, const OSCArg
     }
     // The text is read on the GUI thread: set there.
     const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
-    bool posted = false;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        oscText = text ? arguments[0].text : std::string();
-        posted = oscTextPending;
-        oscTextPending = true;
-    }
-    if (!posted)
+    if (oscText.hand(text ? arguments[0].text : std::string()))
         postCommand(kSetValuesCommand, "");
 }
 

@@ -14,6 +14,7 @@
 // The position is an atomic word.
 
 #include "foundation/Mutex.h"
+#include "model/HandedText.h"
 #include "model/Trunel.h"
 #include "modules/midi/MIDIControlBridge.h"
 
@@ -78,9 +79,7 @@ private:
     double userMin = 0.0;
     double userMax = 1.0;
     // The last list received over OSC, until the GUI thread sets it.
-    std::mutex oscTextLock;
-    std::string oscText;
-    bool oscTextPending = false;
+    HandedText oscText;
     Parameter* modulation = nullptr;
 };
 

@@ -53,14 +53,7 @@ void TrunelComment::oscCallback(const std::string& address, const OSCArgumentLis
     }
     if (arguments.empty() || arguments[0].kind != OSCArgument::String)
         return;
-    bool posted = false;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        oscText = arguments[0].text;
-        posted = oscTextPending;
-        oscTextPending = true;
-    }
-    if (!posted)
+    if (oscText.hand(arguments[0].text))
         postCommand(setCommentTextCommand, "");
 }
 
@@ -69,13 +62,8 @@ bool TrunelComment::handleCommand(const std::string& command, const std::string&
     if (command != setCommentTextCommand)
         return Trunel::handleCommand(command, argument);
     std::string text;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        if (!oscTextPending)
-            return true;
-        text.swap(oscText);
-        oscTextPending = false;
-    }
+    if (!oscText.take(text))
+        return true;
     Parameter* comment = getParameter(ParameterComment);
     if (comment && setParameterText(comment, text))
         fireParameterUpdate(comment, true);

@@ -3,12 +3,11 @@
 // the OSC method "comment_set" with a string argument. No channels.
 //
 // Threads: the text is the GUI thread's (the panel and the patch writer
-// read it there). The OSC server thread leaves a received text under a lock
-// of its own and posts a command; the GUI thread sets it from there.
+// read it there); the OSC server thread hands a received text over.
 
+#include "model/HandedText.h"
 #include "model/Trunel.h"
 
-#include <mutex>
 #include <string>
 
 namespace zentor
@@ -36,9 +35,7 @@ public:
     bool handleCommand(const std::string& command, const std::string& argument) override;
 
 private:
-    std::mutex oscTextLock;
-    std::string oscText;
-    bool oscTextPending = false;
+    HandedText oscText;
 };
 
 } // namespace zentor

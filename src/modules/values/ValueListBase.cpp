@@ -137,14 +137,7 @@ void ValueListBase::oscCallback(const std::string& address, const OSCArgumentLis
     }
     // The text is read on the GUI thread: set there.
     const bool text = !arguments.empty() && arguments[0].kind == OSCArgument::String;
-    bool posted = false;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        oscText = text ? arguments[0].text : std::string();
-        posted = oscTextPending;
-        oscTextPending = true;
-    }
-    if (!posted)
+    if (oscText.hand(text ? arguments[0].text : std::string()))
         postCommand(kSetValuesCommand, "");
 }
 
@@ -153,13 +146,8 @@ bool ValueListBase::handleCommand(const std::string& command, const std::string&
     if (command != kSetValuesCommand)
         return Trunel::handleCommand(command, argument);
     std::string text;
-    {
-        std::lock_guard<std::mutex> hold(oscTextLock);
-        if (!oscTextPending)
-            return true;
-        text.swap(oscText);
-        oscTextPending = false;
-    }
+    if (!oscText.take(text))
+        return true;
     Parameter* list = getParameter(0);
     setParameterText(list, text);
     fireParameterUpdate(list, true);

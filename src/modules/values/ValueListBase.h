@@ -11,6 +11,7 @@
 // the previous outputs, so processing never waits.
 
 #include "foundation/Mutex.h"
+#include "model/HandedText.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -86,9 +87,7 @@ private:
     int32_t shuffledTextId;
     std::atomic<bool> useShuffled{false};
     // The last list received over OSC, until the GUI thread sets it.
-    std::mutex oscTextLock;
-    std::string oscText;
-    bool oscTextPending = false;
+    HandedText oscText;
 };
 
 } // namespace zentor

@@ -140,38 +140,6 @@ size_t coloursShown(const wxImage& screen, const wxRect& rect)
     return colours.size();
 }
 
-// A right click on the control, then the menu's first entry chosen with the
-// keys once the menu is open.
-void chooseFirstMenuEntry(Program& program, wxWindow* control)
-{
-    bool opened = false;
-    control->Bind(wxEVT_MENU_OPEN,
-                  [&](wxMenuEvent& event)
-                  {
-                      opened = true;
-                      event.Skip();
-                  });
-    wxTimer typist;
-    bool typed = false;
-    typist.Bind(wxEVT_TIMER,
-                [&](wxTimerEvent&)
-                {
-                    if (!opened || typed)
-                        return;
-                    typed = true;
-                    wxUIActionSimulator keys;
-                    keys.Char(WXK_DOWN);
-                    keys.Char(WXK_RETURN);
-                });
-    typist.Start(300);
-    const wxRect rect = control->GetScreenRect();
-    program.moveMouse(wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2));
-    wxUIActionSimulator mouse;
-    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
-    program.waitUntil([&] { return typed; }, 3000);
-    program.pump(300);
-}
-
 // The message and the file name of the next file dialog, read as it is
 // shown.
 class ProposedName : public wxModalDialogHook
@@ -282,7 +250,7 @@ TEST_F(ProgramEditor, ADoubleClickOpensTheEditorWhichFollowsOSCRenamesAndHides)
         << "the mode list shows " << editor->modeChoice()->GetStringSelection();
 
     // The list's own menu resets the mode to its default.
-    chooseFirstMenuEntry(program, editor->modeChoice());
+    chooseContextMenuEntry(program, editor->modeChoice(), 1);
     EXPECT_TRUE(program.waitUntil([&] { return editor->modeChoice()->GetStringSelection() == "Processing"; }))
         << "the mode list shows " << editor->modeChoice()->GetStringSelection();
 

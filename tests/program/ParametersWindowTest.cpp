@@ -353,33 +353,9 @@ TEST_F(ProgramParameters, TheLinksDialogOfAControlRemovesItsLink)
             program.pump(150);
             program.click(middleOfRect(dialog.FindWindow(wxID_OK)->GetScreenRect()));
         });
-    bool opened = false;
-    control->Bind(wxEVT_MENU_OPEN,
-                  [&](wxMenuEvent& event)
-                  {
-                      opened = true;
-                      event.Skip();
-                  });
-    wxTimer typist;
-    bool typed = false;
-    typist.Bind(wxEVT_TIMER,
-                [&](wxTimerEvent&)
-                {
-                    if (!opened || typed)
-                        return;
-                    typed = true;
-                    wxUIActionSimulator keys;
-                    // The list layout's fourth entry.
-                    for (int i = 0; i < 4; ++i)
-                        keys.Char(WXK_DOWN);
-                    keys.Char(WXK_RETURN);
-                });
-    typist.Start(300);
-    program.moveMouse(middleOfRect(control->GetScreenRect()));
-    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
-    program.waitUntil([&] { return ParameterPool::instance().getLinks().empty(); }, 8000);
-    typist.Stop();
-    program.pump(200);
+    // The list layout's fourth entry.
+    chooseContextMenuEntry(
+        program, control, 4, [] { return ParameterPool::instance().getLinks().empty(); }, 8000);
     EXPECT_EQ(rowsShown, 1u);
     EXPECT_TRUE(ParameterPool::instance().getLinks().empty());
     ASSERT_TRUE(program.chooseMenu("File", "Save"));

@@ -1032,6 +1032,38 @@ std::vector<std::string> Program::oscMethods() const
     return addresses;
 }
 
+void chooseContextMenuEntry(Program& program, wxWindow* control, int downs, const std::function<bool()>& done,
+                            int waitMs)
+{
+    bool opened = false;
+    control->Bind(wxEVT_MENU_OPEN,
+                  [&](wxMenuEvent& event)
+                  {
+                      opened = true;
+                      event.Skip();
+                  });
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (!opened || typed)
+                        return;
+                    typed = true;
+                    wxUIActionSimulator keys;
+                    for (int i = 0; i < downs; ++i)
+                        keys.Char(WXK_DOWN);
+                    keys.Char(WXK_RETURN);
+                });
+    typist.Start(300);
+    program.moveMouse(centreOf(control));
+    wxUIActionSimulator mouse;
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    program.waitUntil([&] { return done ? done() : typed; }, waitMs);
+    typist.Stop();
+    program.pump(done ? 200 : 300);
+}
+
 } // namespace zentor::test
 
 int main(int argc, char** argv)

@@ -245,6 +245,12 @@ std::string patchDocument(const std::string& name, const std::vector<std::string
 // A method of the server whose address ends with the text, empty when none.
 std::string oscMethodEndingWith(const std::vector<std::string>& methods, const std::string& end);
 
+// A right click on the control, then, once its menu is open, Down pressed
+// downs times and Return. Returns when done() holds (or, without one, when
+// the keys went), within waitMs.
+void chooseContextMenuEntry(Program& program, wxWindow* control, int downs,
+                            const std::function<bool()>& done = nullptr, int waitMs = 3000);
+
 // The middle of the window on the screen.
 inline wxPoint centreOf(wxWindow* window)
 {

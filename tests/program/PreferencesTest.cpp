@@ -31,6 +31,7 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -53,6 +54,48 @@ bool clickTab(Program& program, wxNotebook* book, size_t page)
                 return program.waitUntil([&] { return book->GetSelection() == int(page); }, 2000);
             }
     return false;
+}
+
+// Opens the list with a click and clicks the item with that text in the
+// popup: the popup is where the screen changed, its items stacked evenly
+// down it.
+bool pickItem(Program& program, wxChoice* choice, const std::string& item)
+{
+    const int index = choice->FindString(wxString::FromUTF8(item));
+    if (index == wxNOT_FOUND)
+        return false;
+    const wxImage before = program.screen();
+    program.click(centreOf(choice));
+    program.pump(400);
+    const wxImage after = program.screen();
+    // The rows that changed under the list, in one run (a few unchanged
+    // rows inside it) through its middle: elsewhere meters move.
+    const wxRect box = choice->GetScreenRect();
+    const int width = std::min(after.GetWidth(), before.GetWidth());
+    const int height = std::min(after.GetHeight(), before.GetHeight());
+    auto rowChanged = [&](int y)
+    {
+        for (int x = std::max(0, box.GetLeft()); x <= box.GetRight() && x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (after.GetData()[3L * (long(y) * after.GetWidth() + x) + c] !=
+                    before.GetData()[3L * (long(y) * before.GetWidth() + x) + c])
+                    return true;
+        return false;
+    };
+    const int middle = box.GetTop() + box.GetHeight() / 2;
+    int top = middle;
+    int bottom = middle;
+    for (int y = middle, gap = 0; y >= 0 && gap < 4; --y)
+        gap = rowChanged(y) ? (top = y, 0) : gap + 1;
+    for (int y = middle, gap = 0; y < height && gap < 4; ++y)
+        gap = rowChanged(y) ? (bottom = y, 0) : gap + 1;
+    const wxRect changed(box.GetLeft(), top, box.GetWidth(), bottom - top + 1);
+    if (changed.GetHeight() <= choice->GetSize().y)
+        return false;
+    const int count = int(choice->GetCount());
+    const int y = changed.GetTop() + (2 * index + 1) * changed.GetHeight() / (2 * count);
+    program.click(wxPoint(changed.GetLeft() + changed.GetWidth() / 2, y));
+    return program.waitUntil([&] { return choice->GetSelection() == index; }, 2000);
 }
 
 // Opens the list with a click and moves its selection down the given
@@ -203,8 +246,8 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
             Choice* fft = choiceOfRow(dsp, "FFT size: ");
             if (!block || !fft)
                 return;
-            pickBelow(program, block, 1);
-            pickBelow(program, fft, 2);
+            pickItem(program, block, "512");
+            pickItem(program, fft, "2048");
             pickedBlock = block->GetStringSelection().utf8_string();
             pickedFFT = fft->GetStringSelection().utf8_string();
             applyAt = recorder.recorded();

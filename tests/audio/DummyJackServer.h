@@ -178,6 +178,8 @@ public:
     JackRecorder& operator=(const JackRecorder&) = delete;
 
     bool isActive() const { return active; }
+    // Some other port feeds this one.
+    bool isFed() const { return port && jack_port_connected(port) > 0; }
     std::string portName() const { return port ? jack_port_name(port) : ""; }
     bool connect(const std::string& source, const std::string& destination)
     {

@@ -1,10 +1,16 @@
 // Edit > "&Preferences" in the running program: the dialog opens on "User
 // Interface"; on "DSP" a block size and an FFT size picked with the mouse
-// and "Apply" reset the running instance at once and store both; the
-// dialog opened again shows them. "Lines" draws straight cables.
+// and "Apply" reset the running instance at once and store both, while a
+// tone played through JACK reaches the test's recorder before and after
+// with no gap longer than the reset; the dialog opened again shows them.
+// "Lines" draws straight cables.
+//
+//   [Constant "Frequency" 440] -> [Oscillator "Tone"] -> [JACK device]
+//   [Constant "Level" 0.25] ----> amplitude
 
 #include "ProgramHarness.h"
 
+#include "../audio/DummyJackServer.h"
 #include "app/MainWindow.h"
 #include "canvas/Cable.h"
 #include "canvas/PatchWindow.h"
@@ -12,8 +18,11 @@
 #include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "gui/dialogs/PreferencesDialog.h"
 #include "gui/widgets/Choice.h"
+#include "model/TrunelGroup.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +31,8 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,6 +54,48 @@ bool clickTab(Program& program, wxNotebook* book, size_t page)
                 return program.waitUntil([&] { return book->GetSelection() == int(page); }, 2000);
             }
     return false;
+}
+
+// Opens the list with a click and clicks the item with that text in the
+// popup: the popup is where the screen changed, its items stacked evenly
+// down it.
+bool pickItem(Program& program, wxChoice* choice, const std::string& item)
+{
+    const int index = choice->FindString(wxString::FromUTF8(item));
+    if (index == wxNOT_FOUND)
+        return false;
+    const wxImage before = program.screen();
+    program.click(centreOf(choice));
+    program.pump(400);
+    const wxImage after = program.screen();
+    // The rows that changed under the list, in one run (a few unchanged
+    // rows inside it) through its middle: elsewhere meters move.
+    const wxRect box = choice->GetScreenRect();
+    const int width = std::min(after.GetWidth(), before.GetWidth());
+    const int height = std::min(after.GetHeight(), before.GetHeight());
+    auto rowChanged = [&](int y)
+    {
+        for (int x = std::max(0, box.GetLeft()); x <= box.GetRight() && x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (after.GetData()[3L * (long(y) * after.GetWidth() + x) + c] !=
+                    before.GetData()[3L * (long(y) * before.GetWidth() + x) + c])
+                    return true;
+        return false;
+    };
+    const int middle = box.GetTop() + box.GetHeight() / 2;
+    int top = middle;
+    int bottom = middle;
+    for (int y = middle, gap = 0; y >= 0 && gap < 4; --y)
+        gap = rowChanged(y) ? (top = y, 0) : gap + 1;
+    for (int y = middle, gap = 0; y < height && gap < 4; ++y)
+        gap = rowChanged(y) ? (bottom = y, 0) : gap + 1;
+    const wxRect changed(box.GetLeft(), top, box.GetWidth(), bottom - top + 1);
+    if (changed.GetHeight() <= choice->GetSize().y)
+        return false;
+    const int count = int(choice->GetCount());
+    const int y = changed.GetTop() + (2 * index + 1) * changed.GetHeight() / (2 * count);
+    program.click(wxPoint(changed.GetLeft() + changed.GetWidth() / 2, y));
+    return program.waitUntil([&] { return choice->GetSelection() == index; }, 2000);
 }
 
 // Opens the list with a click and moves its selection down the given
@@ -74,6 +127,61 @@ std::string settingsText(Program& program)
     return text.str();
 }
 
+constexpr double kToneRate = 44100.0;
+constexpr double kTonePitch = 440.0;
+
+std::string tonePatch(const std::string& device)
+{
+    return patchDocument(
+        "Tone",
+        {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -250, 0, parameterElement(1, "440")),
+         moduleElement("UID_4", "com.zentor.Constant", "Level", -250, 150, parameterElement(1, "0.25")),
+         moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+         moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_2", 0, "UID_3", 0),
+         linkElement("UID_4", 0, "UID_3", 1), linkElement("UID_3", 0, "UID_5", 0)});
+}
+
+// Joins the program's first JACK output to the recorder (again after the
+// stream was reopened); true once it feeds the recorder.
+bool joinRecorder(Program& program, JackRecorder& recorder)
+{
+    return program.waitUntil(
+        [&]
+        {
+            const std::vector<std::string> outputs = recorder.foreignPorts(JackPortIsOutput);
+            if (!outputs.empty() && !recorder.isFed())
+                recorder.connect(outputs.front(), recorder.portName());
+            return recorder.isFed();
+        },
+        10000);
+}
+
+// The longest run of silent samples from the first on.
+size_t longestSilence(const std::vector<float>& samples, size_t first, size_t& runEnd)
+{
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = first; i < samples.size(); ++i)
+    {
+        run = std::fabs(samples[i]) < 1e-6f ? run + 1 : 0;
+        if (run > longest)
+        {
+            longest = run;
+            runEnd = i + 1;
+        }
+    }
+    return longest;
+}
+
+bool tonePlays(const std::vector<float>& samples, size_t first)
+{
+    constexpr int window = 16384;
+    if (samples.size() < first + window)
+        return false;
+    const Spectrum spectrum = analyse(samples, first, window, kToneRate);
+    return decibels(spectrum.powerNear(kTonePitch, 4), spectrum.powerAwayFrom({kTonePitch}, 4)) > 20.0;
+}
+
 class ProgramPreferences : public ::testing::Test
 {
 protected:
@@ -88,10 +196,27 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
 {
     ASSERT_NE(program.instance().getDSPInfo(), nullptr);
     ASSERT_EQ(program.instance().getDSPInfo()->blockSize, 256u);
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(server, nullptr);
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(program.openThroughOSC("preferences-tone.trunel", tonePatch(device)).empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    JackRecorder recorder(server, size_t(kToneRate) * 12);
+    ASSERT_TRUE(recorder.isActive());
+    ASSERT_TRUE(joinRecorder(program, recorder)) << "the program has no JACK output";
+    ASSERT_TRUE(
+        program.waitUntil([&] { return recorder.recorded() >= recorder.firstSound() + 20000; }, 10000))
+        << "no sound before the change";
+
     std::string firstPage;
     std::string pickedBlock;
     std::string pickedFFT;
     size_t coloursOnScreen = 0;
+    size_t applyAt = 0;
     program.clearDialogs();
     const size_t mark = program.logMark();
     program.answerDialog(
@@ -121,10 +246,11 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
             Choice* fft = choiceOfRow(dsp, "FFT size: ");
             if (!block || !fft)
                 return;
-            pickBelow(program, block, 1);
-            pickBelow(program, fft, 2);
+            pickItem(program, block, "512");
+            pickItem(program, fft, "2048");
             pickedBlock = block->GetStringSelection().utf8_string();
             pickedFFT = fft->GetStringSelection().utf8_string();
+            applyAt = recorder.recorded();
             program.click(centreOf(dialog.FindWindow(wxID_OK)));
         });
     ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
@@ -153,6 +279,27 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
     EXPECT_NE(settings.find("DSP.bufferSize=512"), std::string::npos) << settings;
     EXPECT_NE(settings.find("DSP.FFTSize=2048"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("DSP.sampleRate"), std::string::npos) << "the rate was left alone";
+
+    // The reset closed the stream and opened one at 512 frames: its ports,
+    // joined to the recorder again, play the tone at its pitch. The reset
+    // spans what the recorder took from the click on "Apply" until then;
+    // the silence may add one server period until the connection carries
+    // sound and two blocks the new stream fills before its first one.
+    ASSERT_TRUE(joinRecorder(program, recorder)) << "no JACK output after the reset";
+    const size_t joinedAt = recorder.recorded();
+    ASSERT_TRUE(
+        program.waitUntil([&] { return recorder.recorded() >= joinedAt + size_t(kToneRate); }, 10000));
+    const std::vector<float> played = recorder.take();
+    const size_t toneFrom = recorder.firstSound();
+    ASSERT_GT(applyAt, toneFrom + 16384) << "too little tone before the change";
+    EXPECT_TRUE(tonePlays(played, applyAt - 16384)) << "no 440 Hz tone before the change";
+    size_t silenceEnd = toneFrom;
+    const size_t silence = longestSilence(played, toneFrom, silenceEnd);
+    const size_t bound = (joinedAt - applyAt) + 256 + 2 * 512;
+    EXPECT_LE(silence, bound) << "the reset took " << joinedAt - applyAt << " frames; silent up to "
+                              << silenceEnd;
+    EXPECT_TRUE(tonePlays(played, std::max(silenceEnd, joinedAt) + 1024))
+        << "no 440 Hz tone after the change";
 
     // Opened again, the page shows what is stored; Cancel changes nothing.
     std::string shownBlock;

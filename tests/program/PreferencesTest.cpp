@@ -190,8 +190,6 @@ protected:
     Program& program = Program::get();
 };
 
-} // namespace
-
 TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
 {
     ASSERT_NE(program.instance().getDSPInfo(), nullptr);
@@ -450,4 +448,5 @@ TEST_F(ProgramPreferences, AnInstalledSkinIsChosenAndTheCanvasTakesItsBackground
     program.pump(200);
 }
 
+} // namespace
 } // namespace zentor::test

@@ -546,16 +546,23 @@ TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
     std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
     const std::string patches = home + "/.local/share/Zentor/Trunel/patches";
-    // Each editor open makes the program's idle passes longer: with a
-    // hundred open under the checkers it can take most of a minute to quit.
-    constexpr size_t kMostPerPatch = 56;
-    const size_t kPatches = (types.size() + kMostPerPatch - 1) / kMostPerPatch;
-    const size_t perPatch = (types.size() + kPatches - 1) / kPatches;
+    // Every open control lengthens the program's idle passes: with two
+    // thousand open under the checkers, quitting takes longer than a minute.
+    // A patch holds at most 1200 controls and 70 editors.
+    std::vector<size_t> starts{0};
+    for (size_t i = 0, controls = 0; i < types.size(); controls += types[i].shown, ++i)
+        if (i > starts.back() && (controls + types[i].shown > 1200 || i - starts.back() >= 70))
+        {
+            starts.push_back(i);
+            controls = 0;
+        }
+    const size_t kPatches = starts.size();
+    starts.push_back(types.size());
     const auto started = std::chrono::steady_clock::now();
     for (size_t patch = 0; patch < kPatches; ++patch)
     {
         SCOPED_TRACE("patch " + std::to_string(patch));
-        const size_t first = patch * perPatch, last = std::min(types.size(), first + perPatch);
+        const size_t first = starts[patch], last = starts[patch + 1];
         std::string document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
@@ -567,6 +574,8 @@ TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
         document += "\t</TrunelGroup>\n</BoardLayout>\n";
         for (const char* left : {"close", "shot.done", "status", "window"})
             std::filesystem::remove(work + "/" + left);
+        // Each start as the first: no log, patches or caches of the one before.
+        std::filesystem::remove_all(home + "/.local/share/Zentor");
         start(folder.write("editors-" + std::to_string(patch) + ".trunel", document));
         ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000)) << readFile(work + "/stderr");
         const std::vector<std::string> display = linesOf(readFile(work + "/display"));

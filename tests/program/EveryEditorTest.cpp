@@ -30,6 +30,7 @@
 #include "model/PlaceholderModule.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "support/EditorTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,22 +41,6 @@ namespace zentor::test
 {
 namespace
 {
-
-// Types with more controls than this are checked through their plan.
-constexpr size_t kLargestOpened = 1024;
-
-// The controls the generic panel makes for a module: kinds 1 to 19 with an
-// id of 0 or more.
-size_t shownParameters(Trunel& module)
-{
-    ParameterList parameters;
-    module.collectParameters(parameters);
-    size_t shown = 0;
-    for (const Parameter* parameter : parameters)
-        if (parameter->getId() >= 0 && parameter->getGuiType() >= 1 && parameter->getGuiType() <= 19)
-            ++shown;
-    return shown;
-}
 
 // The canvas's own double-click on the box, as the toolkit delivers it.
 void doubleClickBox(Program& program, canvas::Body& body)
@@ -116,11 +101,10 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             ASSERT_FALSE(program.openThroughOSC("every-editor.trunel", patchDocument("Editors", {})).empty());
             continue;
         }
-        if (module->getGUIType() == EditorKindContainer && shownParameters(*module) > kLargestOpened)
+        if (module->getGUIType() == EditorKindContainer && shownParameters(*module) > kLargestOpenedEditor)
         {
-            // Thousands of controls take most of a minute each under the
-            // checkers: the panel's plan is checked (the benchmark builds
-            // one of 4096), and the module deleted unplaced.
+            // The panel's plan is checked (the benchmark builds one of
+            // 4096), and the module deleted unplaced.
             ++large;
             ParameterList parameters;
             module->collectParameters(parameters);

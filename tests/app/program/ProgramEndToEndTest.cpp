@@ -15,8 +15,10 @@
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 #include "platform/instance/SingleInstanceLock.h"
+#include "support/EditorTypes.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"
+#include "support/TempSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -417,6 +420,24 @@ TEST_F(ProgramEndToEnd, WithoutJackTheWindowStillOpensAndTheLogNamesTheDevice)
     EXPECT_GT(shot.count(110, 60, 60, x, y, x + width, y + height), 100u);
 }
 
+// A port of 127.0.0.1 that was free a moment ago.
+int freeLocalPort()
+{
+    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    {
+        close(probe);
+        return -1;
+    }
+    socklen_t length = sizeof local;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
+    close(probe);
+    return ntohs(local.sin_port);
+}
+
 // With "OSC.server" 1 the running program answers oscsend: a save into its
 // patches folder is written there, one that would lead out of it is refused
 // and nothing is written outside.
@@ -426,16 +447,8 @@ TEST_F(ProgramEndToEnd, OscsendSavesIntoThePatchesFolderAndNowhereElse)
         GTEST_SKIP() << "oscsend is not installed";
     ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
     ScopedEnv noStart("JACK_NO_START_SERVER", "1");
-    // A port of 127.0.0.1 that was free a moment ago.
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t length = sizeof local;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
-    close(probe);
-    const int port = ntohs(local.sin_port);
+    const int port = freeLocalPort();
+    ASSERT_GT(port, 0);
     std::filesystem::create_directories(home + "/.config/ZentorTrunel");
     std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\n";
@@ -454,6 +467,159 @@ TEST_F(ProgramEndToEnd, OscsendSavesIntoThePatchesFolderAndNowhereElse)
     EXPECT_NE(
         logText().find("OSC patch path refused (it must lie inside the patches folder): ../../escape.trunel"),
         std::string::npos);
+}
+
+// A module element as the writer writes it for a module whose editor was
+// open when the patch was saved.
+std::string openEditorElement(const std::string& id, const EditorType& type, const std::string& name,
+                              int index)
+{
+    const std::string x = std::to_string(-600 + (index % 8) * 150),
+                      y = std::to_string(-300 + (index / 8) * 60);
+    const std::string windowX = std::to_string(20 + (index % 20) * 24),
+                      windowY = std::to_string(20 + (index % 20) * 16);
+    return "\t\t<Trunel id=\"" + id + "\" type=\"" + type.identifier + "\" displayName=\"" + name +
+           "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"" + x + "\" y=\"" + y +
+           "\" w=\"100\" h=\"40\"/>\n\t\t\t<Gui state=\"normal\" hidden=\"false\" generic=\"" +
+           (type.hosted ? "true" : "false") + "\">\n\t\t\t\t<Geometry x=\"" + windowX + "\" y=\"" + windowY +
+           "\" w=\"0\" h=\"0\"/>\n\t\t\t</Gui>\n\t\t</Trunel>\n";
+}
+
+// An attribute of the element of the module `id` in a saved patch, or of
+// its editor state element (`inEditorState`); empty when it has none.
+std::string savedAttribute(const std::string& patch, const std::string& id, const std::string& name,
+                           bool inEditorState)
+{
+    size_t element = patch.find("<Trunel id=\"" + id + "\"");
+    if (element == std::string::npos)
+        return {};
+    const size_t end = patch.find("</Trunel>", element);
+    if (inEditorState)
+        element = patch.find("<Gui ", element);
+    const size_t close = patch.find('>', element);
+    const size_t word = patch.find(" " + name + "=\"", element);
+    if (element == std::string::npos || element > end || word == std::string::npos || word > close)
+        return {};
+    const size_t value = word + name.size() + 3;
+    return patch.substr(value, patch.find('"', value) - value);
+}
+
+// Error lines of a program without a sound card, MIDI or system bus.
+bool environmentError(const std::string& message)
+{
+    for (const char* known : {"No ALSA sequencer", "No audio device found", "No system bus"})
+        if (message.rfind(known, 0) == 0)
+            return true;
+    return false;
+}
+
+// Patches saved with every editor open, a few of many types each: each
+// opens every editor it names (the patch the program saves then holds each
+// as open, the X server has a window of its title), the log names no
+// failure, and the program ends cleanly when asked to.
+TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
+{
+    if (std::system("oscsend - /x i 1 > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oscsend is not installed";
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    std::vector<EditorType> types;
+    {
+        TempSettings settings;
+        types = builtinEditorTypes();
+    }
+    // Generic panels of thousands of controls take most of a minute each
+    // under the checkers; the program test of every editor checks their plan.
+    size_t large = 0;
+    types.erase(std::remove_if(types.begin(), types.end(),
+                               [&](const EditorType& type)
+                               {
+                                   const bool over = type.hosted && type.shown > kLargestOpenedEditor;
+                                   large += over;
+                                   return over;
+                               }),
+                types.end());
+    ASSERT_GT(types.size(), 20u);
+    const int port = freeLocalPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(home + "/.config/ZentorTrunel");
+    std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\n";
+    const std::string patches = home + "/.local/share/Zentor/Trunel/patches";
+    // Every open control lengthens the program's idle passes: with two
+    // thousand open under the checkers, quitting takes longer than a minute.
+    // A patch holds at most 1200 controls and 70 editors.
+    std::vector<size_t> starts{0};
+    for (size_t i = 0, controls = 0; i < types.size(); controls += types[i].shown, ++i)
+        if (i > starts.back() && (controls + types[i].shown > 1200 || i - starts.back() >= 70))
+        {
+            starts.push_back(i);
+            controls = 0;
+        }
+    const size_t kPatches = starts.size();
+    starts.push_back(types.size());
+    const auto started = std::chrono::steady_clock::now();
+    for (size_t patch = 0; patch < kPatches; ++patch)
+    {
+        SCOPED_TRACE("patch " + std::to_string(patch));
+        const size_t first = starts[patch], last = starts[patch + 1];
+        std::string document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                               "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                               "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
+                               "\t<TrunelGroup id=\"UID_1\" displayName=\"Editors\" zoom=\"1\" "
+                               "processingMode=\"process\" version=\"1.0\">\n";
+        for (size_t i = first; i < last; ++i)
+            document += openEditorElement("UID_" + std::to_string(i + 2), types[i],
+                                          "Editor " + std::to_string(i), int(i - first));
+        document += "\t</TrunelGroup>\n</BoardLayout>\n";
+        for (const char* left : {"close", "shot.done", "status", "window"})
+            std::filesystem::remove(work + "/" + left);
+        // Each start as the first: no log, patches or caches of the one before.
+        std::filesystem::remove_all(home + "/.local/share/Zentor");
+        start(folder.write("editors-" + std::to_string(patch) + ".trunel", document));
+        ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000)) << readFile(work + "/stderr");
+        const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+        ASSERT_FALSE(display.empty());
+        const std::string saved = "saved-" + std::to_string(patch) + ".trunel";
+        ASSERT_EQ(
+            std::system(("oscsend 127.0.0.1 " + std::to_string(port) + " /file_saveas s " + saved).c_str()),
+            0);
+        EXPECT_TRUE(waitFor(
+            [&]
+            {
+                const std::string text = readFile(patches + "/" + saved);
+                return text.find("</BoardLayout>") != std::string::npos;
+            },
+            30000))
+            << logDigest();
+        // The windows once the save, queued behind the load, is done.
+        const std::string windows = work + "/windows";
+        (void)std::system(("DISPLAY='" + display[0] + "' XAUTHORITY='" +
+                           (display.size() > 1 ? display[1] : "") + "' xwininfo -root -tree > '" + windows +
+                           "' 2>&1")
+                              .c_str());
+        finish();
+        expectCleanEnd();
+
+        const std::string savedText = readFile(patches + "/" + saved);
+        const std::string windowList = readFile(windows);
+        for (size_t i = first; i < last; ++i)
+        {
+            SCOPED_TRACE(types[i].identifier);
+            const std::string id = "UID_" + std::to_string(i + 2);
+            EXPECT_EQ(savedAttribute(savedText, id, "hidden", true), "false") << "its editor is not open";
+            // Titled with the module's name (a formula's module takes its formula's).
+            const std::string title = savedAttribute(savedText, id, "displayName", false);
+            ASSERT_FALSE(title.empty());
+            EXPECT_NE(windowList.find("\"" + title + "\": ("), std::string::npos)
+                << "no window titled " << title;
+        }
+        for (const std::string& line : linesOf(logText()))
+            EXPECT_FALSE(line.rfind("E:0x", 0) == 0 && !environmentError(messageOf(line))) << line;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%zu editors in %zu patches (%zu types of thousands of controls left out) in %.1f s\n",
+                types.size(), kPatches, large, seconds);
 }
 
 // A WAV of 2 GB of 24-bit stereo silence, sparse on disk.

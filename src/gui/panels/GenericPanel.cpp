@@ -86,23 +86,8 @@ bool isWaveViewCommand(const Parameter& parameter)
     return parameter.getAttribute("commandType", command) && command == "WaveView";
 }
 
-bool isMediaPoolList(const Parameter& parameter)
-{
-    return parameter.hasAttribute("isMediaPoolAudio") || parameter.hasAttribute("isMediaPoolMIDI") ||
-           parameter.hasAttribute("isMediaPoolPVOC");
-}
-
-// The drop-down of a parameter that lists the media pool's files. A plain
-// list of the parameter's choices until the pool's own list is wired here.
-Choice* makeMediaPoolChoice(wxWindow* parent, int id, const Parameter& parameter)
-{
-    return new Choice(parent, id, wxDefaultPosition, wxDefaultSize, choicesOf(parameter));
-}
-
 Choice* makeChoice(wxWindow* parent, int id, const Parameter& parameter, const std::string& typeId)
 {
-    if (isMediaPoolList(parameter))
-        return makeMediaPoolChoice(parent, id, parameter);
     switch (generic::choiceControlFor(parameter))
     {
     case generic::ChoiceControl::TextChoice:

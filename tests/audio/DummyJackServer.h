@@ -123,7 +123,9 @@ private:
                 dup2(log, STDOUT_FILENO);
                 dup2(log, STDERR_FILENO);
             }
-            execlp("jackd", "jackd", "-n", name.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
+            // A long client timeout: on a loaded machine a slow client
+            // would otherwise be dropped, or not let in.
+            execlp("jackd", "jackd", "-n", name.c_str(), "-t", "10000", "-d", "dummy", "-r", rate.c_str(), "-p",
                    frames.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -243,9 +243,12 @@ TEST_F(SlaveDeviceTest, AStopWhileALiveClientSendsNothingTimesOutAndALaterStopSu
     const int exchanged = mixer.exchanges;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(mixer.exchanges.load(), exchanged);
+    // The link is up and its thread waits for the next request.
+    ASSERT_EQ(mixer.failures.load(), 0) << log.text();
+    ASSERT_EQ(log.count("Slave Thread leaving main loop"), 0u) << log.text();
 
     stop();
-    EXPECT_EQ(log.count("stopReq TIMEOUT!!"), 1u);
+    EXPECT_EQ(log.count("stopReq TIMEOUT!!"), 1u) << log.text();
     EXPECT_TRUE(
         errorShown("Timed out waiting for ReWire master application!\nTry stopping processing a bit later"));
     EXPECT_TRUE(device->isPlaying()) << "a failed stop keeps it playing";

@@ -125,8 +125,8 @@ private:
             }
             // A long client timeout: on a loaded machine a slow client
             // would otherwise be dropped, or not let in.
-            execlp("jackd", "jackd", "-n", name.c_str(), "-t", "10000", "-d", "dummy", "-r", rate.c_str(), "-p",
-                   frames.c_str(), static_cast<char*>(nullptr));
+            execlp("jackd", "jackd", "-n", name.c_str(), "-t", "10000", "-d", "dummy", "-r", rate.c_str(),
+                   "-p", frames.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const std::string wait = "jack_wait -s " + name + " -w -t 30 > /dev/null 2>&1";

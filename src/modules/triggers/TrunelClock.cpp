@@ -29,6 +29,10 @@ TrunelClock::~TrunelClock()
 
 void TrunelClock::parameterUpdate(int32_t id, Parameter* parameter)
 {
+    // The two displays are saved, but showing the next second is not an
+    // edit of the patch: the base would mark it modified every second.
+    if (id == ParameterTime || id == ParameterMusicalTime)
+        return;
     Trunel::parameterUpdate(id, parameter);
     if (id != ParameterResetClock)
         return;

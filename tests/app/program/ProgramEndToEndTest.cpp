@@ -517,10 +517,7 @@ bool environmentError(const std::string& message)
 // opens every editor it names (the patch the program saves then holds each
 // as open, the X server has a window of its title), the log names no
 // failure, and the program ends cleanly when asked to.
-// Disabled: with some seventy editors open on a loaded machine the program
-// does not take File > Quit before it is killed (its GUI thread is kept busy
-// by the open editors' idle work); run it with --gtest_also_run_disabled_tests.
-TEST_F(ProgramEndToEnd, DISABLED_PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
+TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
 {
     if (std::system("oscsend - /x i 1 > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "oscsend is not installed";
@@ -595,7 +592,9 @@ TEST_F(ProgramEndToEnd, DISABLED_PatchesSavedWithEveryEditorOpenOpenThemAllAndEn
             },
             30000))
             << logDigest();
-        // The windows once the save, queued behind the load, is done.
+        // The windows once the save, queued behind the load, is done, and
+        // a clock has had time to show another second.
+        sleepMs(2000);
         const std::string windows = work + "/windows";
         (void)std::system(("DISPLAY='" + display[0] + "' XAUTHORITY='" +
                            (display.size() > 1 ? display[1] : "") + "' xwininfo -root -tree > '" + windows +
@@ -606,6 +605,7 @@ TEST_F(ProgramEndToEnd, DISABLED_PatchesSavedWithEveryEditorOpenOpenThemAllAndEn
 
         const std::string savedText = readFile(patches + "/" + saved);
         const std::string windowList = readFile(windows);
+        EXPECT_NE(windowList.find(saved + " ]\": ("), std::string::npos) << "the saved patch shows as modified";
         for (size_t i = first; i < last; ++i)
         {
             SCOPED_TRACE(types[i].identifier);

@@ -35,9 +35,14 @@ if [ -n "$wid" ]; then
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.1
   done
-  xdotool windowfocus --sync "$wid" 2> /dev/null
-  xdotool key alt+F4
-  for _ in $(seq 1 30); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  # A window that opens late (an editor) takes the focus: focus and press
+  # again while the program runs, a few times.
+  for _ in 1 2 3 4 5; do
+    timeout 10 xdotool windowfocus --sync "$wid" 2> /dev/null
+    xdotool key alt+F4
+    for _ in $(seq 1 30); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2> /dev/null || break
+  done
   if kill -0 "$pid" 2> /dev/null && [ "${CLOSE_BY_MENU:-0}" = 1 ]; then
     echo "Alt+F4 did not reach Quit; File > Quit instead" >> "$work/notes"
     xdotool key alt+f

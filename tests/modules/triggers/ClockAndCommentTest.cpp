@@ -63,6 +63,24 @@ TEST(ClockDisplay, ShowsTheWholeSecondsOfTheBlocksTickedAsHoursMinutesAndSeconds
     }
 }
 
+TEST(ClockDisplay, ARunningClockLeavesThePatchUnmodifiedAndAResetMarksIt)
+{
+    ModuleBench bench(48000, 512);
+    Trunel& clock = bench.create("com.zentor.Clock");
+    bench.context().takeEventKinds();
+    const auto modifiedEvents = [&]
+    {
+        const std::vector<int32_t> kinds = bench.context().takeEventKinds();
+        return std::count(kinds.begin(), kinds.end(), InstanceEventPatchModified);
+    };
+    tickBlocks(bench, 400);
+    bench.idle();
+    ASSERT_EQ(textOf(clock, TrunelClock::ParameterTime), "00:00:04");
+    EXPECT_EQ(modifiedEvents(), 0) << "a new second shown";
+    bench.setParameter(TrunelClock::ParameterResetClock, 1.0);
+    EXPECT_GE(modifiedEvents(), 1) << "the user's reset";
+}
+
 TEST(ClockDisplay, ResetClockStartsTheCountAgain)
 {
     ModuleBench bench(48000, 512);

@@ -605,7 +605,8 @@ TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
 
         const std::string savedText = readFile(patches + "/" + saved);
         const std::string windowList = readFile(windows);
-        EXPECT_NE(windowList.find(saved + " ]\": ("), std::string::npos) << "the saved patch shows as modified";
+        EXPECT_NE(windowList.find(saved + " ]\": ("), std::string::npos)
+            << "the saved patch shows as modified";
         for (size_t i = first; i < last; ++i)
         {
             SCOPED_TRACE(types[i].identifier);

@@ -1,8 +1,9 @@
 // Edit > "&Preferences" in the running program: the dialog opens on "User
 // Interface"; on "DSP" a block size and an FFT size picked with the mouse
 // and "Apply" reset the running instance at once and store both, while a
-// tone played through JACK reaches the test's recorder before and after
-// with no gap longer than the reset; the dialog opened again shows them.
+// tone played through JACK reaches the test's recorder before and after,
+// through the connection the test made before the reset, with no gap longer
+// than the reset; the dialog opened again shows them.
 // "Lines" draws straight cables.
 //
 //   [Constant "Frequency" 440] -> [Oscillator "Tone"] -> [JACK device]
@@ -141,8 +142,8 @@ std::string tonePatch(const std::string& device)
          linkElement("UID_4", 0, "UID_3", 1), linkElement("UID_3", 0, "UID_5", 0)});
 }
 
-// Joins the program's first JACK output to the recorder (again after the
-// stream was reopened); true once it feeds the recorder.
+// Joins the program's first JACK output to the recorder; true once it feeds
+// the recorder.
 bool joinRecorder(Program& program, JackRecorder& recorder)
 {
     return program.waitUntil(
@@ -278,12 +279,14 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
     EXPECT_NE(settings.find("DSP.FFTSize=2048"), std::string::npos) << settings;
     EXPECT_EQ(settings.find("DSP.sampleRate"), std::string::npos) << "the rate was left alone";
 
-    // The reset closed the stream and opened one at 512 frames: its ports,
-    // joined to the recorder again, play the tone at its pitch. The reset
-    // spans what the recorder took from the click on "Apply" until then;
-    // the silence may add one server period until the connection carries
-    // sound and two blocks the new stream fills before its first one.
-    ASSERT_TRUE(joinRecorder(program, recorder)) << "no JACK output after the reset";
+    // The reset closed the stream and opened one at 512 frames: its ports
+    // keep the connection the test made to the recorder, and play the tone
+    // at its pitch. The reset spans what the recorder took from the click on
+    // "Apply" until then; the silence may add one server period until the
+    // connection carries sound and two blocks the new stream fills before
+    // its first one.
+    ASSERT_TRUE(program.waitUntil([&] { return recorder.isFed(); }, 10000))
+        << "the reopened stream lost its connection";
     const size_t joinedAt = recorder.recorded();
     ASSERT_TRUE(
         program.waitUntil([&] { return recorder.recorded() >= joinedAt + size_t(kToneRate); }, 10000));

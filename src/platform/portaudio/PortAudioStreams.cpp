@@ -1,5 +1,12 @@
 #include "platform/portaudio/PortAudioStreams.h"
 
+#include "platform/portaudio/JackConnections.h"
+
+#include <pa_jack.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace zentor::platform
 {
 
@@ -27,10 +34,37 @@ public:
                    double sampleRate, unsigned long framesPerBuffer, PaStreamFlags flags,
                    PaStreamCallback* callback, void* userData) override
     {
-        return Pa_OpenStream(stream, input, output, sampleRate, framesPerBuffer, flags, callback, userData);
+        const int error =
+            Pa_OpenStream(stream, input, output, sampleRate, framesPerBuffer, flags, callback, userData);
+        if (error == paNoError && isJack(output ? output : input))
+            jackStreams.push_back(*stream);
+        else if (error == paNoError)
+            kept.clear();
+        return error;
     }
-    int startStream(PaStream* stream) override { return Pa_StartStream(stream); }
-    int closeStream(PaStream* stream) override { return Pa_CloseStream(stream); }
+    int startStream(PaStream* stream) override
+    {
+        const int error = Pa_StartStream(stream);
+        // The ports of the stream exist once it runs: the connections the
+        // last stream had are made again.
+        if (error == paNoError && isJackStream(stream) && !kept.empty())
+        {
+            restoreJackConnections(jackClientName(), kept);
+            kept.clear();
+        }
+        return error;
+    }
+    int closeStream(PaStream* stream) override
+    {
+        if (isJackStream(stream))
+        {
+            // The client's ports are this stream's only when it is the one open.
+            kept = jackStreams.size() == 1 ? takeJackConnections(jackClientName())
+                                           : std::vector<JackConnection>();
+            jackStreams.erase(std::remove(jackStreams.begin(), jackStreams.end(), stream), jackStreams.end());
+        }
+        return Pa_CloseStream(stream);
+    }
     const PaStreamInfo* streamInfo(PaStream* stream) override { return Pa_GetStreamInfo(stream); }
     double streamCpuLoad(PaStream* stream) override { return Pa_GetStreamCpuLoad(stream); }
 
@@ -38,6 +72,30 @@ public:
     int asioShowControlPanel(int, void*) override { return paHostApiNotFound; }
     bool asioInputChannelName(int, int, std::string&) override { return false; }
     bool asioOutputChannelName(int, int, std::string&) override { return false; }
+
+private:
+    static bool isJack(const PaStreamParameters* parameters)
+    {
+        if (!parameters)
+            return false;
+        const PaDeviceInfo* device = Pa_GetDeviceInfo(parameters->device);
+        const PaHostApiInfo* api = device ? Pa_GetHostApiInfo(device->hostApi) : nullptr;
+        return api && api->type == paJACK;
+    }
+    static std::string jackClientName()
+    {
+        const char* client = nullptr;
+        return PaJack_GetClientName(&client) == paNoError && client ? client : "";
+    }
+    bool isJackStream(PaStream* stream) const
+    {
+        return std::find(jackStreams.begin(), jackStreams.end(), stream) != jackStreams.end();
+    }
+
+    // Open streams of the JACK host, and the connections the last one had.
+    // Streams open, start and close under the device manager's play/stop lock.
+    std::vector<PaStream*> jackStreams;
+    std::vector<JackConnection> kept;
 };
 
 PortAudioStreams* installedStreams = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+// The connections other JACK clients made to the ports of PortAudio's JACK
+// client. A stream that closes takes its ports with it; the next stream
+// registers new ports (their numbers go on), and each connection taken
+// before the close is made again to the port in the same place of the
+// same direction, so a user's patching survives a reopened stream (a new
+// block size, a stop and a play).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zentor::platform
+{
+
+struct JackConnection
+{
+    bool output = false;
+    // The client's port of that direction, counted in port-number order.
+    size_t index = 0;
+    std::string peer;
+};
+
+// Every connection of a port of the named client; empty without a server.
+std::vector<JackConnection> takeJackConnections(const std::string& clientName);
+// Makes each connection whose two ports exist; returns how many were made.
+size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections);
+
+} // namespace zentor::platform

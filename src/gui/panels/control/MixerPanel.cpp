@@ -91,12 +91,14 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
 
     for (int s = 0; s < strips; ++s)
     {
-        wxFlexGridSizer* column = stripMeters ? new wxFlexGridSizer(3, 2, gap, gap) : new wxFlexGridSizer(1, gap, gap);
+        wxFlexGridSizer* column =
+            stripMeters ? new wxFlexGridSizer(3, 2, gap, gap) : new wxFlexGridSizer(1, gap, gap);
         if (mixer.hasPan())
         {
             column->Add(new StaticText(this, wxID_ANY, translated("Pan")), 0, wxALIGN_CENTER);
-            auto* pan = new Slider(this, firstPanId + s, normalizedPosition(module.getParameter(4 * s), false), 0,
-                                   255, wxDefaultPosition, wxSize(30, 20), wxSL_HORIZONTAL);
+            auto* pan =
+                new Slider(this, firstPanId + s, normalizedPosition(module.getParameter(4 * s), false), 0,
+                           255, wxDefaultPosition, wxSize(30, 20), wxSL_HORIZONTAL);
             pan->setControlListener(this);
             pan->Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
             column->Add(pan, 0, wxALIGN_CENTER);
@@ -124,8 +126,8 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
         controls[label->GetId()] = {4 * s + 3, Kind::NameLabel};
         column->Add(label, 0, wxALIGN_CENTER);
         auto* fader =
-            new Slider(this, firstVolumeId + s, normalizedPosition(module.getParameter(4 * s + 3), true), 0, 255,
-                       wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL | wxSL_BOTH);
+            new Slider(this, firstVolumeId + s, normalizedPosition(module.getParameter(4 * s + 3), true), 0,
+                       255, wxDefaultPosition, wxDefaultSize, wxSL_VERTICAL | wxSL_BOTH);
         fader->setControlListener(this);
         fader->Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
         const size_t faderRow = column->GetItemCount();
@@ -146,7 +148,8 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
     auto* masterColumn = new wxBoxSizer(wxVERTICAL);
     if (master)
     {
-        masterColumn->Add(new StaticText(this, wxID_ANY, translated("Master Section")), 0, wxLEFT | wxTOP, gap);
+        masterColumn->Add(new StaticText(this, wxID_ANY, translated("Master Section")), 0, wxLEFT | wxTOP,
+                          gap);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* fader = new Slider(this, firstVolumeId + strips,
                                  normalizedPosition(module.getParameter(4 * strips), true), 0, 255,
@@ -252,7 +255,8 @@ void MixerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         const Bound& bound = found->second;
         if (bound.kind == Kind::Slider)
         {
-            static_cast<wxSlider*>(bound.window)->SetValue(normalizedPosition(parameter, isFader(bound.controlId)));
+            static_cast<wxSlider*>(bound.window)
+                ->SetValue(normalizedPosition(parameter, isFader(bound.controlId)));
             lastSlider = parameter;
         }
         else if (bound.kind == Kind::CheckBox)

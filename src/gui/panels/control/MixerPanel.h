@@ -78,7 +78,10 @@ private:
     void onCheckBox(wxCommandEvent& event);
     // A meter column: peak label, clip lamp, level bar.
     wxSizer* meterColumn(int index);
-    bool isFader(int controlId) const { return controlId >= firstVolumeId && controlId <= firstVolumeId + strips; }
+    bool isFader(int controlId) const
+    {
+        return controlId >= firstVolumeId && controlId <= firstVolumeId + strips;
+    }
     void bind(int parameterId, int controlId, Kind kind, wxWindow* window);
 
     Trunel& module;

@@ -42,8 +42,8 @@ constexpr int kOutPPQ = 11;
 constexpr double kRefreshMs = 50.0;
 
 const char* const kPictures[SyncTransportGUI::ButtonCount] = {
-    "VCRPlay.gif", "VCRPause.gif", "VCRStop.gif", "VCRBegin.gif", "VCRRewind.gif", "VCRFastForward.gif",
-    "VCREnd.gif"};
+    "VCRPlay.gif",   "VCRPause.gif",       "VCRStop.gif", "VCRBegin.gif",
+    "VCRRewind.gif", "VCRFastForward.gif", "VCREnd.gif"};
 
 wxString utf8(const std::string& text)
 {
@@ -99,8 +99,8 @@ Choice* dropDown(wxWindow* parent, int id, const Parameter* parameter)
 } // namespace
 
 SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, wxWindow* window)
-    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), module(module),
-      transport(transport), frame(dynamic_cast<wxFrame*>(window))
+    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      module(module), transport(transport), frame(dynamic_cast<wxFrame*>(window))
 {
     applySkinBackground(this);
     PanelIds ids(window);
@@ -129,8 +129,8 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     std::string text;
     transport.getInText(text);
     inText = new TextBox(this, inTextId, utf8(text), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    inQuarterNotes = new TextBox(this, inQuarterId, utf8(doubleToString(transport.getInPPQ())), wxDefaultPosition,
-                                 wxDefaultSize, wxTE_PROCESS_ENTER);
+    inQuarterNotes = new TextBox(this, inQuarterId, utf8(doubleToString(transport.getInPPQ())),
+                                 wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     transport.getOutText(text);
     outText = new TextBox(this, outTextId, utf8(text), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     outQuarterNotes = new TextBox(this, outQuarterId, utf8(doubleToString(transport.getOutPPQ())),
@@ -160,8 +160,8 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     for (int which = 0; which < ButtonCount; ++which)
     {
-        buttons[which] =
-            new wxBitmapButton(this, buttonIds[which], picture(kPictures[which]), wxDefaultPosition, wxSize(30, 30));
+        buttons[which] = new wxBitmapButton(this, buttonIds[which], picture(kPictures[which]),
+                                            wxDefaultPosition, wxSize(30, 30));
         buttons[which]->Bind(wxEVT_BUTTON, [this, which](wxCommandEvent&) { onButton(which); });
         row->Add(buttons[which]);
     }
@@ -178,15 +178,17 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
         bpm->getValue(beats);
     tempo = new TextBox(this, tempoId, utf8(doubleToString(beats)), wxDefaultPosition, wxDefaultSize,
                         wxTE_PROCESS_ENTER);
-    tempoRow->Add(new StaticText(this, wxID_ANY, utf8(translate("Tempo")), wxDefaultPosition, wxSize(60, 30)));
+    tempoRow->Add(
+        new StaticText(this, wxID_ANY, utf8(translate("Tempo")), wxDefaultPosition, wxSize(60, 30)));
     tempoRow->Add(tempo, 1);
     right->Add(tempoRow, 0, wxEXPAND);
     auto* meterRow = new wxBoxSizer(wxHORIZONTAL);
-    meterRow->Add(new StaticText(this, wxID_ANY, utf8(translate("Meter")), wxDefaultPosition, wxSize(60, 30)));
+    meterRow->Add(
+        new StaticText(this, wxID_ANY, utf8(translate("Meter")), wxDefaultPosition, wxSize(60, 30)));
     numerator = dropDown(this, numeratorId, module.getParameter(kNumerator));
     numerator->setControlListener(this);
     meterRow->Add(numerator);
-    meterRow->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_RIGHT);
+    meterRow->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
     denominator = dropDown(this, denominatorId, module.getParameter(kDenominator));
     denominator->setControlListener(this);
     meterRow->Add(denominator);
@@ -340,8 +342,8 @@ void SyncTransportGUI::commitPoint(bool in, bool fromText)
     double result = 0.0;
     const std::string musicTime = text->GetValue().utf8_string();
     const std::string ppq = quarterNotes->GetValue().utf8_string();
-    const std::string shown =
-        in ? transport.setIn(musicTime, ppq, result, fromText) : transport.setOut(musicTime, ppq, result, fromText);
+    const std::string shown = in ? transport.setIn(musicTime, ppq, result, fromText)
+                                 : transport.setOut(musicTime, ppq, result, fromText);
     text->ChangeValue(utf8(shown));
     quarterNotes->ChangeValue(utf8(doubleToString(result)));
 }

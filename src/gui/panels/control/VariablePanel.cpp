@@ -52,7 +52,8 @@ VariableGUI::VariableGUI(Trunel& module, wxWindow* window)
     std::string current;
     if (value)
         value->getValue(current);
-    valueText = new TextBox(this, valueId, text(current), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    valueText =
+        new TextBox(this, valueId, text(current), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
 
     auto* outer = new wxFlexGridSizer(1, 5, 5);
     outer->AddGrowableCol(0);

@@ -40,16 +40,17 @@ bool flagOf(const Parameter* parameter)
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(XYCanvas, wxPanel)
-    EVT_PAINT(XYCanvas::OnPaint)
-    EVT_MOUSE_EVENTS(XYCanvas::OnMouseEvent)
-wxEND_EVENT_TABLE()
-
 XYCanvas::XYCanvas(XYGUI* parent, Trunel& module)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(260, 260), 0), module(module), parentPanel(parent),
       xParameter(module.getParameter(0)), yParameter(module.getParameter(1))
 {
     applySkinBackground(this);
+    Bind(wxEVT_PAINT, &XYCanvas::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &XYCanvas::OnMouseEvent, this);
+    Bind(wxEVT_LEFT_UP, &XYCanvas::OnMouseEvent, this);
+    Bind(wxEVT_MOTION, &XYCanvas::OnMouseEvent, this);
+    // A capture taken away (another window grabs the pointer) ends the drag.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
     originAtBottom = flagOf(module.getParameter(2));
     setXValue(floatOf(xParameter));
     setYValue(floatOf(yParameter));

@@ -59,8 +59,6 @@ private:
     bool originAtBottom = false;
     Parameter* xParameter;
     Parameter* yParameter;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 class XYGUI : public wxPanel, public ContainedGUI

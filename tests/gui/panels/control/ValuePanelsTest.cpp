@@ -227,13 +227,12 @@ TEST_F(ControlPanels, APressOnTheCrossPicksItUpAndAChangeElsewhereMovesItToItsPi
     EXPECT_EQ(pad->getCrossY(), 60);
     release(pad, {100, 60});
 
+    // The refresh writes the value (0.333); the paint that follows, which the
+    // status bar's own update may run at once, the pixel's.
     module.setParameterDouble(module.getParameter(0), 0.333);
     idle(module);
     EXPECT_EQ(pad->getCrossX(), 83);
-    EXPECT_EQ(status(module), " X: 0.333 Y: 0.240");
-    pad->Update();
-    pumpEvents(20);
-    EXPECT_EQ(status(module), " X: 0.332 Y: 0.240") << "the paint shows the pixel's value";
+    EXPECT_TRUE(pumpUntil([&] { return status(module) == " X: 0.332 Y: 0.240"; })) << status(module);
 
     // The origin box turns the axis over and moves nothing.
     panel->originBox()->SetValue(true);
@@ -294,12 +293,15 @@ TEST_F(ControlPanels, TheModulatorShowsItsFullRangeAndARangeSetElsewhereOnTheNex
 {
     ModuleBench bench(48000, 64);
     Trunel& module = bench.create("com.zentor.ParameterModulator");
+    // The whole range of the parameter, as a user may set it.
+    Parameter* modulation = module.getParameter(0);
+    ASSERT_TRUE(modulation->setUserMax(modulation->getMax()));
+    ASSERT_TRUE(modulation->setUserMin(modulation->getMin()));
     auto* panel = open<ParameterModulatorGUI>(module);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(textOf(panel->minimumField()), "-3.4028234663852886e+38");
     EXPECT_EQ(textOf(panel->maximumField()), "3.4028234663852886e+38");
 
-    Parameter* modulation = module.getParameter(0);
     modulation->setUserMax(4.0);
     modulation->setUserMin(-4.0);
     idle(module);

@@ -102,7 +102,9 @@ void XYCanvas::OnPaint(wxPaintEvent&)
     glyphWidth = dc.GetCharWidth();
     glyphHeight = dc.GetCharHeight();
     dc.DrawText("+", crossX, crossY);
-    showReadout(xOfCross(), yOfCross());
+    // After the paint: the status bar's own update would draw inside this
+    // one, which GTK does not allow.
+    CallAfter([this] { showReadout(xOfCross(), yOfCross()); });
 }
 
 bool XYCanvas::onCross(int mx, int my) const

@@ -7,9 +7,13 @@
 //   [Constant "Pitch"] (-350, 0) ---> [Oscillator "Voice"] (-150, 0) -> [StereoMixer4 "Desk"] (50, 0)
 //   [Constant "Loudness"] (-350, 150) -> amplitude                          strip 1 left
 //   [Desk] left out -> [JACK device] (250, 0)
-//   [SyncTransport "Clock"] (50, 200)    [XY "Pad"] (250, 200)
+//   [SyncTransport "Clock"] (50, 200)
+// and an XY the test adds from the palette.
 
 #include "ProgramHarness.h"
+
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 
 #include "../audio/DummyJackServer.h"
 #include "canvas/Body.h"
@@ -35,6 +39,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace zentor::test
@@ -54,9 +59,8 @@ std::string deskPatch(const std::string& device)
          moduleElement("UID_6", "com.zentor.StereoMixer4", "Desk", 50, 0),
          moduleElement("UID_5", device, "Out", 250, 0),
          moduleElement("UID_7", "com.zentor.SyncTransport", "Clock", 50, 200),
-         moduleElement("UID_8", "com.zentor.XY", "Pad", 250, 200), linkElement("UID_2", 0, "UID_4", 0),
-         linkElement("UID_3", 0, "UID_4", 1), linkElement("UID_4", 0, "UID_6", 0),
-         linkElement("UID_6", 0, "UID_5", 0)});
+         linkElement("UID_2", 0, "UID_4", 0), linkElement("UID_3", 0, "UID_4", 1),
+         linkElement("UID_4", 0, "UID_6", 0), linkElement("UID_6", 0, "UID_5", 0)});
 }
 
 template <typename Panel> Panel* deskPanelOf(Trunel* module)
@@ -100,35 +104,61 @@ public:
     }
     void closeEditors()
     {
-        for (const char* id : {"UID_6", "UID_7", "UID_8"})
+        for (const char* id : {"UID_6", "UID_7"})
             if (Trunel* found = module(id))
                 found->closeGUI();
+        if (Trunel* found = xy())
+            found->closeGUI();
         program.pump(100);
     }
 
     Trunel* module(const char* id) { return program.root() ? program.root()->findTrunel(id) : nullptr; }
+    // The patch's XY module, null when none.
+    Trunel* xy()
+    {
+        if (!program.root())
+            return nullptr;
+        for (const auto& child : program.root()->getChildren())
+            if (child.second && child.second->getTypeId() == "com.zentor.XY")
+                return child.second;
+        return nullptr;
+    }
 
     template <typename Panel> Panel* openEditor(const std::string& name, const char* id)
     {
-        program.waitUntil([&] { return program.bodyOf(name) != nullptr; });
-        canvas::Body* body = program.bodyOf(name);
-        if (!body)
-            return nullptr;
-        program.moveMouse(program.screenPointOf(*body));
-        wxUIActionSimulator input;
-        input.MouseDblClick();
-        program.waitUntil(
-            [&]
-            {
-                Panel* panel = deskPanelOf<Panel>(module(id));
-                return panel && panel->IsShownOnScreen();
-            });
-        program.pump(200);
-        return deskPanelOf<Panel>(module(id));
+        return openEditorOf<Panel>(name, [this, id] { return module(id); });
     }
-    std::string status(const char* id)
+    template <typename Panel>
+    Panel* openEditorOf(const std::string& name, const std::function<Trunel*()>& module)
     {
-        auto* editor = dynamic_cast<GUIContainer*>(module(id)->getGUI());
+        program.waitUntil([&] { return program.bodyOf(name) != nullptr; });
+        // A double-click that reaches the canvas while it takes the focus
+        // back from another window may count as a single click: once more.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            canvas::Body* body = program.bodyOf(name);
+            if (!body)
+                return nullptr;
+            program.focus(program.patchWindow());
+            program.moveMouse(program.screenPointOf(*body));
+            wxUIActionSimulator input;
+            input.MouseDblClick();
+            if (program.waitUntil(
+                    [&]
+                    {
+                        Panel* panel = deskPanelOf<Panel>(module());
+                        return panel && panel->IsShownOnScreen();
+                    },
+                    3000))
+                break;
+        }
+        program.pump(200);
+        return deskPanelOf<Panel>(module());
+    }
+    std::string status(const char* id) { return status(module(id)); }
+    std::string status(Trunel* from)
+    {
+        auto* editor = from ? dynamic_cast<GUIContainer*>(from->getGUI()) : nullptr;
         return editor ? editor->statusText().utf8_string() : std::string();
     }
     // The level of what the program plays over a third of a second from a
@@ -230,13 +260,25 @@ TEST_F(ProgramDesk, TheMixerTransportAndPadPanelsAreHeardSavedAndShownAgain)
         << "stopped at " << clock->positionLabel()->GetLabel();
     EXPECT_EQ(status("UID_7"), "Stopped");
 
-    // The pad: a click away from the cross.
-    auto* pad = openEditor<XYGUI>("Pad", "UID_8");
+    // The editors closed, so that none lies over the new box.
+    closeEditors();
+    // An XY from the palette (what a double-click on its entry sends), and
+    // a click on its pad away from the cross.
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("Misc\tXY");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no Misc > XY";
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(program.waitUntil([&] { return xy() && program.bodyOf(xy()->getName()); })) << "no XY box";
+    auto* pad = openEditorOf<XYGUI>(xy()->getName(), [this] { return xy(); });
     ASSERT_NE(pad, nullptr) << "no XY panel";
     program.click(pad->pad()->ClientToScreen(wxPoint(125, 50)));
-    EXPECT_TRUE(program.waitUntil([&] { return std::abs(number(module("UID_8"), 1) - 0.2) < 1e-6; }))
-        << "Y is " << number(module("UID_8"), 1);
-    EXPECT_NEAR(number(module("UID_8"), 0), 0.5, 1e-6);
+    EXPECT_TRUE(program.waitUntil([&] { return std::abs(number(xy(), 1) - 0.2) < 1e-6; }))
+        << "Y is " << number(xy(), 1);
+    EXPECT_NEAR(number(xy(), 0), 0.5, 1e-6);
+    EXPECT_TRUE(program.waitUntil([&] { return status(xy()) == " X: 0.500 Y: 0.200"; })) << status(xy());
 
     // Saved with Ctrl+S, reopened: the panels show it all.
     closeEditors();
@@ -249,8 +291,9 @@ TEST_F(ProgramDesk, TheMixerTransportAndPadPanelsAreHeardSavedAndShownAgain)
     program.pump(300);
     EXPECT_TRUE(flag(module("UID_6"), 1)) << "strip 1 not muted after the reopen";
     EXPECT_DOUBLE_EQ(number(module("UID_7"), 6), 140.0);
-    EXPECT_NEAR(number(module("UID_8"), 0), 0.5, 1e-6);
-    EXPECT_NEAR(number(module("UID_8"), 1), 0.2, 1e-6);
+    ASSERT_NE(xy(), nullptr) << "the saved patch holds no XY";
+    EXPECT_NEAR(number(xy(), 0), 0.5, 1e-6);
+    EXPECT_NEAR(number(xy(), 1), 0.2, 1e-6);
     desk = openEditor<MixerGUI>("Desk", "UID_6");
     ASSERT_NE(desk, nullptr);
     EXPECT_TRUE(dynamic_cast<CheckBox*>(desk->control(1))->GetValue());
@@ -260,7 +303,7 @@ TEST_F(ProgramDesk, TheMixerTransportAndPadPanelsAreHeardSavedAndShownAgain)
     std::string tempo;
     module("UID_7")->getParameter(6)->getValue(tempo);
     EXPECT_EQ(clock->tempoField()->GetValue().rfind("140", 0), 0u) << clock->tempoField()->GetValue();
-    pad = openEditor<XYGUI>("Pad", "UID_8");
+    pad = openEditorOf<XYGUI>(xy()->getName(), [this] { return xy(); });
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->pad()->getCrossX(), 125);
     EXPECT_EQ(pad->pad()->getCrossY(), 50);

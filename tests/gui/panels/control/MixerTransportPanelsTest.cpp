@@ -21,7 +21,9 @@
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace zentor::test
@@ -228,6 +230,39 @@ TEST_F(ControlPanels, MetersMoveOnlyOnIdlesWithANewReadingAndAClipLightsItsLampF
     EXPECT_GE(litFor, 400);
     EXPECT_LE(litFor, 600);
     EXPECT_FALSE(panel->clipLamp(0)->isLit());
+    mixer.closeGUI();
+}
+
+// The processing thread asks whether the editor is shown for every block
+// while the GUI thread shows, hides and idles it (the checkers' build finds a
+// toolkit call or a plain flag between the two).
+TEST_F(ControlPanels, BlocksOnTheirOwnThreadMeterWhileTheEditorIsShownAndHidden)
+{
+    ModuleBench bench(48000, 64);
+    auto& mixer = dynamic_cast<Mixer&>(bench.create("com.zentor.StereoMixer4"));
+    bench.setAudioInput(0, 0.5f);
+    auto* panel = open<MixerGUI>(mixer);
+    ASSERT_NE(panel, nullptr);
+    std::atomic<bool> done{false};
+    std::thread processing(
+        [&]
+        {
+            while (!done.load())
+                bench.run(1);
+        });
+    for (int round = 0; round < 10; ++round)
+    {
+        mixer.hideGUI();
+        pumpEvents(5);
+        mixer.showGUI(nullptr);
+        pumpEvents(5);
+        idle(mixer, 50.0);
+    }
+    done.store(true);
+    processing.join();
+    bench.run(8);
+    idle(mixer, 50.0);
+    EXPECT_NE(panel->peakLabel(0)->GetLabel(), "-oo") << "no reading while shown";
     mixer.closeGUI();
 }
 

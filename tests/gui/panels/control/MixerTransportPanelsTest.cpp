@@ -233,9 +233,9 @@ TEST_F(ControlPanels, MetersMoveOnlyOnIdlesWithANewReadingAndAClipLightsItsLampF
     mixer.closeGUI();
 }
 
-// The processing thread asks whether the editor is shown for every block
-// while the GUI thread shows, hides and idles it (the checkers' build finds a
-// toolkit call or a plain flag between the two).
+// The processing thread asks the real editor host whether the editor is
+// shown for every block while the GUI thread shows, hides and idles it; the
+// host answers from its flag, so the meters still read once it is shown.
 TEST_F(ControlPanels, BlocksOnTheirOwnThreadMeterWhileTheEditorIsShownAndHidden)
 {
     ModuleBench bench(48000, 64);

@@ -1051,7 +1051,8 @@ void ContainerEditorHost::hideContainer(GUIContainer* container)
 
 bool ContainerEditorHost::isShown(GUIContainer* container)
 {
-    return container && container->IsShown();
+    // Asked on the processing thread too: the flag, not the toolkit.
+    return container && container->isShown();
 }
 
 wxWindow* ContainerEditorHost::holdingWindowOf(GUIContainer* container)

@@ -14,6 +14,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <atomic>
+
 #include <string>
 
 class wxTopLevelWindow;
@@ -66,14 +68,15 @@ public:
     // Keeps the rectangle when its corner is on a display and it is not
     // empty in both directions; the base does not move the window.
     virtual bool setRect(const WindowRect& rect);
-    virtual bool isShown() { return shown; }
+    // Any thread: the flag of the last show or hide, no toolkit call.
+    virtual bool isShown() { return shown.load(std::memory_order_relaxed); }
     // The base does nothing; editor windows show or hide themselves and
     // record the flag.
     virtual void setShown(bool show) { (void)show; }
 
 protected:
     WindowRect rect;
-    bool shown = false;
+    std::atomic<bool> shown{false};
 };
 
 } // namespace zentor

@@ -4,6 +4,7 @@
 #include "gui/panels/CommentPanel.h"
 #include "gui/panels/CounterPanel.h"
 #include "gui/panels/MIDIMonitorPanel.h"
+#include "gui/panels/control/ControlPanels.h"
 
 namespace zentor
 {
@@ -18,7 +19,7 @@ ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindo
         return new CommentGUI(module, window);
     if (panelName == "MIDIMonitorGUI")
         return new MIDIMonitorGUI(module, window);
-    return nullptr;
+    return makeControlPanel(panelName, module, window);
 }
 
 } // namespace zentor

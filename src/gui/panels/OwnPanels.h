@@ -13,7 +13,8 @@ class ContainedGUI;
 class Trunel;
 
 // "ClipGUI", "CounterGUI", "CommentGUI" and "MIDIMonitorGUI" as a child of
-// the window (the module's editor window); null for any other name.
+// the window (the module's editor window), and those of makeControlPanel;
+// null for any other name.
 ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window);
 
 } // namespace zentor

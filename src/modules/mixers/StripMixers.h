@@ -17,6 +17,7 @@
 // thread; OSC renames are posted to it as module commands.
 
 #include "foundation/PeakMeterState.h"
+#include "model/StripMixerModule.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -29,18 +30,9 @@
 namespace zentor
 {
 
-class Mixer : public Trunel
+class Mixer : public Trunel, public StripMixerModule
 {
 public:
-    // One output's meter reading for the editor panel.
-    struct MeterRecord
-    {
-        float displayMaximum = 0.0f;
-        float heldPeak = 0.0f;
-        float lastPeakSample = 0.0f;
-        uint8_t clipped = 0;
-    };
-
     ~Mixer() override;
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
@@ -64,19 +56,20 @@ public:
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
     // GUI thread. A strip outside 0 .. N-1 is ignored.
-    virtual void setStripName(int32_t strip, const std::string& name);
-    virtual bool hasStraightOutputs() const { return false; }
+    void setStripName(int32_t strip, const std::string& name) override;
+    bool hasStraightOutputs() const override { return false; }
     virtual void formatPanValue(double value, std::string& out) = 0;
 
-    bool hasSolo() const { return soloAvailable; }
-    bool hasPan() const { return panAvailable; }
-    bool hasMaster() const { return masterAvailable; }
-    int32_t getStripCount() const { return strips; }
+    bool hasSolo() const override { return soloAvailable; }
+    bool hasPan() const override { return panAvailable; }
+    bool hasMaster() const override { return masterAvailable; }
+    int32_t getStripCount() const override { return strips; }
+    int32_t getMeterCount() const override { return outputs; }
     // The user's name of the strip, else "Strip <n>" counted from 1.
-    bool getStripName(int32_t strip, std::string& out);
+    bool getStripName(int32_t strip, std::string& out) override;
     // Takes each output's new reading into records (one per output, at
     // most 32); true when any output had one. GUI thread.
-    bool readOutputMeters(MeterRecord* records);
+    bool readOutputMeters(MeterRecord* records) override;
 
     // For tests: the gain applied now to a strip.
     float getVolumeNow(int32_t strip) const { return volumeNow[size_t(strip)]; }

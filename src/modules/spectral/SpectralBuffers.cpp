@@ -2,6 +2,7 @@
 
 #include "engine/DSPInfo.h"
 #include "foundation/Log.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -164,6 +165,14 @@ void SpectralVariable::parameterUpdate(int32_t id, Parameter* parameter)
     if (Parameter* number = getParameter(0))
         number->getValue(read);
     value.store(read, std::memory_order_relaxed);
+}
+
+ContainedGUI* SpectralVariable::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("VariableGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 void SpectralVariable::process()

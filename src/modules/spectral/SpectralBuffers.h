@@ -92,6 +92,9 @@ public:
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
+    // GUI thread: the variable panel from the module-panel factory; the
+    // generic panel when none is installed.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
 protected:
     SpectralVariable(int32_t kind, const char* typeName, double userMaximum);

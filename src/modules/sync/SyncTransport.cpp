@@ -4,6 +4,7 @@
 #include "engine/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
@@ -596,6 +597,19 @@ void SyncTransport::connectListeners()
     publishedPosition.store(at, std::memory_order_release);
     publishedPlaying.store(playing, std::memory_order_release);
     SyncSource::connectListeners();
+}
+
+} // namespace zentor
+
+namespace zentor
+{
+
+ContainedGUI* SyncTransport::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("SyncTransportGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 } // namespace zentor

@@ -20,6 +20,7 @@
 // through a posted module command.
 
 #include "foundation/MusicalPosition.h"
+#include "model/TransportModule.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -31,7 +32,7 @@
 namespace zentor
 {
 
-class SyncTransport : public Trunel, public SyncSource
+class SyncTransport : public Trunel, public SyncSource, public TransportModule
 {
 public:
     enum Parameters
@@ -63,6 +64,9 @@ public:
     // The per-cycle update; processing thread.
     void connectListeners() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // GUI thread: the panel "SyncTransportGUI" from the installed
+    // module-panel factory; the generic panel when none is installed.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;
@@ -72,26 +76,26 @@ public:
     // --- The panel's operations, GUI thread ---
 
     // In for exactly 0, Out for exactly 1, else In + (Out - In) x fraction.
-    void locate(double fraction);
+    void locate(double fraction) override;
     // -1 while playing with a move not yet taken; else where the position
     // lies between In and Out, in [0, 1].
-    double getPositionFraction() const;
-    double getInPPQ() const { return inPoint.load(std::memory_order_acquire); }
-    double getOutPPQ() const { return outPoint.load(std::memory_order_acquire); }
-    void getInText(std::string& text) const { text = musicText(getInPPQ()); }
-    void getOutText(std::string& text) const { text = musicText(getOutPPQ()); }
+    double getPositionFraction() const override;
+    double getInPPQ() const override { return inPoint.load(std::memory_order_acquire); }
+    double getOutPPQ() const override { return outPoint.load(std::memory_order_acquire); }
+    void getInText(std::string& text) const override { text = musicText(getInPPQ()); }
+    void getOutText(std::string& text) const override { text = musicText(getOutPPQ()); }
     // The music-time text; the quarter notes go into the argument.
-    std::string getPosition(double& quarterNotes) const;
+    std::string getPosition(double& quarterNotes) const override;
     std::string getInPosition(double& quarterNotes) const;
     std::string getOutPosition(double& quarterNotes) const;
     // The editor-changed flag, cleared.
-    bool takeChanged() { return editorChanged.exchange(false, std::memory_order_acq_rel); }
+    bool takeChanged() override { return editorChanged.exchange(false, std::memory_order_acq_rel); }
     // Sets a point from music time or quarter-note text; result gets its
     // quarter notes, the answer is its music-time text.
     std::string setIn(const std::string& musicTime, const std::string& ppqText, double& result,
-                      bool isMusicTime);
+                      bool isMusicTime) override;
     std::string setOut(const std::string& musicTime, const std::string& ppqText, double& result,
-                       bool isMusicTime);
+                       bool isMusicTime) override;
 
     // The sample position of the last published record.
     double getSamplePosition() const { return position.samplePos; }

@@ -1,6 +1,6 @@
 // The module base: identity and registry, built-in parameters, life cycle,
 // processing mode, editor requests, presets and custom data. The channels
-// and the pull path are in TrunelChannels.cpp.
+// and links are in TrunelChannels.cpp, the pull path in TrunelPull.cpp.
 
 #include "model/Trunel.h"
 

@@ -21,7 +21,7 @@
 // module that waits for it, so a chain of any length needs no stack. A pull
 // from outside replays the order of its last pull, as a flat array of steps,
 // while the graph is unchanged and that order held no loop
-// (TrunelChannels.cpp).
+// (TrunelPull.cpp).
 //
 // Threads. The editor, preset, custom-data, naming, command and graph
 // operations run on the GUI thread (graph changes under the instance's graph
@@ -627,7 +627,7 @@ private:
         bool summed = false;
     };
 
-    // Pull path pieces (TrunelChannels.cpp).
+    // Pull path pieces (TrunelPull.cpp).
     void runForStamp(CycleStamp stamp);
     // The run of a module that fetchOutput claimed: its sources first in
     // the order recorded by the last pull from it, when that is still

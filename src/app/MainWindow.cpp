@@ -64,12 +64,6 @@ constexpr int kStatusFields = 4;
 // The smallest the patch window may be made by resizing the frame.
 constexpr int kMinimumCanvasSide = 100;
 
-int readSetting(const char* key, int fallback)
-{
-    int32_t value = fallback;
-    Prefs::readInt(key, &value);
-    return value;
-}
 
 wxString text(const std::string& utf8)
 {
@@ -117,7 +111,7 @@ TrunelMainWindow::TrunelMainWindow(wxWindow* parent, wxWindowID id, const wxStri
       application(application), fileHistory(kRecentFileCount, MainCommand::FirstRecentFile),
       slowIdleTimer(this, MainCommand::SlowIdleTimer), guiIdleTimer(this, MainCommand::GuiIdleTimer)
 {
-    setRestartAudioOnResume(readSetting(SettingsKeys::Application_restartAudioOnResume,
+    setRestartAudioOnResume(Prefs::readIntOr(SettingsKeys::Application_restartAudioOnResume,
                                         SettingsDefaults::Application_restartAudioOnResume) == 1);
     instance.setMainWindow(this);
 }
@@ -125,7 +119,7 @@ TrunelMainWindow::TrunelMainWindow(wxWindow* parent, wxWindowID id, const wxStri
 TrunelMainWindow::~TrunelMainWindow()
 {
     logInfo("TrunelMainWindow::~TrunelMainWindow()");
-    if (readSetting(SettingsKeys::Application_keepAutosaveSetting,
+    if (Prefs::readIntOr(SettingsKeys::Application_keepAutosaveSetting,
                     SettingsDefaults::Application_keepAutosaveSetting) != 0)
         Prefs::writeInt(SettingsKeys::Application_autosave, autoSave ? 1 : 0);
     slowIdleTimer.Stop();
@@ -149,7 +143,7 @@ TrunelDocument* TrunelMainWindow::document() const
 void TrunelMainWindow::buildGUI()
 {
     logInfo("TrunelMainWindow::buildGUI() in");
-    onlyFileName = readSetting(SettingsKeys::MainWindow_onlyShowFilename,
+    onlyFileName = Prefs::readIntOr(SettingsKeys::MainWindow_onlyShowFilename,
                                SettingsDefaults::MainWindow_onlyShowFilename) == 1;
     sizer = new wxBoxSizer(wxVERTICAL);
     reWireDevices = makeReWireDevicesWindow(*this, application);
@@ -172,7 +166,7 @@ void TrunelMainWindow::buildGUI()
     logInfo("TrunelMainWindow::buildGUI() new Patchbay in");
     // The patch window sets the software renderer up and chooses its format.
     requestedAttributes = canvas::requestedGLAttributes(
-        readSetting(SettingsKeys::GL_accelerated, SettingsDefaults::GL_accelerated));
+        Prefs::readIntOr(SettingsKeys::GL_accelerated, SettingsDefaults::GL_accelerated));
     makePatchWindow(root, rect.x, rect.y, rect.width, rect.height);
     logInfo("TrunelMainWindow::buildGUI() new Patchbay out");
 
@@ -193,7 +187,7 @@ void TrunelMainWindow::buildGUI()
         applyPatchRect(stored);
 
     const int rate = boundedRefreshRate(
-        readSetting(SettingsKeys::Application_refreshRate, SettingsDefaults::Application_refreshRate));
+        Prefs::readIntOr(SettingsKeys::Application_refreshRate, SettingsDefaults::Application_refreshRate));
     logInfoLine() << "GUI Refresh in use:" << rate << " Hz.";
     Bind(wxEVT_TIMER, &TrunelMainWindow::onTimer, this);
     Bind(wxEVT_IDLE, &TrunelMainWindow::onIdle, this);
@@ -223,9 +217,9 @@ void TrunelMainWindow::buildGUI()
 
     if (patchWindow)
         patchWindow->requestRefresh();
-    if (readSetting(SettingsKeys::Application_keepAutosaveSetting,
+    if (Prefs::readIntOr(SettingsKeys::Application_keepAutosaveSetting,
                     SettingsDefaults::Application_keepAutosaveSetting) != 0 &&
-        readSetting(SettingsKeys::Application_autosave, SettingsDefaults::Application_autosave) != 0)
+        Prefs::readIntOr(SettingsKeys::Application_autosave, SettingsDefaults::Application_autosave) != 0)
     {
         setAutoSave(true);
         checkItem(MainCommand::AutoSave, true);
@@ -423,7 +417,7 @@ void TrunelMainWindow::updateParentButton()
 bool TrunelMainWindow::Show(bool show)
 {
     const bool changed = wxFrame::Show(show);
-    if (show && palette && readSetting(SettingsKeys::Palette_shown, SettingsDefaults::Palette_shown) == 1)
+    if (show && palette && Prefs::readIntOr(SettingsKeys::Palette_shown, SettingsDefaults::Palette_shown) == 1)
         palette->Show(true);
     if (show)
     {
@@ -669,7 +663,7 @@ void TrunelMainWindow::openFile(const std::string& path)
     }
     setOffline(instance.isOffline());
     if (wasProcessing &&
-        readSetting(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+        Prefs::readIntOr(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
     {
         logInfo("openFile Processing at startup is on, so starting audio");
         togglePlayStop(false, false);
@@ -699,7 +693,7 @@ void TrunelMainWindow::onNew()
             logError("onNew default:" + path + " not found!");
     }
     if (wasProcessing &&
-        readSetting(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+        Prefs::readIntOr(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
     {
         logInfo("onNew Processing at startup is on, so starting audio");
         togglePlayStop(false, false);
@@ -807,14 +801,14 @@ void TrunelMainWindow::setAutoSave(bool on)
     autoSave = on;
     autoSaveElapsedMs = 0.0;
     autoSaveIntervalMs =
-        readSetting(SettingsKeys::Application_autoSaveTime, SettingsDefaults::Application_autoSaveTime) *
+        Prefs::readIntOr(SettingsKeys::Application_autoSaveTime, SettingsDefaults::Application_autoSaveTime) *
         1000.0;
     updateTitle();
 }
 
 bool TrunelMainWindow::askSaveChanges()
 {
-    if (readSetting(SettingsKeys::Application_neverAskAboutChanges,
+    if (Prefs::readIntOr(SettingsKeys::Application_neverAskAboutChanges,
                     SettingsDefaults::Application_neverAskAboutChanges) == 1)
     {
         logInfo("neverAskAboutChanges is ON");

@@ -80,12 +80,6 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
-int readInt(const char* key, int fallback)
-{
-    int32_t value = fallback;
-    Prefs::readInt(key, &value);
-    return value;
-}
 
 // Raises the soft limit of open files to the requested number when it is
 // lower (never past the hard limit); answers the limit afterwards.
@@ -113,7 +107,7 @@ bool usesFrenchOrSpanish(int language)
 
 void resetAcceleratedGL()
 {
-    if (readInt("GL.accelerated", 0) != 0)
+    if (Prefs::readIntOr("GL.accelerated", 0) != 0)
     {
         logError("GL was set to accelerated! turning this OFF");
         Prefs::writeInt("GL.accelerated", 0);
@@ -224,7 +218,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     // 18. The message catalog.
     const std::string messages = application.baseFolder + "/messages";
     logInfo("Your message directory is: " + messages);
-    const int userLocale = readInt("Application.userLocale", 0);
+    const int userLocale = Prefs::readIntOr("Application.userLocale", 0);
     const int systemLanguage = wxLocale::GetSystemLanguage();
     logInfo("locale guessed system language: " + wxLocale::GetLanguageName(systemLanguage).utf8_string());
     if (userLocale != 0 && usesFrenchOrSpanish(systemLanguage))
@@ -243,7 +237,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     }
 
     // 19, 20. Progress dialogs; the version text (no splash image ships).
-    if (readInt("UI.showProgressDialogs", 1) == 0)
+    if (Prefs::readIntOr("UI.showProgressDialogs", 1) == 0)
     {
         logInfo("disabling progress dialogs");
         application.showProgressDialogs = false;
@@ -261,9 +255,9 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     loadStartupSkin(application.baseDirectory(), application.dataFolders);
 
     // 24 to 27. DSP settings, the time source, the tables, the workers.
-    const int settingsRate = readInt("DSP.sampleRate", 44100);
-    const int settingsBlock = readInt("DSP.bufferSize", 256);
-    systemProbe(readInt("Application.timerMethod", 0));
+    const int settingsRate = Prefs::readIntOr("DSP.sampleRate", 44100);
+    const int settingsBlock = Prefs::readIntOr("DSP.bufferSize", 256);
+    systemProbe(Prefs::readIntOr("Application.timerMethod", 0));
     buildStartupTables();
     const unsigned cores = options.cores ? options.cores : systemInfo().physicalCores;
     Singleton<DSPWorkerThreadPool>::instance().setNumWorkers(workersForCores(cores));
@@ -299,7 +293,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     seams->installIdleScheduler();
     services.osc->createMonitor();
     MainDispatchQueue::instance().attachToGUITimer();
-    if (readInt("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
+    if (Prefs::readIntOr("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
         services.mixer->init(settingsRate, settingsBlock);
 
     // 35, 36. The module factory (its plug-in scan shows progress windows).
@@ -347,7 +341,7 @@ bool TrunelAppShell::openMainWindow()
         logInfo("OnInit buildGUI");
         window->buildGUI();
         window->updateTitle();
-        if (readInt("MainWindow.maximized", 0) == 1)
+        if (Prefs::readIntOr("MainWindow.maximized", 0) == 1)
         {
             logInfo("OnInit maximize");
             window->Maximize();
@@ -356,7 +350,7 @@ bool TrunelAppShell::openMainWindow()
         logInfo("OnInit Show");
         window->Show();
         logInfo("initMainWindow DONE!");
-        if (readInt("Application.autoProcess", 1) != 0)
+        if (Prefs::readIntOr("Application.autoProcess", 1) != 0)
         {
             logInfo("OnInit Processing at startup is on, so starting audio");
             window->togglePlay();
@@ -387,7 +381,7 @@ bool TrunelAppShell::openMainWindow()
 void TrunelAppShell::showTips()
 {
     logInfo("OnInit tips()");
-    if (readInt("Application.showTips", 1) != 1)
+    if (Prefs::readIntOr("Application.showTips", 1) != 1)
         return;
     const std::string tips = application.baseFolder + "/tips.txt";
     if (!std::filesystem::exists(tips))
@@ -396,7 +390,7 @@ void TrunelAppShell::showTips()
         return;
     }
     std::unique_ptr<wxTipProvider> provider(
-        wxCreateFileTipProvider(tips, size_t(readInt("Application.lastTip", 0))));
+        wxCreateFileTipProvider(tips, size_t(Prefs::readIntOr("Application.lastTip", 0))));
     if (!wxShowTip(window, provider.get(), true))
         Prefs::writeInt("Application.showTips", 0);
     Prefs::writeInt("Application.lastTip", int(provider->GetCurrentTip()));

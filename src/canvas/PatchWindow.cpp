@@ -102,11 +102,6 @@ void hideEditors(TrunelGroup& shown)
     }
 }
 
-int readSetting(const char* key, int fallback)
-{
-    int32_t value = fallback;
-    return Prefs::readInt(key, &value) ? value : fallback;
-}
 
 double clockRate(int perSecond)
 {
@@ -144,12 +139,12 @@ PatchWindow::PatchWindow(TrunelInstance* instance, TrunelGroup* group, wxWindow*
     : ChosenGLAttributes(attributes),
       wxGLCanvas(parent, wxID_ANY, list(), wxDefaultPosition, wxDefaultSize, 0, "Patchbay"),
       instance(instance), group(group),
-      policy(readSetting("GL.maxFPS", 30), readSetting("GL.timedRefresh", 0) == 1),
-      hoverClock(clockRate(readSetting("GL.maxMouseFPS", 30))), tickTimer(this, tickTimerId),
+      policy(Prefs::readIntOr("GL.maxFPS", 30), Prefs::readIntOr("GL.timedRefresh", 0) == 1),
+      hoverClock(clockRate(Prefs::readIntOr("GL.maxMouseFPS", 30))), tickTimer(this, tickTimerId),
       retriggerTimer(this, retriggerTimerId)
 {
     logInfo("Patchbay::Patchbay in");
-    wheelAsZoom = readSetting("UI.mouseWheelAsZoom", 1) == 1;
+    wheelAsZoom = Prefs::readIntOr("UI.mouseWheelAsZoom", 1) == 1;
     logInfo("Patchbay::Patchbay in 1");
     logInfo("Patchbay::Patchbay in 2");
     logInfo("Patchbay::Patchbay in 3");

@@ -27,11 +27,6 @@ namespace zentor::canvas
 namespace
 {
 
-int readSetting(const char* key, int fallback)
-{
-    int32_t value = fallback;
-    return Prefs::readInt(key, &value) ? value : fallback;
-}
 
 void logGLString(const char* label, GLenum name)
 {
@@ -155,7 +150,7 @@ void Scene::initGL()
     logGLString("OpenGL Vendor: ", GL_VENDOR);
     logGLString("OpenGL Renderer: ", GL_RENDERER);
     logGLString("OpenGL Extensions: ", GL_EXTENSIONS);
-    const int accelerated = readSetting("GL.accelerated", 0);
+    const int accelerated = Prefs::readIntOr("GL.accelerated", 0);
     int32_t smoothing = 0;
     const bool smooth = antialiasedLines(accelerated, Prefs::readInt("GL.antialiasedlines", &smoothing)
                                                           ? std::optional<int>(smoothing)
@@ -183,9 +178,9 @@ void Scene::initFonts()
     logInfo("Scene initFonts in");
     deleteFonts();
     const double p = pixelScale;
-    const int fontSize = readSetting("GL.fontSize", 12);
-    const int italicSize = readSetting("GL.italicSize", 12);
-    const int hudSize = readSetting("GL.hudSize", 12);
+    const int fontSize = Prefs::readIntOr("GL.fontSize", 12);
+    const int italicSize = Prefs::readIntOr("GL.italicSize", 12);
+    const int hudSize = Prefs::readIntOr("GL.hudSize", 12);
     const Skin& skin = Skin::instance();
     struct FontMade
     {

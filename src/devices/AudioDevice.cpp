@@ -40,12 +40,6 @@ DeviceManager& deviceManager()
     return Singleton<DeviceManager>::instance();
 }
 
-int32_t readSetting(std::string_view key, int32_t fallback)
-{
-    int32_t value = fallback;
-    Prefs::readInt(key, &value);
-    return value;
-}
 
 uint32_t nonNegative(int32_t count)
 {
@@ -273,7 +267,7 @@ void AudioDevice::setIOParams()
     platform::PortAudioStreams& streams = platform::portAudioStreams();
     const DSPInfo* dsp = getDSPInfo();
     int32_t matchBlock =
-        readSetting(SettingsKeys::DSP_bypassControlPanel, SettingsDefaults::DSP_bypassControlPanel);
+        Prefs::readIntOr(SettingsKeys::DSP_bypassControlPanel, SettingsDefaults::DSP_bypassControlPanel);
     if (dsp && dsp->blockSize > 512)
         matchBlock = 1;
 
@@ -373,7 +367,7 @@ bool AudioDevice::onPlay()
 
     if (asio)
     {
-        connectedOnly = readSetting(SettingsKeys::DSP_enableConnectedIOOnly,
+        connectedOnly = Prefs::readIntOr(SettingsKeys::DSP_enableConnectedIOOnly,
                                     SettingsDefaults::DSP_enableConnectedIOOnly) == 1;
         freeSelectors();
         inputSelectionActive = false;
@@ -466,7 +460,7 @@ bool AudioDevice::onPlay()
 bool AudioDevice::openAndStart(platform::PortAudioStreams& streams, double sampleRate, uint32_t blockSize)
 {
     const PaStreamFlags flags =
-        readSetting(SettingsKeys::DSP_ditherAudioOutput, SettingsDefaults::DSP_ditherAudioOutput) == 1
+        Prefs::readIntOr(SettingsKeys::DSP_ditherAudioOutput, SettingsDefaults::DSP_ditherAudioOutput) == 1
             ? PaStreamFlags(0)
             : PaStreamFlags(paDitherOff);
     const bool duplex = deviceKind == DeviceKindDuplex;

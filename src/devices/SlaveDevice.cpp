@@ -42,12 +42,6 @@ DeviceManager& deviceManager()
     return Singleton<DeviceManager>::instance();
 }
 
-int32_t readSetting(std::string_view key, int32_t fallback)
-{
-    int32_t value = fallback;
-    Prefs::readInt(key, &value);
-    return value;
-}
 
 } // namespace
 
@@ -59,7 +53,7 @@ SlaveDevice::SlaveDevice(const std::string& name, uint32_t deviceNumber, int32_t
     setTypeId(name);
     setOwnFetch(true);
     const int32_t setting =
-        readSetting(SettingsKeys::ReWireDevice_ReWireChannels, SettingsDefaults::ReWireDevice_ReWireChannels);
+        Prefs::readIntOr(SettingsKeys::ReWireDevice_ReWireChannels, SettingsDefaults::ReWireDevice_ReWireChannels);
     channelsToMixer = linkChannelCount(setting);
     if (channelsToMixer != setting)
         logErrorLine() << "SlaveDevice: " << SettingsKeys::ReWireDevice_ReWireChannels << " " << setting
@@ -70,7 +64,7 @@ SlaveDevice::SlaveDevice(const std::string& name, uint32_t deviceNumber, int32_t
 
     setChannelCount(ChannelDirectionInput, ChannelKindAudio, channelsToMixer);
     setChannelCount(ChannelDirectionOutput, ChannelKindAudio, this->inputCount);
-    midiPortCount = masterName == "ReWire" ? readSetting(SettingsKeys::ReWireDevice_ReWireMIDIPorts,
+    midiPortCount = masterName == "ReWire" ? Prefs::readIntOr(SettingsKeys::ReWireDevice_ReWireMIDIPorts,
                                                          SettingsDefaults::ReWireDevice_ReWireMIDIPorts)
                                            : 1;
     if (midiPortCount < 0)

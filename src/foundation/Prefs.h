@@ -48,6 +48,13 @@ public:
     // True and the value when present; false and the integer untouched when
     // missing or not an integer. The value is narrowed to 32 bits.
     static bool readInt(std::string_view key, int32_t* value);
+    // The value when present, else the fallback.
+    static int32_t readIntOr(std::string_view key, int32_t fallback)
+    {
+        int32_t value = fallback;
+        readInt(key, &value);
+        return value;
+    }
     // True and the text when present; false and the text untouched otherwise.
     static bool readString(std::string_view key, std::string* value);
     // Write the value into the per-user file; false when the file could not be

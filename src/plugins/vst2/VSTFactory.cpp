@@ -46,12 +46,6 @@ std::string readSettingString(const char* key)
     return value;
 }
 
-int32_t readSettingInt(const char* key, int32_t fallback)
-{
-    int32_t value = fallback;
-    Prefs::readInt(key, &value);
-    return value;
-}
 
 // The folders of a "|" list that exist, joined again.
 std::string existingFolders(const std::vector<std::string>& folders)
@@ -84,7 +78,7 @@ std::vector<std::string> splitFolders(const std::string& text, char separator)
 VSTFactory::VSTFactory(VSTFactorySetup factorySetup) : setup(std::move(factorySetup))
 {
     logInfo("VSTFactory init");
-    if (readSettingInt(SettingsKeys::VST_debug, SettingsDefaults::VST_debug) == 1)
+    if (Prefs::readIntOr(SettingsKeys::VST_debug, SettingsDefaults::VST_debug) == 1)
     {
         logInfo("VST Plugin debugging turned on, THIS MIGHT slow down Trunel!");
         setVSTTrace(true);
@@ -119,7 +113,7 @@ VSTFactory::VSTFactory(VSTFactorySetup factorySetup) : setup(std::move(factorySe
     {
         loadCache();
         loadFileLists();
-        if (readSettingInt(SettingsKeys::VST_alwaysScan, SettingsDefaults::VST_alwaysScan) == 2)
+        if (Prefs::readIntOr(SettingsKeys::VST_alwaysScan, SettingsDefaults::VST_alwaysScan) == 2)
             built = refresh();
     }
     if (!built)
@@ -235,9 +229,9 @@ void VSTFactory::probeLibrary(const std::string& rootFolder, const std::string& 
 void VSTFactory::buildDescriptions()
 {
     const bool byCompany =
-        readSettingInt(SettingsKeys::VST_sortCompanyNames, SettingsDefaults::VST_sortCompanyNames) > 0;
+        Prefs::readIntOr(SettingsKeys::VST_sortCompanyNames, SettingsDefaults::VST_sortCompanyNames) > 0;
     const bool byInternalName =
-        readSettingInt(SettingsKeys::VST_sortInternalNames, SettingsDefaults::VST_sortInternalNames) > 0;
+        Prefs::readIntOr(SettingsKeys::VST_sortInternalNames, SettingsDefaults::VST_sortInternalNames) > 0;
     for (const auto& [path, entry] : cacheEntries)
     {
         std::string displayName =

@@ -91,7 +91,7 @@ void BaseGraphCanvas::onPaint(wxPaintEvent&)
 
     int first = 0;
     int last = -1;
-    visibleColumns(first, last);
+    visibleColumns(GetUpdateRegion().GetBox(), first, last);
     drawCurve(dc, first, last, [this](int index) { return int(heights[size_t(index)]); });
 }
 

@@ -79,6 +79,11 @@ int BaseGraphCanvas2::heightAt(int index) const
 void BaseGraphCanvas2::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    draw(dc, GetUpdateRegion().GetBox());
+}
+
+void BaseGraphCanvas2::draw(wxDC& dc, const wxRect& update)
+{
     preparePaint(dc);
     area.height = GetClientSize().GetHeight();
     const int h = area.height;
@@ -90,7 +95,7 @@ void BaseGraphCanvas2::onPaint(wxPaintEvent&)
     dc.DrawText("1.0", 0, 0);
     int first = 0;
     int last = -1;
-    visibleColumns(first, last);
+    visibleColumns(update, first, last);
     drawCurve(dc, first, last, [this](int index) { return heightAt(index); });
 }
 

@@ -37,6 +37,9 @@ public:
     void pointChanged(int index);
     double cachedValue(int index) const { return values[size_t(index)]; }
     int plotHeight() const { return area.height; }
+    // The paint's drawing into any device context: the labels and the
+    // curve's segments that the update rectangle (client pixels) touches.
+    void draw(wxDC& dc, const wxRect& update);
 
 private:
     void hover(int x, int y) override;

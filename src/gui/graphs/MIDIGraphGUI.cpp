@@ -66,7 +66,7 @@ void MIDIGraphCanvas::onPaint(wxPaintEvent&)
     dc.DrawText("127", int(x0 + 128 - 1.5 * w), kAxisBase - h);
     int first = 0;
     int last = -1;
-    visibleColumns(first, last);
+    visibleColumns(GetUpdateRegion().GetBox(), first, last);
     drawCurve(dc, first, last, [this](int index) { return int(heights[size_t(index)]); });
 }
 

@@ -122,9 +122,8 @@ void PointCanvas::setPointDouble(Parameter* point, double value)
     reporter.reportParameterChange(&module, point);
 }
 
-void PointCanvas::visibleColumns(int& first, int& last) const
+void PointCanvas::visibleColumns(const wxRect& box, int& first, int& last) const
 {
-    const wxRect box = GetUpdateRegion().GetBox();
     const wxPoint left = CalcUnscrolledPosition(box.GetTopLeft());
     // A segment reaches one column each way.
     first = std::max(left.x - area.margin - 1, 0);

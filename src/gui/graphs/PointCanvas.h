@@ -65,9 +65,9 @@ protected:
     // setter, then reported through the panel.
     void setPointFloat(Parameter* point, float value);
     void setPointDouble(Parameter* point, double value);
-    // The first and last point whose segments the paint's update region
-    // touches, first > last when none.
-    void visibleColumns(int& first, int& last) const;
+    // The first and last point whose segments the update rectangle (client
+    // pixels) touches, first > last when none.
+    void visibleColumns(const wxRect& update, int& first, int& last) const;
     // The curve from point first to point last, one polyline.
     template <typename HeightOf> void drawCurve(wxDC& dc, int first, int last, HeightOf heightOf);
     // Prepares the paint: the scroll offset, the black pen, the background

@@ -50,7 +50,6 @@ struct CanvasRig
 {
     CanvasRig()
     {
-        bench::Toolkit::ensure();
         frame = new wxFrame(nullptr, wxID_ANY, "graph", wxPoint(20, 20), wxSize(700, 520));
         canvas = new BaseGraphCanvas2(frame, module, reporter, kCanvasPoints);
         canvas->SetSize(580, 400);
@@ -67,6 +66,8 @@ struct CanvasRig
         bench::pendingEvents();
     }
 
+    // Before the bitmap: the toolkit first.
+    bool toolkit = (bench::Toolkit::ensure(), true);
     CoefficientModule module;
     ContainedGUI reporter;
     wxFrame* frame = nullptr;

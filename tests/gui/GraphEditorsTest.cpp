@@ -300,6 +300,54 @@ TEST_F(GraphEditors, APointerOutsideThePointsOrAClickWithoutMotionChangesNothing
     }
 }
 
+// The double click's modal dialog takes the pointer while the press holds
+// the capture, so the release never reaches the canvas: a lost capture, and
+// every press, forget the last drag position, and no later drag fills from
+// it.
+TEST_F(GraphEditors, ALostCaptureAndEveryPressForgetTheLastDragPosition)
+{
+    for (const char* type :
+         {"com.zentor.LookupTable", "com.zentor.FIRTable", "com.zentor.MIDICCValueRemapper"})
+    {
+        SCOPED_TRACE(type);
+        test::ModuleBench bench(48000, 64);
+        Trunel& module = bench.create(type);
+        module.showGUI(nullptr);
+        test::settle();
+        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
+        ASSERT_NE(editor, nullptr);
+        PointCanvas* canvas = nullptr;
+        for (wxWindow* child : dynamic_cast<wxWindow*>(editor->getPanel())->GetChildren())
+            if (auto* found = dynamic_cast<PointCanvas*>(child))
+                canvas = found;
+        ASSERT_NE(canvas, nullptr);
+        const int margin = canvas->plotArea().margin;
+        const std::vector<double> before = graphPoints(module, canvas->plotArea().points);
+
+        graphMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 10, 100), true);
+        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 10, 100), true);
+        EXPECT_EQ(canvas->lastDragPosition(), wxPoint(margin + 10, 100));
+        wxMouseCaptureLostEvent lost(canvas->GetId());
+        lost.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(lost);
+        EXPECT_EQ(canvas->lastDragPosition(), wxPoint(-1, -1));
+        // A motion with the button held, as after the dialog: no fill back
+        // to point 10.
+        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 30, 100), true);
+        // A press whose release was lost, and a new one far off.
+        graphMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 60, 100), true);
+        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 60, 100), true);
+        graphMouse(canvas, wxEVT_LEFT_UP, wxPoint(margin + 60, 100), false);
+        const std::vector<double> after = graphPoints(module, canvas->plotArea().points);
+        for (int index = 0; index < canvas->plotArea().points; ++index)
+            if (index != 10 && index != 30 && index != 60)
+                ASSERT_EQ(after[size_t(index)], before[size_t(index)]) << "point " << index << " was filled";
+        EXPECT_NE(after[30], before[30]);
+        EXPECT_FALSE(canvas->HasCapture());
+        module.closeGUI();
+    }
+}
+
 TEST_F(GraphEditors, TheLookupSettingsFillTheirRunAndRefuseWhatLiesOutside)
 {
     struct Row
@@ -581,13 +629,23 @@ TEST_F(GraphEditors, AChangeFromElsewhereMovesTheCurveAtTheNextIdleAndShowsThePo
     auto* remapPanel = open<MIDIGraphGUI>(remap);
     ASSERT_TRUE(lookupPanel && firPanel && remapPanel);
 
+    const int32_t sine = lookup.addPreset(false, false) - 1;
+    const float sineHeight = lookupPanel->canvas()->cachedHeight(5);
     lookup.setParameterDouble(lookup.getParameter(5), 1.0);
-    EXPECT_NE(lookupPanel->canvas()->cachedHeight(5), 20.0f);
+    EXPECT_EQ(lookupPanel->canvas()->cachedHeight(5), sineHeight);
     idle(lookup);
     EXPECT_EQ(lookupPanel->canvas()->cachedHeight(5), 20.0f);
     std::string display;
     lookup.getDisplayValue(lookup.getParameter(5), display);
     EXPECT_EQ(status(lookup), "Point 5: " + display);
+    // The preset recalled: the sine again.
+    Parameter* number = lookup.getParameter(BuiltinParameter::PresetNumber);
+    number->setValue(int(sine));
+    lookup.fireParameterUpdate(number, true);
+    EXPECT_EQ(lookupPanel->canvas()->cachedHeight(5), 20.0f);
+    idle(lookup);
+    EXPECT_EQ(lookupPanel->canvas()->cachedHeight(5), sineHeight);
+    EXPECT_EQ(status(lookup).rfind("Point ", 0), 0u) << status(lookup);
 
     fir.setParameterDouble(fir.getParameter(3), 0.0);
     idle(fir);

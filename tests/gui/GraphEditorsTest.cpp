@@ -17,16 +17,19 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/ParameterUpdateCallback.h"
+#include "platform/dialogs/FileDialogHost.h"
 
 #include "GuiFixtures.h"
 #include "ModalScript.h"
 #include "support/AttachSndfile.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
+#include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +111,21 @@ std::string graphLongPoint(const std::string& text)
         word += "\xc3\xa9";
     return word;
 }
+
+// Answers every file dialog with the paths.
+class GraphFileDialogs : public platform::FileDialogHost
+{
+public:
+    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override
+    {
+        requests.push_back(request);
+        *paths = answer;
+        return !answer.empty();
+    }
+    bool chooseFolder(const std::string&, std::string*) override { return false; }
+    std::vector<std::string> answer;
+    std::vector<FileRequest> requests;
+};
 
 class GraphEditors : public ::testing::Test
 {
@@ -610,6 +628,46 @@ TEST_F(GraphEditors, DroppedFilesSelectTheFirstNewOneAndTheDropDownsFollowThePoo
     ASSERT_TRUE(pool.unload(path("e.wav").utf8_string()));
     EXPECT_EQ(firPanel->fileChoice()->FindString("e.wav"), wxNOT_FOUND);
     EXPECT_EQ(lookupPanel->fileChoice()->FindString("e.wav"), wxNOT_FOUND);
+    fir.closeGUI();
+    lookup.closeGUI();
+}
+
+TEST_F(GraphEditors, SelectFilesLoadsTheChosenAudioFilesIntoTheDropDownsAndReportsAMissingOne)
+{
+    test::TempSettings settings;
+    test::attachSndfile();
+    Singleton<MediaPool>::instance().buildFileTypeList();
+    GraphFileDialogs dialogs;
+    platform::setFileDialogHost(&dialogs);
+    test::TempFolder folder;
+    const std::string chosen = folder.path() + "/chosen.wav";
+    ASSERT_TRUE(test::ModuleBench::writeWav(chosen, std::vector<float>(64, 0.5f), 44100));
+    dialogs.answer = {chosen, folder.path() + "/missing.wav"};
+
+    test::ModuleBench firBench(48000, 64);
+    test::ModuleBench lookupBench(48000, 64);
+    Trunel& fir = firBench.create("com.zentor.FIRTable");
+    Trunel& lookup = lookupBench.create("com.zentor.LookupTable");
+    auto* firPanel = open<GraphGUI2>(fir);
+    auto* lookupPanel = open<GraphGUI>(lookup);
+    ASSERT_TRUE(firPanel && lookupPanel);
+    // The lookup panel's button; the FIR panel's is the second id.
+    wxCommandEvent click(wxEVT_MENU, lookupPanel->selectButton()->GetId());
+    click.SetEventObject(lookupPanel->selectButton());
+    lookupPanel->selectButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_NE(dialogs.requests[0].filter.find("wav"), std::string::npos) << dialogs.requests[0].filter;
+    EXPECT_NE(lookupPanel->fileChoice()->FindString("chosen.wav"), wxNOT_FOUND);
+    EXPECT_NE(firPanel->fileChoice()->FindString("chosen.wav"), wxNOT_FOUND);
+    EXPECT_EQ(status(lookup), "File not found : " + folder.path() + "/missing.wav");
+
+    wxWindow* firButton = firPanel->FindWindow(222);
+    ASSERT_NE(dynamic_cast<ZButton*>(firButton), nullptr);
+    wxCommandEvent firClick(wxEVT_MENU, 222);
+    firClick.SetEventObject(firButton);
+    firButton->GetEventHandler()->ProcessEvent(firClick);
+    EXPECT_EQ(dialogs.requests.size(), 2u);
+    platform::setFileDialogHost(nullptr);
     fir.closeGUI();
     lookup.closeGUI();
 }

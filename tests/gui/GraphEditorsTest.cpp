@@ -601,13 +601,14 @@ TEST_F(GraphEditors, DroppedFilesSelectTheFirstNewOneAndTheDropDownsFollowThePoo
 
     ASSERT_NE(firPanel->GetDropTarget(), nullptr);
     ASSERT_NE(firPanel->canvas()->GetDropTarget(), nullptr);
+    // The first dropped, not the first by name.
     wxArrayString two;
-    two.Add(path("a.wav"));
     two.Add(path("b.wav"));
+    two.Add(path("a.wav"));
     auto* panelDrop = static_cast<wxFileDropTarget*>(firPanel->GetDropTarget());
     EXPECT_TRUE(panelDrop->OnDropFiles(0, 0, two));
-    EXPECT_EQ(selected(), "a.wav");
-    EXPECT_EQ(firPanel->fileChoice()->GetStringSelection(), "a.wav");
+    EXPECT_EQ(selected(), "b.wav");
+    EXPECT_EQ(firPanel->fileChoice()->GetStringSelection(), "b.wav");
 
     wxArrayString onCanvas;
     onCanvas.Add(path("c.wav"));

@@ -193,8 +193,8 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     SetSizer(outer);
     outer->Fit(this);
     // Files dropped on the controls or on the graph.
-    SetDropTarget(new MediaPoolDropTarget(this));
-    graph->SetDropTarget(new MediaPoolDropTarget(this));
+    SetDropTarget(new MediaPoolDropTarget(this, DropOrder::AsDropped));
+    graph->SetDropTarget(new MediaPoolDropTarget(this, DropOrder::AsDropped));
 }
 
 GraphGUI2::~GraphGUI2()

@@ -1,8 +1,9 @@
 // A repaint of the FIR table's graph canvas (4096 points, 580 x 400: the
 // labels and the curve's segments in sight) against one polyline of the
 // same visible segments drawn into the same device context, in the same
-// run. The ratio, repaint over polyline, should stay below 1.5. The toolkit
-// runs on an X server of the benchmark's own.
+// run. The ratio, repaint over polyline (the counter of
+// firRepaintOverPolyline), should stay below 1.5. The toolkit runs on an X
+// server of the benchmark's own.
 
 #ifdef TRUNEL_BENCH_GUI
 
@@ -19,6 +20,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -85,20 +87,49 @@ void firCanvasRepaint(benchmark::State& state)
 }
 BENCHMARK(firCanvasRepaint)->Unit(benchmark::kMicrosecond);
 
-void firVisiblePolyline(benchmark::State& state)
+// The visible segments as the canvas draws them, as one polyline.
+std::vector<wxPoint> visiblePolyline(const CanvasRig& rig)
 {
-    CanvasRig rig;
     const int margin = BaseGraphCanvas2::kMargin;
     const int height = rig.canvas->plotHeight();
     const int last = std::min(rig.whole.GetWidth() - margin + 1, kCanvasPoints - 1);
     std::vector<wxPoint> points;
     for (int index = 0; index <= last; ++index)
         points.emplace_back(margin + index, height - int(height * rig.canvas->cachedValue(index)));
+    return points;
+}
+
+void firVisiblePolyline(benchmark::State& state)
+{
+    CanvasRig rig;
+    const std::vector<wxPoint> points = visiblePolyline(rig);
     rig.dc.SetPen(*wxBLACK_PEN);
     for (auto _ : state)
         rig.dc.DrawLines(int(points.size()), points.data());
 }
 BENCHMARK(firVisiblePolyline)->Unit(benchmark::kMicrosecond);
+
+// Both in turn, so that a loaded machine slows both alike: the ratio as a
+// counter.
+void firRepaintOverPolyline(benchmark::State& state)
+{
+    CanvasRig rig;
+    const std::vector<wxPoint> points = visiblePolyline(rig);
+    std::chrono::steady_clock::duration repaint{}, polyline{};
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        rig.canvas->draw(rig.dc, rig.whole);
+        const auto drawn = std::chrono::steady_clock::now();
+        rig.dc.SetPen(*wxBLACK_PEN);
+        rig.dc.DrawLines(int(points.size()), points.data());
+        const auto end = std::chrono::steady_clock::now();
+        repaint += drawn - start;
+        polyline += end - drawn;
+    }
+    state.counters["ratio"] = double(repaint.count()) / double(std::max<int64_t>(polyline.count(), 1));
+}
+BENCHMARK(firRepaintOverPolyline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -18,8 +18,6 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include <cmath>
-
 namespace zentor
 {
 

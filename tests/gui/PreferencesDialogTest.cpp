@@ -78,7 +78,7 @@ protected:
     PreferencesServices services;
 };
 
-void pressButton(wxDialog& dialog, int id)
+void pressPreferencesButton(wxDialog& dialog, int id)
 {
     wxCommandEvent click(wxEVT_MENU, id);
     click.SetEventObject(dialog.FindWindow(id));
@@ -111,7 +111,7 @@ TEST_F(PreferencesWindow, SixPagesInOrderTheFirstShown)
                 EXPECT_GE(room.x, needed.x) << page->getName();
                 EXPECT_GE(room.y, needed.y) << page->getName();
             }
-            pressButton(dialog, wxID_CANCEL);
+            pressPreferencesButton(dialog, wxID_CANCEL);
         });
     EXPECT_EQ(names,
               (std::vector<std::string>{"User Interface", "VST", "ReWire", "Disk I/O", "DSP", "MIDI"}));
@@ -125,7 +125,7 @@ TEST_F(PreferencesWindow, SixPagesInOrderTheFirstShown)
         {
             for (PrefPane* page : dialog.getPanes())
                 rows.push_back(page->getFields().size());
-            pressButton(dialog, wxID_OK);
+            pressPreferencesButton(dialog, wxID_OK);
         });
     EXPECT_EQ(rows, (std::vector<size_t>{11, 3, 0, 1, 4, 2}));
     EXPECT_EQ(store.writes, std::vector<std::string>{});
@@ -140,7 +140,7 @@ TEST_F(PreferencesWindow, CancelEscapeAndTheCloseBoxWriteNothingApplyWritesTheCh
         int result;
     };
     const Case cases[] = {
-        {"Cancel", [](PrefDialog& dialog) { pressButton(dialog, wxID_CANCEL); }, wxID_CANCEL},
+        {"Cancel", [](PrefDialog& dialog) { pressPreferencesButton(dialog, wxID_CANCEL); }, wxID_CANCEL},
         {"Escape",
          [](PrefDialog& dialog)
          {
@@ -150,7 +150,7 @@ TEST_F(PreferencesWindow, CancelEscapeAndTheCloseBoxWriteNothingApplyWritesTheCh
          },
          wxID_CANCEL},
         {"close box", [](PrefDialog& dialog) { dialog.Close(); }, wxID_CANCEL},
-        {"Apply", [](PrefDialog& dialog) { pressButton(dialog, wxID_OK); }, wxID_OK},
+        {"Apply", [](PrefDialog& dialog) { pressPreferencesButton(dialog, wxID_OK); }, wxID_OK},
     };
     for (const Case& c : cases)
     {
@@ -197,7 +197,7 @@ TEST_F(PreferencesWindow, AddFolderAsksTheDialogHostAndAppendsToTheList)
                 button->GetEventHandler()->ProcessEvent(click);
                 texts.push_back(vst->getFolderField()->getTextBox()->GetValue().utf8_string());
             }
-            pressButton(dialog, wxID_OK);
+            pressPreferencesButton(dialog, wxID_OK);
         });
     platform::setDialogHost(nullptr);
     EXPECT_EQ(texts, (std::vector<std::string>{"/a|/b", "/a|/b"}));
@@ -216,7 +216,7 @@ TEST_F(PreferencesWindow, StereoChannelsShowTickedWhenUnset)
             for (const auto& field : rewire->getFields())
                 if (field->getLabel() == "ReWire stereo channels")
                     ticked = static_cast<CheckBox*>(field->getControl())->GetValue();
-            pressButton(dialog, wxID_OK);
+            pressPreferencesButton(dialog, wxID_OK);
         });
     EXPECT_TRUE(ticked);
     EXPECT_EQ(store.writes, std::vector<std::string>{});

@@ -78,11 +78,24 @@ int initialSelection(const Parameter& parameter)
 }
 
 std::vector<std::string> loadDroppedFiles(const std::vector<std::string>& names,
-                                          const std::function<int32_t(const std::string& path)>& load)
+                                          const std::function<int32_t(const std::string& path)>& load,
+                                          DropOrder order)
 {
-    const std::set<std::string> sorted(names.begin(), names.end());
+    std::vector<std::string> once;
+    if (order == DropOrder::Sorted)
+    {
+        const std::set<std::string> sorted(names.begin(), names.end());
+        once.assign(sorted.begin(), sorted.end());
+    }
+    else
+    {
+        std::set<std::string> seen;
+        for (const std::string& name : names)
+            if (seen.insert(name).second)
+                once.push_back(name);
+    }
     std::vector<std::string> loaded;
-    for (const std::string& name : sorted)
+    for (const std::string& name : once)
         if (load(name) == MediaPool::kLoaded)
             loaded.push_back(name);
     return loaded;

@@ -45,11 +45,20 @@ void bringItemsInLine(DropDownItems& items, const Parameter& parameter);
 // (the same rule as above over the parameter's own choices).
 int initialSelection(const Parameter& parameter);
 
-// The dropped names sorted by byte value, each once, passed to load in that
-// order; answers those that load took in newly (MediaPool::kLoaded), in the
-// same order. Whatever else load answers leaves the name out.
+// The order in which a drop's files are loaded: sorted by byte value, or
+// as they were dropped.
+enum class DropOrder
+{
+    Sorted,
+    AsDropped,
+};
+
+// The dropped names in the order, each once, passed to load; answers those
+// that load took in newly (MediaPool::kLoaded), in the same order. Whatever
+// else load answers leaves the name out.
 std::vector<std::string> loadDroppedFiles(const std::vector<std::string>& names,
-                                          const std::function<int32_t(const std::string& path)>& load);
+                                          const std::function<int32_t(const std::string& path)>& load,
+                                          DropOrder order = DropOrder::Sorted);
 
 // One drop-down's share of a drop: the entry (its index in the list given)
 // takes the file at path.

@@ -174,7 +174,7 @@ void MediaPoolChoice::onSelected(wxCommandEvent&)
     panel.reportParameterChange(&owner, &bound);
 }
 
-MediaPoolDropTarget::MediaPoolDropTarget(wxWindow* served) : served(served) {}
+MediaPoolDropTarget::MediaPoolDropTarget(wxWindow* served, DropOrder order) : served(served), order(order) {}
 
 bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
@@ -182,8 +182,8 @@ bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& nam
     for (const wxString& name : names)
         paths.push_back(name.utf8_string());
     MediaPool& pool = Singleton<MediaPool>::instance();
-    const std::vector<std::string> loaded =
-        loadDroppedFiles(paths, [&pool](const std::string& path) { return pool.load(path); });
+    const std::vector<std::string> loaded = loadDroppedFiles(
+        paths, [&pool](const std::string& path) { return pool.load(path); }, order);
     std::vector<MediaPoolChoice*> choices;
     collectPoolChoices(served, choices);
     std::vector<std::vector<int32_t>> entryTypes;

@@ -16,6 +16,7 @@
 //
 // GUI thread only; the media pool tells its users on the GUI thread.
 
+#include "gui/panels/DropDownSync.h"
 #include "gui/widgets/Choice.h"
 #include "media/MediaPool.h"
 
@@ -94,12 +95,14 @@ private:
 class MediaPoolDropTarget : public wxFileDropTarget
 {
 public:
-    explicit MediaPoolDropTarget(wxWindow* served);
+    // The files load in the order (the generic panel's: sorted).
+    explicit MediaPoolDropTarget(wxWindow* served, DropOrder order = DropOrder::Sorted);
     // Accepts any drop: loads the files and sets the drop-downs.
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override;
 
 private:
     wxWindow* served;
+    DropOrder order;
 };
 
 } // namespace zentor

@@ -46,11 +46,10 @@ FIRTable::FIRTable()
     pool.getPaths(MediaPool::kAudio, paths);
     for (const std::string& path : paths)
         choices.push_back(pool.getName(path));
-    addText(ParameterAudioFile, "Audio File")
-        .defaultValue(kNoFile)
-        .control(GuiType::Choice)
-        .parameter()
-        .addChoices(choices);
+    Parameter& file =
+        addText(ParameterAudioFile, "Audio File").defaultValue(kNoFile).control(GuiType::Choice).parameter();
+    file.addChoices(choices);
+    file.setAttribute("isMediaPoolAudio", "1");
     mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
         .parameter()
         .setExposed(false);

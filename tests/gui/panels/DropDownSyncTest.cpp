@@ -163,6 +163,19 @@ TEST(DropDownSync, ADropIsLoadedSortedOnceAndOnlyNewFilesCount)
     EXPECT_EQ(asked, (std::vector<std::string>{"/d/a.wav", "/d/b.wav", "/d/gone.wav", "/d/held.wav",
                                                "/d/text.wav"}));
     EXPECT_EQ(loaded, (std::vector<std::string>{"/d/a.wav", "/d/b.wav"}));
+
+    // In the order dropped, each once.
+    asked.clear();
+    const auto inOrder = loadDroppedFiles(
+        {"/d/b.wav", "/d/held.wav", "/d/a.wav", "/d/b.wav", "/d/gone.wav"},
+        [&](const std::string& path)
+        {
+            asked.push_back(path);
+            return results.at(path);
+        },
+        DropOrder::AsDropped);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/d/b.wav", "/d/held.wav", "/d/a.wav", "/d/gone.wav"}));
+    EXPECT_EQ(inOrder, (std::vector<std::string>{"/d/b.wav", "/d/a.wav"}));
 }
 
 TEST(DropDownSync, EachDropDownTakesTheFirstNewFileOfItsType)

@@ -64,7 +64,6 @@ constexpr int kStatusFields = 4;
 // The smallest the patch window may be made by resizing the frame.
 constexpr int kMinimumCanvasSide = 100;
 
-
 wxString text(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
@@ -112,7 +111,7 @@ TrunelMainWindow::TrunelMainWindow(wxWindow* parent, wxWindowID id, const wxStri
       slowIdleTimer(this, MainCommand::SlowIdleTimer), guiIdleTimer(this, MainCommand::GuiIdleTimer)
 {
     setRestartAudioOnResume(Prefs::readIntOr(SettingsKeys::Application_restartAudioOnResume,
-                                        SettingsDefaults::Application_restartAudioOnResume) == 1);
+                                             SettingsDefaults::Application_restartAudioOnResume) == 1);
     instance.setMainWindow(this);
 }
 
@@ -120,7 +119,7 @@ TrunelMainWindow::~TrunelMainWindow()
 {
     logInfo("TrunelMainWindow::~TrunelMainWindow()");
     if (Prefs::readIntOr(SettingsKeys::Application_keepAutosaveSetting,
-                    SettingsDefaults::Application_keepAutosaveSetting) != 0)
+                         SettingsDefaults::Application_keepAutosaveSetting) != 0)
         Prefs::writeInt(SettingsKeys::Application_autosave, autoSave ? 1 : 0);
     slowIdleTimer.Stop();
     guiIdleTimer.Stop();
@@ -144,7 +143,7 @@ void TrunelMainWindow::buildGUI()
 {
     logInfo("TrunelMainWindow::buildGUI() in");
     onlyFileName = Prefs::readIntOr(SettingsKeys::MainWindow_onlyShowFilename,
-                               SettingsDefaults::MainWindow_onlyShowFilename) == 1;
+                                    SettingsDefaults::MainWindow_onlyShowFilename) == 1;
     sizer = new wxBoxSizer(wxVERTICAL);
     reWireDevices = makeReWireDevicesWindow(*this, application);
     buildMenus();
@@ -218,7 +217,7 @@ void TrunelMainWindow::buildGUI()
     if (patchWindow)
         patchWindow->requestRefresh();
     if (Prefs::readIntOr(SettingsKeys::Application_keepAutosaveSetting,
-                    SettingsDefaults::Application_keepAutosaveSetting) != 0 &&
+                         SettingsDefaults::Application_keepAutosaveSetting) != 0 &&
         Prefs::readIntOr(SettingsKeys::Application_autosave, SettingsDefaults::Application_autosave) != 0)
     {
         setAutoSave(true);
@@ -417,7 +416,8 @@ void TrunelMainWindow::updateParentButton()
 bool TrunelMainWindow::Show(bool show)
 {
     const bool changed = wxFrame::Show(show);
-    if (show && palette && Prefs::readIntOr(SettingsKeys::Palette_shown, SettingsDefaults::Palette_shown) == 1)
+    if (show && palette &&
+        Prefs::readIntOr(SettingsKeys::Palette_shown, SettingsDefaults::Palette_shown) == 1)
         palette->Show(true);
     if (show)
     {
@@ -662,8 +662,8 @@ void TrunelMainWindow::openFile(const std::string& path)
         saveFileHistory();
     }
     setOffline(instance.isOffline());
-    if (wasProcessing &&
-        Prefs::readIntOr(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+    if (wasProcessing && Prefs::readIntOr(SettingsKeys::Application_autoProcess,
+                                          SettingsDefaults::Application_autoProcess) != 0)
     {
         logInfo("openFile Processing at startup is on, so starting audio");
         togglePlayStop(false, false);
@@ -692,8 +692,8 @@ void TrunelMainWindow::onNew()
         if (!shown->openDocument(path, translate("Untitled")))
             logError("onNew default:" + path + " not found!");
     }
-    if (wasProcessing &&
-        Prefs::readIntOr(SettingsKeys::Application_autoProcess, SettingsDefaults::Application_autoProcess) != 0)
+    if (wasProcessing && Prefs::readIntOr(SettingsKeys::Application_autoProcess,
+                                          SettingsDefaults::Application_autoProcess) != 0)
     {
         logInfo("onNew Processing at startup is on, so starting audio");
         togglePlayStop(false, false);
@@ -809,7 +809,7 @@ void TrunelMainWindow::setAutoSave(bool on)
 bool TrunelMainWindow::askSaveChanges()
 {
     if (Prefs::readIntOr(SettingsKeys::Application_neverAskAboutChanges,
-                    SettingsDefaults::Application_neverAskAboutChanges) == 1)
+                         SettingsDefaults::Application_neverAskAboutChanges) == 1)
     {
         logInfo("neverAskAboutChanges is ON");
         return true;

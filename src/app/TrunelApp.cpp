@@ -80,7 +80,6 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(0, slash);
 }
 
-
 // Raises the soft limit of open files to the requested number when it is
 // lower (never past the hard limit); answers the limit afterwards.
 int raiseOpenFileLimit(int requested)

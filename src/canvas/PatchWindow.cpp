@@ -102,7 +102,6 @@ void hideEditors(TrunelGroup& shown)
     }
 }
 
-
 double clockRate(int perSecond)
 {
     // A rate of 0 never elapses by itself; the clock still needs a finite rate.

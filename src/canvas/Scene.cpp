@@ -27,7 +27,6 @@ namespace zentor::canvas
 namespace
 {
 
-
 void logGLString(const char* label, GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));

@@ -40,7 +40,6 @@ DeviceManager& deviceManager()
     return Singleton<DeviceManager>::instance();
 }
 
-
 uint32_t nonNegative(int32_t count)
 {
     return count > 0 ? uint32_t(count) : 0;
@@ -368,7 +367,7 @@ bool AudioDevice::onPlay()
     if (asio)
     {
         connectedOnly = Prefs::readIntOr(SettingsKeys::DSP_enableConnectedIOOnly,
-                                    SettingsDefaults::DSP_enableConnectedIOOnly) == 1;
+                                         SettingsDefaults::DSP_enableConnectedIOOnly) == 1;
         freeSelectors();
         inputSelectionActive = false;
         outputSelectionActive = false;

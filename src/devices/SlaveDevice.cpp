@@ -42,7 +42,6 @@ DeviceManager& deviceManager()
     return Singleton<DeviceManager>::instance();
 }
 
-
 } // namespace
 
 SlaveDevice::SlaveDevice(const std::string& name, uint32_t deviceNumber, int32_t inputCount,
@@ -52,8 +51,8 @@ SlaveDevice::SlaveDevice(const std::string& name, uint32_t deviceNumber, int32_t
 {
     setTypeId(name);
     setOwnFetch(true);
-    const int32_t setting =
-        Prefs::readIntOr(SettingsKeys::ReWireDevice_ReWireChannels, SettingsDefaults::ReWireDevice_ReWireChannels);
+    const int32_t setting = Prefs::readIntOr(SettingsKeys::ReWireDevice_ReWireChannels,
+                                             SettingsDefaults::ReWireDevice_ReWireChannels);
     channelsToMixer = linkChannelCount(setting);
     if (channelsToMixer != setting)
         logErrorLine() << "SlaveDevice: " << SettingsKeys::ReWireDevice_ReWireChannels << " " << setting
@@ -65,7 +64,7 @@ SlaveDevice::SlaveDevice(const std::string& name, uint32_t deviceNumber, int32_t
     setChannelCount(ChannelDirectionInput, ChannelKindAudio, channelsToMixer);
     setChannelCount(ChannelDirectionOutput, ChannelKindAudio, this->inputCount);
     midiPortCount = masterName == "ReWire" ? Prefs::readIntOr(SettingsKeys::ReWireDevice_ReWireMIDIPorts,
-                                                         SettingsDefaults::ReWireDevice_ReWireMIDIPorts)
+                                                              SettingsDefaults::ReWireDevice_ReWireMIDIPorts)
                                            : 1;
     if (midiPortCount < 0)
         midiPortCount = 0;

@@ -46,7 +46,6 @@ std::string readSettingString(const char* key)
     return value;
 }
 
-
 // The folders of a "|" list that exist, joined again.
 std::string existingFolders(const std::vector<std::string>& folders)
 {

@@ -1,5 +1,6 @@
 #include "gui/panels/PanelFactories.h"
 
+#include "gui/cells/CellPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
 
@@ -12,10 +13,12 @@ ContainedGUI* GenericPanelMaker::createGenericPanel(Trunel& module, wxWindow* wi
 }
 
 ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trunel& module, wxWindow* window,
-                                                  int)
+                                                  int points)
 {
     if (ContainedGUI* own = makeOwnPanel(panel, module, window))
         return own;
+    if (ContainedGUI* cells = makeCellPanel(panel, module, window, points))
+        return cells;
     return new GUIGeneric(module, window);
 }
 

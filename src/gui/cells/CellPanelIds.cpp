@@ -1,0 +1,24 @@
+#include "gui/cells/CellPanelIds.h"
+
+#include "gui/framework/GUIContainer.h"
+
+namespace zentor
+{
+
+CellPanelIds::CellPanelIds(wxWindow* window) : container(dynamic_cast<GUIContainer*>(window)) {}
+
+int CellPanelIds::block(int count)
+{
+    if (container)
+        return container->allocateControlIds(count);
+    const int first = nextLocal;
+    nextLocal += count > 0 ? count : 1;
+    return first;
+}
+
+ZToolBar* CellPanelIds::toolBar() const
+{
+    return container ? container->getToolBar() : nullptr;
+}
+
+} // namespace zentor

@@ -7,11 +7,8 @@
 #include "gui/cells/NoteOnValueListPanel.h"
 #include "gui/cells/RemapperPanel.h"
 #include "gui/cells/StepCellPanels.h"
-#include "modules/control/LFSR.h"
-#include "modules/keys/KeyStroke.h"
-#include "modules/matrix/Matrix2.h"
-#include "modules/samplers/SampleMaps.h"
-#include "modules/triggers/TriggerProcessors.h"
+#include "model/EditorPorts.h"
+#include "model/Trunel.h"
 
 namespace zentor
 {
@@ -19,15 +16,15 @@ namespace zentor
 ContainedGUI* makeCellPanel(const std::string& panelName, Trunel& module, wxWindow* window, int count)
 {
     if (panelName == "LFSRGUI")
-        return dynamic_cast<LFSR*>(&module) ? new LFSRGUI(module, window) : nullptr;
+        return new LFSRGUI(module, window);
     if (panelName == "GateTriggerSeqGUI")
     {
-        auto* sequencer = dynamic_cast<GateTriggerSequencer*>(&module);
-        return sequencer ? new GateTriggerSeqGUI(*sequencer, window) : nullptr;
+        auto* position = dynamic_cast<StepPosition*>(&module);
+        return position ? new GateTriggerSeqGUI(module, *position, window) : nullptr;
     }
     if (panelName == "KeyStrokeGUI")
     {
-        auto* keys = dynamic_cast<KeyStroke*>(&module);
+        auto* keys = dynamic_cast<KeyStrokeTarget*>(&module);
         return keys ? new KeyStrokeGUI(*keys, window) : nullptr;
     }
     if (panelName == "MapGUI")
@@ -37,8 +34,8 @@ ContainedGUI* makeCellPanel(const std::string& panelName, Trunel& module, wxWind
     }
     if (panelName == "MatrixGUI2")
     {
-        auto* matrix = dynamic_cast<Matrix2*>(&module);
-        return matrix ? new MatrixGUI2(*matrix, window) : nullptr;
+        auto* ports = dynamic_cast<CrosspointPorts*>(&module);
+        return ports ? new MatrixGUI2(module, *ports, window) : nullptr;
     }
     if (panelName == "MIDIFilterGUI")
         return count > 0 ? new MIDIFilterGUI(window, module, count) : nullptr;

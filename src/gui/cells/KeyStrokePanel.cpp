@@ -4,7 +4,7 @@
 #include "gui/cells/CellPanelIds.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/StaticText.h"
-#include "modules/keys/KeyStroke.h"
+#include "model/EditorPorts.h"
 
 #include <wx/event.h>
 #include <wx/settings.h>
@@ -12,7 +12,7 @@
 namespace zentor
 {
 
-KeyStrokeGUI::KeyStrokeGUI(KeyStroke& module, wxWindow* window) : module(module), window(window)
+KeyStrokeGUI::KeyStrokeGUI(KeyStrokeTarget& module, wxWindow* window) : module(module), window(window)
 {
     CellPanelIds ids(window);
     const int panelId = ids.next();

@@ -15,12 +15,12 @@ class wxActivateEvent;
 namespace zentor
 {
 
-class KeyStroke;
+class KeyStrokeTarget;
 
 class KeyStrokeGUI : public wxPanel, public ContainedGUI
 {
 public:
-    KeyStrokeGUI(KeyStroke& module, wxWindow* window);
+    KeyStrokeGUI(KeyStrokeTarget& module, wxWindow* window);
     ~KeyStrokeGUI() override;
 
     // The code the module gets for a key code of the toolkit.
@@ -30,7 +30,7 @@ private:
     void onKey(wxKeyEvent& event);
     void onActivate(wxActivateEvent& event);
 
-    KeyStroke& module;
+    KeyStrokeTarget& module;
     wxWindow* window;
 };
 

@@ -5,7 +5,7 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToolBar.h"
-#include "modules/samplers/SampleMaps.h"
+#include "model/EditorPorts.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 namespace zentor

@@ -6,8 +6,9 @@
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/CheckBox.h"
+#include "model/EditorPorts.h"
 #include "model/Parameter.h"
-#include "modules/matrix/Matrix2.h"
+#include "model/Trunel.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -25,10 +26,10 @@ constexpr char kNamesRefresh[] = "IONames_Refresh";
 
 // --- MatrixCanvas2 ---
 
-MatrixCanvas2::MatrixCanvas2(MatrixGUI2& panel, Matrix2& module)
+MatrixCanvas2::MatrixCanvas2(MatrixGUI2& panel, Trunel& module, CrosspointPorts& ports)
     : wxScrolledWindow(&panel, wxID_ANY, wxDefaultPosition, wxSize(200, 200), wxHSCROLL | wxVSCROLL),
-      panel(panel), module(module), size(module.getSize()),
-      cells(size_t(module.getSize()) * size_t(module.getSize()), 0), tip(makePopupTip(this))
+      panel(panel), module(module), ports(ports), size(ports.getSize()),
+      cells(size_t(ports.getSize()) * size_t(ports.getSize()), 0), tip(makePopupTip(this))
 {
     applySkinBackground(this);
     inputLabels.resize(size_t(size));
@@ -74,7 +75,7 @@ void MatrixCanvas2::setTip(std::unique_ptr<MatrixTip> replacement)
 wxString MatrixCanvas2::labelFor(int index, bool isInput) const
 {
     std::string name;
-    const bool named = module.getIOName(index, isInput, name);
+    const bool named = ports.getIOName(index, isInput, name);
     return wxString::FromUTF8(matrixPortLabel(index, size, named ? &name : nullptr));
 }
 
@@ -186,11 +187,11 @@ void MatrixCanvas2::onDoubleClick(wxMouseEvent& event)
         return;
     std::vector<wxString>& labels = isInput ? inputLabels : outputLabels;
     std::string current = labels[size_t(index)].utf8_string();
-    module.getIOName(index, isInput, current);
+    ports.getIOName(index, isInput, current);
     std::string entered;
     if (!parameterDialogRunner().renameText(this, current, entered))
         return;
-    module.setIOName(index, isInput, entered);
+    ports.setIOName(index, isInput, entered);
     labels[size_t(index)] = wxString::FromUTF8(firstCharacters(entered, 2));
     Refresh();
 }
@@ -226,15 +227,15 @@ void MatrixCanvas2::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 // --- MatrixGUI2 ---
 
-MatrixGUI2::MatrixGUI2(Matrix2& module, wxWindow* window)
+MatrixGUI2::MatrixGUI2(Trunel& module, CrosspointPorts& ports, wxWindow* window)
     : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(220, 220), wxTAB_TRAVERSAL | wxNO_BORDER),
       module(module)
 {
     applySkinBackground(this);
-    canvas = new MatrixCanvas2(*this, module);
+    canvas = new MatrixCanvas2(*this, module, ports);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(canvas, 1, wxEXPAND | wxALL, 5);
-    size = module.getSize();
+    size = ports.getSize();
     crosspoints = size * size;
     if (const Parameter* fades = module.getParameter(crosspoints))
     {

@@ -24,7 +24,8 @@ class CheckBox;
 namespace zentor
 {
 
-class Matrix2;
+class CrosspointPorts;
+class Trunel;
 class MatrixTip;
 
 class MatrixGUI2;
@@ -32,7 +33,7 @@ class MatrixGUI2;
 class MatrixCanvas2 : public wxScrolledWindow
 {
 public:
-    MatrixCanvas2(MatrixGUI2& panel, Matrix2& module);
+    MatrixCanvas2(MatrixGUI2& panel, Trunel& module, CrosspointPorts& ports);
     ~MatrixCanvas2() override;
 
     // Labels again from the module's names, then a repaint.
@@ -61,7 +62,8 @@ private:
     wxString labelFor(int index, bool isInput) const;
 
     MatrixGUI2& panel;
-    Matrix2& module;
+    Trunel& module;
+    CrosspointPorts& ports;
     const int size;
     std::vector<wxString> inputLabels;
     std::vector<wxString> outputLabels;
@@ -75,7 +77,7 @@ private:
 class MatrixGUI2 : public wxPanel, public ContainedGUI, public ControlListener
 {
 public:
-    MatrixGUI2(Matrix2& module, wxWindow* window);
+    MatrixGUI2(Trunel& module, CrosspointPorts& ports, wxWindow* window);
 
     void refreshParameters(const std::set<int32_t>& parameterIds) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
@@ -88,7 +90,7 @@ public:
 private:
     void onCheckBox(wxCommandEvent& event);
 
-    Matrix2& module;
+    Trunel& module;
     MatrixCanvas2* canvas = nullptr;
     int size = 0;
     int crosspoints = 0;

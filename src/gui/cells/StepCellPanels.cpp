@@ -5,10 +5,9 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
+#include "model/EditorPorts.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
-#include "modules/control/LFSR.h"
-#include "modules/triggers/TriggerProcessors.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -23,6 +22,10 @@ namespace
 constexpr int kCellSize = 19;
 constexpr int kBitmapWidth = 640;
 constexpr int kBitmapHeight = 40;
+// The shift register's taps 0 to 31, then "Length" and "Direction".
+constexpr int kTaps = 32;
+constexpr int32_t kLength = 32;
+constexpr int32_t kDirection = 33;
 
 wxString nameOf(const Parameter* parameter)
 {
@@ -150,18 +153,18 @@ void StepCellCanvas::onCaptureLost(wxMouseCaptureLostEvent&) {}
 // --- LFSRCanvas ---
 
 LFSRCanvas::LFSRCanvas(wxWindow* parent, ContainedGUI& owner, Trunel& module)
-    : StepCellCanvas(parent, owner, module, LFSR::kBits, wxSize(650, 50))
+    : StepCellCanvas(parent, owner, module, kTaps, wxSize(650, 50))
 {
 }
 
 void LFSRCanvas::drawCells(wxDC& dc)
 {
-    const int length = integerOf(module.getParameter(LFSR::ParameterLength), LFSR::kBits);
+    const int length = integerOf(module.getParameter(kLength), kTaps);
     dc.SetBrush(*wxWHITE_BRUSH);
-    for (int i = 0; i < LFSR::kBits; ++i)
+    for (int i = 0; i < kTaps; ++i)
     {
         if (i < length)
-            drawCell(dc, i, flagOf(module.getParameter(LFSR::ParameterFirstTap + i)));
+            drawCell(dc, i, flagOf(module.getParameter(i)));
         else
         {
             dc.SetBrush(*wxBLACK_BRUSH);
@@ -208,10 +211,10 @@ LFSRGUI::LFSRGUI(Trunel& module, wxWindow* window)
     cellCanvas = new LFSRCanvas(this, *this, module);
     outer->Add(cellCanvas, 0, 0, 0);
     auto* grid = new wxFlexGridSizer(2, 5, 5);
-    const Parameter* lengthParameter = module.getParameter(LFSR::ParameterLength);
-    const Parameter* directionParameter = module.getParameter(LFSR::ParameterDirection);
-    length = new Choice(this, lengthId, wxDefaultPosition, wxDefaultSize, numbersUpTo(LFSR::kBits));
-    selectItem(length, integerOf(lengthParameter, LFSR::kBits) - 1);
+    const Parameter* lengthParameter = module.getParameter(kLength);
+    const Parameter* directionParameter = module.getParameter(kDirection);
+    length = new Choice(this, lengthId, wxDefaultPosition, wxDefaultSize, numbersUpTo(kTaps));
+    selectItem(length, integerOf(lengthParameter, kTaps) - 1);
     const wxString directions[] = {"Right", "Left"};
     direction = new Choice(this, directionId, wxDefaultPosition, wxDefaultSize, 2, directions);
     selectItem(direction, integerOf(directionParameter, 0));
@@ -229,13 +232,13 @@ void LFSRGUI::onChoice(wxCommandEvent& event)
     Parameter* parameter = nullptr;
     if (event.GetId() == length->GetId())
     {
-        parameter = module.getParameter(LFSR::ParameterLength);
+        parameter = module.getParameter(kLength);
         if (parameter)
             parameter->setValue(int(length->GetSelection() + 1));
     }
     else if (event.GetId() == direction->GetId())
     {
-        parameter = module.getParameter(LFSR::ParameterDirection);
+        parameter = module.getParameter(kDirection);
         if (parameter)
             parameter->setValue(int(direction->GetSelection()));
     }
@@ -254,11 +257,11 @@ void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
     bool repaint = false;
     for (int32_t id : parameterIds)
     {
-        if (id == LFSR::ParameterLength)
-            selectItem(length, integerOf(module.getParameter(id), LFSR::kBits) - 1);
-        else if (id == LFSR::ParameterDirection)
+        if (id == kLength)
+            selectItem(length, integerOf(module.getParameter(id), kTaps) - 1);
+        else if (id == kDirection)
             selectItem(direction, integerOf(module.getParameter(id), 0));
-        if (id >= 0 && id <= LFSR::ParameterLength)
+        if (id >= 0 && id <= kLength)
             repaint = true;
     }
     if (repaint)
@@ -267,9 +270,9 @@ void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
 
 // --- GateTriggerSeqGUI ---
 
-GateTriggerSeqGUI::GateTriggerSeqGUI(GateTriggerSequencer& module, wxWindow* window)
-    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(20 * module.stepCount(), 40)), module(module),
-      steps(module.stepCount())
+GateTriggerSeqGUI::GateTriggerSeqGUI(Trunel& module, StepPosition& position, wxWindow* window)
+    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(20 * position.stepCount(), 40)), module(module),
+      position(position), steps(position.stepCount())
 {
     CellPanelIds ids(window);
     const int startId = ids.next();
@@ -329,7 +332,7 @@ void GateTriggerSeqGUI::refreshParameters(const std::set<int32_t>& parameterIds)
 
 void GateTriggerSeqGUI::idle(double)
 {
-    const int playing = module.currentStep();
+    const int playing = position.currentStep();
     if (playing != lastStepShown)
     {
         cellCanvas->setCurrentStep(playing);

@@ -18,8 +18,7 @@ class Choice;
 namespace zentor
 {
 
-class GateTriggerSequencer;
-class LFSR;
+class StepPosition;
 class Parameter;
 class Trunel;
 
@@ -102,7 +101,7 @@ private:
 class GateTriggerSeqGUI : public wxPanel, public ContainedGUI
 {
 public:
-    GateTriggerSeqGUI(GateTriggerSequencer& module, wxWindow* window);
+    GateTriggerSeqGUI(Trunel& module, StepPosition& position, wxWindow* window);
 
     void refreshParameters(const std::set<int32_t>& parameterIds) override;
     // Follows the module's playing step.
@@ -115,7 +114,8 @@ public:
 private:
     void onChoice(wxCommandEvent& event);
 
-    GateTriggerSequencer& module;
+    Trunel& module;
+    StepPosition& position;
     const int steps;
     int lastStepShown = 0;
     GateTriggerSeqCanvas* cellCanvas = nullptr;

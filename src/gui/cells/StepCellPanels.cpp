@@ -105,6 +105,12 @@ void StepCellCanvas::drawCell(wxDC& dc, int i, bool on)
     }
 }
 
+void StepCellCanvas::repaint()
+{
+    ++repaints;
+    Refresh();
+}
+
 void StepCellCanvas::onPaint(wxPaintEvent&)
 {
     ++paints;
@@ -145,7 +151,7 @@ void StepCellCanvas::onMouse(wxMouseEvent& event)
         return;
     module.setParameterBool(cellSwitch, !flagOf(cellSwitch));
     owner.reportParameterChange(&module, cellSwitch);
-    Refresh();
+    repaint();
 }
 
 void StepCellCanvas::onCaptureLost(wxMouseCaptureLostEvent&) {}
@@ -183,7 +189,7 @@ GateTriggerSeqCanvas::GateTriggerSeqCanvas(wxWindow* parent, ContainedGUI& owner
 void GateTriggerSeqCanvas::setCurrentStep(int step)
 {
     highlighted = step;
-    Refresh();
+    repaint();
 }
 
 void GateTriggerSeqCanvas::drawCells(wxDC& dc)
@@ -249,7 +255,7 @@ void LFSRGUI::onChoice(wxCommandEvent& event)
     }
     if (parameter)
         reportParameterChange(&module, parameter);
-    cellCanvas->Refresh();
+    cellCanvas->repaint();
 }
 
 void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
@@ -265,7 +271,7 @@ void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
             repaint = true;
     }
     if (repaint)
-        cellCanvas->Refresh();
+        cellCanvas->repaint();
 }
 
 // --- GateTriggerSeqGUI ---
@@ -311,7 +317,7 @@ void GateTriggerSeqGUI::onChoice(wxCommandEvent& event)
         parameter->setValue(int(choice->GetSelection() + 1));
         reportParameterChange(&module, parameter);
     }
-    cellCanvas->Refresh();
+    cellCanvas->repaint();
 }
 
 void GateTriggerSeqGUI::refreshParameters(const std::set<int32_t>& parameterIds)
@@ -327,7 +333,7 @@ void GateTriggerSeqGUI::refreshParameters(const std::set<int32_t>& parameterIds)
             selectItem(end, integerOf(module.getParameter(id), steps) - 1);
     }
     if (repaint)
-        cellCanvas->Refresh();
+        cellCanvas->repaint();
 }
 
 void GateTriggerSeqGUI::idle(double)

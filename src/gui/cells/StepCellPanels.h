@@ -29,7 +29,11 @@ public:
     StepCellCanvas(wxWindow* parent, ContainedGUI& owner, Trunel& module, int cells, const wxSize& size);
     ~StepCellCanvas() override;
 
+    // Marks the whole row for painting again.
+    void repaint();
+    // The paints done and the repaints asked for so far.
     int paintCount() const { return paints; }
+    int repaintCount() const { return repaints; }
 
 protected:
     // Draws the cells into the bitmap's context (pen black, cleared white).
@@ -48,6 +52,7 @@ private:
     const int cells;
     wxBitmap bitmap;
     int paints = 0;
+    int repaints = 0;
     long lastPressTime = -1;
     int lastPressCell = -1;
 };

@@ -42,6 +42,8 @@ public:
     virtual bool getIOName(int32_t index, bool isInput, std::string& name) = 0;
     // An index outside 0..N-1 is ignored.
     virtual void setIOName(int32_t index, bool isInput, const std::string& name) = 0;
+    // The id of the "Use fade windows" switch, -1 when the matrix has none.
+    virtual int32_t fadeSwitchId() const { return -1; }
 };
 
 // A row of steps of which one plays.

@@ -70,6 +70,7 @@ void MatrixCanvas2::setTip(std::unique_ptr<MatrixTip> replacement)
 {
     tip = std::move(replacement);
     tipText.clear();
+    tipShown = false;
 }
 
 wxString MatrixCanvas2::labelFor(int index, bool isInput) const
@@ -198,20 +199,29 @@ void MatrixCanvas2::onDoubleClick(wxMouseEvent& event)
 
 void MatrixCanvas2::onEnter(wxMouseEvent& event)
 {
-    if (tip)
-        tip->show();
+    showTip();
     event.Skip();
+}
+
+void MatrixCanvas2::showTip()
+{
+    if (tip && !tipShown)
+        tip->show();
+    tipShown = true;
 }
 
 void MatrixCanvas2::onLeave(wxMouseEvent& event)
 {
     if (tip)
         tip->hide();
+    tipShown = false;
     event.Skip();
 }
 
 void MatrixCanvas2::onMotion(wxMouseEvent& event)
 {
+    // GTK does not report entering a window that appeared under the pointer.
+    showTip();
     wxString text;
     if (tip && getCellTip(event.GetPosition(), text) && text != tipText)
     {
@@ -237,7 +247,9 @@ MatrixGUI2::MatrixGUI2(Trunel& module, CrosspointPorts& ports, wxWindow* window)
     sizer->Add(canvas, 1, wxEXPAND | wxALL, 5);
     size = ports.getSize();
     crosspoints = size * size;
-    if (const Parameter* fades = module.getParameter(crosspoints))
+    // The MIDI matrices' switch after the crosspoints is none of the panel's.
+    const Parameter* fades = ports.fadeSwitchId() == crosspoints ? module.getParameter(crosspoints) : nullptr;
+    if (fades)
     {
         CellPanelIds ids(window);
         fadeBoxId = ids.next();

@@ -58,6 +58,7 @@ private:
     void onLeave(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
+    void showTip();
     wxPoint unscrolled(const wxPoint& point) const;
     wxString labelFor(int index, bool isInput) const;
 
@@ -70,6 +71,7 @@ private:
     std::vector<int> cells;
     std::unique_ptr<MatrixTip> tip;
     wxString tipText;
+    bool tipShown = false;
     long lastPressTime = -1;
     int lastPressCell = -1;
 };

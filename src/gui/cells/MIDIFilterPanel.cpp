@@ -15,6 +15,8 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace zentor
 {
 
@@ -84,6 +86,9 @@ MIDIFilterGUI::MIDIFilterGUI(wxWindow* window, Trunel& module, int count)
     list->SetScrollRate(0, 10);
     list->SetSizer(outer);
     outer->FitInside(list);
+    // The rows' width and at most a screenful of them.
+    const wxSize rowsSize = outer->GetMinSize();
+    list->SetMinSize(wxSize(rowsSize.GetWidth() + 30, std::min(rowsSize.GetHeight(), 400)));
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list, 1, wxEXPAND, 0);

@@ -71,7 +71,7 @@ MIDINoteOnToValueListGUI::MIDINoteOnToValueListGUI(Trunel& module, wxWindow* win
         bound->Bind(wxEVT_TEXT_ENTER, &MIDINoteOnToValueListGUI::onBound, this);
         bound->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &MIDINoteOnToValueListGUI::onBound, this);
     }
-    values->Bind(wxEVT_TEXT_ENTER, &MIDINoteOnToValueListGUI::onList, this);
+    // Enter types a new line here, which is a text event as well.
     values->Bind(wxEVT_TEXT, &MIDINoteOnToValueListGUI::onList, this);
     values->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &MIDINoteOnToValueListGUI::onList, this);
 }
@@ -85,7 +85,6 @@ MIDINoteOnToValueListGUI::~MIDINoteOnToValueListGUI()
         bound->Unbind(wxEVT_TEXT_ENTER, &MIDINoteOnToValueListGUI::onBound, this);
         bound->Unbind(wxEVT_TEXTBOX_FOCUS_LOST, &MIDINoteOnToValueListGUI::onBound, this);
     }
-    values->Unbind(wxEVT_TEXT_ENTER, &MIDINoteOnToValueListGUI::onList, this);
     values->Unbind(wxEVT_TEXT, &MIDINoteOnToValueListGUI::onList, this);
     values->Unbind(wxEVT_TEXTBOX_FOCUS_LOST, &MIDINoteOnToValueListGUI::onList, this);
 }

@@ -13,6 +13,8 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+
 namespace zentor
 {
 
@@ -85,6 +87,9 @@ MIDIRemapperGUI::MIDIRemapperGUI(wxWindow* window, Trunel& module, int count)
     list->SetScrollRate(0, 10);
     list->SetSizer(inner);
     inner->FitInside(list);
+    // The rows' width and at most a screenful of them.
+    const wxSize rowsSize = inner->GetMinSize();
+    list->SetMinSize(wxSize(rowsSize.GetWidth() + 30, std::min(rowsSize.GetHeight(), 400)));
 
     main->Add(list, 1, wxEXPAND);
     SetSizer(main);

@@ -1,6 +1,9 @@
 #include "gui/cells/CellPanelIds.h"
 
 #include "gui/framework/GUIContainer.h"
+#include "gui/widgets/ZToolBar.h"
+
+#include <wx/sizer.h>
 
 namespace zentor
 {
@@ -19,6 +22,17 @@ int CellPanelIds::block(int count)
 ZToolBar* CellPanelIds::toolBar() const
 {
     return container ? container->getToolBar() : nullptr;
+}
+
+void CellPanelIds::refitToolBar() const
+{
+    ZToolBar* bar = toolBar();
+    if (!bar || !bar->GetSizer())
+        return;
+    bar->SetMinSize(wxDefaultSize);
+    bar->InvalidateBestSize();
+    bar->SetMinSize(bar->GetSizer()->GetMinSize());
+    bar->Fit();
 }
 
 } // namespace zentor

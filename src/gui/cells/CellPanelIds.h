@@ -20,6 +20,9 @@ public:
     int block(int count);
     // The editor window's lower tool bar; null outside an editor window.
     ZToolBar* toolBar() const;
+    // After buttons were added: the tool bar's least size holds them all, so
+    // that the window opens wide enough to show them.
+    void refitToolBar() const;
 
 private:
     GUIContainer* container;

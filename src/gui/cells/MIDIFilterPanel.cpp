@@ -60,6 +60,7 @@ MIDIFilterGUI::MIDIFilterGUI(wxWindow* window, Trunel& module, int count)
                 new ZButton(toolBar, buttonIds[k], wxString::FromUTF8(translate(texts[k])), false));
             toolBar->Bind(wxEVT_MENU, &MIDIFilterGUI::onCommand, this, buttonIds[k]);
         }
+        ids.refitToolBar();
     }
 
     list = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);

@@ -26,6 +26,7 @@ MapGUI::MapGUI(wxWindow* window, BaseMap& map)
     save = toolBar->addButton(new ZButton(toolBar, saveId, wxString::FromUTF8(translate("Save Map")), false));
     toolBar->Bind(wxEVT_MENU, &MapGUI::onButton, this, loadId);
     toolBar->Bind(wxEVT_MENU, &MapGUI::onButton, this, saveId);
+    ids.refitToolBar();
 }
 
 MapGUI::~MapGUI()

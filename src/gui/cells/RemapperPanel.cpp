@@ -56,6 +56,7 @@ MIDIRemapperGUI::MIDIRemapperGUI(wxWindow* window, Trunel& module, int count)
         toolBar->addButton(
             new ZButton(toolBar, resetAllId, wxString::FromUTF8(translate("Reset all")), false));
         toolBar->Bind(wxEVT_MENU, &MIDIRemapperGUI::onControl, this, resetAllId);
+        ids.refitToolBar();
     }
 
     list = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);

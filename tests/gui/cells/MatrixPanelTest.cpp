@@ -169,6 +169,18 @@ TEST_F(CellPanels, MatrixNamesShowCutInLabelsAndTipsAndAreRenamedWholeByADoubleC
     for (int id = 0; id < 64; ++id)
         EXPECT_EQ(integer(module, id), 0) << "the double-click toggled crosspoint " << id;
 
+    // A preset recalled with other names refreshes the labels through the
+    // module's command.
+    module.preSave();
+    ASSERT_EQ(module.addPreset(false, true), 1);
+    module.setIOName(0, true, "Snare");
+    EXPECT_TRUE(module.handleCommand(Matrix2::kRefreshNamesCommand, ""));
+    EXPECT_EQ(canvas->getInputLabels()[0], "Sn");
+    module.setPreset(0);
+    EXPECT_EQ(canvas->getInputLabels()[0], "Sn") << "before the command arrives";
+    EXPECT_GE(bench.deliverCommands(), 1u);
+    EXPECT_EQ(canvas->getInputLabels()[0].utf8_string(), "\xC3\x84r");
+
     // A name set by the module's command shows after the refresh command.
     module.handleCommand(std::string(Matrix2::kOutputNameCommand) + "3", "Bus");
     EXPECT_EQ(canvas->getOutputLabels()[3], "4");

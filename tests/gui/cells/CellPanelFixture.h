@@ -98,6 +98,12 @@ public:
         wxCommandEvent command(wxEVT_MENU, id);
         editor.getToolBar()->GetEventHandler()->ProcessEvent(command);
     }
+    // Whether the tool-bar button lies wholly inside its editor window.
+    static bool buttonShown(GUIContainer& editor, int id)
+    {
+        wxWindow* button = editor.getToolBar()->FindWindow(id);
+        return button && editor.GetScreenRect().Contains(button->GetScreenRect());
+    }
     static bool flag(Trunel& module, int32_t id)
     {
         bool on = false;

@@ -69,6 +69,9 @@ TEST_F(CellPanels, FilterRangeKeepsExactlyTheChosenEntriesAndInverseFlipsEverySw
     GUIContainer& editor = *editorOf(notes);
     EXPECT_EQ(panel->getControlParameter(panel->getBox(5)->GetId()), notes.getParameter(5));
     EXPECT_EQ(panel->getControlParameter(panel->buttonId(0)), nullptr);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(buttonShown(editor, panel->buttonId(k)))
+            << "tool-bar button " << k << " beyond the window";
 
     runner.rangeFrom = 63;
     runner.rangeTo = 59;
@@ -274,6 +277,7 @@ TEST_F(CellPanels, ResetAllFiresOnlyTheChangedRowsAndRowsFollowTheModule)
     EXPECT_EQ(panel->getChoice(5)->GetSelection(), 5);
     EXPECT_EQ(panel->getControlParameter(panel->getChoice(7)->GetId()), module.getParameter(7));
     EXPECT_EQ(panel->getControlParameter(panel->resetId()), nullptr);
+    EXPECT_TRUE(buttonShown(editor, panel->resetId()));
 
     module.updates.clear();
     pressToolButton(editor, panel->resetId());
@@ -335,6 +339,8 @@ TEST_F(CellPanels, MapButtonsEndTheToolBarAndAMapSavedAndLoadedBackIsTheSame)
     ASSERT_GE(labels.size(), 2u);
     EXPECT_EQ(labels[labels.size() - 2], "Load Map");
     EXPECT_EQ(labels.back(), "Save Map");
+    EXPECT_TRUE(buttonShown(editor, panel->loadButton()->GetId()));
+    EXPECT_TRUE(buttonShown(editor, panel->saveButton()->GetId()));
 
     module.readContents("3;0.5;7;-2.25;");
     const std::map<int32_t, double> saved = module.getTable();

@@ -991,6 +991,11 @@ JackMIDIClient* Program::midiKeys()
     return keys && waitUntil(listed, 10000) ? keys.get() : nullptr;
 }
 
+std::string Program::jackServerName() const
+{
+    return jack && jack->running ? jack->name : std::string();
+}
+
 bool Program::jackDevice(std::string& identifier, std::string& name) const
 {
     // As the program's factory lists it (a factory of its own here would

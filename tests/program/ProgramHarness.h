@@ -213,6 +213,8 @@ public:
     // returned once the program lists the port; stopped before the program
     // ends. Null when it did not start or the program never listed it.
     JackMIDIClient* midiKeys();
+    // The name of the harness's JACK server, empty when it did not start.
+    std::string jackServerName() const;
     static constexpr const char* midiKeysPort = "Keys:out";
 
     // The whole screen.

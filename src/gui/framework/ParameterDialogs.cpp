@@ -4,6 +4,7 @@
 #include "gui/dialogs/ParameterLinksManagementDialog.h"
 #include "gui/dialogs/ParameterPropertiesDialog.h"
 #include "gui/dialogs/PresetsDialogs.h"
+#include "gui/dialogs/SelectRangeDialog.h"
 #include "gui/widgets/EntryDialogs.h"
 
 namespace zentor
@@ -64,6 +65,26 @@ void ParameterDialogRunner::removePresets(wxWindow* parent, Trunel& module)
 {
     DeletePresetsDialog dialog(parent, module);
     dialog.ShowModal();
+}
+
+bool ParameterDialogRunner::renameText(wxWindow* parent, const std::string& current, std::string& entered)
+{
+    RenameDialog dialog(parent, wxString::FromUTF8(current));
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    entered = dialog.getValue().utf8_string();
+    return true;
+}
+
+bool ParameterDialogRunner::selectRange(wxWindow* parent, const std::vector<std::string>& labels, int& from,
+                                        int& to)
+{
+    SelectRangeDialog dialog(parent, labels);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    from = dialog.getFrom();
+    to = dialog.getTo();
+    return true;
 }
 
 ParameterDialogRunner& parameterDialogRunner()

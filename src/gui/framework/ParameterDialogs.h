@@ -7,6 +7,7 @@
 #include "model/ParameterSource.h"
 
 #include <string>
+#include <vector>
 
 class wxWindow;
 
@@ -32,6 +33,12 @@ public:
     virtual void editLockedParameters(wxWindow* parent, Trunel& module);
     virtual void organizePresets(wxWindow* parent, Trunel& module);
     virtual void removePresets(wxWindow* parent, Trunel& module);
+    // The rename dialog over the parent with the current text preselected:
+    // true and the entered text after OK.
+    virtual bool renameText(wxWindow* parent, const std::string& current, std::string& entered);
+    // "Select Range" over the parent, From at the first label and To at the
+    // last: true and the two chosen indexes after OK.
+    virtual bool selectRange(wxWindow* parent, const std::vector<std::string>& labels, int& from, int& to);
 };
 
 // The installed runner, else the toolkit's.

@@ -1,5 +1,6 @@
 #include "gui/panels/PanelFactories.h"
 
+#include "gui/cells/CellPanels.h"
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
@@ -19,6 +20,8 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return own;
     if (ContainedGUI* graph = makeGraphPanel(panel, module, window, points))
         return graph;
+    if (ContainedGUI* cells = makeCellPanel(panel, module, window, points))
+        return cells;
     return new GUIGeneric(module, window);
 }
 

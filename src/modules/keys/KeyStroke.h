@@ -11,6 +11,7 @@
 // only tries (when it is busy the block is silent and the keys wait).
 
 #include "foundation/Mutex.h"
+#include "model/EditorPorts.h"
 #include "model/Trunel.h"
 
 #include <array>
@@ -19,7 +20,7 @@
 namespace zentor
 {
 
-class KeyStroke : public Trunel
+class KeyStroke : public Trunel, public KeyStrokeTarget
 {
 public:
     enum Outputs
@@ -40,7 +41,7 @@ public:
 
     // A key pressed (down) or released in the editor window; the repeats of
     // a held key change nothing. A code outside 0 to 299 counts as 0. GUI thread.
-    void onKey(int32_t code, bool down);
+    void onKey(int32_t code, bool down) override;
 
 private:
     enum Pending : int8_t

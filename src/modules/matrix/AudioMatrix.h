@@ -33,6 +33,7 @@ class AudioCrosspointMatrix : public Matrix2
 public:
     // The id of "Use fade windows" is N * N.
     int32_t useFadesParameterId() const { return crosspoints; }
+    int32_t fadeSwitchId() const override { return crosspoints; }
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     void postDSPInfoChanged() override;

@@ -15,6 +15,7 @@
 // Names, custom data and port names are touched on the GUI thread only; the
 // OSC thread only posts commands.
 
+#include "model/EditorPorts.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -26,7 +27,7 @@
 namespace zentor
 {
 
-class Matrix2 : public Trunel
+class Matrix2 : public Trunel, public CrosspointPorts
 {
 public:
     static constexpr char kInputNameCommand[] = "MATRIX_setInputName_";
@@ -55,12 +56,12 @@ public:
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
     // For the editor panel, GUI thread.
-    int32_t getSize() const { return size; }
+    int32_t getSize() const override { return size; }
     bool isStereo() const { return stereo; }
     // False (name untouched) when the port has no name of the user's.
-    bool getIOName(int32_t index, bool isInput, std::string& name);
+    bool getIOName(int32_t index, bool isInput, std::string& name) override;
     // An index outside 0..N-1 is ignored.
-    void setIOName(int32_t index, bool isInput, const std::string& name);
+    void setIOName(int32_t index, bool isInput, const std::string& name) override;
 
     // The crosspoint from input to output; any thread.
     bool isOn(int32_t input, int32_t output) const

@@ -5,6 +5,7 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -54,6 +55,14 @@ MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthroughForm)
     level.setDefaultUserRange(0.0, 1.0);
     addText(ParameterValues, translate("Values"));
     values.reserve(32);
+}
+
+ContainedGUI* MIDINoteOnToValueList::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDINoteOnToValueListGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 void MIDINoteOnToValueList::nameChannels()

@@ -43,6 +43,8 @@ public:
     bool handleCommand(const std::string& command, const std::string& argument) override;
     void stop() override;
     void nameChannels() override;
+    // The list panel; the generic panel without one.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;

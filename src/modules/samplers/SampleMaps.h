@@ -14,6 +14,7 @@
 // is 1.
 
 #include "foundation/Mutex.h"
+#include "model/EditorPorts.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/Trunel.h"
 #include "modules/samplers/MapNodePool.h"
@@ -28,19 +29,6 @@
 
 namespace zentor
 {
-
-// The file operations the map panel reaches.
-class BaseMap
-{
-public:
-    virtual ~BaseMap() = default;
-    // Writes the table as text, replacing the file whole: false, after an
-    // error line and a message to the user, with the previous file as it was.
-    virtual bool saveMap(const std::string& path) = 0;
-    // Replaces the table by the file's text; an unopenable or empty file
-    // changes nothing, a file above 16 MiB is refused with an error line.
-    virtual void loadMap(const std::string& path) = 0;
-};
 
 // What both maps share: custom data, presets, files, OSC and the lock.
 class TableMap : public Trunel, public BaseMap

@@ -12,6 +12,7 @@
 // thread reads once per block; the sequencer's current step is read by the
 // GUI thread.
 
+#include "model/EditorPorts.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -77,7 +78,7 @@ private:
     bool armed = true;
 };
 
-class GateTriggerSequencer : public Trunel
+class GateTriggerSequencer : public Trunel, public StepPosition
 {
 public:
     explicit GateTriggerSequencer(int steps);
@@ -89,9 +90,9 @@ public:
     // GUI thread: the step panel, which reads stepCount and currentStep.
     ContainedGUI* createGUI(wxWindow* window) override;
 
-    int stepCount() const { return steps; }
+    int stepCount() const override { return steps; }
     // The 0-based step played last. Any thread.
-    int currentStep() const { return current.load(std::memory_order_relaxed); }
+    int currentStep() const override { return current.load(std::memory_order_relaxed); }
 
 private:
     // A 1-based point parameter as a 0-based step in range.

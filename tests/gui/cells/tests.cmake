@@ -1,0 +1,2 @@
+#The cell, crosspoint and list panels under the harness's own X server.
+trunel_gui_test_program()

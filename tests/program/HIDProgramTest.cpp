@@ -18,6 +18,7 @@
 #include "foundation/Singleton.h"
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/widgets/TextBox.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"

@@ -237,9 +237,7 @@ void ZHIDToMIDI::elementChanged(const HIDElement& element, uint32_t timeStamp, i
 {
     if (element.kind == platform::hid::KindAxis)
     {
-        if (element.index >= kAxes)
-            return;
-        Parameter* p = getParameter(ParameterFirstAxis + element.index);
+        Parameter* p = element.index < kAxes ? getParameter(ParameterFirstAxis + element.index) : nullptr;
         if (element.hasRange)
         {
             if (value > element.maximum)
@@ -307,12 +305,18 @@ void ZHIDToMIDI::process()
             int value;
             if (element.hasRange)
                 value = element.maximum != 0 ? int(double(event.value) / double(element.maximum) * 127.0) : 0;
-            else
+            else if (controller < 16)
             {
-                uint8_t& state = controlState[controller & 0x0F];
+                uint8_t& state = controlState[controller];
                 value = std::clamp(int(state) + event.value, 0, 127);
                 send = value != int(state);
                 state = uint8_t(value);
+            }
+            else
+            {
+                // No state kept beyond controller 15: nothing sent.
+                value = 0;
+                send = false;
             }
             bytes[0] = uint8_t(0xB0 | channel);
             bytes[1] = uint8_t(controller);

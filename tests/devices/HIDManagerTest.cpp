@@ -116,8 +116,15 @@ const std::vector<input_event>& gamepadStream()
 const std::vector<ElementChange>& gamepadChanges()
 {
     static const std::vector<ElementChange> changes = {
-        {0, 200, 0},  {32, 9000, 0}, {48, 128, 0}, {32, 4500, 0},
-        {50, 128, 0}, {48, 0, 0},    {12, -5, 0},  {32, int32_t(kHatCentred), 0},
+        {0, 200, 0},
+        {32, 9000, 0},
+        {48, 128, 0},
+        {32, 4500, 0},
+        // RX counts from its minimum of -32768.
+        {50, 128, 0},
+        {48, 0, 0},
+        {12, 32763, 0},
+        {32, int32_t(kHatCentred), 0},
     };
     return changes;
 }
@@ -281,8 +288,8 @@ TEST(HIDEvdev, DevicesAreClassifiedAndTheirElementsPlacedAtTheRecordOffsets)
         EXPECT_EQ(offsets, c.offsets);
     }
     const DeviceInfo pad = describeEvdevDevice(gamepad());
-    EXPECT_EQ(pad.elements[2].minimum, -32768);
-    EXPECT_EQ(pad.elements[2].maximum, 32767);
+    EXPECT_EQ(pad.elements[2].minimum, 0);
+    EXPECT_EQ(pad.elements[2].maximum, 65535);
     EXPECT_EQ(pad.elements[3].maximum, 36000);
     EXPECT_EQ(pad.elements[4].maximum, 128);
     EXPECT_EQ(hatAngle(0, -1), 0u);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -124,14 +125,9 @@ DeviceInfo describeEvdevDevice(const EvdevCapabilities& c)
                 ElementInfo axis;
                 axis.offset = place.offset;
                 axis.name = place.name;
+                // Reported from 0: the value less the device's minimum.
                 axis.hasRange = true;
-                axis.minimum = a->minimum;
-                axis.maximum = a->maximum;
-                if (axis.maximum <= axis.minimum)
-                {
-                    axis.minimum = 0;
-                    axis.maximum = 65535;
-                }
+                axis.maximum = a->maximum > a->minimum ? a->maximum - a->minimum : 65535;
                 info.elements.push_back(axis);
             }
         for (int hat = 0; hat < 4; ++hat)
@@ -178,6 +174,9 @@ DeviceInfo describeEvdevDevice(const EvdevCapabilities& c)
 EvdevTranslator::EvdevTranslator(const EvdevCapabilities& capabilities)
     : type(typeOf(capabilities)), buttons(gameButtons(capabilities))
 {
+    for (size_t i = 0; i < std::size(kGameAxes); ++i)
+        if (const auto* a = absoluteOf(capabilities, kGameAxes[i].code); a && a->maximum > a->minimum)
+            axisMinimum[i] = a->minimum;
 }
 
 void EvdevTranslator::feed(const input_event& event, std::vector<ElementChange>& out)
@@ -222,9 +221,10 @@ void EvdevTranslator::feed(const input_event& event, std::vector<ElementChange>&
                 place = value;
                 return;
             }
-            for (const AxisPlace& place : kGameAxes)
-                if (place.code == event.code)
-                    out.push_back({place.offset, event.value, lastTimeMs});
+            for (size_t i = 0; i < std::size(kGameAxes); ++i)
+                if (kGameAxes[i].code == event.code)
+                    out.push_back(
+                        {kGameAxes[i].offset, int32_t(int64_t(event.value) - axisMinimum[i]), lastTimeMs});
         }
         else if (event.type == EV_KEY && event.value != 2)
         {

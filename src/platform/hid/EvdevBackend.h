@@ -6,7 +6,8 @@
 //
 // A device with absolute axes or joystick or gamepad buttons is a game
 // device, one with relative X and Y a mouse, one with keys a keyboard; any
-// other is unsupported. Hats (ABS_HAT0X/Y pairs) are reported at the end of
+// other is unsupported. Absolute axes count from 0 (the value less the
+// device's minimum). Hats (ABS_HAT0X/Y pairs) are reported at the end of
 // each report (SYN_REPORT); a report the kernel dropped (SYN_DROPPED) is
 // skipped up to the next one; key repeats are not element changes.
 
@@ -55,6 +56,8 @@ private:
     };
     int type;
     std::vector<uint16_t> buttons;
+    // Of the game axes, in their table's order.
+    int32_t axisMinimum[8] = {};
     Hat hats[4];
     bool dropping = false;
     uint32_t lastTimeMs = 0;

@@ -82,7 +82,7 @@ int ZHIDDevice::descriptor() const
     return port && !gone.load() ? port->descriptor() : -1;
 }
 
-void ZHIDDevice::readBufferedData()
+void ZHIDDevice::readBufferedData(bool hungUp)
 {
     if (!port || gone.load())
         return;
@@ -93,6 +93,9 @@ void ZHIDDevice::readBufferedData()
         dispatchElementData(change);
     if (result == platform::hid::ReadResult::Gone)
         drop(problem);
+    else if (result == platform::hid::ReadResult::Empty && hungUp)
+        // Nothing to read, yet the descriptor keeps waking the thread.
+        drop("hung up");
 }
 
 void ZHIDDevice::drop(const std::string& problem)
@@ -242,7 +245,7 @@ void ZHIDManager::waitForEvents()
     }
     for (size_t i = 1; i < waits.size(); ++i)
         if (waits[i].revents)
-            waiting[i - 1]->readBufferedData();
+            waiting[i - 1]->readBufferedData((waits[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0);
 }
 
 void ZHIDManager::close()

@@ -88,7 +88,8 @@ public:
     // The manager's thread.
     void attach(std::unique_ptr<platform::hid::DevicePort> port);
     int descriptor() const;
-    void readBufferedData();
+    // hungUp: the wait reported an error or hang-up on the descriptor.
+    void readBufferedData(bool hungUp = false);
     void dispatchElementData(const platform::hid::ElementChange& change);
     void close();
 

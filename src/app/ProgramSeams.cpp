@@ -5,6 +5,7 @@
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
 #include "app/GroupPropertiesDialog.h"
+#include "app/HIDBackends.h"
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
@@ -263,6 +264,7 @@ struct ProgramSeams::Parts
     std::unique_ptr<WxProgressWindowService> progressWindows;
     ApplicationDialogHost dialogs;
     ApplicationFileDialogHost fileDialogs;
+    ProgramHIDBackends hidBackends;
     std::unique_ptr<AppFactoryEnvironment> factoryEnvironment;
     std::unique_ptr<AppInstanceServices> instanceServices;
     MonitorWindows monitorWindows;
@@ -353,6 +355,7 @@ void ProgramSeams::installBeforeFactory()
     platform::setFileDialogHost(&parts->fileDialogs);
     parts->factoryEnvironment = std::make_unique<AppFactoryEnvironment>(parts->state);
     setFactoryEnvironment(parts->factoryEnvironment.get());
+    setHIDBackendSource(&parts->hidBackends);
     parts->factorySeams = true;
 }
 
@@ -425,6 +428,7 @@ void ProgramSeams::removeAfterFactory()
     if (!parts->factorySeams)
         return;
     setFactoryEnvironment(nullptr);
+    setHIDBackendSource(nullptr);
     parts->factoryEnvironment.reset();
     uninstallModulePluginHosting();
     platform::setFileDialogHost(nullptr);
@@ -453,6 +457,7 @@ std::vector<SeamState> ProgramSeams::states() const
         {"platform::FileDialogHost", "ProgramSeams", platform::fileDialogHost() == &p.fileDialogs},
         {"FactoryEnvironment", "ProgramSeams",
          p.factoryEnvironment && &getFactoryEnvironment() == p.factoryEnvironment.get()},
+        {"HIDBackendSource", "ProgramSeams: ProgramHIDBackends", getHIDBackendSource() == &p.hidBackends},
         {"InstanceServices", "ProgramSeams: AppInstanceServices",
          p.instanceServices && getInstanceServices() == p.instanceServices.get()},
         {"MonitorWindowService", "ProgramSeams", getMonitorWindowService() == &p.monitorWindows},

@@ -6,6 +6,7 @@
 
 #include "app/DiskLoad.h"
 #include "app/OSCStartup.h"
+#include "devices/HIDManager.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -56,10 +57,11 @@ public:
     void close() override {}
 };
 
-class StandInHID : public HIDManagerService
+// The HID manager, made by the first HID-to-MIDI module.
+class HIDOfToday : public HIDManagerService
 {
 public:
-    void close() override {}
+    void close() override { Singleton<ZHIDManager>::destroy(); }
 };
 
 class PoolOfToday : public MediaPoolService
@@ -94,7 +96,7 @@ ShellServices makeStandInShellServices()
     services.streamer = std::make_unique<StreamerService>();
     services.osc = makeOSCService();
     services.mixer = std::make_unique<StandInMixer>();
-    services.hid = std::make_unique<StandInHID>();
+    services.hid = std::make_unique<HIDOfToday>();
     services.mediaPool = std::make_unique<PoolOfToday>();
     services.pluginCache = std::make_unique<StandInPluginCache>();
     services.audioFiles = std::make_unique<AudioFileFront>();

@@ -3,6 +3,7 @@
 // expectBuiltIntoTheProgram with the same function.
 
 #include "devices/DummyDevices.h"
+#include "devices/HIDToMIDI.h"
 #include "factory/BuiltinModuleFamilies.h"
 #include "modules/audiofile/AudioBuffers.h"
 #include "modules/audiofile/AudioFilePlayers.h"
@@ -71,6 +72,7 @@ void bindBuiltinModuleFamilies(BuiltinModuleBinder& binder)
     bindMIDIFileModules(binder);
     bindSpectralCaptures(binder);
     bindAudioFileRecorders(binder);
+    bindHIDModules(binder);
 }
 
 } // namespace zentor

@@ -1,4 +1,5 @@
 #include "factory/BuiltinModuleBinder.h"
+#include "devices/HIDToMIDI.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/BuiltinModuleClasses.h"
 #include "factory/BuiltinModuleFamilies.h"
@@ -267,22 +268,17 @@ TEST(BuiltinModuleBinder, EveryModuleMadeHasItsRowsIdentifierWhateverItsClassSet
     }
 }
 
-// A class of the registry, made with an int alone or with no argument, that
-// the program binds to none of its families, and whether it takes the int:
-// the part of the good family the program leaves out. Empty once the
-// program binds every such class.
-const std::pair<std::string, bool>& unboundClassAndShape()
+// The first class of the registry, in row order, that a test class made
+// with an int alone or with no argument can be bound to, and whether it
+// takes the int. The program binds it to a class of its own.
+const std::pair<std::string, bool>& familyClassAndShape()
 {
     static const std::pair<std::string, bool> found = []
     {
-        Binder program;
-        bindBuiltinModuleFamilies(program);
         test::LogCapture refusals;
         for (const BuiltinModuleRow& row : builtinModuleRows())
         {
             const std::string moduleClass(row.moduleClass);
-            if (program.isBound(moduleClass))
-                continue;
             Binder withInt;
             if (withInt.bind<FamilyFilePlayer, Binder::Arguments<int>>(moduleClass))
                 return std::make_pair(moduleClass, true);
@@ -295,9 +291,9 @@ const std::pair<std::string, bool>& unboundClassAndShape()
     return found;
 }
 
-const std::string& unboundClass()
+const std::string& familyClass()
 {
-    return unboundClassAndShape().first;
+    return familyClassAndShape().first;
 }
 
 // The first row of a class.
@@ -311,10 +307,10 @@ std::string firstRowOf(const std::string& moduleClass)
 
 void bindGoodFamily(Binder& binder)
 {
-    if (unboundClassAndShape().second)
-        binder.bind<FamilyFilePlayer, Binder::Arguments<int>>(unboundClass());
+    if (familyClassAndShape().second)
+        binder.bind<FamilyFilePlayer, Binder::Arguments<int>>(familyClass());
     else
-        binder.bind<FamilyFilePlayer, Binder::Arguments<>>(unboundClass());
+        binder.bind<FamilyFilePlayer, Binder::Arguments<>>(familyClass());
     binder.bind<FamilyAudioDummy, Binder::Arguments<>, Binder::Arguments<int>,
                 Binder::Arguments<unsigned int, bool>>("AudioDummy");
 }
@@ -336,9 +332,9 @@ std::size_t rowsOfClasses(const std::set<std::string>& classes)
 
 TEST(BuiltinFamilyCheck, PassesAFamilyWhoseRowsMakeTheirOwnTypes)
 {
-    ASSERT_FALSE(unboundClass().empty());
+    ASSERT_FALSE(familyClass().empty());
     EXPECT_EQ(test::expectBoundRowsCreateTheirTypes(bindGoodFamily),
-              rowsOfClasses({unboundClass(), "AudioDummy"}));
+              rowsOfClasses({familyClass(), "AudioDummy"}));
 }
 
 // The messages of the failures a check reports.
@@ -382,17 +378,48 @@ TEST(BuiltinFamilyCheck, FailsAFamilyThatIsRefusedOrBindsNothing)
     EXPECT_NE(nothing[0].find("binds no class"), std::string::npos);
 }
 
-// A family the list of families leaves out, or one whose class the program
-// binds to another class, fails (the families' own tests are the passes).
+// A family whose classes the program binds to other classes fails (the
+// families' own tests are the passes).
 TEST(BuiltinFamilyCheck, FailsAFamilyThatTheProgramDoesNotBind)
 {
-    ASSERT_FALSE(unboundClass().empty());
+    ASSERT_FALSE(familyClass().empty());
     const std::vector<std::string> left = programFailures(bindGoodFamily);
-    EXPECT_TRUE(anyContains(left, firstRowOf(unboundClass()))) << ::testing::PrintToString(left);
-    EXPECT_TRUE(anyContains(left, "not listed"));
+    EXPECT_TRUE(anyContains(left, firstRowOf(familyClass()))) << ::testing::PrintToString(left);
     EXPECT_TRUE(anyContains(left, "row com.zentor.Dummy_8 (AudioDummy)"));
     EXPECT_TRUE(anyContains(left, "made a "));
     EXPECT_TRUE(anyContains(programFailures(bindNothing), "binds no class"));
+}
+
+// The program binds the class of every registry row: the default factory
+// lists them all, and the last class bound makes a module of its own type.
+TEST(BuiltinRegistryBinding, TheProgramBindsEveryRow)
+{
+    Binder program;
+    bindBuiltinModuleFamilies(program);
+    std::size_t bound = 0;
+    std::vector<std::string> unbound;
+    for (const BuiltinModuleRow& row : builtinModuleRows())
+    {
+        if (program.isBound(std::string(row.moduleClass)))
+            ++bound;
+        else
+            unbound.emplace_back(row.identifier);
+    }
+    EXPECT_EQ(bound, builtinModuleRows().size()) << ::testing::PrintToString(unbound);
+    EXPECT_EQ(bound, 502u);
+
+    BasicTrunelsFactory factory;
+    std::vector<TrunelDescription> listed;
+    factory.getDescriptions(listed);
+    EXPECT_EQ(listed.size(), 502u);
+    test::LogCapture log;
+    test::RecordingContext context;
+    std::unique_ptr<Trunel> module(factory.createTrunel(&context, "com.zentor.ZHIDToMIDI"));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->getTypeId(), "com.zentor.ZHIDToMIDI");
+    const Trunel& made = *module;
+    EXPECT_TRUE(typeid(made) == typeid(ZHIDToMIDI));
+    EXPECT_FALSE(log.contains("new instance of *com.zentor.ZHIDToMIDI* unknown type!"));
 }
 
 } // namespace

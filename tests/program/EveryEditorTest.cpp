@@ -2,9 +2,9 @@
 // the palette adds it, its box double-clicked, the idle pass run: a type
 // hosted in an editor window shows one titled with the module's name, with a
 // control for each parameter the generic panel shows (or its own panel); an
-// editor-less type opens nothing; the module is then deleted. The type whose
-// class is not bound yet comes back as the placeholder a patch naming it
-// gets.
+// editor-less type opens nothing; the module is then deleted. A type whose
+// class were not bound would come back as the placeholder a patch naming it
+// gets: every class is bound.
 
 #include "ProgramHarness.h"
 
@@ -159,7 +159,7 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
                 "%zu placeholders, %zu planned only, in %.1f s\n",
                 builtinModuleRows().size(), hosted, generic, editorless, ownWindows, placeholders, large,
                 seconds);
-    EXPECT_EQ(placeholders, 1u);
+    EXPECT_EQ(placeholders, 0u);
     EXPECT_GT(generic, 0u);
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
 }

@@ -533,6 +533,9 @@ void Program::start()
     // The plug-in folder holds no plug-ins unless a test puts one there.
     setenv("VST_PATH", (homeFolder + "/vst").c_str(), 1);
     std::filesystem::create_directories(homeFolder + "/vst");
+    // The scripted joystick and mouse in place of the machine's input devices.
+    std::filesystem::create_directories(homeRoot->path() + "/hid");
+    setenv("TRUNEL_HID_FAKE", (homeRoot->path() + "/hid").c_str(), 1);
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";

@@ -156,9 +156,11 @@ protected:
         : work(folder.path() + "/work"), home(folder.path() + "/home"), homeEnv("HOME", home),
           configEnv("XDG_CONFIG_HOME", home + "/.config"), dataEnv("XDG_DATA_HOME", home + "/.local/share"),
           lsan("LSAN_OPTIONS", std::string("suppressions=") + TRUNEL_PROGRAM_TEST_DIR + "/lsan.supp"),
-          closeByMenu("CLOSE_BY_MENU", "1"), software("LP_NUM_THREADS", "0"), vstFolder("VST_PATH", home)
+          closeByMenu("CLOSE_BY_MENU", "1"), software("LP_NUM_THREADS", "0"), vstFolder("VST_PATH", home),
+          hidDevices("TRUNEL_HID_FAKE", folder.path() + "/hid")
     {
         std::filesystem::create_directories(work);
+        std::filesystem::create_directories(folder.path() + "/hid");
         std::filesystem::create_directories(home);
     }
     ~ProgramEndToEnd() override
@@ -254,6 +256,8 @@ protected:
     ScopedEnv software;
     // The plug-in folder: the private HOME, which holds no plug-ins.
     ScopedEnv vstFolder;
+    // The scripted joystick and mouse in place of the machine's input devices.
+    ScopedEnv hidDevices;
     std::thread runner;
 };
 

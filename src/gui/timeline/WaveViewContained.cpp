@@ -58,6 +58,11 @@ ZToolBar* makeRow(wxWindow* frame)
 
 void placeRow(GUIContainer* container, ZToolBar* row)
 {
+    // Made 20 by 22, which would stay its minimum: the row is as large as
+    // its controls (a check box and the file selector are higher).
+    row->SetMinSize(wxDefaultSize);
+    row->InvalidateBestSize();
+    row->Fit();
     if (container && container->getSizer())
         container->getSizer()->Add(row, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
 }

@@ -357,5 +357,37 @@ TEST(WaveLayer, ZoomedInPastThePeakBlocksABusyProviderKeepsTheLastStrokes)
     EXPECT_EQ(layer.strokePoints(), 2 * 127);
 }
 
+// Drawn: black strokes, red edges and a translucent blue between them, blue
+// lane lines, a green marker; white elsewhere.
+TEST(WaveLayer, TheDrawingShowsEdgesAFilledSelectionLanesAndMarkers)
+{
+    SyntheticAudio audio(1, 6400);
+    RecordingWaveHost host;
+    TLLayerWave layer(&host, true);
+    layer.setAudioDataProvider(&audio);
+    layer.setSelection(1600, 3199);
+    Cursors cursors({0.75f});
+    layer.setAudioContextProvider(&cursors);
+    wxBitmap target(210, 116);
+    {
+        wxMemoryDC dc(target);
+        layer.draw(dc, LayerRect{0, 0, 210, 100}, 0, 0);
+    }
+    const wxImage image = target.ConvertToImage();
+    const auto near = [&](int x, int y, int r, int g, int b)
+    {
+        return std::abs(image.GetRed(x, y) - r) <= 3 && std::abs(image.GetGreen(x, y) - g) <= 3 &&
+               std::abs(image.GetBlue(x, y) - b) <= 3;
+    };
+    EXPECT_TRUE(near(105, 20, 255, 0, 0)) << "the end edge";
+    EXPECT_TRUE(near(55, 20, 178, 0, 57)) << "the start edge, under the fill";
+    EXPECT_TRUE(near(80, 20, 178, 178, 235)) << "white under 0.3 of (0, 0, 191)";
+    EXPECT_TRUE(near(30, 20, 255, 255, 255));
+    EXPECT_TRUE(near(155, 20, 0, 255, 0)) << "marker 0";
+    EXPECT_TRUE(near(150, 50, 0, 0, 255)) << "the lane's centre line over the silent strokes";
+    EXPECT_TRUE(near(203, 50, 0, 0, 0)) << "the strokes go on past the lane line";
+    EXPECT_TRUE(near(207, 50, 255, 255, 255)) << "after the last column";
+}
+
 } // namespace
 } // namespace zentor

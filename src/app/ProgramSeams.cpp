@@ -30,6 +30,7 @@
 #include "gui/framework/ProgressListenerDialog.h"
 #include "gui/panels/PanelFactories.h"
 #include "gui/panels/WaveViewWindows.h"
+#include "gui/timeline/WaveView.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
@@ -194,15 +195,35 @@ public:
     }
 };
 
-// The wave-view windows of the generic panel's "WaveView" buttons, until
-// the waveform views are built: the press is logged and opens nothing.
-class WaveViewStandIn : public WaveViewOpener
+// The wave-view windows of the generic panel's "WaveView" buttons: tool
+// frames of the program's style.
+class OpenedWaveView : public WaveViewFrame, public WaveViewWindow
 {
 public:
-    WaveViewWindow* open(wxWindow*, AudioDataProvider&, WaveViewParent&) override
+    OpenedWaveView(wxWindow* parent, WaveViewParent& told)
+        : WaveViewFrame(parent, &told, wxPoint(200, 200), wxSize(500, 250), wxString(), true,
+                        ApplicationState::toolFrameStyle())
     {
-        logInfo("WaveView: no wave-view window in this build");
-        return nullptr;
+    }
+    WaveViewBase* view() override { return getView(); }
+    void raise() override { Raise(); }
+    void close() override
+    {
+        getView()->forgetParent();
+        Destroy();
+    }
+};
+
+class WaveViewFrames : public WaveViewOpener
+{
+public:
+    WaveViewWindow* open(wxWindow* parent, AudioDataProvider& provider, WaveViewParent& told) override
+    {
+        auto* frame = new OpenedWaveView(parent, told);
+        frame->setAudioDataProvider(&provider);
+        frame->Show();
+        frame->Raise();
+        return frame;
     }
 };
 
@@ -274,7 +295,7 @@ struct ProgramSeams::Parts
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
-    WaveViewStandIn waveViews;
+    WaveViewFrames waveViews;
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
     WindowWaitDialog waitDialog;
@@ -469,7 +490,7 @@ std::vector<SeamState> ProgramSeams::states() const
          canvas::getGroupPropertiesPort() == &p.groupProperties},
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
-        {"WaveViewOpener", "ProgramSeams: WaveViewStandIn", getWaveViewOpener() == &p.waveViews},
+        {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},
         {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},

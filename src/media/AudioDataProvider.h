@@ -89,6 +89,11 @@ public:
     virtual uint32_t getNumChannels() const = 0;
     // getNumFrames 32-bit floats, or null for a channel without data.
     virtual const float* getChannelData(uint32_t channel) const = 0;
+    // A reader of the samples outside this provider's own notifications (a
+    // view zoomed in past the peak blocks) holds this while it reads; false
+    // when the samples are being written now: keep what was read before.
+    virtual bool tryLockSamples() const { return true; }
+    virtual void unlockSamples() const {}
 
     // Null is ignored; a listener added twice is told twice.
     void addListener(AudioDataProviderListener* listener);

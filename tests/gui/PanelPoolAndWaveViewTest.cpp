@@ -78,9 +78,10 @@ public:
 class PanelWaveViewRecorder : public WaveViewOpener
 {
 public:
-    struct Window : WaveViewWindow
+    struct Window : WaveViewWindow, WaveViewBase
     {
         explicit Window(std::vector<std::string>& log) : log(log) {}
+        WaveViewBase* view() override { return this; }
         void raise() override { log.push_back("raise"); }
         void close() override
         {

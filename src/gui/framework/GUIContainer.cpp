@@ -115,7 +115,8 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
     if (auto* window = dynamic_cast<wxWindow*>(panel))
     {
         topSizer->Add(window, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
-        topSizer->AddGrowableRow(upper ? 2 : 1);
+        // Below the bars and any rows the panel put in the sizer itself.
+        topSizer->AddGrowableRow(topSizer->GetItemCount() - 1);
     }
     CreateStatusBar(1);
     SetSizer(topSizer);

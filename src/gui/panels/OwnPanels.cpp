@@ -4,6 +4,9 @@
 #include "gui/panels/CommentPanel.h"
 #include "gui/panels/CounterPanel.h"
 #include "gui/panels/MIDIMonitorPanel.h"
+#include "gui/timeline/WaveViewContained.h"
+#include "media/WaveViewSource.h"
+#include "model/Trunel.h"
 
 namespace zentor
 {
@@ -18,6 +21,15 @@ ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindo
         return new CommentGUI(module, window);
     if (panelName == "MIDIMonitorGUI")
         return new MIDIMonitorGUI(module, window);
+    if (panelName == "WaveViewContained")
+    {
+        auto* source = dynamic_cast<WaveViewSource*>(&module);
+        if (!source)
+            return nullptr;
+        return new WaveViewContained(window, nullptr, source->waveViewData(), &module,
+                                     source->isWaveViewBuffer() ? &module : nullptr,
+                                     source->waveViewContext());
+    }
     return nullptr;
 }
 

@@ -12,7 +12,8 @@ namespace zentor
 class ContainedGUI;
 class Trunel;
 
-// "ClipGUI", "CounterGUI", "CommentGUI" and "MIDIMonitorGUI" as a child of
+// "ClipGUI", "CounterGUI", "CommentGUI", "MIDIMonitorGUI" and
+// "WaveViewContained" (for a module that is a WaveViewSource) as a child of
 // the window (the module's editor window); null for any other name.
 ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window);
 

@@ -57,10 +57,10 @@ bool PanelWaveViews::isOpen(int32_t parameterId) const
     return windows.count(std::make_pair(parameterId, std::string(kCommand))) != 0;
 }
 
-void PanelWaveViews::waveViewClosing(WaveViewWindow* window)
+void PanelWaveViews::waveViewClosing(WaveViewBase* view)
 {
     for (auto entry = windows.begin(); entry != windows.end(); ++entry)
-        if (entry->second == window)
+        if (entry->second->view() == view)
         {
             windows.erase(entry);
             return;

@@ -1,13 +1,15 @@
 #pragma once
 // The wave-view windows that the generic panel's "WaveView" command buttons
-// open, behind a seam: the window itself belongs with the waveform views.
-// The program installs its opener at start-up; tests install a recording
-// double. Without an opener a "WaveView" command opens nothing.
+// open, behind a seam: the program's opener makes a WaveViewFrame
+// (gui/timeline/WaveView.h) in the program's tool-frame style; tests install
+// a recording double. Without an opener a "WaveView" command opens nothing.
 //
 // A panel keeps its open windows in PanelWaveViews: one window per
 // parameter, raised when asked again, forgotten when the user closes it and
 // closed with the panel, so no window reports to a panel that is gone.
 // GUI thread only.
+
+#include "gui/timeline/WaveViewParent.h"
 
 #include <cstdint>
 #include <map>
@@ -21,23 +23,15 @@ namespace zentor
 
 class AudioDataProvider;
 class Parameter;
-class WaveViewWindow;
 
-// Told by a wave-view window about its user.
-class WaveViewParent
-{
-public:
-    virtual ~WaveViewParent() = default;
-    virtual void waveViewSelectionChanged(WaveViewWindow* window) = 0;
-    // The window goes (the user closed it, or its parent is being
-    // destroyed); it is destroyed right after the call.
-    virtual void waveViewClosing(WaveViewWindow* window) = 0;
-};
-
-// An open wave-view window; the toolkit's window tree owns it.
+// An open wave-view window; the toolkit's window tree owns it. Its view
+// tells the WaveViewParent it was opened for when it goes (the user closed
+// it, or its parent is being destroyed).
 class WaveViewWindow
 {
 public:
+    // The view that names the window to its WaveViewParent.
+    virtual WaveViewBase* view() = 0;
     virtual void raise() = 0;
     // Closes and destroys the window at once; it tells its parent nothing
     // from then on.
@@ -81,8 +75,8 @@ public:
     bool isOpen(int32_t parameterId) const;
     size_t openCount() const { return windows.size(); }
 
-    void waveViewSelectionChanged(WaveViewWindow*) override {}
-    void waveViewClosing(WaveViewWindow* window) override;
+    void waveViewSelectionChanged(WaveViewBase*, int32_t, int32_t) override {}
+    void waveViewClosing(WaveViewBase* view) override;
 
 private:
     wxWindow* parent;

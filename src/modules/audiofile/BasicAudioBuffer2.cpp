@@ -11,6 +11,7 @@
 #include "foundation/Translation.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/TakeNames.h"
 #include "modules/audiofile/SampleInterpolation.h"
@@ -35,6 +36,12 @@ constexpr char kFileMethod[] = "filename_set";
 constexpr char kClearMethod[] = "buffer_clear";
 
 } // namespace
+
+ContainedGUI* BasicAudioBuffer2::createGUI(wxWindow* window)
+{
+    ModulePanelFactory* factory = getModulePanelFactory();
+    return factory ? factory->createModulePanel("WaveViewContained", *this, window) : nullptr;
+}
 
 uint32_t BasicAudioBuffer2::Provider::getNumFrames() const
 {

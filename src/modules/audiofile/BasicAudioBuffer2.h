@@ -21,6 +21,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "media/AudioDataProvider.h"
+#include "media/WaveViewSource.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 #include "modules/audiofile/BufferStorage.h"
@@ -34,7 +35,10 @@
 namespace zentor
 {
 
-class BasicAudioBuffer2 : public Trunel, public NonGuiIdleListener, public GuiIdleListener
+class BasicAudioBuffer2 : public Trunel,
+                          public NonGuiIdleListener,
+                          public GuiIdleListener,
+                          public WaveViewSource
 {
 public:
     static constexpr int32_t ParameterSize = 0;
@@ -84,6 +88,11 @@ public:
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
     Provider* getProvider() const { return provider.get(); }
+    // GUI thread: the "WaveViewContained" panel from the panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
+    AudioDataProvider* waveViewData() override { return provider.get(); }
+    AudioContextProvider* waveViewContext() override { return provider.get(); }
+    bool isWaveViewBuffer() const override { return true; }
     int32_t getSampleCount() const { return sampleCount.load(std::memory_order_acquire); }
     uint64_t getLoopStart() const { return loopStart.load(std::memory_order_acquire); }
     uint64_t getLoopEnd() const { return loopEnd.load(std::memory_order_acquire); }

@@ -41,6 +41,16 @@ const float* WaveViewer::innerAudioDataProvider::getChannelData(uint32_t channel
     return viewer.buffers[channel];
 }
 
+bool WaveViewer::innerAudioDataProvider::tryLockSamples() const
+{
+    return viewer.lock.tryLock();
+}
+
+void WaveViewer::innerAudioDataProvider::unlockSamples() const
+{
+    viewer.lock.unlock();
+}
+
 // --- The viewer ---
 
 WaveViewer::WaveViewer(unsigned int channels, bool gatedForm)
@@ -103,8 +113,8 @@ void WaveViewer::postDSPInfoChanged()
     allocatedSize = 0.0f;
     lock.unlock();
     resizeCapture();
-    if (provider)
-        provider->notifyDataChanged();
+    if (!notifyUnderLock())
+        newData.store(true, std::memory_order_release);
 }
 
 ContainedGUI* WaveViewer::createGUI(wxWindow* window)
@@ -263,18 +273,29 @@ void WaveViewer::process()
     lock.unlock();
 }
 
+bool WaveViewer::notifyUnderLock()
+{
+    if (!provider)
+        return true;
+    if (!lock.tryLock())
+        return false;
+    provider->notifyDataChanged();
+    lock.unlock();
+    return true;
+}
+
 void WaveViewer::onIdle()
 {
     if (sizeChanged.exchange(false, std::memory_order_acq_rel))
     {
         resizeCapture();
-        if (provider)
-            provider->notifyDataChanged();
+        if (!notifyUnderLock())
+            newData.store(true, std::memory_order_release);
     }
     else if (newData.exchange(false, std::memory_order_acq_rel))
     {
-        if (provider)
-            provider->notifyDataChanged();
+        if (!notifyUnderLock())
+            newData.store(true, std::memory_order_release);
     }
     else if (clearRequested.load(std::memory_order_acquire))
     {
@@ -292,8 +313,8 @@ void WaveViewer::onGuiIdle(double elapsedMs)
     idleTime += elapsedMs;
     if (idleTime < 50.0)
         return;
-    if (newData.exchange(false, std::memory_order_acq_rel) && provider)
-        provider->notifyDataChanged();
+    if (newData.exchange(false, std::memory_order_acq_rel) && !notifyUnderLock())
+        newData.store(true, std::memory_order_release);
     idleTime = 0.0;
 }
 

@@ -11,11 +11,15 @@
 // run on the GUI thread and take it by trying every 10 ms. The capacity only
 // grows; a ring is at least one sample long. Rings that cannot be allocated
 // leave the viewer without buffers, and then nothing is captured or cleared.
-// The provider's readers (GUI thread) read the rings without the lock.
+// The provider's readers (GUI thread) read the rings under the lock: its
+// change notices (which rebuild the views' peak models) are sent with the
+// lock taken by trying, and put off to a later idle call when it is busy; a
+// view that reads samples itself tries the lock through the provider.
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "media/AudioDataProvider.h"
+#include "media/WaveViewSource.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
 
@@ -26,7 +30,7 @@
 namespace zentor
 {
 
-class WaveViewer : public Trunel, public NonGuiIdleListener, public GuiIdleListener
+class WaveViewer : public Trunel, public NonGuiIdleListener, public GuiIdleListener, public WaveViewSource
 {
 public:
     enum Parameters
@@ -43,6 +47,9 @@ public:
         uint32_t getNumFrames() const override;
         uint32_t getNumChannels() const override;
         const float* getChannelData(uint32_t channel) const override;
+        // The capture lock, tried.
+        bool tryLockSamples() const override;
+        void unlockSamples() const override;
 
     private:
         const WaveViewer& viewer;
@@ -71,6 +78,7 @@ public:
     unsigned int getCaptureChannelCount() const { return channelCount; }
     bool isGated() const { return gated; }
     AudioDataProvider* getDataProvider() const { return provider.get(); }
+    AudioDataProvider* waveViewData() override { return provider.get(); }
     Lockable& captureLock() { return lock; }
     int32_t getLength() const { return buffers ? length : 0; }
     int32_t getWritePosition() const { return writePosition; }
@@ -86,6 +94,8 @@ private:
     void captureGated(const float* gate, const float* clear, uint32_t frames);
     void capturePlain(uint32_t frames);
     void passThrough(uint32_t frames);
+    // Tells the provider's views under the lock; false when it was busy.
+    bool notifyUnderLock();
 
     const unsigned int channelCount;
     const bool gated;
@@ -95,7 +105,7 @@ private:
     int32_t length = 0;
     float allocatedSize = 0.0f;
     int32_t writePosition = 0;
-    Mutex lock;
+    mutable Mutex lock;
     std::unique_ptr<innerAudioDataProvider> provider;
     std::atomic<bool> sizeChanged{false};
     std::atomic<bool> newData{false};

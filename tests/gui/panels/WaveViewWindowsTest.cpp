@@ -32,9 +32,10 @@ public:
 class RecordingWaveViewOpener : public WaveViewOpener
 {
 public:
-    struct Window : WaveViewWindow
+    struct Window : WaveViewWindow, WaveViewBase
     {
         Window(RecordingWaveViewOpener& opener, WaveViewParent& told) : opener(opener), told(told) {}
+        WaveViewBase* view() override { return this; }
         void raise() override
         {
             EXPECT_FALSE(gone) << "raise of a closed window";

@@ -1,0 +1,2 @@
+# Layer views and waveform views under the harness's own X server.
+trunel_gui_test_program()

@@ -160,9 +160,10 @@ void TLLayerWave::setSelection(int32_t startFrame, int32_t endFrame)
 {
     if (!isShowable())
         return;
+    // The end frame is the last one selected, as reported.
     const double frames = double(samplesPerPixel) * totalWidth;
     selectionStart = double(startFrame) / frames;
-    selectionEnd = double(endFrame) / frames;
+    selectionEnd = (double(endFrame) + 1.0) / frames;
 }
 
 void TLLayerWave::zoomIn()
@@ -438,8 +439,10 @@ void TLLayerWave::notify()
 {
     if (!wave)
         return;
-    wave->selectionChanged(int32_t(totalWidth * selectionStart * samplesPerPixel),
-                           int32_t(totalWidth * selectionEnd * samplesPerPixel) - 1);
+    // To the nearest frame, so that frames set from outside come back as
+    // they were.
+    wave->selectionChanged(int32_t(std::llround(totalWidth * selectionStart * samplesPerPixel)),
+                           int32_t(std::llround(totalWidth * selectionEnd * samplesPerPixel)) - 1);
 }
 
 void TLLayerWave::leftDown(int x, int)

@@ -48,7 +48,8 @@ public:
     void setAudioDataProvider(AudioDataProvider* provider);
     void setAudioContextProvider(AudioContextProvider* provider);
     void setLiveSelection(bool live) { liveSelection = live; }
-    // Frames; only with data, and nothing is repainted.
+    // Frames, the end the last one selected (as selectionChanged reports
+    // it); only with data, and nothing is repainted.
     void setSelection(int32_t startFrame, int32_t endFrame);
     void zoomIn();
     void zoomOut();

@@ -39,6 +39,11 @@ WaveViewFrame::WaveViewFrame(wxWindow* parent, WaveViewParent* told, const wxPoi
     Bind(wxEVT_ACTIVATE, &WaveViewFrame::onActivate, this);
 }
 
+void WaveViewFrame::SetFocus()
+{
+    view->SetFocus();
+}
+
 void WaveViewFrame::onFocus(wxFocusEvent& event)
 {
     view->SetFocus();

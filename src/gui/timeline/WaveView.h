@@ -60,6 +60,8 @@ public:
     void setLiveSelection(bool live) { view->setLiveSelection(live); }
     void setSelection(int32_t start, int32_t end) { view->setSelection(start, end); }
     void refreshView() { view->Refresh(false); }
+    // The focus goes on to the view.
+    void SetFocus() override;
 
     WaveView* getView() const { return view; }
 

@@ -206,7 +206,7 @@ TEST_F(WaveSelection, AShiftDragLeftSelectsFromTheReleaseToThePressAndReportsThe
 
 TEST_F(WaveSelection, TheEndEdgeDraggedPastTheStartGoesOnAsTheStartAndNothingFollowsTheRelease)
 {
-    layer.setSelection(8000, 16000);
+    layer.setSelection(8000, 15999);
     layer.prepare(kViewWidth, kViewHeight, 0);
     ASSERT_EQ(layer.startEdgeX(), 255);
     ASSERT_EQ(layer.endEdgeX(), 505);

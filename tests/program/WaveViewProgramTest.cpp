@@ -16,6 +16,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/panels/WaveViewWindows.h"
+#include "gui/timeline/WaveView.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
@@ -164,14 +166,10 @@ TEST_F(ProgramWaveViews, TheViewersEditorShowsTheCaptureZoomsOutAndSavesATypedSi
     ASSERT_TRUE(program.waitUntil([&] { return panel->waveLayer().hasData() && frames() > 1000; }));
     int last = -1;
     const bool drawn = program.waitUntil([&] { return darkColumns(*panel, last) > 100; }, 5000);
-    float peak = 0.0f;
-    for (uint32_t i = 0; i < frames(); ++i)
-        peak = std::max(peak, std::abs(viewer->getDataProvider()->getChannelData(0)[i]));
-    EXPECT_TRUE(drawn) << "no black strokes on the screen, peak " << peak << " spp "
-                       << panel->waveLayer().getSamplesPerPixel() << " points "
-                       << panel->waveLayer().strokePoints() << " " << panel->GetScreenPosition().x << ","
-                       << panel->GetScreenPosition().y << " " << panel->GetClientSize().GetWidth() << "x"
-                       << panel->GetClientSize().GetHeight();
+    EXPECT_TRUE(drawn) << "no black strokes on the screen: spp " << panel->waveLayer().getSamplesPerPixel()
+                       << " points " << panel->waveLayer().strokePoints() << " "
+                       << panel->GetScreenPosition().x << "," << panel->GetScreenPosition().y << " "
+                       << panel->GetClientSize().GetWidth() << "x" << panel->GetClientSize().GetHeight();
 
     for (int press = 0; press < 2; ++press)
     {
@@ -275,6 +273,47 @@ TEST_F(ProgramWaveViews, ABufferFromThePaletteTakesItsLoopPointsFromTheMouse)
         program.waitUntil([&] { return intOf(*buffer, BasicAudioBuffer2::ParameterOutPoint) == 6399; }))
         << intOf(*buffer, BasicAudioBuffer2::ParameterOutPoint);
     EXPECT_EQ(intOf(*buffer, BasicAudioBuffer2::ParameterInPoint), 1600);
+}
+
+class ClosingLog : public WaveViewParent
+{
+public:
+    void waveViewSelectionChanged(WaveViewBase*, int32_t, int32_t) override {}
+    void waveViewClosing(WaveViewBase* view) override { closed.push_back(view); }
+    std::vector<WaveViewBase*> closed;
+};
+
+// The window an editor's "WaveView" command opens: a tool frame of the
+// data, which tells its opener when the user closes it and nothing when the
+// opener closes it.
+TEST_F(ProgramWaveViews, TheProgramsWaveViewWindowsAreToolFramesOfTheData)
+{
+    auto* viewer = dynamic_cast<WaveViewer*>(program.findModule("Viewer"));
+    ASSERT_NE(viewer, nullptr);
+    WaveViewOpener* opener = getWaveViewOpener();
+    ASSERT_NE(opener, nullptr);
+    ClosingLog told;
+    for (const bool byTheUser : {false, true})
+    {
+        SCOPED_TRACE(byTheUser ? "closed by the user" : "closed by its opener");
+        told.closed.clear();
+        WaveViewWindow* window = opener->open(&program.window(), *viewer->getDataProvider(), told);
+        ASSERT_NE(window, nullptr);
+        auto* view = dynamic_cast<WaveView*>(window->view());
+        ASSERT_NE(view, nullptr);
+        auto* frame = dynamic_cast<WaveViewFrame*>(view->GetParent());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_TRUE(frame->HasFlag(wxFRAME_TOOL_WINDOW));
+        EXPECT_EQ(frame->GetParent(), &program.window());
+        EXPECT_TRUE(program.waitUntil([&] { return view->waveLayer().hasData(); }));
+        if (byTheUser)
+            frame->Close();
+        else
+            window->close();
+        program.pump(100);
+        EXPECT_EQ(told.closed.size(), byTheUser ? 1u : 0u);
+    }
 }
 
 } // namespace

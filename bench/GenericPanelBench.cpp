@@ -6,10 +6,10 @@
 
 #ifdef TRUNEL_BENCH_GUI
 
+#include "BenchToolkit.h"
 #include "gui/panels/GenericPanel.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
-#include "support/gui/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,43 +38,11 @@ public:
     void process() override {}
 };
 
-// One X server and toolkit for the whole run.
-class Toolkit
-{
-public:
-    static void ensure()
-    {
-        static Toolkit toolkit;
-        (void)toolkit;
-    }
-
-private:
-    Toolkit() : server("1280x1024x24")
-    {
-        setenv("DISPLAY", server.display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("GDK_BACKEND", "x11", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        wxApp::SetInstance(new wxApp());
-        static char name[] = "trunel_bench";
-        static char* arguments[] = {name, nullptr};
-        int count = 1;
-        if (!wxEntryStart(count, arguments))
-            std::abort();
-        wxTheApp->SetExitOnFrameDelete(false);
-        loop = std::make_unique<wxGUIEventLoop>();
-        wxEventLoopBase::SetActive(loop.get());
-    }
-    test::XvfbServer server;
-    std::unique_ptr<wxGUIEventLoop> loop;
-};
+using bench::Toolkit;
 
 void pending()
 {
-    while (wxTheApp->Pending())
-        wxTheApp->Dispatch();
-    wxTheApp->ProcessIdle();
+    Toolkit::pending();
 }
 
 void genericPanelBuild(benchmark::State& state)

@@ -265,5 +265,35 @@ TEST(WaveViewer, ASettingsChangeReallocatesOnlyOnceTheLockIsFree)
     ASSERT_TRUE(viewer.resetDSPInfo(&bench.dsp()));
 }
 
+// Its views rebuild their peaks from the rings when told: a capture under
+// way (the lock held) puts the notice off to a later idle call, and a view
+// reading samples itself takes the same lock by trying.
+TEST(WaveViewer, ViewsAreToldOfNewDataOnlyWithTheLockFree)
+{
+    struct Counter : AudioDataProviderListener
+    {
+        void audioDataEvent(const AudioProviderEvent& event) override { changes += event.kind == 1; }
+        int changes = 0;
+    } views;
+    ModuleBench bench(32000, 64);
+    auto& viewer = static_cast<WaveViewer&>(bench.create("com.zentor.WaveViewer_1"));
+    viewer.getDataProvider()->addListener(&views);
+    bench.setAudioInput(0, 0.25f);
+    bench.run(1);
+    {
+        HeldLock held(viewer.captureLock());
+        viewer.onIdle();
+        EXPECT_EQ(views.changes, 0);
+        EXPECT_FALSE(viewer.getDataProvider()->tryLockSamples());
+    }
+    viewer.onIdle();
+    EXPECT_EQ(views.changes, 1) << "told at the next idle call";
+    viewer.onIdle();
+    EXPECT_EQ(views.changes, 1);
+    ASSERT_TRUE(viewer.getDataProvider()->tryLockSamples());
+    viewer.getDataProvider()->unlockSamples();
+    viewer.getDataProvider()->removeListener(&views);
+}
+
 } // namespace
 } // namespace zentor::test

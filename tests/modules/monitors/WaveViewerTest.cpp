@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -293,6 +295,68 @@ TEST(WaveViewer, ViewsAreToldOfNewDataOnlyWithTheLockFree)
     ASSERT_TRUE(viewer.getDataProvider()->tryLockSamples());
     viewer.getDataProvider()->unlockSamples();
     viewer.getDataProvider()->removeListener(&views);
+}
+
+// A capture on a thread of its own while the GUI thread tells the views
+// (which rebuild their peaks from the rings) and reads samples as a zoomed
+// in view does: the rings are shared only under the capture lock.
+TEST(WaveViewer, ACaptureRunningWhileItsViewsReadSharesTheRingsOnlyUnderTheLock)
+{
+    struct View : AudioDataProviderListener
+    {
+        void audioDataEvent(const AudioProviderEvent& event) override
+        {
+            if (event.kind == 0 && held)
+                provider->releasePeaksModel(0);
+            if (event.kind == 0)
+                held = false;
+            if (event.kind == 1)
+                held = provider->getPeaksModel(0) != nullptr;
+        }
+        AudioDataProvider* provider = nullptr;
+        bool held = false;
+    } view;
+    ModuleBench bench(48000, 64);
+    auto& viewer = static_cast<WaveViewer&>(bench.create("com.zentor.WaveViewer_1"));
+    bench.setParameter(WaveViewer::ParameterSizeInMs, 20.0);
+    viewer.resizeCapture();
+    bench.setAudioInput(0, [](uint64_t frame) { return float(std::sin(double(frame) * 0.05)); });
+    AudioDataProvider& provider = *viewer.getDataProvider();
+    view.provider = &provider;
+    provider.addListener(&view);
+    std::atomic<bool> running{true};
+    std::thread capture(
+        [&]
+        {
+            while (running.load())
+            {
+                bench.run(4);
+                bench.clearOutputs();
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    int reads = 0;
+    float sum = 0.0f;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        viewer.onIdle();
+        if (provider.tryLockSamples())
+        {
+            const float* samples = provider.getChannelData(0);
+            for (uint32_t i = 0; samples && i < provider.getNumFrames(); ++i)
+                sum += samples[i];
+            provider.unlockSamples();
+            ++reads;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    running.store(false);
+    capture.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(std::isfinite(sum));
+    if (view.held)
+        provider.releasePeaksModel(0);
+    provider.removeListener(&view);
 }
 
 } // namespace

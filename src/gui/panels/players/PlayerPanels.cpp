@@ -1,7 +1,9 @@
 #include "gui/panels/players/PlayerPanels.h"
 
 #include "gui/panels/players/AudioFileStreamerGUI.h"
+#include "gui/panels/players/MIDIFilePlayerGUI.h"
 #include "media/AudioFileStreamerBase.h"
+#include "media/MIDIFilePlayerBase.h"
 
 namespace zentor
 {
@@ -11,6 +13,9 @@ ContainedGUI* makePlayerPanel(const std::string& panelName, Trunel& module, wxWi
     if (panelName == "AudioFileStreamerGUI")
         if (auto* streamer = dynamic_cast<AudioFileStreamerBase*>(&module))
             return new AudioFileStreamerGUI(*streamer, window);
+    if (panelName == "MIDIFilePlayerGUI")
+        if (auto* player = dynamic_cast<MIDIFilePlayerBase*>(&module))
+            return new MIDIFilePlayerGUI(*player, window);
     return nullptr;
 }
 

@@ -457,8 +457,10 @@ void MIDIFilePlayerGUI::selectPoolFile(const std::string& path)
 void MIDIFilePlayerGUI::dropFiles(const std::vector<std::string>& paths)
 {
     MediaPool& media = Singleton<MediaPool>::instance();
-    const std::vector<std::string> loaded =
-        loadDroppedFiles(paths, [&media](const std::string& path) { return media.load(path); });
+    // Every file goes into the pool; a MIDI extension in any case loads as MIDI.
+    const std::vector<std::string> loaded = loadDroppedFiles(
+        paths, [&media](const std::string& path)
+        { return hasMIDIFileExtension(path) ? media.loadAsType(path, MediaPool::kMIDI) : media.load(path); });
     for (const std::string& path : loaded)
         if (hasMIDIFileExtension(path) && media.getMIDIFile(path))
         {

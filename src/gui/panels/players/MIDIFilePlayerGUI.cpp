@@ -130,7 +130,8 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     pool = new Choice(this, poolId, wxDefaultPosition, wxDefaultSize, 0, nullptr);
     pool->setControlListener(this);
     fileRow->Add(pool, 1, wxEXPAND | wxLEFT, 5);
-    fileRow->GetItem(pool)->SetMinSize(180, 20);
+    // At least 180 wide; GTK needs more than 20 pixels of height for the list.
+    fileRow->GetItem(pool)->SetMinSize(180, -1);
     if (fileParameter)
     {
         for (const std::string& choice : fileParameter->getChoices())

@@ -1,5 +1,6 @@
 #include "gui/panels/players/PlayerPanels.h"
 
+#include "gui/panels/players/AudioFileLooper2GUI.h"
 #include "gui/panels/players/AudioFileStreamerGUI.h"
 #include "gui/panels/players/MIDIFilePlayerGUI.h"
 #include "media/AudioFileStreamerBase.h"
@@ -16,6 +17,8 @@ ContainedGUI* makePlayerPanel(const std::string& panelName, Trunel& module, wxWi
     if (panelName == "MIDIFilePlayerGUI")
         if (auto* player = dynamic_cast<MIDIFilePlayerBase*>(&module))
             return new MIDIFilePlayerGUI(*player, window);
+    if (panelName == "AudioFileLooper2GUI")
+        return new AudioFileLooper2GUI(module, window);
     return nullptr;
 }
 

@@ -522,8 +522,8 @@ void AudioFileLooper2GUI::renewTitle(const std::string& name)
     if (!windowOpen)
         return;
     const Parameter* file = module.getParameter(kFile);
-    loopWindow->SetTitle(
-        text((name.empty() ? module.getName() : name) + " / " + (file ? file->getTextValue() : std::string())));
+    loopWindow->SetTitle(text((name.empty() ? module.getName() : name) + " / " +
+                              (file ? file->getTextValue() : std::string())));
 }
 
 void AudioFileLooper2GUI::giveWindowTheFile()

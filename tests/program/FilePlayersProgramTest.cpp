@@ -9,24 +9,34 @@
 
 #include "ProgramHarness.h"
 
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/panels/players/AudioFileLooper2GUI.h"
 #include "gui/panels/players/AudioFileStreamerGUI.h"
 #include "gui/panels/players/MIDIFilePlayerGUI.h"
+#include "gui/timeline/WaveView.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
+#include "media/MediaPool.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "modules/audiofile/AudioFileLooper2.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 #include "modules/midifiles/MIDIFilePlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -208,6 +218,100 @@ TEST_F(ProgramFilePlayers, TheMIDIPlayersEditorTakesATypedSpeedAndMovesItsInfoLi
         << "the info line stays " << info << " / " << label(panel->infoLabel());
     program.click(centreOf(panel->stopButton()));
     program.pump(100);
+}
+
+TEST_F(ProgramFilePlayers, ALooperFromThePaletteEditsItsLoopPointsInTheLoopPointWindow)
+{
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    pool.load(kWav);
+    const std::string poolName = pool.getName(kWav);
+    ASSERT_FALSE(poolName.empty());
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("Audio File\tLooper");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no Looper";
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    AudioFileLooper2* looper = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (auto* found = dynamic_cast<AudioFileLooper2*>(child.second))
+                    looper = found;
+            return looper && program.bodyOf(looper->getName());
+        }))
+        << "no looper on the canvas";
+    auto* panel = openEditor<AudioFileLooper2GUI>(*looper);
+    ASSERT_NE(panel, nullptr) << "the looper's editor holds another panel";
+
+    Choice* files = panel->poolChoice();
+    ASSERT_NE(files->FindString(wxString::FromUTF8(poolName)), wxNOT_FOUND);
+    files->SetStringSelection(wxString::FromUTF8(poolName));
+    wxCommandEvent chosen(wxEVT_CHOICE, files->GetId());
+    chosen.SetEventObject(files);
+    files->GetEventHandler()->ProcessEvent(chosen);
+    ASSERT_EQ(looper->getParameter(AudioFileLooper2::ParameterAudioFile)->getTextValue(), poolName);
+
+    program.click(centreOf(panel->editButton()));
+    ASSERT_TRUE(
+        program.waitUntil([&] { return panel->loopPointWindow() && panel->loopPointWindow()->IsShown(); }));
+    WaveViewFrame* window = panel->loopPointWindow();
+    EXPECT_EQ(window->GetTitle().utf8_string(), looper->getName() + " / " + poolName);
+    WaveView* view = window->getView();
+    ASSERT_TRUE(program.waitUntil([&] { return view->waveLayer().isShowable(); }));
+    // Dark strokes of the waveform on the screen.
+    const auto darkPixels = [&]
+    {
+        view->Refresh(false);
+        view->Update();
+        program.pump(100);
+        const wxImage screen = program.screen();
+        const wxRect rect = view->GetScreenRect();
+        int count = 0;
+        for (int x = rect.x; x < rect.GetRight(); ++x)
+            for (int y = rect.y; y < rect.GetBottom() - 16; ++y)
+                if (screen.GetRed(x, y) < 60 && screen.GetGreen(x, y) < 60 && screen.GetBlue(x, y) < 60)
+                    ++count;
+        return count;
+    };
+    EXPECT_TRUE(program.waitUntil([&] { return darkPixels() > 100; }, 3000)) << "no waveform on the screen";
+
+    const wxPoint origin = view->GetScreenPosition();
+    wxUIActionSimulator input;
+    input.KeyDown(WXK_SHIFT);
+    input.MouseMove(origin + wxPoint(60, 60));
+    input.MouseDown();
+    for (int x = 80; x <= 200; x += 20)
+    {
+        input.MouseMove(origin + wxPoint(x, 60));
+        program.pump(20);
+    }
+    input.MouseUp();
+    input.KeyUp(WXK_SHIFT);
+    int in = 0;
+    int out = 0;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            looper->getParameter(AudioFileLooper2::ParameterInPoint)->getValue(in);
+            looper->getParameter(AudioFileLooper2::ParameterOutPoint)->getValue(out);
+            return in > 0 && out > in;
+        }))
+        << in << " " << out;
+    const std::string saved = folder + "/looper.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    const std::string text = playerPatchText(saved);
+    EXPECT_EQ(savedPlayerParameter(text, looper->getUID(), AudioFileLooper2::ParameterInPoint),
+              std::to_string(in))
+        << text;
+    EXPECT_EQ(savedPlayerParameter(text, looper->getUID(), AudioFileLooper2::ParameterOutPoint),
+              std::to_string(out));
+    EXPECT_NE(text.find(AudioFileLooper2::kCustomDataKey), std::string::npos) << text;
+    looper->closeGUI();
+    program.pump(100);
+    pool.unload(kWav);
 }
 
 } // namespace

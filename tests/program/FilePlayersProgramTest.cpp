@@ -23,6 +23,7 @@
 #include "gui/timeline/WaveView.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Choice.h"
+#include "gui/widgets/Slider.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
@@ -153,6 +154,27 @@ TEST_F(ProgramFilePlayers, TheStreamersEditorPlaysItsFileToTheEndAndSavesTheLoop
         << "Play is not enabled again after the end";
     EXPECT_EQ(label(panel->clockLabel()), before);
     EXPECT_EQ(dynamic_cast<GUIContainer*>(streamer->getGUI())->statusText().utf8_string(), "Stopped");
+
+    // A real drag of the slider's thumb seeks once, when it is let go.
+    Slider* slider = panel->positionSlider();
+    ASSERT_TRUE(program.waitUntil([&] { return slider->IsEnabled(); }));
+    const wxRect track = slider->GetScreenRect();
+    const int y = track.y + track.height / 2;
+    wxUIActionSimulator mouse;
+    program.moveMouse(wxPoint(track.x + 8, y));
+    mouse.MouseDown();
+    for (int x = track.x + 20; x <= track.x + track.width / 2; x += 10)
+    {
+        program.moveMouse(wxPoint(x, y));
+        program.pump(20);
+    }
+    EXPECT_TRUE(panel->isDragging()) << "no drag under the held button";
+    EXPECT_EQ(streamer->getPosition(), 0u) << "the drag seeks before it ends";
+    mouse.MouseUp();
+    EXPECT_TRUE(program.waitUntil([&] { return !panel->isDragging() && streamer->getPosition() > 0; }, 2000))
+        << "the release did not seek";
+    const uint64_t frames = uint64_t(streamer->getReader()->getFrames());
+    EXPECT_NEAR(double(streamer->getPosition()), double(frames) * slider->GetValue() / 1000.0, frames * 0.01);
 
     program.click(centreOf(panel->loopBox()));
     ASSERT_TRUE(program.waitUntil([&] { return panel->loopBox()->GetValue(); }, 1000));

@@ -21,6 +21,7 @@
 #include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <vector>
@@ -206,7 +207,11 @@ void AudioFileStreamerGUI::sliderScrolled(wxEventType type, int value)
 
 void AudioFileStreamerGUI::onScroll(wxScrollEvent& event)
 {
-    sliderScrolled(event.GetEventType(), event.GetPosition());
+    // A track event without a held button (a wheel step under GTK) has no end event: a step.
+    const bool held = wxGetMouseState().LeftIsDown();
+    const wxEventType type = event.GetEventType();
+    sliderScrolled(type == wxEVT_SCROLL_THUMBTRACK && !held ? wxEventType(wxEVT_SCROLL_LINEDOWN) : type,
+                   event.GetPosition());
 }
 
 void AudioFileStreamerGUI::onCommand(wxCommandEvent& event)

@@ -22,6 +22,7 @@
 #include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cctype>
@@ -356,7 +357,11 @@ void MIDIFilePlayerGUI::sliderScrolled(wxEventType type, int value)
 
 void MIDIFilePlayerGUI::onScroll(wxScrollEvent& event)
 {
-    sliderScrolled(event.GetEventType(), event.GetPosition());
+    // A track event without a held button (a wheel step under GTK) has no end event: a step.
+    const bool held = wxGetMouseState().LeftIsDown();
+    const wxEventType type = event.GetEventType();
+    sliderScrolled(type == wxEVT_SCROLL_THUMBTRACK && !held ? wxEventType(wxEVT_SCROLL_LINEDOWN) : type,
+                   event.GetPosition());
 }
 
 void MIDIFilePlayerGUI::idle(double elapsed)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,56 @@ TEST_F(LooperPanel, TheLoopPointWindowFollowsTheFileTheNameAndItsSelection)
     panel->editLoopPoints();
     ASSERT_NE(panel->loopPointWindow(), nullptr);
     // The editor closes with the window open (TearDown): nothing reaches the gone panel.
+}
+
+// "While Draging" reports the loop points while the mouse moves, "On
+// Release" only when the button goes up.
+TEST_F(LooperPanel, TheUpdateChoiceDecidesWhenADragReports)
+{
+    const std::string name = pool("drag.wav");
+    looper->setParameterText(looper->getParameter(L::ParameterAudioFile), name);
+    looper->fireParameterUpdate(looper->getParameter(L::ParameterAudioFile), true);
+    for (const int update : {1, 0})
+    {
+        SCOPED_TRACE(update == 0 ? "While Draging" : "On Release");
+        Choice* when = panel->choiceOf(L::ParameterUpdateLoopPoints);
+        when->SetSelection(update);
+        wxCommandEvent chosen(wxEVT_CHOICE, when->GetId());
+        chosen.SetEventObject(when);
+        when->GetEventHandler()->ProcessEvent(chosen);
+        ASSERT_EQ(integer(L::ParameterUpdateLoopPoints), update);
+        panel->editLoopPoints();
+        WaveViewFrame* window = panel->loopPointWindow();
+        ASSERT_NE(window, nullptr);
+        test::settle();
+        test::pumpEvents(100);
+        looper->getParameter(L::ParameterInPoint)->setValue(0);
+        looper->getParameter(L::ParameterOutPoint)->setValue(1);
+        const wxPoint origin = window->getView()->GetScreenPosition();
+        wxUIActionSimulator input;
+        input.KeyDown(WXK_SHIFT);
+        input.MouseMove(origin + wxPoint(60, 60));
+        test::pumpEvents(30);
+        input.MouseDown();
+        for (int x = 80; x <= 200; x += 20)
+        {
+            input.MouseMove(origin + wxPoint(x, 60));
+            test::pumpEvents(30);
+        }
+        const int duringOut = integer(L::ParameterOutPoint);
+        input.MouseUp();
+        input.KeyUp(WXK_SHIFT);
+        test::pumpEvents(100);
+        if (update == 0)
+            EXPECT_GT(duringOut, 1) << "nothing reported during the drag";
+        else
+            EXPECT_EQ(duringOut, 1) << "reported before the release";
+        EXPECT_GT(integer(L::ParameterOutPoint), integer(L::ParameterInPoint));
+        EXPECT_GT(integer(L::ParameterOutPoint), 1) << "nothing reported at the release";
+        window->Close(true);
+        test::pumpEvents(50);
+        ASSERT_EQ(panel->loopPointWindow(), nullptr);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // stores its requests from another thread.
 
 #include "foundation/Singleton.h"
+#include "foundation/TimePosition.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/OwnPanels.h"
 #include "gui/panels/players/AudioFileStreamerGUI.h"
@@ -380,6 +381,48 @@ TEST_F(PlayerPanels, MIDIPlayerDropsSelectNewMIDIFilesByExtension)
     module.closeGUI();
     for (const std::string& path : {upper, second, wav})
         pool.unload(path);
+}
+
+// A drag's release seeks a free-running player, and not one that follows a
+// sync source.
+TEST_F(PlayerPanels, MIDIPlayerReleaseSeeksUnlessItFollowsASyncSource)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/seek.mid";
+    writeMIDIFile(path);
+    for (const bool follows : {false, true})
+    {
+        SCOPED_TRACE(follows ? "following" : "free running");
+        test::ModuleBench bench(48000, 512);
+        if (follows)
+            bench.scriptedSource();
+        auto& player = dynamic_cast<MIDIFilePlayer&>(bench.create("com.zentor.MIDIFilePlayer_1"));
+        MediaPool& pool = Singleton<MediaPool>::instance();
+        ASSERT_EQ(pool.loadAsType(path, MediaPool::kMIDI), MediaPool::kLoaded);
+        bench.setParameterText(MIDIFilePlayer::ParameterFile, pool.getName(path));
+        ASSERT_TRUE(player.hasFile());
+        if (follows)
+        {
+            bench.follow(bench.scriptedSource());
+            bench.scriptedSource().setScript(
+                [](uint64_t, TimePosition& t)
+                {
+                    t.playing = 0;
+                    t.tempo = 120.0;
+                    t.ppqPos = 0.0;
+                });
+            bench.runCycles(2);
+        }
+        auto* panel = open<MIDIFilePlayerGUI>(player);
+        ASSERT_NE(panel, nullptr);
+        panel->sliderScrolled(wxEVT_SCROLL_THUMBTRACK, 500);
+        EXPECT_DOUBLE_EQ(player.getPlayFraction(), 0.0) << "a drag moves nothing";
+        panel->sliderScrolled(wxEVT_SCROLL_CHANGED, 500);
+        EXPECT_DOUBLE_EQ(player.getPlayFraction(), follows ? 0.0 : 0.5);
+        player.closeGUI();
+        bench.setParameterText(MIDIFilePlayer::ParameterFile, "        None");
+        pool.unload(path);
+    }
 }
 
 } // namespace

@@ -62,7 +62,14 @@ MediaPool::Entry* MediaPool::findLoaded(const std::string& path) const
 
 int32_t MediaPool::load(const std::string& path)
 {
+    return loadAsType(path, getFileType(path));
+}
+
+int32_t MediaPool::loadAsType(const std::string& path, int32_t type)
+{
     logInfo("Mediapool load " + path);
+    if (type < 0 || type >= kTypes)
+        return kLoadFailed;
     struct stat status = {};
     if (::stat(path.c_str(), &status) != 0)
         return kFileMissing;
@@ -76,7 +83,6 @@ int32_t MediaPool::load(const std::string& path)
         if (findLoaded(path))
             return kAlreadyLoaded;
     }
-    const int32_t type = getFileType(path);
     // A load's measure of what its modules take leaves the media out.
     const ResidentGrowthWatch::Excluded media;
     try

@@ -71,6 +71,9 @@ public:
     // regular file (a folder, a FIFO, a device) is refused before it is
     // opened, as missing.
     int32_t load(const std::string& path);
+    // The same as load, but as a file of that type whatever its extension
+    // says (a ".MID" a user dropped as a MIDI file).
+    int32_t loadAsType(const std::string& path, int32_t type);
     // GUI thread. Unloads a loaded file whose reference count is 0 and tells
     // the users of its type, with the lock held.
     bool unload(const std::string& path);

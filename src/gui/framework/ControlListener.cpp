@@ -11,13 +11,6 @@
 namespace zentor
 {
 
-namespace
-{
-
-// The decibel floor: what a gain of 0 (or a minimum of 0) is shown and
-// bounded as, so that no infinity or NaN reaches the dialog or the bounds.
-constexpr double decibelFloor = -9999.0;
-
 double gainToDecibels(double gain)
 {
     if (!(gain > 0.0) || !std::isfinite(gain))
@@ -25,6 +18,9 @@ double gainToDecibels(double gain)
     const double decibels = 20.0 * std::log10(gain);
     return decibels < decibelFloor ? decibelFloor : decibels;
 }
+
+namespace
+{
 
 bool isEnd(const Parameter* end, const Parameter* parameter)
 {

@@ -12,6 +12,12 @@ namespace zentor
 
 class Parameter;
 
+// The decibel floor: what a gain of 0 (or a minimum of 0) is shown and
+// bounded as, so that no infinity or NaN reaches a dialog or a bound.
+constexpr double decibelFloor = -9999.0;
+// 20 log10(gain), never below the floor (also for 0, a negative gain or NaN).
+double gainToDecibels(double gain);
+
 class ControlListener
 {
 public:

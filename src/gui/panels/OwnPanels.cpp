@@ -5,6 +5,7 @@
 #include "gui/panels/CounterPanel.h"
 #include "gui/panels/MIDIMonitorPanel.h"
 #include "gui/panels/control/ControlPanels.h"
+#include "gui/panels/players/PlayerPanels.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "media/WaveViewSource.h"
 #include "model/Trunel.h"
@@ -14,6 +15,8 @@ namespace zentor
 
 ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window)
 {
+    if (ContainedGUI* player = makePlayerPanel(panelName, module, window))
+        return player;
     if (panelName == "ClipGUI")
         return new ClipGUI(module, window);
     if (panelName == "CounterGUI")

@@ -9,6 +9,7 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/SenderPaths.h"
 #include "media/Streamer.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/ProgressWindowService.h"
 
@@ -263,6 +264,7 @@ void AudioFileStreamer::closeReader()
 
 void AudioFileStreamer::clearFile()
 {
+    panelEnableRequest().request(0);
     setParameterText(getParameter(ParameterAudioFile), "");
     Parameter* frames = getParameter(ParameterFrames);
     setParameterInt(frames, 0);
@@ -342,6 +344,7 @@ bool AudioFileStreamer::openFile(const std::string& path)
     Parameter* frames = getParameter(ParameterFrames);
     setParameterDouble(frames, double(fileFrames));
     fireParameterUpdate(frames, true);
+    panelEnableRequest().request(1);
     return true;
 }
 
@@ -463,6 +466,14 @@ bool AudioFileStreamer::handleCommand(const std::string& command, const std::str
     return true;
 }
 
+ContainedGUI* AudioFileStreamer::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("AudioFileStreamerGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
+}
+
 // --- Processing ---
 
 void AudioFileStreamer::process()
@@ -499,6 +510,7 @@ void AudioFileStreamer::process()
                     // The next block switches "Play" off.
                     playing.store(false, std::memory_order_release);
                     ended.store(true, std::memory_order_release);
+                    panelRefreshRequest().raise();
                 }
             }
             else

@@ -14,6 +14,7 @@
 
 #include "engine/ClockListener.h"
 #include "foundation/Mutex.h"
+#include "media/AudioFileStreamerBase.h"
 #include "media/StreamedAudioFileRead.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
@@ -27,17 +28,6 @@
 
 namespace zentor
 {
-
-// What the player's panel reads of the module.
-class AudioFileStreamerBase : public Trunel
-{
-public:
-    virtual bool openFile(const std::string& path) = 0;
-    virtual void seek(uint64_t frame) = 0;
-    virtual StreamedAudioFileRead* getReader() = 0;
-    virtual uint64_t getPosition() = 0;
-    virtual bool isPlaying() = 0;
-};
 
 class AudioFileStreamer : public AudioFileStreamerBase, public ClockListener
 {
@@ -68,6 +58,8 @@ public:
     void initialize() override;
     void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // "AudioFileStreamerGUI" from the module panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;

@@ -9,6 +9,7 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "media/MIDIFile.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/MediaPoolShortcut.h"
@@ -152,6 +153,7 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
         {
             seekNormalized(0.0);
             setParameterBool(getParameter(ParameterHome), false);
+            panelPositionRequest().raise();
         }
         return;
     case ParameterFile:
@@ -181,6 +183,14 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
     default:
         return;
     }
+}
+
+ContainedGUI* MIDIFilePlayer::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDIFilePlayerGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 bool MIDIFilePlayer::handleCommand(const std::string& command, const std::string& argument)
@@ -304,6 +314,7 @@ bool MIDIFilePlayer::setMIDIFile(const std::string& nameOrPath)
             file = nullptr;
             forgetCursors();
             refreshShown();
+            panelFileRequest().request(0);
             return false;
         }
         tempo = 120.0;
@@ -314,13 +325,16 @@ bool MIDIFilePlayer::setMIDIFile(const std::string& nameOrPath)
         const std::vector<std::string>& choices = choice->getChoices();
         const auto found = std::find(choices.begin(), choices.end(), name);
         setParameterInt(choice, found == choices.end() ? 0 : int32_t(found - choices.begin()));
-        return !refuseTrackCount(loaded);
+        const bool kept = !refuseTrackCount(loaded);
+        panelFileRequest().request(file ? 1 : 0);
+        return kept;
     }
     catch (...)
     {
         postError("setMIDIFile unknown exception");
         playing.store(false, std::memory_order_release);
         setParameterText(getParameter(ParameterPath), "");
+        panelFileRequest().request(hasFile() ? 1 : 0);
         return false;
     }
 }
@@ -333,6 +347,7 @@ void MIDIFilePlayer::switchFile(MIDIFile* newFile)
     ScopedLock hold(fileLock);
     holdFile(newFile);
     refuseTrackCount(newFile);
+    panelFileRequest().request(file ? 1 : 0);
 }
 
 void MIDIFilePlayer::seekTo(double quarterNotes)
@@ -675,6 +690,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
             {
                 playPosition = 0.0;
                 barCursor = 0;
+                panelRewoundRequest().raise();
             }
             refreshShown();
             return;

@@ -20,6 +20,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "foundation/Mutex.h"
+#include "media/MIDIFilePlayerBase.h"
 #include "media/MediaPool.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/MIDINoteMonitor.h"
@@ -37,7 +38,7 @@ namespace zentor
 
 class MIDIFile;
 
-class MIDIFilePlayer final : public Trunel, public SyncSource, public MediaPoolUser
+class MIDIFilePlayer final : public MIDIFilePlayerBase, public SyncSource, public MediaPoolUser
 {
 public:
     enum Parameters
@@ -68,6 +69,8 @@ public:
     void initialize() override;
     void postDSPInfoChanged() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // "MIDIFilePlayerGUI" from the module panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodDescription(const std::string& method, std::string& help) override;
@@ -82,13 +85,13 @@ public:
     // --- The panel's accessors, GUI thread ---
 
     // The position over the file's length; 0 without a file.
-    double getPlayFraction() const;
-    bool isPlaying() const { return playing.load(std::memory_order_acquire); }
-    bool hasFile() const { return fileLength.load(std::memory_order_acquire) >= 0.0; }
+    double getPlayFraction() const override;
+    bool isPlaying() const override { return playing.load(std::memory_order_acquire); }
+    bool hasFile() const override { return fileLength.load(std::memory_order_acquire) >= 0.0; }
     // Moves to the fraction of the file's length; nothing while following.
-    void seekNormalized(double fraction);
+    void seekNormalized(double fraction) override;
     // "trks:2 bpm:120.00 4/4 ppq:0.00/16.00", or "no info yet" without a file.
-    const std::string& getInfoText();
+    const std::string& getInfoText() override;
 
     // Loads the pool file of that name or path (into the pool when needed).
     // False when there is no such file or it has more tracks than outputs.

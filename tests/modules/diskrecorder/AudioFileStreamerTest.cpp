@@ -18,10 +18,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <utility>
 
 namespace zentor::test
 {
@@ -616,6 +621,101 @@ TEST(AudioFileStreamer, ALongOpenShowsProgressAndCancelsAtOnce)
     for (int ch = 0; ch < 2; ++ch)
         for (size_t f = 0; f < 640; ++f)
             ASSERT_EQ(player.bench.output(ch)[f], file.samples[f * 2 + size_t(ch)]) << ch << " " << f;
+}
+
+// What the module asks of its panel: each case starts from a fresh module,
+// takes what was pending, runs the steps and expects the requests pending.
+TEST(AudioFileStreamer, PanelRequestsFollowOpensClearsAndTheEnd)
+{
+    TempFolder folder;
+    const std::string path = writeRamp(folder, "short.wav", 1, 44100, 1000);
+    struct Case
+    {
+        const char* name;
+        std::function<void(Player&)> steps;
+        int enable;
+        bool refresh;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Player&) {}, PendingState::kNone, false},
+        {"an open enables", [&](Player& p) { p.open(path); }, 1, false},
+        {"a failed open disables", [&](Player& p) { p.open(folder.path() + "/missing.wav"); }, 0, false},
+        {"clearing the file disables after an open",
+         [&](Player& p)
+         {
+             p.open(path);
+             p.open("");
+         },
+         0, false},
+        {"the end asks for a refresh",
+         [&](Player& p)
+         {
+             p.open(path);
+             p.module->panelEnableRequest().take();
+             p.bench.setParameter(AFS::ParameterPlay, 1.0);
+             p.bench.run(17);
+         },
+         PendingState::kNone, true},
+        {"a loop never ends",
+         [&](Player& p)
+         {
+             p.open(path);
+             p.module->panelEnableRequest().take();
+             p.bench.setParameter(AFS::ParameterLoopMode, 1.0);
+             p.bench.setParameter(AFS::ParameterPlay, 1.0);
+             p.bench.run(40);
+         },
+         PendingState::kNone, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Player player(1);
+        player.module->panelEnableRequest().take();
+        c.steps(player);
+        player.bench.context().takeErrors();
+        EXPECT_EQ(player.module->panelEnableRequest().take(), c.enable);
+        EXPECT_EQ(player.module->panelRefreshRequest().take(), c.refresh);
+        // Taken once.
+        EXPECT_EQ(player.module->panelEnableRequest().take(), PendingState::kNone);
+        EXPECT_FALSE(player.module->panelRefreshRequest().take());
+    }
+}
+
+// Requests stored from another thread while a panel comes and goes: each
+// opening takes what is pending, nothing is lost after the last store and
+// nothing is taken twice.
+TEST(AudioFileStreamer, PanelRequestsFromAnotherThreadWhilePanelsOpenAndClose)
+{
+    Player player(1);
+    AFS& module = *player.module;
+    module.panelEnableRequest().take();
+    std::atomic<bool> done{false};
+    std::thread requester(
+        [&]
+        {
+            for (int i = 0; i < 100000; ++i)
+            {
+                module.panelEnableRequest().request(i & 1);
+                module.panelRefreshRequest().raise();
+            }
+            done.store(true);
+        });
+    int taken = 0;
+    int opened = 0;
+    while (!done.load() || opened < 1000)
+    {
+        auto panel = std::make_unique<std::pair<int, bool>>(module.panelEnableRequest().take(),
+                                                            module.panelRefreshRequest().take());
+        taken += panel->second ? 1 : 0;
+        EXPECT_TRUE(panel->first == PendingState::kNone || panel->first == 0 || panel->first == 1);
+        ++opened;
+    }
+    requester.join();
+    EXPECT_LE(taken, 100000);
+    // The last store is still pending or was taken by the last opening.
+    const int last = module.panelEnableRequest().take();
+    EXPECT_TRUE(last == PendingState::kNone || last == 1);
 }
 
 } // namespace

@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -462,6 +465,112 @@ TEST(MIDIFilePlayer, AReopenedPatchFindsItsFileByPoolName)
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(reopened->hasFile());
     EXPECT_EQ(reopened->getInfoText(), "trks:2 bpm:120.00 4/4 ppq:0.00/16.00");
+}
+
+// What the module asks of its panel, each case from a fresh player whose
+// pending requests were taken first.
+TEST(MIDIFilePlayer, PanelRequestsFollowFilesRewindsAndHome)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PlayerRig&)> steps;
+        int file;
+        bool rewound;
+        bool position;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](PlayerRig&) {}, PendingState::kNone, false, false},
+        {"a chosen file", [](PlayerRig& r) { r.choose(r.add("one", 1, 1500, {}, 375)); }, 1, false, false},
+        {"None after a file",
+         [](PlayerRig& r)
+         {
+             r.choose(r.add("one", 1, 1500, {}, 375));
+             r.choose("        None");
+         },
+         0, false, false},
+        {"a file that does not load",
+         [](PlayerRig& r)
+         {
+             r.choose(r.add("one", 1, 1500, {}, 375));
+             r.player->setMIDIFile(r.folder.path() + "/missing.mid");
+             r.bench.context().takeErrors();
+         },
+         0, false, false},
+        {"Home moves the position",
+         [](PlayerRig& r)
+         {
+             r.choose(r.add("one", 1, 1500, {}, 375));
+             r.player->panelFileRequest().take();
+             r.set(P::ParameterHome, 1.0);
+         },
+         PendingState::kNone, false, true},
+        {"the end with the reset rewinds",
+         [](PlayerRig& r)
+         {
+             r.choose(r.add("bar", 1, 1500, {{0, 1400, noteOnRow(60)}}, 375));
+             r.player->panelFileRequest().take();
+             r.set(P::ParameterResetAtEnd, 1.0);
+             r.set(P::ParameterPlay, 1.0);
+             for (int b = 0; b < 200 && r.player->isPlaying(); ++b)
+                 r.cycle();
+         },
+         PendingState::kNone, true, false},
+        {"the end without the reset does not",
+         [](PlayerRig& r)
+         {
+             r.choose(r.add("bar", 1, 1500, {{0, 1400, noteOnRow(60)}}, 375));
+             r.player->panelFileRequest().take();
+             r.set(P::ParameterPlay, 1.0);
+             for (int b = 0; b < 200 && r.player->isPlaying(); ++b)
+                 r.cycle();
+         },
+         PendingState::kNone, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerRig rig(48000, 512);
+        rig.player->panelFileRequest().take();
+        c.steps(rig);
+        EXPECT_EQ(rig.player->panelFileRequest().take(), c.file);
+        EXPECT_EQ(rig.player->panelRewoundRequest().take(), c.rewound);
+        EXPECT_EQ(rig.player->panelPositionRequest().take(), c.position);
+        EXPECT_EQ(rig.player->panelFileRequest().take(), PendingState::kNone) << "taken once";
+        EXPECT_FALSE(rig.player->panelRewoundRequest().take());
+    }
+}
+
+// The rewind is stored on the processing thread while the GUI thread takes
+// the requests, as panels that open and close do.
+TEST(MIDIFilePlayer, PanelRequestsFromTheProcessingThreadWhilePanelsComeAndGo)
+{
+    PlayerRig rig(48000, 512);
+    MIDIFilePlayer& player = *rig.player;
+    std::atomic<bool> done{false};
+    std::thread processing(
+        [&]
+        {
+            for (int i = 0; i < 100000; ++i)
+            {
+                player.panelRewoundRequest().raise();
+                player.panelFileRequest().request(i & 1);
+                player.panelPositionRequest().raise();
+            }
+            done.store(true);
+        });
+    int opened = 0;
+    int rewinds = 0;
+    while (!done.load() || opened < 1000)
+    {
+        const int state = player.panelFileRequest().take();
+        EXPECT_TRUE(state >= PendingState::kNone && state <= 1);
+        rewinds += player.panelRewoundRequest().take() ? 1 : 0;
+        player.panelPositionRequest().take();
+        ++opened;
+    }
+    processing.join();
+    EXPECT_LE(rewinds, 100000);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"

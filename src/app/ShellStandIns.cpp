@@ -6,6 +6,7 @@
 
 #include "app/DiskLoad.h"
 #include "app/OSCStartup.h"
+#include "app/ReWireStartup.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
@@ -45,17 +46,6 @@ public:
     }
 };
 
-class StandInMixer : public MixerManagerService
-{
-public:
-    void init(int sampleRate, int blockSize) override
-    {
-        logInfoLine() << "ReWireManager::init " << sampleRate << " " << blockSize
-                      << ": no device library, no mixer side";
-    }
-    void close() override {}
-};
-
 class StandInHID : public HIDManagerService
 {
 public:
@@ -93,7 +83,7 @@ ShellServices makeStandInShellServices()
     ShellServices services;
     services.streamer = std::make_unique<StreamerService>();
     services.osc = makeOSCService();
-    services.mixer = std::make_unique<StandInMixer>();
+    services.mixer = makeReWireMixerService();
     services.hid = std::make_unique<StandInHID>();
     services.mediaPool = std::make_unique<PoolOfToday>();
     services.pluginCache = std::make_unique<StandInPluginCache>();

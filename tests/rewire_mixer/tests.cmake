@@ -1,0 +1,28 @@
+# The fake link library in its variants, each a loadable module in a folder
+# of its own under fake_link/ (the folder a test points the loader at).
+set(fake_link_root ${CMAKE_BINARY_DIR}/tests/fake_link)
+set(fake_link_source ${CMAKE_CURRENT_SOURCE_DIR}/rewire_mixer/fixtures/FakeLinkLibrary.cpp)
+function(trunel_fake_link target folder file)
+  add_library(${target} MODULE ${fake_link_source})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PRIVATE ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${file} CXX_VISIBILITY_PRESET hidden
+                        LIBRARY_OUTPUT_DIRECTORY ${fake_link_root}/${folder})
+  add_dependencies(${TRUNEL_TEST_TARGET} ${target})
+endfunction()
+trunel_fake_link(trunel_fake_link_good good ReWire)
+trunel_fake_link(trunel_fake_link_v17 v17 ReWire FAKE_VERSION_MINOR=7)
+trunel_fake_link(trunel_fake_link_v20 v20 ReWire FAKE_VERSION_MAJOR=2 FAKE_VERSION_MINOR=0)
+trunel_fake_link(trunel_fake_link_v112 v112 ReWire FAKE_VERSION_MINOR=12)
+trunel_fake_link(trunel_fake_link_noversion noversion ReWire FAKE_NO_VERSION)
+trunel_fake_link(trunel_fake_link_noidle noidle ReWire FAKE_NO_IDLE)
+trunel_fake_link(trunel_fake_link_refuse3 refuse3 ReWire FAKE_CLOSE_REFUSALS=3)
+trunel_fake_link(trunel_fake_link_count hostile-count ReWire FAKE_HOSTILE_COUNT)
+trunel_fake_link(trunel_fake_link_channels hostile-channels ReWire FAKE_HOSTILE_CHANNELS)
+trunel_fake_link(trunel_fake_link_name hostile-name ReWire FAKE_HOSTILE_NAME)
+trunel_fake_link(trunel_fake_link_events hostile-events ReWire FAKE_HOSTILE_EVENTS)
+# The candidate order: a good ReWireDebug.so beside a refused ReWire.so.
+trunel_fake_link(trunel_fake_link_order_debug order ReWireDebug)
+trunel_fake_link(trunel_fake_link_order_plain order ReWire FAKE_VERSION_MINOR=7)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_FAKE_LINK_ROOT="${fake_link_root}")
+target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE ${CMAKE_DL_LIBS})

@@ -5,6 +5,7 @@
 #include "devices/ReWireManagerDirectory.h"
 #include "gui/framework/HostGUITimer.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 
 #include <chrono>
@@ -55,9 +56,9 @@ public:
 
     void close() override
     {
-        ReWireManager* manager = ReWireManager::get();
-        if (!manager || !directory)
+        if (!ReWireManager::exists() || !directory)
             return;
+        ReWireManager* manager = &ReWireManager::instance();
         setReWireDirectory(nullptr);
         manager->close();
         HostGUITimer::instance().removeGuiIdleListener(manager);

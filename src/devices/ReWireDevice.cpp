@@ -74,9 +74,12 @@ ReWireDevice::~ReWireDevice()
     if (TrunelContext* context = getContext())
         if (SyncSourceManager* sources = context->getSyncSourceManager())
             sources->removeSource(this);
-    if (ReWireManager* manager = ReWireManager::get())
-        if (manager->getDevice(deviceIndex) && manager->getDevice(deviceIndex)->module == this)
-            manager->releaseDevice(deviceIndex, handle);
+    if (ReWireManager::exists())
+    {
+        ReWireManager& manager = ReWireManager::instance();
+        if (manager.getDevice(deviceIndex) && manager.getDevice(deviceIndex)->module == this)
+            manager.releaseDevice(deviceIndex, handle);
+    }
     if (opened)
     {
         closePanel();
@@ -412,8 +415,8 @@ void ReWireDevice::driveAudio(uint32_t frames)
     {
         const DSPInfo* settings = getDSPInfo();
         const double rate = settings && settings->sampleRate > 0.0 ? settings->sampleRate : 44100.0;
-        const double advanced =
-            transport.position + double(frames) * kTicksPerQuarter * double(transport.tempo) / (rate * 60000.0);
+        const double advanced = transport.position + double(frames) * kTicksPerQuarter *
+                                                         double(transport.tempo) / (rate * 60000.0);
         bool wrap = false;
         if (transport.loopOn && transport.loopEnd > transport.loopStart)
             wrap = advanced >= transport.loopEnd;
@@ -499,7 +502,8 @@ void ReWireDevice::connectListeners()
         position.tempo = transport.tempo / 1000.0;
         position.timeSigNumerator = transport.numerator;
         position.timeSigDenominator = transport.denominator;
-        const double bar = transport.denominator != 0 ? transport.numerator * 4.0 / transport.denominator : 4.0;
+        const double bar =
+            transport.denominator != 0 ? transport.numerator * 4.0 / transport.denominator : 4.0;
         position.barStartPos = bar > 0.0 ? std::floor(position.ppqPos / bar) * bar : 0.0;
         position.cycleStartPos = double(transport.loopStart) / kTicksPerQuarter;
         position.cycleEndPos = double(transport.loopEnd) / kTicksPerQuarter;

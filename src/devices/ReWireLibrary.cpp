@@ -8,14 +8,26 @@
 namespace zentor
 {
 
-const char* const kReWireMixerEntryNames[20] = {
-    "RWM2OpenImp",          "RWM2IsCloseOKImp",       "RWM2CloseImp",
-    "RWM2GetDeviceCountImp", "RWM2GetDeviceInfoImp",  "RWM2GetDeviceInfoByHandleImp",
-    "RWM2OpenDeviceImp",    "RWM2IsCloseDeviceOKImp", "RWM2CloseDeviceImp",
-    "RWM2DriveAudioImp",    "RWM2IdleImp",            "RWM2LaunchPanelAppImp",
-    "RWM2IsPanelAppLaunchedImp", "RWM2QuitPanelAppImp", "RWM2GetEventInfoImp",
-    "RWM2GetEventBusInfoImp", "RWM2GetEventChannelInfoImp", "RWM2GetControllerInfoImp",
-    "RWM2GetNoteInfoImp",   "RWM2SetAudioInfoImp"};
+const char* const kReWireMixerEntryNames[20] = {"RWM2OpenImp",
+                                                "RWM2IsCloseOKImp",
+                                                "RWM2CloseImp",
+                                                "RWM2GetDeviceCountImp",
+                                                "RWM2GetDeviceInfoImp",
+                                                "RWM2GetDeviceInfoByHandleImp",
+                                                "RWM2OpenDeviceImp",
+                                                "RWM2IsCloseDeviceOKImp",
+                                                "RWM2CloseDeviceImp",
+                                                "RWM2DriveAudioImp",
+                                                "RWM2IdleImp",
+                                                "RWM2LaunchPanelAppImp",
+                                                "RWM2IsPanelAppLaunchedImp",
+                                                "RWM2QuitPanelAppImp",
+                                                "RWM2GetEventInfoImp",
+                                                "RWM2GetEventBusInfoImp",
+                                                "RWM2GetEventChannelInfoImp",
+                                                "RWM2GetControllerInfoImp",
+                                                "RWM2GetNoteInfoImp",
+                                                "RWM2SetAudioInfoImp"};
 
 const char* const kReWireLibraryNames[3] = {"ReWireDebug.so", "ReWireBeta.so", "ReWire.so"};
 

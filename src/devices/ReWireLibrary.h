@@ -86,8 +86,8 @@ struct ReWireEvent
 {
     uint16_t kind;
     uint16_t pad2;
-    int32_t frameOffset; // MIDI; reposition: the position; tempo: the tempo; loop: start
-    int32_t value8;      // loop: end
+    int32_t frameOffset;      // MIDI; reposition: the position; tempo: the tempo; loop: start
+    int32_t value8;           // loop: end
     ReWireEventTarget target; // loop: byte 12 is loop on
     uint16_t statusKind;
     uint16_t data1;
@@ -157,7 +157,8 @@ static_assert(sizeof(ReWireOpenInfo) == 16 && offsetof(ReWireOpenInfo, sampleRat
 static_assert(sizeof(ReWireAudioInfo) == 12 && offsetof(ReWireAudioInfo, blockSize) == 8);
 static_assert(sizeof(ReWireDeviceInfo) == 8288);
 static_assert(offsetof(ReWireDeviceInfo, name) == 4 && offsetof(ReWireDeviceInfo, channelCount) == 36 &&
-              offsetof(ReWireDeviceInfo, channelNames) == 40 && offsetof(ReWireDeviceInfo, eventsPerBlock) == 8280);
+              offsetof(ReWireDeviceInfo, channelNames) == 40 &&
+              offsetof(ReWireDeviceInfo, eventsPerBlock) == 8280);
 static_assert(sizeof(ReWireEventTarget) == 4);
 static_assert(sizeof(ReWireEvent) == 24 && offsetof(ReWireEvent, frameOffset) == 4 &&
               offsetof(ReWireEvent, value8) == 8 && offsetof(ReWireEvent, target) == 12 &&
@@ -170,8 +171,9 @@ static_assert(offsetof(ReWireDriveInput, events) == 8 && offsetof(ReWireDriveInp
               offsetof(ReWireDriveInput, buffers) == 64 && offsetof(ReWireDriveInput, songPosition) == 2112 &&
               offsetof(ReWireDriveInput, frames) == 2116 && offsetof(ReWireDriveInput, playMode) == 2120 &&
               offsetof(ReWireDriveInput, tempo) == 2124 && offsetof(ReWireDriveInput, numerator) == 2128 &&
-              offsetof(ReWireDriveInput, denominator) == 2132 && offsetof(ReWireDriveInput, loopStart) == 2136 &&
-              offsetof(ReWireDriveInput, loopEnd) == 2140 && offsetof(ReWireDriveInput, loopOn) == 2144);
+              offsetof(ReWireDriveInput, denominator) == 2132 &&
+              offsetof(ReWireDriveInput, loopStart) == 2136 && offsetof(ReWireDriveInput, loopEnd) == 2140 &&
+              offsetof(ReWireDriveInput, loopOn) == 2144);
 static_assert(sizeof(ReWireDriveOutput) == 64 && offsetof(ReWireDriveOutput, events) == 8 &&
               offsetof(ReWireDriveOutput, served) == 32);
 static_assert(sizeof(ReWireEventInfo) == 36 && offsetof(ReWireEventInfo, usedBuses) == 4);

@@ -325,6 +325,7 @@ void ReWireManager::closeMixer()
 {
     if (!open)
         return;
+    bool told = false;
     for (;;)
     {
         uint8_t answer = 0;
@@ -338,6 +339,13 @@ void ReWireManager::closeMixer()
         {
             logError("kReWireImplError_ReWireNotOpen)");
             break;
+        }
+        // The user learns at once why the program waits, not after the first 6 s.
+        if (!told)
+        {
+            logError(kCannotShutDown);
+            showError(kCannotShutDown, false);
+            told = true;
         }
         bool done = false;
         for (int round = 0; round < 2 && !done; ++round)

@@ -813,6 +813,7 @@ TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClos
     EXPECT_NE(log.find("Name:Synth A"), std::string::npos) << logDigest();
     const std::string calls = readFile(work + "/link-journal");
     EXPECT_NE(calls.find("OpenDevice 0"), std::string::npos) << calls.substr(0, 2000);
+    EXPECT_NE(calls.find("SetAudioInfo rate=48000 block=256"), std::string::npos) << "the run's rate";
     EXPECT_NE(calls.find(" requested=0x1 "), std::string::npos) << "only the cabled output is asked for";
     const size_t closedDevice = calls.find("CloseDevice 0");
     ASSERT_NE(closedDevice, std::string::npos);

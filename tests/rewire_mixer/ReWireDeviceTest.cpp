@@ -4,6 +4,7 @@
 #include "devices/ReWireDevice.h"
 #include "devices/ReWireManagerDirectory.h"
 #include "factory/ReWireDeviceFactory.h"
+#include "foundation/Prefs.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -152,6 +153,75 @@ TEST_F(ReWireDeviceTest, ADeviceSendingMoreEventsThanItsArrayHoldsIsCutAndLogged
     EXPECT_TRUE(
         log.contains("Synth A: 2 block(s) with more events than the device announced, the rest dropped"))
         << log.text();
+}
+
+} // namespace
+} // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+// Following another source, the module passes its transport on, with 120
+// beats per minute for a tempo of 0 and 4/4 for a signature of 0/4; the
+// first block after the change counts as a jump.
+TEST_F(ReWireDeviceTest, AFollowedSourcesTransportReachesTheDeviceWithItsGapsFilled)
+{
+    ReWireDevice& device = benchDevice();
+    connectAudio(device, 0);
+    device.start();
+    bench.follow(bench.scriptedSource());
+    bench.scriptedSource().setScript(
+        [](uint64_t, TimePosition& record)
+        {
+            record.ppqPos = 2.0;
+            record.tempo = 0.0;
+            record.timeSigNumerator = 0;
+            record.timeSigDenominator = 4;
+            record.playing = 1;
+            record.changed = 0;
+        });
+    bench.runCycles(2);
+    const std::vector<std::string> drives = journalLines("Drive 0");
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_NE(drives[0].find(" play=2 pos=30720 tempo=120000 sig=4/4 "), std::string::npos) << drives[0];
+    EXPECT_NE(drives[1].find(" play=1 pos=30720 tempo=120000 sig=4/4 "), std::string::npos) << drives[1];
+    LogCapture log;
+    device.managerIdle();
+    EXPECT_TRUE(log.contains("ReWire slaving changed on: Synth A Now slaved")) << log.text();
+}
+
+// The settings "ReWireDevices.<name>.AudioChannels" and ".MIDIChannels".
+TEST_F(ReWireDeviceTest, ChannelSettingsOutOfRangeFallBack)
+{
+    struct Case
+    {
+        int32_t audio;
+        int32_t midi;
+        int32_t audioOutputs;
+        int32_t midiPorts;
+    };
+    const Case cases[] = {{0, 2, 4, 2}, {9, 300, 4, 0}, {2, 5, 2, 5}, {-1, -1, 4, 0}};
+    manager = &startManager("good");
+    installDeviceModules();
+    ReWireManagerDirectory directory(*manager);
+    ReWireDeviceFactory factory(&directory);
+    DSPInfo dsp(44100, 256, 512, 2, 0, false);
+    NullContext context(&dsp);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.audio) + " " + std::to_string(c.midi));
+        Prefs::writeInt("ReWireDevices.Synth A.AudioChannels", c.audio);
+        Prefs::writeInt("ReWireDevices.Synth A.MIDIChannels", c.midi);
+        std::unique_ptr<Trunel> module(factory.createTrunel(&context, "Synth A"));
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), c.audioOutputs);
+        EXPECT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindMIDI), c.midiPorts);
+        EXPECT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindMIDI), c.midiPorts);
+    }
+    Prefs::writeInt("ReWireDevices.Synth A.AudioChannels", 4);
+    Prefs::writeInt("ReWireDevices.Synth A.MIDIChannels", 2);
 }
 
 } // namespace

@@ -750,8 +750,10 @@ TEST_F(ProgramEndToEnd, ASlowOpenShowsProgressAndTheProgramGoesOnAfterCancel)
 }
 
 // A device of the link library in the user's folder: the patch's module for
-// it plays the device's tone through JACK, and at the end the device is
-// closed before the mixer role.
+// it plays the device's tone through JACK. At the end the library refuses
+// to close three times (a linked program still connected): the user is told,
+// the program waits with its GUI running, then closes the device and the
+// mixer role, in that order, and ends cleanly.
 TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClosedAtTheEnd)
 {
     DummyJackServer jack(kRate, 256);
@@ -762,7 +764,7 @@ TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClos
     ASSERT_TRUE(recorder.isActive());
     const std::string linkFolder = home + "/.local/share/Zentor/Trunel/ReWire";
     std::filesystem::create_directories(linkFolder);
-    std::filesystem::copy_file(TRUNEL_FAKE_LINK_MODULE, linkFolder + "/ReWire.so");
+    std::filesystem::copy_file(TRUNEL_FAKE_LINK_REFUSING_MODULE, linkFolder + "/ReWire.so");
     ScopedEnv journal("TRUNEL_FAKE_LINK_JOURNAL", work + "/link-journal");
 
     const std::string patch =
@@ -811,13 +813,17 @@ TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClos
     expectCleanEnd();
     const std::string log = logText();
     EXPECT_NE(log.find("Name:Synth A"), std::string::npos) << logDigest();
+    EXPECT_NE(log.find("Trunel cannot shutdown. Please quit any connected applications."), std::string::npos)
+        << logDigest();
     const std::string calls = readFile(work + "/link-journal");
     EXPECT_NE(calls.find("OpenDevice 0"), std::string::npos) << calls.substr(0, 2000);
     EXPECT_NE(calls.find("SetAudioInfo rate=48000 block=256"), std::string::npos) << "the run's rate";
     EXPECT_NE(calls.find(" requested=0x1 "), std::string::npos) << "only the cabled output is asked for";
     const size_t closedDevice = calls.find("CloseDevice 0");
     ASSERT_NE(closedDevice, std::string::npos);
-    EXPECT_LT(closedDevice, calls.find("Close\n", closedDevice + 1));
+    const size_t allowed = calls.find("IsCloseOK no\nIsCloseOK no\nIsCloseOK no\nIsCloseOK yes\nClose\n");
+    ASSERT_NE(allowed, std::string::npos) << calls.substr(calls.size() > 2000 ? calls.size() - 2000 : 0);
+    EXPECT_LT(closedDevice, allowed);
 }
 
 TEST(ProgramWithoutDisplay, OneLineAndAFailure)

@@ -469,6 +469,10 @@ void ReWireDevice::process()
 {
     const DSPInfo* settings = getDSPInfo();
     const uint32_t frames = settings ? settings->blockSize : 0;
+    // Pulled, the module runs even when it joined a playing patch without a
+    // start: from now on only this thread drives the device.
+    if (!running.load(std::memory_order_relaxed))
+        running.store(true, std::memory_order_release);
     if (drivenBySync)
         drivenBySync = false;
     else
@@ -495,6 +499,8 @@ void ReWireDevice::connectListeners()
         return;
     const DSPInfo* settings = getDSPInfo();
     const uint32_t frames = settings ? settings->blockSize : 0;
+    if (!running.load(std::memory_order_relaxed))
+        running.store(true, std::memory_order_release);
     if (isActive())
     {
         position.samplePos = double(getCurrentStamp());

@@ -11,8 +11,9 @@
 //
 // Threads. Construction, init, managerIdle and destruction run on the GUI
 // thread; process and connectListeners on the processing thread (or the DSP
-// worker the module is assigned to). The running flag decides which of the
-// two drives the device. The bus maps are atomic; what the processing side
+// worker the module is assigned to). The running flag (set by start, or by
+// the first pull of a module that joined a playing patch) decides which of
+// the two drives the device. The bus maps are atomic; what the processing side
 // would log, the "MIDI Info" text the device asks to refresh and the
 // overruns it counts are handed to managerIdle through atomics, so the drive
 // never allocates, logs or locks.

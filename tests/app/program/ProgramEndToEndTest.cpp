@@ -346,6 +346,8 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
     expectCleanEnd();
     const std::string log = logText();
     EXPECT_NE(log.find(" is acquired"), std::string::npos);
+    // No link library in either folder: the mixer side says so and offers nothing.
+    EXPECT_NE(log.find("ReWire not installed"), std::string::npos);
 }
 
 TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)

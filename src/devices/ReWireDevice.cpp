@@ -9,6 +9,7 @@
 #include "foundation/Time.h"
 #include "model/SyncSourceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

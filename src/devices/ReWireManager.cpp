@@ -3,6 +3,7 @@
 #include "devices/ReWireDevice.h"
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -76,6 +77,7 @@ void ReWireManager::init(uint32_t rate, uint32_t block)
     blockSize = block;
     logInfo("ReWireManager::init() in");
     deviceCount = 0;
+    records.clear();
     deviceInfo.reset();
     idleOutputEvents.reset();
     idleEventCapacity = 0;

@@ -5,6 +5,7 @@
 #include "app/TrunelDocument.h"
 #include "canvas/commands/ChangeGroupCommand.h"
 #include "canvas/commands/ReplaceTrunelCommand.h"
+#include "devices/ReWireManager.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
@@ -94,6 +95,11 @@ bool AppInstanceServices::applyIOChange(Trunel* module)
     return true;
 }
 
-void AppInstanceServices::setReWireAudioInfo(int, int) {}
+void AppInstanceServices::setReWireAudioInfo(int sampleRate, int blockSize)
+{
+    // Nothing before the mixer side started (or when it never starts).
+    if (ReWireManager::exists() && sampleRate > 0 && blockSize > 0)
+        ReWireManager::instance().setAudioInfo(uint32_t(sampleRate), uint32_t(blockSize));
+}
 
 } // namespace zentor

@@ -14,6 +14,7 @@
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/ToolkitClipboard.h"
 #include "devices/DeviceModules.h"
+#include "devices/ReWireManager.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceServices.h"
@@ -21,6 +22,7 @@
 #include "factory/DeviceModuleMaker.h"
 #include "factory/FactoryEnvironment.h"
 #include "factory/PluginModuleMaker.h"
+#include "factory/ReWireDirectory.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
@@ -504,6 +506,8 @@ std::vector<SeamState> ProgramSeams::states() const
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},
+        {"ReWireDirectory", "ReWireStartup, when the mixer side starts",
+         !ReWireManager::exists() || getReWireDirectory() != nullptr},
         {"canvas::ClipboardPort", "the main window: ToolkitClipboardInstallation",
          dynamic_cast<canvas::ToolkitClipboard*>(canvas::getClipboard()) != nullptr},
         {"InstanceMainWindow", "the main window", window != nullptr},

@@ -6,6 +6,7 @@
 
 #include "app/DiskLoad.h"
 #include "app/OSCStartup.h"
+#include "app/ReWireStartup.h"
 #include "devices/HIDManager.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
@@ -46,17 +47,6 @@ public:
     }
 };
 
-class StandInMixer : public MixerManagerService
-{
-public:
-    void init(int sampleRate, int blockSize) override
-    {
-        logInfoLine() << "ReWireManager::init " << sampleRate << " " << blockSize
-                      << ": no device library, no mixer side";
-    }
-    void close() override {}
-};
-
 // The HID manager, made by the first HID-to-MIDI module.
 class HIDOfToday : public HIDManagerService
 {
@@ -95,7 +85,7 @@ ShellServices makeStandInShellServices()
     ShellServices services;
     services.streamer = std::make_unique<StreamerService>();
     services.osc = makeOSCService();
-    services.mixer = std::make_unique<StandInMixer>();
+    services.mixer = makeReWireMixerService();
     services.hid = std::make_unique<HIDOfToday>();
     services.mediaPool = std::make_unique<PoolOfToday>();
     services.pluginCache = std::make_unique<StandInPluginCache>();

@@ -2,6 +2,7 @@
 
 #include "devices/AudioDevice.h"
 #include "devices/MIDIDevice.h"
+#include "devices/ReWireDevice.h"
 #include "devices/SlaveDevice.h"
 
 namespace zentor
@@ -19,9 +20,11 @@ Trunel* DeviceModules::makeMIDIDevice(const std::string& identifier, uint32_t de
     return new MIDIDevice(identifier, deviceIndex, isInput ? 1 : 0, isOutput ? 1 : 0, direction == 0 ? 0 : 1);
 }
 
-Trunel* DeviceModules::makeReWireDevice(const std::string&, uint32_t, const void*, void*)
+Trunel* DeviceModules::makeReWireDevice(const std::string& identifier, uint32_t deviceIndex, const void* info,
+                                        void* deviceContext)
 {
-    return nullptr;
+    return new ReWireDevice(identifier, deviceIndex, static_cast<const ReWireDeviceInfo*>(info),
+                            ReWireDeviceHandle(reinterpret_cast<uintptr_t>(deviceContext)));
 }
 
 Trunel* DeviceModules::makeSlaveDevice(const std::string& identifier, uint32_t deviceIndex,

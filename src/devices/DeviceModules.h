@@ -1,7 +1,7 @@
 #pragma once
 // The device subsystem's maker of the modules that stand for devices, which
 // the device factories call. It makes the AudioDevice; the other device
-// kinds are made by the classes that stand for them once they exist.
+// kinds are made by the classes that stand for them.
 
 #include "factory/DeviceModuleMaker.h"
 

@@ -2,8 +2,6 @@
 #include "factory/DeviceManagerDirectory.h"
 #include "factory/ReWireDirectory.h"
 
-#include <cstring>
-
 namespace zentor
 {
 namespace
@@ -28,16 +26,6 @@ void setDeviceDirectory(DeviceDirectory* directory)
 ReWireDirectory* getReWireDirectory()
 {
     return installedReWireDirectory;
-}
-
-int ReWireDirectory::getDeviceChannelCount(uint32_t index)
-{
-    const auto* record = static_cast<const unsigned char*>(getDeviceInfo(index));
-    if (!record)
-        return 0;
-    int32_t count = 0;
-    std::memcpy(&count, record + 36, sizeof count);
-    return count;
 }
 
 void setReWireDirectory(ReWireDirectory* directory)

@@ -1,6 +1,8 @@
 // The "ReWire Devices" window over a fake directory whose first device is
 // the program's own: the list, selection, Apply and the close box.
 
+#include "devices/ReWireManager.h"
+#include "devices/ReWireManagerDirectory.h"
 #include "gui/dialogs/PreferenceFakes.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/widgets/CheckBox.h"
@@ -71,6 +73,36 @@ TEST(ReWireDevicesWindow, TheFirstRowEditsTheFirstOfferedDeviceAndApplyWritesVal
     EXPECT_EQ(window->getAudioBox()->GetValue(), "0");
     window->Destroy();
     test::pumpEvents(20);
+}
+
+// Over the mixer manager and the fake link library: the program's own device
+// is left out, and the audio channels are held to the device's own 4.
+TEST(ReWireDevicesWindow, OverTheMixerManagerItShowsTheLibrarysDevicesAndTheirChannelCount)
+{
+    setReWireLibraryFolders({TRUNEL_FAKE_LINK_GOOD});
+    ReWireManager& manager = ReWireManager::instance();
+    manager.init(44100, 256);
+    ASSERT_EQ(manager.getNumDevices(), 2u);
+    ReWireManagerDirectory directory(manager);
+    test::FakeStore store;
+    auto* window = new ReWireDevicesConfigGUI(nullptr, wxDefaultPosition, wxSize(300, 400),
+                                              wxDEFAULT_FRAME_STYLE, directory, store);
+    window->Show();
+    test::pumpEvents(100);
+    ASSERT_EQ(window->getList()->GetItemCount(), 1);
+    EXPECT_EQ(window->getList()->GetItemText(0), "Synth A");
+    window->getList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    test::pumpEvents(100);
+    EXPECT_EQ(window->getAudioBox()->GetValue(), "4");
+    window->getAudioBox()->ChangeValue("100");
+    wxCommandEvent click(wxEVT_MENU, ReWireDevicesConfigGUI::applyId);
+    window->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(window->getAudioBox()->GetValue(), "4");
+    EXPECT_EQ(store.ints["ReWireDevices.Synth A.AudioChannels"], 4);
+    window->Destroy();
+    test::pumpEvents(20);
+    ReWireManager::destroy();
+    setReWireLibraryFolders({});
 }
 
 } // namespace zentor

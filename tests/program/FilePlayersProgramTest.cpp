@@ -9,6 +9,8 @@
 
 #include "ProgramHarness.h"
 
+#include "../audio/DummyJackServer.h"
+
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
@@ -40,6 +42,8 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -146,6 +150,24 @@ TEST_F(ProgramFilePlayers, TheStreamersEditorPlaysItsFileToTheEndAndSavesTheLoop
     EXPECT_EQ(before, "00:00:00 / 00:00:01");
     ASSERT_TRUE(program.waitUntil([&] { return panel->playButton()->IsEnabled(); }));
 
+    // A JACK client of the test records what the device plays.
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(server, nullptr);
+    JackRecorder recorder(server, size_t(48000) * 30);
+    ASSERT_TRUE(recorder.isActive());
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            const std::vector<std::string> outputs = recorder.foreignPorts(JackPortIsOutput);
+            if (!outputs.empty() && !recorder.isFed())
+                recorder.connect(outputs.front(), recorder.portName());
+            return recorder.isFed();
+        },
+        10000))
+        << "the program has no JACK output";
+    program.pump(300);
+    const size_t beforePlay = recorder.recorded();
+
     program.click(centreOf(panel->playButton()));
     ASSERT_TRUE(program.waitUntil([&] { return !panel->playButton()->IsEnabled(); }, 1000));
     EXPECT_TRUE(program.waitUntil([&] { return streamer->getPosition() > 0; }, 1000))
@@ -154,6 +176,28 @@ TEST_F(ProgramFilePlayers, TheStreamersEditorPlaysItsFileToTheEndAndSavesTheLoop
         << "Play is not enabled again after the end";
     EXPECT_EQ(label(panel->clockLabel()), before);
     EXPECT_EQ(dynamic_cast<GUIContainer*>(streamer->getGUI())->statusText().utf8_string(), "Stopped");
+    // The file's sound reached the recorder after Play, for about the
+    // file's length (at the file's rate or the device's).
+    program.pump(300);
+    const std::vector<float> heard = recorder.take();
+    size_t first = heard.size(), last = 0;
+    float peak = 0.0f;
+    for (size_t i = beforePlay; i < heard.size(); ++i)
+        if (std::fabs(heard[i]) > 1e-4f)
+        {
+            first = std::min(first, i);
+            last = i;
+            peak = std::max(peak, std::fabs(heard[i]));
+        }
+    EXPECT_GT(peak, 0.05f) << "the recorder heard no file";
+    const double fileFrames = double(streamer->getReader()->getFrames());
+    const double scale = double(program.instance().getDSPInfo()->sampleRateInt) /
+                         double(streamer->getReader()->getSampleRate());
+    if (peak > 0.05f)
+    {
+        EXPECT_GT(double(last - first), 0.5 * fileFrames * std::min(1.0, scale));
+        EXPECT_LT(double(last - first), 1.5 * fileFrames * std::max(1.0, scale));
+    }
 
     // A real drag of the slider's thumb seeks once, when it is let go.
     Slider* slider = panel->positionSlider();

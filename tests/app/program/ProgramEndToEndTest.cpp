@@ -350,6 +350,8 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
     expectCleanEnd();
     const std::string log = logText();
     EXPECT_NE(log.find(" is acquired"), std::string::npos);
+    // No link library in either folder: the mixer side says so and offers nothing.
+    EXPECT_NE(log.find("ReWire not installed"), std::string::npos);
 }
 
 TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
@@ -751,6 +753,83 @@ TEST_F(ProgramEndToEnd, ASlowOpenShowsProgressAndTheProgramGoesOnAfterCancel)
     ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
     finish();
     expectCleanEnd();
+}
+
+// A device of the link library in the user's folder: the patch's module for
+// it plays the device's tone through JACK. At the end the library refuses
+// to close three times (a linked program still connected): the user is told,
+// the program waits with its GUI running, then closes the device and the
+// mixer role, in that order, and ends cleanly.
+TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClosedAtTheEnd)
+{
+    DummyJackServer jack(kRate, 256);
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    std::string identifier, name;
+    ASSERT_TRUE(findJackDuplex(identifier, name)) << "no JACK duplex device";
+    JackRecorder recorder(jack.name, size_t(kRate) * 60);
+    ASSERT_TRUE(recorder.isActive());
+    const std::string linkFolder = home + "/.local/share/Zentor/Trunel/ReWire";
+    std::filesystem::create_directories(linkFolder);
+    std::filesystem::copy_file(TRUNEL_FAKE_LINK_REFUSING_MODULE, linkFolder + "/ReWire.so");
+    ScopedEnv journal("TRUNEL_FAKE_LINK_JOURNAL", work + "/link-journal");
+
+    const std::string patch =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
+        "\t<TrunelGroup id=\"UID_1\" displayName=\"Linked\" zoom=\"1\" processingMode=\"process\" "
+        "version=\"1.0\">\n"
+        "\t\t<Trunel id=\"UID_2\" type=\"Synth A\" displayName=\"Synth A\" processingMode=\"process\">\n"
+        "\t\t\t<Geometry x=\"-60\" y=\"30\" w=\"100\" h=\"40\"/>\n\t\t</Trunel>\n"
+        "\t\t<Trunel id=\"UID_5\" type=\"" +
+        identifier + "\" displayName=\"" + name +
+        "\" processingMode=\"process\">\n\t\t\t<Geometry x=\"140\" y=\"30\" w=\"100\" "
+        "h=\"40\"/>\n\t\t</Trunel>\n"
+        "\t\t<Link producerId=\"UID_2\" producerChannel=\"0\" listenerId=\"UID_5\" listenerChannel=\"0\"/>\n"
+        "\t</TrunelGroup>\n</BoardLayout>\n";
+    start(folder.write("linked.trunel", patch), "-sr 48000 -bs 256");
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        90000))
+        << "the program's JACK ports did not appear\n"
+        << logDigest();
+    ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const size_t from = recorder.firstSound();
+            return from < recorder.recorded() && recorder.recorded() - from >= size_t(kRate);
+        },
+        60000))
+        << "no tone arrived\n"
+        << logDigest();
+    const std::vector<float> samples = recorder.take();
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
+    finish();
+
+    // The device's sine of amplitude 0.5.
+    const size_t from = recorder.firstSound() + size_t(kRate) / 4;
+    ASSERT_LT(from, samples.size());
+    EXPECT_NEAR(rms(samples, from, samples.size() - from), 0.5 / std::sqrt(2.0), 0.02);
+    expectCleanEnd();
+    const std::string log = logText();
+    EXPECT_NE(log.find("Name:Synth A"), std::string::npos) << logDigest();
+    EXPECT_NE(log.find("Trunel cannot shutdown. Please quit any connected applications."), std::string::npos)
+        << logDigest();
+    const std::string calls = readFile(work + "/link-journal");
+    EXPECT_NE(calls.find("OpenDevice 0"), std::string::npos) << calls.substr(0, 2000);
+    EXPECT_NE(calls.find("SetAudioInfo rate=48000 block=256"), std::string::npos) << "the run's rate";
+    EXPECT_NE(calls.find(" requested=0x1 "), std::string::npos) << "only the cabled output is asked for";
+    const size_t closedDevice = calls.find("CloseDevice 0");
+    ASSERT_NE(closedDevice, std::string::npos);
+    const size_t allowed = calls.find("IsCloseOK no\nIsCloseOK no\nIsCloseOK no\nIsCloseOK yes\nClose\n");
+    ASSERT_NE(allowed, std::string::npos) << calls.substr(calls.size() > 2000 ? calls.size() - 2000 : 0);
+    EXPECT_LT(closedDevice, allowed);
 }
 
 TEST(ProgramWithoutDisplay, OneLineAndAFailure)

@@ -10,3 +10,7 @@ set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 # A slow disk for one folder, preloaded into the program (modules/diskrecorder/fixtures).
 add_dependencies(${TRUNEL_TEST_TARGET} trunel_slow_disk)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_SLOW_DISK_LIBRARY="$<TARGET_FILE:trunel_slow_disk>")
+# The fake link library (rewire_mixer/tests.cmake), put into the user's folder by a test.
+add_dependencies(${TRUNEL_TEST_TARGET} trunel_fake_link_refuse3)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
+  TRUNEL_FAKE_LINK_REFUSING_MODULE="$<TARGET_FILE:trunel_fake_link_refuse3>")

@@ -5,8 +5,16 @@
 // is written and read back over OSC. A Debian limiter that reports its
 // latency once it runs: it leaves bypass and its gain is heard at the
 // output (an Audio Value Display names the first sample of each block).
+// A double-click opens a Debian plug-in's own editor inside the program's
+// frame, and a plug-in without one gets the generic window of a row per
+// parameter, whose slider the mouse drags.
 
 #include "ProgramHarness.h"
+
+#include "gui/plugins/PluginEditorFrame.h"
+#include "gui/widgets/Choice.h"
+#include "gui/widgets/Slider.h"
+#include "gui/widgets/ZToolBar.h"
 
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
@@ -18,14 +26,17 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace zentor::test
 {
@@ -34,6 +45,58 @@ namespace
 
 const char kLimiter[] = "/usr/lib/vst/lsp-plugins/limiter-mono.so";
 const char kLspLibrary[] = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
+// A plug-in with an OpenGL editor of its own, and one without an editor.
+const char kEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
+const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
+
+size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
+{
+    std::set<uint32_t> colours;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
+                           screen.GetBlue(x, y));
+    return colours.size();
+}
+
+// The X window of a toolkit window, through the toolkit's GTK.
+unsigned long nativeWindowOf(wxWindow* window)
+{
+    auto windowOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto xidOf = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* native = windowOf && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
+    return native && xidOf ? xidOf(native) : 0;
+}
+
+// The sizes of the X windows under the window, as xwininfo -tree lists them.
+std::vector<wxSize> childWindowsOf(unsigned long window)
+{
+    std::vector<wxSize> sizes;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return sizes;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+        {
+            int x = 0;
+            int y = 0;
+            unsigned width = 0;
+            unsigned height = 0;
+            unsigned border = 0;
+            unsigned depth = 0;
+            if (XGetGeometry(display, children[i], &root, &x, &y, &width, &height, &border, &depth))
+                sizes.emplace_back(int(width), int(height));
+        }
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return sizes;
+}
 
 std::string testPlugin(const std::string& name)
 {
@@ -107,6 +170,13 @@ protected:
             dlopen(kLimiter, RTLD_NOW | RTLD_NODELETE);
             dlopen(kLspLibrary, RTLD_NOW | RTLD_NODELETE);
         }
+        for (const char* library : {kEqualizer, kBitcrusher})
+            if (::access(library, R_OK) == 0)
+            {
+                const std::string link = folder + "/" + std::filesystem::path(library).filename().string();
+                std::filesystem::create_symlink(library, link);
+                (library == kEqualizer ? equalizer : bitcrusher) = link;
+            }
         ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
         program.pump(100);
     }
@@ -125,13 +195,44 @@ protected:
             [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000);
     }
 
+    void TearDown() override
+    {
+        if (Trunel* plugin = program.root() ? program.root()->findTrunel("UID_3") : nullptr)
+            plugin->closeGUI();
+        program.pump(100);
+    }
+
+    // The editor window a double-click on the module opens.
+    PluginEditorFrame* doubleClickPlugin()
+    {
+        canvas::Body* body = program.bodyOf("Plugin");
+        EXPECT_NE(body, nullptr);
+        if (!body)
+            return nullptr;
+        program.moveMouse(program.screenPointOf(*body));
+        wxUIActionSimulator input;
+        input.MouseDblClick();
+        TrunelVST* plugin = pluginOf(program);
+        auto window = [&]
+        { return plugin ? dynamic_cast<PluginEditorFrame*>(plugin->getGUI()) : nullptr; };
+        EXPECT_TRUE(program.waitUntil([&] { return window() && window()->IsShown(); }))
+            << "no editor after the double-click\n"
+            << program.logText();
+        program.pump(300);
+        return window();
+    }
+
     static std::string throwing;
     static std::string limiter;
+    static std::string equalizer;
+    static std::string bitcrusher;
     Program& program = Program::get();
 };
 
 std::string ProgramPlugins::throwing;
 std::string ProgramPlugins::limiter;
+std::string ProgramPlugins::equalizer;
+std::string ProgramPlugins::bitcrusher;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -259,6 +360,107 @@ TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)
     const double after = settled();
     EXPECT_NEAR(after / before, std::pow(10.0, decibels / 20.0), 0.02)
         << before << " " << after << " " << shown;
+}
+
+TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(equalizer, "0.25"));
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Plugin");
+    EXPECT_NE(dynamic_cast<ZToolBar*>(frame->FindWindow(10005)), nullptr);
+    EXPECT_NE(dynamic_cast<ZToolBar*>(frame->FindWindow(10006)), nullptr);
+    EXPECT_EQ(frame->modeChoice()->GetStringSelection(), "Processing");
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->GetClientSize().GetWidth(), 392);
+    EXPECT_EQ(panel->GetClientSize().GetHeight(), 372);
+    ASSERT_TRUE(pluginOf(program)->isEditorOpen());
+
+    // The plug-in's own window lies in the panel and draws there.
+    const unsigned long xid = nativeWindowOf(panel);
+    ASSERT_NE(xid, 0u);
+    const std::vector<wxSize> children = childWindowsOf(xid);
+    ASSERT_EQ(children.size(), 1u) << "the plug-in's window is not in the panel";
+    EXPECT_EQ(children[0], wxSize(392, 372));
+    const wxImage screen = program.screen();
+    EXPECT_GT(pluginColoursShown(screen, panel->GetScreenRect()), 8u) << "the plug-in's editor does not draw";
+
+    // A move is kept as the saved position; closing sends the editor away.
+    frame->Move(frame->GetPosition() + wxPoint(20, 10));
+    program.pump(200);
+    const wxPoint moved = frame->GetScreenPosition();
+    const Geometry& saved = pluginOf(program)->getWindowRect();
+    EXPECT_EQ(wxPoint(int(saved.x), int(saved.y)), moved);
+    pluginOf(program)->closeGUI();
+    program.pump(200);
+    EXPECT_FALSE(pluginOf(program)->isEditorOpen());
+    EXPECT_EQ(pluginOf(program)->getGUI(), nullptr);
+    EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
+}
+
+TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheMouseDrags)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    ASSERT_TRUE(openPlugin(bitcrusher, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr) << "no first row";
+    EXPECT_EQ(frame->FindWindow(11003), nullptr) << "one parameter, one row";
+    Parameter* parameter = plugin->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(frame->getControlParameter(11000), parameter);
+
+    // The thumb dragged to the right end: the parameter follows, the
+    // status line names it and shows what the plug-in shows of it.
+    frame->Raise();
+    program.pump(100);
+    const wxRect track = slider->GetScreenRect();
+    const double before = parameter->toNormalized();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    const int from = track.GetLeft() + 8 + int((track.GetWidth() - 16) * before);
+    wxUIActionSimulator input;
+    input.MouseMove(from, middle);
+    program.pump(50);
+    input.MouseDown();
+    program.pump(50);
+    for (int step = 1; step <= 10; ++step)
+    {
+        input.MouseMove(from + step * (track.GetRight() + 40 - from) / 10, middle);
+        program.pump(20);
+    }
+    input.MouseUp();
+    ASSERT_TRUE(program.waitUntil([&] { return parameter->toNormalized() > 0.95; }, 3000))
+        << before << " -> " << parameter->toNormalized() << " slider " << slider->GetValue();
+    std::string shown;
+    plugin->getDisplayValue(parameter, shown);
+    EXPECT_EQ(frame->statusText().utf8_string(), parameter->getName() + ": " + shown);
+    EXPECT_EQ(slider->GetValue(), 255);
+
+    // An OSC change comes back to the row on idle.
+    const std::string address = parameterAddress(program.oscMethods(), *parameter);
+    ASSERT_FALSE(address.empty());
+    ASSERT_TRUE(program.sendOSC(address, {0.25f}));
+    EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == 63; }, 3000)) << slider->GetValue();
+
+    // The close box only turns "Open UI" off; the window goes and keeps its place.
+    const wxPoint place = frame->GetScreenPosition();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return !frame->IsShown() || plugin->getGUI() == nullptr; }, 3000));
+    bool open = true;
+    plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
+    plugin->closeGUI();
+    program.pump(100);
+    EXPECT_EQ(plugin->getGUI(), nullptr);
+    EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
 }
 
 } // namespace

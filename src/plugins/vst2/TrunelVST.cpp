@@ -219,12 +219,19 @@ TrunelGUI* TrunelVST::getGUI()
 
 void TrunelVST::openEditorWindow()
 {
+    if (!pluginEffect)
+        return;
     editorWindow.reset(getVSTEditorWindows().open(*this));
+    if (!editorWindow)
+        return;
+    if (!(pluginEffect->flags & effFlagsHasEditor))
+        genericWindow = editorWindow->asGUIBase();
+    refreshProgramList(false);
 }
 
 void TrunelVST::showGUI(wxWindow*)
 {
-    if (!pluginEffect || !(pluginEffect->flags & effFlagsHasEditor))
+    if (!pluginEffect || getGUIType() == EditorKindNone)
         return;
     if (editorWindow)
         editorWindow->show();
@@ -259,6 +266,12 @@ void TrunelVST::closeGUI()
     {
         openUI->setValue(false);
         fireParameterUpdate(openUI, true);
+    }
+    if (editorWindow)
+    {
+        genericWindow = nullptr;
+        editorWindow->close(true);
+        editorWindow.reset();
     }
 }
 

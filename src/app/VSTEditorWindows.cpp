@@ -50,7 +50,10 @@ struct GdkCalls
         defaultDisplay = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
         xDisplayOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
     }
-    bool complete() const { return realize && windowOf && ensureNative && xidOf && defaultDisplay && xDisplayOf; }
+    bool complete() const
+    {
+        return realize && windowOf && ensureNative && xidOf && defaultDisplay && xDisplayOf;
+    }
 };
 
 const GdkCalls& gdkCalls()
@@ -112,7 +115,10 @@ public:
         PluginEditorFrame::renameCurrentProgram(name);
     }
     int32_t getSelectedProgram() const override { return PluginEditorFrame::getSelectedProgram(); }
-    std::string getSelectedProgramText() const override { return PluginEditorFrame::getSelectedProgramText(); }
+    std::string getSelectedProgramText() const override
+    {
+        return PluginEditorFrame::getSelectedProgramText();
+    }
     void markParameterChanged(int32_t id) override { PluginEditorFrame::markParameterChanged(id); }
 
     // The module lets the window go: nothing more of the module is touched.
@@ -192,7 +198,8 @@ std::string rectText(const ERect& rect)
 {
     char text[96];
     std::snprintf(text, sizeof text, "(l:%u r:%u t:%u b:%u)", unsigned(uint16_t(rect.left)),
-                  unsigned(uint16_t(rect.right)), unsigned(uint16_t(rect.top)), unsigned(uint16_t(rect.bottom)));
+                  unsigned(uint16_t(rect.right)), unsigned(uint16_t(rect.top)),
+                  unsigned(uint16_t(rect.bottom)));
     return text;
 }
 
@@ -216,8 +223,8 @@ void placeFrame(wxTopLevelWindow* frame, TrunelGUI& gui, const Geometry& saved)
 class VSTGui : public VSTFrame
 {
 public:
-    VSTGui(TrunelVST& module, wxWindow* parent, const wxPoint& position, const wxSize& editorSize, bool scrolled,
-           const EditorWindowServices& services)
+    VSTGui(TrunelVST& module, wxWindow* parent, const wxPoint& position, const wxSize& editorSize,
+           bool scrolled, const EditorWindowServices& services)
         : VSTFrame(module, parent, position, editorSize, services, editorLook()), module(module)
     {
         if (scrolled)
@@ -306,7 +313,8 @@ private:
     {
         const PluginEditorKey key =
             toPluginEditorKey(event.GetKeyCode(), event.ControlDown(), event.ShiftDown(), event.AltDown());
-        module.sendEditorKey(key.character, key.virtualKey, key.modifier, event.GetEventType() == wxEVT_KEY_DOWN);
+        module.sendEditorKey(key.character, key.virtualKey, key.modifier,
+                             event.GetEventType() == wxEVT_KEY_DOWN);
     }
 
     TrunelVST& module;

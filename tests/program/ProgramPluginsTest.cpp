@@ -213,8 +213,7 @@ protected:
         wxUIActionSimulator input;
         input.MouseDblClick();
         TrunelVST* plugin = pluginOf(program);
-        auto window = [&]
-        { return plugin ? dynamic_cast<PluginEditorFrame*>(plugin->getGUI()) : nullptr; };
+        auto window = [&] { return plugin ? dynamic_cast<PluginEditorFrame*>(plugin->getGUI()) : nullptr; };
         EXPECT_TRUE(program.waitUntil([&] { return window() && window()->IsShown(); }))
             << "no editor after the double-click\n"
             << program.logText();

@@ -103,10 +103,12 @@ PluginEditorFrame::~PluginEditorFrame()
 void PluginEditorFrame::buildUpperBar()
 {
     upperBar = new ZToolBar(this, look.upperBarId, wxDefaultPosition, wxSize(20, 22), true);
-    programs = new Choice(upperBar, PluginEditorId::ProgramChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
+    programs =
+        new Choice(upperBar, PluginEditorId::ProgramChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
     programs->setControlListener(this);
     upperBar->addControl(programs);
-    renameProgramButton = upperBar->addButton(new ZButton(upperBar, PluginEditorId::ProgramRename, tr("Rename"), false));
+    renameProgramButton =
+        upperBar->addButton(new ZButton(upperBar, PluginEditorId::ProgramRename, tr("Rename"), false));
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Load, tr("Load"), false));
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Save, tr("Save"), false));
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Params, tr("Params"), false));
@@ -569,7 +571,8 @@ void PluginEditorFrame::chooseFile(bool save)
     std::string folder;
     Prefs::readString(SettingsKeys::Application_vstBanksDir, &folder);
     platform::FileDialogHost::FileRequest request;
-    request.dialog = save ? platform::FileDialogHost::FileDialog::Save : platform::FileDialogHost::FileDialog::Open;
+    request.dialog =
+        save ? platform::FileDialogHost::FileDialog::Save : platform::FileDialogHost::FileDialog::Open;
     request.title = translate("Select a file");
     request.folder = isFolder(folder) ? folder : std::string();
     request.filter = files.filter;
@@ -637,7 +640,8 @@ void PluginEditorFrame::startLearning()
         if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
             source && source->isLearnable() && source->getParentGroup())
             candidates.emplace_back(entry.first, entry.second);
-    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     if (candidates.empty())
     {
         if (services.showError)
@@ -654,7 +658,8 @@ void PluginEditorFrame::startLearning()
     if (candidates.size() == 1)
     {
         int asked = 0;
-        if (advanced == 1 && services.chooseCCType && services.chooseCCType(candidates[0].second->getName(), asked))
+        if (advanced == 1 && services.chooseCCType &&
+            services.chooseCCType(candidates[0].second->getName(), asked))
             type = asked;
     }
     else

@@ -56,14 +56,15 @@ PluginParameterRows::PluginParameterRows(PluginEditorFrame* owner, PluginEditorM
         control->setControlListener(frame);
         control->Bind(wxEVT_SLIDER, &PluginParameterRows::onSlider, this);
         grid->Add(control, 0, wxEXPAND);
-        auto* field = new TextBox(this, slider + 1, wxString::FromUTF8(valueText(*parameter)), wxDefaultPosition,
-                                  wxDefaultSize, wxTE_PROCESS_ENTER);
+        auto* field = new TextBox(this, slider + 1, wxString::FromUTF8(valueText(*parameter)),
+                                  wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         field->Bind(wxEVT_TEXT_ENTER, &PluginParameterRows::onText, this);
         field->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &PluginParameterRows::onText, this);
         grid->Add(field, 0, wxEXPAND);
         sliderToText[slider] = slider + 1;
         textToSlider[slider + 1] = slider;
-        grid->Add(new StaticText(this, slider + 2, wxString::FromUTF8(module.displayText(parameter))), 0, wxEXPAND);
+        grid->Add(new StaticText(this, slider + 2, wxString::FromUTF8(module.displayText(parameter))), 0,
+                  wxEXPAND);
         sliderToValueLabel[slider] = slider + 2;
         textToValueLabel[slider + 1] = slider + 2;
     }

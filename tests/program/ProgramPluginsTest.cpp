@@ -432,10 +432,12 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     program.pump(50);
     for (int step = 1; step <= 10; ++step)
     {
-        input.MouseMove(from + step * (track.GetRight() + 40 - from) / 10, middle);
+        input.MouseMove(from + step * (track.GetRight() - 1 - from) / 10, middle);
         program.pump(20);
     }
     input.MouseUp();
+    program.pump(50);
+    input.MouseMove(track.GetLeft(), track.GetBottom() + 40);
     ASSERT_TRUE(program.waitUntil([&] { return parameter->toNormalized() > 0.95; }, 3000))
         << before << " -> " << parameter->toNormalized() << " slider " << slider->GetValue();
     std::string shown;
@@ -447,7 +449,8 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     const std::string address = parameterAddress(program.oscMethods(), *parameter);
     ASSERT_FALSE(address.empty());
     ASSERT_TRUE(program.sendOSC(address, {0.25f}));
-    EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == 63; }, 3000)) << slider->GetValue();
+    EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == 63; }, 3000))
+        << slider->GetValue() << " " << parameter->toNormalized();
 
     // The close box only turns "Open UI" off; the window goes and keeps its place.
     const wxPoint place = frame->GetScreenPosition();

@@ -9,7 +9,10 @@
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 
+#include <wx/display.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 namespace zentor
 {
@@ -73,6 +76,12 @@ PluginParameterRows::PluginParameterRows(PluginEditorFrame* owner, PluginEditorM
     const wxSize fitted = GetSize();
     SetScrollbars(0, 10, 0, fitted.GetHeight() / 10);
     EnableScrolling(false, true);
+    // The rows as the frame's least size, within the display's work area.
+    const wxRect area = wxDisplay(wxDisplay::GetFromWindow(owner) == wxNOT_FOUND
+                                      ? 0u
+                                      : unsigned(wxDisplay::GetFromWindow(owner)))
+                            .GetClientArea();
+    SetMinSize(wxSize(fitted.GetWidth(), std::min(fitted.GetHeight(), std::max(100, area.GetHeight() - 150))));
 }
 
 Parameter* PluginParameterRows::parameterOfSlider(int sliderId)

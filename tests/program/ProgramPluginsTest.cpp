@@ -23,6 +23,7 @@
 #include "model/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
+#include "plugins/vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,10 @@ protected:
         const std::string folder = program.home() + "/vst";
         throwing = folder + "/ProcessThrow.so";
         std::filesystem::create_symlink(testPlugin("ProcessThrow"), throwing);
+        testEditor = folder + "/Editor.so";
+        std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
+        // Resident, so that the tests configure it and read its journal.
+        editorLibrary = dlopen(testPlugin("Editor").c_str(), RTLD_NOW | RTLD_NODELETE);
         if (::access(kLimiter, R_OK) == 0)
         {
             limiter = folder + "/limiter-mono.so";
@@ -221,7 +226,38 @@ protected:
         return window();
     }
 
+    // The test editor plug-in's settings and journal.
+    static void configureEditor(const char* key, int32_t value)
+    {
+        auto configure =
+            reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(editorLibrary, "trunelTestConfigure"));
+        ASSERT_NE(configure, nullptr);
+        configure(key, value);
+    }
+    static std::string editorJournal()
+    {
+        auto journal = reinterpret_cast<const char* (*)()>(dlsym(editorLibrary, "trunelTestJournal"));
+        return journal ? journal() : std::string();
+    }
+    static void clearEditorJournal()
+    {
+        if (auto clear = reinterpret_cast<void (*)()>(dlsym(editorLibrary, "trunelTestClearJournal")))
+            clear();
+    }
+    static int64_t editorValue(const char* key)
+    {
+        auto value = reinterpret_cast<int64_t (*)(const char*)>(dlsym(editorLibrary, "trunelTestValue"));
+        return value ? value(key) : -1;
+    }
+    // Keys by their X names into the focused window.
+    static void typeKeys(const std::string& keys)
+    {
+        ASSERT_EQ(std::system(("xdotool key --delay 30 " + keys).c_str()), 0);
+    }
+
     static std::string throwing;
+    static std::string testEditor;
+    static void* editorLibrary;
     static std::string limiter;
     static std::string equalizer;
     static std::string bitcrusher;
@@ -229,6 +265,8 @@ protected:
 };
 
 std::string ProgramPlugins::throwing;
+std::string ProgramPlugins::testEditor;
+void* ProgramPlugins::editorLibrary = nullptr;
 std::string ProgramPlugins::limiter;
 std::string ProgramPlugins::equalizer;
 std::string ProgramPlugins::bitcrusher;
@@ -463,6 +501,111 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     program.pump(100);
     EXPECT_EQ(plugin->getGUI(), nullptr);
     EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
+}
+
+TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorWidth", 0);
+    configureEditor("editorHeight", 300);
+    configureEditor("editorFaultOpcode", -1);
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMinSize(), wxSize(400, 300));
+    EXPECT_EQ(panel->GetClientSize().GetHeight(), 300);
+    const std::vector<wxSize> children = childWindowsOf(nativeWindowOf(panel));
+    ASSERT_EQ(children.size(), 1u) << "the view is not in the panel";
+    const wxImage screen = program.screen();
+    const wxPoint inside = panel->GetScreenPosition() + wxPoint(20, 20);
+    EXPECT_EQ(wxColour(screen.GetRed(inside.x, inside.y), screen.GetGreen(inside.x, inside.y),
+                       screen.GetBlue(inside.x, inside.y)),
+              wxColour(0x20, 0xc0, 0x40))
+        << "the view's colour is not on the screen";
+
+    // Keys typed into the focused panel reach the plug-in as
+    // (character, virtual key, modifier).
+    frame->Raise();
+    panel->SetFocus();
+    program.pump(200);
+    clearEditorJournal();
+    typeKeys("shift+a F5 ctrl+shift+Left bracketleft KP_Add Next");
+    EXPECT_TRUE(
+        program.waitUntil([&] { return editorJournal().find("key down 0 16 0") != std::string::npos; }, 3000))
+        << editorJournal();
+    const std::string keys = editorJournal();
+    for (const char* line : {"key down 97 0 1", "key down 0 44 0", "key down 0 11 8", "key down 91 0 0",
+                             "key down 0 35 0", "key up 0 44 0"})
+        EXPECT_NE(keys.find(line), std::string::npos) << line << "\n" << keys;
+}
+
+// A fault in any editor call: one report, no editor call after it, the
+// window goes with "Open UI" off, and the plug-in goes on processing.
+TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    struct FaultCase
+    {
+        int32_t opcode;
+        const char* name;
+        int32_t mode;
+    };
+    const FaultCase cases[] = {
+        {effEditGetRect, "effEditGetRect", 1}, {effEditOpen, "effEditOpen", 2},
+        {effEditIdle, "effEditIdle", 1},       {effEditKeyDown, "effEditKeyDown", 2},
+        {effEditClose, "effEditClose", 1},
+    };
+    for (const FaultCase& fault : cases)
+    {
+        SCOPED_TRACE(fault.name);
+        configureEditor("editorWidth", 400);
+        configureEditor("editorHeight", 300);
+        configureEditor("editorFaultOpcode", fault.opcode);
+        configureEditor("editorFaultMode", fault.mode);
+        const size_t mark = program.logMark();
+        ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin, nullptr);
+        clearEditorJournal();
+        plugin->showGUI(nullptr);
+        program.pump(300);
+        if (fault.opcode == effEditKeyDown && plugin->getGUI())
+        {
+            if (auto* frame = dynamic_cast<wxFrame*>(plugin->getGUI()))
+            {
+                frame->Raise();
+                frame->FindWindow(206)->SetFocus();
+                program.pump(100);
+                typeKeys("a");
+            }
+        }
+        if (fault.opcode == effEditClose)
+            plugin->closeGUI();
+        const std::string crash = std::string("crashed on ") + fault.name;
+        ASSERT_TRUE(
+            program.waitUntil([&] { return program.logSince(mark).find(crash) != std::string::npos; }, 3000))
+            << program.logSince(mark);
+        EXPECT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+        const int64_t blocks = editorValue("processCalls");
+        program.pump(300);
+        const std::string log = program.logSince(mark);
+        EXPECT_EQ(log.find(crash), log.rfind(crash)) << "reported twice";
+        EXPECT_EQ(log.find("crashed on", log.find(crash) + 1), std::string::npos) << log;
+        const std::string journal = editorJournal();
+        const size_t faulted = journal.rfind(std::string("dispatch ") + fault.name);
+        ASSERT_NE(faulted, std::string::npos) << journal;
+        EXPECT_EQ(journal.find("dispatch effEdit", faulted + 1), std::string::npos)
+            << "an editor call after the fault\n"
+            << journal.substr(faulted);
+        bool open = true;
+        plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+        EXPECT_FALSE(open);
+        EXPECT_GT(editorValue("processCalls"), blocks) << "processing stopped";
+        EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeProcess);
+    }
+    configureEditor("editorFaultOpcode", -1);
 }
 
 } // namespace

@@ -77,11 +77,12 @@ PluginParameterRows::PluginParameterRows(PluginEditorFrame* owner, PluginEditorM
     SetScrollbars(0, 10, 0, fitted.GetHeight() / 10);
     EnableScrolling(false, true);
     // The rows as the frame's least size, within the display's work area.
-    const wxRect area = wxDisplay(wxDisplay::GetFromWindow(owner) == wxNOT_FOUND
-                                      ? 0u
-                                      : unsigned(wxDisplay::GetFromWindow(owner)))
-                            .GetClientArea();
-    SetMinSize(wxSize(fitted.GetWidth(), std::min(fitted.GetHeight(), std::max(100, area.GetHeight() - 150))));
+    const wxRect area =
+        wxDisplay(wxDisplay::GetFromWindow(owner) == wxNOT_FOUND ? 0u
+                                                                 : unsigned(wxDisplay::GetFromWindow(owner)))
+            .GetClientArea();
+    SetMinSize(
+        wxSize(fitted.GetWidth(), std::min(fitted.GetHeight(), std::max(100, area.GetHeight() - 150))));
 }
 
 Parameter* PluginParameterRows::parameterOfSlider(int sliderId)

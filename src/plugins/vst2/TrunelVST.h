@@ -223,6 +223,7 @@ public:
     int32_t getTailSize() const { return tailSize; }
     bool isReady() const { return ready; }
     bool isEditorOpen() const { return editorOpen; }
+    bool hasEditorFaulted() const { return editorFaulted.load(std::memory_order_acquire); }
     VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
     // The integer audioMasterCurrentId answers once attached.
     int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
@@ -415,6 +416,8 @@ private:
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
     bool editorOpen = false;
+    // An editor call faulted: no editor call follows.
+    std::atomic<bool> editorFaulted{false};
     bool crashReported = false;
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.

@@ -430,6 +430,7 @@ VSTWindowHandle* openOwnEditor(TrunelVST& module, wxWindow* parent, const Editor
         logInfoLine() << "point outside of available screens, using scrolledwindow";
     auto* frame = new VSTGui(module, parent, wxPoint(x, y), wxSize(width, height), scrolled, services);
     auto* handle = new VSTWindowHandle(frame);
+    module.fillProgramList(*frame);
     const unsigned long xid = frame->nativeWindow();
     const GdkCalls& gdk = gdkCalls();
     void* display = gdk.complete() ? gdk.xDisplayOf(gdk.defaultDisplay()) : nullptr;
@@ -483,7 +484,11 @@ VSTEditorWindow* VSTProgramEditorWindows::open(TrunelVST& module)
     if (effect->flags & effFlagsHasEditor)
         window = openOwnEditor(module, parent, services);
     else
-        window = new VSTWindowHandle(new VSTGUIGeneric(module, parent, services));
+    {
+        auto* frame = new VSTGUIGeneric(module, parent, services);
+        window = new VSTWindowHandle(frame);
+        module.fillProgramList(*frame);
+    }
     if (TrunelContext* context = module.getContext())
         context->addGuiIdleListener(window->frame);
     window->show();

@@ -244,7 +244,6 @@ void TrunelVST::openEditorWindow()
         return;
     if (!(pluginEffect->flags & effFlagsHasEditor))
         genericWindow = editorWindow->asGUIBase();
-    refreshProgramList(false);
 }
 
 void TrunelVST::showGUI(wxWindow*)

@@ -191,6 +191,8 @@ public:
     // Reads the program names again into "Preset Number" and the program
     // list window; with resetChoices the selector's choices are rebuilt.
     void refreshProgramList(bool resetChoices);
+    // The plug-in's program names into a window that opens.
+    void fillProgramList(VSTGUIBase& window);
     void setProgram(int32_t index);
     void setProgramName(const std::string& name);
     bool hasProgramSelector() const { return hasPrograms; }

@@ -30,6 +30,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <wx/scrolwin.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -539,6 +540,92 @@ TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
     for (const char* line : {"key down 97 0 1", "key down 0 44 0", "key down 0 11 8", "key down 91 0 0",
                              "key down 0 35 0", "key up 0 44 0"})
         EXPECT_NE(keys.find(line), std::string::npos) << line << "\n" << keys;
+}
+
+// How the frame sizes the test editor's view: a missing, empty or oversized
+// dimension takes 400, 5280 stays (in a scrolled panel when its far corner
+// is off the displays), a growth inside effEditOpen is logged once per
+// module and followed, a saved size comes back, and the plug-in's size
+// request sizes the frame by its strip. One module, opened again per row.
+TEST_F(ProgramPlugins, TheFrameSizesTheTestEditorsViewAsItReportsAndAsks)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorGrowth", 0);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    auto open = [&](int32_t width, int32_t height, int32_t growth)
+    {
+        plugin->closeGUI();
+        program.pump(50);
+        configureEditor("editorWidth", width);
+        configureEditor("editorHeight", height);
+        configureEditor("editorGrowth", growth);
+        plugin->showGUI(nullptr);
+        program.pump(150);
+        return dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    };
+    struct SizeCase
+    {
+        int32_t width;
+        int32_t height;
+        wxSize panel;
+    };
+    const SizeCase sizes[] = {
+        {0, 300, {400, 300}}, {6000, 200, {400, 200}}, {-1, 0, {400, 400}}, {5280, 200, {5280, 200}}};
+    for (const SizeCase& size : sizes)
+    {
+        PluginEditorFrame* frame = open(size.width, size.height, 0);
+        ASSERT_NE(frame, nullptr) << size.width;
+        wxWindow* panel = frame->FindWindow(206);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetMinSize(), size.panel) << size.width << " x " << size.height;
+        // Only the widest runs off the displays.
+        const bool scrolled = dynamic_cast<wxScrolledWindow*>(panel) != nullptr;
+        EXPECT_EQ(scrolled, size.width == 5280) << size.width;
+        if (scrolled)
+        {
+            int unitX = 0;
+            int unitY = 0;
+            static_cast<wxScrolledWindow*>(panel)->GetScrollPixelsPerUnit(&unitX, &unitY);
+            EXPECT_EQ(wxSize(unitX, unitY), wxSize(10, 10));
+        }
+    }
+    EXPECT_NE(program.logSince(mark).find("point outside of available screens, using scrolledwindow"),
+              std::string::npos);
+
+    // A growth from 400 to 500 wide: the frame follows at 510 by 400, the
+    // warning comes once for the module.
+    const std::string warning = "mysteriously resized from(l:0 r:400 t:0 b:300) to (l:0 r:500 t:0 b:300)";
+    for (int round = 0; round < 2; ++round)
+    {
+        PluginEditorFrame* frame = open(400, 300, 100);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetSize(), wxSize(510, 400));
+    }
+    const std::string log = program.logSince(mark);
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << "logged twice";
+
+    // A kept size comes back on the next opening.
+    Geometry saved = plugin->getWindowRect();
+    saved.w = 640;
+    saved.h = 480;
+    plugin->setWindowRect(saved);
+    PluginEditorFrame* frame = open(400, 300, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetSize(), wxSize(640, 480));
+
+    // The plug-in asks for 300 by 200 (audioMasterSizeWindow).
+    EXPECT_EQ(plugin->resizeEditor(300, 200), 1);
+    program.pump(100);
+    EXPECT_EQ(frame->GetClientSize(), wxSize(300, 257));
+    EXPECT_EQ(frame->FindWindow(206)->GetClientSize(), wxSize(300, 200));
+    plugin->closeGUI();
 }
 
 // A fault in any editor call: one report, no editor call after it, the

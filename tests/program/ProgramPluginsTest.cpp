@@ -31,6 +31,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 #include <wx/scrolwin.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -626,6 +627,75 @@ TEST_F(ProgramPlugins, TheFrameSizesTheTestEditorsViewAsItReportsAndAsks)
     EXPECT_EQ(frame->GetClientSize(), wxSize(300, 257));
     EXPECT_EQ(frame->FindWindow(206)->GetClientSize(), wxSize(300, 200));
     plugin->closeGUI();
+}
+
+// The generic window of the test plug-in without an editor: a row for each
+// shown parameter (the third is hidden), typed values within the range set
+// the parameter and move the slider, others put the text back, leaving the
+// field applies it, the close box only hides the window.
+TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorNone", 1);
+    configureEditor("params", 4);
+    const bool opened = openPlugin(testEditor, "0.25");
+    configureEditor("editorNone", 0);
+    configureEditor("params", 1);
+    ASSERT_TRUE(opened);
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->getGUIType(), EditorKindContainer);
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    for (int id : {11000, 11003, 11006})
+        EXPECT_NE(dynamic_cast<Slider*>(frame->FindWindow(id)), nullptr) << id;
+    for (int id : {11001, 11004, 11007})
+        EXPECT_NE(dynamic_cast<wxTextCtrl*>(frame->FindWindow(id)), nullptr) << id;
+    EXPECT_EQ(frame->FindWindow(11009), nullptr) << "a row for the hidden parameter";
+    EXPECT_EQ(frame->getControlParameter(11006), plugin->getParameter(3));
+    EXPECT_EQ(frame->getControlParameter(11007), nullptr);
+
+    Parameter* first = plugin->getParameter(0);
+    auto* field = static_cast<wxTextCtrl*>(frame->FindWindow(11001));
+    auto* slider = static_cast<Slider*>(frame->FindWindow(11000));
+    auto value = [&]
+    {
+        double number = -1.0;
+        first->getValue(number);
+        return number;
+    };
+    frame->Raise();
+    program.pump(100);
+    program.typeInto(field, "0.25");
+    program.pressKey(WXK_RETURN);
+    ASSERT_TRUE(program.waitUntil([&] { return std::fabs(value() - 0.25) < 1e-6; }, 2000)) << value();
+    EXPECT_EQ(slider->GetValue(), 63);
+    const std::string kept = field->GetValue().utf8_string();
+    for (const char* refused : {"loud", "0.3x", "2"})
+    {
+        program.typeInto(field, refused);
+        program.pressKey(WXK_RETURN);
+        program.pump(100);
+        EXPECT_EQ(field->GetValue().utf8_string(), kept) << refused;
+        EXPECT_NEAR(value(), 0.25, 1e-6) << refused;
+    }
+    std::string shown;
+    plugin->getDisplayValue(first, shown);
+    EXPECT_EQ(frame->statusText().utf8_string(), first->getName() + ": " + shown);
+
+    // Leaving the field applies it.
+    program.typeInto(field, "0.75");
+    program.click(centreOf(frame->FindWindow(11004)));
+    EXPECT_TRUE(program.waitUntil([&] { return std::fabs(value() - 0.75) < 1e-6; }, 2000)) << value();
+
+    // The close box only turns "Open UI" off, which hides the window.
+    frame->Close();
+    EXPECT_TRUE(program.waitUntil([&] { return !frame->IsShown(); }, 2000));
+    EXPECT_EQ(dynamic_cast<PluginEditorFrame*>(plugin->getGUI()), frame);
+    plugin->closeGUI();
+    program.pump(100);
+    EXPECT_EQ(plugin->getGUI(), nullptr);
 }
 
 // A fault in any editor call: one report, no editor call after it, the

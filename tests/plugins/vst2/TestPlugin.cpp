@@ -341,6 +341,9 @@ intptr_t parameterName(int32_t index, char* name)
 #if TEST_PLUGIN_KIND == KIND_ODD_NAMES
     static const char* const names[] = {"n/a", "", "N/A", "unused", "Unused", "Level", "reserved"};
     std::snprintf(name, 32, "%s", index >= 0 && index < 7 ? names[index] : "");
+#elif TEST_PLUGIN_KIND == KIND_EDITOR
+    // The third is hidden from generic editors.
+    std::snprintf(name, 32, index == 2 ? "reserved" : "Param %d", index);
 #else
     std::snprintf(name, 32, "Param %d", index);
 #endif
@@ -368,6 +371,8 @@ int32_t editorHeight = 300;
 int32_t editorGrowth = 0;
 int32_t editorFaultOpcode = -1;
 int32_t editorFaultMode = 0;
+// Set: the plug-in declares no editor (a generic window shows it).
+bool editorNone = false;
 ERect editorRect{};
 Display* editorDisplay = nullptr;
 Window editorView = 0;
@@ -860,7 +865,7 @@ __attribute__((constructor)) void faultWhileLoading()
     effect.processReplacing = processReplacing;
     effect.numPrograms = 1;
     effect.numParams = 1;
-#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK
+#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK || TEST_PLUGIN_KIND == KIND_EDITOR
     effect.numPrograms = programCount;
     effect.numParams = parameterCount;
 #endif
@@ -878,7 +883,8 @@ __attribute__((constructor)) void faultWhileLoading()
     effect.initialDelay = configuredDelay;
     effect.flags = configuredFlags;
 #if TEST_PLUGIN_KIND == KIND_EDITOR
-    effect.flags |= effFlagsHasEditor;
+    if (!editorNone)
+        effect.flags |= effFlagsHasEditor;
 #endif
     effect.uniqueID = uniqueID;
     effect.version = 1;
@@ -1006,6 +1012,8 @@ extern "C"
             editorFaultOpcode = value;
         else if (name == "editorFaultMode")
             editorFaultMode = value;
+        else if (name == "editorNone")
+            editorNone = value != 0;
 #endif
         else if (name == "speakers")
             speakerPolicy = value;

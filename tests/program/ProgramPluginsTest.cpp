@@ -18,6 +18,8 @@
 
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
@@ -30,6 +32,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -696,6 +700,148 @@ TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
     plugin->closeGUI();
     program.pump(100);
     EXPECT_EQ(plugin->getGUI(), nullptr);
+}
+
+// The folder of the next file dialog, read as it is shown.
+class DialogFolder : public wxModalDialogHook
+{
+public:
+    DialogFolder() { Register(); }
+    ~DialogFolder() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            seen = true;
+            folder = files->GetDirectory().utf8_string();
+            message = files->GetMessage().utf8_string();
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    bool seen = false;
+    std::string folder;
+    std::string message;
+};
+
+// The tool bar commands of the frame around the test editor: programs by
+// the drop-down and renamed (to nothing too), banks and programs saved with
+// the extension of the chosen filter in the remembered folder, a missing
+// folder forgotten, Cancel changing nothing, the module renamed, the mode
+// chosen; the focus goes back to the view after each button.
+TEST_F(ProgramPlugins, TheEditorsToolBarCommandsReachThePluginAndTheModule)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    configureEditor("editorGrowth", 0);
+    configureEditor("reset", 0);
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    plugin->showGUI(nullptr);
+    program.pump(200);
+    auto* frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    ASSERT_NE(frame, nullptr);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(frame->programChoice()->GetCount(), 3u);
+    frame->Raise();
+    program.pump(100);
+    auto press = [&](int id)
+    {
+        wxWindow* button = frame->FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        program.click(centreOf(button));
+        program.pump(150);
+    };
+    auto choose = [&](Choice* choice, int index)
+    {
+        // A drop-down's choice as the toolkit reports it.
+        choice->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(index);
+        choice->ProcessWindowEvent(event);
+        program.pump(100);
+    };
+    auto programNumber = [&]
+    {
+        int number = -1;
+        plugin->getParameter(BuiltinParameter::PresetNumber)->getValue(number);
+        return number;
+    };
+
+    choose(frame->programChoice(), 2);
+    EXPECT_EQ(programNumber(), 2);
+    EXPECT_EQ(editorValue("currentProgram"), 2);
+
+    program.answerText("Bright");
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "Bright");
+    EXPECT_EQ(wxWindow::FindFocus(), panel) << "the focus is not back on the view";
+    {
+        char name[128] = {};
+        plugin->dispatch(effGetProgramNameIndexed, 2, 0, name);
+        EXPECT_STREQ(name, "Bright");
+    }
+    program.answerTextThenEscape("Dull");
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "Bright") << "Cancel renamed";
+    // The selected name erased, then Return.
+    program.answerDialog(
+        [&](wxDialog&)
+        {
+            wxUIActionSimulator keys;
+            keys.Char(WXK_BACK);
+            program.pump(100);
+            keys.Char(WXK_RETURN);
+            program.pump(100);
+        });
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "");
+
+    // Save: each filter gives its extension; the folder is remembered.
+    const std::string folder = program.scratchFolder("banks");
+    Prefs::writeString(SettingsKeys::Application_vstBanksDir, folder);
+    {
+        DialogFolder shown;
+        program.answerFileDialog(folder + "/mybank", 1);
+        press(10001);
+        EXPECT_TRUE(shown.seen);
+        EXPECT_EQ(shown.folder, folder);
+        EXPECT_EQ(shown.message, "Select a file");
+    }
+    EXPECT_TRUE(program.waitUntil([&] { return std::filesystem::exists(folder + "/mybank.fxp"); }, 2000));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/mybank.fxb"));
+    program.answerFileDialog(folder + "/mybank", 0);
+    press(10001);
+    EXPECT_TRUE(program.waitUntil([&] { return std::filesystem::exists(folder + "/mybank.fxb"); }, 2000));
+
+    // Load: a missing folder is not offered; the chosen file's folder is kept.
+    Prefs::writeString(SettingsKeys::Application_vstBanksDir, folder + "/gone");
+    choose(frame->programChoice(), 0);
+    {
+        DialogFolder shown;
+        program.answerFileDialog(folder + "/mybank.fxb", 0);
+        press(10000);
+        EXPECT_TRUE(shown.seen);
+        EXPECT_NE(shown.folder, folder + "/gone");
+    }
+    std::string remembered;
+    Prefs::readString(SettingsKeys::Application_vstBanksDir, &remembered);
+    EXPECT_EQ(remembered, folder);
+
+    // The module's name, and its mode.
+    program.answerText("Renamed");
+    press(10002);
+    EXPECT_TRUE(program.waitUntil([&] { return plugin->getName() == "Renamed"; }, 2000)) << plugin->getName();
+    EXPECT_TRUE(program.waitUntil([&] { return frame->GetTitle() == "Renamed"; }, 2000));
+    choose(frame->modeChoice(), 2);
+    EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
+    choose(frame->modeChoice(), 0);
+    plugin->closeGUI();
 }
 
 // A fault in any editor call: one report, no editor call after it, the

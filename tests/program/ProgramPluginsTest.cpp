@@ -432,6 +432,26 @@ TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
     const wxImage screen = program.screen();
     EXPECT_GT(pluginColoursShown(screen, panel->GetScreenRect()), 8u) << "the plug-in's editor does not draw";
 
+    // The view's "Master" slider dragged up by the mouse: the plug-in
+    // automates the module's parameter.
+    Parameter* master = nullptr;
+    for (int32_t i = 0; i < pluginOf(program)->getNumParameters(); ++i)
+        if (Parameter* parameter = pluginOf(program)->getParameter(i);
+            parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    const double before = master->toNormalized();
+    const wxPoint handle = panel->GetScreenPosition() + wxPoint(312, 138);
+    const std::string x = std::to_string(handle.x);
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + x + " " + std::to_string(handle.y) + " mousedown 1 mousemove " +
+                     x + " " + std::to_string(handle.y - 20) + " sleep 0.1 mousemove " + x + " " +
+                     std::to_string(handle.y - 60) + " sleep 0.1 mouseup 1")
+                        .c_str()),
+        0);
+    EXPECT_TRUE(program.waitUntil([&] { return master->toNormalized() > before + 0.05; }, 3000))
+        << before << " -> " << master->toNormalized();
+
     // A move is kept as the saved position; closing sends the editor away.
     frame->Move(frame->GetPosition() + wxPoint(20, 10));
     program.pump(200);

@@ -14,6 +14,7 @@
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/Slider.h"
+#include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 
 #include "engine/DeviceManager.h"
@@ -861,6 +862,21 @@ TEST_F(ProgramPlugins, TheEditorsToolBarCommandsReachThePluginAndTheModule)
     choose(frame->modeChoice(), 2);
     EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
     choose(frame->modeChoice(), 0);
+
+    // MIDI learn without a MIDI input in the patch: the message, the button up.
+    program.clearDialogs();
+    press(10003);
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const SeenDialog& dialog : program.dialogs())
+                if (dialog.text.find("You need at least a MIDI input in the patchbay") != std::string::npos)
+                    return true;
+            return false;
+        },
+        2000));
+    EXPECT_FALSE(frame->isLearning());
+    EXPECT_FALSE(frame->learnButton()->isDown());
     plugin->closeGUI();
 }
 

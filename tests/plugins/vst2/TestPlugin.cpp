@@ -98,6 +98,8 @@ int32_t echoCount = 0;
 int32_t echoRepeat = 1;
 int32_t automateIndex = -1;
 [[maybe_unused]] float automateValue = 0.5f;
+// Set: the biquad has one parameter and automates it once a block.
+[[maybe_unused]] bool biquadAutomates = false;
 // Programs and parameter answers.
 int32_t programCount = 8;
 [[maybe_unused]] int32_t parameterCount = 1;
@@ -744,6 +746,11 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     }
 #endif
 #if TEST_PLUGIN_KIND == KIND_BIQUAD
+    if (biquadAutomates)
+    {
+        automateValue = automateValue > 0.5f ? 0.25f : 0.75f;
+        host(self, audioMasterAutomate, 0, 0, nullptr, automateValue);
+    }
     double(*biquadState)[2] = static_cast<BiquadInstance*>(self->object)->state;
     for (int32_t channel = 0; channel < 2; ++channel)
     {
@@ -876,7 +883,7 @@ __attribute__((constructor)) void faultWhileLoading()
     effect.numParams = 8;
 #endif
 #if TEST_PLUGIN_KIND == KIND_BIQUAD
-    effect.numParams = 0;
+    effect.numParams = biquadAutomates ? 1 : 0;
 #endif
     effect.numInputs = configuredInputs;
     effect.numOutputs = configuredOutputs;
@@ -1027,6 +1034,8 @@ extern "C"
             echoRepeat = value;
         else if (name == "automateIndex")
             automateIndex = value;
+        else if (name == "biquadAutomates")
+            biquadAutomates = value != 0;
         else if (name == "askTimeFrom")
             askTimeFrom = value;
         else if (name == "programs")

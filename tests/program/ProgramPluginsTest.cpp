@@ -566,6 +566,18 @@ TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
     for (const char* line : {"key down 97 0 1", "key down 0 44 0", "key down 0 11 8", "key down 91 0 0",
                              "key down 0 35 0", "key up 0 44 0"})
         EXPECT_NE(keys.find(line), std::string::npos) << line << "\n" << keys;
+
+    // Closed from its title bar, the frame goes; the module closes the
+    // view and forgets the window.
+    TrunelVST* plugin = pluginOf(program);
+    clearEditorJournal();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 2000));
+    EXPECT_FALSE(plugin->isEditorOpen());
+    EXPECT_NE(editorJournal().find("dispatch effEditClose"), std::string::npos) << editorJournal();
+    bool open = true;
+    plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
 }
 
 // How the frame sizes the test editor's view: a missing, empty or oversized
@@ -896,20 +908,43 @@ TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
         {effEditIdle, "effEditIdle", 1},       {effEditKeyDown, "effEditKeyDown", 2},
         {effEditClose, "effEditClose", 1},
     };
-    for (const FaultCase& fault : cases)
+    // One patch, a module for each case: a faulted editor stays faulted.
+    const std::string identifier = identifierOf(testEditor);
+    ASSERT_FALSE(identifier.empty());
+    std::vector<std::string> elements{
+        moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0, parameterElement(1, "0.25"))};
+    std::vector<std::string> links;
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
+        const std::string id = "UID_" + std::to_string(10 + i);
+        const std::string shown = "UID_" + std::to_string(20 + i);
+        elements.push_back(moduleElement(id, identifier, "Faulting " + std::to_string(i), 0, int(80 * i)));
+        elements.push_back(moduleElement(shown, "com.zentor.AudioValueDisplay.Terminal",
+                                         "Shown " + std::to_string(i), 300, int(80 * i)));
+        links.push_back(linkElement("UID_2", 0, id, 0));
+        links.push_back(linkElement(id, 0, shown, 0));
+    }
+    elements.insert(elements.end(), links.begin(), links.end());
+    const std::string path = program.scratchFolder("editor-faults") + "/faults.trunel";
+    std::ofstream(path) << patchDocument("Faults", elements);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    const size_t opening = program.logMark();
+    ASSERT_TRUE(program.openPatch(path)) << program.logSince(opening);
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const FaultCase& fault = cases[i];
         SCOPED_TRACE(fault.name);
-        configureEditor("editorWidth", 400);
-        configureEditor("editorHeight", 300);
         configureEditor("editorFaultOpcode", fault.opcode);
         configureEditor("editorFaultMode", fault.mode);
         const size_t mark = program.logMark();
-        ASSERT_TRUE(openPlugin(testEditor, "0.25"));
-        TrunelVST* plugin = pluginOf(program);
+        auto* plugin = dynamic_cast<TrunelVST*>(program.root()->findTrunel("UID_" + std::to_string(10 + i)));
         ASSERT_NE(plugin, nullptr);
         clearEditorJournal();
         plugin->showGUI(nullptr);
-        program.pump(300);
+        program.pump(200);
         if (fault.opcode == effEditKeyDown && plugin->getGUI())
         {
             if (auto* frame = dynamic_cast<wxFrame*>(plugin->getGUI()))
@@ -928,7 +963,7 @@ TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
             << program.logSince(mark);
         EXPECT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
         const int64_t blocks = editorValue("processCalls");
-        program.pump(300);
+        program.pump(150);
         const std::string log = program.logSince(mark);
         EXPECT_EQ(log.find(crash), log.rfind(crash)) << "reported twice";
         EXPECT_EQ(log.find("crashed on", log.find(crash) + 1), std::string::npos) << log;

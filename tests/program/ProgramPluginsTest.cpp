@@ -517,10 +517,10 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == 63; }, 3000))
         << slider->GetValue() << " " << parameter->toNormalized();
 
-    // The close box only turns "Open UI" off; the window goes and keeps its place.
+    // The close box turns "Open UI" off; the window goes and keeps its place.
     const wxPoint place = frame->GetScreenPosition();
     frame->Close();
-    ASSERT_TRUE(program.waitUntil([&] { return !frame->IsShown() || plugin->getGUI() == nullptr; }, 3000));
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
     bool open = true;
     plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
     EXPECT_FALSE(open);
@@ -726,10 +726,25 @@ TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
     program.click(centreOf(frame->FindWindow(11004)));
     EXPECT_TRUE(program.waitUntil([&] { return std::fabs(value() - 0.75) < 1e-6; }, 2000)) << value();
 
-    // The close box only turns "Open UI" off, which hides the window.
+    // The close box turns "Open UI" off; the close that queues deletes the
+    // window, which leaves its rectangle; the next one takes its place only.
+    frame->Move(frame->GetPosition() + wxPoint(30, 20));
+    program.pump(100);
+    const wxRect last = frame->GetScreenRect();
+    const wxSize fitted = frame->GetSize();
+    frame->SetSize(fitted + wxSize(60, 40));
+    program.pump(100);
     frame->Close();
-    EXPECT_TRUE(program.waitUntil([&] { return !frame->IsShown(); }, 2000));
-    EXPECT_EQ(dynamic_cast<PluginEditorFrame*>(plugin->getGUI()), frame);
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 2000)) << "the window stays";
+    const Geometry& saved = plugin->getWindowRect();
+    EXPECT_EQ(wxPoint(int(saved.x), int(saved.y)), last.GetPosition());
+    EXPECT_EQ(int(saved.w), fitted.GetWidth() + 60);
+    plugin->showGUI(nullptr);
+    program.pump(200);
+    auto* again = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetScreenPosition(), last.GetPosition());
+    EXPECT_EQ(again->GetSize(), fitted);
     plugin->closeGUI();
     program.pump(100);
     EXPECT_EQ(plugin->getGUI(), nullptr);

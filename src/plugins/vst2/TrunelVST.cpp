@@ -260,8 +260,20 @@ void TrunelVST::showGUI(wxWindow*)
 
 void TrunelVST::hideGUI()
 {
-    if (editorWindow)
-        editorWindow->hide();
+    if (!editorWindow)
+        return;
+    // The generic window's close box turned "Open UI" off: the window goes.
+    bool open = true;
+    if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
+        openUI->getValue(open);
+    if (genericWindow && !open)
+    {
+        genericWindow = nullptr;
+        editorWindow->close(true);
+        editorWindow.reset();
+        return;
+    }
+    editorWindow->hide();
 }
 
 void TrunelVST::closeGUI()

@@ -17,6 +17,7 @@
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 
+#include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
@@ -432,6 +433,14 @@ TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
     EXPECT_EQ(children[0], wxSize(392, 372));
     const wxImage screen = program.screen();
     EXPECT_GT(pluginColoursShown(screen, panel->GetScreenRect()), 8u) << "the plug-in's editor does not draw";
+    // The canvas, with its own context current again, still draws.
+    program.patchWindow()->Refresh();
+    program.pump(200);
+    const wxRect canvas = program.patchWindow()->GetScreenRect();
+    EXPECT_GT(pluginColoursShown(program.screen(), wxRect(canvas.GetPosition(),
+                                                          wxSize(canvas.GetWidth() / 4, canvas.GetHeight()))),
+              3u)
+        << "the canvas does not draw beside the plug-in's editor";
 
     // The view's "Master" slider dragged up by the mouse: the plug-in
     // automates the module's parameter.

@@ -57,6 +57,9 @@ const char kLspLibrary[] = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
 // A plug-in with an OpenGL editor of its own, and one without an editor.
 const char kEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
 const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
+// Another editor of its own: a compressor's (the Debian reverbs allocate
+// while they process, which the tests' real-time guard refuses).
+const char kCompressor[] = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
 
 size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
 {
@@ -183,12 +186,19 @@ protected:
             dlopen(kLimiter, RTLD_NOW | RTLD_NODELETE);
             dlopen(kLspLibrary, RTLD_NOW | RTLD_NODELETE);
         }
-        for (const char* library : {kEqualizer, kBitcrusher})
+        for (const char* library : {kEqualizer, kBitcrusher, kCompressor})
             if (::access(library, R_OK) == 0)
             {
                 const std::string link = folder + "/" + std::filesystem::path(library).filename().string();
                 std::filesystem::create_symlink(library, link);
-                (library == kEqualizer ? equalizer : bitcrusher) = link;
+                if (library == kEqualizer)
+                    equalizer = link;
+                else if (library == kBitcrusher)
+                    bitcrusher = link;
+                else
+                    otherEditors.push_back(link);
+                if (library == kCompressor)
+                    dlopen(library, RTLD_NOW | RTLD_NODELETE);
             }
         ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
         program.pump(100);
@@ -269,6 +279,7 @@ protected:
     static std::string limiter;
     static std::string equalizer;
     static std::string bitcrusher;
+    static std::vector<std::string> otherEditors;
     Program& program = Program::get();
 };
 
@@ -278,6 +289,7 @@ void* ProgramPlugins::editorLibrary = nullptr;
 std::string ProgramPlugins::limiter;
 std::string ProgramPlugins::equalizer;
 std::string ProgramPlugins::bitcrusher;
+std::vector<std::string> ProgramPlugins::otherEditors;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -757,6 +769,37 @@ TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
     plugin->closeGUI();
     program.pump(100);
     EXPECT_EQ(plugin->getGUI(), nullptr);
+}
+
+// A compressor's own editor opens in the frame, draws there and closes
+// again without a fault.
+TEST_F(ProgramPlugins, ACompressorsOwnEditorOpensDrawsAndCloses)
+{
+    if (otherEditors.empty())
+        GTEST_SKIP() << "lsp-plugins-vst is needed";
+    for (const std::string& library : otherEditors)
+    {
+        SCOPED_TRACE(library);
+        const size_t mark = program.logMark();
+        ASSERT_TRUE(openPlugin(library, "0.25"));
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin, nullptr);
+        plugin->showGUI(nullptr);
+        program.pump(500);
+        auto* frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+        ASSERT_NE(frame, nullptr);
+        wxWindow* panel = frame->FindWindow(206);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(plugin->isEditorOpen());
+        EXPECT_GE(childWindowsOf(nativeWindowOf(panel)).size(), 1u) << "the editor is not in the panel";
+        EXPECT_GT(pluginColoursShown(program.screen(), panel->GetScreenRect()), 8u)
+            << "the editor does not draw";
+        plugin->closeGUI();
+        program.pump(200);
+        EXPECT_EQ(plugin->getGUI(), nullptr);
+        const std::string log = program.logSince(mark);
+        EXPECT_EQ(log.find("crashed on"), std::string::npos) << log;
+    }
 }
 
 // The folder of the next file dialog, read as it is shown.

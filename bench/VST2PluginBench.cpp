@@ -7,14 +7,25 @@
 // "direct_ns_per_module_block" and "ratio_to_direct". Beside them the same
 // calls reading the source's outputs, which every plug-in shares:
 // "shared_input_ns_per_module_block".
+//
+// The same with the biquad automating its one parameter every block into an
+// editor window's change marks and its learn callback (both as the
+// program's windows take them off the GUI thread: one mark, one atomic
+// store), the direct calls making the same automation calls:
+// "automating_ratio_to_direct".
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
+#include "model/ParameterChangeMarks.h"
+#include "model/ParameterUpdateCallback.h"
 #include "plugins/vst2/TrunelVST.h"
+
+#include <dlfcn.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -67,6 +78,39 @@ private:
     std::vector<Plugin> plugins;
 };
 
+// An editor window as the module's automation reaches it: the marks of
+// changed parameters and the touched parameter, recorded lock-free.
+class MarkingWindow : public VSTEditorWindow, public ParameterUpdateCallback
+{
+public:
+    void show() override {}
+    void hide() override {}
+    bool isShown() const override { return true; }
+    void close(bool) override {}
+    Geometry getRect() const override { return Geometry(); }
+    void retitle(const std::string&) override {}
+    void resize(int32_t, int32_t, int32_t, int32_t) override {}
+    void markParameter(int32_t index) override { marks.mark(index); }
+    void parameterTouched(Parameter* parameter) override
+    {
+        pending.store(parameter, std::memory_order_release);
+    }
+
+    ParameterChangeMarks marks{-16, 64};
+    std::atomic<Parameter*> pending{nullptr};
+};
+
+class MarkingWindows : public VSTEditorWindows
+{
+public:
+    VSTEditorWindow* open(TrunelVST& module) override
+    {
+        auto* window = new MarkingWindow();
+        module.setParameterCallback(window);
+        return window;
+    }
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -80,8 +124,19 @@ template <typename Work> double secondsOf(Work&& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-void hundredPluginModules(benchmark::State& state)
+void runModules(benchmark::State& state, bool automating)
 {
+    auto configure = reinterpret_cast<void (*)(const char*, int32_t)>(
+        dlsym(dlopen(TRUNEL_VST_BENCH_PLUGIN, RTLD_NOW | RTLD_NODELETE), "trunelTestConfigure"));
+    if (!configure)
+    {
+        state.SkipWithError("the biquad plug-in does not load");
+        return;
+    }
+    configure("biquadAutomates", automating ? 1 : 0);
+    MarkingWindows windows;
+    if (automating)
+        setVSTEditorWindows(&windows);
     bench::FamilyRig<> rig(48000, kBlockSize);
     bench::ControlSource controls;
     controls.init(&rig.context, &rig.dsp);
@@ -95,6 +150,16 @@ void hundredPluginModules(benchmark::State& state)
             return;
         }
         module->start();
+        if (automating)
+        {
+            module->showGUI(nullptr);
+            if (!module->getEditorWindow())
+            {
+                state.SkipWithError("no window for the automating biquad");
+                setVSTEditorWindows(nullptr);
+                return;
+            }
+        }
         bench::link(controls, 0, *module, 0);
         bench::link(controls, 1, *module, 1);
         modules.push_back(std::move(module));
@@ -131,13 +196,30 @@ void hundredPluginModules(benchmark::State& state)
     state.counters["ns_per_module_block"] = median(moduleTimes) * 1e9 / moduleBlocks;
     state.counters["direct_ns_per_module_block"] = median(directTimes) * 1e9 / moduleBlocks;
     state.counters["shared_input_ns_per_module_block"] = median(sharedTimes) * 1e9 / moduleBlocks;
-    state.counters["ratio_to_direct"] = median(ratios);
+    state.counters[automating ? "automating_ratio_to_direct" : "ratio_to_direct"] = median(ratios);
     for (const auto& module : modules)
+    {
+        module->closeGUI();
         module->stop();
+    }
     modules.clear();
+    setVSTEditorWindows(nullptr);
+    configure("biquadAutomates", 0);
+}
+
+void hundredPluginModules(benchmark::State& state)
+{
+    runModules(state, false);
+}
+
+void hundredAutomatingPluginModules(benchmark::State& state)
+{
+    runModules(state, true);
 }
 
 } // namespace
 
 // Target: ratio_to_direct at most 1.2.
 BENCHMARK(hundredPluginModules)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
+// Target: automating_ratio_to_direct at most 1.25.
+BENCHMARK(hundredAutomatingPluginModules)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
+#include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/GroupProperties.h"
@@ -299,6 +300,7 @@ struct ProgramSeams::Parts
     ProgramLoadPrompt loadPrompt;
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
+    std::unique_ptr<VSTProgramEditorWindows> vstEditors;
     WaveViewFrames waveViews;
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
@@ -402,6 +404,8 @@ void ProgramSeams::installBeforeInstance()
     // the instance is gone.
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
     setEditorHost(parts->editorHost.get());
+    parts->vstEditors = std::make_unique<VSTProgramEditorWindows>(editorWindowServices());
+    setVSTEditorWindows(parts->vstEditors.get());
     setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
@@ -427,6 +431,9 @@ void ProgramSeams::removeAfterInstance()
     if (getEditorHost() == parts->editorHost.get())
         setEditorHost(nullptr);
     parts->editorHost.reset();
+    if (&getVSTEditorWindows() == parts->vstEditors.get())
+        setVSTEditorWindows(nullptr);
+    parts->vstEditors.reset();
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -497,6 +504,8 @@ std::vector<SeamState> ProgramSeams::states() const
          canvas::getGroupPropertiesPort() == &p.groupProperties},
         {"EditorHost", "ProgramSeams: ContainerEditorHost",
          p.editorHost && getEditorHost() == p.editorHost.get()},
+        {"VSTEditorWindows", "ProgramSeams: VSTProgramEditorWindows",
+         p.vstEditors && &getVSTEditorWindows() == p.vstEditors.get()},
         {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},

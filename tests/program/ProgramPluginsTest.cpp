@@ -5,27 +5,47 @@
 // is written and read back over OSC. A Debian limiter that reports its
 // latency once it runs: it leaves bypass and its gain is heard at the
 // output (an Audio Value Display names the first sample of each block).
+// A double-click opens a Debian plug-in's own editor inside the program's
+// frame, and a plug-in without one gets the generic window of a row per
+// parameter, whose slider the mouse drags.
 
 #include "ProgramHarness.h"
 
+#include "gui/plugins/PluginEditorFrame.h"
+#include "gui/widgets/Choice.h"
+#include "gui/widgets/Slider.h"
+#include "gui/widgets/ZToggleButton.h"
+#include "gui/widgets/ZToolBar.h"
+
+#include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
+#include "plugins/vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace zentor::test
 {
@@ -34,6 +54,61 @@ namespace
 
 const char kLimiter[] = "/usr/lib/vst/lsp-plugins/limiter-mono.so";
 const char kLspLibrary[] = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
+// A plug-in with an OpenGL editor of its own, and one without an editor.
+const char kEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
+const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
+// Another editor of its own: a compressor's (the Debian reverbs allocate
+// while they process, which the tests' real-time guard refuses).
+const char kCompressor[] = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+
+size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
+{
+    std::set<uint32_t> colours;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
+                           screen.GetBlue(x, y));
+    return colours.size();
+}
+
+// The X window of a toolkit window, through the toolkit's GTK.
+unsigned long nativeWindowOf(wxWindow* window)
+{
+    auto windowOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    auto xidOf = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* native = windowOf && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
+    return native && xidOf ? xidOf(native) : 0;
+}
+
+// The sizes of the X windows under the window, as xwininfo -tree lists them.
+std::vector<wxSize> childWindowsOf(unsigned long window)
+{
+    std::vector<wxSize> sizes;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return sizes;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+        {
+            int x = 0;
+            int y = 0;
+            unsigned width = 0;
+            unsigned height = 0;
+            unsigned border = 0;
+            unsigned depth = 0;
+            if (XGetGeometry(display, children[i], &root, &x, &y, &width, &height, &border, &depth))
+                sizes.emplace_back(int(width), int(height));
+        }
+    if (children)
+        XFree(children);
+    XCloseDisplay(display);
+    return sizes;
+}
 
 std::string testPlugin(const std::string& name)
 {
@@ -99,6 +174,10 @@ protected:
         const std::string folder = program.home() + "/vst";
         throwing = folder + "/ProcessThrow.so";
         std::filesystem::create_symlink(testPlugin("ProcessThrow"), throwing);
+        testEditor = folder + "/Editor.so";
+        std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
+        // Resident, so that the tests configure it and read its journal.
+        editorLibrary = dlopen(testPlugin("Editor").c_str(), RTLD_NOW | RTLD_NODELETE);
         if (::access(kLimiter, R_OK) == 0)
         {
             limiter = folder + "/limiter-mono.so";
@@ -107,6 +186,20 @@ protected:
             dlopen(kLimiter, RTLD_NOW | RTLD_NODELETE);
             dlopen(kLspLibrary, RTLD_NOW | RTLD_NODELETE);
         }
+        for (const char* library : {kEqualizer, kBitcrusher, kCompressor})
+            if (::access(library, R_OK) == 0)
+            {
+                const std::string link = folder + "/" + std::filesystem::path(library).filename().string();
+                std::filesystem::create_symlink(library, link);
+                if (library == kEqualizer)
+                    equalizer = link;
+                else if (library == kBitcrusher)
+                    bitcrusher = link;
+                else
+                    otherEditors.push_back(link);
+                if (library == kCompressor)
+                    dlopen(library, RTLD_NOW | RTLD_NODELETE);
+            }
         ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
         program.pump(100);
     }
@@ -125,13 +218,78 @@ protected:
             [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000);
     }
 
+    void TearDown() override
+    {
+        if (Trunel* plugin = program.root() ? program.root()->findTrunel("UID_3") : nullptr)
+            plugin->closeGUI();
+        program.pump(100);
+    }
+
+    // The editor window a double-click on the module opens.
+    PluginEditorFrame* doubleClickPlugin()
+    {
+        canvas::Body* body = program.bodyOf("Plugin");
+        EXPECT_NE(body, nullptr);
+        if (!body)
+            return nullptr;
+        program.moveMouse(program.screenPointOf(*body));
+        wxUIActionSimulator input;
+        input.MouseDblClick();
+        TrunelVST* plugin = pluginOf(program);
+        auto window = [&] { return plugin ? dynamic_cast<PluginEditorFrame*>(plugin->getGUI()) : nullptr; };
+        EXPECT_TRUE(program.waitUntil([&] { return window() && window()->IsShown(); }))
+            << "no editor after the double-click\n"
+            << program.logText();
+        program.pump(300);
+        return window();
+    }
+
+    // The test editor plug-in's settings and journal.
+    static void configureEditor(const char* key, int32_t value)
+    {
+        auto configure =
+            reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(editorLibrary, "trunelTestConfigure"));
+        ASSERT_NE(configure, nullptr);
+        configure(key, value);
+    }
+    static std::string editorJournal()
+    {
+        auto journal = reinterpret_cast<const char* (*)()>(dlsym(editorLibrary, "trunelTestJournal"));
+        return journal ? journal() : std::string();
+    }
+    static void clearEditorJournal()
+    {
+        if (auto clear = reinterpret_cast<void (*)()>(dlsym(editorLibrary, "trunelTestClearJournal")))
+            clear();
+    }
+    static int64_t editorValue(const char* key)
+    {
+        auto value = reinterpret_cast<int64_t (*)(const char*)>(dlsym(editorLibrary, "trunelTestValue"));
+        return value ? value(key) : -1;
+    }
+    // Keys by their X names into the focused window.
+    static void typeKeys(const std::string& keys)
+    {
+        ASSERT_EQ(std::system(("xdotool key --delay 30 " + keys).c_str()), 0);
+    }
+
     static std::string throwing;
+    static std::string testEditor;
+    static void* editorLibrary;
     static std::string limiter;
+    static std::string equalizer;
+    static std::string bitcrusher;
+    static std::vector<std::string> otherEditors;
     Program& program = Program::get();
 };
 
 std::string ProgramPlugins::throwing;
+std::string ProgramPlugins::testEditor;
+void* ProgramPlugins::editorLibrary = nullptr;
 std::string ProgramPlugins::limiter;
+std::string ProgramPlugins::equalizer;
+std::string ProgramPlugins::bitcrusher;
+std::vector<std::string> ProgramPlugins::otherEditors;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -259,6 +417,636 @@ TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)
     const double after = settled();
     EXPECT_NEAR(after / before, std::pow(10.0, decibels / 20.0), 0.02)
         << before << " " << after << " " << shown;
+}
+
+TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(equalizer, "0.25"));
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Plugin");
+    EXPECT_NE(dynamic_cast<ZToolBar*>(frame->FindWindow(10005)), nullptr);
+    EXPECT_NE(dynamic_cast<ZToolBar*>(frame->FindWindow(10006)), nullptr);
+    EXPECT_EQ(frame->modeChoice()->GetStringSelection(), "Processing");
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GE(panel->GetClientSize().GetWidth(), 392);
+    EXPECT_EQ(panel->GetClientSize().GetHeight(), 372);
+    ASSERT_TRUE(pluginOf(program)->isEditorOpen());
+
+    // The plug-in's own window lies in the panel and draws there.
+    const unsigned long xid = nativeWindowOf(panel);
+    ASSERT_NE(xid, 0u);
+    const std::vector<wxSize> children = childWindowsOf(xid);
+    ASSERT_EQ(children.size(), 1u) << "the plug-in's window is not in the panel";
+    EXPECT_EQ(children[0], wxSize(392, 372));
+    const wxImage screen = program.screen();
+    EXPECT_GT(pluginColoursShown(screen, panel->GetScreenRect()), 8u) << "the plug-in's editor does not draw";
+    // The canvas, with its own context current again, still draws.
+    program.patchWindow()->Refresh();
+    program.pump(200);
+    const wxRect canvas = program.patchWindow()->GetScreenRect();
+    EXPECT_GT(pluginColoursShown(program.screen(), wxRect(canvas.GetPosition(),
+                                                          wxSize(canvas.GetWidth() / 4, canvas.GetHeight()))),
+              3u)
+        << "the canvas does not draw beside the plug-in's editor";
+
+    // The view's "Master" slider dragged up by the mouse: the plug-in
+    // automates the module's parameter.
+    Parameter* master = nullptr;
+    for (int32_t i = 0; i < pluginOf(program)->getNumParameters(); ++i)
+        if (Parameter* parameter = pluginOf(program)->getParameter(i);
+            parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    const double before = master->toNormalized();
+    const wxPoint handle = panel->GetScreenPosition() + wxPoint(312, 138);
+    const std::string x = std::to_string(handle.x);
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + x + " " + std::to_string(handle.y) + " mousedown 1 mousemove " +
+                     x + " " + std::to_string(handle.y - 20) + " sleep 0.1 mousemove " + x + " " +
+                     std::to_string(handle.y - 60) + " sleep 0.1 mouseup 1")
+                        .c_str()),
+        0);
+    EXPECT_TRUE(program.waitUntil([&] { return master->toNormalized() > before + 0.05; }, 3000))
+        << before << " -> " << master->toNormalized();
+
+    // A move is kept as the saved position; closing sends the editor away.
+    frame->Move(frame->GetPosition() + wxPoint(20, 10));
+    program.pump(200);
+    const wxPoint moved = frame->GetScreenPosition();
+    const Geometry& saved = pluginOf(program)->getWindowRect();
+    EXPECT_EQ(wxPoint(int(saved.x), int(saved.y)), moved);
+    pluginOf(program)->closeGUI();
+    program.pump(200);
+    EXPECT_FALSE(pluginOf(program)->isEditorOpen());
+    EXPECT_EQ(pluginOf(program)->getGUI(), nullptr);
+    EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
+}
+
+TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheMouseDrags)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    ASSERT_TRUE(openPlugin(bitcrusher, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr) << "no first row";
+    EXPECT_EQ(frame->FindWindow(11003), nullptr) << "one parameter, one row";
+    Parameter* parameter = plugin->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(frame->getControlParameter(11000), parameter);
+
+    // The thumb dragged to the right end: the parameter follows, the
+    // status line names it and shows what the plug-in shows of it.
+    frame->Raise();
+    program.pump(100);
+    const wxRect track = slider->GetScreenRect();
+    const double before = parameter->toNormalized();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    const int from = track.GetLeft() + 8 + int((track.GetWidth() - 16) * before);
+    wxUIActionSimulator input;
+    input.MouseMove(from, middle);
+    program.pump(50);
+    input.MouseDown();
+    program.pump(50);
+    for (int step = 1; step <= 10; ++step)
+    {
+        input.MouseMove(from + step * (track.GetRight() - 1 - from) / 10, middle);
+        program.pump(20);
+    }
+    input.MouseUp();
+    program.pump(50);
+    input.MouseMove(track.GetLeft(), track.GetBottom() + 40);
+    ASSERT_TRUE(program.waitUntil([&] { return parameter->toNormalized() > 0.95; }, 3000))
+        << before << " -> " << parameter->toNormalized() << " slider " << slider->GetValue();
+    std::string shown;
+    plugin->getDisplayValue(parameter, shown);
+    EXPECT_EQ(frame->statusText().utf8_string(), parameter->getName() + ": " + shown);
+    EXPECT_EQ(slider->GetValue(), 255);
+
+    // An OSC change comes back to the row on idle.
+    const std::string address = parameterAddress(program.oscMethods(), *parameter);
+    ASSERT_FALSE(address.empty());
+    ASSERT_TRUE(program.sendOSC(address, {0.25f}));
+    EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == 63; }, 3000))
+        << slider->GetValue() << " " << parameter->toNormalized();
+
+    // The close box turns "Open UI" off; the window goes and keeps its place.
+    const wxPoint place = frame->GetScreenPosition();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+    bool open = true;
+    plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
+    plugin->closeGUI();
+    program.pump(100);
+    EXPECT_EQ(plugin->getGUI(), nullptr);
+    EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
+}
+
+TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorWidth", 0);
+    configureEditor("editorHeight", 300);
+    configureEditor("editorFaultOpcode", -1);
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMinSize(), wxSize(400, 300));
+    EXPECT_EQ(panel->GetClientSize().GetHeight(), 300);
+    const std::vector<wxSize> children = childWindowsOf(nativeWindowOf(panel));
+    ASSERT_EQ(children.size(), 1u) << "the view is not in the panel";
+    const wxImage screen = program.screen();
+    const wxPoint inside = panel->GetScreenPosition() + wxPoint(20, 20);
+    EXPECT_EQ(wxColour(screen.GetRed(inside.x, inside.y), screen.GetGreen(inside.x, inside.y),
+                       screen.GetBlue(inside.x, inside.y)),
+              wxColour(0x20, 0xc0, 0x40))
+        << "the view's colour is not on the screen";
+
+    // Keys typed into the focused panel reach the plug-in as
+    // (character, virtual key, modifier).
+    frame->Raise();
+    panel->SetFocus();
+    program.pump(200);
+    clearEditorJournal();
+    typeKeys("shift+a F5 ctrl+shift+Left bracketleft KP_Add Next");
+    EXPECT_TRUE(
+        program.waitUntil([&] { return editorJournal().find("key down 0 16 0") != std::string::npos; }, 3000))
+        << editorJournal();
+    const std::string keys = editorJournal();
+    for (const char* line : {"key down 97 0 1", "key down 0 44 0", "key down 0 11 8", "key down 91 0 0",
+                             "key down 0 35 0", "key up 0 44 0"})
+        EXPECT_NE(keys.find(line), std::string::npos) << line << "\n" << keys;
+
+    // Closed from its title bar, the frame goes; the module closes the
+    // view and forgets the window.
+    TrunelVST* plugin = pluginOf(program);
+    clearEditorJournal();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 2000));
+    EXPECT_FALSE(plugin->isEditorOpen());
+    EXPECT_NE(editorJournal().find("dispatch effEditClose"), std::string::npos) << editorJournal();
+    bool open = true;
+    plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
+}
+
+// How the frame sizes the test editor's view: a missing, empty or oversized
+// dimension takes 400, 5280 stays (in a scrolled panel when its far corner
+// is off the displays), a growth inside effEditOpen is logged once per
+// module and followed, a saved size comes back, and the plug-in's size
+// request sizes the frame by its strip. One module, opened again per row.
+TEST_F(ProgramPlugins, TheFrameSizesTheTestEditorsViewAsItReportsAndAsks)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorGrowth", 0);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    auto open = [&](int32_t width, int32_t height, int32_t growth)
+    {
+        plugin->closeGUI();
+        program.pump(50);
+        configureEditor("editorWidth", width);
+        configureEditor("editorHeight", height);
+        configureEditor("editorGrowth", growth);
+        plugin->showGUI(nullptr);
+        program.pump(150);
+        return dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    };
+    struct SizeCase
+    {
+        int32_t width;
+        int32_t height;
+        wxSize panel;
+    };
+    const SizeCase sizes[] = {
+        {0, 300, {400, 300}}, {6000, 200, {400, 200}}, {-1, 0, {400, 400}}, {5280, 200, {5280, 200}}};
+    for (const SizeCase& size : sizes)
+    {
+        PluginEditorFrame* frame = open(size.width, size.height, 0);
+        ASSERT_NE(frame, nullptr) << size.width;
+        wxWindow* panel = frame->FindWindow(206);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetMinSize(), size.panel) << size.width << " x " << size.height;
+        // Only the widest runs off the displays.
+        const bool scrolled = dynamic_cast<wxScrolledWindow*>(panel) != nullptr;
+        EXPECT_EQ(scrolled, size.width == 5280) << size.width;
+        if (scrolled)
+        {
+            int unitX = 0;
+            int unitY = 0;
+            static_cast<wxScrolledWindow*>(panel)->GetScrollPixelsPerUnit(&unitX, &unitY);
+            EXPECT_EQ(wxSize(unitX, unitY), wxSize(10, 10));
+        }
+    }
+    EXPECT_NE(program.logSince(mark).find("point outside of available screens, using scrolledwindow"),
+              std::string::npos);
+
+    // A growth from 400 to 500 wide: the frame follows at 510 by 400, the
+    // warning comes once for the module.
+    const std::string warning = "mysteriously resized from(l:0 r:400 t:0 b:300) to (l:0 r:500 t:0 b:300)";
+    for (int round = 0; round < 2; ++round)
+    {
+        PluginEditorFrame* frame = open(400, 300, 100);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetSize(), wxSize(510, 400));
+    }
+    const std::string log = program.logSince(mark);
+    ASSERT_NE(log.find(warning), std::string::npos) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << "logged twice";
+
+    // A kept size comes back on the next opening.
+    Geometry saved = plugin->getWindowRect();
+    saved.w = 640;
+    saved.h = 480;
+    plugin->setWindowRect(saved);
+    PluginEditorFrame* frame = open(400, 300, 0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetSize(), wxSize(640, 480));
+
+    // The plug-in asks for 300 by 200 (audioMasterSizeWindow).
+    EXPECT_EQ(plugin->resizeEditor(300, 200), 1);
+    program.pump(100);
+    EXPECT_EQ(frame->GetClientSize(), wxSize(300, 257));
+    EXPECT_EQ(frame->FindWindow(206)->GetClientSize(), wxSize(300, 200));
+    plugin->closeGUI();
+}
+
+// The generic window of the test plug-in without an editor: a row for each
+// shown parameter (the third is hidden), typed values within the range set
+// the parameter and move the slider, others put the text back, leaving the
+// field applies it, the close box only hides the window.
+TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorNone", 1);
+    configureEditor("params", 4);
+    const bool opened = openPlugin(testEditor, "0.25");
+    configureEditor("editorNone", 0);
+    configureEditor("params", 1);
+    ASSERT_TRUE(opened);
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->getGUIType(), EditorKindContainer);
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    for (int id : {11000, 11003, 11006})
+        EXPECT_NE(dynamic_cast<Slider*>(frame->FindWindow(id)), nullptr) << id;
+    for (int id : {11001, 11004, 11007})
+        EXPECT_NE(dynamic_cast<wxTextCtrl*>(frame->FindWindow(id)), nullptr) << id;
+    EXPECT_EQ(frame->FindWindow(11009), nullptr) << "a row for the hidden parameter";
+    EXPECT_EQ(frame->getControlParameter(11006), plugin->getParameter(3));
+    EXPECT_EQ(frame->getControlParameter(11007), nullptr);
+
+    Parameter* first = plugin->getParameter(0);
+    auto* field = static_cast<wxTextCtrl*>(frame->FindWindow(11001));
+    auto* slider = static_cast<Slider*>(frame->FindWindow(11000));
+    auto value = [&]
+    {
+        double number = -1.0;
+        first->getValue(number);
+        return number;
+    };
+    frame->Raise();
+    program.pump(100);
+    program.typeInto(field, "0.25");
+    program.pressKey(WXK_RETURN);
+    ASSERT_TRUE(program.waitUntil([&] { return std::fabs(value() - 0.25) < 1e-6; }, 2000)) << value();
+    EXPECT_EQ(slider->GetValue(), 63);
+    const std::string kept = field->GetValue().utf8_string();
+    for (const char* refused : {"loud", "0.3x", "2"})
+    {
+        program.typeInto(field, refused);
+        program.pressKey(WXK_RETURN);
+        program.pump(100);
+        EXPECT_EQ(field->GetValue().utf8_string(), kept) << refused;
+        EXPECT_NEAR(value(), 0.25, 1e-6) << refused;
+    }
+    std::string shown;
+    plugin->getDisplayValue(first, shown);
+    EXPECT_EQ(frame->statusText().utf8_string(), first->getName() + ": " + shown);
+
+    // Leaving the field applies it.
+    program.typeInto(field, "0.75");
+    program.click(centreOf(frame->FindWindow(11004)));
+    EXPECT_TRUE(program.waitUntil([&] { return std::fabs(value() - 0.75) < 1e-6; }, 2000)) << value();
+
+    // The close box turns "Open UI" off; the close that queues deletes the
+    // window, which leaves its rectangle; the next one takes its place only.
+    frame->Move(frame->GetPosition() + wxPoint(30, 20));
+    program.pump(100);
+    const wxRect last = frame->GetScreenRect();
+    const wxSize fitted = frame->GetSize();
+    frame->SetSize(fitted + wxSize(60, 40));
+    program.pump(100);
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 2000)) << "the window stays";
+    const Geometry& saved = plugin->getWindowRect();
+    EXPECT_EQ(wxPoint(int(saved.x), int(saved.y)), last.GetPosition());
+    EXPECT_EQ(int(saved.w), fitted.GetWidth() + 60);
+    plugin->showGUI(nullptr);
+    program.pump(200);
+    auto* again = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetScreenPosition(), last.GetPosition());
+    EXPECT_EQ(again->GetSize(), fitted);
+    plugin->closeGUI();
+    program.pump(100);
+    EXPECT_EQ(plugin->getGUI(), nullptr);
+}
+
+// A compressor's own editor opens in the frame, draws there and closes
+// again without a fault.
+TEST_F(ProgramPlugins, ACompressorsOwnEditorOpensDrawsAndCloses)
+{
+    if (otherEditors.empty())
+        GTEST_SKIP() << "lsp-plugins-vst is needed";
+    for (const std::string& library : otherEditors)
+    {
+        SCOPED_TRACE(library);
+        const size_t mark = program.logMark();
+        ASSERT_TRUE(openPlugin(library, "0.25"));
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin, nullptr);
+        plugin->showGUI(nullptr);
+        program.pump(500);
+        auto* frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+        ASSERT_NE(frame, nullptr);
+        wxWindow* panel = frame->FindWindow(206);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(plugin->isEditorOpen());
+        EXPECT_GE(childWindowsOf(nativeWindowOf(panel)).size(), 1u) << "the editor is not in the panel";
+        EXPECT_GT(pluginColoursShown(program.screen(), panel->GetScreenRect()), 8u)
+            << "the editor does not draw";
+        plugin->closeGUI();
+        program.pump(200);
+        EXPECT_EQ(plugin->getGUI(), nullptr);
+        const std::string log = program.logSince(mark);
+        EXPECT_EQ(log.find("crashed on"), std::string::npos) << log;
+    }
+}
+
+// The folder of the next file dialog, read as it is shown.
+class DialogFolder : public wxModalDialogHook
+{
+public:
+    DialogFolder() { Register(); }
+    ~DialogFolder() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            seen = true;
+            folder = files->GetDirectory().utf8_string();
+            message = files->GetMessage().utf8_string();
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    bool seen = false;
+    std::string folder;
+    std::string message;
+};
+
+// The tool bar commands of the frame around the test editor: programs by
+// the drop-down and renamed (to nothing too), banks and programs saved with
+// the extension of the chosen filter in the remembered folder, a missing
+// folder forgotten, Cancel changing nothing, the module renamed, the mode
+// chosen; the focus goes back to the view after each button.
+TEST_F(ProgramPlugins, TheEditorsToolBarCommandsReachThePluginAndTheModule)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    configureEditor("editorGrowth", 0);
+    configureEditor("reset", 0);
+    ASSERT_TRUE(openPlugin(testEditor, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    plugin->showGUI(nullptr);
+    program.pump(200);
+    auto* frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+    ASSERT_NE(frame, nullptr);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(frame->programChoice()->GetCount(), 3u);
+    frame->Raise();
+    program.pump(100);
+    auto press = [&](int id)
+    {
+        wxWindow* button = frame->FindWindow(id);
+        ASSERT_NE(button, nullptr) << id;
+        program.click(centreOf(button));
+        program.pump(150);
+    };
+    auto choose = [&](Choice* choice, int index)
+    {
+        // A drop-down's choice as the toolkit reports it.
+        choice->SetSelection(index);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(index);
+        choice->ProcessWindowEvent(event);
+        program.pump(100);
+    };
+    auto programNumber = [&]
+    {
+        int number = -1;
+        plugin->getParameter(BuiltinParameter::PresetNumber)->getValue(number);
+        return number;
+    };
+
+    choose(frame->programChoice(), 2);
+    EXPECT_EQ(programNumber(), 2);
+    EXPECT_EQ(editorValue("currentProgram"), 2);
+
+    program.answerText("Bright");
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "Bright");
+    EXPECT_EQ(wxWindow::FindFocus(), panel) << "the focus is not back on the view";
+    {
+        char name[128] = {};
+        plugin->dispatch(effGetProgramNameIndexed, 2, 0, name);
+        EXPECT_STREQ(name, "Bright");
+    }
+    program.answerTextThenEscape("Dull");
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "Bright") << "Cancel renamed";
+    // The selected name erased, then Return.
+    program.answerDialog(
+        [&](wxDialog&)
+        {
+            wxUIActionSimulator keys;
+            keys.Char(WXK_BACK);
+            program.pump(100);
+            keys.Char(WXK_RETURN);
+            program.pump(100);
+        });
+    press(201);
+    EXPECT_EQ(frame->getSelectedProgramText(), "");
+
+    // Save: each filter gives its extension; the folder is remembered.
+    const std::string folder = program.scratchFolder("banks");
+    Prefs::writeString(SettingsKeys::Application_vstBanksDir, folder);
+    {
+        DialogFolder shown;
+        program.answerFileDialog(folder + "/mybank", 1);
+        press(10001);
+        EXPECT_TRUE(shown.seen);
+        EXPECT_EQ(shown.folder, folder);
+        EXPECT_EQ(shown.message, "Select a file");
+    }
+    EXPECT_TRUE(program.waitUntil([&] { return std::filesystem::exists(folder + "/mybank.fxp"); }, 2000));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/mybank.fxb"));
+    program.answerFileDialog(folder + "/mybank", 0);
+    press(10001);
+    EXPECT_TRUE(program.waitUntil([&] { return std::filesystem::exists(folder + "/mybank.fxb"); }, 2000));
+
+    // Load: a missing folder is not offered; the chosen file's folder is kept.
+    Prefs::writeString(SettingsKeys::Application_vstBanksDir, folder + "/gone");
+    choose(frame->programChoice(), 0);
+    {
+        DialogFolder shown;
+        program.answerFileDialog(folder + "/mybank.fxb", 0);
+        press(10000);
+        EXPECT_TRUE(shown.seen);
+        EXPECT_NE(shown.folder, folder + "/gone");
+    }
+    std::string remembered;
+    Prefs::readString(SettingsKeys::Application_vstBanksDir, &remembered);
+    EXPECT_EQ(remembered, folder);
+
+    // The module's name, and its mode.
+    program.answerText("Renamed");
+    press(10002);
+    EXPECT_TRUE(program.waitUntil([&] { return plugin->getName() == "Renamed"; }, 2000)) << plugin->getName();
+    EXPECT_TRUE(program.waitUntil([&] { return frame->GetTitle() == "Renamed"; }, 2000));
+    choose(frame->modeChoice(), 2);
+    EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
+    choose(frame->modeChoice(), 0);
+
+    // MIDI learn without a MIDI input in the patch: the message, the button up.
+    program.clearDialogs();
+    press(10003);
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const SeenDialog& dialog : program.dialogs())
+                if (dialog.text.find("You need at least a MIDI input in the patchbay") != std::string::npos)
+                    return true;
+            return false;
+        },
+        2000));
+    EXPECT_FALSE(frame->isLearning());
+    EXPECT_FALSE(frame->learnButton()->isDown());
+    plugin->closeGUI();
+}
+
+// A fault in any editor call: one report, no editor call after it, the
+// window goes with "Open UI" off, and the plug-in goes on processing.
+TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    struct FaultCase
+    {
+        int32_t opcode;
+        const char* name;
+        int32_t mode;
+    };
+    const FaultCase cases[] = {
+        {effEditGetRect, "effEditGetRect", 1}, {effEditOpen, "effEditOpen", 2},
+        {effEditIdle, "effEditIdle", 1},       {effEditKeyDown, "effEditKeyDown", 2},
+        {effEditClose, "effEditClose", 1},
+    };
+    // One patch, a module for each case: a faulted editor stays faulted.
+    const std::string identifier = identifierOf(testEditor);
+    ASSERT_FALSE(identifier.empty());
+    std::vector<std::string> elements{
+        moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0, parameterElement(1, "0.25"))};
+    std::vector<std::string> links;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string id = "UID_" + std::to_string(10 + i);
+        const std::string shown = "UID_" + std::to_string(20 + i);
+        elements.push_back(moduleElement(id, identifier, "Faulting " + std::to_string(i), 0, int(80 * i)));
+        elements.push_back(moduleElement(shown, "com.zentor.AudioValueDisplay.Terminal",
+                                         "Shown " + std::to_string(i), 300, int(80 * i)));
+        links.push_back(linkElement("UID_2", 0, id, 0));
+        links.push_back(linkElement(id, 0, shown, 0));
+    }
+    elements.insert(elements.end(), links.begin(), links.end());
+    const std::string path = program.scratchFolder("editor-faults") + "/faults.trunel";
+    std::ofstream(path) << patchDocument("Faults", elements);
+    configureEditor("editorWidth", 400);
+    configureEditor("editorHeight", 300);
+    const size_t opening = program.logMark();
+    ASSERT_TRUE(program.openPatch(path)) << program.logSince(opening);
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const FaultCase& fault = cases[i];
+        SCOPED_TRACE(fault.name);
+        configureEditor("editorFaultOpcode", fault.opcode);
+        configureEditor("editorFaultMode", fault.mode);
+        const size_t mark = program.logMark();
+        auto* plugin = dynamic_cast<TrunelVST*>(program.root()->findTrunel("UID_" + std::to_string(10 + i)));
+        ASSERT_NE(plugin, nullptr);
+        clearEditorJournal();
+        plugin->showGUI(nullptr);
+        program.pump(200);
+        if (fault.opcode == effEditKeyDown && plugin->getGUI())
+        {
+            if (auto* frame = dynamic_cast<wxFrame*>(plugin->getGUI()))
+            {
+                frame->Raise();
+                frame->FindWindow(206)->SetFocus();
+                program.pump(100);
+                typeKeys("a");
+            }
+        }
+        if (fault.opcode == effEditClose)
+            plugin->closeGUI();
+        const std::string crash = std::string("crashed on ") + fault.name;
+        ASSERT_TRUE(
+            program.waitUntil([&] { return program.logSince(mark).find(crash) != std::string::npos; }, 3000))
+            << program.logSince(mark);
+        EXPECT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+        const int64_t blocks = editorValue("processCalls");
+        program.pump(150);
+        const std::string log = program.logSince(mark);
+        EXPECT_EQ(log.find(crash), log.rfind(crash)) << "reported twice";
+        EXPECT_EQ(log.find("crashed on", log.find(crash) + 1), std::string::npos) << log;
+        const std::string journal = editorJournal();
+        const size_t faulted = journal.rfind(std::string("dispatch ") + fault.name);
+        ASSERT_NE(faulted, std::string::npos) << journal;
+        EXPECT_EQ(journal.find("dispatch effEdit", faulted + 1), std::string::npos)
+            << "an editor call after the fault\n"
+            << journal.substr(faulted);
+        bool open = true;
+        plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+        EXPECT_FALSE(open);
+        EXPECT_GT(editorValue("processCalls"), blocks) << "processing stopped";
+        EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeProcess);
+    }
+    configureEditor("editorFaultOpcode", -1);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
-  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow)
+  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor)
 endif()
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
   TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins")

@@ -108,10 +108,23 @@ void TrunelVST::setIOConfiguration(int32_t inputs, int32_t outputs)
     ioConfigOutputs = outputs;
 }
 
+namespace
+{
+bool isEditorOpcode(int32_t opcode)
+{
+    return (opcode >= effEditGetRect && opcode <= effEditIdle) || opcode == effEditKeyDown ||
+           opcode == effEditKeyUp;
+}
+} // namespace
+
 intptr_t TrunelVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt,
                              bool rethrow)
 {
     if (!dispatcherFunction || !pluginEffect)
+        return 0;
+    // An editor that faulted gets no editor call again.
+    const bool editorCall = isEditorOpcode(opcode);
+    if (editorCall && editorFaulted.load(std::memory_order_acquire))
         return 0;
     intptr_t result = 0;
     auto call = [&] { result = dispatcherFunction(pluginEffect, opcode, index, value, pointer, opt); };
@@ -121,6 +134,11 @@ intptr_t TrunelVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
     std::snprintf(message, sizeof message, "crashed on %s with %" PRId32 " %" PRIdPTR " 0x%" PRIxPTR " %g",
                   effectOpcodeName(opcode), index, value, reinterpret_cast<uintptr_t>(pointer), double(opt));
     reportOnce(message);
+    if (editorCall)
+    {
+        editorFaulted.store(true, std::memory_order_release);
+        editorOpen = false;
+    }
     if (rethrow)
         throw std::exception();
     return 0;
@@ -219,12 +237,20 @@ TrunelGUI* TrunelVST::getGUI()
 
 void TrunelVST::openEditorWindow()
 {
+    if (!pluginEffect)
+        return;
     editorWindow.reset(getVSTEditorWindows().open(*this));
+    if (!editorWindow)
+        return;
+    if (!(pluginEffect->flags & effFlagsHasEditor))
+        genericWindow = editorWindow->asGUIBase();
 }
 
 void TrunelVST::showGUI(wxWindow*)
 {
-    if (!pluginEffect || !(pluginEffect->flags & effFlagsHasEditor))
+    if (!pluginEffect || getGUIType() == EditorKindNone)
+        return;
+    if ((pluginEffect->flags & effFlagsHasEditor) && editorFaulted.load(std::memory_order_acquire))
         return;
     if (editorWindow)
         editorWindow->show();
@@ -234,8 +260,20 @@ void TrunelVST::showGUI(wxWindow*)
 
 void TrunelVST::hideGUI()
 {
-    if (editorWindow)
-        editorWindow->hide();
+    if (!editorWindow)
+        return;
+    // The generic window's close box turned "Open UI" off: the window goes.
+    bool open = true;
+    if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
+        openUI->getValue(open);
+    if (genericWindow && !open)
+    {
+        genericWindow = nullptr;
+        editorWindow->close(true);
+        editorWindow.reset();
+        return;
+    }
+    editorWindow->hide();
 }
 
 void TrunelVST::closeGUI()
@@ -259,6 +297,12 @@ void TrunelVST::closeGUI()
     {
         openUI->setValue(false);
         fireParameterUpdate(openUI, true);
+    }
+    if (editorWindow)
+    {
+        genericWindow = nullptr;
+        editorWindow->close(true);
+        editorWindow.reset();
     }
 }
 

@@ -191,6 +191,8 @@ public:
     // Reads the program names again into "Preset Number" and the program
     // list window; with resetChoices the selector's choices are rebuilt.
     void refreshProgramList(bool resetChoices);
+    // The plug-in's program names into a window that opens.
+    void fillProgramList(VSTGUIBase& window);
     void setProgram(int32_t index);
     void setProgramName(const std::string& name);
     bool hasProgramSelector() const { return hasPrograms; }
@@ -223,6 +225,7 @@ public:
     int32_t getTailSize() const { return tailSize; }
     bool isReady() const { return ready; }
     bool isEditorOpen() const { return editorOpen; }
+    bool hasEditorFaulted() const { return editorFaulted.load(std::memory_order_acquire); }
     VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
     // The integer audioMasterCurrentId answers once attached.
     int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
@@ -415,6 +418,8 @@ private:
     // The event pointers the last block set, cleared by the next one.
     int32_t eventsSetLastBlock = 0;
     bool editorOpen = false;
+    // An editor call faulted: no editor call follows.
+    std::atomic<bool> editorFaulted{false};
     bool crashReported = false;
     // Set by a fault while processing, cleared when the mode is set to
     // processing again.

@@ -340,6 +340,14 @@ VSTGUIBase* TrunelVST::getProgramListWindow() const
     return genericWindow;
 }
 
+void TrunelVST::fillProgramList(VSTGUIBase& window)
+{
+    std::vector<std::string> names;
+    readProgramNames(names, &window, true);
+    if (names.empty())
+        window.enablePrograms(false);
+}
+
 void TrunelVST::readProgramNames(std::vector<std::string>& names, VSTGUIBase* window, bool report)
 {
     // The count may have changed since loading: no more names than a load takes.

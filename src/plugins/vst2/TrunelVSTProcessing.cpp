@@ -549,6 +549,17 @@ void TrunelVST::onGuiIdle(double)
         growEventRoom();
     if ((pluginEffect->flags & effFlagsHasEditor) && editorWindow && editorWindow->isShown() && editorOpen)
         dispatch(effEditIdle);
+    // A faulted editor's window goes; the plug-in goes on processing.
+    if (editorFaulted.load(std::memory_order_acquire) && editorWindow &&
+        (pluginEffect->flags & effFlagsHasEditor))
+    {
+        closeGUI();
+        if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
+        {
+            openUI->setValue(false);
+            fireParameterUpdate(openUI, true);
+        }
+    }
 }
 
 void TrunelVST::onIdle() {}

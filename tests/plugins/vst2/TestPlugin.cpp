@@ -41,9 +41,14 @@
 #define KIND_CHUNK 23
 #define KIND_IO_CHANGE 24
 #define KIND_CONSTRUCTOR_FAULT 25
+#define KIND_EDITOR 26
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
+#endif
+
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+#include <X11/Xlib.h>
 #endif
 
 using namespace zentor;
@@ -93,6 +98,8 @@ int32_t echoCount = 0;
 int32_t echoRepeat = 1;
 int32_t automateIndex = -1;
 [[maybe_unused]] float automateValue = 0.5f;
+// Set: the biquad has one parameter and automates it once a block.
+[[maybe_unused]] bool biquadAutomates = false;
 // Programs and parameter answers.
 int32_t programCount = 8;
 [[maybe_unused]] int32_t parameterCount = 1;
@@ -336,6 +343,9 @@ intptr_t parameterName(int32_t index, char* name)
 #if TEST_PLUGIN_KIND == KIND_ODD_NAMES
     static const char* const names[] = {"n/a", "", "N/A", "unused", "Unused", "Level", "reserved"};
     std::snprintf(name, 32, "%s", index >= 0 && index < 7 ? names[index] : "");
+#elif TEST_PLUGIN_KIND == KIND_EDITOR
+    // The third is hidden from generic editors.
+    std::snprintf(name, 32, index == 2 ? "reserved" : "Param %d", index);
 #else
     std::snprintf(name, 32, "Param %d", index);
 #endif
@@ -355,6 +365,103 @@ bool programName(int32_t index, char* name)
     return true;
 }
 
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+// An Xlib view of one colour in the host's window, its rectangle, a growth
+// inside effEditOpen, and a fault (1 a null write, 2 a throw) on one opcode.
+int32_t editorWidth = 400;
+int32_t editorHeight = 300;
+int32_t editorGrowth = 0;
+int32_t editorFaultOpcode = -1;
+int32_t editorFaultMode = 0;
+// Set: the plug-in declares no editor (a generic window shows it).
+bool editorNone = false;
+ERect editorRect{};
+Display* editorDisplay = nullptr;
+Window editorView = 0;
+volatile int* volatile editorNowhere = nullptr;
+
+__attribute__((no_sanitize("undefined"), noinline)) void editorFault(int32_t opcode)
+{
+    if (opcode != editorFaultOpcode)
+        return;
+    if (editorFaultMode == 1)
+        *editorNowhere = 1;
+    else if (editorFaultMode == 2)
+        throw std::runtime_error("editor refuses");
+}
+
+bool editorCall(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt, intptr_t& answer)
+{
+    switch (opcode)
+    {
+    case effEditGetRect:
+        editorFault(opcode);
+        if (!pointer)
+            return true;
+        if (editorWidth < 0)
+        {
+            *static_cast<ERect**>(pointer) = nullptr;
+            answer = 0;
+            return true;
+        }
+        editorRect.top = 0;
+        editorRect.left = 0;
+        editorRect.bottom = int16_t(editorHeight);
+        editorRect.right = int16_t(editorWidth);
+        *static_cast<ERect**>(pointer) = &editorRect;
+        answer = 1;
+        return true;
+    case effEditOpen:
+    {
+        editorFault(opcode);
+        editorWidth += editorGrowth;
+        editorDisplay = XOpenDisplay(nullptr);
+        const Window parent = Window(reinterpret_cast<uintptr_t>(pointer));
+        if (editorDisplay && parent)
+        {
+            const int width = editorWidth > 0 ? editorWidth : 400;
+            const int height = editorHeight > 0 ? editorHeight : 300;
+            editorView = XCreateSimpleWindow(editorDisplay, parent, 0, 0, unsigned(width), unsigned(height),
+                                             0, 0, 0x20c040);
+            XMapWindow(editorDisplay, editorView);
+            XFlush(editorDisplay);
+        }
+        answer = 1;
+        return true;
+    }
+    case effEditIdle:
+        editorFault(opcode);
+        answer = 0;
+        return true;
+    case effEditKeyDown:
+    case effEditKeyUp:
+    {
+        editorFault(opcode);
+        char line[64];
+        std::snprintf(line, sizeof line, "key %s %d %lld %g", opcode == effEditKeyDown ? "down" : "up", index,
+                      static_cast<long long>(value), double(opt));
+        note(line);
+        answer = 1;
+        return true;
+    }
+    case effEditClose:
+        editorFault(opcode);
+        if (editorDisplay)
+        {
+            if (editorView)
+                XDestroyWindow(editorDisplay, editorView);
+            XCloseDisplay(editorDisplay);
+        }
+        editorDisplay = nullptr;
+        editorView = 0;
+        answer = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
 intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt)
 {
     (void)self;
@@ -368,6 +475,10 @@ intptr_t dispatcher(AEffect* self, int32_t opcode, int32_t index, intptr_t value
                       static_cast<long long>(value), double(opt), self->resvd1 ? "set" : "null");
         note(line);
     }
+#endif
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+    if (intptr_t answer = 0; editorCall(opcode, index, value, pointer, opt, answer))
+        return answer;
 #endif
     switch (opcode)
     {
@@ -635,6 +746,11 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     }
 #endif
 #if TEST_PLUGIN_KIND == KIND_BIQUAD
+    if (biquadAutomates)
+    {
+        automateValue = automateValue > 0.5f ? 0.25f : 0.75f;
+        host(self, audioMasterAutomate, 0, 0, nullptr, automateValue);
+    }
     double(*biquadState)[2] = static_cast<BiquadInstance*>(self->object)->state;
     for (int32_t channel = 0; channel < 2; ++channel)
     {
@@ -756,7 +872,7 @@ __attribute__((constructor)) void faultWhileLoading()
     effect.processReplacing = processReplacing;
     effect.numPrograms = 1;
     effect.numParams = 1;
-#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK
+#if TEST_PLUGIN_KIND == KIND_PROGRAMS || TEST_PLUGIN_KIND == KIND_CHUNK || TEST_PLUGIN_KIND == KIND_EDITOR
     effect.numPrograms = programCount;
     effect.numParams = parameterCount;
 #endif
@@ -767,12 +883,16 @@ __attribute__((constructor)) void faultWhileLoading()
     effect.numParams = 8;
 #endif
 #if TEST_PLUGIN_KIND == KIND_BIQUAD
-    effect.numParams = 0;
+    effect.numParams = biquadAutomates ? 1 : 0;
 #endif
     effect.numInputs = configuredInputs;
     effect.numOutputs = configuredOutputs;
     effect.initialDelay = configuredDelay;
     effect.flags = configuredFlags;
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+    if (!editorNone)
+        effect.flags |= effFlagsHasEditor;
+#endif
     effect.uniqueID = uniqueID;
     effect.version = 1;
 #if TEST_PLUGIN_KIND == KIND_WRONG_MAGIC
@@ -888,6 +1008,20 @@ extern "C"
             configuredDelay = value;
         else if (name == "flags")
             configuredFlags = value;
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+        else if (name == "editorWidth")
+            editorWidth = value;
+        else if (name == "editorHeight")
+            editorHeight = value;
+        else if (name == "editorGrowth")
+            editorGrowth = value;
+        else if (name == "editorFaultOpcode")
+            editorFaultOpcode = value;
+        else if (name == "editorFaultMode")
+            editorFaultMode = value;
+        else if (name == "editorNone")
+            editorNone = value != 0;
+#endif
         else if (name == "speakers")
             speakerPolicy = value;
         else if (name == "reset")
@@ -900,6 +1034,8 @@ extern "C"
             echoRepeat = value;
         else if (name == "automateIndex")
             automateIndex = value;
+        else if (name == "biquadAutomates")
+            biquadAutomates = value != 0;
         else if (name == "askTimeFrom")
             askTimeFrom = value;
         else if (name == "programs")
@@ -933,7 +1069,12 @@ extern "C"
 #if TEST_PLUGIN_KIND != KIND_NO_ENTRY && TEST_PLUGIN_KIND != KIND_MAIN_ONLY
     __attribute__((visibility("default"))) AEffect* VSTPluginMain(VstHostCallback callback)
     {
+#if TEST_PLUGIN_KIND == KIND_EDITOR
+        // Beside the other test plug-ins in one palette.
+        return makeEffect(callback, 0x54737445);
+#else
         return makeEffect(callback, 0x54737441);
+#endif
     }
 #endif
 

@@ -9,7 +9,7 @@ set(vst_test_plugins
   Gain:1 Recorder:2 FaultNullWrite:3 FaultThrow:4 FaultDivide:5 NoEntry:6 BothEntries:7 NullRecord:8
   WrongMagic:9 ManyParameters:10 Speakers:11 MainOnly:12 MidiEcho:13 MidiSink:14 Automation:15
   Programs:16 OddNames:17 TimeJournal:18 ProcessThrow:19 ProcessNullWrite:20 ParameterList:21 Biquad:22 Chunk:23
-  IOChange:24 ConstructorFault:25)
+  IOChange:24 ConstructorFault:25 Editor:26)
 foreach(entry ${vst_test_plugins})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 plugin)
@@ -29,6 +29,8 @@ foreach(entry ${vst_test_plugins})
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins)
   add_dependencies(${TRUNEL_TEST_TARGET} ${plugin_target})
 endforeach()
+# The editor plug-in draws its view with Xlib.
+target_link_libraries(trunel_vst_test_Editor PRIVATE X11)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
   TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins"
   TRUNEL_VST_TEST_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}")

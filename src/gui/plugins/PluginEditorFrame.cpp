@@ -1,0 +1,747 @@
+#include "gui/plugins/PluginEditorFrame.h"
+
+#include "engine/TrunelContext.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "foundation/Translation.h"
+#include "gui/framework/ParameterDialogs.h"
+#include "gui/widgets/Choice.h"
+#include "gui/widgets/EntryDialogs.h"
+#include "gui/widgets/StaticText.h"
+#include "gui/widgets/ZButton.h"
+#include "gui/widgets/ZToggleButton.h"
+#include "gui/widgets/ZToolBar.h"
+#include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/SyncSource.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "platform/dialogs/FileDialogHost.h"
+
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/thread.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+namespace zentor
+{
+namespace
+{
+
+wxString tr(const char* text)
+{
+    return wxString::FromUTF8(translate(text));
+}
+
+int intValue(Parameter* parameter)
+{
+    int value = 0;
+    if (parameter)
+        parameter->getValue(value);
+    return value;
+}
+
+int32_t highestId(Trunel& module)
+{
+    ParameterList list;
+    module.collectParameters(list);
+    int32_t highest = 63;
+    for (Parameter* parameter : list)
+        highest = std::max(highest, parameter->getId());
+    return highest < INT32_MAX - 64 ? highest + 64 : INT32_MAX;
+}
+
+void fitBar(wxWindow* bar)
+{
+    bar->SetMinSize(wxDefaultSize);
+    bar->InvalidateBestSize();
+    bar->SetMinSize(bar->GetSizer()->GetMinSize());
+    bar->Fit();
+}
+
+bool isFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+} // namespace
+
+PluginEditorFrame::PluginEditorFrame(PluginEditorModule& module, wxWindow* parent, const wxPoint& position,
+                                     const wxSize& size, const EditorWindowServices& services,
+                                     const PluginFileKinds& files, const PluginEditorLook& look)
+    : wxFrame(
+          parent, wxID_ANY, wxString::FromUTF8(module.trunel().getName()), position, size,
+          (services.frameStyle ? services.frameStyle : long(wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW)) &
+              ~long(wxMAXIMIZE_BOX),
+          "frame"),
+      trunel(module.trunel()), plugin(module), services(services), files(files), look(look),
+      marks(-16, highestId(module.trunel()))
+{
+    SetId(PluginEditorId::Frame);
+    drained.reserve(size_t(int64_t(marks.highest()) - marks.lowest() + 1));
+    topSizer = new wxFlexGridSizer(1, 0, 0);
+    topSizer->AddGrowableCol(0);
+    topSizer->AddGrowableRow(2);
+    buildUpperBar();
+    buildLowerBar();
+    for (wxWindow* bar : {static_cast<wxWindow*>(upperBar), static_cast<wxWindow*>(lowerBar)})
+        bar->Bind(wxEVT_LEFT_DOWN, &PluginEditorFrame::onToolBarClick, this);
+    Bind(wxEVT_MENU, &PluginEditorFrame::onCommand, this);
+    Bind(wxEVT_CHOICE, &PluginEditorFrame::onCommand, this);
+    Bind(wxEVT_MOVE, &PluginEditorFrame::onMove, this);
+}
+
+PluginEditorFrame::~PluginEditorFrame()
+{
+    shutDown();
+}
+
+void PluginEditorFrame::buildUpperBar()
+{
+    upperBar = new ZToolBar(this, look.upperBarId, wxDefaultPosition, wxSize(20, 22), true);
+    programs =
+        new Choice(upperBar, PluginEditorId::ProgramChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
+    programs->setControlListener(this);
+    upperBar->addControl(programs);
+    renameProgramButton =
+        upperBar->addButton(new ZButton(upperBar, PluginEditorId::ProgramRename, tr("Rename"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Load, tr("Load"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Save, tr("Save"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Params, tr("Params"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Lock, tr("Lock"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Random, tr("Random"), false));
+    upperBar->addButton(new ZButton(upperBar, PluginEditorId::Mutate, tr("Mutate"), false));
+    fitBar(upperBar);
+    topSizer->Add(upperBar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+}
+
+void PluginEditorFrame::buildLowerBar()
+{
+    lowerBar = new ZToolBar(this, look.lowerBarId, wxDefaultPosition, wxSize(20, 22), true);
+    lowerBar->addButton(new ZButton(lowerBar, PluginEditorId::Rename, tr("Rename"), false));
+    learn = new ZToggleButton(lowerBar, PluginEditorId::MidiLearn, tr("MIDI Learn"), tr("Learning"));
+    lowerBar->addButton(learn);
+    lowerBar->addSpace(2, false);
+    lowerBar->addWindow(new StaticText(lowerBar, wxID_ANY, tr("Mode")));
+    mode = new Choice(lowerBar, PluginEditorId::ModeChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
+    mode->setControlListener(this);
+    if (Parameter* own = trunel.getParameter(BuiltinParameter::Mode))
+        for (const std::string& choice : own->getChoices())
+            mode->Append(wxString::FromUTF8(choice));
+    mode->SetSelection(intValue(trunel.getParameter(BuiltinParameter::Mode)));
+    lowerBar->addControl(mode);
+    lowerBar->addSpace(2, false);
+    syncLabel = new StaticText(lowerBar, look.syncLabelId, tr("Sync"));
+    lowerBar->addWindow(syncLabel);
+    sync = new Choice(lowerBar, PluginEditorId::SyncChoice, wxDefaultPosition, wxSize(look.syncWidth, -1), 0,
+                      nullptr);
+    lowerBar->addControl(sync);
+    fillSyncList();
+    if (TrunelContext* context = trunel.getContext())
+        if (SyncSourceManager* manager = context->getSyncSourceManager())
+            manager->addSourceListener(this);
+    NameChangeBroadcaster::instance().addListener(this);
+    listenersRegistered = true;
+    fitBar(lowerBar);
+    topSizer->Add(lowerBar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+}
+
+void PluginEditorFrame::fillSyncList()
+{
+    sync->Append(tr("None"));
+    int selection = -1;
+    std::vector<SyncSource*> sources;
+    if (TrunelContext* context = trunel.getContext())
+        if (SyncSourceManager* manager = context->getSyncSourceManager())
+            manager->getSources(sources);
+    const SyncSource* followed = trunel.SyncListener::getSource();
+    TrunelGroup* parentGroup = trunel.getParentGroup();
+    for (SyncSource* source : sources)
+    {
+        int appended = -1;
+        if (source->getUID() == trunel.getUID())
+            continue;
+        if (dynamic_cast<TrunelGroup*>(source) == nullptr)
+            appended = sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
+        else if (parentGroup && source->getUID() == parentGroup->getUID())
+            appended = sync->Append(tr("Same as group"), static_cast<void*>(source));
+        if (followed && followed->getUID() == source->getUID())
+            selection = appended;
+    }
+    if (trunel.hasFlags(TrunelFlags::FollowsSync) || selection > 0)
+        sync->SetSelection(selection >= 0 ? selection : 0);
+    else
+    {
+        sync->SetSelection(0);
+        sync->Disable();
+        syncLabel->Disable();
+    }
+}
+
+void PluginEditorFrame::shutDown()
+{
+    if (shutDownDone)
+        return;
+    shutDownDone = true;
+    closing.store(true, std::memory_order_release);
+    if (listenersRegistered)
+    {
+        if (TrunelContext* context = trunel.getContext())
+            if (SyncSourceManager* manager = context->getSyncSourceManager())
+                manager->removeSourceListener(this);
+        if (NameChangeBroadcaster::exists())
+            NameChangeBroadcaster::instance().removeListener(this);
+        listenersRegistered = false;
+    }
+    if (TrunelContext* context = trunel.getContext())
+        context->removeGuiIdleListener(this);
+    plugin.setAutomationCallback(nullptr);
+    if (learnSource)
+    {
+        learnSource->removeLifeListener(this);
+        if (touched)
+            learnSource->stopLearn();
+    }
+    touched = nullptr;
+    learnSource = nullptr;
+    learning = false;
+    Unbind(wxEVT_MOVE, &PluginEditorFrame::onMove, this);
+}
+
+void PluginEditorFrame::markParameterChanged(int32_t id)
+{
+    if (!closing.load(std::memory_order_acquire))
+        marks.mark(id);
+}
+
+// --- Programs ---
+
+void PluginEditorFrame::enablePrograms(bool enabled)
+{
+    programs->Enable(enabled);
+    renameProgramButton->Enable(enabled);
+}
+
+void PluginEditorFrame::addProgramName(const std::string& name)
+{
+    programs->Append(wxString::FromUTF8(name));
+    if (selectFirstProgram)
+    {
+        programs->SetSelection(int(programs->GetCount()) - 1);
+        selectFirstProgram = false;
+    }
+}
+
+void PluginEditorFrame::clearPrograms()
+{
+    programs->Clear();
+}
+
+void PluginEditorFrame::selectProgram(int32_t index)
+{
+    if (index >= 0 && unsigned(index) < programs->GetCount())
+        programs->SetSelection(index);
+}
+
+void PluginEditorFrame::renameCurrentProgram(const std::string& name)
+{
+    const int index = programs->GetSelection();
+    if (index == wxNOT_FOUND)
+        return;
+    programs->SetString(unsigned(index), wxString::FromUTF8(name));
+    programs->SetSelection(index);
+}
+
+int32_t PluginEditorFrame::getSelectedProgram() const
+{
+    return programs->GetSelection();
+}
+
+std::string PluginEditorFrame::getSelectedProgramText() const
+{
+    const int index = programs->GetSelection();
+    return index == wxNOT_FOUND ? std::string() : programs->GetString(unsigned(index)).utf8_string();
+}
+
+// --- Status and rectangle ---
+
+void PluginEditorFrame::applyFromControl(Parameter* parameter)
+{
+    if (learning)
+        parameterTouched(parameter);
+    trunel.fireParameterUpdate(parameter, true);
+}
+
+void PluginEditorFrame::showStatus(const std::string& text)
+{
+    if (GetStatusBar())
+        SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+wxString PluginEditorFrame::statusText() const
+{
+    return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
+}
+
+int PluginEditorFrame::getWidth()
+{
+    return GetScreenRect().GetWidth();
+}
+
+int PluginEditorFrame::getHeight()
+{
+    return GetScreenRect().GetHeight();
+}
+
+int PluginEditorFrame::getX()
+{
+    return GetScreenRect().GetX();
+}
+
+int PluginEditorFrame::getY()
+{
+    return GetScreenRect().GetY();
+}
+
+bool PluginEditorFrame::setRect(const WindowRect& newRect)
+{
+    if (!TrunelGUI::setRect(newRect))
+        return false;
+    SetSize(int(newRect.x), int(newRect.y), int(newRect.width), int(newRect.height), wxSIZE_AUTO);
+    return true;
+}
+
+void PluginEditorFrame::setShown(bool show)
+{
+    Show(show);
+    if (show)
+    {
+        Raise();
+        SetFocus();
+        focusBody();
+    }
+    shown = show;
+}
+
+void PluginEditorFrame::onMove(wxMoveEvent& event)
+{
+    Geometry rect = trunel.getWindowRect();
+    const wxPoint position = GetScreenPosition();
+    rect.x = float(position.x);
+    rect.y = float(position.y);
+    trunel.setWindowRect(rect);
+    event.Skip();
+}
+
+void PluginEditorFrame::onToolBarClick(wxMouseEvent& event)
+{
+    focusBody();
+    event.Skip();
+}
+
+// --- Idle ---
+
+void PluginEditorFrame::onGuiIdle(double)
+{
+    if (closing.load(std::memory_order_acquire))
+        return;
+    drained.clear();
+    const bool overflow = marks.drain(drained);
+    if (overflow)
+    {
+        ParameterList list;
+        trunel.collectParameters(list);
+        for (Parameter* parameter : list)
+            if (parameter->getId() < marks.lowest() || parameter->getId() > marks.highest())
+                drained.push_back(parameter->getId());
+        std::sort(drained.begin(), drained.end());
+    }
+    std::string status;
+    for (int32_t id : drained)
+    {
+        if (id < 0)
+            applySpecial(id);
+        else if (Parameter* parameter = trunel.getParameter(id))
+        {
+            std::string text = refreshBody(parameter);
+            if (!text.empty())
+                status = std::move(text);
+        }
+    }
+    if (!status.empty())
+        showStatus(status);
+    if (Parameter* pending = pendingTouched.exchange(nullptr, std::memory_order_acq_rel))
+        touchOnGuiThread(pending);
+    learnStep();
+}
+
+void PluginEditorFrame::applySpecial(int32_t id)
+{
+    Parameter* parameter = trunel.getParameter(id);
+    if (!parameter)
+        return;
+    switch (id)
+    {
+    case BuiltinParameter::SyncSource:
+    {
+        if (parameter->isEnabled() && !sync->IsEnabled())
+        {
+            sync->Enable();
+            syncLabel->Enable();
+        }
+        const SyncSource* followed = trunel.SyncListener::getSource();
+        const int entry = followed ? syncEntryOf(followed) : 0;
+        if (entry >= 0 && sync->GetSelection() != entry)
+            sync->SetSelection(entry);
+        break;
+    }
+    case BuiltinParameter::PresetNumber:
+        selectProgram(intValue(parameter));
+        break;
+    case BuiltinParameter::Mode:
+        mode->SetSelection(intValue(parameter));
+        break;
+    default:
+        break;
+    }
+}
+
+int PluginEditorFrame::syncEntryOf(const SyncSource* source) const
+{
+    for (unsigned i = 1; i < sync->GetCount(); ++i)
+        if (auto* entry = static_cast<SyncSource*>(sync->GetClientData(i));
+            entry && entry->getUID() == source->getUID())
+            return int(i);
+    return -1;
+}
+
+Parameter* PluginEditorFrame::getControlParameter(int controlId)
+{
+    if (controlId == PluginEditorId::ProgramChoice)
+        return trunel.getParameter(BuiltinParameter::PresetNumber);
+    if (controlId == PluginEditorId::ModeChoice)
+        return trunel.getParameter(BuiltinParameter::Mode);
+    return nullptr;
+}
+
+// --- Sync list ---
+
+void PluginEditorFrame::sourceAdded(SyncSource* source)
+{
+    if (dynamic_cast<TrunelGroup*>(source))
+    {
+        if (TrunelGroup* parentGroup = trunel.getParentGroup();
+            parentGroup && source->getUID() == parentGroup->getUID())
+            sync->Append(tr("Same as group"), static_cast<void*>(source));
+        return;
+    }
+    if (source->getUID() != trunel.getUID())
+        sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
+}
+
+void PluginEditorFrame::sourceRemoved(SyncSource* source)
+{
+    if (dynamic_cast<TrunelGroup*>(source))
+        return;
+    const int entry = syncEntryOf(source);
+    if (entry >= 0)
+    {
+        sync->Delete(unsigned(entry));
+        sync->SetSelection(0);
+    }
+}
+
+void PluginEditorFrame::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
+{
+    auto* source = dynamic_cast<SyncSource*>(object);
+    if (!source || dynamic_cast<TrunelGroup*>(object))
+        return;
+    const int entry = syncEntryOf(source);
+    if (entry < 0)
+        return;
+    const bool selected = sync->GetSelection() == entry;
+    sync->SetString(unsigned(entry), wxString::FromUTF8(newName));
+    if (selected)
+        sync->SetSelection(entry);
+}
+
+// --- Commands ---
+
+void PluginEditorFrame::setBuiltin(int32_t id, int value)
+{
+    Parameter* parameter = trunel.getParameter(id);
+    if (!parameter)
+        return;
+    if (id == BuiltinParameter::Randomize || id == BuiltinParameter::Mutate)
+        trunel.setParameterBool(parameter, true);
+    else
+        parameter->setValue(value);
+    if (learning)
+        parameterTouched(parameter);
+    trunel.fireParameterUpdate(parameter, true);
+}
+
+void PluginEditorFrame::onCommand(wxCommandEvent& event)
+{
+    bool focus = event.GetEventType() == wxEVT_MENU;
+    switch (event.GetId())
+    {
+    case PluginEditorId::ProgramChoice:
+        setBuiltin(BuiltinParameter::PresetNumber, programs->GetSelection());
+        break;
+    case PluginEditorId::ModeChoice:
+        setBuiltin(BuiltinParameter::Mode, mode->GetSelection());
+        break;
+    case PluginEditorId::SyncChoice:
+    {
+        const int selection = sync->GetSelection();
+        auto* source =
+            selection > 0 ? static_cast<SyncSource*>(sync->GetClientData(unsigned(selection))) : nullptr;
+        trunel.SyncListener::setSource(source);
+        if (source)
+            source->addListener(&trunel);
+        if (TrunelContext* context = trunel.getContext())
+            context->pushEvent(0, nullptr);
+        break;
+    }
+    case PluginEditorId::ProgramRename:
+    {
+        const int index = programs->GetSelection();
+        if (index == wxNOT_FOUND)
+            break;
+        RenameDialog dialog(this, programs->GetString(unsigned(index)));
+        if (dialog.ShowModal() == wxID_OK)
+        {
+            const wxString name = dialog.getValue();
+            programs->SetString(unsigned(index), name);
+            programs->SetSelection(index);
+            plugin.renameProgram(name.utf8_string());
+        }
+        break;
+    }
+    case PluginEditorId::Load:
+        chooseFile(false);
+        break;
+    case PluginEditorId::Save:
+        chooseFile(true);
+        break;
+    case PluginEditorId::Params:
+        parameterDialogRunner().editParameterProperties(this, trunel);
+        break;
+    case PluginEditorId::Lock:
+        parameterDialogRunner().editLockedParameters(this, trunel);
+        break;
+    case PluginEditorId::Random:
+        setBuiltin(BuiltinParameter::Randomize, 1);
+        break;
+    case PluginEditorId::Mutate:
+        setBuiltin(BuiltinParameter::Mutate, 1);
+        break;
+    case PluginEditorId::Rename:
+    {
+        RenameDialog dialog(this, wxString::FromUTF8(trunel.getName()));
+        if (dialog.ShowModal() == wxID_OK)
+            trunel.setName(dialog.getValue().utf8_string());
+        break;
+    }
+    case PluginEditorId::MidiLearn:
+        if (learning)
+            stopLearning();
+        else
+            startLearning();
+        focus = learning;
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    if (focus && look.focusBodyAfterCommand)
+        focusBody();
+}
+
+void PluginEditorFrame::chooseFile(bool save)
+{
+    platform::FileDialogHost* dialogs = platform::fileDialogHost();
+    if (!dialogs)
+        return;
+    std::string folder;
+    Prefs::readString(SettingsKeys::Application_vstBanksDir, &folder);
+    platform::FileDialogHost::FileRequest request;
+    request.dialog =
+        save ? platform::FileDialogHost::FileDialog::Save : platform::FileDialogHost::FileDialog::Open;
+    request.title = translate("Select a file");
+    request.folder = isFolder(folder) ? folder : std::string();
+    request.filter = files.filter;
+    request.overwritePrompt = save;
+    int filter = 0;
+    request.chosenFilter = &filter;
+    std::vector<std::string> paths;
+    if (!dialogs->chooseFiles(request, &paths) || paths.empty())
+        return;
+    std::filesystem::path path(paths.front());
+    Prefs::writeString(SettingsKeys::Application_vstBanksDir, path.parent_path().string());
+    if (!save)
+    {
+        plugin.loadFile(path.string());
+        return;
+    }
+    if (!files.extensions.empty())
+    {
+        const size_t kind = filter >= 0 && size_t(filter) < files.extensions.size() ? size_t(filter) : 1;
+        path.replace_extension(files.extensions[std::min(kind, files.extensions.size() - 1)]);
+    }
+    plugin.saveFile(path.string());
+}
+
+// --- MIDI learn ---
+
+void PluginEditorFrame::parameterTouched(Parameter* parameter)
+{
+    if (!wxThread::IsMain())
+    {
+        // Only the record here: the status, arming and the link wait for idle.
+        if (parameter)
+            pendingTouched.store(parameter, std::memory_order_release);
+        return;
+    }
+    touchOnGuiThread(parameter);
+}
+
+void PluginEditorFrame::touchOnGuiThread(Parameter* parameter)
+{
+    if (parameter == touched)
+        return;
+    ParameterUpdateCallback::parameterTouched(parameter);
+    if (!parameter)
+    {
+        if (learnSource)
+            learnSource->stopLearn();
+        return;
+    }
+    showStatus(parameter->getName());
+    if (!learnSource)
+        return;
+    if (auto* cc = dynamic_cast<MIDICCSource*>(learnSource))
+        cc->setLearnCCType(learnType);
+    Parameter* learned = nullptr;
+    if (learnSource->pollLearn(&learned) && learned)
+        linkLearned(learned);
+}
+
+void PluginEditorFrame::startLearning()
+{
+    learning = true;
+    std::vector<std::pair<std::string, Trunel*>> candidates;
+    for (const auto& entry : Trunel::getTrunelRegistry())
+        if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
+            source && source->isLearnable() && source->getParentGroup())
+            candidates.emplace_back(entry.first, entry.second);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (candidates.empty())
+    {
+        if (services.showError)
+            services.showError(translate("You need at least a MIDI input in the patchbay") + "\n " +
+                               translate("to control a parameter from a MIDI controller"));
+        toggleUp();
+        learning = false;
+        return;
+    }
+    int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
+    Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
+    size_t chosen = 0;
+    int type = 0;
+    if (candidates.size() == 1)
+    {
+        int asked = 0;
+        if (advanced == 1 && services.chooseCCType &&
+            services.chooseCCType(candidates[0].second->getName(), asked))
+            type = asked;
+    }
+    else
+    {
+        std::vector<std::string> names;
+        for (const auto& candidate : candidates)
+            names.push_back(candidate.second->getName());
+        int index = -1;
+        int asked = 0;
+        if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
+            index < 0 || size_t(index) >= candidates.size())
+        {
+            toggleUp();
+            learning = false;
+            return;
+        }
+        chosen = size_t(index);
+        type = advanced == 1 ? asked : 0;
+    }
+    learnSource = dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first));
+    learnType = type;
+    if (!learnSource)
+    {
+        toggleUp();
+        learning = false;
+        return;
+    }
+    if (look.learnFromAutomation)
+        plugin.setAutomationCallback(this);
+    learnSource->addLifeListener(this);
+}
+
+void PluginEditorFrame::stopLearning()
+{
+    plugin.setAutomationCallback(nullptr);
+    if (learnSource)
+        learnSource->removeLifeListener(this);
+    pendingTouched.store(nullptr, std::memory_order_release);
+    touchOnGuiThread(nullptr);
+    learnSource = nullptr;
+    learning = false;
+    showStatus(std::string());
+}
+
+void PluginEditorFrame::learnStep()
+{
+    if (!learning || !touched || !learnSource)
+        return;
+    Parameter* learned = nullptr;
+    if (learnSource->pollLearn(&learned) && learned)
+        linkLearned(learned);
+}
+
+void PluginEditorFrame::linkLearned(Parameter* learned)
+{
+    if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, !look.loudLinks))
+        return;
+    learnSource->stopLearn();
+    const std::string text = touched->getName() + ": " + learned->getName();
+    touchOnGuiThread(nullptr);
+    showStatus(text);
+}
+
+void PluginEditorFrame::sourceDestroyed()
+{
+    if (!learning)
+        return;
+    plugin.setAutomationCallback(nullptr);
+    pendingTouched.store(nullptr, std::memory_order_release);
+    learnSource = nullptr;
+    touched = nullptr;
+    toggleUp();
+    learning = false;
+    showStatus(std::string());
+}
+
+void PluginEditorFrame::toggleUp()
+{
+    if (learn->isDown())
+        learn->release();
+    else
+        learn->press();
+}
+
+} // namespace zentor

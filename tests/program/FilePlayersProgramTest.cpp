@@ -15,6 +15,8 @@
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
+#include "engine/DSPInfo.h"
+#include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"

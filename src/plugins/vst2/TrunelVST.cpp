@@ -202,6 +202,7 @@ void TrunelVST::editorClosed()
         editorOpen = false;
     }
     // The window deletes itself.
+    retireMarkTargets();
     editorWindow.release();
 }
 
@@ -244,6 +245,7 @@ void TrunelVST::openEditorWindow()
         return;
     if (!(pluginEffect->flags & effFlagsHasEditor))
         genericWindow = editorWindow->asGUIBase();
+    publishMarkTargets();
 }
 
 void TrunelVST::showGUI(wxWindow*)
@@ -268,6 +270,7 @@ void TrunelVST::hideGUI()
         openUI->getValue(open);
     if (genericWindow && !open)
     {
+        retireMarkTargets();
         genericWindow = nullptr;
         editorWindow->close(true);
         editorWindow.reset();
@@ -287,6 +290,7 @@ void TrunelVST::closeGUI()
             dispatch(effEditClose);
             editorOpen = false;
         }
+        retireMarkTargets();
         editorWindow->close(true);
         editorWindow.reset();
         return;
@@ -300,6 +304,7 @@ void TrunelVST::closeGUI()
     }
     if (editorWindow)
     {
+        retireMarkTargets();
         genericWindow = nullptr;
         editorWindow->close(true);
         editorWindow.reset();

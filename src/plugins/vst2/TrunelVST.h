@@ -181,7 +181,12 @@ public:
     void enableDynamicPins();
 
     // The generic editor window, when open; not owned. GUI thread.
-    void setGenericWindow(VSTGUIBase* window) { genericWindow = window; }
+    void setGenericWindow(VSTGUIBase* window)
+    {
+        retireMarkTargets();
+        genericWindow = window;
+        publishMarkTargets();
+    }
     VSTGUIBase* getGenericWindow() const { return genericWindow; }
     // The window whose program list the module fills: the plug-in's own
     // editor window when it declares an editor, else the generic one.
@@ -394,6 +399,19 @@ private:
     AEffect* pluginEffect = nullptr;
     std::unique_ptr<VSTEditorWindow> editorWindow;
     VSTGUIBase* genericWindow = nullptr;
+    // The windows as other threads see them when they mark a change (the
+    // plug-in automates from its processing thread, OSC sets values): set
+    // after a window opens; before one goes they are cleared and every
+    // marking in progress is waited out (it only stores into lock-free
+    // marks). GUI thread writes; any thread marks.
+    std::atomic<VSTEditorWindow*> markedEditor{nullptr};
+    std::atomic<VSTGUIBase*> markedGeneric{nullptr};
+    std::atomic<int> markers{0};
+    void publishMarkTargets();
+    void retireMarkTargets();
+    // Marks the change in the open window; false without one.
+    bool markEditor(int32_t index);
+    bool markGenericChanged(int32_t id);
     // The channel counts a block works with, as the channels were built.
     struct BlockCounts
     {

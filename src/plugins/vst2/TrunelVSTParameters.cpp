@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace zentor
 {
@@ -85,10 +86,8 @@ bool TrunelVST::markChanged(bool taken, Parameter* parameter)
 {
     if (!taken || !parameter)
         return taken;
-    if (genericWindow)
-        genericWindow->markParameterChanged(parameter->getId());
-    else if (editorWindow && parameter->getId() < 0)
-        editorWindow->markParameter(parameter->getId());
+    if (!markGenericChanged(parameter->getId()) && parameter->getId() < 0)
+        markEditor(parameter->getId());
     return taken;
 }
 
@@ -148,8 +147,7 @@ bool TrunelVST::setParameter(int32_t id, const std::string& text)
     const bool taken = Trunel::setParameter(id, text);
     if (id < 0)
         return taken ? markChanged(taken, getParameter(id)) : false;
-    if (genericWindow)
-        genericWindow->markParameterChanged(id);
+    markGenericChanged(id);
     return taken;
 }
 
@@ -225,6 +223,43 @@ void TrunelVST::getDisplayValue(Parameter* parameter, std::string& out)
     ParameterSource::getDisplayValue(parameter, out);
 }
 
+// --- Marks in the open window ---
+
+void TrunelVST::publishMarkTargets()
+{
+    markedGeneric.store(genericWindow);
+    markedEditor.store(editorWindow.get());
+}
+
+void TrunelVST::retireMarkTargets()
+{
+    markedEditor.store(nullptr);
+    markedGeneric.store(nullptr);
+    // A marking that loaded a window before the stores ends in a few stores.
+    while (markers.load() != 0)
+        std::this_thread::yield();
+}
+
+bool TrunelVST::markEditor(int32_t index)
+{
+    markers.fetch_add(1);
+    VSTEditorWindow* window = markedEditor.load();
+    if (window)
+        window->markParameter(index);
+    markers.fetch_sub(1, std::memory_order_release);
+    return window != nullptr;
+}
+
+bool TrunelVST::markGenericChanged(int32_t id)
+{
+    markers.fetch_add(1);
+    VSTGUIBase* window = markedGeneric.load();
+    if (window)
+        window->markParameterChanged(id);
+    markers.fetch_sub(1, std::memory_order_release);
+    return window != nullptr;
+}
+
 // --- Plug-in -> module ---
 
 void TrunelVST::automateParameter(int32_t index, float value)
@@ -232,8 +267,7 @@ void TrunelVST::automateParameter(int32_t index, float value)
     Parameter* parameter = getParameter(index);
     if (parameterCallback)
         parameterCallback->parameterTouched(parameter);
-    if (editorWindow)
-        editorWindow->markParameter(index);
+    markEditor(index);
     if (!parameter || index < 0)
         return;
     setParameterFloat(parameter, value);
@@ -248,14 +282,14 @@ void TrunelVST::readPluginValues(bool markGeneric)
             continue;
         entry.second->setValue(getPluginParameter(entry.first));
         fireParameterUpdate(entry.second, false);
-        if (markGeneric && genericWindow)
-            genericWindow->markParameterChanged(entry.first);
+        if (markGeneric)
+            markGenericChanged(entry.first);
     }
 }
 
 void TrunelVST::updateDisplay()
 {
-    if (genericWindow && isGuiThread())
+    if (isGuiThread() && genericWindow)
         readPluginValues(true);
     else
         refreshAll.store(true, std::memory_order_release);

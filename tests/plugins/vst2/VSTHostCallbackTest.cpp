@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace zentor::test
 {
 namespace
@@ -348,6 +351,69 @@ TEST_F(VSTEditorSeam, TheEditorGetsIdleCallsOnlyWhileOpenAndShown)
     module().closeGUI();
     module().onGuiIdle(66.0);
     EXPECT_EQ(idleCalls(), 2u);
+}
+
+// Windows that count their marks; marking a deleted one is a use after
+// free the address checker reports.
+class CountingWindow : public VSTEditorWindow
+{
+public:
+    explicit CountingWindow(std::atomic<int>& marks) : marks(marks) {}
+    void show() override {}
+    void hide() override {}
+    bool isShown() const override { return true; }
+    void close(bool) override {}
+    Geometry getRect() const override { return Geometry(); }
+    void retitle(const std::string&) override {}
+    void resize(int32_t, int32_t, int32_t, int32_t) override {}
+    void markParameter(int32_t) override { marks.fetch_add(1); }
+
+private:
+    std::atomic<int>& marks;
+};
+
+class CountingWindows : public VSTEditorWindows
+{
+public:
+    VSTEditorWindow* open(TrunelVST& module) override
+    {
+        auto* window = new CountingWindow(marks);
+        module.editorOpened();
+        return window;
+    }
+    std::atomic<int> marks{0};
+};
+
+TEST(VSTEditorMarks, AutomationOnAnotherThreadWhileTheWindowOpensAndClosesMarksOnlyOpenWindows)
+{
+    CountingWindows windows;
+    setVSTEditorWindows(&windows);
+    const std::string path = testPluginPath("Gain");
+    {
+        LoadedPlugin holder(path, true);
+        holder.configure("flags", effFlagsHasEditor | effFlagsCanReplacing);
+        PluginModule loaded(path);
+        ASSERT_TRUE(loaded.init());
+        TrunelVST& module = *loaded.module;
+        std::atomic<bool> done{false};
+        std::thread automation(
+            [&]
+            {
+                for (float value = 0.0f; !done.load(); value = value > 0.9f ? 0.0f : value + 0.01f)
+                    module.automateParameter(0, value);
+            });
+        for (int round = 0; round < 500; ++round)
+        {
+            module.showGUI(nullptr);
+            std::this_thread::yield();
+            module.closeGUI();
+        }
+        done = true;
+        automation.join();
+        EXPECT_EQ(module.getEditorWindow(), nullptr);
+    }
+    setVSTEditorWindows(nullptr);
+    EXPECT_GT(windows.marks.load(), 0) << "no mark reached an open window";
 }
 
 TEST(VSTEditorSeamDefault, WithoutWindowsNoEditorOpens)

@@ -554,9 +554,8 @@ void GUIContainer::parameterTouched(Parameter* parameter)
         linkLearned(learned);
 }
 
-void GUIContainer::startLearning()
+LearnInput chooseLearnInput(const EditorWindowServices& services)
 {
-    learning = true;
     std::vector<std::pair<std::string, Trunel*>> candidates;
     for (const auto& entry : Trunel::getTrunelRegistry())
         if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
@@ -569,9 +568,7 @@ void GUIContainer::startLearning()
         if (services.showError)
             services.showError(translate("You need at least a MIDI input in the patchbay") + "\n" +
                                translate(" to control a parameter from a MIDI controller"));
-        toggleUp();
-        learning = false;
-        return;
+        return {};
     }
     int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
     Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
@@ -593,16 +590,19 @@ void GUIContainer::startLearning()
         int asked = 0;
         if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
             index < 0 || size_t(index) >= candidates.size())
-        {
-            toggleUp();
-            learning = false;
-            return;
-        }
+            return {};
         chosen = size_t(index);
         type = advanced == 1 ? asked : 0;
     }
-    learnSource = dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first));
-    learnType = type;
+    return {dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first)), type};
+}
+
+void GUIContainer::startLearning()
+{
+    learning = true;
+    const LearnInput input = chooseLearnInput(services);
+    learnSource = input.source;
+    learnType = input.ccType;
     if (!learnSource)
     {
         toggleUp();

@@ -64,6 +64,17 @@ struct EditorWindowServices
     std::function<bool(const std::string& name, int& ccType)> chooseCCType;
 };
 
+// MIDI learn's input: the patch's one learnable MIDI input, or the one the
+// user chooses among several, with its controller encoding when the advanced
+// types are on. No source when there is none (the error is shown) or the
+// choice was cancelled.
+struct LearnInput
+{
+    MIDIParamsSource* source = nullptr;
+    int ccType = 0;
+};
+LearnInput chooseLearnInput(const EditorWindowServices& services);
+
 namespace EditorWindowId
 {
 constexpr int Frame = 199;

@@ -98,6 +98,9 @@ PluginEditorFrame::PluginEditorFrame(PluginEditorModule& module, wxWindow* paren
 PluginEditorFrame::~PluginEditorFrame()
 {
     shutDown();
+    // A frame whose window never took the sizer (no panel was set) owns it.
+    if (topSizer && GetSizer() != topSizer)
+        delete topSizer;
 }
 
 void PluginEditorFrame::buildUpperBar()
@@ -635,52 +638,9 @@ void PluginEditorFrame::touchOnGuiThread(Parameter* parameter)
 void PluginEditorFrame::startLearning()
 {
     learning = true;
-    std::vector<std::pair<std::string, Trunel*>> candidates;
-    for (const auto& entry : Trunel::getTrunelRegistry())
-        if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
-            source && source->isLearnable() && source->getParentGroup())
-            candidates.emplace_back(entry.first, entry.second);
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (candidates.empty())
-    {
-        if (services.showError)
-            services.showError(translate("You need at least a MIDI input in the patchbay") + "\n " +
-                               translate("to control a parameter from a MIDI controller"));
-        toggleUp();
-        learning = false;
-        return;
-    }
-    int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
-    Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
-    size_t chosen = 0;
-    int type = 0;
-    if (candidates.size() == 1)
-    {
-        int asked = 0;
-        if (advanced == 1 && services.chooseCCType &&
-            services.chooseCCType(candidates[0].second->getName(), asked))
-            type = asked;
-    }
-    else
-    {
-        std::vector<std::string> names;
-        for (const auto& candidate : candidates)
-            names.push_back(candidate.second->getName());
-        int index = -1;
-        int asked = 0;
-        if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
-            index < 0 || size_t(index) >= candidates.size())
-        {
-            toggleUp();
-            learning = false;
-            return;
-        }
-        chosen = size_t(index);
-        type = advanced == 1 ? asked : 0;
-    }
-    learnSource = dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first));
-    learnType = type;
+    const LearnInput input = chooseLearnInput(services);
+    learnSource = input.source;
+    learnType = input.ccType;
     if (!learnSource)
     {
         toggleUp();

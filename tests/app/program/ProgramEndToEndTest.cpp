@@ -510,10 +510,12 @@ std::string savedAttribute(const std::string& patch, const std::string& id, cons
     return patch.substr(value, patch.find('"', value) - value);
 }
 
-// Error lines of a program without a sound card, MIDI or system bus.
+// Error lines of a program without a sound card, MIDI, system bus or link
+// library.
 bool environmentError(const std::string& message)
 {
-    for (const char* known : {"No ALSA sequencer", "No audio device found", "No system bus"})
+    for (const char* known :
+         {"No ALSA sequencer", "No audio device found", "No system bus", "ReWire not installed"})
         if (message.rfind(known, 0) == 0)
             return true;
     return false;

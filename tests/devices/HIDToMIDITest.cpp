@@ -303,8 +303,17 @@ TEST_F(HIDToMIDITest, ThroughTheManagersThreadUntilTheDeviceIsGone)
     ZHIDToMIDI& module = chosen(1);
     ASSERT_NE(devices.fake, nullptr);
     ASSERT_TRUE(devices.fake->send(0, 0, 32767));
-    ASSERT_TRUE(waitUntil([&] { return value(ZHIDToMIDI::ParameterFirstAxis) > 0.4; }));
-    EXPECT_EQ(nextBlock(), (std::vector<Bytes>{{0xE0, 0x7F, 0x3F, 0}}));
+    std::vector<Bytes> heard;
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            heard = nextBlock();
+            return !heard.empty();
+        }));
+    EXPECT_EQ(heard, (std::vector<Bytes>{{0xE0, 0x7F, 0x3F, 0}}));
+    // The axis is set before the change is queued, under the queue's lock
+    // that the block took.
+    EXPECT_GT(value(ZHIDToMIDI::ParameterFirstAxis), 0.4);
     LogCapture log;
     devices.fake->unplug(0);
     ASSERT_TRUE(waitUntil([&] { return device(0).isGone(); }));

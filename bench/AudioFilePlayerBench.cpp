@@ -18,7 +18,7 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"

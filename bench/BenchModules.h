@@ -1,7 +1,7 @@
 #pragma once
 // Small modules and helpers the engine benchmarks build their patches from.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"

@@ -13,8 +13,8 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/LinkCommands.h"
 #include "engine/CommandHistory.h"
-#include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "model/TrunelGroup.h"
 #include "support/NullContext.h"
 

@@ -14,7 +14,7 @@
 #include "canvas/InputEvents.h"
 #include "canvas/Scene.h"
 #include "canvas/Skin.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"
 

@@ -13,7 +13,7 @@
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
 #include "canvas/Skin.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "support/NullContext.h"

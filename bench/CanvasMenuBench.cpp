@@ -9,7 +9,7 @@
 
 #include "canvas/menus/MenuModel.h"
 #include "canvas/menus/PatchMenus.h"
-#include "factory/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "model/TrunelDescription.h"
 
 #include <benchmark/benchmark.h>

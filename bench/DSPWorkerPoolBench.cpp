@@ -31,8 +31,8 @@
 // the workers take the driver's scheduling as in a device's first callback.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/Condition.h"
 #include "foundation/LookupTables.h"

@@ -19,9 +19,9 @@
 //     ("start_stop_ms").
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
 #include "engine/OfflineTimer.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/Factory.h"
 #include "foundation/LookupTables.h"

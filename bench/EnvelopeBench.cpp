@@ -6,7 +6,7 @@
 // most is the target), per envelope sample.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"

@@ -6,7 +6,7 @@
 // that a change of machine load hits both alike, and reports the time of
 // each per forward + inverse and their ratio (the target is at most 2).
 
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -7,7 +7,7 @@
 // counters per event.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/MIDIEvent.h"
 #include "model/MIDIEventBuffer.h"

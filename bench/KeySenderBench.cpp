@@ -13,9 +13,9 @@
 
 #include "BenchModules.h"
 #include "SameDispatch.h"
-#include "engine/Clock.h"
-#include "engine/ClockListener.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"

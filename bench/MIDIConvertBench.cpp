@@ -9,7 +9,7 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"

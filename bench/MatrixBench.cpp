@@ -14,7 +14,7 @@
 // modules over the plain loop).
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

@@ -6,7 +6,7 @@
 // most is the target), per output frame of one mixer.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

@@ -11,9 +11,9 @@
 // and "messages_sent".
 
 #include "BenchModules.h"
-#include "engine/ClockListener.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/LookupTables.h"
 #include "foundation/Prefs.h"
 #include "foundation/ScopedLock.h"

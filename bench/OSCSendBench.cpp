@@ -15,7 +15,7 @@
 // "ratio_to_liblo" (ours over liblo's; the target is at least 0.9) and
 // "dropped" (must be 0).
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/SettingsKeys.h"

@@ -4,7 +4,7 @@
 // "realtime_factor" is seconds of audio per second of processing.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

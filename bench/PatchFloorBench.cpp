@@ -18,7 +18,7 @@
 // is meaningful when the benchmark runs alone.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"

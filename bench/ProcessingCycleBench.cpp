@@ -4,10 +4,10 @@
 // "per_module" is the time per module per block.
 
 #include "BenchModules.h"
-#include "engine/ClockListener.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 

@@ -7,7 +7,7 @@
 #include "devices/ReWireDevice.h"
 #include "devices/ReWireManager.h"
 #include "devices/ReWireManagerDirectory.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/ReWireDeviceFactory.h"
 #include "support/NullContext.h"
 

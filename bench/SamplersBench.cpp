@@ -16,7 +16,7 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

@@ -8,9 +8,9 @@
 // "ratio_to_loop", the modules' time over the loop's.
 
 #include "BenchModules.h"
-#include "engine/ClockListener.h"
-#include "engine/DSPInfo.h"
-#include "engine/FFTReal.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/FFTReal.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

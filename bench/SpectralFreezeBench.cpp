@@ -8,7 +8,7 @@
 // and "ratio_to_loop", the modules' time over the loop's.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Trunel.h"
 #include "support/NullContext.h"

@@ -15,7 +15,7 @@
 
 #include "FamilyBenchRig.h"
 #include "SameDispatch.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/TrunelStorage.h"
 #include "modules/spectral/SpectralUsingGraph.h"
 

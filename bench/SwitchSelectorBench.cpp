@@ -8,7 +8,7 @@
 // and frame), "plain_ns_per_sample" and "ratio", the first over the second.
 
 #include "BenchModules.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

@@ -8,7 +8,7 @@
 // most 1.5).
 
 #include "FamilyBenchRig.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"

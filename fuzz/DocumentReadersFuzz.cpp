@@ -7,9 +7,9 @@
 //   build-fuzz/fuzz/catalog_reader_fuzz -max_total_time=20 corpus/ fuzz/catalog-seeds/
 // The sanitized build links the same targets to fuzz/MutatingDriver.cpp.
 
-#include "engine/DSPInfo.h"
-#include "engine/GraphLockOwner.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/GraphLockOwner.h"
+#include "engine_records/TrunelContext.h"
 #include "factory/Factory.h"
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"

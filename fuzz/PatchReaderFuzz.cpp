@@ -9,9 +9,9 @@
 // The seeds are the patch documents of the tests; patch.dict holds the
 // names and words of the format.
 
-#include "engine/DSPInfo.h"
-#include "engine/GraphLockOwner.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/GraphLockOwner.h"
+#include "engine_records/TrunelContext.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

@@ -1,7 +1,7 @@
 #include "app/MonitorGUI.h"
 
 #include "app/ApplicationState.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Translation.h"

@@ -1,6 +1,6 @@
 #include "app/VSTEditorWindows.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/plugins/PluginEditorFrame.h"

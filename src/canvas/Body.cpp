@@ -5,7 +5,7 @@
 #include "canvas/SceneBatch.h"
 #include "canvas/SceneTextureFont.h"
 #include "canvas/Skin.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/DSPAdapterModule.h"
 #include "model/PlaceholderModule.h"
 #include "model/PolyphonicModule.h"

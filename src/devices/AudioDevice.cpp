@@ -5,12 +5,12 @@
 
 #include "devices/AudioDevice.h"
 
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

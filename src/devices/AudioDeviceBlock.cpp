@@ -12,11 +12,11 @@
 #include "devices/AudioDevice.h"
 #include "devices/LinkedOutput.h"
 
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/AddBlock.h"
 #include "foundation/Log.h"
 #include "foundation/PeakMeterState.h"

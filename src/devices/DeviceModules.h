@@ -3,7 +3,7 @@
 // the device factories call. It makes the AudioDevice; the other device
 // kinds are made by the classes that stand for them.
 
-#include "factory/DeviceModuleMaker.h"
+#include "factory_binder/DeviceModuleMaker.h"
 
 namespace zentor
 {

@@ -1,9 +1,9 @@
 #include "devices/DummyDevices.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
-#include "factory/BuiltinModuleBinder.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 
 #include <cstring>
 

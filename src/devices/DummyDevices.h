@@ -14,7 +14,7 @@
 // construction, initialisation, DSP changes and destruction on the GUI
 // thread (the clock lists have locks of their own).
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "devices/HIDToMIDI.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "foundation/Log.h"
 #include "foundation/LookupTables.h"
 #include "foundation/ScopedLock.h"

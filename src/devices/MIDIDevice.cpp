@@ -1,10 +1,10 @@
 #include "devices/MIDIDevice.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/TrunelContext.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/MidiHelpers.h"

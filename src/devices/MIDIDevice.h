@@ -22,7 +22,7 @@
 // or allocates.
 
 #include "devices/MIDIDriver.h"
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/MIDIFeedbackModule.h"
 #include "model/MIDIParamsSource.h"
 

@@ -1,9 +1,9 @@
 #include "devices/ReWireDevice.h"
 
 #include "devices/ReWireManager.h"
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/Time.h"

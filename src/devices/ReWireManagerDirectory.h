@@ -2,7 +2,7 @@
 // The module factory's and the preferences' view of the devices the mixer
 // manager found (ReWireDirectory over ReWireManager). GUI thread.
 
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/ReWireDirectory.h"
 
 namespace zentor
 {

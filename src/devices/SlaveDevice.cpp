@@ -7,11 +7,11 @@
 
 #include "devices/SlaveBlockTransfer.h"
 #include "devices/SlaveWaitDialog.h"
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Condition.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Log.h"

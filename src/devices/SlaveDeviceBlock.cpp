@@ -13,11 +13,11 @@
 #include "devices/SlaveBlockTransfer.h"
 #include "devices/SlaveDevice.h"
 
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/AddBlock.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"

@@ -1,9 +1,9 @@
 #include "engine/DSPWorkerThreadPool.h"
 
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
 #include "engine/FloatControl.h"
 #include "engine/WorkUnit.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"

@@ -1,12 +1,12 @@
 // Play and stop requests, offline switching and the processing cycle of the
 // device manager.
 
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
 #include "engine/FloatControl.h"
 #include "engine/OfflineTimer.h"
 #include "engine/SysTimer.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SystemProbe.h"

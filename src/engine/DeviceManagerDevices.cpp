@@ -5,10 +5,10 @@
 #include "engine/DeviceManager.h"
 
 #include "engine/DeviceModuleInterfaces.h"
-#include "engine/InstanceEvent.h"
 #include "engine/MIDIDriverPorts.h"
 #include "engine/MIDIPortFactory.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

@@ -5,8 +5,8 @@
 // starts only every few blocks; FFTSync counts the blocks from the clock's
 // post-block list and calls its listeners after every blocksPerFrame-th.
 
-#include "engine/ClockListener.h"
-#include "engine/FFTSyncListener.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/FFTSyncListener.h"
 #include "foundation/SnapshotList.h"
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 // kept record joins it and other kinds are dropped, so each thread's order
 // still holds.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Mutex.h"
 
 #include <atomic>

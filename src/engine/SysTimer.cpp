@@ -1,10 +1,10 @@
 #include "engine/SysTimer.h"
 
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"

@@ -20,10 +20,10 @@
 // context's getters and pushEvent, and the queries isOffline, isLoading,
 // isGuiThread and isInTimerCycle, which any thread may call.
 
-#include "engine/GraphLockOwner.h"
-#include "engine/InstanceEvent.h"
 #include "engine/InstanceEventQueue.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/GraphLockOwner.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/IdleListeners.h"
 
 #include <atomic>

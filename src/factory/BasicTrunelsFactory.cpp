@@ -1,7 +1,7 @@
 #include "factory/BasicTrunelsFactory.h"
 
-#include "factory/BuiltinModuleFamilies.h"
 #include "factory/InstanceNaming.h"
+#include "factory_binder/BuiltinModuleFamilies.h"
 #include "foundation/Log.h"
 #include "model/Trunel.h"
 

@@ -6,11 +6,11 @@
 // and named "<type display name>_<n>", n counting the create requests for the
 // identifier from 0. GUI thread; no lock.
 
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
-#include "factory/Generator.h"
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
+#include "factory_binder/Generator.h"
 
 #include <cstdint>
 #include <map>

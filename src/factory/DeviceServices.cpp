@@ -1,6 +1,6 @@
 #include "factory/DeviceDirectory.h"
 #include "factory/DeviceManagerDirectory.h"
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/ReWireDirectory.h"
 
 namespace zentor
 {

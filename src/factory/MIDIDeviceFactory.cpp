@@ -1,8 +1,8 @@
 #include "factory/MIDIDeviceFactory.h"
 
 #include "factory/DeviceDirectory.h"
-#include "factory/DeviceModuleMaker.h"
 #include "factory/Factory.h"
+#include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Log.h"
 #include "model/Trunel.h"
 

@@ -1,7 +1,7 @@
 #include "factory/ReWireDeviceFactory.h"
 
-#include "factory/DeviceModuleMaker.h"
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/DeviceModuleMaker.h"
+#include "factory_binder/ReWireDirectory.h"
 #include "model/Trunel.h"
 
 #include <memory>

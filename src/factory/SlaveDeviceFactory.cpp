@@ -1,8 +1,8 @@
 #include "factory/SlaveDeviceFactory.h"
 
 #include "factory/DeviceDirectory.h"
-#include "factory/DeviceModuleMaker.h"
 #include "factory/InstantiationException.h"
+#include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/Trunel.h"

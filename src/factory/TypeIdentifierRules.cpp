@@ -1,6 +1,6 @@
 #include "factory/TypeIdentifierRules.h"
 
-#include "factory/BuiltinModuleClasses.h"
+#include "factory_binder/BuiltinModuleClasses.h"
 
 #include <array>
 #include <cstdint>

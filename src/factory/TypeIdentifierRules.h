@@ -4,7 +4,7 @@
 // in its constructor from its arguments; the rules live here so that the module
 // classes and the registry checks share one definition.
 
-#include "factory/GeneratorShape.h"
+#include "factory_binder/GeneratorShape.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "model/DSPAdapter.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

@@ -3,8 +3,8 @@
 // isRecording (RecordingModule) to mark a recording module's box, and the
 // module has the canvas redrawn when its recording starts or ends.
 
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "model/RecordingModule.h"
 
 namespace zentor

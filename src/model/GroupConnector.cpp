@@ -1,6 +1,6 @@
 #include "model/GroupConnector.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "model/ChannelCounts.h"
 #include "model/TrunelGroup.h"

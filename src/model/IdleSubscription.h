@@ -5,7 +5,7 @@
 // so the module keeps no flag of its own. A module whose idle call reads
 // what its destructor tears down calls leave() first there. GUI thread.
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/IdleListeners.h"
 #include "model/Contextual.h"
 

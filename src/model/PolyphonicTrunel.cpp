@@ -1,6 +1,6 @@
 #include "model/PolyphonicTrunel.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AddBlock.h"
 #include "foundation/Log.h"
 #include "foundation/ResidentGrowth.h"

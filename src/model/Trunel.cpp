@@ -4,8 +4,8 @@
 
 #include "model/Trunel.h"
 
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/MidiActivityFlags.h"

@@ -8,8 +8,8 @@
 #include "model/TrunelGroup.h"
 #include "model/TrunelStorage.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/MidiActivityFlags.h"

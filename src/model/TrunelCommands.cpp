@@ -15,7 +15,7 @@
 
 #include "model/Trunel.h"
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

@@ -5,9 +5,9 @@
 
 #include "model/TrunelGroup.h"
 
-#include "engine/GraphLockOwner.h"
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/GraphLockOwner.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"

@@ -2,7 +2,7 @@
 // Inside the group's sources only: the instance's graph lock held for a
 // scope, when the edit asks for it and the group has an instance.
 
-#include "engine/GraphLockOwner.h"
+#include "engine_records/GraphLockOwner.h"
 #include "model/TrunelGroup.h"
 
 namespace zentor

@@ -15,7 +15,7 @@
 
 #include "model/TrunelGroup.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
 #include "model/ChannelCounts.h"

@@ -9,8 +9,8 @@
 
 #include "serialization/XMLSerializer.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "factory/Factory.h"
 #include "factory/InstantiationException.h"
 #include "foundation/Log.h"

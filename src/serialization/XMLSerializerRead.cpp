@@ -9,7 +9,7 @@
 
 #include "serialization/XMLSerializer.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "factory/Factory.h"
 #include "foundation/Log.h"
 #include "foundation/ResidentGrowth.h"

@@ -2,7 +2,7 @@
 
 #include "serialization/XMLSerializer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/TextConversions.h"

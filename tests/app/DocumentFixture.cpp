@@ -1,7 +1,7 @@
 #include "DocumentFixture.h"
 
-#include "factory/BuiltinModuleBinder.h"
 #include "factory/Factory.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
 #include "model/TrunelGroup.h"

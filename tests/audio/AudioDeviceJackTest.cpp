@@ -7,7 +7,7 @@
 #include "DummyJackServer.h"
 #include "RecordingContinuity.h"
 #include "devices/AudioDeviceFixture.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Time.h"

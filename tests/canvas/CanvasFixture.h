@@ -9,7 +9,7 @@
 #include "canvas/Cable.h"
 #include "canvas/Connector.h"
 #include "canvas/Scene.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/RecordingModule.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"

@@ -12,9 +12,9 @@
 
 #include "engine/InstanceFakes.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleBinder.h"
 #include "factory/Factory.h"
 #include "factory/FactoryEnvironment.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "foundation/Prefs.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"

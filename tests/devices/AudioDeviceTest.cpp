@@ -5,10 +5,10 @@
 
 #include "AudioDeviceFixture.h"
 #include "FakeStreams.h"
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceFakes.h"
 #include "engine/Timer.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"

@@ -2,9 +2,9 @@
 // pass-through and the terminals that make their sources run every block.
 
 #include "devices/DummyDevices.h"
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
 #include "engine/InstanceFixture.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/RecordingContext.h"

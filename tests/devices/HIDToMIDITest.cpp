@@ -5,7 +5,7 @@
 
 #include "devices/HIDToMIDI.h"
 #include "HIDTestBackends.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "model/ParameterServices.h"
 #include "support/BuiltinFamilyCheck.h"

@@ -4,7 +4,7 @@
 // from the previous one. Records the thread of its last run, can take its
 // time, and shows whether a run is under way.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/TestModules.h"
 

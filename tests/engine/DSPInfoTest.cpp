@@ -1,6 +1,6 @@
-#include "engine/DSPInfo.h"
-#include "engine/Clock.h"
-#include "engine/FFTReal.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/FFTReal.h"
 #include "foundation/SystemProbe.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/DeviceFakes.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 #include "support/BuildPaths.h"
 #include "support/TempFolder.h"
 

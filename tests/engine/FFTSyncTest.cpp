@@ -1,5 +1,5 @@
 #include "engine/FFTSync.h"
-#include "engine/Clock.h"
+#include "engine_records/Clock.h"
 
 #include <gtest/gtest.h>
 

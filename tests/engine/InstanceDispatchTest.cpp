@@ -1,7 +1,7 @@
 // Posting instance events from any thread and applying them on GUI idle.
 
 #include "InstanceFixture.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "support/FakeEditorHost.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestModules.h"

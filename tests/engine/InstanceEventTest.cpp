@@ -1,4 +1,4 @@
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 
 #include <gtest/gtest.h>
 

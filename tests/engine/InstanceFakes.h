@@ -3,10 +3,10 @@
 // service interfaces (application, document, main window, canvas), and
 // small clocked modules that drive or watch a cycle.
 
-#include "engine/ClockListener.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/Singleton.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"

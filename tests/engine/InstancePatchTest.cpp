@@ -3,7 +3,7 @@
 // the timer, and the group events switch the group the canvas shows.
 
 #include "InstanceFixture.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

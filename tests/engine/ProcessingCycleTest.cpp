@@ -2,10 +2,10 @@
 // two halves of a processing cycle.
 
 #include "InstanceFixture.h"
-#include "engine/DSPInfo.h"
 #include "engine/FloatControl.h"
 #include "engine/OfflineTimer.h"
 #include "engine/SysTimer.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 

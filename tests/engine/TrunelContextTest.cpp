@@ -1,4 +1,4 @@
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "model/SyncSource.h"
 #include "support/NullContext.h"
 

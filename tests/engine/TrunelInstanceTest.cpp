@@ -2,11 +2,11 @@
 // DSP reset, the loading state, the busy list and destruction.
 
 #include "InstanceFixture.h"
-#include "engine/Clock.h"
 #include "engine/CommandHistory.h"
-#include "engine/DSPInfo.h"
-#include "engine/FFTReal.h"
 #include "engine/FFTSync.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/FFTReal.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

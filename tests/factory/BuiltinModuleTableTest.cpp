@@ -1,5 +1,5 @@
-#include "factory/BuiltinModuleTable.h"
-#include "factory/BuiltinModuleClasses.h"
+#include "factory_binder/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleClasses.h"
 #include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>

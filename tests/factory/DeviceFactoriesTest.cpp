@@ -2,7 +2,7 @@
 
 #include "FactoryFakes.h"
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "factory/AudioDeviceFactory.h"
 #include "factory/MIDIDeviceFactory.h"
 #include "factory/ReWireDeviceFactory.h"

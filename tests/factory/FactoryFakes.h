@@ -6,11 +6,11 @@
 // records what it was asked to make.
 
 #include "factory/DeviceDirectory.h"
-#include "factory/DeviceModuleMaker.h"
 #include "factory/FactoryListener.h"
 #include "factory/InstantiationException.h"
-#include "factory/ReWireDirectory.h"
 #include "factory/TrunelFactory.h"
+#include "factory_binder/DeviceModuleMaker.h"
+#include "factory_binder/ReWireDirectory.h"
 #include "model/Trunel.h"
 
 #include <map>

@@ -1,6 +1,6 @@
-#include "factory/Generator.h"
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/Generator.h"
 #include "factory/InstantiationException.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "model/Trunel.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "factory/TypeIdentifierRules.h"
-#include "factory/BuiltinModuleClasses.h"
-#include "factory/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleClasses.h"
+#include "factory_binder/BuiltinModuleTable.h"
 
 #include <gtest/gtest.h>
 

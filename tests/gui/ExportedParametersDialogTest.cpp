@@ -6,8 +6,8 @@
 
 #include "gui/dialogs/VirtualParametersDialog.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"

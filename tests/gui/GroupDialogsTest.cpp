@@ -9,7 +9,7 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZButton.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/PolyphonicTrunel.h"
 #include "model/TrunelGroup.h"
 #include "model/VoiceCloner.h"

@@ -6,7 +6,7 @@
 #include "gui/dialogs/ParameterPoolGUI.h"
 #include "gui/widgets/ZButton.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
 #include "model/TrunelGroup.h"

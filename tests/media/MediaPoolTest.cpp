@@ -7,7 +7,7 @@
 #include "MIDITestFiles.h"
 #include "MediaTestFiles.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"

@@ -4,9 +4,9 @@
 // backend lists no port and the driver says so in one line.
 
 #include "devices/MIDIDevice.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceFixture.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/LogCapture.h"

@@ -6,8 +6,8 @@
 
 #include "audio/DummyJackServer.h"
 #include "devices/MIDIDevice.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/MIDIDeviceFactory.h"
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"

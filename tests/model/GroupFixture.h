@@ -4,8 +4,8 @@
 // groups and children under it. The usual settings: 44100 Hz, blocks of 256
 // frames, one spectral frame of 256 bins per block.
 
-#include "engine/DSPInfo.h"
-#include "engine/GraphLockOwner.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/GraphLockOwner.h"
 #include "foundation/Mutex.h"
 #include "model/SyncSourceManager.h"
 #include "model/TrunelGroup.h"

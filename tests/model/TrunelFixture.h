@@ -3,7 +3,7 @@
 // 256 frames, FFT 512 with overlap 2 (fade length 264, 256 bins, one
 // spectral frame per block), a recording engine context.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Trunel.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"

@@ -2,7 +2,7 @@
 #include "TrunelFixture.h"
 #include "engine/DeviceFakes.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Singleton.h"
 #include "model/MissingMIDIPorts.h"
 #include "model/Parameter.h"

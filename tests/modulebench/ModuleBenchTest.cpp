@@ -5,7 +5,7 @@
 // render.
 
 #include "support/ModuleBench.h"
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "support/TempFolder.h"

@@ -5,7 +5,7 @@
 // 127.0.0.1; a UDP receiver on a free loopback port; a module with
 // parameters of its own; and a client over temporary settings.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"

@@ -4,9 +4,9 @@
 
 #include "OSCPatchFixture.h"
 
-#include "engine/ClockListener.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/ClockListener.h"
 #include "support/RealtimeGuard.h"
 
 #include <arpa/inet.h>

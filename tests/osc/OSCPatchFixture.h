@@ -5,8 +5,8 @@
 // The per-user data folder is a temporary one.
 
 #include "OSCTestSupport.h"
-#include "engine/DSPInfo.h"
-#include "engine/GraphLockOwner.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/GraphLockOwner.h"
 #include "foundation/Mutex.h"
 #include "foundation/NamedObject.h"
 #include "foundation/ScopedLock.h"

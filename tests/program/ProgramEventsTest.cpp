@@ -8,11 +8,11 @@
 
 #include "ProgramHarness.h"
 
-#include "engine/Clock.h"
-#include "engine/ClockListener.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/Clock.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"

@@ -12,9 +12,9 @@
 #include "ReaderFixture.h"
 
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
 #include "factory/Factory.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // module, MIDI device, placeholder), a module with a parameter of each
 // kind, and a fixture that makes modules and groups with fixed unique ids.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/DSPAdapterModule.h"
 #include "model/GroupFixture.h"
 #include "model/MIDIFeedbackModule.h"

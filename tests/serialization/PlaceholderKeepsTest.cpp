@@ -7,9 +7,9 @@
 #include "SelectionFixture.h"
 
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
 #include "factory/Factory.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "model/UnknownTrunel.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 //   4 "Hidden"  number, disabled ("isDisabled" "1")
 //   5 "Shape"   number, disabled but "isMutableSaveable"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "serialization/ParserLibrary.h"

@@ -1,6 +1,6 @@
 #include "ReaderFixture.h"
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "factory/Factory.h"
 #include "model/Parameter.h"
 #include "modules/samplers/SampleMaps.h"

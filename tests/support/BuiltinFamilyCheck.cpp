@@ -1,8 +1,8 @@
 #include "support/BuiltinFamilyCheck.h"
 
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "model/Trunel.h"
 #include "support/RecordingContext.h"
 

@@ -4,9 +4,9 @@
 // or over a test's own rows and the classes it binds to them.
 
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
 #include "factory/FactoryEnvironment.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "support/EditorTypes.h"
 
 #include "factory/BasicTrunelsFactory.h"
-#include "factory/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "model/Parameter.h"
 #include "model/PlaceholderModule.h"
 #include "model/Trunel.h"

@@ -1,8 +1,8 @@
 #include "support/ModuleBench.h"
 
-#include "engine/Clock.h"
-#include "engine/ClockListener.h"
-#include "engine/FFTSyncListener.h"
+#include "engine_records/Clock.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/FFTSyncListener.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Lockable.h"

@@ -44,9 +44,9 @@
 //   bench.scriptedSource().setScript([](uint64_t stamp, TimePosition& t) { t.ppqPos = stamp / 24000.0; });
 //   bench.runCycles(10);
 
-#include "engine/DSPInfo.h"
-#include "engine/FFTReal.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/FFTReal.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
 #include "model/SyncSource.h"

@@ -3,7 +3,7 @@
 // out the DSP settings it was given. Header only, so that the benchmarks
 // use it too.
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 
 namespace zentor::test
 {

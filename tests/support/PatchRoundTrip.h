@@ -3,7 +3,7 @@
 // again through the patch reader under the program's built-in factory, with
 // the custom data saved and applied as a document does.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"

@@ -4,7 +4,7 @@
 // takes the room kept for 64 events, as the instance's queue would: beyond
 // it an event is dropped there, and under a spin lock, not a mutex.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/RealtimeSection.h"
 #include "support/NullContext.h"
 

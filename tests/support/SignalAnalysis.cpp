@@ -1,6 +1,6 @@
 #include "support/SignalAnalysis.h"
 
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 
 #include <algorithm>
 #include <cmath>

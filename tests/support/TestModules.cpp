@@ -1,6 +1,6 @@
 #include "support/TestModules.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "canvas/Scene.h"
 #include "canvas/commands/ModuleSwap.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
 #include "model/DSPAdapter.h"
 #include "model/ParameterPool.h"

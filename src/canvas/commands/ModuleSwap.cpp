@@ -3,8 +3,8 @@
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
-#include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "model/ParameterPool.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "canvas/Body.h"
 #include "canvas/menus/OSCTargetList.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/DSPAdapter.h"

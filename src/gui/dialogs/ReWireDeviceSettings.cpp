@@ -1,6 +1,6 @@
 #include "gui/dialogs/ReWireDeviceSettings.h"
 
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/ReWireDirectory.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/dialogs/PreferenceSettings.h"
 

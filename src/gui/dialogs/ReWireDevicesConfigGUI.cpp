@@ -1,6 +1,6 @@
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/ReWireDirectory.h"
 #include "foundation/Translation.h"
 #include "gui/dialogs/ReWireDeviceSettings.h"
 #include "gui/framework/TrunelGUI.h"

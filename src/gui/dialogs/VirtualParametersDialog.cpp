@@ -1,7 +1,7 @@
 #include "gui/dialogs/VirtualParametersDialog.h"
 
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"

@@ -1,6 +1,6 @@
 #include "gui/plugins/PluginEditorFrame.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"

@@ -1,6 +1,6 @@
 #include "modules/audiofile/AudioBuffers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/audiofile/AudioBuffer.h"
 #include "modules/audiofile/BasicAudioBuffer.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"

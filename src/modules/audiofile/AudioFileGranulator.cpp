@@ -1,7 +1,7 @@
 #include "modules/audiofile/AudioFileGranulator.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Random.h"
 #include "media/ZxAudioFile.h"

@@ -1,7 +1,7 @@
 #include "modules/audiofile/AudioFileLooper2.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"

@@ -1,7 +1,7 @@
 #include "modules/audiofile/AudioFilePlayer.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Singleton.h"
 #include "foundation/TriggerSample.h"
 #include "media/ZxAudioFile.h"

@@ -1,6 +1,6 @@
 #include "modules/audiofile/AudioFilePlayers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/audiofile/AudioFileGranulator.h"
 #include "modules/audiofile/AudioFileLooper.h"
 #include "modules/audiofile/AudioFileLooper2.h"

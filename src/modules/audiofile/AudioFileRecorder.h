@@ -18,7 +18,7 @@
 // recording whose writer met a disk error, and shows an error box once a
 // take when frames were lost.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "model/DataRecorder.h"

@@ -1,6 +1,6 @@
 #include "modules/audiofile/AudioFileRecorders.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/audiofile/AudioFileRecorder.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 

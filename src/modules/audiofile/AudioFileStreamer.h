@@ -12,7 +12,7 @@
 // keeps the position; the end without loop switches "Play" off one block
 // later.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/Mutex.h"
 #include "media/AudioFileStreamerBase.h"
 #include "media/StreamedAudioFileRead.h"

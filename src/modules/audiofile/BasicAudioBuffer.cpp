@@ -1,7 +1,7 @@
 #include "modules/audiofile/BasicAudioBuffer.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "model/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"

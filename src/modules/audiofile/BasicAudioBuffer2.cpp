@@ -1,8 +1,8 @@
 #include "modules/audiofile/BasicAudioBuffer2.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

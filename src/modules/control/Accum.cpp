@@ -1,6 +1,6 @@
 #include "modules/control/Accum.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/control/ChoiceTexts.h"
 

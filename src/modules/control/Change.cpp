@@ -1,6 +1,6 @@
 #include "modules/control/Change.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
 namespace zentor
 {

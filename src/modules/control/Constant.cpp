@@ -1,6 +1,6 @@
 #include "modules/control/Constant.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"

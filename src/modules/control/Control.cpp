@@ -1,6 +1,6 @@
 #include "modules/control/Control.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/control/Accum.h"
 #include "modules/control/BinaryOperator.h"
 #include "modules/control/Change.h"

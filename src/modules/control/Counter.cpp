@@ -1,6 +1,6 @@
 #include "modules/control/Counter.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
 #include "model/EditorHost.h"

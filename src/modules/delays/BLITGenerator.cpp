@@ -1,6 +1,6 @@
 #include "modules/delays/BLITGenerator.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "modules/oscillators/Oscillators.h"
 

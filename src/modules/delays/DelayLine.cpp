@@ -1,7 +1,7 @@
 #include "modules/delays/DelayLine.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"

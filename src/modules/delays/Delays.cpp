@@ -1,6 +1,6 @@
 #include "modules/delays/Delays.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/delays/BLITGenerator.h"
 #include "modules/delays/DelayLine.h"
 #include "modules/delays/MultitapDelay.h"

@@ -1,7 +1,7 @@
 #include "modules/delays/MultitapDelay.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"

@@ -1,6 +1,6 @@
 #include "modules/envelopes/AttackReleaseEnvelope.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 
 #include <cmath>

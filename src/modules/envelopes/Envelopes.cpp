@@ -1,6 +1,6 @@
 #include "modules/envelopes/Envelopes.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/envelopes/AdsrEnvelopes.h"
 #include "modules/envelopes/AttackReleaseEnvelope.h"
 #include "modules/envelopes/ExpEnvelopes.h"

@@ -1,6 +1,6 @@
 #include "modules/envelopes/ExpEnvelopes.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/envelopes/Followers.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "modules/filters/CombFilter.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "model/Parameter.h"
 #include "modules/filters/Filters.h"

@@ -1,6 +1,6 @@
 #include "modules/filters/CrossoverFilter.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/filters/Filters.h"
 #include "modules/oscillators/Oscillators.h"

@@ -1,6 +1,6 @@
 #include "modules/filters/FIR.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"

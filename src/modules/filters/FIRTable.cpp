@@ -1,6 +1,6 @@
 #include "modules/filters/FIRTable.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"

@@ -1,6 +1,6 @@
 #include "modules/filters/Filters.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/filters/BasicFilter.h"
 #include "modules/filters/CombFilter.h"
 #include "modules/filters/CrossoverFilter.h"

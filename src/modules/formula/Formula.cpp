@@ -1,6 +1,6 @@
 #include "modules/formula/Formula.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/formula/TrunelFunction.h"
 
 namespace zentor

@@ -1,8 +1,8 @@
 #include "modules/keys/KeySender.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "modules/keys/KeySynthesizer.h"

@@ -15,7 +15,7 @@
 // The "Key" and "Modifier" indexes are read when a key is sent, so a change
 // between a press and its release releases the newly chosen key.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"

@@ -1,6 +1,6 @@
 #include "modules/keys/Keys.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/keys/KeySender.h"
 #include "modules/keys/KeyStroke.h"
 

@@ -1,6 +1,6 @@
 #include "modules/matrix/Matrices.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/matrix/AudioMatrix.h"
 #include "modules/matrix/MIDIMatrix.h"
 

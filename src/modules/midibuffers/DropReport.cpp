@@ -1,6 +1,6 @@
 #include "modules/midibuffers/DropReport.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 
 namespace zentor

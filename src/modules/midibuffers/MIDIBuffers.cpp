@@ -1,6 +1,6 @@
 #include "modules/midibuffers/MIDIBuffers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/midibuffers/MIDIDelays.h"
 #include "modules/midibuffers/MIDILoopBuffers.h"
 #include "modules/midibuffers/MIDIQuantizer.h"

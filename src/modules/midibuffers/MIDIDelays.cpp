@@ -1,7 +1,7 @@
 #include "modules/midibuffers/MIDIDelays.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/TimePosition.h"
 #include "model/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/midibuffers/MIDIQuantizer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/TimePosition.h"
 #include "model/Parameter.h"
 

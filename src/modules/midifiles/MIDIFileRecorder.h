@@ -16,7 +16,7 @@
 // take still waits for its end command writes that take first, and the
 // command then leaves the new take alone.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/Mutex.h"

@@ -1,6 +1,6 @@
 #include "modules/midifiles/MIDIFiles.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/midifiles/MIDIFileLooper.h"
 #include "modules/midifiles/MIDIFilePlayer.h"
 #include "modules/midifiles/MIDIFileRecorder.h"

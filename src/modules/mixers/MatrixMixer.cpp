@@ -1,6 +1,6 @@
 #include "modules/mixers/MatrixMixer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/mixers/MixerRamps.h"

@@ -1,6 +1,6 @@
 #include "modules/mixers/Mixers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/mixers/CrossFaders.h"
 #include "modules/mixers/GainModules.h"
 #include "modules/mixers/MatrixMixer.h"

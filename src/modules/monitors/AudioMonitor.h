@@ -11,7 +11,7 @@
 // thread as flags, so the GUI thread never writes what the tick uses; a reset
 // is carried out by the next tick and shown by the idle call after it.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"

@@ -9,7 +9,7 @@
 // parameters from there (the setters only mark an open editor); start runs
 // when processing starts.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 

@@ -1,7 +1,7 @@
 #include "modules/monitors/AudioValueDisplay.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 

@@ -10,7 +10,7 @@
 // GUI idle posts the rename, which the instance applies on a later idle
 // through applyName.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"

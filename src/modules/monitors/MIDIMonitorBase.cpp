@@ -1,6 +1,6 @@
 #include "modules/monitors/MIDIMonitorBase.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"

@@ -11,7 +11,7 @@
 // processing thread as flags; a clear empties the log at the next block
 // (while frozen it only turns the switch off).
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
 #include "model/IdleSubscription.h"

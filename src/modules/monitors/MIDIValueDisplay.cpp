@@ -1,6 +1,6 @@
 #include "modules/monitors/MIDIValueDisplay.h"
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "model/Parameter.h"
 #include "modules/monitors/MIDIEventText.h"
 

@@ -9,7 +9,7 @@
 // instance event (no allocation); the instance applies it on GUI idle
 // through applyName. parameterUpdate runs on the thread that set the switch.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 

@@ -1,6 +1,6 @@
 #include "modules/monitors/Monitors.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/AudioMonitor.h"
 #include "modules/monitors/AudioStats.h"

@@ -1,7 +1,7 @@
 #include "modules/monitors/WaveViewer.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Time.h"
 #include "model/EditorHost.h"

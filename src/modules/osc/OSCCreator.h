@@ -14,7 +14,7 @@
 // "osc_parameter_set") and reach the tick as one published copy; the input
 // cabling reaches it through atomic flags. The tick allocates nothing.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/OSCModuleServices.h"
 #include "model/Trunel.h"
 #include "modules/osc/OSCSlots.h"

@@ -11,7 +11,7 @@
 // the events wait for the next block. A module whose output has no cable
 // runs itself from the post-block list of its clock.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/Mutex.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/OSCModuleServices.h"

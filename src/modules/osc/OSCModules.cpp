@@ -1,6 +1,6 @@
 #include "modules/osc/OSCModules.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/osc/OSCCreator.h"
 #include "modules/osc/OSCExtractor.h"
 #include "modules/osc/OSCMIDI.h"

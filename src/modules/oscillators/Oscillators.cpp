@@ -1,6 +1,6 @@
 #include "modules/oscillators/Oscillators.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "modules/oscillators/PulseGenerator.h"

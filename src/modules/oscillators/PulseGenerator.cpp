@@ -1,6 +1,6 @@
 #include "modules/oscillators/PulseGenerator.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "modules/oscillators/Oscillators.h"
 

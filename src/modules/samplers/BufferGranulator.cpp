@@ -1,6 +1,6 @@
 #include "modules/samplers/BufferGranulator.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Random.h"
 #include "model/Parameter.h"

@@ -1,7 +1,7 @@
 #include "modules/samplers/CheapoSampler.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
 #include "modules/MediaPoolShortcut.h"

@@ -1,6 +1,6 @@
 #include "modules/samplers/Reducers.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
 #include "model/Parameter.h"
 

@@ -1,7 +1,7 @@
 #include "modules/samplers/SampleMaps.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"

@@ -1,6 +1,6 @@
 #include "modules/samplers/Samplers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/samplers/BufferGranulator.h"
 #include "modules/samplers/CheapoSampler.h"
 #include "modules/samplers/Reducers.h"

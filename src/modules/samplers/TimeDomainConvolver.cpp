@@ -1,7 +1,7 @@
 #include "modules/samplers/TimeDomainConvolver.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/FFTReal.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/FFTReal.h"
 #include "foundation/AlignedMemory.h"
 
 #include <algorithm>

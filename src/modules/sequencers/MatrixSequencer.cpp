@@ -1,6 +1,6 @@
 #include "modules/sequencers/MatrixSequencer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TextConversions.h"

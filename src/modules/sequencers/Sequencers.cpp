@@ -1,6 +1,6 @@
 #include "modules/sequencers/Sequencers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/sequencers/MIDIParticleArpegiator.h"
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "modules/sequencers/MatrixSequencer.h"

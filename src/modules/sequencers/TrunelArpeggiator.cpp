@@ -1,6 +1,6 @@
 #include "modules/sequencers/TrunelArpeggiator.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
 #include "model/Parameter.h"

@@ -11,7 +11,7 @@
 // call posts the rename (event 9) with the value's doubleToString text; an
 // extractor sets its parameter and fires its links on the processing thread.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"

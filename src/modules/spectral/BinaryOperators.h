@@ -12,7 +12,7 @@
 // runs on the processing thread after a block and makes the pending
 // operator the active one, which process reads once per block.
 
-#include "engine/FFTSyncListener.h"
+#include "engine_records/FFTSyncListener.h"
 #include "model/Trunel.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "modules/spectral/FFT.h"
 
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 #include "foundation/Constants.h"
 #include "model/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/spectral/Reshapers.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/spectral/SpectralSupport.h"
 

@@ -1,6 +1,6 @@
 #include "modules/spectral/Spectral.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/spectral/BinValueModules.h"
 #include "modules/spectral/BinaryOperators.h"
 #include "modules/spectral/FFT.h"

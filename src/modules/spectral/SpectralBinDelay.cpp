@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralBinDelay.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
 #include <cmath>
 

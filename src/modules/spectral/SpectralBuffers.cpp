@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralBuffers.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"

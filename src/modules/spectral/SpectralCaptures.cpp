@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralCaptures.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/spectral/SpectralBuffers.h"
 #include "modules/spectral/SpectralFileLooper.h"
 #include "modules/spectral/SpectralFreeze.h"

@@ -1,7 +1,7 @@
 #include "modules/spectral/SpectralFileLooper.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
 #include "media/PVOCFile.h"

@@ -13,7 +13,7 @@
 // player first (an atomic flag); process plays silence, and tick leaves
 // the alignment, in the rare block the idle holds it.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
 #include "model/IdleSubscription.h"

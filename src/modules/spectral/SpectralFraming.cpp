@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralFraming.h"
 
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 #include "model/Parameter.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // stores the window and a reset request as atomics on whichever thread set
 // them; the rest runs while the module is not processing.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 #include "modules/triggers/ClockRegistration.h"

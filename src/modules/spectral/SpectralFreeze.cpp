@@ -1,7 +1,7 @@
 #include "modules/spectral/SpectralFreeze.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Constants.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"

@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralGraph.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
 #include "media/PVOCFile.h"

@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralGraphs.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/spectral/SpectralBinDelay.h"
 #include "modules/spectral/SpectralGraph.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"

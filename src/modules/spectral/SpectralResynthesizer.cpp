@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralResynthesizer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 

@@ -10,7 +10,7 @@
 // Threads: tick and process run on the processing thread; parameterUpdate
 // stores wave and window as atomics on whichever thread changed them.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 #include "modules/triggers/ClockRegistration.h"

@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralSupport.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "model/TrunelStorage.h"
 

@@ -4,7 +4,7 @@
 // spectral frames and the float-to-integer conversions that every value
 // survives (NaN and values beyond the range included).
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "modules/spectral/SpectralUsingGraph.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"

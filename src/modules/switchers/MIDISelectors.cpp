@@ -1,6 +1,6 @@
 #include "modules/switchers/MIDISelectors.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
 #include "modules/switchers/Selection.h"
 

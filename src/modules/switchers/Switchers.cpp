@@ -1,6 +1,6 @@
 #include "modules/switchers/Switchers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/switchers/AudioSwitchers.h"
 #include "modules/switchers/MIDISelectors.h"
 #include "modules/switchers/MIDISwitchers.h"

@@ -16,7 +16,7 @@
 // the tick reads. The tick shows the tempo in "Tempo" by posting a module
 // command; the GUI thread writes and fires the parameter.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "modules/sync/Sync.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/SyncCreator.h"
 #include "modules/sync/SyncExtractor.h"

@@ -1,8 +1,8 @@
 #include "modules/sync/SyncCreator.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"

@@ -13,7 +13,7 @@
 // the other and share the state without a lock; parameter updates (GUI
 // thread) write only the pending signature, an atomic.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/MusicalPosition.h"
 #include "model/Trunel.h"
 

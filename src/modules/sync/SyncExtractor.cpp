@@ -1,6 +1,6 @@
 #include "modules/sync/SyncExtractor.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "modules/sync/Sync.h"
 

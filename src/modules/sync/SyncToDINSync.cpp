@@ -1,6 +1,6 @@
 #include "modules/sync/SyncToDINSync.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/sync/Sync.h"
 

@@ -1,6 +1,6 @@
 #include "modules/sync/SyncToMIDI.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 

@@ -1,7 +1,7 @@
 #include "modules/sync/SyncTransport.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "model/EditorHost.h"

@@ -1,8 +1,8 @@
 #include "modules/triggers/ClockRegistration.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "model/Trunel.h"
 
 namespace zentor

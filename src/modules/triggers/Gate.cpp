@@ -1,6 +1,6 @@
 #include "modules/triggers/Gate.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 
 #include <algorithm>

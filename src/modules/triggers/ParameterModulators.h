@@ -23,7 +23,7 @@
 // parameter updates from there; the editor panel changes the user range on
 // the GUI thread, read at the next evaluation.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 

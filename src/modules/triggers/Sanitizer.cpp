@@ -1,6 +1,6 @@
 #include "modules/triggers/Sanitizer.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "modules/triggers/Stacks.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/triggers/SampleCounts.h"

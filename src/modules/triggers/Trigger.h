@@ -11,7 +11,7 @@
 // press flag, both atomics; process, computeValues and the pre-block tick
 // run on the processing thread and set the button back from there.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
 #include "modules/triggers/ClockRegistration.h"
 

@@ -1,6 +1,6 @@
 #include "modules/triggers/TriggerToGate.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/TriggerSample.h"
 #include "modules/triggers/SampleCounts.h"
 

@@ -1,6 +1,6 @@
 #include "modules/triggers/Triggers.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/triggers/Clip.h"
 #include "modules/triggers/Gate.h"
 #include "modules/triggers/ParameterModulators.h"

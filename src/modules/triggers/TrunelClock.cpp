@@ -1,7 +1,7 @@
 #include "modules/triggers/TrunelClock.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "model/Parameter.h"
 
 #include <cinttypes>

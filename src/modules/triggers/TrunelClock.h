@@ -12,7 +12,7 @@
 // its own MusicalPosition for the text. "Reset clock" may come from any
 // thread.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/MusicalPosition.h"
 #include "model/IdleSubscription.h"

@@ -1,6 +1,6 @@
 #include "modules/triggers/TrunelRandom.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"

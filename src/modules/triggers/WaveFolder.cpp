@@ -1,6 +1,6 @@
 #include "modules/triggers/WaveFolder.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 
 namespace zentor

@@ -1,6 +1,6 @@
 #include "modules/triggers/XY.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/values/IndexedValueList.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/TextConversions.h"
 

@@ -1,6 +1,6 @@
 #include "modules/values/LookupTable.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"

@@ -1,6 +1,6 @@
 #include "modules/values/TrunelValueList.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/ScopedLock.h"
 #include "model/Parameter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/values/Values.h"
 
-#include "factory/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleBinder.h"
 #include "modules/values/IndexedValueList.h"
 #include "modules/values/LookupTable.h"
 #include "modules/values/TrunelValueList.h"

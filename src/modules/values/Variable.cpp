@@ -1,6 +1,6 @@
 #include "modules/values/Variable.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"

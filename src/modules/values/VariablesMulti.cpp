@@ -1,6 +1,6 @@
 #include "modules/values/VariablesMulti.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"

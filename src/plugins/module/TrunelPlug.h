@@ -19,7 +19,7 @@
 // lock is taken around calls into the plug-in. The host callback runs on
 // the thread the plug-in calls from.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
 #include "model/LateParameters.h"

@@ -1,8 +1,8 @@
 #include "plugins/vst2/TrunelVST.h"
 
-#include "engine/ClockListener.h"
-#include "engine/DSPInfo.h"
-#include "engine/TrunelContext.h"
+#include "engine_records/ClockListener.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Translation.h"

@@ -16,7 +16,7 @@
 // itself (it posts the line). The plug-in may call the host callback from
 // any thread.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "model/ChannelRebuild.h"

@@ -3,8 +3,8 @@
 // thread, where the channels are rebuilt and the cables restored where
 // their channels still exist.
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Translation.h"

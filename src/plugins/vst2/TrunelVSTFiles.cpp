@@ -2,7 +2,7 @@
 // the current program (".fxp"), as parameter records or as the plug-in's
 // chunk. GUI thread; OSC messages only post the file commands to it.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Log.h"
 #include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"

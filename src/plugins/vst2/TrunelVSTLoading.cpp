@@ -1,10 +1,10 @@
 // Loading a plug-in into its module: the library, the entry point, the
 // plug-in's record, its configuration and the module's channels. GUI thread.
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
-#include "engine/TrunelContext.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
+#include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLock.h"

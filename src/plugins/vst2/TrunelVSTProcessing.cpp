@@ -2,10 +2,10 @@
 // audio through the plug-in, MIDI out), the plug-in's own MIDI, its time
 // record, the runs the clock makes and the work of each GUI idle.
 
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
-#include "engine/InstanceEvent.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"

@@ -6,8 +6,8 @@
 // and, on the processing thread, nothing is allocated or written to the log
 // directly.
 
-#include "engine/DSPInfo.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"

@@ -4,10 +4,10 @@
 
 #include "app/TrunelApp.h"
 #include "app/MainWindow.h"
-#include "engine/DSPInfo.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/Singleton.h"

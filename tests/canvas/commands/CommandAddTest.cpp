@@ -2,8 +2,8 @@
 
 #include "canvas/commands/AddTrunelCommand.h"
 #include "canvas/commands/LinkCommands.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"

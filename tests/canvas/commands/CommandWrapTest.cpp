@@ -6,8 +6,8 @@
 
 #include "canvas/commands/DSPAdaptCommands.h"
 #include "canvas/commands/PolyphonyCommands.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
 #include "foundation/Singleton.h"
 #include "model/DSPAdapter.h"

@@ -11,7 +11,7 @@
 #include "canvas/menus/OSCTargetList.h"
 #include "canvas/menus/PatchMenus.h"
 #include "canvas/menus/TypeMenus.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/DSPAdapter.h"
 #include "model/SyncSource.h"
 #include "model/SyncSourceManager.h"

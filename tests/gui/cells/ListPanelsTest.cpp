@@ -12,8 +12,8 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "model/ParameterPool.h"
-#include "modules/midi/MIDIControlValueList.h"
-#include "modules/midi/MIDIRemapTables.h"
+#include "modules/midi/control/MIDIControlValueList.h"
+#include "modules/midi/remap/MIDIRemapTables.h"
 #include "modules/samplers/SampleMaps.h"
 #include "platform/dialogs/FileDialogHost.h"
 

@@ -2,7 +2,7 @@
 // Doubles for the preferences pages: a settings store that records every
 // write and flush, and recorders of what "Apply" starts.
 
-#include "factory/ReWireDirectory.h"
+#include "factory_binder/ReWireDirectory.h"
 #include "gui/dialogs/PreferenceSettings.h"
 
 #include <array>

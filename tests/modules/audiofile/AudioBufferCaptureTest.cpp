@@ -1,6 +1,6 @@
 // The capture ring: ring sizes, modes, the gain ramp and the capture file.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
 #include "model/Parameter.h"

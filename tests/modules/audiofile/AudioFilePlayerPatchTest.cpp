@@ -3,7 +3,7 @@
 // same file and settings back and play the same samples.
 
 #include "AudioFilePlayerFixtures.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/Random.h"

@@ -4,7 +4,7 @@
 
 #include "modules/control/Constant.h"
 #include "ControlPaths.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"

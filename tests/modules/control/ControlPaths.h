@@ -3,7 +3,7 @@
 // frames) and on the value path from the same input samples, so each table
 // of cases runs through all three.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "model/Trunel.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"

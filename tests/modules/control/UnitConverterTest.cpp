@@ -4,7 +4,7 @@
 
 #include "modules/control/UnitConverter.h"
 #include "ControlPaths.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "support/ModuleBench.h"
 

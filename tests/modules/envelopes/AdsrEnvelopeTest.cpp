@@ -3,7 +3,7 @@
 // in D samples, release at the sustain level's slope, retriggers and the
 // smooth zero over the fade table.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "modules/envelopes/AdsrEnvelopes.h"
 #include "support/ModuleBench.h"
 

@@ -1,7 +1,7 @@
 // The envelope follower, the smoother and the basic smoother: one-pole lags
 // that cover 99 % of a step in their time.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "modules/envelopes/Followers.h"
 #include "support/ModuleBench.h"
 

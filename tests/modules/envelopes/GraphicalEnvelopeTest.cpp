@@ -3,7 +3,7 @@
 // presets and under its lock.
 
 #include "modules/envelopes/GraphicalEnvelope.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/SyncSource.h"
 #include "support/CommaLocale.h"
 #include "support/FakeEditorHost.h"

@@ -4,7 +4,7 @@
 
 #include "modules/filters/CombFilter.h"
 #include "FilterResponse.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

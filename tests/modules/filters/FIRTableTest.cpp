@@ -4,7 +4,7 @@
 
 #include "modules/filters/FIRTable.h"
 #include "FilterResponse.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"

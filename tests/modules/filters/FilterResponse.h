@@ -3,7 +3,7 @@
 // (rectangular, no window) for whole spectra, and a direct sum for one
 // frequency.
 
-#include "engine/FFTReal.h"
+#include "engine_records/FFTReal.h"
 
 #include <cmath>
 #include <complex>

@@ -5,8 +5,8 @@
 // AddressSanitizer, a program released too early shows up as a race or a
 // use after free.
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"
 #include "modules/formula/TrunelFunction.h"

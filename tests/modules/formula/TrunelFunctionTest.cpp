@@ -4,8 +4,8 @@
 // unavailable compiler, and a patch saved and read back.
 
 #include "modules/formula/TrunelFunction.h"
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"

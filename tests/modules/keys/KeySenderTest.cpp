@@ -3,8 +3,8 @@
 // held, the setting that lets it send, and its clock inside a DSP adapter.
 
 #include "modules/keys/KeySender.h"
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "modules/keys/RecordingKeySynth.h"
 #include "support/LogCapture.h"

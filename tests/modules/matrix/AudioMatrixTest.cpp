@@ -3,7 +3,7 @@
 
 #include "MatrixTestSupport.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/TrunelLink.h"
 #include "modules/matrix/AudioMatrix.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 
 #include "MatrixTestSupport.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "modules/matrix/AudioMatrix.h"

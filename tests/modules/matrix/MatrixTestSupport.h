@@ -2,8 +2,8 @@
 // Helpers of the matrix tests: port names, the GUI idle that carries out the
 // module commands a module posted; the patch round trip is support/PatchRoundTrip.h.
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "support/PatchRoundTrip.h"

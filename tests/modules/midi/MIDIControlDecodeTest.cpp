@@ -7,7 +7,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
-#include "modules/midi/MIDIControlCCToParams.h"
+#include "modules/midi/control/MIDIControlCCToParams.h"
 #include "support/FakeEditorHost.h"
 #include "support/ModuleBench.h"
 

@@ -4,12 +4,12 @@
 // learn run by a window that polls, and the key of a source's default
 // encoding.
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/SettingsKeys.h"
 #include "model/MIDIParamsSource.h"
-#include "modules/midi/MIDIControlCCToParams.h"
-#include "modules/midi/MIDIControlModules.h"
+#include "modules/midi/control/MIDIControlCCToParams.h"
+#include "modules/midi/control/MIDIControlModules.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 

@@ -2,7 +2,7 @@
 // alone, data entry with and without its fine part, increments, the learn of
 // the last selection, and the same streams read from a standard MIDI file.
 
-#include "modules/midi/MIDIControlParameterNumbers.h"
+#include "modules/midi/control/MIDIControlParameterNumbers.h"
 #include "model/MIDIParamsSource.h"
 #include "support/ModuleBench.h"
 

@@ -4,9 +4,9 @@
 // range.
 
 #include "model/MIDIParamsSource.h"
-#include "modules/midi/MIDIControlCCToParams.h"
-#include "modules/midi/MIDIControlNotesAndPressure.h"
-#include "modules/midi/MIDIControlParameterNumbers.h"
+#include "modules/midi/control/MIDIControlCCToParams.h"
+#include "modules/midi/control/MIDIControlNotesAndPressure.h"
+#include "modules/midi/control/MIDIControlParameterNumbers.h"
 #include "support/PatchRoundTrip.h"
 
 #include "MIDIControlTestSupport.h"

@@ -2,7 +2,7 @@
 // the start of their block, the list text, the user range, the lock held by
 // another thread, a list rewritten shorter, OSC, presets and a saved patch.
 
-#include "modules/midi/MIDIControlValueList.h"
+#include "modules/midi/control/MIDIControlValueList.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 

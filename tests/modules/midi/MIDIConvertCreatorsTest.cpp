@@ -2,7 +2,7 @@
 // detection, the conversions of out-of-range inputs, the 14-bit pairs and
 // the frame order of every output port.
 
-#include "modules/midi/MIDIConvertCreators.h"
+#include "modules/midi/convert/MIDIConvertCreators.h"
 #include "MIDIConvertTestSupport.h"
 #include "support/ModuleBench.h"
 

@@ -1,7 +1,7 @@
 // The MIDI-to-value extractors: values change at the frame of their message
 // and hold across blocks; the 14-bit pairing; the pitch-bend scale.
 
-#include "modules/midi/MIDIConvertExtractors.h"
+#include "modules/midi/convert/MIDIConvertExtractors.h"
 #include "MIDIConvertTestSupport.h"
 #include "support/ModuleBench.h"
 

@@ -3,8 +3,8 @@
 
 #include "model/Parameter.h"
 #include "model/Trunel.h"
-#include "modules/midi/MIDIConvertHelpers.h"
-#include "modules/midi/MIDIConvertModules.h"
+#include "modules/midi/convert/MIDIConvertHelpers.h"
+#include "modules/midi/convert/MIDIConvertModules.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 

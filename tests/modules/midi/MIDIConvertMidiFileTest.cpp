@@ -6,7 +6,7 @@
 #include "MIDIConvertTestSupport.h"
 #include "MIDIFileReader.h"
 #include "foundation/LookupTables.h"
-#include "modules/midi/MIDIConvertNoteExtractor.h"
+#include "modules/midi/convert/MIDIConvertNoteExtractor.h"
 #include "support/BuildPaths.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"

@@ -2,7 +2,7 @@
 // their release orders, pitch bend, the fed-back All Notes Off of mute, the
 // OSC wheel range and one trigger per chord.
 
-#include "modules/midi/MIDIConvertNoteExtractor.h"
+#include "modules/midi/convert/MIDIConvertNoteExtractor.h"
 #include "MIDIConvertTestSupport.h"
 #include "foundation/LookupTables.h"
 #include "model/OSCCallback.h"

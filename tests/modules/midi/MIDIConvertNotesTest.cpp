@@ -2,11 +2,11 @@
 // and notes with cents, gates, retriggers and velocities, the held values
 // and pulses, and creators feeding extractors back to the values they read.
 
-#include "modules/midi/MIDIConvertNotes.h"
+#include "modules/midi/convert/MIDIConvertNotes.h"
 #include "MIDIConvertTestSupport.h"
-#include "modules/midi/MIDIConvertCreators.h"
-#include "modules/midi/MIDIConvertExtractors.h"
-#include "modules/midi/MIDIConvertHelpers.h"
+#include "modules/midi/convert/MIDIConvertCreators.h"
+#include "modules/midi/convert/MIDIConvertExtractors.h"
+#include "modules/midi/convert/MIDIConvertHelpers.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

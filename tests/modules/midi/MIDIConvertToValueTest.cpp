@@ -1,7 +1,7 @@
 // MIDI To Value: one controller (or note numbers) on one channel as a
 // smoothed signal, and its learn.
 
-#include "modules/midi/MIDIConvertToValue.h"
+#include "modules/midi/convert/MIDIConvertToValue.h"
 #include "MIDIConvertTestSupport.h"
 #include "model/Parameter.h"
 #include "support/ModuleBench.h"

@@ -2,7 +2,7 @@
 // change with held notes, releases keyed by note and detune, chords from a
 // MIDI file written with mido, and a list of held notes whose room is fixed.
 
-#include "modules/midi/MIDIFilterDynamic.h"
+#include "modules/midi/filter/MIDIFilterDynamic.h"
 #include "modules/midi/MIDIFilterTestStreams.h"
 #include "support/ModuleBench.h"
 

@@ -3,8 +3,8 @@
 // it and holds "<", "<=" and "=", and an event outside the block reads the
 // nearest frame of it.
 
-#include "modules/midi/MIDIFilterSignals.h"
-#include "engine/DSPInfo.h"
+#include "modules/midi/filter/MIDIFilterSignals.h"
+#include "engine_records/DSPInfo.h"
 #include "modules/midi/MIDIFilterTestStreams.h"
 #include "support/ModuleBench.h"
 

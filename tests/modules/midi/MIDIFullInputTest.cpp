@@ -2,15 +2,15 @@
 // takes a block whose input list is full without allocating: its outputs
 // keep room for what a whole input list makes, its splits for the slices.
 
-#include "factory/BuiltinModuleBinder.h"
-#include "factory/BuiltinModuleTable.h"
+#include "factory_binder/BuiltinModuleBinder.h"
+#include "factory_binder/BuiltinModuleTable.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/Trunel.h"
-#include "modules/midi/MIDIControlModules.h"
-#include "modules/midi/MIDIConvertModules.h"
-#include "modules/midi/MIDIFilterModules.h"
-#include "modules/midi/MIDIRemapModules.h"
-#include "modules/midi/MIDITransformModules.h"
+#include "modules/midi/control/MIDIControlModules.h"
+#include "modules/midi/convert/MIDIConvertModules.h"
+#include "modules/midi/filter/MIDIFilterModules.h"
+#include "modules/midi/remap/MIDIRemapModules.h"
+#include "modules/midi/transform/MIDITransformModules.h"
 #include "modules/switchers/Switchers.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -1,7 +1,7 @@
 // The CC type remapper: controller values between the absolute form and the
 // relative encodings, the running value and a user change of it.
 
-#include "modules/midi/MIDIRemapCCType.h"
+#include "modules/midi/remap/MIDIRemapCCType.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>

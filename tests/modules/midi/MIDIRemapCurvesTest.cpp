@@ -1,7 +1,7 @@
 // The curve remappers: control-change values and note velocities through a
 // drawn curve.
 
-#include "modules/midi/MIDIRemapCurves.h"
+#include "modules/midi/remap/MIDIRemapCurves.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>

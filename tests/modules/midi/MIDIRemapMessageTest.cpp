@@ -1,7 +1,7 @@
 // The message remapper: each kind of message into another, retriggered
 // notes, and its output kept in time order.
 
-#include "modules/midi/MIDIRemapMessage.h"
+#include "modules/midi/remap/MIDIRemapMessage.h"
 #include "model/MIDISlice.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 // Message to pitchbend: one byte of one kind through a table of bends.
 
 #include "modules/midi/MIDIRemapTestSupport.h"
-#include "modules/midi/MIDIRemapToPitchbend.h"
+#include "modules/midi/remap/MIDIRemapToPitchbend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The single-value remappers: one controller, note or channel for every
 // event of its kind, and the channel read from an audio input.
 
-#include "modules/midi/MIDIRemapSingle.h"
-#include "engine/DSPInfo.h"
+#include "modules/midi/remap/MIDIRemapSingle.h"
+#include "engine_records/DSPInfo.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"

@@ -1,10 +1,10 @@
 // The table remappers: entries, the events each table changes, names and
 // shared label lists, and a changed table through a patch and a preset.
 
-#include "modules/midi/MIDIRemapTables.h"
+#include "modules/midi/remap/MIDIRemapTables.h"
 #include "model/Parameter.h"
-#include "modules/midi/MIDIRemapBase.h"
 #include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapBase.h"
 #include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>

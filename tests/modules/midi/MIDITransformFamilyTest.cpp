@@ -6,7 +6,7 @@
 
 #include "model/ChannelEntry.h"
 #include "model/Parameter.h"
-#include "modules/midi/MIDITransformModules.h"
+#include "modules/midi/transform/MIDITransformModules.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"
 

@@ -4,9 +4,9 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
-#include "modules/midi/MIDITransformKeySwitch.h"
+#include "modules/midi/transform/MIDITransformKeySwitch.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"
 

@@ -4,7 +4,7 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "modules/midi/MIDITransformScalers.h"
+#include "modules/midi/transform/MIDITransformScalers.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

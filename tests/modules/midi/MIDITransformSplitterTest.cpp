@@ -5,7 +5,7 @@
 #include "MIDITransformTestSupport.h"
 
 #include "model/ChannelEntry.h"
-#include "modules/midi/MIDITransformSplitters.h"
+#include "modules/midi/transform/MIDITransformSplitters.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

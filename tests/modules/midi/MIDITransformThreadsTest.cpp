@@ -6,8 +6,8 @@
 #include "MIDITransformTestSupport.h"
 
 #include "model/Parameter.h"
-#include "modules/midi/MIDITransformKeySwitch.h"
-#include "modules/midi/MIDITransformSplitters.h"
+#include "modules/midi/transform/MIDITransformKeySwitch.h"
+#include "modules/midi/transform/MIDITransformSplitters.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

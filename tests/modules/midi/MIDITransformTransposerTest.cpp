@@ -4,7 +4,7 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "modules/midi/MIDITransformTransposers.h"
+#include "modules/midi/transform/MIDITransformTransposers.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

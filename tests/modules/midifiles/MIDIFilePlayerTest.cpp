@@ -9,7 +9,7 @@
 #include "modules/midifiles/MIDIFilePlayer.h"
 
 #include "MIDIFileFixtures.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"

@@ -7,7 +7,7 @@
 #include "modules/midifiles/MIDIFileRecorder.h"
 
 #include "MIDIFileFixtures.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/FileUtilities.h"
 #include "model/Parameter.h"
 #include "modules/midifiles/MIDIFileLooper.h"

@@ -1,8 +1,8 @@
 // The strip mixers: pan laws, the mute and solo rule, ramps, the steady
 // path, strip names with their persistence, OSC and the meters.
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "modules/mixers/StripMixers.h"
 #include "support/FakeEditorHost.h"
 #include "support/ModuleBench.h"

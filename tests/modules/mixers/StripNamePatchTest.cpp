@@ -1,7 +1,7 @@
 // A patch with a named mixer strip, saved by the patch writer and opened
 // again by the patch reader through the program's factory.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "model/TrunelGroup.h"

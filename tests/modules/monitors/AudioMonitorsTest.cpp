@@ -2,7 +2,7 @@
 // publishes; the value display's renames. The terminal forms are driven by
 // the bench's clock ticks, the others by the pull.
 
-#include "engine/ClockListener.h"
+#include "engine_records/ClockListener.h"
 #include "foundation/NamedObject.h"
 #include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"

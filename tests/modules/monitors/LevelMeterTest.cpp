@@ -2,7 +2,7 @@
 // read the meters as the monitor panel does, through getChannelCount,
 // getChannelMeter and takeReading on the test's thread.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/PeakMeterState.h"
 #include "modules/monitors/AudioLevelMeter.h"
 #include "support/ModuleBench.h"

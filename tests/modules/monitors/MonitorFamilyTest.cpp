@@ -2,8 +2,8 @@
 // clocked forms' place on exactly one post-block list, the instance's or a
 // DSP adapter's, through settings changes.
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"

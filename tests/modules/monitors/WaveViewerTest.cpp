@@ -3,7 +3,7 @@
 // that the processing side only tries and the GUI side waits for.
 
 #include "modules/monitors/WaveViewer.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "media/AudioDataProvider.h"
 #include "support/ModuleBench.h"
 

@@ -2,7 +2,7 @@
 // reopened extractor takes its address again and answers.
 
 #include "RecordingOSCServices.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "modules/osc/OSCCreator.h"

@@ -2,7 +2,7 @@
 // frequency it plays at two sample rates, and the shared tables being built
 // once however many oscillators start at the same time.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "modules/oscillators/Oscillators.h"

@@ -2,7 +2,7 @@
 // custom data, and in ".tmsd" files; hostile stored data held within the
 // module's bounds while it goes on playing.
 
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "foundation/Base64.h"
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "support/LogCapture.h"

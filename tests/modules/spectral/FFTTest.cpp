@@ -4,7 +4,7 @@
 // precision) on both paths, and the round trip back to audio.
 
 #include "modules/spectral/FFT.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/spectral/iFFT.h"
 #include "support/BuildPaths.h"

@@ -3,8 +3,8 @@
 
 #include "SwitcherTestSupport.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/DSPInfo.h"
+#include "engine_records/InstanceEvent.h"
 #include "modules/switchers/AudioSwitchers.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"

@@ -2,7 +2,7 @@
 // its gates, tempo, reset and loop inputs (published one cycle after the
 // block it read), and the extractor's twelve outputs of a record.
 
-#include "engine/Clock.h"
+#include "engine_records/Clock.h"
 #include "modules/sync/SyncCreator.h"
 #include "modules/sync/SyncExtractor.h"
 #include "support/ModuleBench.h"

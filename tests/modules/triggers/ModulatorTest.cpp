@@ -3,8 +3,8 @@
 // ones' steps, the passthrough copy, mute and bypass, and which list of
 // which clock their tick sits on.
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
 #include "modules/triggers/ParameterModulators.h"
 #include "support/ModuleBench.h"

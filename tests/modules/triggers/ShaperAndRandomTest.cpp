@@ -3,7 +3,7 @@
 // the value path, and the random source's hold, noise and line against the
 // seeded shared generator.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
 #include "model/Parameter.h"
 #include "modules/triggers/Clip.h"

@@ -4,8 +4,8 @@
 // pre-block listener through changes into and out of a DSP adapter.
 
 #include "modules/triggers/Trigger.h"
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/Clock.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"

@@ -2,7 +2,7 @@
 // modules of the listed types.
 
 #include "ModulePluginFixture.h"
-#include "engine/InstanceEvent.h"
+#include "engine_records/InstanceEvent.h"
 #include "factory/PluginFactory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

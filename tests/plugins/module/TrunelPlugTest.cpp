@@ -2,7 +2,7 @@
 // plugins/TestModulePlugin.cpp.
 
 #include "ModulePluginFixture.h"
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"

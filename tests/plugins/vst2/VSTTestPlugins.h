@@ -2,7 +2,7 @@
 // The test plug-ins built beside this program and the Debian ones, and the
 // journal a loaded test plug-in keeps.
 
-#include "engine/DSPInfo.h"
+#include "engine_records/DSPInfo.h"
 #include "model/SyncSourceManager.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "support/RecordingContext.h"

@@ -7,10 +7,10 @@
 
 #include "audio/DummyJackServer.h"
 #include "devices/MIDIDevice.h"
-#include "engine/DSPInfo.h"
 #include "engine/DeviceManager.h"
+#include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
-#include "modules/midi/MIDIFilterSwitchTables.h"
+#include "modules/midi/filter/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
 #include "support/JackMIDIInstance.h"

@@ -1,0 +1,153 @@
+#include "modules/midi/control/MIDIControlNotesAndPressure.h"
+
+#include "foundation/LookupTables.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+
+#include <cstdio>
+
+namespace zentor
+{
+
+namespace
+{
+
+bool switchOn(ParameterSource& module, int32_t id)
+{
+    bool on = false;
+    if (Parameter* toggle = module.getParameter(id))
+        toggle->getValue(on);
+    return on;
+}
+
+void setAndFire(Trunel& module, Parameter* parameter, float value)
+{
+    module.setParameterFloat(parameter, value);
+    module.fireParameterUpdate(parameter, true);
+}
+
+} // namespace
+
+// --- Per-note parameters ---
+
+MIDIPerNoteToParams::MIDIPerNoteToParams(bool passthroughForm, uint8_t status, const char* resetName)
+    : MIDIControlBridge<MIDIParamsSource>(passthroughForm), kind(status)
+{
+    buildStartupTables();
+    addToggle(ParameterReset, translate(resetName));
+    for (int32_t note = 0; note < 128; ++note)
+    {
+        char name[24];
+        std::snprintf(name, sizeof(name), "Note_%03d %s", int(note), noteName(note));
+        Parameter& parameter = addNumber(kFirstNoteId + note, name).decimals(0).parameter();
+        parameter.setSaved(false);
+        noteParameters[size_t(note)] = &parameter;
+    }
+}
+
+void MIDIPerNoteToParams::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    MIDIParamsSource::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterReset)
+        resetOnZero.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
+}
+
+void MIDIPerNoteToParams::decode(const MIDIEventBuffer& events)
+{
+    const bool reset = resetOnZero.load(std::memory_order_relaxed);
+    for (const MIDIEvent& event : events)
+    {
+        const uint8_t status = event.status & 0xF0;
+        int32_t value = event.data2 & 0x7F;
+        if (kind == 0x90 && status == 0x80)
+            value = 0;
+        else if (status != kind)
+            continue;
+        const int32_t note = event.data1 & 0x7F;
+        if (value != 0 && learning.load(std::memory_order_relaxed))
+            learnedId.store(kFirstNoteId + note, std::memory_order_relaxed);
+        if (reset || value != 0)
+            setAndFire(*this, noteParameters[size_t(note)], float(value) * (1.0f / 127.0f));
+    }
+}
+
+MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthroughForm)
+    : MIDIPerNoteToParams(passthroughForm, 0xA0, "Reset to 0 on Aftertouch value of 0")
+{
+    setTypes("com.zentor.MIDIAftertouchToParams", "Aftertouch To Params");
+}
+
+MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthroughForm)
+    : MIDIPerNoteToParams(passthroughForm, 0x90, "Reset to 0 on Note Off Message")
+{
+    setTypes("com.zentor.MIDINoteVelocityToParams", "Note Velocity To Params");
+}
+
+// --- One value ---
+
+MIDIOneValueToParam::MIDIOneValueToParam(bool passthroughForm, uint8_t status)
+    : MIDIControlBridge<Trunel>(passthroughForm), kind(status)
+{
+    Parameter& value =
+        addNumber(ParameterValue, translate("Value")).range(0.0, 127.0).step(0.01).decimals(3).parameter();
+    value.setSaved(false);
+    valueParameter = &value;
+    setEditorKind(EditorKindNone);
+}
+
+void MIDIOneValueToParam::decode(const MIDIEventBuffer& events)
+{
+    for (const MIDIEvent& event : events)
+    {
+        if ((event.status & 0xF0) != kind)
+            continue;
+        setParameterInt(valueParameter, int32_t(event.data1 & 0x7F));
+        fireParameterUpdate(valueParameter, true);
+    }
+}
+
+MIDICPToParam::MIDICPToParam(bool passthroughForm) : MIDIOneValueToParam(passthroughForm, 0xD0)
+{
+    setTypes("com.zentor.MIDICPToParam", "Channel Pressure To Param");
+}
+
+MIDIPCToParam::MIDIPCToParam(bool passthroughForm) : MIDIOneValueToParam(passthroughForm, 0xC0)
+{
+    setTypes("com.zentor.MIDIPCToParam", "Program Change To Param");
+}
+
+// --- Note number ---
+
+MIDINoteNumberToParam::MIDINoteNumberToParam(bool passthroughForm)
+    : MIDIControlBridge<Trunel>(passthroughForm)
+{
+    setTypes("com.zentor.MIDINoteNumberToParam", "Note Number To Param");
+    addToggle(ParameterReset, translate("Reset to 0 when no note on"));
+    Parameter& value = addNumber(ParameterValue, translate("Value")).decimals(3).parameter();
+    value.setSaved(false);
+    valueParameter = &value;
+}
+
+void MIDINoteNumberToParam::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterReset)
+        resetWhenNoNote.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
+}
+
+void MIDINoteNumberToParam::decode(const MIDIEventBuffer& events)
+{
+    const bool reset = resetWhenNoNote.load(std::memory_order_relaxed);
+    for (const MIDIEvent& event : events)
+    {
+        const uint8_t status = event.status & 0xF0;
+        const bool noteOn = status == 0x90 && (event.data2 & 0x7F) != 0;
+        const bool noteOff = status == 0x80 || (status == 0x90 && !noteOn);
+        if (noteOn)
+            setAndFire(*this, valueParameter, float(event.data1 & 0x7F) * (1.0f / 127.0f));
+        else if (noteOff && reset)
+            setAndFire(*this, valueParameter, 0.0f);
+    }
+}
+
+} // namespace zentor

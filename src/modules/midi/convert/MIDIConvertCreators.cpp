@@ -1,0 +1,461 @@
+#include "modules/midi/convert/MIDIConvertCreators.h"
+
+#include "engine_records/DSPInfo.h"
+#include "foundation/MidiHelpers.h"
+#include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
+#include "modules/midi/convert/MIDIConvertHelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zentor
+{
+
+namespace
+{
+
+constexpr char kAutoDetect[] = "Auto-detect value changes in inputs";
+
+bool readsSwitch(int32_t id, int32_t own)
+{
+    return id == BuiltinParameter::ChannelsCreated || id == own;
+}
+
+} // namespace
+
+// --- MIDICreatorBase ---
+
+MIDICreatorBase::MIDICreatorBase(int factor) : limitFactor(factor)
+{
+    addMIDIOutputs(1);
+    setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
+}
+
+bool MIDICreatorBase::readSwitch(int32_t id) const
+{
+    return midievents::switchOf(*this, id);
+}
+
+void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)
+{
+    if (!readsSwitch(id, 0))
+        return;
+    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    if (resets)
+        requestReset();
+}
+
+size_t MIDICreatorBase::outputRoom() const
+{
+    // The 14-bit pairs and the pitch bend may pass the limit by one.
+    return size_t(std::max(eventLimit, 0)) + 2;
+}
+
+void MIDICreatorBase::updateLimit()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp)
+        return;
+    if (limitFactor > 0)
+        eventLimit = limitFactor * midiEventsPerBlock(dsp->sampleRate, int(dsp->blockSize));
+    if (getChannelCount(ChannelDirectionOutput, ChannelKindMIDI) > 0)
+        getMIDIOut(0).reserve(outputRoom());
+}
+
+void MIDICreatorBase::initialize()
+{
+    Trunel::initialize();
+    resetTables();
+    updateLimit();
+}
+
+void MIDICreatorBase::postDSPInfoChanged()
+{
+    Trunel::postDSPInfoChanged();
+    updateLimit();
+}
+
+// --- MIDICCCreator ---
+
+MIDICCCreator::MIDICCCreator() : MIDICreatorBase(1)
+{
+    setTypeName("CC Creator");
+    setName("CC Creator");
+    addAudioInputs(3);
+    addToggle(ParameterFourteenBit, "14bit CCs Mode");
+    addToggle(ParameterAutoDetect, kAutoDetect).defaultValue(true);
+}
+
+void MIDICCCreator::nameChannels()
+{
+    nameInput(InputController, "CC Number [0,127]");
+    nameInput(InputValue, "CC Normalized Value [0,1]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+void MIDICCCreator::resetTables()
+{
+    std::fill(std::begin(lastSent), std::end(lastSent), 0);
+}
+
+void MIDICCCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    const bool mode = readsSwitch(id, ParameterFourteenBit);
+    const bool detect = readsSwitch(id, ParameterAutoDetect);
+    if (mode)
+        fourteenBitMode.store(readSwitch(ParameterFourteenBit), std::memory_order_relaxed);
+    if (detect)
+        autoDetect.store(readSwitch(ParameterAutoDetect), std::memory_order_relaxed);
+    if (mode || detect)
+        requestReset();
+}
+
+void MIDICCCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    if (takeReset())
+        resetTables();
+    if (fourteenBitMode.load(std::memory_order_relaxed))
+        processFourteenBit(frames);
+    else
+        processSevenBit(frames);
+}
+
+void MIDICCCreator::processSevenBit(uint32_t frames)
+{
+    const float* controller = getSampleIn(InputController);
+    const float* value = getSampleIn(InputValue);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const uint8_t c = numberOf(controller[i]);
+        const uint8_t b = dataByteOf(value[i]);
+        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent[c])) && count < eventLimit)
+        {
+            appendInOrder(out, makeMIDIEvent(0xB0, c, b, 0), int32_t(i), int32_t(frames));
+            lastSent[c] = b;
+            ++count;
+        }
+    }
+}
+
+void MIDICCCreator::processFourteenBit(uint32_t frames)
+{
+    const float* controller = getSampleIn(InputController);
+    const float* value = getSampleIn(InputValue);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const int32_t c = truncateSample(controller[i]);
+        if (c < 0 || c > 31)
+            continue;
+        const int32_t v = truncateSample(value[i] * 16383.0f + 0.5f);
+        if (!(truncatesToOne(trigger[i]) || (detect && v != lastSent[c])) || v < 0 || v > 16383 ||
+            count >= eventLimit)
+            continue;
+        // A pair that starts on the last frame starts one frame earlier.
+        const int32_t first = i + 1 == frames ? int32_t(frames) - 2 : int32_t(i);
+        appendInOrder(out, makeMIDIEvent(0xB0, uint8_t(c), uint8_t(v / 128), 0), first, int32_t(frames));
+        appendInOrder(out, makeMIDIEvent(0xB0, uint8_t(c + 32), uint8_t(v % 128), 0), first + 1,
+                      int32_t(frames));
+        lastSent[c] = v;
+        count += 2;
+    }
+}
+
+// --- MIDICCCreatorMulti ---
+
+MIDICCCreatorMulti::MIDICCCreatorMulti() : MIDICreatorBase(4)
+{
+    setTypeName("CC Creator (Multi)");
+    setName("CC Creator (Multi)");
+    addAudioInputs(128);
+    setEditorKind(EditorKindNone);
+}
+
+void MIDICCCreatorMulti::nameChannels()
+{
+    for (unsigned n = 0; n < 128; ++n)
+    {
+        char name[48];
+        std::snprintf(name, sizeof(name), "CC %3u Normalized Value [0, 1]", n);
+        setChannelName(ChannelDirectionInput, int32_t(n), name);
+    }
+}
+
+void MIDICCCreatorMulti::resetTables()
+{
+    std::fill(std::begin(lastSent), std::end(lastSent), 0);
+}
+
+void MIDICCCreatorMulti::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (int32_t n = 0; n < 128; ++n)
+    {
+        if (!isChannelConnected(ChannelDirectionInput, n))
+            continue;
+        const float* value = getSampleIn(n);
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const uint8_t b = dataByteOf(value[i]);
+            if (b != lastSent[n] && count < eventLimit)
+            {
+                out.push_back(makeMIDIEvent(0xB0, uint8_t(n), b, int32_t(i)));
+                lastSent[n] = b;
+                ++count;
+            }
+        }
+    }
+    if (count > 0)
+        midievents::sortByFrame(out);
+}
+
+// --- MIDIAftertouchCreator ---
+
+MIDIAftertouchCreator::MIDIAftertouchCreator() : MIDICreatorBase(1)
+{
+    setTypeName("Aftertouch Creator");
+    setName("Aftertouch Creator");
+    addAudioInputs(3);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDIAftertouchCreator::nameChannels()
+{
+    nameInput(InputNote, "Aftertouch Note Number [0,127]");
+    nameInput(InputValue, "Aftertouch Normalized Value [0,1]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+void MIDIAftertouchCreator::resetTables()
+{
+    std::fill(std::begin(lastSent), std::end(lastSent), 0);
+}
+
+void MIDIAftertouchCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, true);
+}
+
+void MIDIAftertouchCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    if (takeReset())
+        resetTables();
+    const float* note = getSampleIn(InputNote);
+    const float* value = getSampleIn(InputValue);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const uint8_t k = numberOf(note[i]);
+        const uint8_t b = dataByteOf(value[i]);
+        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent[k])) && count < eventLimit)
+        {
+            appendInOrder(out, makeMIDIEvent(0xA0, k, b, 0), int32_t(i), int32_t(frames));
+            lastSent[k] = b;
+            ++count;
+        }
+    }
+}
+
+// --- MIDIChannelPressureCreator ---
+
+MIDIChannelPressureCreator::MIDIChannelPressureCreator() : MIDICreatorBase(1)
+{
+    setTypeName("Channel Pressure Creator");
+    setName("Channel Pressure Creator");
+    addAudioInputs(2);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDIChannelPressureCreator::nameChannels()
+{
+    nameInput(InputValue, "Channel Pressure Normalized Value [0,1]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+void MIDIChannelPressureCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, true);
+}
+
+void MIDIChannelPressureCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    if (takeReset())
+        lastSent = 0;
+    const float* value = getSampleIn(InputValue);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const uint8_t b = dataByteOf(value[i]);
+        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent)) && count < eventLimit)
+        {
+            appendInOrder(out, makeMIDIEvent(0xD0, b, 0, 0), int32_t(i), int32_t(frames));
+            lastSent = b;
+            ++count;
+        }
+    }
+}
+
+// --- MIDIPitchbendCreator ---
+
+MIDIPitchbendCreator::MIDIPitchbendCreator() : MIDICreatorBase(1)
+{
+    setTypeName("Pitchbend Creator");
+    setName("Pitchbend Creator");
+    addAudioInputs(2);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDIPitchbendCreator::nameChannels()
+{
+    nameInput(InputValue, "Normalized Value [-1,1]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+void MIDIPitchbendCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, false);
+}
+
+void MIDIPitchbendCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* value = getSampleIn(InputValue);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const int32_t v =
+            int32_t(clampTo<int64_t>(int64_t(truncateSample(value[i] * 8192.0f)) + 8192, 0, 16383));
+        // At most the limit, so one message more than the other creators.
+        if ((truncatesToOne(trigger[i]) || (detect && v != lastSent)) && count <= eventLimit)
+        {
+            appendInOrder(out, makeMIDIEvent(0xE0, uint8_t(v % 128), uint8_t(v / 128), 0), int32_t(i),
+                          int32_t(frames));
+            lastSent = v;
+            ++count;
+        }
+    }
+}
+
+// --- MIDIProgramChangeCreator ---
+
+MIDIProgramChangeCreator::MIDIProgramChangeCreator() : MIDICreatorBase(0)
+{
+    setTypeName("Program Change Creator");
+    setName("Program Change Creator");
+    addAudioInputs(2);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDIProgramChangeCreator::nameChannels()
+{
+    nameInput(InputProgram, "Program Change Number [0,127]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+size_t MIDIProgramChangeCreator::outputRoom() const
+{
+    // No limit: a message on every frame.
+    return getDSPInfo() ? getDSPInfo()->blockSize : 0;
+}
+
+void MIDIProgramChangeCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, true);
+}
+
+void MIDIProgramChangeCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    if (takeReset())
+        lastSent = -1;
+    const float* program = getSampleIn(InputProgram);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const uint8_t p = numberOf(program[i]);
+        if (truncatesToOne(trigger[i]) || (detect && p != lastSent))
+        {
+            appendInOrder(out, makeMIDIEvent(0xC0, p, 0, 0), int32_t(i), int32_t(frames));
+            lastSent = p;
+        }
+    }
+}
+
+// --- MIDIMessageCreator ---
+
+MIDIMessageCreator::MIDIMessageCreator() : MIDICreatorBase(1)
+{
+    setTypeName("Message Creator");
+    setName("Message Creator");
+    addAudioInputs(4);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDIMessageCreator::nameChannels()
+{
+    nameInput(InputStatus, "MIDI data0 [0,255]");
+    nameInput(InputData1, "MIDI data1 [0,127]");
+    nameInput(InputData2, "MIDI data2 [0,127]");
+    nameInput(InputTrigger, "Trigger");
+}
+
+void MIDIMessageCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, false);
+}
+
+void MIDIMessageCreator::process()
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* status = getSampleIn(InputStatus);
+    const float* data1 = getSampleIn(InputData1);
+    const float* data2 = getSampleIn(InputData2);
+    const float* trigger = getSampleIn(InputTrigger);
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const uint8_t bytes[3] = {uint8_t(clampTo<int32_t>(truncateSample(status[i]), 0, 255)),
+                                  numberOf(data1[i]), numberOf(data2[i])};
+        const bool changed = bytes[0] != lastBytes[0] || bytes[1] != lastBytes[1] || bytes[2] != lastBytes[2];
+        if ((truncatesToOne(trigger[i]) || (detect && changed)) && count < eventLimit)
+        {
+            appendInOrder(out, makeMIDIEvent(bytes[0], bytes[1], bytes[2], 0), int32_t(i), int32_t(frames));
+            ++count;
+        }
+        std::copy(std::begin(bytes), std::end(bytes), std::begin(lastBytes));
+    }
+}
+
+} // namespace zentor

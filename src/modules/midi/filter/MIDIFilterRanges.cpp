@@ -1,0 +1,133 @@
+#include "modules/midi/filter/MIDIFilterRanges.h"
+
+#include "foundation/LookupTables.h"
+#include "foundation/MidiHelpers.h"
+#include "foundation/Translation.h"
+#include "model/Parameter.h"
+#include "modules/midi/MIDILabels.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+MIDIRangeFilter::MIDIRangeFilter(const char* typeName, int32_t largest, bool declareBounds)
+{
+    setTypeName(typeName);
+    setName(typeName);
+    addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
+    addMIDIOutputs(2);
+    if (!declareBounds)
+        return;
+    addNumber(ParameterMin, "Min Value").range(0, largest).step(1).decimals(0).defaultValue(0);
+    addNumber(ParameterMax, "Max Value").range(0, largest).step(1).decimals(0).defaultValue(largest);
+}
+
+void MIDIRangeFilter::nameChannels()
+{
+    nameOutput(OutputFiltered, "Filtered Output");
+    nameOutput(OutputRejected, "Rejected Output");
+}
+
+void MIDIRangeFilter::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id != BuiltinParameter::ChannelsCreated && id != ParameterMin && id != ParameterMax)
+        return;
+    int first = 0;
+    int second = 0;
+    if (const Parameter* minimum = getParameter(ParameterMin))
+        minimum->getValue(first);
+    if (const Parameter* maximum = getParameter(ParameterMax))
+        maximum->getValue(second);
+    lower.store(std::min(first, second), std::memory_order_relaxed);
+    upper.store(std::max(first, second), std::memory_order_relaxed);
+}
+
+namespace
+{
+
+constexpr int kindOf(const MIDIEvent& event)
+{
+    return event.status >> 4;
+}
+
+constexpr bool isNote(const MIDIEvent& event)
+{
+    return kindOf(event) == 0x8 || kindOf(event) == 0x9;
+}
+
+} // namespace
+
+MIDICCValueFilter::MIDICCValueFilter() : MIDIRangeFilter("CC Value Filter", 127) {}
+
+void MIDICCValueFilter::process()
+{
+    route([](const MIDIEvent& e) { return kindOf(e) == 0xB ? e.data2 & 0x7F : kOtherKind; }, OutputRejected);
+}
+
+MIDIAftertouchPressureFilter::MIDIAftertouchPressureFilter()
+    : MIDIRangeFilter("Aftertouch Pressure Filter", 127)
+{
+}
+
+void MIDIAftertouchPressureFilter::process()
+{
+    route([](const MIDIEvent& e) { return kindOf(e) == 0xA ? e.data2 & 0x7F : kOtherKind; }, OutputRejected);
+}
+
+MIDIChannelPressurePressureFilter::MIDIChannelPressurePressureFilter()
+    : MIDIRangeFilter("Channel Pressure Pressure Filter", 127)
+{
+}
+
+void MIDIChannelPressurePressureFilter::process()
+{
+    route([](const MIDIEvent& e) { return kindOf(e) == 0xD ? e.data1 & 0x7F : kOtherKind; }, OutputRejected);
+}
+
+MIDINoteVelocityFilter::MIDINoteVelocityFilter() : MIDIRangeFilter("Note Velocity Filter", 127) {}
+
+void MIDINoteVelocityFilter::process()
+{
+    route([](const MIDIEvent& e) { return isNote(e) ? e.data2 & 0x7F : kOtherKind; }, OutputRejected);
+}
+
+MIDIPitchbendValueFilter::MIDIPitchbendValueFilter() : MIDIRangeFilter("Pitchbend Value Filter", 16383) {}
+
+void MIDIPitchbendValueFilter::process()
+{
+    route([](const MIDIEvent& e) { return kindOf(e) == 0xE ? joinMidi14Bit(e.data1, e.data2) : kOtherKind; },
+          OutputRejected);
+}
+
+MIDINoteFilterRange::MIDINoteFilterRange() : MIDIRangeFilter("Note Filter (Range)", 127, false)
+{
+    buildStartupTables();
+    std::vector<std::string> notes;
+    notes.reserve(midiNoteCount);
+    for (int n = 0; n < midiNoteCount; ++n)
+        notes.push_back(midilabels::noteLabel(n));
+    const std::pair<int32_t, const char*> bounds[] = {{ParameterMin, "Min Note"}, {ParameterMax, "Max Note"}};
+    for (const auto& [id, name] : bounds)
+    {
+        Parameter& bound = adoptParameter(
+            std::make_unique<Parameter>(this, id, translate(name), id == ParameterMin ? 0 : 127,
+                                        GuiType::Choice, true, std::string(), 0, 127, DisplayCurve::Linear));
+        bound.addChoices(notes);
+        bound.setAttribute("useCachedChoice", "1");
+        bound.setAttribute("cachedChoiceName", "MIDINotes");
+    }
+}
+
+void MIDINoteFilterRange::process()
+{
+    route([](const MIDIEvent& e) { return isNote(e) ? e.data1 & 0x7F : kOtherKind; }, OutputFiltered);
+}
+
+} // namespace zentor

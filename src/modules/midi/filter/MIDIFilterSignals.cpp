@@ -1,0 +1,150 @@
+#include "modules/midi/filter/MIDIFilterSignals.h"
+
+#include "engine_records/DSPInfo.h"
+#include "foundation/MidiHelpers.h"
+#include "model/Parameter.h"
+#include "modules/midi/MIDIEventTools.h"
+
+#include <cmath>
+
+namespace zentor
+{
+
+namespace
+{
+
+// No number, or the compared number of the event.
+constexpr int kRejected = -2;
+
+int comparedNumberOf(const MIDIEvent& event, int32_t compared)
+{
+    if (event.status < 0x80)
+        return -1;
+    if (compared == MIDIComparisonFilter::ComparedChannel)
+        return event.status & 0x0F;
+    switch (event.status >> 4)
+    {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+        return compared == MIDIComparisonFilter::ComparedNumber ? event.data1 & 0x7F : event.data2 & 0x7F;
+    case 0xC:
+        return compared == MIDIComparisonFilter::ComparedNumber ? event.data1 & 0x7F : kRejected;
+    case 0xD:
+        return compared == MIDIComparisonFilter::ComparedValue ? event.data1 & 0x7F : kRejected;
+    case 0xE:
+        return compared == MIDIComparisonFilter::ComparedValue ? joinMidi14Bit(event.data1, event.data2)
+                                                               : kRejected;
+    default:
+        return kRejected;
+    }
+}
+
+bool holds(int32_t operation, float c, float s)
+{
+    if (std::isnan(s))
+        return operation == MIDIComparisonFilter::LessThan ||
+               operation == MIDIComparisonFilter::LessThanOrEqual || operation == MIDIComparisonFilter::Equal;
+    switch (operation)
+    {
+    case MIDIComparisonFilter::LessThan:
+        return c < s;
+    case MIDIComparisonFilter::LessThanOrEqual:
+        return c <= s;
+    case MIDIComparisonFilter::GreaterThan:
+        return c > s;
+    case MIDIComparisonFilter::GreaterThanOrEqual:
+        return c >= s;
+    case MIDIComparisonFilter::Equal:
+        return c == s;
+    case MIDIComparisonFilter::Different:
+        return c != s;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+MIDIGate::MIDIGate()
+{
+    setTypeName("MIDI Gate");
+    setName("Gate");
+    addAudioInputs(1);
+    addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
+    addMIDIOutputs(2);
+    setEditorKind(EditorKindNone);
+}
+
+void MIDIGate::nameChannels()
+{
+    nameInput(0, "Gate Signal");
+    nameOutput(OutputFiltered, "Filtered Output");
+    nameOutput(OutputRejected, "Rejected Output");
+}
+
+void MIDIGate::process()
+{
+    const float* gate = getSampleIn(0);
+    const uint32_t blockSize = getDSPInfo()->blockSize;
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const float s = midievents::sampleAt(gate, event.frame, blockSize);
+                                return s == 1.0f || std::isnan(s);
+                            });
+}
+
+MIDIComparisonFilter::MIDIComparisonFilter()
+{
+    setTypeName("Comparison Filter");
+    setName("Comparison Filter");
+    addAudioInputs(1);
+    addMIDIInputs(1);
+    setReadsMIDIInPlace(true);
+    addMIDIOutputs(2);
+    addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"});
+    addChoice(
+        ParameterComparisonOperator, "Comparison operator",
+        {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different"});
+}
+
+void MIDIComparisonFilter::nameChannels()
+{
+    nameInput(0, "Value to use for comparison");
+    nameOutput(OutputFiltered, "Filtered Output");
+    nameOutput(OutputRejected, "Rejected Output");
+}
+
+void MIDIComparisonFilter::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    int value = 0;
+    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonValue) &&
+        getParameter(ParameterComparisonValue) && getParameter(ParameterComparisonValue)->getValue(value))
+        compared.store(value, std::memory_order_relaxed);
+    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonOperator) &&
+        getParameter(ParameterComparisonOperator) &&
+        getParameter(ParameterComparisonOperator)->getValue(value))
+        operation.store(value, std::memory_order_relaxed);
+}
+
+void MIDIComparisonFilter::process()
+{
+    const float* signal = getSampleIn(0);
+    const uint32_t blockSize = getDSPInfo()->blockSize;
+    const int32_t which = compared.load(std::memory_order_relaxed);
+    const int32_t operation = this->operation.load(std::memory_order_relaxed);
+    midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
+                            [&](const MIDIEvent& event)
+                            {
+                                const int c = comparedNumberOf(event, which);
+                                return c != kRejected &&
+                                       holds(operation, float(c),
+                                             midievents::sampleAt(signal, event.frame, blockSize));
+                            });
+}
+
+} // namespace zentor

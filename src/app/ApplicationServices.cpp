@@ -17,8 +17,13 @@ namespace zentor
 namespace
 {
 
+// A frame given a name of its own (the main window, whose title follows the
+// patch) is stored under it; the others under their title.
 std::string key(wxTopLevelWindow* frame, const char* suffix)
 {
+    const wxString name = frame->GetName();
+    if (!name.empty() && name != wxFrameNameStr && name != wxDialogNameStr)
+        return name.utf8_string() + suffix;
     return frame->GetTitle().utf8_string() + suffix;
 }
 

@@ -86,6 +86,31 @@ TEST_F(FrameGeometry, OneTitleSharesOneStoredGeometry)
     EXPECT_EQ(other->GetSize(), wxSize(400, 300));
 }
 
+// The main window's title names the open patch: its place is kept under its
+// name, so it is found again whatever patch was open, and one patch after
+// another writes no new keys.
+TEST_F(FrameGeometry, ANamedFrameIsStoredUnderItsNameWhateverItsTitle)
+{
+    wxFrame* window = frame("Trunel - first.trunel");
+    window->SetName("TopFrame");
+    window->SetSize(130, 70, 640, 480);
+    saveFrameGeometry(window);
+    window->SetTitle("Trunel - second.trunel");
+    window->SetSize(140, 75, 600, 400);
+    saveFrameGeometry(window);
+    EXPECT_EQ(stored("Trunel - first.trunel").x, -2);
+    EXPECT_EQ(stored("Trunel - second.trunel").x, -2);
+    const Stored s = stored("TopFrame");
+    EXPECT_EQ(s.x, 140);
+    EXPECT_EQ(s.w, 600);
+
+    wxFrame* next = frame("Trunel");
+    next->SetName("TopFrame");
+    restoreFrameGeometry(next);
+    EXPECT_EQ(next->GetPosition(), wxPoint(140, 75));
+    EXPECT_EQ(next->GetSize(), wxSize(600, 400));
+}
+
 TEST_F(FrameGeometry, PositionsOffTheDisplaysAreStoredAsUnknown)
 {
     struct Case

@@ -238,6 +238,43 @@ TEST_F(EnvelopePanel, ClosingTheEditorClosesTheCurveWindowAndTheViewLeavesTheIdl
     bench.guiIdle(100);
 }
 
+TEST_F(EnvelopePanel, ARunningEnvelopesPositionIsABlueLineInItsCurveWindow)
+{
+    test::ModuleBench bench(48000, 64);
+    auto& envelope = static_cast<Envelope&>(bench.create("com.zentor.GraphicalTriggeredEnvelope"));
+    envelope.addPoint(0.0, 0.0);
+    envelope.addPoint(4.0, 1.0);
+    EnvelopeGUI* panel = open(envelope);
+    ASSERT_NE(panel, nullptr);
+    clickButton(*panel);
+    ASSERT_NE(panel->getCurveWindow(), nullptr);
+    CurveView* view = panel->getCurveWindow()->getView();
+    view->Update();
+    test::pumpEvents(50);
+
+    bench.setAudioSamples(0, {1.0f});
+    bench.run(1500);
+    ASSERT_TRUE(envelope.isRunning());
+    const double position = envelope.getPosition();
+    ASSERT_GT(position, 1.5);
+    bench.guiIdle(66);
+    view->Update();
+    test::pumpEvents(100);
+    const wxImage screen = test::screenshot();
+    ASSERT_TRUE(screen.IsOk());
+    const int column = int(128 * position) + 5;
+    int blue = 0;
+    for (int x = column - 2; x <= column + 2; ++x)
+    {
+        const wxPoint at = view->ClientToScreen(wxPoint(x, 60));
+        blue += screen.GetBlue(at.x, at.y) > 200 && screen.GetRed(at.x, at.y) < 100;
+    }
+    EXPECT_GE(blue, 1) << "no blue line at window x " << column;
+    const wxPoint grid = view->ClientToScreen(wxPoint(128 + 5, 60));
+    EXPECT_NEAR(screen.GetRed(grid.x, grid.y), 200, 40) << "the grey grid line at 1";
+    envelope.closeGUI();
+}
+
 // A curve window owner over a recording curve.
 class FakeOwner : public CurveWindowOwner
 {

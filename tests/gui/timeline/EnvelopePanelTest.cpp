@@ -16,6 +16,8 @@
 #include "modules/envelopes/GraphicalEnvelope.h"
 
 #include "CurveFakes.h"
+#include "gui/GuiFixtures.h"
+#include "gui/ModalScript.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"
 #include "support/gui/GuiHarness.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <vector>
@@ -312,6 +316,45 @@ TEST_F(EnvelopePanel, TheViewPollsThePositionsAfterMoreThanFiftyMillisecondsOfId
     test::pumpEvents(50);
     EXPECT_TRUE(owner.context.guiIdleListeners.empty());
     EXPECT_EQ(owner.closed, 1);
+}
+
+TEST_F(EnvelopePanel, GTKsDoubleClickOnAnEmptyColumnGivesOnePointAndOneRepositionDialog)
+{
+    FakeOwner owner;
+    auto* frame = new CurveViewFrame(nullptr, &owner, wxPoint(200, 200), wxSize(640, 273));
+    frame->Show();
+    test::settle();
+    CurveView* view = frame->getView();
+    view->Update();
+    test::pumpEvents(50);
+    ASSERT_GT(view->graphLayer().getGraphWidth(), 0);
+
+    int dialogs = 0;
+    std::string title;
+    test::WhenModal answer(
+        [&](wxDialog& dialog)
+        {
+            ++dialogs;
+            title = dialog.GetTitle().ToStdString();
+            test::focusWindow(dialog);
+            wxUIActionSimulator keys;
+            keys.Text("0.25");
+            test::pumpEvents(100);
+            keys.Char(WXK_RETURN);
+        });
+    const wxPoint at(128 + 5, 100 + 12);
+    test::sendMouse(view, wxEVT_LEFT_DOWN, at);
+    test::sendMouse(view, wxEVT_LEFT_UP, at);
+    test::sendMouse(view, wxEVT_LEFT_DOWN, at);
+    test::sendMouse(view, wxEVT_LEFT_DCLICK, at);
+    test::sendMouse(view, wxEVT_LEFT_UP, at);
+    test::pumpEvents(50);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(title, "Reposition Point");
+    EXPECT_EQ(owner.curve.points, (CurveDB::Points{{1.0, 0.25}})) << "the y field had the focus";
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "x: 1.000000 y: 0.250000");
+    frame->Destroy();
+    test::pumpEvents(50);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
+#include "gui/envelope/EnvelopeGUI.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/graphs/GraphGUI.h"
 #include "gui/graphs/GraphGUI2.h"
@@ -21,6 +22,7 @@
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "modules/envelopes/GraphicalEnvelope.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,36 @@ std::map<int, double> savedGraphParameters(const std::string& path, const std::s
             values[std::stoi((*it)[1].str())] = value;
     }
     return values;
+}
+
+// The points of the module's saved "mapContents", x to y.
+std::map<double, double> savedCurve(const std::string& path, const std::string& uid)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string document = text.str();
+    std::map<double, double> points;
+    const size_t start = document.find("id=\"" + uid + "\"");
+    if (start == std::string::npos)
+        return points;
+    const std::string module = document.substr(start, document.find("</Trunel>", start) - start);
+    std::smatch found;
+    if (!std::regex_search(module, found,
+                           std::regex("<CustomData name=\"mapContents\">([^<]*)</CustomData>")))
+        return points;
+    std::vector<std::string> pieces;
+    std::stringstream list(found[1].str());
+    for (std::string piece; std::getline(list, piece, ';');)
+        pieces.push_back(piece);
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+    {
+        double x = 0.0, y = 0.0;
+        ZStringToDouble(pieces[i], &x);
+        ZStringToDouble(pieces[i + 1], &y);
+        points[x] = y;
+    }
+    return points;
 }
 
 class ProgramGraphEditors : public ::testing::Test
@@ -256,6 +288,70 @@ TEST_F(ProgramGraphEditors, ARemapCurveDraggedAboveItsAreaPastTheLastColumnIsSav
         EXPECT_EQ(point(index), 127.0) << "point " << index;
     for (int index = 0; index < 60; ++index)
         EXPECT_EQ(point(index), double(index)) << "point " << index;
+}
+
+TEST_F(ProgramGraphEditors, AnEnvelopeCurveIsClickedZoomedAndDeletedInItsWindowAndSaved)
+{
+    auto* panel = addAndOpen<EnvelopeGUI>("Building Blocks\tEnvelopes\tGraphical (Trigger)",
+                                          "com.zentor.GraphicalTriggeredEnvelope");
+    ASSERT_NE(panel, nullptr);
+    auto* envelope = dynamic_cast<Envelope*>(added);
+    ASSERT_NE(envelope, nullptr);
+    wxWindow* button = panel->FindWindow(panel->editButtonId());
+    ASSERT_NE(button, nullptr);
+    program.click(
+        button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+    ASSERT_TRUE(
+        program.waitUntil([&] { return panel->getCurveWindow() && panel->getCurveWindow()->IsShown(); }))
+        << "no curve window after \"Edit Envelope\"";
+    CurveViewFrame* window = panel->getCurveWindow();
+    CurveView* view = window->getView();
+    TLLayerGraph& layer = view->graphLayer();
+    ASSERT_TRUE(program.waitUntil([&] { return layer.getGraphWidth() > 0; })) << "the view never painted";
+    EXPECT_EQ(window->GetTitle(), wxString::FromUTF8(added->getName()));
+    const auto onScreen = [&](int x, int y) { return view->ClientToScreen(wxPoint(x, y)); };
+    const auto colourAt = [&](int x, int y)
+    {
+        view->Update();
+        program.pump(100);
+        const wxImage screen = program.screen();
+        const wxPoint at = onScreen(x, y);
+        return wxColour(screen.GetRed(at.x, at.y), screen.GetGreen(at.x, at.y), screen.GetBlue(at.x, at.y))
+            .GetAsString(wxC2S_CSS_SYNTAX)
+            .ToStdString();
+    };
+
+    // On the top rule at x 1: a red dot.
+    program.click(onScreen(133, 12));
+    EXPECT_EQ(envelope->getPoints(), (CurveDB::Points{{1.0, 1.0}}));
+    EXPECT_EQ(colourAt(135, 12), "rgb(255, 0, 0)");
+
+    // '-' doubles the pixels of a unit: the dot goes to 261.
+    program.focus(window);
+    program.moveMouse(onScreen(400, 100));
+    wxUIActionSimulator().Char('-');
+    ASSERT_TRUE(program.waitUntil([&] { return layer.getPixelsPerUnit() == 256; })) << "'-' did not zoom";
+    EXPECT_EQ(colourAt(263, 12), "rgb(255, 0, 0)");
+
+    // One pixel above the bottom rule at window x 133: (0.5, 0).
+    program.click(onScreen(133, layer.getGraphHeight() + 11));
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    const std::string path = program.patchesFolder() + "/graph-editors.trunel";
+    std::map<double, double> saved;
+    program.waitUntil([&] { return (saved = savedCurve(path, added->getUID())).size() == 2; });
+    EXPECT_EQ(saved, (std::map<double, double>{{0.5, 0.0}, {1.0, 1.0}}));
+
+    // The dot at 261 selected turns blue (right of the line that ends in
+    // it); Delete removes it.
+    program.click(onScreen(261, 12));
+    EXPECT_EQ(colourAt(263, 12), "rgb(0, 0, 255)");
+    program.focus(window);
+    wxUIActionSimulator().Char(WXK_DELETE);
+    ASSERT_TRUE(program.waitUntil([&] { return envelope->getPoints().size() == 1; }))
+        << "Delete removed nothing";
+    ASSERT_TRUE(program.chooseMenu("File", "Save"));
+    program.waitUntil([&] { return (saved = savedCurve(path, added->getUID())).size() == 1; });
+    EXPECT_EQ(saved, (std::map<double, double>{{0.5, 0.0}}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/panels/PanelFactories.h"
 
 #include "gui/cells/CellPanels.h"
+#include "gui/envelope/EnvelopeGUI.h"
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
@@ -22,6 +23,8 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return graph;
     if (ContainedGUI* cells = makeCellPanel(panel, module, window, points))
         return cells;
+    if (ContainedGUI* envelope = makeEnvelopePanel(panel, module, window))
+        return envelope;
     return new GUIGeneric(module, window);
 }
 

@@ -6,6 +6,8 @@
 // scrolling. The base does nothing; a layer overrides what it needs.
 // GUI thread only.
 
+#include "model/CurveDB.h"
+
 #include <cstdint>
 
 class wxCursor;
@@ -50,6 +52,15 @@ public:
     virtual void captureMouse() {}
     virtual void releaseMouse() {}
     virtual void setCursor(const wxCursor&) {}
+};
+
+// The host of a breakpoint layer, which reaches the curve it edits through
+// the same pointer.
+class TLLayerGraphParent : public TLLayerParent, public CurveDB
+{
+public:
+    // The values of the point just touched, for the status line.
+    virtual void showCoordinates(double, double) {}
 };
 
 // The host of a waveform layer.

@@ -18,9 +18,9 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
+#include "model/CurveDB.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
-#include "modules/envelopes/CurveDB.h"
 
 #include <atomic>
 #include <string>

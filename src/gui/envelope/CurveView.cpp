@@ -1,6 +1,6 @@
 #include "gui/envelope/CurveView.h"
 
-#include "engine/TrunelContext.h"
+#include "engine_records/TrunelContext.h"
 
 #include <wx/statusbr.h>
 

@@ -1,8 +1,9 @@
 // One block's carriers as the VST 3 module hands them to its plug-in: 32
 // parameters of 4 points and 256 note events filled by the host, read by
 // the test effect's process through the interfaces, then emptied; against
-// the same effect reading the same data from plain arrays the host filled
-// (trunelTestReadPlain), in the same run. Each iteration times a stretch
+// the same effect reading the same records from plain arrays the host
+// filled (trunelTestReadPlain: the ids, the points as a queue keeps them,
+// the 48-byte events), in the same run. Each iteration times a stretch
 // of blocks of both; the counters are medians: "ns_per_block",
 // "plain_ns_per_block" and "ratio_to_plain".
 
@@ -29,8 +30,8 @@ constexpr int32 kPoints = 4;
 constexpr int32 kEvents = 256;
 constexpr int kBlocksPerStretch = 2000;
 
-using ReadPlain = int64_t (*)(const uint32_t*, const int32_t*, const int32_t*, const double*, int32_t,
-                              const int32_t*, const int16_t*, const float*, int32_t);
+using Point = TrunelVST3ParameterValueQueue::Point;
+using ReadPlain = int64_t (*)(const uint32_t*, const int32_t*, const Point*, int32_t, const Event*, int32_t);
 
 double median(std::vector<double> values)
 {
@@ -66,12 +67,11 @@ struct Carriers
         }
         for (int32 i = 0; i < kEvents; ++i)
         {
-            Event e{};
-            e.sampleOffset = i / 2;
-            e.type = Event::kNoteOnEvent;
-            e.noteOn.pitch = static_cast<int16>((i + block) % 128);
-            e.noteOn.velocity = 0.5f;
-            events.addEvent(e);
+            Event* e = events.appendEvent();
+            e->sampleOffset = i / 2;
+            e->type = Event::kNoteOnEvent;
+            e->noteOn.pitch = static_cast<int16>((i + block) % 128);
+            e->noteOn.velocity = 0.5f;
         }
         ProcessData data{};
         data.numSamples = 128;
@@ -87,13 +87,10 @@ struct PlainArrays
 {
     uint32_t ids[kParameters];
     int32_t pointCounts[kParameters];
-    int32_t offsets[kParameters * kPoints];
-    double values[kParameters * kPoints];
-    int32_t eventOffsets[kEvents];
-    int16_t pitches[kEvents];
-    float velocities[kEvents];
+    Point points[kParameters * kPoints];
+    Event events[kEvents];
     int32_t queues = 0;
-    int32_t events = 0;
+    int32_t eventCount = 0;
 
     void runBlock(ReadPlain read, int block)
     {
@@ -103,21 +100,20 @@ struct PlainArrays
             ids[queues] = id;
             pointCounts[queues++] = kPoints;
             for (int32 p = 0; p < kPoints; ++p, ++point)
-            {
-                offsets[point] = p * 32;
-                values[point] = pointValue(block, p, id);
-            }
+                points[point] = Point{pointValue(block, p, id), p * 32};
         }
-        for (int32 i = 0; i < kEvents; ++i, ++events)
+        for (int32 i = 0; i < kEvents; ++i)
         {
-            eventOffsets[i] = i / 2;
-            pitches[i] = static_cast<int16_t>((i + block) % 128);
-            velocities[i] = 0.5f;
+            Event& e = events[eventCount++];
+            e = Event{};
+            e.sampleOffset = i / 2;
+            e.type = Event::kNoteOnEvent;
+            e.noteOn.pitch = static_cast<int16>((i + block) % 128);
+            e.noteOn.velocity = 0.5f;
         }
-        benchmark::DoNotOptimize(
-            read(ids, pointCounts, offsets, values, queues, eventOffsets, pitches, velocities, events));
+        benchmark::DoNotOptimize(read(ids, pointCounts, points, queues, events, eventCount));
         queues = 0;
-        events = 0;
+        eventCount = 0;
     }
 };
 

@@ -49,16 +49,7 @@ uint32 TrunelVST3ParameterValueQueue::release()
     return left;
 }
 
-tresult TrunelVST3ParameterValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
-{
-    if (index < 0 || index >= getPointCount())
-        return kResultFalse;
-    sampleOffset = points[static_cast<size_t>(index)].sampleOffset;
-    value = points[static_cast<size_t>(index)].value;
-    return kResultOk;
-}
-
-tresult TrunelVST3ParameterValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index)
+tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue value, int32& index)
 {
     size_t at = 0;
     for (; at < points.size(); ++at)
@@ -107,25 +98,37 @@ IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
 
 IParamValueQueue* TrunelVST3ParameterChanges::addParameterData(const ParamID& id, int32& index)
 {
+    const ParamID wanted = id;
     for (int32 i = 0; i < count; ++i)
-        if (queues[static_cast<size_t>(i)]->getParameterId() == id)
+        if (ids[static_cast<size_t>(i)] == wanted)
         {
             index = i;
             return queues[static_cast<size_t>(i)];
         }
     if (static_cast<size_t>(count) < queues.size())
-        queues[static_cast<size_t>(count)]->reuse(id);
+    {
+        queues[static_cast<size_t>(count)]->reuse(wanted);
+        ids[static_cast<size_t>(count)] = wanted;
+    }
     else
-        queues.push_back(new TrunelVST3ParameterValueQueue(id));
+    {
+        queues.push_back(new TrunelVST3ParameterValueQueue(wanted));
+        ids.push_back(wanted);
+    }
     index = count;
     return queues[static_cast<size_t>(count++)];
 }
 
 void TrunelVST3ParameterChanges::reserve(int32 queueCount, int32 pointRoom)
 {
-    queues.reserve(queueCount > 0 ? static_cast<size_t>(queueCount) : 0);
-    while (queues.size() < queues.capacity())
+    const size_t room = queueCount > 0 ? static_cast<size_t>(queueCount) : 0;
+    queues.reserve(room);
+    ids.reserve(room);
+    while (queues.size() < room)
+    {
         queues.push_back(new TrunelVST3ParameterValueQueue(kNoParamId, pointRoom));
+        ids.push_back(kNoParamId);
+    }
 }
 
 TrunelVST3ParameterChanges::~TrunelVST3ParameterChanges()
@@ -166,22 +169,6 @@ uint32 TrunelVST3EventList::release()
     if (left == 0)
         delete this;
     return left;
-}
-
-tresult TrunelVST3EventList::getEvent(int32 index, Event& e)
-{
-    if (index < 0 || index >= count)
-        return kResultFalse;
-    e = events[static_cast<size_t>(index)];
-    return kResultOk;
-}
-
-tresult TrunelVST3EventList::addEvent(Event& e)
-{
-    if (count >= room)
-        return kResultFalse;
-    events[static_cast<size_t>(count++)] = e;
-    return kResultOk;
 }
 
 } // namespace zentor

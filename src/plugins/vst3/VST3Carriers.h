@@ -18,7 +18,7 @@
 namespace zentor
 {
 
-class TrunelVST3ParameterValueQueue : public vst3::IParamValueQueue
+class TrunelVST3ParameterValueQueue final : public vst3::IParamValueQueue
 {
 public:
     struct Point
@@ -34,23 +34,44 @@ public:
     vst3::uint32 release() override;
     vst3::ParamID getParameterId() override { return parameterId; }
     vst3::int32 getPointCount() override { return static_cast<vst3::int32>(points.size()); }
-    vst3::tresult getPoint(vst3::int32 index, vst3::int32& sampleOffset, vst3::ParamValue& value) override;
+    vst3::tresult getPoint(vst3::int32 index, vst3::int32& sampleOffset, vst3::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return vst3::kResultFalse;
+        sampleOffset = points[static_cast<size_t>(index)].sampleOffset;
+        value = points[static_cast<size_t>(index)].value;
+        return vst3::kResultOk;
+    }
     // A point at an offset already held replaces its value; otherwise it goes
     // before the first point with a greater offset.
-    vst3::tresult addPoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index) override;
+    vst3::tresult addPoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index) override
+    {
+        // Points mostly come in order: past the last one, append.
+        if (!points.empty() && points.back().sampleOffset >= sampleOffset)
+            return placePoint(sampleOffset, value, index);
+        // Filled field by field: a whole record built aside and copied in
+        // would be read back before its parts are stored.
+        Point& point = points.emplace_back();
+        point.value = value;
+        point.sampleOffset = sampleOffset;
+        index = static_cast<vst3::int32>(points.size() - 1);
+        return vst3::kResultOk;
+    }
     virtual ~TrunelVST3ParameterValueQueue() = default;
 
     // Takes the queue for another parameter, with no points.
     void reuse(vst3::ParamID id);
 
 private:
+    vst3::tresult placePoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index);
+
     vst3::ParamID parameterId;
     std::vector<Point> points;
     std::atomic<vst3::uint32> refCount{1};
 };
 
 // A member of its module: addRef and release count nothing.
-class TrunelVST3ParameterChanges : public vst3::IParameterChanges
+class TrunelVST3ParameterChanges final : public vst3::IParameterChanges
 {
 public:
     TrunelVST3ParameterChanges() = default;
@@ -75,10 +96,12 @@ public:
 
 private:
     std::vector<TrunelVST3ParameterValueQueue*> queues;
+    // The parameter id of each queue of the pool, side by side for the search.
+    std::vector<vst3::ParamID> ids;
     vst3::int32 count = 0;
 };
 
-class TrunelVST3EventList : public vst3::IEventList
+class TrunelVST3EventList final : public vst3::IEventList
 {
 public:
     explicit TrunelVST3EventList(vst3::int32 capacity = 256);
@@ -89,11 +112,34 @@ public:
     vst3::uint32 addRef() override;
     vst3::uint32 release() override;
     vst3::int32 getEventCount() override { return count; }
-    vst3::tresult getEvent(vst3::int32 index, vst3::Event& e) override;
+    vst3::tresult getEvent(vst3::int32 index, vst3::Event& e) override
+    {
+        if (index < 0 || index >= count)
+            return vst3::kResultFalse;
+        e = events[static_cast<size_t>(index)];
+        return vst3::kResultOk;
+    }
     // kResultFalse, the event dropped, once the list holds its capacity.
-    vst3::tresult addEvent(vst3::Event& e) override;
+    vst3::tresult addEvent(vst3::Event& e) override
+    {
+        if (count >= room)
+            return vst3::kResultFalse;
+        events[static_cast<size_t>(count++)] = e;
+        return vst3::kResultOk;
+    }
     virtual ~TrunelVST3EventList() = default;
 
+    // The host's own way in: the next event, zeroed, for the caller to fill
+    // in place (as addEvent would have stored it); null once the list holds
+    // its capacity.
+    vst3::Event* appendEvent()
+    {
+        if (count >= room)
+            return nullptr;
+        vst3::Event* e = &events[static_cast<size_t>(count++)];
+        *e = vst3::Event{};
+        return e;
+    }
     vst3::int32 capacity() const { return room; }
     void clear() { count = 0; }
 

@@ -169,7 +169,7 @@ public:
             const int32 count = events->getEventCount();
             for (int32 i = 0; i < count; ++i)
             {
-                Event e{};
+                Event e;
                 if (events->getEvent(i, e) == kResultOk && e.type == Event::kNoteOnEvent)
                     sum += e.sampleOffset + e.noteOn.pitch + static_cast<int64_t>(e.noteOn.velocity * 100.0f);
             }
@@ -396,12 +396,19 @@ extern "C"
         return entryHandle.load();
     }
 
+    // One point of the plain arrays, laid out as a queue keeps it.
+    struct PlainPoint
+    {
+        double value;
+        int32_t sampleOffset;
+    };
+
     // What the processor's reading costs without the interfaces: the same
-    // checksum over plain arrays.
+    // checksum over the same records in plain arrays (each queue's id and
+    // point count, all points queue after queue, the events).
     __attribute__((visibility("default"))) int64_t
-    trunelTestReadPlain(const uint32_t* ids, const int32_t* pointCounts, const int32_t* offsets,
-                        const double* values, int32_t queues, const int32_t* eventOffsets,
-                        const int16_t* pitches, const float* velocities, int32_t events)
+    trunelTestReadPlain(const uint32_t* ids, const int32_t* pointCounts, const PlainPoint* points,
+                        int32_t queues, const Event* events, int32_t eventCount)
     {
         int64_t sum = 0;
         int32_t point = 0;
@@ -409,10 +416,12 @@ extern "C"
         {
             sum += ids[q];
             for (int32_t p = 0; p < pointCounts[q]; ++p, ++point)
-                sum += offsets[point] + static_cast<int64_t>(values[point] * 1000.0);
+                sum += points[point].sampleOffset + static_cast<int64_t>(points[point].value * 1000.0);
         }
-        for (int32_t i = 0; i < events; ++i)
-            sum += eventOffsets[i] + pitches[i] + static_cast<int64_t>(velocities[i] * 100.0f);
+        for (int32_t i = 0; i < eventCount; ++i)
+            if (events[i].type == Event::kNoteOnEvent)
+                sum += events[i].sampleOffset + events[i].noteOn.pitch +
+                       static_cast<int64_t>(events[i].noteOn.velocity * 100.0f);
         return sum;
     }
 

@@ -136,6 +136,20 @@ TEST(VST3Carriers, AnEventListHoldsItsCapacityAndDropsTheRest)
     events.clear();
     EXPECT_EQ(events.getEventCount(), 0);
     EXPECT_EQ(events.getEvent(0, read), kResultFalse);
+
+    // The host's own way in: the next record, zeroed, under the same limit.
+    for (int32 i = 0; i < 3; ++i)
+    {
+        Event* e = events.appendEvent();
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->noteOn.pitch, 0) << "the record left by the earlier block is cleared";
+        e->noteOn.pitch = static_cast<int16>(70 + i);
+    }
+    EXPECT_EQ(events.appendEvent(), nullptr);
+    EXPECT_EQ(events.getEventCount(), 3);
+    EXPECT_EQ(events.getEvent(1, read), kResultOk);
+    EXPECT_EQ(read.noteOn.pitch, 71);
+    events.clear();
     void* face = nullptr;
     EXPECT_EQ(events.queryInterface(IEventList::iid.bytes, &face), kResultOk);
     EXPECT_EQ(face, &events);

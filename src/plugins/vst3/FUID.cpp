@@ -86,18 +86,25 @@ bool FUID::operator<(const FUID& other) const
     return std::memcmp(bytes, other.bytes, sizeof bytes) < 0;
 }
 
-std::string registryText(const char* tuid)
+void writeRegistryText(const char* tuid, char out[39])
 {
     static const char digits[] = "0123456789ABCDEF";
-    std::string text(38, '-');
-    text[0] = '{';
-    text[37] = '}';
+    std::memset(out, '-', 38);
+    out[0] = '{';
+    out[37] = '}';
+    out[38] = 0;
     for (int i = 0; i < 16; ++i)
     {
         const auto byte = static_cast<unsigned char>(tuid[i]);
-        text[kDigitStart[i]] = digits[byte >> 4];
-        text[kDigitStart[i] + 1] = digits[byte & 0x0F];
+        out[kDigitStart[i]] = digits[byte >> 4];
+        out[kDigitStart[i] + 1] = digits[byte & 0x0F];
     }
+}
+
+std::string registryText(const char* tuid)
+{
+    char text[39];
+    writeRegistryText(tuid, text);
     return text;
 }
 

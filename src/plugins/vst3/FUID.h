@@ -45,5 +45,7 @@ private:
 
 // The registry text of the 16 bytes at tuid.
 std::string registryText(const char* tuid);
+// The same into 38 characters and a zero, without allocating.
+void writeRegistryText(const char* tuid, char out[39]);
 
 } // namespace zentor::vst3

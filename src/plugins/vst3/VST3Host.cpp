@@ -1,6 +1,7 @@
 #include "plugins/vst3/VST3Host.h"
 
 #include "foundation/Log.h"
+#include "foundation/RealtimeSection.h"
 #include "plugins/vst3/FUID.h"
 
 #include <cstring>
@@ -56,8 +57,15 @@ tresult VST3Host::createInstance(TUID cid, TUID interfaceIid, void** obj)
     *obj = nullptr;
     if (!cid || !interfaceIid)
         return kInvalidArgument;
-    logInfoLine() << "createInstance classID : " << registryText(cid)
-                  << " interfaceID : " << registryText(interfaceIid);
+    char classText[39];
+    char interfaceText[39];
+    writeRegistryText(cid, classText);
+    writeRegistryText(interfaceIid, interfaceText);
+    // A plug-in that asks from its processing call gets its line queued.
+    if (isInsideRealtimeSection())
+        postLogLine('I', {"createInstance classID : ", classText, " interfaceID : ", interfaceText});
+    else
+        logInfoLine() << "createInstance classID : " << classText << " interfaceID : " << interfaceText;
     if (sameId(cid, IMessage::iid.bytes) && sameId(interfaceIid, IMessage::iid.bytes))
     {
         *obj = static_cast<IMessage*>(new VST3HostMessage());

@@ -1,6 +1,8 @@
 #include "plugins/vst3/VST3Host.h"
+#include "foundation/RealtimeSection.h"
 #include "plugins/vst3/FUID.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,24 @@ TEST(VST3Host, CreateInstanceMakesAMessageOrAListOnlyForItsOwnPairAndLogsEachAsk
         EXPECT_EQ(object->release(), 1u);
         EXPECT_EQ(object->release(), 0u);
     }
+}
+
+TEST(VST3Host, AnAskFromAProcessingCallQueuesItsLineForLater)
+{
+    LogCapture log;
+    TUID id;
+    std::memcpy(id, IHostApplication::iid.bytes, 16);
+    void* made = reinterpret_cast<void*>(1);
+    {
+        RealtimeGuard guard;
+        {
+            RealtimeSection section;
+            EXPECT_EQ(VST3Host::instance().context()->createInstance(id, id, &made), kResultFalse);
+        }
+        EXPECT_TRUE(guard.takeCounts().clean()) << guard.describe();
+    }
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(log.count(logLineFor(IHostApplication::iid, IHostApplication::iid)), 1u) << log.text();
 }
 
 TEST(VST3Host, TheHostAnswersForItsOwnFacesNamesItselfAndCountsNothing)

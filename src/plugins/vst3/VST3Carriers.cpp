@@ -1,5 +1,7 @@
 #include "plugins/vst3/VST3Carriers.h"
 
+#include <algorithm>
+
 namespace zentor
 {
 
@@ -99,12 +101,14 @@ IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
 IParamValueQueue* TrunelVST3ParameterChanges::addParameterData(const ParamID& id, int32& index)
 {
     const ParamID wanted = id;
-    for (int32 i = 0; i < count; ++i)
-        if (ids[static_cast<size_t>(i)] == wanted)
-        {
-            index = i;
-            return queues[static_cast<size_t>(i)];
-        }
+    if (count > 0 && wanted <= largestId)
+        for (int32 i = 0; i < count; ++i)
+            if (ids[static_cast<size_t>(i)] == wanted)
+            {
+                index = i;
+                return queues[static_cast<size_t>(i)];
+            }
+    largestId = count == 0 ? wanted : std::max(largestId, wanted);
     if (static_cast<size_t>(count) < queues.size())
     {
         queues[static_cast<size_t>(count)]->reuse(wanted);

@@ -98,6 +98,8 @@ private:
     std::vector<TrunelVST3ParameterValueQueue*> queues;
     // The parameter id of each queue of the pool, side by side for the search.
     std::vector<vst3::ParamID> ids;
+    // The greatest id in use: an id above it needs no search.
+    vst3::ParamID largestId = 0;
     vst3::int32 count = 0;
 };
 

@@ -104,6 +104,18 @@ TEST(VST3Carriers, ParameterDataReusesTheQueueOfAnIdThenThePoolThenGrowsIt)
         EXPECT_EQ(changes.getParameterData(outside), nullptr);
     EXPECT_EQ(changes.getParameterData(2), made);
 
+    // Ids in any order: one queue each, found again by id.
+    changes.clear();
+    const ParamID order[] = {5, 3, 8, 3, 5, 8, 1, 0};
+    const int32 indexes[] = {0, 1, 2, 1, 0, 2, 3, 4};
+    for (size_t i = 0; i < 8; ++i)
+    {
+        IParamValueQueue* queue = changes.addParameterData(order[i], index);
+        EXPECT_EQ(index, indexes[i]) << "id " << order[i];
+        EXPECT_EQ(queue->getParameterId(), order[i]);
+    }
+    EXPECT_EQ(changes.getParameterCount(), 5);
+
     EXPECT_EQ(changes.addRef(), 1u);
     EXPECT_EQ(changes.release(), 1u);
     void* face = nullptr;

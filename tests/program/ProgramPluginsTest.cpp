@@ -7,9 +7,13 @@
 // output (an Audio Value Display names the first sample of each block).
 // A double-click opens a Debian plug-in's own editor inside the program's
 // frame, and a plug-in without one gets the generic window of a row per
-// parameter, whose slider the mouse drags.
+// parameter, whose slider the mouse drags. Two modules of one Debian
+// library share its one load through the library cache, and deleting one
+// box leaves the other playing.
 
 #include "ProgramHarness.h"
+
+#include "../audio/DummyJackServer.h"
 
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/widgets/Choice.h"
@@ -25,6 +29,7 @@
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
+#include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
@@ -46,6 +51,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace zentor::test
 {
@@ -1047,6 +1053,114 @@ TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
         EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeProcess);
     }
     configureEditor("editorFaultOpcode", -1);
+}
+
+// The loads of a library in this process: its mappings from the file's start
+// in /proc/self/maps (each load maps its file from offset 0 once).
+int loadsOf(const std::string& libraryPath)
+{
+    std::error_code error;
+    const std::string file = std::filesystem::canonical(libraryPath, error).string();
+    std::ifstream maps("/proc/self/maps");
+    int loads = 0;
+    for (std::string line; std::getline(maps, line);)
+    {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions >> offset >> device >> inode >> path;
+        loads += path == file && std::stoull(offset, nullptr, 16) == 0;
+    }
+    return loads;
+}
+
+// The longest run of silent samples from the first on.
+size_t longestSilentRun(const std::vector<float>& samples, size_t first)
+{
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = first; i < samples.size(); ++i)
+    {
+        run = std::fabs(samples[i]) < 1e-6f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+//   [Constant 440] -> [Oscillator "Tone"] -> [3BandEQ "EqA"] -> [JACK device "Out"]
+//   [Constant 0.25] -> amplitude       \--> [3BandEQ "EqB"] --/
+TEST_F(ProgramPlugins, TwoModulesOfOneLibraryShareOneLoadAndDeletingOneKeepsTheOtherPlaying)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(server && program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string identifier = identifierOf(equalizer);
+    ASSERT_FALSE(identifier.empty()) << program.logText();
+    const std::string patch = patchDocument(
+        "Shared",
+        {
+            moduleElement("UID_2", "com.zentor.Constant", "Pitch", -400, 0, parameterElement(1, "440")),
+            moduleElement("UID_3", "com.zentor.Constant", "Loudness", -400, 150, parameterElement(1, "0.25")),
+            moduleElement("UID_4", "com.zentor.Oscillator", "Tone", -200, 0),
+            moduleElement("UID_5", identifier, "EqA", 0, -100),
+            moduleElement("UID_6", identifier, "EqB", 0, 150),
+            moduleElement("UID_7", device, "Out", 250, 0),
+            linkElement("UID_2", 0, "UID_4", 0),
+            linkElement("UID_3", 0, "UID_4", 1),
+            linkElement("UID_4", 0, "UID_5", 0),
+            linkElement("UID_4", 0, "UID_6", 0),
+            linkElement("UID_5", 0, "UID_7", 0),
+            linkElement("UID_6", 0, "UID_7", 0),
+        });
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    const std::string path = program.openThroughOSC("shared-library.trunel", patch);
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    ASSERT_FALSE(path.empty()) << program.logText();
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000));
+    auto* first = dynamic_cast<TrunelVST*>(program.root()->findTrunel("UID_5"));
+    auto* second = dynamic_cast<TrunelVST*>(program.root()->findTrunel("UID_6"));
+    ASSERT_TRUE(first && second && first->getEffect() && second->getEffect()) << program.logText();
+    EXPECT_EQ(platform::VSTDLLCache::instance().count(equalizer), 2);
+    EXPECT_EQ(loadsOf(equalizer), 1) << "the library is mapped once for both modules";
+
+    JackRecorder recorder(server, 44100 * 8);
+    ASSERT_TRUE(recorder.isActive());
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            const std::vector<std::string> outputs = recorder.foreignPorts(JackPortIsOutput);
+            if (!outputs.empty() && !recorder.isFed())
+                recorder.connect(outputs.front(), recorder.portName());
+            return recorder.isFed();
+        },
+        10000))
+        << "the program has no JACK output";
+    ASSERT_TRUE(
+        program.waitUntil([&] { return recorder.recorded() >= recorder.firstSound() + 22050; }, 10000))
+        << "no sound from the two modules";
+
+    ASSERT_TRUE(program.clickModule("EqB"));
+    program.pressKey(WXK_DELETE);
+    ASSERT_TRUE(program.waitUntil([&] { return program.root()->findTrunel("UID_6") == nullptr; }))
+        << "EqB was not deleted";
+    const size_t deletedAt = recorder.recorded();
+    ASSERT_TRUE(program.waitUntil([&] { return recorder.recorded() >= deletedAt + 44100; }, 10000));
+    const size_t xruns = recorder.xruns();
+    const std::vector<float> played = recorder.take();
+
+    EXPECT_EQ(program.root()->findTrunel("UID_5"), first);
+    EXPECT_EQ(platform::VSTDLLCache::instance().count(equalizer), 1);
+    EXPECT_EQ(loadsOf(equalizer), 1) << "the remaining module keeps the library loaded";
+    // Only a block the edit's graph lock made silent may break the sound.
+    const size_t silence = longestSilentRun(played, recorder.firstSound());
+    EXPECT_LE(silence, 256u + size_t(xruns) * 256u) << "the sound broke off around the delete";
+    double after = 0.0;
+    for (size_t i = deletedAt; i < played.size(); ++i)
+        after = std::max(after, double(std::fabs(played[i])));
+    EXPECT_GT(after, 0.05) << "EqA no longer plays";
 }
 
 } // namespace

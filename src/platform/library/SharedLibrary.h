@@ -39,6 +39,8 @@ public:
     std::string loadedPath() const;
     // Forgets the library without unloading it: it stays in the process.
     void release() { handle = nullptr; }
+    // The loader's own handle of the library (what dlopen gave), or null.
+    void* nativeHandle() const { return handle; }
 
     // The loader's text for the last failure of open or symbol.
     const std::string& lastError() const { return error; }

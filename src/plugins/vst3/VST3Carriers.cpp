@@ -1,0 +1,178 @@
+#include "plugins/vst3/VST3Carriers.h"
+
+#include <algorithm>
+
+namespace zentor
+{
+
+using namespace vst3;
+
+namespace
+{
+
+bool isOneOf(const TUID queriedIid, const InterfaceId& own)
+{
+    return queriedIid && (sameId(queriedIid, FUnknown::iid.bytes) || sameId(queriedIid, own.bytes));
+}
+
+} // namespace
+
+// ---- Queues ------------------------------------------------------------------
+
+TrunelVST3ParameterValueQueue::TrunelVST3ParameterValueQueue(ParamID id, int32 pointRoom) : parameterId(id)
+{
+    points.reserve(pointRoom > 0 ? static_cast<size_t>(pointRoom) : 0);
+}
+
+tresult TrunelVST3ParameterValueQueue::queryInterface(const TUID queriedIid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (isOneOf(queriedIid, IParamValueQueue::iid))
+    {
+        addRef();
+        *obj = this;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 TrunelVST3ParameterValueQueue::addRef()
+{
+    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32 TrunelVST3ParameterValueQueue::release()
+{
+    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue value, int32& index)
+{
+    size_t at = 0;
+    for (; at < points.size(); ++at)
+    {
+        if (points[at].sampleOffset == sampleOffset)
+        {
+            points[at].value = value;
+            index = static_cast<int32>(at);
+            return kResultOk;
+        }
+        if (points[at].sampleOffset > sampleOffset)
+            break;
+    }
+    points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), Point{value, sampleOffset});
+    index = static_cast<int32>(at);
+    return kResultOk;
+}
+
+void TrunelVST3ParameterValueQueue::reuse(ParamID id)
+{
+    parameterId = id;
+    points.clear();
+}
+
+// ---- Parameter changes -----------------------------------------------------------
+
+tresult TrunelVST3ParameterChanges::queryInterface(const TUID queriedIid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (isOneOf(queriedIid, IParameterChanges::iid))
+    {
+        *obj = this;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kResultFalse;
+}
+
+IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
+{
+    if (index < 0 || index >= count)
+        return nullptr;
+    return queues[static_cast<size_t>(index)];
+}
+
+IParamValueQueue* TrunelVST3ParameterChanges::addParameterData(const ParamID& id, int32& index)
+{
+    const ParamID wanted = id;
+    if (count > 0 && wanted <= largestId)
+        for (int32 i = 0; i < count; ++i)
+            if (ids[static_cast<size_t>(i)] == wanted)
+            {
+                index = i;
+                return queues[static_cast<size_t>(i)];
+            }
+    largestId = count == 0 ? wanted : std::max(largestId, wanted);
+    if (static_cast<size_t>(count) < queues.size())
+    {
+        queues[static_cast<size_t>(count)]->reuse(wanted);
+        ids[static_cast<size_t>(count)] = wanted;
+    }
+    else
+    {
+        queues.push_back(new TrunelVST3ParameterValueQueue(wanted));
+        ids.push_back(wanted);
+    }
+    index = count;
+    return queues[static_cast<size_t>(count++)];
+}
+
+void TrunelVST3ParameterChanges::reserve(int32 queueCount, int32 pointRoom)
+{
+    const size_t room = queueCount > 0 ? static_cast<size_t>(queueCount) : 0;
+    queues.reserve(room);
+    ids.reserve(room);
+    while (queues.size() < room)
+    {
+        queues.push_back(new TrunelVST3ParameterValueQueue(kNoParamId, pointRoom));
+        ids.push_back(kNoParamId);
+    }
+}
+
+TrunelVST3ParameterChanges::~TrunelVST3ParameterChanges()
+{
+    for (TrunelVST3ParameterValueQueue* queue : queues)
+        queue->release();
+}
+
+// ---- Event lists -----------------------------------------------------------------
+
+TrunelVST3EventList::TrunelVST3EventList(int32 capacity)
+    : events(new Event[capacity > 0 ? static_cast<size_t>(capacity) : 0]()), room(capacity > 0 ? capacity : 0)
+{
+}
+
+tresult TrunelVST3EventList::queryInterface(const TUID queriedIid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (isOneOf(queriedIid, IEventList::iid))
+    {
+        addRef();
+        *obj = this;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 TrunelVST3EventList::addRef()
+{
+    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32 TrunelVST3EventList::release()
+{
+    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+} // namespace zentor

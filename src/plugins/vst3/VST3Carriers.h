@@ -1,0 +1,155 @@
+#pragma once
+// What the VST 3 module hands its plug-in's processor with every block:
+// parameter changes (a pool of queues, each a parameter's points in
+// ascending sample offset) and note events, in and out.
+//
+// Threads: filled and read by the module and the plug-in during the
+// module's process call, on the processing thread. Nothing there
+// allocates once the pool and the points have room: reserve() makes it
+// ahead on the GUI thread; what a block needs beyond it is made in that
+// block and kept for the later ones. Emptying keeps every allocation.
+
+#include "plugins/vst3/Vst3Abi.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace zentor
+{
+
+class TrunelVST3ParameterValueQueue final : public vst3::IParamValueQueue
+{
+public:
+    struct Point
+    {
+        double value;
+        vst3::int32 sampleOffset;
+    };
+
+    explicit TrunelVST3ParameterValueQueue(vst3::ParamID id = vst3::kNoParamId, vst3::int32 pointRoom = 4);
+
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
+    vst3::uint32 addRef() override;
+    vst3::uint32 release() override;
+    vst3::ParamID getParameterId() override { return parameterId; }
+    vst3::int32 getPointCount() override { return static_cast<vst3::int32>(points.size()); }
+    vst3::tresult getPoint(vst3::int32 index, vst3::int32& sampleOffset, vst3::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return vst3::kResultFalse;
+        sampleOffset = points[static_cast<size_t>(index)].sampleOffset;
+        value = points[static_cast<size_t>(index)].value;
+        return vst3::kResultOk;
+    }
+    // A point at an offset already held replaces its value; otherwise it goes
+    // before the first point with a greater offset.
+    vst3::tresult addPoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index) override
+    {
+        // Points mostly come in order: past the last one, append.
+        if (!points.empty() && points.back().sampleOffset >= sampleOffset)
+            return placePoint(sampleOffset, value, index);
+        // Filled field by field: a whole record built aside and copied in
+        // would be read back before its parts are stored.
+        Point& point = points.emplace_back();
+        point.value = value;
+        point.sampleOffset = sampleOffset;
+        index = static_cast<vst3::int32>(points.size() - 1);
+        return vst3::kResultOk;
+    }
+    virtual ~TrunelVST3ParameterValueQueue() = default;
+
+    // Takes the queue for another parameter, with no points.
+    void reuse(vst3::ParamID id);
+
+private:
+    vst3::tresult placePoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index);
+
+    vst3::ParamID parameterId;
+    std::vector<Point> points;
+    std::atomic<vst3::uint32> refCount{1};
+};
+
+// A member of its module: addRef and release count nothing.
+class TrunelVST3ParameterChanges final : public vst3::IParameterChanges
+{
+public:
+    TrunelVST3ParameterChanges() = default;
+    TrunelVST3ParameterChanges(const TrunelVST3ParameterChanges&) = delete;
+    TrunelVST3ParameterChanges& operator=(const TrunelVST3ParameterChanges&) = delete;
+
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+    vst3::int32 getParameterCount() override { return count; }
+    vst3::IParamValueQueue* getParameterData(vst3::int32 index) override;
+    // The queue of the id among those in use, else the pool's next one (made
+    // when the pool is used up), taken for the id.
+    vst3::IParamValueQueue* addParameterData(const vst3::ParamID& id, vst3::int32& index) override;
+    // Releases every queue of the pool.
+    virtual ~TrunelVST3ParameterChanges();
+
+    // GUI thread: room for queueCount queues of pointRoom points each.
+    void reserve(vst3::int32 queueCount, vst3::int32 pointRoom);
+    // No queue in use; the pool stays.
+    void clear() { count = 0; }
+
+private:
+    std::vector<TrunelVST3ParameterValueQueue*> queues;
+    // The parameter id of each queue of the pool, side by side for the search.
+    std::vector<vst3::ParamID> ids;
+    // The greatest id in use: an id above it needs no search.
+    vst3::ParamID largestId = 0;
+    vst3::int32 count = 0;
+};
+
+class TrunelVST3EventList final : public vst3::IEventList
+{
+public:
+    explicit TrunelVST3EventList(vst3::int32 capacity = 256);
+    TrunelVST3EventList(const TrunelVST3EventList&) = delete;
+    TrunelVST3EventList& operator=(const TrunelVST3EventList&) = delete;
+
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
+    vst3::uint32 addRef() override;
+    vst3::uint32 release() override;
+    vst3::int32 getEventCount() override { return count; }
+    vst3::tresult getEvent(vst3::int32 index, vst3::Event& e) override
+    {
+        if (index < 0 || index >= count)
+            return vst3::kResultFalse;
+        e = events[static_cast<size_t>(index)];
+        return vst3::kResultOk;
+    }
+    // kResultFalse, the event dropped, once the list holds its capacity.
+    vst3::tresult addEvent(vst3::Event& e) override
+    {
+        if (count >= room)
+            return vst3::kResultFalse;
+        events[static_cast<size_t>(count++)] = e;
+        return vst3::kResultOk;
+    }
+    virtual ~TrunelVST3EventList() = default;
+
+    // The host's own way in: the next event, zeroed, for the caller to fill
+    // in place (as addEvent would have stored it); null once the list holds
+    // its capacity.
+    vst3::Event* appendEvent()
+    {
+        if (count >= room)
+            return nullptr;
+        vst3::Event* e = &events[static_cast<size_t>(count++)];
+        *e = vst3::Event{};
+        return e;
+    }
+    vst3::int32 capacity() const { return room; }
+    void clear() { count = 0; }
+
+private:
+    std::unique_ptr<vst3::Event[]> events;
+    vst3::int32 room;
+    vst3::int32 count = 0;
+    std::atomic<vst3::uint32> refCount{1};
+};
+
+} // namespace zentor

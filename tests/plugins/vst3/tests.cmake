@@ -1,0 +1,35 @@
+# The VST 3 test bundles: TestPlugin3.cpp built once per behaviour into
+# <Name>.vst3/Contents/x86_64-linux/<Name>.so below TRUNEL_VST3_TEST_BUNDLE_DIR.
+get_target_property(vst3_test_sources ${TRUNEL_TEST_TARGET} SOURCES)
+list(FILTER vst3_test_sources EXCLUDE REGEX "/TestPlugin3\\.cpp$")
+set_property(TARGET ${TRUNEL_TEST_TARGET} PROPERTY SOURCES ${vst3_test_sources})
+target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE trunel_plugins)
+
+set(vst3_test_bundles
+  Effect:1 EntryFalse:2 NoEntry:3 EntryNullWrite:4 EntryThrow:5 EntryDivide:6 ExitNullWrite:7 ExitThrow:8
+  ExitDivide:9 FactoryNullWrite:10 FactoryThrow:11 FactoryDivide:12 Messenger:13)
+set(vst3_bundle_dir ${CMAKE_CURRENT_BINARY_DIR}/vst3_test_bundles)
+foreach(entry ${vst3_test_bundles})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 bundle)
+  list(GET parts 1 kind)
+  set(bundle_target trunel_vst3_test_${bundle})
+  add_library(${bundle_target} MODULE ${CMAKE_CURRENT_LIST_DIR}/TestPlugin3.cpp)
+  target_include_directories(${bundle_target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_definitions(${bundle_target} PRIVATE TEST_PLUGIN_KIND=${kind} TEST_BUNDLE_NAME="${bundle}")
+  # The faults are the point: the undefined-behaviour checks would stop them.
+  if(TRUNEL_SANITIZE)
+    target_compile_options(${bundle_target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  set_target_properties(${bundle_target} PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME ${bundle}
+    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${vst3_bundle_dir}/${bundle}.vst3/Contents/x86_64-linux)
+  add_dependencies(${TRUNEL_TEST_TARGET} ${bundle_target})
+endforeach()
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_VST3_TEST_BUNDLE_DIR="${vst3_bundle_dir}")
+# The fault guard's handlers must see the faults before the address checker
+# does.
+set(TRUNEL_TEST_PROPERTIES ENVIRONMENT
+  "ASAN_OPTIONS=allow_user_segv_handler=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0")

@@ -16,6 +16,7 @@
 // only while processing is stopped.
 
 #include "model/Preset.h"
+#include "model/SpectralCurves.h"
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 
@@ -28,7 +29,7 @@
 namespace zentor
 {
 
-class SpectralUsingGraph : public Trunel
+class SpectralUsingGraph : public Trunel, public SpectralCurves
 {
 public:
     // Bin parameters per exposed row: the bins of the largest FFT size the
@@ -46,21 +47,21 @@ public:
     // Raised to getMinimum (NaN too), stored, and when the entry has a
     // parameter, set into it and announced. Indexes outside the rows do
     // nothing.
-    virtual void setValue(int32_t index, float value);
+    void setValue(int32_t index, float value) override;
     // 0 for an index whose bin is outside the rows.
-    virtual float getValue(int32_t index) const;
+    float getValue(int32_t index) const override;
     // Every row to 0; sets the cleared flag.
-    virtual void clearDisplay();
-    virtual void setHold(bool on);
+    void clearDisplay() override;
+    void setHold(bool on) override;
     virtual float getDisplayMinimum() const = 0;
-    virtual float getDisplayMaximum() const = 0;
-    virtual float getMaximum() const = 0;
+    float getDisplayMaximum() const override = 0;
+    float getMaximum() const override = 0;
     virtual float getMinimum() const = 0;
-    virtual bool isCleared() const { return cleared.load(std::memory_order_relaxed); }
+    bool isCleared() const override { return cleared.load(std::memory_order_relaxed); }
 
     // 0 outside the table or before the first initialisation.
-    float getBinFrequency(int32_t bin) const;
-    int32_t getGraphCount() const { return rowCount; }
+    float getBinFrequency(int32_t bin) const override;
+    int32_t getGraphCount() const override { return rowCount; }
     int32_t getBinCount() const { return binCount; }
 
     // --- Module operations ---

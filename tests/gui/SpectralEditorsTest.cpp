@@ -271,7 +271,8 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
             << "bin " << bin;
     idle(module);
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
-        EXPECT_EQ(canvas->curvePoints(0)[bin], float(plot.rowToReference(60))) << "point " << bin << " followed";
+        EXPECT_EQ(canvas->curvePoints(0)[bin], float(plot.rowToReference(60)))
+            << "point " << bin << " followed";
 
     // Hover over a bin at 0: "-oodB".
     spectralMouse(canvas, wxEVT_MOTION, at(400, 150), false);

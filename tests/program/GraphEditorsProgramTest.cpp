@@ -16,8 +16,11 @@
 #include "gui/graphs/GraphGUI.h"
 #include "gui/graphs/GraphGUI2.h"
 #include "gui/graphs/MIDIGraphGUI.h"
+#include "gui/spectral/SpectralCanvas.h"
+#include "gui/spectral/SpectralPanels.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -58,6 +61,33 @@ std::map<int, double> savedGraphParameters(const std::string& path, const std::s
         double value = 0.0;
         if (ZStringToDouble((*it)[2].str(), &value))
             values[std::stoi((*it)[1].str())] = value;
+    }
+    return values;
+}
+
+// The values of the saved module's "valuesForBin", one a bin.
+std::vector<double> savedBinValues(const std::string& path, const std::string& uid)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string document = text.str();
+    std::vector<double> values;
+    const size_t start = document.find("id=\"" + uid + "\"");
+    if (start == std::string::npos)
+        return values;
+    const std::string module = document.substr(start, document.find("</Trunel>", start) - start);
+    std::smatch found;
+    if (!std::regex_search(module, found,
+                           std::regex("<CustomData name=\"valuesForBin\">([^<]*)</CustomData>")))
+        return values;
+    std::stringstream pieces(found[1].str());
+    std::string piece;
+    while (std::getline(pieces, piece, ','))
+    {
+        double value = -1.0;
+        ZStringToDouble(piece, &value);
+        values.push_back(value);
     }
     return values;
 }
@@ -108,6 +138,12 @@ public:
         EXPECT_TRUE(boxed) << "no " << type << " box on the canvas";
         if (!boxed)
             return nullptr;
+        return openBox<Panel>();
+    }
+
+    // Double-clicks the box of `added` and answers its editor panel.
+    template <typename Panel> Panel* openBox()
+    {
         program.moveMouse(program.screenPointOf(*program.bodyOf(added->getName())));
         wxUIActionSimulator().MouseDblClick();
         GUIContainer* editor = nullptr;
@@ -256,6 +292,116 @@ TEST_F(ProgramGraphEditors, ARemapCurveDraggedAboveItsAreaPastTheLastColumnIsSav
         EXPECT_EQ(point(index), 127.0) << "point " << index;
     for (int index = 0; index < 60; ++index)
         EXPECT_EQ(point(index), double(index)) << "point " << index;
+}
+
+// The real pointer on a tool button of the editor window.
+void clickButton(Program& program, ZButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    program.moveMouse(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    wxUIActionSimulator().MouseClick();
+    program.pump(150);
+}
+
+TEST_F(ProgramGraphEditors, AGraphEQCurveDrawnAfterAllToMinIsSavedAndDrawnAgainWhenReopened)
+{
+    auto* panel = addAndOpen<SpectralEditorGraphGUI>("Spectral\tGraph EQ", "com.zentor.SpectralGraphEditor");
+    ASSERT_NE(panel, nullptr);
+    const std::string uid = added->getUID();
+    clickButton(program, panel->toolButton(CurveTool::AllToMin));
+    EditorGraphCanvas* canvas = panel->canvas();
+    const SpectralPlot& plot = canvas->plot();
+    const int bins = plot.points;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            double value = 1.0;
+            added->getParameter(bins / 2)->getValue(value);
+            return value == 0.0;
+        }))
+        << "\"All to min\" did not reach the module";
+
+    // The columns of 800 Hz to 1.25 kHz, along the 0 dB row.
+    const double spacing = plot.halfRate / bins;
+    int first = 0;
+    while (canvas->columnToBin(first) * spacing < 800.0)
+        ++first;
+    int last = first;
+    while (last + 1 < bins && canvas->columnToBin(last + 1) * spacing <= 1250.0)
+        ++last;
+    const int low = canvas->columnToBin(first);
+    const int high = canvas->columnToBin(last);
+    ASSERT_LT(low, high);
+    const auto screenAt = [&](int column, int y)
+    { return canvas->ClientToScreen(canvas->CalcScrolledPosition(wxPoint(plot.columnToPixel(column), y))); };
+    program.focus(canvas);
+    wxUIActionSimulator input;
+    input.MouseMove(screenAt(first, 20));
+    program.pump(50);
+    input.MouseDown();
+    program.pump(50);
+    for (int column = first; column <= last; ++column)
+    {
+        input.MouseMove(screenAt(column, 20));
+        program.pump(15);
+    }
+    input.MouseUp();
+    program.pump(200);
+    canvas->Update();
+    program.pump(200);
+
+    // On the screen: the curve on the top row over the drawn columns, not
+    // over a column a decade below.
+    const wxImage screen = program.screen();
+    const auto darkAt = [&](int column, int y)
+    {
+        const wxPoint at = screenAt(column, y);
+        return screen.GetRed(at.x, at.y) + screen.GetGreen(at.x, at.y) + screen.GetBlue(at.x, at.y) < 300;
+    };
+    int onTop = 0;
+    for (int column = first; column <= last; ++column)
+        onTop += darkAt(column, 20);
+    EXPECT_GE(onTop, last - first) << "the curve is not on the top row over the drag";
+    EXPECT_FALSE(darkAt(first / 2, 20)) << "the curve is on the top row below the drag";
+
+    const std::string path = save("graph-eq-drawn.trunel");
+    const std::vector<double> saved = savedBinValues(path, uid);
+    ASSERT_EQ(int(saved.size()), bins);
+    for (int bin = 0; bin < bins; ++bin)
+        ASSERT_EQ(saved[size_t(bin)], bin >= low && bin <= high ? 1.0 : 0.0) << "bin " << bin;
+
+    // Reopened, the editor draws the same curve.
+    added->closeGUI();
+    program.pump(100);
+    added = nullptr;
+    ASSERT_TRUE(program.openPatch(path));
+    program.pump(200);
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (child.second && child.second->getUID() == uid)
+                    added = child.second;
+            return added && program.bodyOf(added->getName());
+        }));
+    auto* reopened = openBox<SpectralEditorGraphGUI>();
+    ASSERT_NE(reopened, nullptr);
+    const float* points = reopened->canvas()->curvePoints(0);
+    for (int bin = 0; bin < bins; ++bin)
+        ASSERT_EQ(points[bin], bin >= low && bin <= high ? 20.0f : 260.0f) << "point " << bin;
+}
+
+TEST_F(ProgramGraphEditors, ABinDelayIsLinearToItsScaleAndAllToMaxSavesItForEveryBin)
+{
+    auto* panel = addAndOpen<SpectralGraphGUI>("Spectral\tBin Delay", "com.zentor.SpectralBinDelay2");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->canvas()->isDecibelScale());
+    EXPECT_EQ(panel->fileChoice(), nullptr) << "a file row on a bin delay";
+    clickButton(program, panel->toolButton(CurveTool::AllToMax));
+    const std::vector<double> saved = savedBinValues(save("bin-delay-max.trunel"), added->getUID());
+    ASSERT_EQ(int(saved.size()), panel->canvas()->plot().points);
+    for (size_t bin = 0; bin < saved.size(); ++bin)
+        ASSERT_EQ(saved[bin], 5000.0) << "bin " << bin;
 }
 
 } // namespace

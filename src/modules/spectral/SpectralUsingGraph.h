@@ -12,8 +12,9 @@
 //
 // Threads: process reads and writes the rows and reads the bin frequencies
 // on a processing thread; every other operation runs on the GUI thread.
-// A row entry is one float written whole, without a lock. Settings change
-// only while processing is stopped.
+// A row entry is one float read and written whole through relaxed atomic
+// accesses (loadEntry, storeEntry) on both sides, without a lock. Settings
+// change only while processing is stopped.
 
 #include "model/Preset.h"
 #include "model/SpectralCurves.h"
@@ -63,6 +64,15 @@ public:
     float getBinFrequency(int32_t bin) const override;
     int32_t getGraphCount() const override { return rowCount; }
     int32_t getBinCount() const { return binCount; }
+
+    // One row entry, read or written whole by either thread.
+    static float loadEntry(const float* entry)
+    {
+        float value;
+        __atomic_load(entry, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+    static void storeEntry(float* entry, float value) { __atomic_store(entry, &value, __ATOMIC_RELAXED); }
 
     // --- Module operations ---
 

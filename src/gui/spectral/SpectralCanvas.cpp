@@ -78,6 +78,11 @@ void SpectralCanvas::onPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     preparePaint(dc);
+    draw(dc);
+}
+
+void SpectralCanvas::draw(wxDC& dc)
+{
     const int ch = dc.GetCharHeight();
     const int cw = dc.GetCharWidth();
     geometry.left = 7 * cw;

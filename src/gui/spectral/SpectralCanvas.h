@@ -41,6 +41,9 @@ class SpectralCanvas : public PointCanvas
 {
 public:
     const SpectralPlot& plot() const { return geometry; }
+    // The labels, the axis and the curves into the context, whose font
+    // sets the plot's left edge (the paint's: the small stock font).
+    void draw(wxDC& dc);
     bool isDecibelScale() const { return geometry.decibels; }
     int columnToBin(int column) const { return columnBins[size_t(column)]; }
     // Reference rows of curve c.

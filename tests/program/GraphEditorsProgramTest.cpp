@@ -6,6 +6,8 @@
 
 #include "ProgramHarness.h"
 
+#include "../audio/DummyJackServer.h"
+
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
@@ -31,6 +33,8 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -303,9 +307,56 @@ void clickButton(Program& program, ZButton* button)
     program.pump(150);
 }
 
-TEST_F(ProgramGraphEditors, AGraphEQCurveDrawnAfterAllToMinIsSavedAndDrawnAgainWhenReopened)
+// The mean power of the sound at the frequencies, Hann-windowed.
+double bandPower(const std::vector<float>& sound, double rate, double from, double to, double step)
 {
-    auto* panel = addAndOpen<SpectralEditorGraphGUI>("Spectral\tGraph EQ", "com.zentor.SpectralGraphEditor");
+    const size_t n = sound.size();
+    double sum = 0.0;
+    int count = 0;
+    for (double frequency = from; frequency <= to; frequency += step, ++count)
+    {
+        const double w = 2.0 * M_PI * frequency / rate;
+        double re = 0.0;
+        double im = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x = sound[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1)));
+            re += x * std::cos(w * double(i));
+            im -= x * std::sin(w * double(i));
+        }
+        sum += re * re + im * im;
+    }
+    return count ? sum / count : 0.0;
+}
+
+// [Hiss] -> [Analysis] frequencies -> [Synthesis]; magnitudes -> [EQ] ->
+// [Synthesis] -> [Out] (JACK): the EQ drawn in its editor shapes the sound.
+TEST_F(ProgramGraphEditors, AGraphEQCurveDrawnAfterAllToMinShapesTheSoundIsSavedAndDrawnAgainWhenReopened)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string server = program.jackServerName();
+    ASSERT_FALSE(server.empty());
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "graph-eq-sound.trunel",
+                patchDocument("Band",
+                              {moduleElement("UID_2", "com.zentor.Noise", "Hiss", -300, 0),
+                               moduleElement("UID_3", "com.zentor.FFT", "Analysis", -100, 0),
+                               moduleElement("UID_4", "com.zentor.SpectralGraphEditor", "EQ", 0, 150),
+                               moduleElement("UID_5", "com.zentor.iFFT", "Synthesis", 100, 0),
+                               moduleElement("UID_6", device, "Out", 300, 0),
+                               linkElement("UID_2", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0),
+                               linkElement("UID_3", 1, "UID_4", 0), linkElement("UID_4", 0, "UID_5", 1),
+                               linkElement("UID_5", 0, "UID_6", 0)}))
+            .empty())
+        << program.logText();
+    program.pump(300);
+    added = program.findModule("EQ");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("EQ") != nullptr; })) << "no EQ box";
+    auto* panel = openBox<SpectralEditorGraphGUI>();
     ASSERT_NE(panel, nullptr);
     const std::string uid = added->getUID();
     clickButton(program, panel->toolButton(CurveTool::AllToMin));
@@ -363,6 +414,31 @@ TEST_F(ProgramGraphEditors, AGraphEQCurveDrawnAfterAllToMinIsSavedAndDrawnAgainW
         onTop += darkAt(column, 20);
     EXPECT_GE(onTop, last - first) << "the curve is not on the top row over the drag";
     EXPECT_FALSE(darkAt(first / 2, 20)) << "the curve is on the top row below the drag";
+
+    // The sound: its energy in the band, 40 dB above a band a decade below.
+    JackRecorder recorder(server, size_t(44100) * 60);
+    ASSERT_TRUE(recorder.isActive());
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        20000))
+        << "the program plays on no JACK ports";
+    std::sort(outputs.begin(), outputs.end());
+    ASSERT_TRUE(recorder.connect(outputs[0], recorder.portName()));
+    constexpr size_t kSamples = 16384;
+    ASSERT_TRUE(program.waitUntil([&] { return recorder.recorded() > kSamples + 8192; }, 15000))
+        << "nothing recorded";
+    const std::vector<float> all = recorder.take();
+    const std::vector<float> sound(all.end() - long(kSamples), all.end());
+    const double rate = added->getDSPInfo()->sampleRate;
+    const double band = bandPower(sound, rate, 850.0, 1200.0, 10.0);
+    const double decadeBelow = bandPower(sound, rate, 85.0, 120.0, 1.0);
+    EXPECT_GT(band, 0.0) << "silence";
+    EXPECT_GT(band, 1e4 * decadeBelow) << "band " << band << ", a decade below " << decadeBelow;
 
     const std::string path = save("graph-eq-drawn.trunel");
     const std::vector<double> saved = savedBinValues(path, uid);

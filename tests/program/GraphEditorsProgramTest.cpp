@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -478,6 +479,71 @@ TEST_F(ProgramGraphEditors, ABinDelayIsLinearToItsScaleAndAllToMaxSavesItForEver
     ASSERT_EQ(int(saved.size()), panel->canvas()->plot().points);
     for (size_t bin = 0; bin < saved.size(); ++bin)
         ASSERT_EQ(saved[bin], 5000.0) << "bin " << bin;
+}
+
+// [Pitch] 1000 Hz -> [Tone] -> [Analysis] magnitudes -> [Display] ->
+// [Synthesis] -> [Out]: the analyser's editor shows the tone's peak at the
+// 1 kHz column and, frozen, keeps its picture.
+TEST_F(ProgramGraphEditors, TheAnalyserShowsAToneAtItsColumnAndFrozenKeepsItsPicture)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "analyser.trunel",
+                patchDocument(
+                    "Analysed",
+                    {moduleElement("UID_2", "com.zentor.Constant", "Pitch", -400, 0,
+                                   parameterElement(1, "1000")),
+                     moduleElement("UID_3", "com.zentor.Constant", "Loudness", -400, 150,
+                                   parameterElement(1, "0.5")),
+                     moduleElement("UID_4", "com.zentor.Oscillator", "Tone", -200, 0),
+                     moduleElement("UID_5", "com.zentor.FFT", "Analysis", -50, 0),
+                     moduleElement("UID_6", "com.zentor.SpectralGraphAnalyzer_1", "Display", 50, 150),
+                     moduleElement("UID_7", "com.zentor.iFFT", "Synthesis", 150, 0),
+                     moduleElement("UID_8", device, "Out", 350, 0), linkElement("UID_2", 0, "UID_4", 0),
+                     linkElement("UID_3", 0, "UID_4", 1), linkElement("UID_4", 0, "UID_5", 0),
+                     linkElement("UID_5", 0, "UID_7", 0), linkElement("UID_5", 1, "UID_6", 0),
+                     linkElement("UID_6", 0, "UID_7", 1), linkElement("UID_7", 0, "UID_8", 0)}))
+            .empty())
+        << program.logText();
+    program.pump(300);
+    added = program.findModule("Display");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Display") != nullptr; })) << "no analyser box";
+    auto* panel = openBox<SpectralDisplayGraphGUI>();
+    ASSERT_NE(panel, nullptr);
+    DisplayGraphCanvas* canvas = panel->canvas();
+    const SpectralPlot& plot = canvas->plot();
+    const double spacing = plot.halfRate / plot.points;
+    const int toneBin = int(std::lround(1000.0 / spacing));
+    // The highest point of the curve: the tone's bin or a neighbour.
+    const auto peakBin = [&]
+    {
+        const float* points = canvas->curvePoints(0);
+        return int(std::min_element(points, points + plot.points) - points);
+    };
+    ASSERT_TRUE(program.waitUntil([&] { return std::abs(peakBin() - toneBin) <= 1; }, 10000))
+        << "the curve peaks at bin " << peakBin() << ", the tone lies at " << toneBin;
+    int toneColumn = 0;
+    while (toneColumn + 1 < plot.points && canvas->columnToBin(toneColumn) < toneBin)
+        ++toneColumn;
+    EXPECT_LE(std::abs(canvas->columnToBin(toneColumn) - toneBin), 1) << "no column shows the tone's bin";
+
+    // Freeze through the pointer; two pictures a second apart are equal.
+    clickButton(program, panel->freezeButton());
+    ASSERT_TRUE(program.waitUntil([&] { return panel->isFrozen(); }, 5000)) << "Freeze did not freeze";
+    const wxRect area(canvas->GetScreenPosition(), canvas->GetClientSize());
+    program.pump(300);
+    const wxImage first = program.screen().GetSubImage(area);
+    program.pump(1000);
+    const wxImage second = program.screen().GetSubImage(area);
+    ASSERT_EQ(first.GetWidth(), second.GetWidth());
+    EXPECT_EQ(
+        std::memcmp(first.GetData(), second.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3), 0)
+        << "the frozen picture changed";
+    EXPECT_EQ(std::abs(peakBin() - toneBin) <= 1, true);
 }
 
 } // namespace

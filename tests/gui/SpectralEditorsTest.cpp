@@ -18,8 +18,11 @@
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 
 #include "GuiFixtures.h"
+#include "platform/dialogs/FileDialogHost.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/TempFolder.h"
+#include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,8 @@
 #include <wx/statusbr.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +70,56 @@ double decibelsOf(float value)
 {
     return 20.0 * std::log10(double(value));
 }
+
+// A phase-vocoder file of two frames of size n as the spectral freeze
+// writes it: frame 0 holds bin b at (b % 8 + 1) / 16 of n, frame 1 zeros.
+std::string spectralPVOC(const std::string& path, int32_t n)
+{
+    const int32_t pairs = n / 2 + 1;
+    const int32_t frames = 2;
+    std::vector<uint8_t> bytes(56 + size_t(frames) * size_t(pairs) * 8);
+    const auto put = [&bytes](size_t at, auto value)
+    {
+        static_assert(sizeof(value) == 4, "four-byte fields");
+        std::memcpy(bytes.data() + at, &value, 4);
+    };
+    put(0, int32_t(517730));
+    put(4, int32_t(56));
+    put(8, int32_t((n + 2) * frames * 4));
+    put(12, int32_t(36));
+    put(16, 44100.0f);
+    put(20, int32_t(1));
+    put(24, n);
+    put(28, n / 2);
+    put(32, n * 4 + 8);
+    put(36, int32_t(7));
+    put(40, 0.0f);
+    put(44, 22050.0f);
+    put(48, int32_t(1));
+    for (int32_t b = 0; b + 1 < pairs; ++b)
+    {
+        put(56 + size_t(b) * 8, float(b % 8 + 1) / 16.0f * float(n));
+        put(60 + size_t(b) * 8, 100.0f + float(b) * 3.0f);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Answers every file dialog with the paths.
+class SpectralFileDialogs : public platform::FileDialogHost
+{
+public:
+    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override
+    {
+        requests.push_back(request);
+        *paths = answer;
+        return !answer.empty();
+    }
+    bool chooseFolder(const std::string&, std::string*) override { return false; }
+    std::vector<std::string> answer;
+    std::vector<FileRequest> requests;
+};
 
 class SpectralEditors : public ::testing::Test
 {
@@ -468,6 +523,49 @@ TEST_F(SpectralEditors, AtFFTSize32768AFourChannelAnalyserAndAGraphDrawAndRefres
     click(panel->toolButton(CurveTool::Inverse));
     EXPECT_NEAR(curvesOf(graph).getValue(16383), 1e-5f, 1e-9f);
     graph.closeGUI();
+}
+
+TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenChosenAndLeavesWhenUnloaded)
+{
+    test::TempSettings settings;
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    pool.buildFileTypeList();
+    SpectralFileDialogs dialogs;
+    platform::setFileDialogHost(&dialogs);
+    test::TempFolder folder;
+    const std::string path = spectralPVOC(folder.path() + "/curve.pv", 1024);
+    dialogs.answer = {path};
+
+    test::ModuleBench bench(44100, 256, 1024);
+    Trunel& module = bench.create("com.zentor.SpectralGraph");
+    auto* panel = open<SpectralGraphGUI>(module);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->fileChoice(), nullptr);
+    click(panel->selectButton());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const int item = panel->fileChoice()->FindString("curve.pv");
+    ASSERT_NE(item, wxNOT_FOUND) << "the selected file is not in the file row";
+
+    panel->fileChoice()->SetSelection(item);
+    wxCommandEvent chosen(wxEVT_CHOICE, panel->fileChoice()->GetId());
+    chosen.SetEventObject(panel->fileChoice());
+    chosen.SetInt(item);
+    panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
+    idle(module);
+    SpectralCurves& curves = curvesOf(module);
+    const GraphCanvas* canvas = panel->canvas();
+    for (int bin = 0; bin < 16; ++bin)
+    {
+        EXPECT_GT(curves.getValue(bin), 0.0f) << "bin " << bin << " not filled";
+        EXPECT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(curves.getValue(bin)))
+            << "point " << bin;
+    }
+    EXPECT_NE(curves.getValue(1), curves.getValue(2)) << "the file's shape";
+
+    ASSERT_TRUE(pool.unload(path));
+    EXPECT_EQ(panel->fileChoice()->FindString("curve.pv"), wxNOT_FOUND) << "an unloaded file stays listed";
+    platform::setFileDialogHost(nullptr);
+    module.closeGUI();
 }
 
 } // namespace

@@ -364,6 +364,7 @@ TEST_F(SpectralEditors, CurveTextDroppedSetsTheFirstBinsAndBadPiecesLogAndCountA
             ASSERT_NE(panel, nullptr);
             auto* target = dynamic_cast<CurveDropTarget*>(panel->GetDropTarget());
             ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->OnData(0, 0, wxDragCopy), wxDragNone) << "a drop without data is refused";
             test::LogCapture log;
             EXPECT_TRUE(target->OnDropText(0, 0, row.text));
             EXPECT_EQ(log.contains("GraphCanvas::OnDropText"), row.logged) << log.text();

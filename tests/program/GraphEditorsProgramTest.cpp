@@ -6,6 +6,8 @@
 
 #include "ProgramHarness.h"
 
+#include "../audio/DummyJackServer.h"
+
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
@@ -17,8 +19,11 @@
 #include "gui/graphs/GraphGUI.h"
 #include "gui/graphs/GraphGUI2.h"
 #include "gui/graphs/MIDIGraphGUI.h"
+#include "gui/spectral/SpectralCanvas.h"
+#include "gui/spectral/SpectralPanels.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -30,6 +35,9 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -94,6 +102,33 @@ std::map<double, double> savedCurve(const std::string& path, const std::string& 
     return points;
 }
 
+// The values of the saved module's "valuesForBin", one a bin.
+std::vector<double> savedBinValues(const std::string& path, const std::string& uid)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string document = text.str();
+    std::vector<double> values;
+    const size_t start = document.find("id=\"" + uid + "\"");
+    if (start == std::string::npos)
+        return values;
+    const std::string module = document.substr(start, document.find("</Trunel>", start) - start);
+    std::smatch found;
+    if (!std::regex_search(module, found,
+                           std::regex("<CustomData name=\"valuesForBin\">([^<]*)</CustomData>")))
+        return values;
+    std::stringstream pieces(found[1].str());
+    std::string piece;
+    while (std::getline(pieces, piece, ','))
+    {
+        double value = -1.0;
+        ZStringToDouble(piece, &value);
+        values.push_back(value);
+    }
+    return values;
+}
+
 class ProgramGraphEditors : public ::testing::Test
 {
 public:
@@ -140,6 +175,12 @@ public:
         EXPECT_TRUE(boxed) << "no " << type << " box on the canvas";
         if (!boxed)
             return nullptr;
+        return openBox<Panel>();
+    }
+
+    // Double-clicks the box of `added` and answers its editor panel.
+    template <typename Panel> Panel* openBox()
+    {
         program.moveMouse(program.screenPointOf(*program.bodyOf(added->getName())));
         wxUIActionSimulator().MouseDblClick();
         GUIContainer* editor = nullptr;
@@ -290,6 +331,8 @@ TEST_F(ProgramGraphEditors, ARemapCurveDraggedAboveItsAreaPastTheLastColumnIsSav
         EXPECT_EQ(point(index), double(index)) << "point " << index;
 }
 
+}
+
 TEST_F(ProgramGraphEditors, AnEnvelopeCurveIsClickedZoomedAndDeletedInItsWindowAndSaved)
 {
     auto* panel = addAndOpen<EnvelopeGUI>("Building Blocks\tEnvelopes\tGraphical (Trigger)",
@@ -352,6 +395,253 @@ TEST_F(ProgramGraphEditors, AnEnvelopeCurveIsClickedZoomedAndDeletedInItsWindowA
     ASSERT_TRUE(program.chooseMenu("File", "Save"));
     program.waitUntil([&] { return (saved = savedCurve(path, added->getUID())).size() == 1; });
     EXPECT_EQ(saved, (std::map<double, double>{{0.5, 0.0}}));
+}
+
+// The real pointer on a tool button of the editor window.
+void clickButton(Program& program, ZButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    program.moveMouse(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    wxUIActionSimulator().MouseClick();
+    program.pump(150);
+}
+
+// The mean power of the sound at the frequencies, Hann-windowed.
+double bandPower(const std::vector<float>& sound, double rate, double from, double to, double step)
+{
+    const size_t n = sound.size();
+    double sum = 0.0;
+    int count = 0;
+    for (double frequency = from; frequency <= to; frequency += step, ++count)
+    {
+        const double w = 2.0 * M_PI * frequency / rate;
+        double re = 0.0;
+        double im = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x = sound[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(n - 1)));
+            re += x * std::cos(w * double(i));
+            im -= x * std::sin(w * double(i));
+        }
+        sum += re * re + im * im;
+    }
+    return count ? sum / count : 0.0;
+}
+
+// [Hiss] -> [Analysis] frequencies -> [Synthesis]; magnitudes -> [EQ] ->
+// [Synthesis] -> [Out] (JACK): the EQ drawn in its editor shapes the sound.
+TEST_F(ProgramGraphEditors, AGraphEQCurveDrawnAfterAllToMinShapesTheSoundIsSavedAndDrawnAgainWhenReopened)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string server = program.jackServerName();
+    ASSERT_FALSE(server.empty());
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "graph-eq-sound.trunel",
+                patchDocument("Band",
+                              {moduleElement("UID_2", "com.zentor.Noise", "Hiss", -300, 0),
+                               moduleElement("UID_3", "com.zentor.FFT", "Analysis", -100, 0),
+                               moduleElement("UID_4", "com.zentor.SpectralGraphEditor", "EQ", 0, 150),
+                               moduleElement("UID_5", "com.zentor.iFFT", "Synthesis", 100, 0),
+                               moduleElement("UID_6", device, "Out", 300, 0),
+                               linkElement("UID_2", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0),
+                               linkElement("UID_3", 1, "UID_4", 0), linkElement("UID_4", 0, "UID_5", 1),
+                               linkElement("UID_5", 0, "UID_6", 0)}))
+            .empty())
+        << program.logText();
+    program.pump(300);
+    added = program.findModule("EQ");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("EQ") != nullptr; })) << "no EQ box";
+    auto* panel = openBox<SpectralEditorGraphGUI>();
+    ASSERT_NE(panel, nullptr);
+    const std::string uid = added->getUID();
+    clickButton(program, panel->toolButton(CurveTool::AllToMin));
+    EditorGraphCanvas* canvas = panel->canvas();
+    const SpectralPlot& plot = canvas->plot();
+    const int bins = plot.points;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            double value = 1.0;
+            added->getParameter(bins / 2)->getValue(value);
+            return value == 0.0;
+        }))
+        << "\"All to min\" did not reach the module";
+
+    // The columns of 800 Hz to 1.25 kHz, along the 0 dB row.
+    const double spacing = plot.halfRate / bins;
+    int first = 0;
+    while (canvas->columnToBin(first) * spacing < 800.0)
+        ++first;
+    int last = first;
+    while (last + 1 < bins && canvas->columnToBin(last + 1) * spacing <= 1250.0)
+        ++last;
+    const int low = canvas->columnToBin(first);
+    const int high = canvas->columnToBin(last);
+    ASSERT_LT(low, high);
+    const auto screenAt = [&](int column, int y)
+    { return canvas->ClientToScreen(canvas->CalcScrolledPosition(wxPoint(plot.columnToPixel(column), y))); };
+    program.focus(canvas);
+    wxUIActionSimulator input;
+    input.MouseMove(screenAt(first, 20));
+    program.pump(50);
+    input.MouseDown();
+    program.pump(50);
+    for (int column = first; column <= last; ++column)
+    {
+        input.MouseMove(screenAt(column, 20));
+        program.pump(15);
+    }
+    input.MouseUp();
+    program.pump(200);
+    canvas->Update();
+    program.pump(200);
+
+    // On the screen: the curve on the top row over the drawn columns, not
+    // over a column a decade below.
+    const wxImage screen = program.screen();
+    const auto darkAt = [&](int column, int y)
+    {
+        const wxPoint at = screenAt(column, y);
+        return screen.GetRed(at.x, at.y) + screen.GetGreen(at.x, at.y) + screen.GetBlue(at.x, at.y) < 300;
+    };
+    int onTop = 0;
+    for (int column = first; column <= last; ++column)
+        onTop += darkAt(column, 20);
+    EXPECT_GE(onTop, last - first) << "the curve is not on the top row over the drag";
+    EXPECT_FALSE(darkAt(first / 2, 20)) << "the curve is on the top row below the drag";
+
+    // The sound: its energy in the band, 40 dB above a band a decade below.
+    JackRecorder recorder(server, size_t(44100) * 60);
+    ASSERT_TRUE(recorder.isActive());
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        20000))
+        << "the program plays on no JACK ports";
+    std::sort(outputs.begin(), outputs.end());
+    ASSERT_TRUE(recorder.connect(outputs[0], recorder.portName()));
+    constexpr size_t kSamples = 16384;
+    ASSERT_TRUE(program.waitUntil([&] { return recorder.recorded() > kSamples + 8192; }, 15000))
+        << "nothing recorded";
+    const std::vector<float> all = recorder.take();
+    const std::vector<float> sound(all.end() - long(kSamples), all.end());
+    const double rate = added->getDSPInfo()->sampleRate;
+    const double band = bandPower(sound, rate, 850.0, 1200.0, 10.0);
+    const double decadeBelow = bandPower(sound, rate, 85.0, 120.0, 1.0);
+    EXPECT_GT(band, 0.0) << "silence";
+    EXPECT_GT(band, 1e4 * decadeBelow) << "band " << band << ", a decade below " << decadeBelow;
+
+    const std::string path = save("graph-eq-drawn.trunel");
+    const std::vector<double> saved = savedBinValues(path, uid);
+    ASSERT_EQ(int(saved.size()), bins);
+    for (int bin = 0; bin < bins; ++bin)
+        ASSERT_EQ(saved[size_t(bin)], bin >= low && bin <= high ? 1.0 : 0.0) << "bin " << bin;
+
+    // Reopened, the editor draws the same curve.
+    added->closeGUI();
+    program.pump(100);
+    added = nullptr;
+    ASSERT_TRUE(program.openPatch(path));
+    program.pump(200);
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (child.second && child.second->getUID() == uid)
+                    added = child.second;
+            return added && program.bodyOf(added->getName());
+        }));
+    auto* reopened = openBox<SpectralEditorGraphGUI>();
+    ASSERT_NE(reopened, nullptr);
+    const float* points = reopened->canvas()->curvePoints(0);
+    for (int bin = 0; bin < bins; ++bin)
+        ASSERT_EQ(points[bin], bin >= low && bin <= high ? 20.0f : 260.0f) << "point " << bin;
+}
+
+TEST_F(ProgramGraphEditors, ABinDelayIsLinearToItsScaleAndAllToMaxSavesItForEveryBin)
+{
+    auto* panel = addAndOpen<SpectralGraphGUI>("Spectral\tBin Delay", "com.zentor.SpectralBinDelay2");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->canvas()->isDecibelScale());
+    EXPECT_EQ(panel->fileChoice(), nullptr) << "a file row on a bin delay";
+    clickButton(program, panel->toolButton(CurveTool::AllToMax));
+    const std::vector<double> saved = savedBinValues(save("bin-delay-max.trunel"), added->getUID());
+    ASSERT_EQ(int(saved.size()), panel->canvas()->plot().points);
+    for (size_t bin = 0; bin < saved.size(); ++bin)
+        ASSERT_EQ(saved[bin], 5000.0) << "bin " << bin;
+}
+
+// [Pitch] 1000 Hz -> [Tone] -> [Analysis] magnitudes -> [Display] ->
+// [Synthesis] -> [Out]: the analyser's editor shows the tone's peak at the
+// 1 kHz column and, frozen, keeps its picture.
+TEST_F(ProgramGraphEditors, TheAnalyserShowsAToneAtItsColumnAndFrozenKeepsItsPicture)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "analyser.trunel",
+                patchDocument(
+                    "Analysed",
+                    {moduleElement("UID_2", "com.zentor.Constant", "Pitch", -400, 0,
+                                   parameterElement(1, "1000")),
+                     moduleElement("UID_3", "com.zentor.Constant", "Loudness", -400, 150,
+                                   parameterElement(1, "0.5")),
+                     moduleElement("UID_4", "com.zentor.Oscillator", "Tone", -200, 0),
+                     moduleElement("UID_5", "com.zentor.FFT", "Analysis", -50, 0),
+                     moduleElement("UID_6", "com.zentor.SpectralGraphAnalyzer_1", "Display", 50, 150),
+                     moduleElement("UID_7", "com.zentor.iFFT", "Synthesis", 150, 0),
+                     moduleElement("UID_8", device, "Out", 350, 0), linkElement("UID_2", 0, "UID_4", 0),
+                     linkElement("UID_3", 0, "UID_4", 1), linkElement("UID_4", 0, "UID_5", 0),
+                     linkElement("UID_5", 0, "UID_7", 0), linkElement("UID_5", 1, "UID_6", 0),
+                     linkElement("UID_6", 0, "UID_7", 1), linkElement("UID_7", 0, "UID_8", 0)}))
+            .empty())
+        << program.logText();
+    program.pump(300);
+    added = program.findModule("Display");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Display") != nullptr; })) << "no analyser box";
+    auto* panel = openBox<SpectralDisplayGraphGUI>();
+    ASSERT_NE(panel, nullptr);
+    DisplayGraphCanvas* canvas = panel->canvas();
+    const SpectralPlot& plot = canvas->plot();
+    const double spacing = plot.halfRate / plot.points;
+    const int toneBin = int(std::lround(1000.0 / spacing));
+    // The highest point of the curve: the tone's bin or a neighbour.
+    const auto peakBin = [&]
+    {
+        const float* points = canvas->curvePoints(0);
+        return int(std::min_element(points, points + plot.points) - points);
+    };
+    ASSERT_TRUE(program.waitUntil([&] { return std::abs(peakBin() - toneBin) <= 1; }, 10000))
+        << "the curve peaks at bin " << peakBin() << ", the tone lies at " << toneBin;
+    int toneColumn = 0;
+    while (toneColumn + 1 < plot.points && canvas->columnToBin(toneColumn) < toneBin)
+        ++toneColumn;
+    EXPECT_LE(std::abs(canvas->columnToBin(toneColumn) - toneBin), 1) << "no column shows the tone's bin";
+
+    // Freeze through the pointer; two pictures a second apart are equal.
+    clickButton(program, panel->freezeButton());
+    ASSERT_TRUE(program.waitUntil([&] { return panel->isFrozen(); }, 5000)) << "Freeze did not freeze";
+    const wxRect area(canvas->GetScreenPosition(), canvas->GetClientSize());
+    program.pump(300);
+    const wxImage first = program.screen().GetSubImage(area);
+    program.pump(1000);
+    const wxImage second = program.screen().GetSubImage(area);
+    ASSERT_EQ(first.GetWidth(), second.GetWidth());
+    EXPECT_EQ(
+        std::memcmp(first.GetData(), second.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3), 0)
+        << "the frozen picture changed";
+    EXPECT_EQ(std::abs(peakBin() - toneBin) <= 1, true);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
+#include "gui/spectral/SpectralPanels.h"
 
 namespace zentor
 {
@@ -21,6 +22,8 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return own;
     if (ContainedGUI* graph = makeGraphPanel(panel, module, window, points))
         return graph;
+    if (ContainedGUI* spectral = makeSpectralPanel(panel, module, window))
+        return spectral;
     if (ContainedGUI* cells = makeCellPanel(panel, module, window, points))
         return cells;
     if (ContainedGUI* envelope = makeEnvelopePanel(panel, module, window))

@@ -80,7 +80,7 @@ void SpectralBinDelay::entryChanged(int32_t r, int32_t bin)
         return;
     // Linked and loaded values are kept to the drawn range; the top value
     // is the longest delay the history holds.
-    float value = values[bin];
+    float value = loadEntry(values + bin);
     if (!(value > 0.0f))
         value = 0.0f;
     if (value > kTopValue)

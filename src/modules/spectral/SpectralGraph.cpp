@@ -98,7 +98,7 @@ void SpectralGraph::loadPVOCFile()
             fireParameterUpdate(parameter, true);
         }
         else
-            curve[b] = value;
+            storeEntry(curve + b, value);
     }
 }
 
@@ -120,7 +120,7 @@ void SpectralGraph::process()
         }
         for (uint32_t b = 0; b < bins; ++b)
         {
-            const float value = curve[b];
+            const float value = loadEntry(curve + b);
             magnitudes[b] = value;
             // A NaN counts as no value.
             frequencies[b] = value < 0.0f || value > 0.0f ? centres[b] : 0.0f;

@@ -69,14 +69,16 @@ void SpectralGraphAnalyzer::process()
             }
             if (held)
             {
-                std::copy_n(peaks, bins, out);
+                for (uint32_t b = 0; b < bins; ++b)
+                    out[b] = loadEntry(peaks + b);
                 continue;
             }
             const float* x = in[f];
             for (uint32_t b = 0; b < bins; ++b)
             {
                 const float value = x[b];
-                peaks[b] = value > peaks[b] ? value : peaks[b];
+                if (value > loadEntry(peaks + b))
+                    storeEntry(peaks + b, value);
                 out[b] = value;
             }
         }

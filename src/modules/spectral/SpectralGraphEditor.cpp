@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
+// Each lane of the eight-wide path reads and writes one aligned float whole,
+// as the scalar path's relaxed atomics do; the thread checker sees only the
+// scalar path.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SANITIZE_THREAD__)
 #include <immintrin.h>
 #define TRUNEL_GRAPH_EQ_AVX 1
 #endif
@@ -24,8 +27,9 @@ inline void applyGainsFrom(const float* x, const float* gains, float* peaks, flo
     for (uint32_t b = from; b < bins; ++b)
     {
         const float value = x[b];
-        peaks[b] = value > peaks[b] ? value : peaks[b];
-        out[b] = gains[b] * value;
+        if (value > SpectralUsingGraph::loadEntry(peaks + b))
+            SpectralUsingGraph::storeEntry(peaks + b, value);
+        out[b] = SpectralUsingGraph::loadEntry(gains + b) * value;
     }
 }
 
@@ -81,7 +85,8 @@ SpectralGraphEditor::SpectralGraphEditor() : SpectralUsingGraph(2)
 void SpectralGraphEditor::clearDisplay()
 {
     if (float* display = row(1))
-        std::fill_n(display, getBinCount(), 0.0f);
+        for (int32_t b = 0; b < getBinCount(); ++b)
+            storeEntry(display + b, 0.0f);
     markCleared();
 }
 

@@ -177,7 +177,7 @@ void SpectralUsingGraph::setValue(int32_t index, float value)
     int32_t b = 0;
     if (!decode(index, r, b))
         return;
-    row(r)[b] = value;
+    storeEntry(row(r) + b, value);
     Parameter* parameter = binParameter(r, b);
     if (!parameter)
     {
@@ -192,13 +192,14 @@ float SpectralUsingGraph::getValue(int32_t index) const
 {
     int32_t r = 0;
     int32_t b = 0;
-    return decode(index, r, b) ? row(r)[b] : 0.0f;
+    return decode(index, r, b) ? loadEntry(row(r) + b) : 0.0f;
 }
 
 void SpectralUsingGraph::clearDisplay()
 {
     if (hasRows())
-        std::fill_n(block.data(), size_t(binCount) * size_t(rowCount), 0.0f);
+        for (size_t i = 0; i < size_t(binCount) * size_t(rowCount); ++i)
+            storeEntry(block.data() + i, 0.0f);
     markCleared();
 }
 
@@ -235,7 +236,7 @@ void SpectralUsingGraph::readEntry(int32_t r, int32_t b)
     float value = 0.0f;
     if (Parameter* parameter = binParameter(r, b))
         parameter->getValue(value);
-    row(r)[b] = value;
+    storeEntry(row(r) + b, value);
     entryChanged(r, b);
 }
 
@@ -300,7 +301,7 @@ void SpectralUsingGraph::postLoad()
             {
                 float value = 0.0f;
                 parameter->getValue(value);
-                row(r)[b] = value;
+                storeEntry(row(r) + b, value);
                 setParameterFloat(parameter, value);
                 fireParameterUpdate(parameter, true);
             }
@@ -336,7 +337,7 @@ float SpectralUsingGraph::savedValue(int32_t b, const Preset* preset, int32_t r)
         parameter->getValue(value);
         return value;
     }
-    return hasRows() ? row(r)[b] : 0.0f;
+    return hasRows() ? loadEntry(row(r) + b) : 0.0f;
 }
 
 void SpectralUsingGraph::internalSave(std::map<std::string, std::string>& data, const Preset* preset)
@@ -505,7 +506,7 @@ void SpectralUsingGraph::internalLoad(const std::map<std::string, std::string>& 
             parameter->setValue(out[size_t(b)]);
         else if (hasRows())
         {
-            row(0)[b] = out[size_t(b)];
+            storeEntry(row(0) + b, out[size_t(b)]);
             entryChanged(0, int32_t(b));
         }
     }

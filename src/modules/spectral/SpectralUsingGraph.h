@@ -12,10 +12,12 @@
 //
 // Threads: process reads and writes the rows and reads the bin frequencies
 // on a processing thread; every other operation runs on the GUI thread.
-// A row entry is one float written whole, without a lock. Settings change
-// only while processing is stopped.
+// A row entry is one float read and written whole through relaxed atomic
+// accesses (loadEntry, storeEntry) on both sides, without a lock. Settings
+// change only while processing is stopped.
 
 #include "model/Preset.h"
+#include "model/SpectralCurves.h"
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 
@@ -28,7 +30,7 @@
 namespace zentor
 {
 
-class SpectralUsingGraph : public Trunel
+class SpectralUsingGraph : public Trunel, public SpectralCurves
 {
 public:
     // Bin parameters per exposed row: the bins of the largest FFT size the
@@ -46,22 +48,31 @@ public:
     // Raised to getMinimum (NaN too), stored, and when the entry has a
     // parameter, set into it and announced. Indexes outside the rows do
     // nothing.
-    virtual void setValue(int32_t index, float value);
+    void setValue(int32_t index, float value) override;
     // 0 for an index whose bin is outside the rows.
-    virtual float getValue(int32_t index) const;
+    float getValue(int32_t index) const override;
     // Every row to 0; sets the cleared flag.
-    virtual void clearDisplay();
-    virtual void setHold(bool on);
+    void clearDisplay() override;
+    void setHold(bool on) override;
     virtual float getDisplayMinimum() const = 0;
-    virtual float getDisplayMaximum() const = 0;
-    virtual float getMaximum() const = 0;
+    float getDisplayMaximum() const override = 0;
+    float getMaximum() const override = 0;
     virtual float getMinimum() const = 0;
-    virtual bool isCleared() const { return cleared.load(std::memory_order_relaxed); }
+    bool isCleared() const override { return cleared.load(std::memory_order_relaxed); }
 
     // 0 outside the table or before the first initialisation.
-    float getBinFrequency(int32_t bin) const;
-    int32_t getGraphCount() const { return rowCount; }
+    float getBinFrequency(int32_t bin) const override;
+    int32_t getGraphCount() const override { return rowCount; }
     int32_t getBinCount() const { return binCount; }
+
+    // One row entry, read or written whole by either thread.
+    static float loadEntry(const float* entry)
+    {
+        float value;
+        __atomic_load(entry, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+    static void storeEntry(float* entry, float value) { __atomic_store(entry, &value, __ATOMIC_RELAXED); }
 
     // --- Module operations ---
 

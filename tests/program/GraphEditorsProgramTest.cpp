@@ -331,8 +331,6 @@ TEST_F(ProgramGraphEditors, ARemapCurveDraggedAboveItsAreaPastTheLastColumnIsSav
         EXPECT_EQ(point(index), double(index)) << "point " << index;
 }
 
-}
-
 TEST_F(ProgramGraphEditors, AnEnvelopeCurveIsClickedZoomedAndDeletedInItsWindowAndSaved)
 {
     auto* panel = addAndOpen<EnvelopeGUI>("Building Blocks\tEnvelopes\tGraphical (Trigger)",

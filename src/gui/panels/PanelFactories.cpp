@@ -4,6 +4,7 @@
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
+#include "gui/stepseq/StepSequencerPanel.h"
 
 namespace zentor
 {
@@ -22,6 +23,8 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return graph;
     if (ContainedGUI* cells = makeCellPanel(panel, module, window, points))
         return cells;
+    if (ContainedGUI* sequencer = makeStepSequencerPanel(panel, module, window))
+        return sequencer;
     return new GUIGeneric(module, window);
 }
 

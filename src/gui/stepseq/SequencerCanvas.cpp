@@ -221,10 +221,10 @@ void SequencerCanvas::drawAll(wxDC& dc, int width, int height)
 void SequencerCanvas::onPaint(wxPaintEvent&)
 {
     wxPaintDC window(this);
-    DoPrepareDC(window);
     wxMemoryDC dc(bitmap);
     if (!bandRepaint)
     {
+        DoPrepareDC(window);
         ++fullPaints;
         const wxSize virtualSize = GetVirtualSize();
         const int width = virtualSize.x > 0 ? virtualSize.x : 700;
@@ -249,13 +249,20 @@ void SequencerCanvas::onPaint(wxPaintEvent&)
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawRectangle(area);
     const int first = std::max(0, row - 2);
-    const int last = std::min(NoteGridGeometry::kRows - 1, row + 2);
+    // Every row the black rectangle touches is drawn again (an expose can
+    // widen the band's box).
+    const int lowest = int((area.GetBottom() - NoteGridGeometry::kTopMargin) / double(rh));
+    const int last = std::min(NoteGridGeometry::kRows - 1, std::max(row + 2, lowest));
     dc.SetFont(*wxSMALL_FONT);
     dc.SetTextForeground(*wxLIGHT_GREY);
     drawRowLines(dc, first, last);
     drawColumnLines(dc);
     drawNotes(dc, first, last);
-    window.Blit(area.x, area.y, area.width, area.height, &dc, area.x, area.y);
+    // The whole bitmap goes out as in a full paint; the window's clip keeps
+    // the band.
+    DoPrepareDC(window);
+    const wxSize virtualSize = GetVirtualSize();
+    window.Blit(0, 0, virtualSize.x > 0 ? virtualSize.x : 700, virtualSize.y, &dc, 0, 0);
 }
 
 void SequencerCanvas::apply(const NoteGridTools::Effect& effect)

@@ -122,6 +122,11 @@ TEST_F(StepSequencerEditor, MouseDrawsLengthensReVelocitiesAndErasesNotes)
     input.MouseUp(wxMOUSE_BTN_LEFT);
     test::pumpEvents(100);
     EXPECT_GT(canvas->bandPaintCount(), bandPaints) << "the edits painted their band";
+    const float* rgb = noteColour(60);
+    const wxColour drawn = pixel(screenOf(canvas, 4, 60, 12, 7));
+    EXPECT_NEAR(drawn.Red(), int(254 * rgb[0]), 1);
+    EXPECT_NEAR(drawn.Green(), int(254 * rgb[1]), 1);
+    EXPECT_NEAR(drawn.Blue(), int(254 * rgb[2]), 1);
 
     // A left press on a note adds nothing.
     input.MouseMove(screenOf(canvas, 5, 60));

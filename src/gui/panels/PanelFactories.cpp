@@ -4,6 +4,7 @@
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
+#include "gui/particles/ParticlePanel.h"
 #include "gui/stepseq/StepSequencerPanel.h"
 
 namespace zentor
@@ -25,6 +26,8 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return cells;
     if (ContainedGUI* sequencer = makeStepSequencerPanel(panel, module, window))
         return sequencer;
+    if (ContainedGUI* particles = makeParticlePanel(panel, module, window))
+        return particles;
     return new GUIGeneric(module, window);
 }
 

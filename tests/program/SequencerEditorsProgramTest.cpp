@@ -1,10 +1,12 @@
-// The step sequencer's editor in the running program, as a user reaches
-// it: a double-click on its box, a note drawn with the mouse on C5's row,
-// Play; the notes reach a JACK client of the test through a MIDI output
-// module, the cursor moves on the grid, and the saved patch opened again
-// holds the note.
+// The step sequencer's and the particle arpeggiator's editors in the
+// running program, as a user reaches them. The step sequencer: a
+// double-click on its box, a note drawn with the mouse on C5's row, Play;
+// the notes reach a JACK client of the test through a MIDI output module,
+// the cursor moves on the grid, and the saved patch opened again holds the
+// note. The particle arpeggiator: its view dragged until the floor shows,
+// its bounces arriving as notes until the editor closes.
 //
-//   [Steps] MIDI out -> [stepdump:in] (MIDI output)      [Out] (JACK device)
+//   [Steps] or [Balls] MIDI out -> [stepdump:in] (MIDI output)   [Out] (JACK device)
 
 #include "ProgramHarness.h"
 
@@ -13,6 +15,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
+#include "gui/particles/ParticlePanel.h"
+#include "gui/particles/ParticleView.h"
 #include "gui/stepseq/SequencerCanvas.h"
 #include "gui/stepseq/StepSequencerPanel.h"
 #include "model/StepSequencerPort.h"
@@ -26,6 +30,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,7 +65,7 @@ size_t findMessage(const std::vector<uint8_t>& bytes, std::initializer_list<uint
     return std::string::npos;
 }
 
-class ProgramStepSequencer : public ::testing::Test
+class ProgramSequencerEditors : public ::testing::Test
 {
 public:
     void SetUp() override { Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1); }
@@ -74,7 +79,7 @@ public:
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
     }
 
-    MIDIStepSequencerGUI* openPanel(Trunel* module)
+    template <typename Panel = MIDIStepSequencerGUI> Panel* openPanel(Trunel* module)
     {
         canvas::Body* body = program.bodyOf(module->getName());
         if (!body)
@@ -86,28 +91,34 @@ public:
                                { return sequencerEditorOf(module) && sequencerEditorOf(module)->IsShown(); }))
             return nullptr;
         program.pump(300);
-        return dynamic_cast<MIDIStepSequencerGUI*>(sequencerEditorOf(module)->getPanel());
+        return dynamic_cast<Panel*>(sequencerEditorOf(module)->getPanel());
+    }
+
+    // A JACK client of the test whose input the program lists as a MIDI output.
+    bool startDump(JackMIDIClient& dump)
+    {
+        if (!dump.start())
+            return false;
+        return program.waitUntil(
+            [&]
+            {
+                for (const MIDIDeviceEntry& entry : getDeviceDirectory().listMIDIDevices())
+                    if (entry.present && entry.direction == 1 && entry.name == kDumpPort)
+                        return true;
+                return false;
+            },
+            10000);
     }
 
     Program& program = Program::get();
 };
 
-TEST_F(ProgramStepSequencer, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedWithThePatch)
+TEST_F(ProgramSequencerEditors, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedWithThePatch)
 {
     std::string device, deviceName;
     ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
     JackMIDIClient dump(program.jackServerName(), "stepdump", false);
-    ASSERT_TRUE(dump.start());
-    ASSERT_TRUE(program.waitUntil(
-        [&]
-        {
-            for (const MIDIDeviceEntry& entry : getDeviceDirectory().listMIDIDevices())
-                if (entry.present && entry.direction == 1 && entry.name == kDumpPort)
-                    return true;
-            return false;
-        },
-        10000))
-        << "the program lists no MIDI output " << kDumpPort;
+    ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
     const std::string path = program.openThroughOSC(
         "step-sequencer.trunel",
         patchDocument("Steps", {moduleElement("UID_2", "com.zentor.MidiStepSequencer", "Steps", -200, 0),
@@ -215,6 +226,83 @@ TEST_F(ProgramStepSequencer, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedWith
     Trunel* reopened = program.findModule("Steps");
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(row(reopened), (std::vector<int>{127, -1, -1, -2, 0}));
+}
+
+TEST_F(ProgramSequencerEditors, ParticleBouncesPlayNotesWhileTheEditorIsOpen)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    JackMIDIClient dump(program.jackServerName(), "stepdump", false);
+    ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
+    const std::string path = program.openThroughOSC(
+        "particles.trunel",
+        patchDocument("Particles",
+                      {moduleElement("UID_2", "com.zentor.MidiParticleArpegiator", "Balls", -200, 0),
+                       moduleElement("UID_3", "MidiOutput_0", kDumpPort, 100, 0),
+                       moduleElement("UID_4", device, "Out", 100, 150),
+                       linkElement("UID_2", 0, "UID_3", 0)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* balls = program.findModule("Balls");
+    ASSERT_NE(balls, nullptr);
+    int count = 0;
+    balls->getParameter(0)->getValue(count);
+    ASSERT_GT(count, 0);
+
+    auto* panel = openPanel<MIDIParticleArpegiatorGUI>(balls);
+    ASSERT_NE(panel, nullptr) << "the particle arpeggiator's editor holds no particle panel";
+    MIDIParticleArpegiatorGLCanvas* view = panel->view();
+    ASSERT_NE(view, nullptr);
+    auto floorPixels = [&]
+    {
+        const wxImage shot = program.screen();
+        const wxRect area(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize());
+        int found = 0;
+        for (int y = area.GetTop(); y < area.GetBottom(); y += 2)
+            for (int x = area.GetLeft(); x < area.GetRight(); x += 2)
+                found += shot.GetRed(x, y) == 0 && std::abs(shot.GetGreen(x, y) - 127) <= 1 &&
+                         shot.GetBlue(x, y) == 255;
+        return found;
+    };
+    program.pump(300);
+    EXPECT_LT(floorPixels(), view->GetClientSize().x) << "the floor is edge-on";
+
+    // A drag down on the view.
+    wxUIActionSimulator input;
+    const wxPoint from =
+        view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 3));
+    program.moveMouse(from);
+    input.MouseDown(wxMOUSE_BTN_LEFT);
+    for (int k = 1; k <= 6; ++k)
+    {
+        input.MouseMove(from + wxPoint(0, 10 * k));
+        program.pump(30);
+    }
+    input.MouseUp(wxMOUSE_BTN_LEFT);
+    EXPECT_TRUE(program.waitUntil([&] { return floorPixels() > 500; }, 3000)) << "no floor after the drag";
+
+    // Notes below "Num Particles" within 2 seconds of bouncing.
+    auto noteOns = [&]
+    {
+        std::vector<int> notes;
+        const std::vector<uint8_t> bytes = dump.bytes();
+        for (size_t k = 0; k + 2 < bytes.size(); ++k)
+            if ((bytes[k] & 0xF0) == 0x90 && bytes[k + 2] > 0)
+                notes.push_back(bytes[k + 1]);
+        return notes;
+    };
+    ASSERT_TRUE(program.waitUntil([&] { return !noteOns().empty(); }, 4000)) << "no bounce played a note";
+    for (const int note : noteOns())
+        EXPECT_LT(note, count);
+
+    // None after the editor closes.
+    balls->closeGUI();
+    program.pump(500);
+    const size_t heard = dump.bytes().size();
+    program.pump(1500);
+    const std::vector<uint8_t> after = dump.bytes();
+    for (size_t k = heard; k + 2 < after.size(); ++k)
+        EXPECT_FALSE((after[k] & 0xF0) == 0x90 && after[k + 2] > 0) << "a note-on after the editor closed";
 }
 
 } // namespace

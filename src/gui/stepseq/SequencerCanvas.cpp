@@ -258,11 +258,8 @@ void SequencerCanvas::onPaint(wxPaintEvent&)
     drawRowLines(dc, first, last);
     drawColumnLines(dc);
     drawNotes(dc, first, last);
-    // The whole bitmap goes out as in a full paint; the window's clip keeps
-    // the band.
     DoPrepareDC(window);
-    const wxSize virtualSize = GetVirtualSize();
-    window.Blit(0, 0, virtualSize.x > 0 ? virtualSize.x : 700, virtualSize.y, &dc, 0, 0);
+    window.Blit(area.x, area.y, area.width, area.height, &dc, area.x, area.y);
 }
 
 void SequencerCanvas::apply(const NoteGridTools::Effect& effect)

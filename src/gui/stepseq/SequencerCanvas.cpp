@@ -218,6 +218,31 @@ void SequencerCanvas::drawAll(wxDC& dc, int width, int height)
     }
 }
 
+wxRect SequencerCanvas::drawBand(wxDC& dc, const wxRect& box)
+{
+    const wxPoint origin = box.GetTopLeft();
+    const int rh = geometry.rowHeight;
+    const int row = int((origin.y - NoteGridGeometry::kTopMargin) / double(rh));
+    int top = rh * (row - 1) + NoteGridGeometry::kTopMargin;
+    if (top < 0)
+        top = 0;
+    const wxRect area(origin.x, top, box.width, box.height + rh);
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawRectangle(area);
+    const int first = std::max(0, row - 2);
+    // Every row the black rectangle touches is drawn again (an expose can
+    // widen the band's box).
+    const int lowest = int((area.GetBottom() - NoteGridGeometry::kTopMargin) / double(rh));
+    const int last = std::min(NoteGridGeometry::kRows - 1, std::max(row + 2, lowest));
+    dc.SetFont(*wxSMALL_FONT);
+    dc.SetTextForeground(*wxLIGHT_GREY);
+    drawRowLines(dc, first, last);
+    drawColumnLines(dc);
+    drawNotes(dc, first, last);
+    return area;
+}
+
 void SequencerCanvas::onPaint(wxPaintEvent&)
 {
     wxPaintDC window(this);
@@ -238,26 +263,7 @@ void SequencerCanvas::onPaint(wxPaintEvent&)
     ++bandPaints;
     bandRepaint = false;
     const wxRect box = GetUpdateRegion().GetBox();
-    const wxPoint origin = CalcUnscrolledPosition(box.GetTopLeft());
-    const int rh = geometry.rowHeight;
-    const int row = int((origin.y - NoteGridGeometry::kTopMargin) / double(rh));
-    int top = rh * (row - 1) + NoteGridGeometry::kTopMargin;
-    if (top < 0)
-        top = 0;
-    const wxRect area(origin.x, top, box.width, box.height + rh);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.SetPen(*wxBLACK_PEN);
-    dc.DrawRectangle(area);
-    const int first = std::max(0, row - 2);
-    // Every row the black rectangle touches is drawn again (an expose can
-    // widen the band's box).
-    const int lowest = int((area.GetBottom() - NoteGridGeometry::kTopMargin) / double(rh));
-    const int last = std::min(NoteGridGeometry::kRows - 1, std::max(row + 2, lowest));
-    dc.SetFont(*wxSMALL_FONT);
-    dc.SetTextForeground(*wxLIGHT_GREY);
-    drawRowLines(dc, first, last);
-    drawColumnLines(dc);
-    drawNotes(dc, first, last);
+    const wxRect area = drawBand(dc, wxRect(CalcUnscrolledPosition(box.GetTopLeft()), box.GetSize()));
     DoPrepareDC(window);
     window.Blit(area.x, area.y, area.width, area.height, &dc, area.x, area.y);
 }

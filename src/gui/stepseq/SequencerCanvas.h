@@ -47,6 +47,9 @@ public:
 
     // The drawing of a full paint into a context (also the benchmark's).
     void drawAll(wxDC& dc, int width, int height);
+    // The drawing of a band paint for the update box in logical
+    // coordinates; the area it cleared and drew.
+    wxRect drawBand(wxDC& dc, const wxRect& box);
 
 private:
     void onPaint(wxPaintEvent& event);

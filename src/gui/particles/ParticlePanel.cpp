@@ -23,8 +23,6 @@ namespace
 {
 constexpr int kSlider = 1;
 constexpr int kCheckBox = 2;
-// A positive id out of the toolkit's automatic range.
-constexpr int kViewId = 2000;
 
 int sliderPosition(const Parameter* parameter)
 {
@@ -84,8 +82,10 @@ MIDIParticleArpegiatorGUI::MIDIParticleArpegiatorGUI(Trunel& module, ParticleHit
             controls->Add(box, 1, wxALIGN_CENTER | wxRIGHT, 5);
         }
     }
-    canvas = new MIDIParticleArpegiatorGLCanvas(module, target, this, kViewId, wxDefaultPosition,
-                                                wxSize(300, 300));
+    // The view's id comes from the editor window too, out of the toolkit's automatic range.
+    const int viewId = container ? container->allocateControlIds(0) : nextLocal++;
+    canvas =
+        new MIDIParticleArpegiatorGLCanvas(module, target, this, viewId, wxDefaultPosition, wxSize(300, 300));
     canvas->SetMinSize(wxSize(300, 300));
     canvas->Show();
     main->Add(controls, 1, wxEXPAND);

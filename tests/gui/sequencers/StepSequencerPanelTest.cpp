@@ -318,6 +318,18 @@ TEST_F(StepSequencerEditor, PanelControlsSetTheModule)
     click(panel->playListModeBox(), wxEVT_CHECKBOX);
     EXPECT_TRUE(panel->tempoBox()->IsEnabled() && panel->stepsChoice()->IsEnabled() &&
                 panel->channelChoice()->IsEnabled());
+    // Following a sync source, the mode touches the channel only.
+    bench.follow(bench.scriptedSource());
+    ASSERT_NE(module.getSource(), nullptr);
+    panel->tempoBox()->Disable();
+    for (const bool on : {true, false})
+    {
+        panel->playListModeBox()->SetValue(on);
+        click(panel->playListModeBox(), wxEVT_CHECKBOX);
+        EXPECT_EQ(panel->channelChoice()->IsEnabled(), !on) << on;
+        EXPECT_FALSE(panel->tempoBox()->IsEnabled()) << on;
+        EXPECT_TRUE(panel->stepsChoice()->IsEnabled()) << on;
+    }
     EXPECT_EQ(panel->getControlParameter(panel->playListModeBox()->GetId()), module.getParameter(4));
     EXPECT_EQ(panel->getControlParameter(panel->tempoBox()->GetId()), nullptr);
 

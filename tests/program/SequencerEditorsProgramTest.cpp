@@ -1,5 +1,6 @@
 // The step sequencer's and the particle arpeggiator's editors in the
-// running program, as a user reaches them. The step sequencer: a
+// running program, as a user reaches them. The step sequencer: added from
+// the palette, a cable dragged from its MIDI out to a MIDI output module, a
 // double-click on its box, a note drawn with the mouse on C5's row, Play;
 // the notes reach a JACK client of the test through a MIDI output module,
 // the cursor moves on the grid, and the saved patch opened again holds the
@@ -10,6 +11,12 @@
 
 #include "ProgramHarness.h"
 
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
+#include "canvas/Body.h"
+#include "canvas/Connector.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Scene.h"
 #include "factory/DeviceDirectory.h"
 #include "foundation/LookupTables.h"
 #include "foundation/Prefs.h"
@@ -19,15 +26,18 @@
 #include "gui/particles/ParticleView.h"
 #include "gui/stepseq/SequencerCanvas.h"
 #include "gui/stepseq/StepSequencerPanel.h"
+#include "model/ChannelEntry.h"
 #include "model/StepSequencerPort.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelLink.h"
 
 #include "support/JackMIDIClient.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -121,16 +131,81 @@ TEST_F(ProgramSequencerEditors, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedW
     ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
     const std::string path = program.openThroughOSC(
         "step-sequencer.trunel",
-        patchDocument("Steps", {moduleElement("UID_2", "com.zentor.MidiStepSequencer", "Steps", -200, 0),
-                                moduleElement("UID_3", "MidiOutput_0", kDumpPort, 100, 0),
-                                moduleElement("UID_4", device, "Out", 100, 150),
-                                linkElement("UID_2", 0, "UID_3", 0)}));
+        patchDocument("Steps", {moduleElement("UID_3", "MidiOutput_0", kDumpPort, 250, -150),
+                                moduleElement("UID_4", device, "Out", 250, 150)}));
     ASSERT_FALSE(path.empty()) << program.logText();
     program.pump(300);
-    Trunel* steps = program.findModule("Steps");
-    ASSERT_NE(steps, nullptr);
+
+    // A step sequencer from the palette.
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("MIDI\tStep Sequencer");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no MIDI > Step Sequencer";
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    Trunel* steps = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (child.second && child.second->getTypeId() == "com.zentor.MidiStepSequencer")
+                    steps = child.second;
+            return steps && program.bodyOf(steps->getName());
+        }))
+        << "no step sequencer box on the canvas";
     auto* cells = dynamic_cast<StepSequencerPort*>(steps);
     ASSERT_NE(cells, nullptr);
+    const std::string stepsName = steps->getName();
+
+    // A cable dragged from its MIDI out to the MIDI output's MIDI in.
+    auto pinOf = [&](const std::string& name, int32_t direction) -> wxPoint
+    {
+        canvas::Body* body = program.bodyOf(name);
+        if (!body)
+            return wxPoint(-1, -1);
+        for (canvas::GLObject* child : body->getChildren())
+            if (auto* pin = dynamic_cast<canvas::Connector*>(child))
+                if (pin->getDirection() == direction && pin->getKind() == ChannelKindMIDI)
+                {
+                    const Vec3f& at = pin->getPosition();
+                    const Vec3f middle{float(at.x + pin->getWidth() / 2), float(at.y + pin->getHeight() / 2),
+                                       at.z};
+                    const Vec3f device = program.scene()->projectPoint(middle);
+                    return program.patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+                }
+        return wxPoint(-1, -1);
+    };
+    const wxPoint out = pinOf(steps->getName(), ChannelDirectionOutput);
+    const wxPoint in = pinOf(kDumpPort, ChannelDirectionInput);
+    ASSERT_NE(out, wxPoint(-1, -1));
+    ASSERT_NE(in, wxPoint(-1, -1));
+    program.focus(program.patchWindow());
+    {
+        wxUIActionSimulator drag;
+        drag.MouseMove(out);
+        program.pump(100);
+        drag.MouseDown(wxMOUSE_BTN_LEFT);
+        for (int k = 1; k <= 10; ++k)
+        {
+            drag.MouseMove(out + (in - out) * k / 10);
+            program.pump(30);
+        }
+        drag.MouseUp(wxMOUSE_BTN_LEFT);
+    }
+    Trunel* output = program.findModule(kDumpPort);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            TrunelGroup::LinkList links;
+            program.root()->getLinksOf(steps->getUID(), links);
+            for (const TrunelLink& link : links)
+                if (link.destinationId == output->getUID())
+                    return true;
+            return false;
+        }))
+        << "the drag made no cable";
 
     MIDIStepSequencerGUI* panel = openPanel(steps);
     ASSERT_NE(panel, nullptr) << "the step sequencer's editor holds no step sequencer panel";
@@ -223,7 +298,7 @@ TEST_F(ProgramSequencerEditors, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedW
     const std::string again = program.openThroughOSC("step-sequencer-again.trunel", sequencerFileText(path));
     ASSERT_FALSE(again.empty());
     program.pump(300);
-    Trunel* reopened = program.findModule("Steps");
+    Trunel* reopened = program.findModule(stepsName);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(row(reopened), (std::vector<int>{127, -1, -1, -2, 0}));
 }

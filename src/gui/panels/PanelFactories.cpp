@@ -5,7 +5,9 @@
 #include "gui/graphs/GraphPanels.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/OwnPanels.h"
+#include "gui/particles/ParticlePanel.h"
 #include "gui/spectral/SpectralPanels.h"
+#include "gui/stepseq/StepSequencerPanel.h"
 
 namespace zentor
 {
@@ -28,6 +30,10 @@ ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trun
         return cells;
     if (ContainedGUI* envelope = makeEnvelopePanel(panel, module, window))
         return envelope;
+    if (ContainedGUI* sequencer = makeStepSequencerPanel(panel, module, window))
+        return sequencer;
+    if (ContainedGUI* particles = makeParticlePanel(panel, module, window))
+        return particles;
     return new GUIGeneric(module, window);
 }
 

@@ -1,6 +1,7 @@
 #include "modules/sequencers/MIDIParticleArpegiator.h"
 
 #include "foundation/MIDIEvent.h"
+#include "model/EditorHost.h"
 
 namespace zentor
 {
@@ -29,6 +30,14 @@ int MIDIParticleArpegiator::setParticleHit(int index, int value)
         hit.store(true, std::memory_order_release);
     }
     return index;
+}
+
+ContainedGUI* MIDIParticleArpegiator::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDIParticleArpegiatorGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 void MIDIParticleArpegiator::initialize()

@@ -10,6 +10,7 @@
 // a flag that lets a block without hits skip the comparison; the values last
 // sent belong to the processing thread.
 
+#include "model/ParticleHitTarget.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -18,7 +19,7 @@
 namespace zentor
 {
 
-class MIDIParticleArpegiator : public Trunel
+class MIDIParticleArpegiator : public Trunel, public ParticleHitTarget
 {
 public:
     enum Parameters
@@ -38,7 +39,9 @@ public:
 
     // GUI thread: stores the value of a particle; an index outside 0..127 is
     // ignored. Returns the index.
-    int setParticleHit(int index, int value);
+    int setParticleHit(int index, int value) override;
+    // The panel "MIDIParticleArpegiatorGUI" from the module panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     void initialize() override;
     // Processing thread.

@@ -4,6 +4,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
@@ -340,6 +341,69 @@ PlayListEntry* MIDIStepSequencer::getPlayListEntry(size_t index)
 {
     StepPlayList& list = getPlayList();
     return index < list.size() ? &list[index] : nullptr;
+}
+
+bool MIDIStepSequencer::setPlayListLength(size_t length)
+{
+    if (length < 1 || length > kMaxPlayListSize)
+        return false;
+    resizePlayList(length);
+    return true;
+}
+
+int32_t MIDIStepSequencer::playListSequence(size_t event, int32_t channel)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    if (!entry || channel < 0 || channel >= kChannels)
+        return -1;
+    return entry->sequence[channel].load(std::memory_order_relaxed);
+}
+
+double MIDIStepSequencer::playListTempo(size_t event)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    return entry ? double(entry->bpm.load(std::memory_order_relaxed)) : 0.0;
+}
+
+int32_t MIDIStepSequencer::playListSteps(size_t event)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    return entry ? entry->numSteps.load(std::memory_order_relaxed) : 0;
+}
+
+bool MIDIStepSequencer::setPlayListSequence(size_t event, int32_t channel, int32_t sequence)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    if (!entry || channel < 0 || channel >= kChannels || sequence < 0 || sequence > kSilentSequence)
+        return false;
+    entry->sequence[channel].store(sequence, std::memory_order_relaxed);
+    return true;
+}
+
+bool MIDIStepSequencer::setPlayListTempo(size_t event, double tempo)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    if (!entry || !(tempo > 0.0 && tempo <= 999.99))
+        return false;
+    entry->bpm.store(float(tempo), std::memory_order_relaxed);
+    return true;
+}
+
+bool MIDIStepSequencer::setPlayListSteps(size_t event, int32_t steps)
+{
+    PlayListEntry* entry = getPlayListEntry(event);
+    if (!entry || steps < 1 || steps > kSteps)
+        return false;
+    entry->numSteps.store(steps, std::memory_order_relaxed);
+    return true;
+}
+
+ContainedGUI* MIDIStepSequencer::createGUI(wxWindow* window)
+{
+    if (ModulePanelFactory* factory = getModulePanelFactory())
+        if (ContainedGUI* panel = factory->createModulePanel("MIDIStepSequencerGUI", *this, window))
+            return panel;
+    return Trunel::createGUI(window);
 }
 
 bool MIDIStepSequencer::setPlayListStartEvent(uint32_t n)

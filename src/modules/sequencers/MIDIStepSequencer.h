@@ -25,6 +25,7 @@
 // module command and written on the GUI thread; its log lines are posted.
 
 #include "foundation/MIDIEvent.h"
+#include "model/StepSequencerPort.h"
 #include "model/Trunel.h"
 #include "modules/sequencers/PassHandOver.h"
 
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<PlayListEntry[]> entries;
 };
 
-class MIDIStepSequencer : public Trunel, public SyncSource
+class MIDIStepSequencer : public Trunel, public SyncSource, public StepSequencerPort
 {
 public:
     enum Parameters
@@ -116,35 +117,51 @@ public:
     // The per-cycle transport update; processing thread.
     void connectListeners() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // The panel "MIDIStepSequencerGUI" from the module panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     // --- The editor's accessors, GUI thread ---
 
-    int32_t getChannelSequence(int32_t channel) const;
-    void setChannelSequence(int32_t channel, int32_t sequence);
-    int32_t getCell(int32_t sequence, int32_t step, int32_t note) const;
+    int32_t getChannelSequence(int32_t channel) const override;
+    void setChannelSequence(int32_t channel, int32_t sequence) override;
+    int32_t getCell(int32_t sequence, int32_t step, int32_t note) const override;
     // Sequences 0 to 63 only.
-    void setCell(int32_t sequence, int32_t step, int32_t note, int32_t value);
-    void togglePlay();
-    bool isPlaying() const { return playing.load(std::memory_order_acquire); }
+    void setCell(int32_t sequence, int32_t step, int32_t note, int32_t value) override;
+    void togglePlay() override;
+    bool isPlaying() const override { return playing.load(std::memory_order_acquire); }
     // The pattern position at the start of the last block, in quarter notes.
     double getPosition() const { return publishedBlockStart.load(std::memory_order_acquire); }
+    double getPlayPosition() const override { return getPosition(); }
     StepPlayList& getPlayList() { return *playLists.newest(); }
     PlayListEntry* getPlayListEntry(size_t index);
-    uint32_t getPlayListStartEvent() const { return playListStart.load(std::memory_order_acquire) + 1; }
-    uint32_t getPlayListEndEvent() const { return playListEnd.load(std::memory_order_acquire) + 1; }
-    bool setPlayListStartEvent(uint32_t n);
-    bool setPlayListEndEvent(uint32_t n);
-    uint32_t getCurrentPlayListEntry() const { return currentEntry.load(std::memory_order_acquire); }
-    float getDefaultBPM() const { return defaultBPM; }
-    int32_t getDefaultNumSteps() const { return defaultNumSteps; }
-    bool setDefaultBPM(float bpm);
-    bool setDefaultNumSteps(int32_t steps);
-    void resetPlayList();
+    uint32_t getPlayListStartEvent() const override
+    {
+        return playListStart.load(std::memory_order_acquire) + 1;
+    }
+    uint32_t getPlayListEndEvent() const override { return playListEnd.load(std::memory_order_acquire) + 1; }
+    bool setPlayListStartEvent(uint32_t n) override;
+    bool setPlayListEndEvent(uint32_t n) override;
+    uint32_t getCurrentPlayListEntry() const override { return currentEntry.load(std::memory_order_acquire); }
+    float getDefaultBPM() const override { return defaultBPM; }
+    int32_t getDefaultNumSteps() const override { return defaultNumSteps; }
+    bool setDefaultBPM(float bpm) override;
+    bool setDefaultNumSteps(int32_t steps) override;
+    void resetPlayList() override;
     // A new list of size entries (1 to kMaxPlayListSize) that the next pass
     // takes; kept entries are copied, new ones get silence and the defaults.
     void resizePlayList(size_t size);
-    void manualLoad(const std::string& path);
-    void manualSave(const std::string& path);
+    void manualLoad(const std::string& path) override;
+    void manualSave(const std::string& path) override;
+    size_t playListSize() override { return getPlayList().size(); }
+    // resizePlayList for 1 to kMaxPlayListSize; false for any other length.
+    bool setPlayListLength(size_t length) override;
+    size_t maxPlayListLength() const override { return kMaxPlayListSize; }
+    int32_t playListSequence(size_t event, int32_t channel) override;
+    double playListTempo(size_t event) override;
+    int32_t playListSteps(size_t event) override;
+    bool setPlayListSequence(size_t event, int32_t channel, int32_t sequence) override;
+    bool setPlayListTempo(size_t event, double tempo) override;
+    bool setPlayListSteps(size_t event, int32_t steps) override;
 
     // The signature n steps publish; false (nothing written) outside 1 to 32.
     static bool signatureOfSteps(int32_t steps, int32_t& numerator, int32_t& denominator);

@@ -1,0 +1,384 @@
+// The step sequencer's and the particle arpeggiator's editors in the
+// running program, as a user reaches them. The step sequencer: added from
+// the palette, a cable dragged from its MIDI out to a MIDI output module, a
+// double-click on its box, a note drawn with the mouse on C5's row, Play;
+// the notes reach a JACK client of the test through a MIDI output module,
+// the cursor moves on the grid, and the saved patch opened again holds the
+// note. The particle arpeggiator: its view dragged until the floor shows,
+// its bounces arriving as notes until the editor closes.
+//
+//   [Steps] or [Balls] MIDI out -> [stepdump:in] (MIDI output)   [Out] (JACK device)
+
+#include "ProgramHarness.h"
+
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
+#include "canvas/Body.h"
+#include "canvas/Connector.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Scene.h"
+#include "factory/DeviceDirectory.h"
+#include "foundation/LookupTables.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/particles/ParticlePanel.h"
+#include "gui/particles/ParticleView.h"
+#include "gui/stepseq/SequencerCanvas.h"
+#include "gui/stepseq/StepSequencerPanel.h"
+#include "model/ChannelEntry.h"
+#include "model/StepSequencerPort.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+#include "model/TrunelLink.h"
+
+#include "support/JackMIDIClient.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zentor::test
+{
+namespace
+{
+
+constexpr const char* kDumpPort = "stepdump:in";
+
+GUIContainer* sequencerEditorOf(Trunel* module)
+{
+    return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;
+}
+
+std::string sequencerFileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether the bytes hold the three bytes of a message, and where.
+size_t findMessage(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> message, size_t from = 0)
+{
+    const std::vector<uint8_t> wanted(message);
+    for (size_t k = from; k + wanted.size() <= bytes.size(); ++k)
+        if (std::equal(wanted.begin(), wanted.end(), bytes.begin() + long(k)))
+            return k;
+    return std::string::npos;
+}
+
+class ProgramSequencerEditors : public ::testing::Test
+{
+public:
+    void SetUp() override { Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1); }
+    void TearDown() override
+    {
+        if (TrunelGroup* root = program.root())
+            for (const auto& child : root->getChildren())
+                if (child.second)
+                    child.second->closeGUI();
+        program.pump(100);
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    }
+
+    template <typename Panel = MIDIStepSequencerGUI> Panel* openPanel(Trunel* module)
+    {
+        canvas::Body* body = program.bodyOf(module->getName());
+        if (!body)
+            return nullptr;
+        program.moveMouse(program.screenPointOf(*body));
+        wxUIActionSimulator input;
+        input.MouseDblClick();
+        if (!program.waitUntil([&]
+                               { return sequencerEditorOf(module) && sequencerEditorOf(module)->IsShown(); }))
+            return nullptr;
+        program.pump(300);
+        return dynamic_cast<Panel*>(sequencerEditorOf(module)->getPanel());
+    }
+
+    // A JACK client of the test whose input the program lists as a MIDI output.
+    bool startDump(JackMIDIClient& dump)
+    {
+        if (!dump.start())
+            return false;
+        return program.waitUntil(
+            [&]
+            {
+                for (const MIDIDeviceEntry& entry : getDeviceDirectory().listMIDIDevices())
+                    if (entry.present && entry.direction == 1 && entry.name == kDumpPort)
+                        return true;
+                return false;
+            },
+            10000);
+    }
+
+    Program& program = Program::get();
+};
+
+TEST_F(ProgramSequencerEditors, NoteDrawnWithTheMousePlaysThroughJACKAndIsSavedWithThePatch)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    JackMIDIClient dump(program.jackServerName(), "stepdump", false);
+    ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
+    const std::string path = program.openThroughOSC(
+        "step-sequencer.trunel",
+        patchDocument("Steps", {moduleElement("UID_3", "MidiOutput_0", kDumpPort, 250, -150),
+                                moduleElement("UID_4", device, "Out", 250, 150)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+
+    // A step sequencer from the palette.
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("MIDI\tStep Sequencer");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no MIDI > Step Sequencer";
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    Trunel* steps = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& child : program.root()->getChildren())
+                if (child.second && child.second->getTypeId() == "com.zentor.MidiStepSequencer")
+                    steps = child.second;
+            return steps && program.bodyOf(steps->getName());
+        }))
+        << "no step sequencer box on the canvas";
+    auto* cells = dynamic_cast<StepSequencerPort*>(steps);
+    ASSERT_NE(cells, nullptr);
+    const std::string stepsName = steps->getName();
+
+    // A cable dragged from its MIDI out to the MIDI output's MIDI in.
+    auto pinOf = [&](const std::string& name, int32_t direction) -> wxPoint
+    {
+        canvas::Body* body = program.bodyOf(name);
+        if (!body)
+            return wxPoint(-1, -1);
+        for (canvas::GLObject* child : body->getChildren())
+            if (auto* pin = dynamic_cast<canvas::Connector*>(child))
+                if (pin->getDirection() == direction && pin->getKind() == ChannelKindMIDI)
+                {
+                    const Vec3f& at = pin->getPosition();
+                    const Vec3f middle{float(at.x + pin->getWidth() / 2), float(at.y + pin->getHeight() / 2),
+                                       at.z};
+                    const Vec3f device = program.scene()->projectPoint(middle);
+                    return program.patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+                }
+        return wxPoint(-1, -1);
+    };
+    const wxPoint out = pinOf(steps->getName(), ChannelDirectionOutput);
+    const wxPoint in = pinOf(kDumpPort, ChannelDirectionInput);
+    ASSERT_NE(out, wxPoint(-1, -1));
+    ASSERT_NE(in, wxPoint(-1, -1));
+    program.focus(program.patchWindow());
+    {
+        wxUIActionSimulator drag;
+        drag.MouseMove(out);
+        program.pump(100);
+        drag.MouseDown(wxMOUSE_BTN_LEFT);
+        for (int k = 1; k <= 10; ++k)
+        {
+            drag.MouseMove(out + (in - out) * k / 10);
+            program.pump(30);
+        }
+        drag.MouseUp(wxMOUSE_BTN_LEFT);
+    }
+    Trunel* output = program.findModule(kDumpPort);
+    ASSERT_NE(output, nullptr);
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            TrunelGroup::LinkList links;
+            program.root()->getLinksOf(steps->getUID(), links);
+            for (const TrunelLink& link : links)
+                if (link.destinationId == output->getUID())
+                    return true;
+            return false;
+        }))
+        << "the drag made no cable";
+
+    MIDIStepSequencerGUI* panel = openPanel(steps);
+    ASSERT_NE(panel, nullptr) << "the step sequencer's editor holds no step sequencer panel";
+    SequencerCanvas* grid = panel->grid();
+    sequencerEditorOf(steps)->SetSize(wxSize(900, 500));
+    program.pump(200);
+    // C5's row some 40 pixels below the grid's top.
+    int unitX = 0, unitY = 0;
+    grid->GetScrollPixelsPerUnit(&unitX, &unitY);
+    grid->Scroll(0, (5 + 16 * 67 - 40) / unitY);
+    program.pump(300);
+    auto screenOf = [&](int step, int dx = 8, int dy = 8) {
+        return grid->ClientToScreen(
+            grid->CalcScrolledPosition(wxPoint(28 + 16 * step + dx, 5 + 16 * 67 + dy)));
+    };
+
+    program.focus(grid);
+    wxUIActionSimulator input;
+    input.MouseMove(screenOf(0));
+    input.MouseDown(wxMOUSE_BTN_LEFT);
+    program.pump(100);
+    for (int step = 1; step <= 3; ++step)
+    {
+        input.MouseMove(screenOf(step));
+        program.pump(50);
+    }
+    input.MouseUp(wxMOUSE_BTN_LEFT);
+    auto row = [&](Trunel* module)
+    {
+        std::vector<int> values;
+        for (int step = 0; step < 5; ++step)
+            values.push_back(dynamic_cast<StepSequencerPort*>(module)->getCell(0, step, 60));
+        return values;
+    };
+    ASSERT_TRUE(program.waitUntil(
+        [&] {
+            return row(steps) == std::vector<int>{127, -1, -1, -2, 0};
+        }))
+        << "the drag wrote " << ::testing::PrintToString(row(steps));
+
+    // The note in note 60's colour.
+    program.pump(200);
+    const float* rgb = noteColour(60);
+    wxImage shot = program.screen();
+    const wxPoint inside = screenOf(1, 8, 7);
+    EXPECT_NEAR(shot.GetRed(inside.x, inside.y), int(254 * rgb[0]), 1);
+    EXPECT_NEAR(shot.GetGreen(inside.x, inside.y), int(254 * rgb[1]), 1);
+    EXPECT_NEAR(shot.GetBlue(inside.x, inside.y), int(254 * rgb[2]), 1);
+
+    // Play: the client gets the note and its end, and the cursor moves.
+    program.click(centreOf(panel->playButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return cells->isPlaying(); })) << "Play did not start";
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            const std::vector<uint8_t> bytes = dump.bytes();
+            const size_t on = findMessage(bytes, {0x90, 60, 127});
+            return on != std::string::npos && (findMessage(bytes, {0x90, 60, 0}, on) != std::string::npos ||
+                                               findMessage(bytes, {0x80, 60}, on) != std::string::npos);
+        },
+        10000))
+        << "the client got " << dump.bytes().size() << " bytes";
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            const wxImage before = program.screen();
+            program.pump(150);
+            const wxImage after = program.screen();
+            const wxRect area = grid->GetScreenRect();
+            for (int x = area.GetLeft() + 28; x < area.GetLeft() + 28 + 512; ++x)
+            {
+                const int y = area.GetTop() + 30;
+                if (before.GetGreen(x, y) != after.GetGreen(x, y))
+                    return true;
+            }
+            return false;
+        },
+        5000))
+        << "the cursor did not move";
+    program.click(centreOf(panel->stopButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return !cells->isPlaying(); }));
+
+    // Ctrl+S, and the patch opened again holds the note.
+    steps->closeGUI();
+    program.pump(200);
+    std::filesystem::remove(path);
+    program.pressKey('S', wxMOD_CONTROL);
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return sequencerFileText(path).find("</BoardLayout>") != std::string::npos; }, 10000));
+    const std::string again = program.openThroughOSC("step-sequencer-again.trunel", sequencerFileText(path));
+    ASSERT_FALSE(again.empty());
+    program.pump(300);
+    Trunel* reopened = program.findModule(stepsName);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(row(reopened), (std::vector<int>{127, -1, -1, -2, 0}));
+}
+
+TEST_F(ProgramSequencerEditors, ParticleBouncesPlayNotesWhileTheEditorIsOpen)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    JackMIDIClient dump(program.jackServerName(), "stepdump", false);
+    ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
+    const std::string path = program.openThroughOSC(
+        "particles.trunel",
+        patchDocument("Particles",
+                      {moduleElement("UID_2", "com.zentor.MidiParticleArpegiator", "Balls", -200, 0),
+                       moduleElement("UID_3", "MidiOutput_0", kDumpPort, 100, 0),
+                       moduleElement("UID_4", device, "Out", 100, 150),
+                       linkElement("UID_2", 0, "UID_3", 0)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* balls = program.findModule("Balls");
+    ASSERT_NE(balls, nullptr);
+    int count = 0;
+    balls->getParameter(0)->getValue(count);
+    ASSERT_GT(count, 0);
+
+    auto* panel = openPanel<MIDIParticleArpegiatorGUI>(balls);
+    ASSERT_NE(panel, nullptr) << "the particle arpeggiator's editor holds no particle panel";
+    MIDIParticleArpegiatorGLCanvas* view = panel->view();
+    ASSERT_NE(view, nullptr);
+    auto floorPixels = [&]
+    {
+        const wxImage shot = program.screen();
+        const wxRect area(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize());
+        int found = 0;
+        for (int y = area.GetTop(); y < area.GetBottom(); y += 2)
+            for (int x = area.GetLeft(); x < area.GetRight(); x += 2)
+                found += shot.GetRed(x, y) == 0 && std::abs(shot.GetGreen(x, y) - 127) <= 1 &&
+                         shot.GetBlue(x, y) == 255;
+        return found;
+    };
+    program.pump(300);
+    EXPECT_LT(floorPixels(), view->GetClientSize().x) << "the floor is edge-on";
+
+    // A drag down on the view.
+    wxUIActionSimulator input;
+    const wxPoint from =
+        view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 3));
+    program.moveMouse(from);
+    input.MouseDown(wxMOUSE_BTN_LEFT);
+    for (int k = 1; k <= 6; ++k)
+    {
+        input.MouseMove(from + wxPoint(0, 10 * k));
+        program.pump(30);
+    }
+    input.MouseUp(wxMOUSE_BTN_LEFT);
+    EXPECT_TRUE(program.waitUntil([&] { return floorPixels() > 500; }, 3000)) << "no floor after the drag";
+
+    // Notes below "Num Particles" within 2 seconds of bouncing.
+    auto noteOns = [&]
+    {
+        std::vector<int> notes;
+        const std::vector<uint8_t> bytes = dump.bytes();
+        for (size_t k = 0; k + 2 < bytes.size(); ++k)
+            if ((bytes[k] & 0xF0) == 0x90 && bytes[k + 2] > 0)
+                notes.push_back(bytes[k + 1]);
+        return notes;
+    };
+    ASSERT_TRUE(program.waitUntil([&] { return !noteOns().empty(); }, 4000)) << "no bounce played a note";
+    for (const int note : noteOns())
+        EXPECT_LT(note, count);
+
+    // None after the editor closes.
+    balls->closeGUI();
+    program.pump(500);
+    const size_t heard = dump.bytes().size();
+    program.pump(1500);
+    const std::vector<uint8_t> after = dump.bytes();
+    for (size_t k = heard; k + 2 < after.size(); ++k)
+        EXPECT_FALSE((after[k] & 0xF0) == 0x90 && after[k + 2] > 0) << "a note-on after the editor closed";
+}
+
+} // namespace
+} // namespace zentor::test

@@ -34,16 +34,16 @@ using platform::VST3DLLCache;
 const char kModuleClass[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
 
 // The environment variable set while it lives, then the old value again.
-class ScopedVariable
+class ModuleEnvVariable
 {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name(name)
+    ModuleEnvVariable(const char* name, const std::string& value) : name(name)
     {
         if (const char* old = std::getenv(name))
             previous = old, hadValue = true;
         ::setenv(name, value.c_str(), 1);
     }
-    ~ScopedVariable()
+    ~ModuleEnvVariable()
     {
         if (hadValue)
             ::setenv(name, previous.c_str(), 1);
@@ -58,10 +58,10 @@ private:
 };
 
 // The journal the bundles append their lifecycle calls to.
-class Journal
+class BundleJournal
 {
 public:
-    Journal() : variable("TRUNEL_VST3_TEST_JOURNAL", folder.path() + "/journal") {}
+    BundleJournal() : variable("TRUNEL_VST3_TEST_JOURNAL", folder.path() + "/journal") {}
     std::vector<std::string> lines() const
     {
         std::vector<std::string> out;
@@ -90,10 +90,10 @@ public:
 
 private:
     TempFolder folder;
-    ScopedVariable variable;
+    ModuleEnvVariable variable;
 };
 
-size_t errorLinesWith(const LogCapture& log, const std::string& text)
+size_t moduleErrorLines(const LogCapture& log, const std::string& text)
 {
     size_t found = 0;
     for (const std::string& line : log.lines())
@@ -102,9 +102,9 @@ size_t errorLinesWith(const LogCapture& log, const std::string& text)
     return found;
 }
 
-size_t faultLines(const LogCapture& log)
+size_t moduleFaultLines(const LogCapture& log)
 {
-    return errorLinesWith(log, " faulted (") + errorLinesWith(log, " threw");
+    return moduleErrorLines(log, " faulted (") + moduleErrorLines(log, " threw");
 }
 
 // A module of a bundle with the DSP settings and context it loads into.
@@ -160,7 +160,7 @@ TEST(TrunelVST3Text, UTF16TextsBecomeUTF8UpToTheirZeroAndTheirRoom)
 
 TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
 {
-    Journal journal;
+    BundleJournal journal;
     const struct
     {
         const char* shape;
@@ -270,8 +270,8 @@ TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
         for (const std::string& line : c.infoLines)
             EXPECT_TRUE(log.contains(line)) << line << "\n" << log.text();
         for (const std::string& line : c.errorLines)
-            EXPECT_EQ(errorLinesWith(log, line), 1u) << line << "\n" << log.text();
-        EXPECT_EQ(errorLinesWith(log, "kNotImplemented"), 0u);
+            EXPECT_EQ(moduleErrorLines(log, line), 1u) << line << "\n" << log.text();
+        EXPECT_EQ(moduleErrorLines(log, "kNotImplemented"), 0u);
         EXPECT_EQ(loaded.context.guiIdleListeners.size(), 1u);
         EXPECT_EQ(VST3DLLCache::instance().count(testBundlePath(c.shape)), 1);
         const std::string name = c.shape;
@@ -308,7 +308,7 @@ TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
 
 TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
 {
-    Journal journal;
+    BundleJournal journal;
     TempFolder folder;
     const struct
     {
@@ -397,7 +397,7 @@ TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
                 EXPECT_EQ(m.getGUIType(), EditorKindOwnWindow);
             }
             for (const std::string& line : c.errorLines)
-                EXPECT_EQ(errorLinesWith(log, line), 1u) << line << "\n" << log.text();
+                EXPECT_EQ(moduleErrorLines(log, line), 1u) << line << "\n" << log.text();
             // Released before the module goes.
             for (const std::string& line : c.released)
                 EXPECT_EQ(journal.count(line), 1u) << line;
@@ -406,7 +406,7 @@ TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
             EXPECT_EQ(VST3DLLCache::instance().count(c.path), 0);
             EXPECT_FALSE(isBundleLoaded(c.path));
         }
-        EXPECT_EQ(faultLines(log), 0u);
+        EXPECT_EQ(moduleFaultLines(log), 0u);
         // The order in which the halves went.
         const int terminated = journal.position(std::string(c.shape) + " component terminate");
         const int deleted = journal.position(std::string(c.shape) + " component deleted");
@@ -418,7 +418,7 @@ TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
 TEST(TrunelVST3Mapping, ControllersProgramsAndPresetFilesAsThePluginTellsThem)
 {
     TempFolder home;
-    ScopedVariable homeVariable("HOME", home.path());
+    ModuleEnvVariable homeVariable("HOME", home.path());
     home.write(".vst3/presets/Test Vendor/Programs/Pads/Warm.vstpreset", "preset");
     home.write(".vst3/presets/Test Vendor/Programs/notes.txt", "not a preset");
     home.write(".vst3/presets/Test Vendor/Programs/.hidden/Cold.vstpreset", "hidden");
@@ -554,12 +554,12 @@ TEST(TrunelVST3Mapping, PresetFolderNamesStayOneLevelBelowTheirLocation)
         EXPECT_EQ(TrunelVST3::presetFolderName(n.name), n.folder) << n.name;
 
     TempFolder home;
-    ScopedVariable homeVariable("HOME", home.path());
+    ModuleEnvVariable homeVariable("HOME", home.path());
     TrunelVST3 module(kModuleClass, "a/b:c", "../Evil", testBundlePath("Gain"));
     std::string path;
     LogCapture log;
     EXPECT_FALSE(module.presetFolder(0, path, false));
-    EXPECT_EQ(errorLinesWith(log, home.path() + "/.vst3/presets doesn't exist"), 1u);
+    EXPECT_EQ(moduleErrorLines(log, home.path() + "/.vst3/presets doesn't exist"), 1u);
     ASSERT_TRUE(module.presetFolder(0, path, true));
     EXPECT_EQ(path, home.path() + "/.vst3/presets/_._Evil/a_b_c");
     struct stat status = {};
@@ -572,18 +572,18 @@ TEST(TrunelVST3Mapping, PresetFolderNamesStayOneLevelBelowTheirLocation)
     EXPECT_FALSE(module.presetFolder(2, path, true));
 }
 
-Journal* glJournal = nullptr;
-void recordGLRelease()
+BundleJournal* moduleGLJournal = nullptr;
+void recordModuleGLRelease()
 {
-    if (glJournal)
-        glJournal->append("host GL release");
+    if (moduleGLJournal)
+        moduleGLJournal->append("host GL release");
 }
 
 TEST(TrunelVST3Teardown, DestructionUndoesTheLoadInOrderAndOnceForTheLastUser)
 {
-    Journal journal;
-    glJournal = &journal;
-    setVST3GLReleaseHook(&recordGLRelease);
+    BundleJournal journal;
+    moduleGLJournal = &journal;
+    setVST3GLReleaseHook(&recordModuleGLRelease);
     const std::string path = testBundlePath("Gain");
     auto first = std::make_unique<Module3>("Gain");
     auto second = std::make_unique<Module3>("Gain");
@@ -638,10 +638,10 @@ TEST(TrunelVST3Teardown, DestructionUndoesTheLoadInOrderAndOnceForTheLastUser)
     }
     EXPECT_EQ(journal.count("host GL release"), 0u);
     setVST3GLReleaseHook(nullptr);
-    glJournal = nullptr;
+    moduleGLJournal = nullptr;
 }
 
-void copyFile(const std::string& from, const std::string& to)
+void copyBundle(const std::string& from, const std::string& to)
 {
     std::ifstream in(from, std::ios::binary);
     std::ofstream(to, std::ios::binary | std::ios::trunc) << in.rdbuf();
@@ -654,7 +654,7 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
     TempFolder folder;
     for (const char* how : {"1", "2"})
     {
-        ScopedVariable faultHow("TRUNEL_VST3_TEST_FAULT_HOW", how);
+        ModuleEnvVariable faultHow("TRUNEL_VST3_TEST_FAULT_HOW", how);
         bool clean = false;
         int64_t k = 1;
         for (; k < 400 && !clean; ++k)
@@ -662,14 +662,14 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
             SCOPED_TRACE(std::string("how ") + how + " at call " + std::to_string(k));
             // A copy of its own each time: a faulted library stays mapped and refused.
             const std::string path = folder.path() + "/Fault-" + how + "-" + std::to_string(k) + ".so";
-            copyFile(testBundlePath("Fault"), path);
+            copyBundle(testBundlePath("Fault"), path);
             LogCapture log;
             bool loaded = false;
             {
-                ScopedVariable faultAt("TRUNEL_VST3_TEST_FAULT_AT", std::to_string(k));
+                ModuleEnvVariable faultAt("TRUNEL_VST3_TEST_FAULT_AT", std::to_string(k));
                 Module3 faulting("Fault", path);
                 loaded = faulting.init();
-                const size_t duringInit = faultLines(log);
+                const size_t duringInit = moduleFaultLines(log);
                 EXPECT_LE(duringInit, 1u) << log.text();
                 EXPECT_EQ(loaded, duringInit == 0) << log.text();
                 EXPECT_EQ(faulting.module->isActive(), loaded);
@@ -679,12 +679,12 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
                     EXPECT_TRUE(faulting.module->getChannelList(1).empty());
                 }
             }
-            const size_t faults = faultLines(log);
+            const size_t faults = moduleFaultLines(log);
             EXPECT_LE(faults, 1u) << log.text();
             // The line names the call.
             size_t named = 0;
             for (const char* call : {"::", "ModuleEntry ", "GetPluginFactory ", "ModuleExit "})
-                named += errorLinesWith(log, call);
+                named += moduleErrorLines(log, call);
             EXPECT_EQ(named, faults) << log.text();
             clean = faults == 0;
             if (!clean)

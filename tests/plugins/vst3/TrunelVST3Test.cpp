@@ -58,10 +58,10 @@ private:
 };
 
 // The journal the bundles append their lifecycle calls to.
-class BundleJournal
+class ModuleJournal
 {
 public:
-    BundleJournal() : variable("TRUNEL_VST3_TEST_JOURNAL", folder.path() + "/journal") {}
+    ModuleJournal() : variable("TRUNEL_VST3_TEST_JOURNAL", folder.path() + "/journal") {}
     std::vector<std::string> lines() const
     {
         std::vector<std::string> out;
@@ -160,7 +160,7 @@ TEST(TrunelVST3Text, UTF16TextsBecomeUTF8UpToTheirZeroAndTheirRoom)
 
 TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
 {
-    BundleJournal journal;
+    ModuleJournal journal;
     const struct
     {
         const char* shape;
@@ -308,7 +308,7 @@ TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
 
 TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
 {
-    BundleJournal journal;
+    ModuleJournal journal;
     TempFolder folder;
     const struct
     {
@@ -572,7 +572,7 @@ TEST(TrunelVST3Mapping, PresetFolderNamesStayOneLevelBelowTheirLocation)
     EXPECT_FALSE(module.presetFolder(2, path, true));
 }
 
-BundleJournal* moduleGLJournal = nullptr;
+ModuleJournal* moduleGLJournal = nullptr;
 void recordModuleGLRelease()
 {
     if (moduleGLJournal)
@@ -581,7 +581,7 @@ void recordModuleGLRelease()
 
 TEST(TrunelVST3Teardown, DestructionUndoesTheLoadInOrderAndOnceForTheLastUser)
 {
-    BundleJournal journal;
+    ModuleJournal journal;
     moduleGLJournal = &journal;
     setVST3GLReleaseHook(&recordModuleGLRelease);
     const std::string path = testBundlePath("Gain");

@@ -688,7 +688,12 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
             EXPECT_EQ(named, faults) << log.text();
             clean = faults == 0;
             if (!clean)
-                EXPECT_TRUE(isBundleLoaded(path)) << "a faulted library stays mapped";
+            {
+                // Still mapped, and not called after its fault.
+                LoadedBundle faulted(path);
+                EXPECT_TRUE(faulted.isLoaded());
+                EXPECT_EQ(faulted.value("calls"), k);
+            }
             EXPECT_EQ(VST3DLLCache::instance().count(path), 0);
             // The program goes on: a good bundle loads next.
             Module3 good("Single");

@@ -158,6 +158,23 @@ TEST(TrunelVST3Text, UTF16TextsBecomeUTF8UpToTheirZeroAndTheirRoom)
     EXPECT_EQ(utf8FromUTF16(nullptr), "");
 }
 
+TEST(TrunelVST3Loading, ConstructionLoadsNothing)
+{
+    const std::string path = testBundlePath("Gain");
+    TrunelVST3 module(kModuleClass, "Gain", "Test Vendor", path);
+    EXPECT_EQ(module.getTypeId(), kModuleClass);
+    EXPECT_EQ(module.getTypeName(), "Gain");
+    EXPECT_FALSE(module.isActive());
+    EXPECT_EQ(module.getGUIType(), EditorKindOwnWindow);
+    EXPECT_TRUE(module.hasFlags(TrunelFlags::FollowsSync));
+    EXPECT_TRUE(module.getChannelList(0).empty());
+    EXPECT_TRUE(module.getChannelList(1).empty());
+    EXPECT_EQ(module.getParameter(1), nullptr);
+    EXPECT_NE(module.getParameter(BuiltinParameter::PresetNumber), nullptr);
+    EXPECT_EQ(VST3DLLCache::instance().count(path), 0);
+    EXPECT_FALSE(isBundleLoaded(path));
+}
+
 TEST(TrunelVST3Loading, BusesLatencyAndParametersBecomeTheModulesOwn)
 {
     ModuleJournal journal;

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
+#include "app/VST3GLRelease.h"
 #include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/commands/Clipboard.h"
@@ -48,6 +49,7 @@
 #include "platform/dialogs/FileDialogHost.h"
 #include "plugins/module/ModulePluginHosting.h"
 #include "plugins/vst2/TrunelVST.h"
+#include "plugins/vst3/TrunelVST3.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 #include "serialization/PresetSerializer.h"
@@ -406,6 +408,7 @@ void ProgramSeams::installBeforeInstance()
     setEditorHost(parts->editorHost.get());
     parts->vstEditors = std::make_unique<VSTProgramEditorWindows>(editorWindowServices());
     setVSTEditorWindows(parts->vstEditors.get());
+    setVST3GLReleaseHook(&releaseCurrentGLContext);
     setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
@@ -434,6 +437,8 @@ void ProgramSeams::removeAfterInstance()
     if (&getVSTEditorWindows() == parts->vstEditors.get())
         setVSTEditorWindows(nullptr);
     parts->vstEditors.reset();
+    if (getVST3GLReleaseHook() == &releaseCurrentGLContext)
+        setVST3GLReleaseHook(nullptr);
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -506,6 +511,8 @@ std::vector<SeamState> ProgramSeams::states() const
          p.editorHost && getEditorHost() == p.editorHost.get()},
         {"VSTEditorWindows", "ProgramSeams: VSTProgramEditorWindows",
          p.vstEditors && &getVSTEditorWindows() == p.vstEditors.get()},
+        {"VST3GLReleaseHook", "ProgramSeams: releaseCurrentGLContext",
+         getVST3GLReleaseHook() == &releaseCurrentGLContext},
         {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},

@@ -1,0 +1,265 @@
+#pragma once
+// The module that runs one VST 3 plug-in class.
+//
+// Construction loads nothing. init takes the plug-in's library from the
+// library cache, makes its component and controller with the host
+// application object as their context, gives the controller the module's
+// handler faces, connects the two halves, turns the buses into channels
+// (the latency as one more audio output) and the plug-in's parameters into
+// module parameters (TrunelVST3Loading.cpp), then reads the MIDI controller
+// and program mapping and the preset entries (TrunelVST3Mapping.cpp).
+//
+// Every call into the plug-in runs under the fault guard (guarded). The
+// first fault or throw is written as one error line naming the call; the
+// plug-in is not called again, its library is marked in the cache so that
+// it stays mapped and is not entered again, and the module stays inactive.
+// A failed init gives back everything it made: nothing stays registered or
+// held.
+//
+// Threads: construction, init and destruction on the GUI thread. The
+// handler faces may be called by the plug-in from any thread; until the
+// processing issue they only answer.
+
+#include "foundation/IdleListeners.h"
+#include "foundation/Mutex.h"
+#include "model/LateParameters.h"
+#include "model/Trunel.h"
+#include "plugins/vst3/VST3Carriers.h"
+#include "plugins/vst3/Vst3Abi.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+class TrunelInstance;
+class TrunelVST3;
+
+namespace platform
+{
+class SharedLibrary;
+}
+
+// The GUI library's release of the thread's current GL context, called
+// before a plug-in is torn down; null (nothing) until installed. GUI thread.
+using VST3GLReleaseHook = void (*)();
+void setVST3GLReleaseHook(VST3GLReleaseHook hook);
+VST3GLReleaseHook getVST3GLReleaseHook();
+
+// The faces the plug-in's controller and editor call back: the component
+// handlers, the unit handler and the editor's frame. A member of its
+// module (the module's own release() is a base operation of every module,
+// so the faces cannot be bases of it); addRef and release count nothing.
+class TrunelVST3Handler final : public vst3::IComponentHandler,
+                                public vst3::IComponentHandler2,
+                                public vst3::IComponentHandler3,
+                                public vst3::IUnitHandler,
+                                public vst3::IPlugFrame
+{
+public:
+    explicit TrunelVST3Handler(TrunelVST3& module) : module(module) {}
+
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+
+    vst3::tresult beginEdit(vst3::ParamID id) override;
+    vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
+    vst3::tresult endEdit(vst3::ParamID id) override;
+    vst3::tresult restartComponent(vst3::int32 flags) override;
+    vst3::tresult setDirty(vst3::TBool state) override;
+    vst3::tresult requestOpenEditor(vst3::FIDString name) override;
+    vst3::tresult startGroupEdit() override;
+    vst3::tresult finishGroupEdit() override;
+    vst3::IContextMenu* createContextMenu(vst3::IPlugView* plugView, const vst3::ParamID* paramID) override;
+    vst3::tresult notifyUnitSelection(vst3::UnitID unitId) override;
+    vst3::tresult notifyProgramListChange(vst3::ProgramListID listId, vst3::int32 programIndex) override;
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize) override;
+
+    virtual ~TrunelVST3Handler() = default;
+
+private:
+    TrunelVST3& module;
+};
+
+class TrunelVST3 : public Trunel, public LateParameters, public GuiIdleListener
+{
+public:
+    // What a plug-in may claim; more is refused before anything is sized by
+    // the claim.
+    static constexpr int32_t kMaxBuses = 64;
+    static constexpr int32_t kMaxAudioChannels = 256;
+    static constexpr int32_t kMaxParameters = 65536;
+    static constexpr int32_t kMaxUnits = 4096;
+    static constexpr int32_t kMaxProgramLists = 1024;
+    static constexpr int32_t kMaxPrograms = 16384;
+    static constexpr int32_t kEventRoom = 256;
+
+    struct BusChannels
+    {
+        int32_t first = 0;
+        int32_t count = 0;
+    };
+
+    struct MidiMappingKey
+    {
+        int32_t bus = 0;
+        uint8_t channel = 0;
+        uint8_t controller = 0;
+        uint16_t zero = 0;
+        bool operator<(const MidiMappingKey& other) const
+        {
+            if (bus != other.bus)
+                return bus < other.bus;
+            if (channel != other.channel)
+                return channel < other.channel;
+            return controller < other.controller;
+        }
+    };
+    using MidiMap = std::map<MidiMappingKey, vst3::ParamID>;
+
+    // Preset locations: 0 the user's folder, 1 and 2 the shared ones.
+    static constexpr int32_t kPresetLocations = 3;
+
+    // An inactive module of the plug-in class (registry text) in the library.
+    TrunelVST3(const std::string& classId, const std::string& pluginName, const std::string& vendor,
+               const std::string& libraryPath);
+    ~TrunelVST3() override;
+
+    bool init(TrunelContext* context, DSPInfo* dspInfo) override;
+    void process() override;
+    void onGuiIdle(double elapsedMs) override;
+
+    // Runs call under the fault guard, unless the plug-in faulted before.
+    // False when it did not run or faulted (the line names `what`).
+    template <class Call> bool guarded(const char* what, Call&& call)
+    {
+        if (_faulted)
+            return false;
+        auto run = [&] { call(); };
+        return runGuarded(what, &run, [](void* context) { (*static_cast<decltype(run)*>(context))(); });
+    }
+    bool hasFaulted() const { return _faulted; }
+
+    // The folder of a preset location, made (one level at a time) only for
+    // location 0 with create; false when it does not exist.
+    bool presetFolder(int32_t location, std::string& path, bool create) const;
+    // Every ".vstpreset" below the folders of locations 0, 1, 2, each sorted.
+    void listPresetFiles(std::vector<std::string>& paths) const;
+    // A vendor or plug-in name as one folder level.
+    static std::string presetFolderName(const std::string& name);
+    // The base folder of a location: $HOME/.vst3/presets, then the shared ones.
+    static std::string presetBase(int32_t location);
+
+    const std::string& getClassId() const { return _classId; }
+    const std::string& getLibraryPath() const { return _libraryPath; }
+    const std::string& getVendor() const { return _vendor; }
+    const std::string& getPluginName() const { return _pluginName; }
+    bool isControllerComponent() const { return _controllerIsComponent; }
+    uint32_t getLatencyChannel() const { return _latencyChannel; }
+    uint32_t getLatencySamples() const { return _latencySamples; }
+    float getLatencyValue() const { return _latencyValue; }
+    const std::map<int32_t, BusChannels>& getAudioInputBuses() const { return _audioInputBuses; }
+    const std::map<int32_t, BusChannels>& getAudioOutputBuses() const { return _audioOutputBuses; }
+    const MidiMap& getCCMap() const { return _ccToParam; }
+    const MidiMap& getPBMap() const { return _pbToParam; }
+    const MidiMap& getCPMap() const { return _cpToParam; }
+    const MidiMap& getPCMap() const { return _pcToParam; }
+    Parameter* getProgramChangeParameter() const { return _programChangeParameter; }
+    int32_t getProgramChangeStepCount() const { return _programChangeStepCount; }
+    int32_t getPresetCount() const { return _presetCount; }
+    const std::map<int32_t, int32_t>& getPresetProgramIndex() const { return _presetProgramIndex; }
+    const std::map<int32_t, std::string>& getPresetNames() const { return _presetNames; }
+    const std::map<int32_t, std::string>& getPresetPaths() const { return _presetPaths; }
+    const std::map<int32_t, std::string>& getPresetMenuNames() const { return _presetMenuNames; }
+    const vst3::ProcessData& getProcessData() const { return _processData; }
+    vst3::IComponentHandler* componentHandler() { return &_handler; }
+
+private:
+    friend class TrunelVST3Handler;
+
+    bool runGuarded(const char* what, void* context, void (*call)(void*));
+    bool loadPlugin();
+    bool createController();
+    void readBuses(vst3::MediaType type, vst3::BusDirection direction, int32_t& count,
+                   std::map<int32_t, BusChannels>* map);
+    void connectHalves();
+    void passComponentState();
+    void prepareProcessData();
+    void createParameters(std::vector<vst3::ParameterInfo>& programChanges);
+    void readMidiMapping();
+    void readPrograms(const std::vector<vst3::ParameterInfo>& programChanges);
+    void logMapCounts();
+    // Gives back what a failed init made: terminates what was initialised,
+    // releases the objects, the factory and the library.
+    bool failInit();
+    void releaseObjects(bool terminate);
+    void releaseLibrary();
+    void disconnectHalves();
+    void queryConnectionPoints(vst3::IConnectionPoint*& processorPoint,
+                               vst3::IConnectionPoint*& controllerPoint);
+    template <class Face> Face* queryFace(vst3::FUnknown* object, const char* what);
+    void releaseFace(vst3::FUnknown*& object, const char* what);
+
+    std::string _classId;
+    std::string _libraryPath;
+    std::string _vendor;
+    std::string _pluginName;
+    void* _editor = nullptr;
+    platform::SharedLibrary* _library = nullptr;
+    TrunelInstance* _instance = nullptr;
+    vst3::IPluginFactory* _factory = nullptr;
+    vst3::IComponent* _component = nullptr;
+    vst3::IEditController* _controller = nullptr;
+    vst3::IAudioProcessor* _audioProcessor = nullptr;
+    vst3::IMidiMapping* _midiMapping = nullptr;
+    vst3::IUnitInfo* _unitInfo = nullptr;
+    vst3::IPlugView* _plugView = nullptr;
+    bool _controllerIsComponent = false;
+    TrunelVST3ParameterChanges _inputParameterChanges;
+    TrunelVST3ParameterChanges _outputParameterChanges;
+    std::map<int32_t, BusChannels> _audioInputBuses;
+    std::map<int32_t, BusChannels> _audioOutputBuses;
+    vst3::ProcessData _processData{};
+    TrunelVST3EventList _inputEvents{kEventRoom};
+    TrunelVST3EventList _outputEvents{kEventRoom};
+    vst3::ProcessContext _processContext{};
+    std::vector<MIDIEvent> _midiInputEvents;
+    MidiMap _ccToParam;
+    MidiMap _pbToParam;
+    MidiMap _cpToParam;
+    MidiMap _pcToParam;
+    std::map<vst3::ParamID, double> _pendingParameterValues;
+    Parameter* _programChangeParameter = nullptr;
+    int32_t _programChangeStepCount = 0;
+    std::map<int32_t, int32_t> _presetProgramIndex;
+    std::map<int32_t, std::string> _presetNames;
+    std::map<int32_t, std::string> _presetPaths;
+    std::map<int32_t, std::string> _presetMenuNames;
+    int32_t _presetCount = 0;
+    uint32_t _latencyChannel = 0;
+    uint32_t _latencySamples = 0;
+    float _latencyValue = 0.0f;
+    bool _offline = false;
+    Mutex _lock;
+
+    TrunelVST3Handler _handler{*this};
+    // The block buffers of _processData: the bus records, the channel
+    // pointers and the zeroed samples, one block a plug-in channel.
+    std::vector<vst3::AudioBusBuffers> _busRecords;
+    std::vector<float*> _channelPointers;
+    std::vector<float> _channelSamples;
+    // The connection points joined at init, released there.
+    bool _connected = false;
+    bool _idleRegistered = false;
+    bool _componentInitialized = false;
+    bool _controllerInitialized = false;
+    bool _handlerSet = false;
+    // Set by the first fault: no call into the plug-in follows.
+    bool _faulted = false;
+};
+
+} // namespace zentor

@@ -1,0 +1,825 @@
+// The plug-in behind the module's test bundles: one library, copied into a
+// bundle per shape (tests.cmake); the shape is chosen by the library's own
+// file name (its stem up to a "-"): buses, latency, units, parameters, a
+// single component, MIDI mapping, program lists, or a failing step. Every
+// call into it counts; with TRUNEL_VST3_TEST_FAULT_AT=k (read by the entry
+// point) the k-th call faults, by TRUNEL_VST3_TEST_FAULT_HOW: 1 a null
+// write, 2 a throw. The lifecycle calls are appended to the journal file
+// named by TRUNEL_VST3_TEST_JOURNAL.
+
+#include "plugins/vst3/Vst3Abi.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace zentor::vst3;
+
+namespace
+{
+
+enum Failure
+{
+    kNone,
+    kNullFactory,
+    kNoComponent,
+    kComponentInitFails,
+    kNoProcessor,
+    kNullProcessor,
+    kNoController,
+    kControllerInitFails,
+    kHandlerFails
+};
+
+struct Bus
+{
+    int32 channels;
+    int32 type;
+    uint32 flags;
+    bool fails;
+    std::u16string name;
+};
+
+struct Param
+{
+    uint32 id;
+    std::u16string title;
+    std::u16string units;
+    int32 steps;
+    double defaultValue;
+    int32 unit;
+    int32 flags;
+    bool fails;
+};
+
+struct Unit
+{
+    int32 id;
+    int32 parent;
+    std::u16string name;
+    int32 list;
+    bool fails;
+};
+
+struct ProgramList
+{
+    int32 id;
+    std::vector<std::u16string> names;
+};
+
+struct Assignment
+{
+    int32 bus;
+    int16 channel;
+    int16 controller;
+    uint32 parameter;
+};
+
+struct UnitOfBus
+{
+    int32 bus;
+    int32 channel;
+    int32 unit;
+};
+
+struct Shape
+{
+    std::string name;
+    Failure failure = kNone;
+    bool single = false;
+    bool connection = true;
+    uint32 latency = 0;
+    std::vector<Bus> audioIn, audioOut, eventIn, eventOut;
+    std::vector<Param> params;
+    bool unitInfo = false;
+    std::vector<Unit> units;
+    std::vector<ProgramList> lists;
+    std::vector<UnitOfBus> unitsOfBuses;
+    bool midiMapping = false;
+    // Every controller of every channel answers, with the id channel * 1000 + number.
+    bool mapEverything = false;
+    std::vector<Assignment> assignments;
+};
+
+constexpr uint32 kDefault = BusInfo::kDefaultActive;
+constexpr int32 kAuto = ParameterInfo::kCanAutomate;
+
+Shape makeShape(const std::string& name)
+{
+    Shape s;
+    s.name = name;
+    const Param gain{1, u"Gain", u"dB", 0, 0.5, 0, kAuto, false};
+    if (name == "Gain" || name == "Fault")
+    {
+        s.audioIn = {{2, kMain, kDefault, false, u"In"}};
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
+        s.latency = 64;
+        s.params = {gain, {2, u"Bypass", u"", 1, 0.0, 0, kAuto | ParameterInfo::kIsBypass, false}};
+        if (name == "Fault")
+        {
+            s.eventIn = {{1, kMain, kDefault, false, u"MIDI"}};
+            s.unitInfo = true;
+            s.units = {{0, kNoParentUnitId, u"Root", 3, false}};
+            s.lists = {{3, {u"One"}}};
+            s.unitsOfBuses = {{0, 0, 0}};
+        }
+    }
+    else if (name == "Buses")
+    {
+        s.audioIn = {{2, kMain, kDefault, false, u"Main"},
+                     {1, kAux, 0, false, u"Side"},
+                     {0, kAux, kDefault, false, u"Empty"},
+                     {2, kAux, kDefault, true, u"Broken"}};
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}, {1, kAux, kDefault, false, u"Aux"}};
+        s.eventIn = {{16, kMain, kDefault, false, u"Notes"}, {1, kAux, 0, true, u"Broken"}};
+        s.eventOut = {{1, kMain, kDefault, false, u"Back"}};
+        s.latency = 3;
+    }
+    else if (name == "Units")
+    {
+        s.unitInfo = true;
+        s.units = {{0, kNoParentUnitId, u"Root", kNoProgramListId, false},
+                   {2, 0, u"U2", kNoProgramListId, false},
+                   {5, 2, u"U5", kNoProgramListId, false},
+                   {6, 0, u"Lost", kNoProgramListId, true}};
+        s.params = {{10, u"Title", u"Hz", 0, 0.25, 5, kAuto, false},
+                    {11, u"Steps", u"", 4, 0.0, 0, 0, false},
+                    {12, u"Broken", u"", 0, 0.0, 0, 0, true},
+                    {0xFFFFFFFBu, u"Shadow", u"", 0, 0.0, 0, kAuto, false},
+                    {20, u"Program A", u"", 7, 0.0, 0, ParameterInfo::kIsProgramChange, false},
+                    {21, u"Program B", u"", 9, 0.0, 0, ParameterInfo::kIsProgramChange, false},
+                    {30, u"Meter", u"", 0, 0.0, 6, kAuto | ParameterInfo::kIsReadOnly, false}};
+    }
+    else if (name == "Single")
+    {
+        s.single = true;
+        s.connection = false;
+        s.audioOut = {{1, kMain, kDefault, false, u"Out"}};
+        s.params = {gain};
+    }
+    else if (name == "Mapping" || name == "Programs" || name == "EventCounts")
+    {
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
+        s.eventIn = {{16, kMain, kDefault, false, u"Notes"}};
+        s.midiMapping = true;
+        s.unitInfo = true;
+        if (name == "Mapping")
+        {
+            for (uint32 i = 0; i < 62; ++i)
+                s.params.push_back({100 + i, u"P", u"", 0, 0.0, 0, kAuto, false});
+            s.params.push_back(
+                {200, u"First change", u"", 7, 0.0, 1, ParameterInfo::kIsProgramChange, false});
+            s.params.push_back(
+                {201, u"Second change", u"", 7, 0.0, 1, ParameterInfo::kIsProgramChange, false});
+            for (int16 c = 0; c < 16; ++c)
+                for (int16 n = 0; n < 62; ++n)
+                    if (!(c == 0 && n == 7))
+                        s.assignments.push_back({0, c, n, uint32(100 + n)});
+            s.assignments.push_back({0, 0, 7, 42});
+            s.assignments.push_back({0, 0, 7, 43});
+            s.assignments.push_back({0, 0, kPitchBend, 101});
+            s.assignments.push_back({0, 1, kAfterTouch, 102});
+            s.units = {{0, kNoParentUnitId, u"Root", 9, false}, {1, 0, u"Synth", kNoProgramListId, false}};
+            s.lists = {{9, {u"P1", u"P2", u"P3", u"P4", u"P5", u"P6", u"P7", u"P8"}}};
+            s.unitsOfBuses = {{0, 3, 1}};
+        }
+        else if (name == "Programs")
+        {
+            s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
+            s.lists = {{7, {u"X", u"Y"}}, {8, {}}, {9, {u"A", u"B"}}};
+        }
+        else
+        {
+            s.eventIn = {{0, kMain, kDefault, false, u"Zero"},
+                         {256, kMain, kDefault, false, u"Wide"},
+                         {4, kMain, kDefault, false, u"Four"}};
+            s.mapEverything = true;
+            s.unitInfo = false;
+        }
+    }
+    else if (name == "NullFactory")
+        s.failure = kNullFactory;
+    else if (name == "NoComponent")
+        s.failure = kNoComponent;
+    else if (name == "ComponentInitFails")
+        s.failure = kComponentInitFails;
+    else if (name == "NoProcessor")
+        s.failure = kNoProcessor;
+    else if (name == "NullProcessor")
+        s.failure = kNullProcessor;
+    else if (name == "NoController")
+        s.failure = kNoController;
+    else if (name == "ControllerInitFails")
+        s.failure = kControllerInitFails;
+    else if (name == "HandlerFails")
+        s.failure = kHandlerFails;
+    return s;
+}
+
+std::string ownStem()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ownStem), &info) || !info.dli_fname)
+        return std::string();
+    std::string path = info.dli_fname;
+    path = path.substr(path.find_last_of('/') + 1);
+    path = path.substr(0, path.find_last_of('.'));
+    return path.substr(0, path.find('-'));
+}
+
+const Shape& shape()
+{
+    static const Shape made = makeShape(ownStem());
+    return made;
+}
+
+std::atomic<int64_t> calls{0};
+int64_t faultAt = 0;
+int faultHow = 1;
+std::atomic<int> liveObjects{0};
+
+volatile int* volatile nowhere = nullptr;
+
+__attribute__((no_sanitize("undefined"), noinline)) void fault(int how)
+{
+    if (how == 2)
+        throw std::runtime_error("the test bundle refuses");
+    *nowhere = 1;
+}
+
+void count()
+{
+    if (++calls == faultAt)
+        fault(faultHow);
+}
+
+void note(const char* what)
+{
+    const char* path = std::getenv("TRUNEL_VST3_TEST_JOURNAL");
+    if (!path)
+        return;
+    if (FILE* file = std::fopen(path, "a"))
+    {
+        std::fprintf(file, "%s %s\n", shape().name.c_str(), what);
+        std::fclose(file);
+    }
+}
+
+void copyName(String128 to, const std::u16string& from)
+{
+    std::memset(to, 0, sizeof(String128));
+    for (size_t i = 0; i < from.size() && i < 127; ++i)
+        to[i] = from[i];
+}
+
+constexpr InterfaceId kComponentClass = makeInterfaceId(0x54524E4C, 0x4D4F4433, 0x434F4D50, 0x30303031);
+constexpr InterfaceId kControllerClass = makeInterfaceId(0x54524E4C, 0x4D4F4433, 0x43545231, 0x30303031);
+
+// The component, the processor and (one object, or a second of the
+// controller's role) the controller with its mapping and units.
+class Plug : public IComponent,
+             public IAudioProcessor,
+             public IEditController,
+             public IMidiMapping,
+             public IUnitInfo,
+             public IConnectionPoint
+{
+public:
+    explicit Plug(bool component) : isComponent(component) { ++liveObjects; }
+
+    const char* role() const { return isComponent ? "component" : "controller"; }
+
+    tresult queryInterface(const TUID id, void** obj) override
+    {
+        count();
+        if (!obj)
+            return kInvalidArgument;
+        *obj = nullptr;
+        const Shape& s = shape();
+        const bool controls = !isComponent || s.single;
+        if (sameId(id, FUnknown::iid.bytes) || sameId(id, IPluginBase::iid.bytes))
+            *obj = static_cast<IComponent*>(this);
+        else if (isComponent && sameId(id, IComponent::iid.bytes))
+            *obj = static_cast<IComponent*>(this);
+        else if (isComponent && sameId(id, IAudioProcessor::iid.bytes))
+        {
+            if (s.failure == kNoProcessor)
+                return kNoInterface;
+            if (s.failure == kNullProcessor)
+                return kResultOk;
+            *obj = static_cast<IAudioProcessor*>(this);
+        }
+        else if (controls && sameId(id, IEditController::iid.bytes))
+            *obj = static_cast<IEditController*>(this);
+        else if (controls && s.midiMapping && sameId(id, IMidiMapping::iid.bytes))
+            *obj = static_cast<IMidiMapping*>(this);
+        else if (controls && s.unitInfo && sameId(id, IUnitInfo::iid.bytes))
+            *obj = static_cast<IUnitInfo*>(this);
+        else if (s.connection && sameId(id, IConnectionPoint::iid.bytes))
+            *obj = static_cast<IConnectionPoint*>(this);
+        if (!*obj)
+            return kNoInterface;
+        ++refs;
+        return kResultOk;
+    }
+    uint32 addRef() override
+    {
+        count();
+        return ++refs;
+    }
+    uint32 release() override
+    {
+        count();
+        const uint32 left = --refs;
+        if (left == 0)
+        {
+            note(isComponent ? "component deleted" : "controller deleted");
+            --liveObjects;
+            delete this;
+        }
+        return left;
+    }
+    tresult initialize(FUnknown* context) override
+    {
+        count();
+        note(isComponent ? "component initialize" : "controller initialize");
+        if (!context)
+            return kInvalidArgument;
+        const Failure failure = shape().failure;
+        if ((isComponent && failure == kComponentInitFails) ||
+            (!isComponent && failure == kControllerInitFails))
+            return kResultFalse;
+        return kResultOk;
+    }
+    tresult terminate() override
+    {
+        count();
+        note(isComponent ? "component terminate" : "controller terminate");
+        return kResultOk;
+    }
+
+    // IComponent
+    tresult getControllerClassId(TUID classId) override
+    {
+        count();
+        if (shape().failure == kNoController)
+            return kNotImplemented;
+        std::memcpy(classId, kControllerClass.bytes, 16);
+        return kResultOk;
+    }
+    tresult setIoMode(IoMode) override
+    {
+        count();
+        return kResultOk;
+    }
+    const std::vector<Bus>* buses(MediaType type, BusDirection dir) const
+    {
+        const Shape& s = shape();
+        if (type == kAudio)
+            return dir == kInput ? &s.audioIn : &s.audioOut;
+        return dir == kInput ? &s.eventIn : &s.eventOut;
+    }
+    int32 getBusCount(MediaType type, BusDirection dir) override
+    {
+        count();
+        return int32(buses(type, dir)->size());
+    }
+    tresult getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override
+    {
+        count();
+        const std::vector<Bus>& list = *buses(type, dir);
+        if (index < 0 || size_t(index) >= list.size() || list[size_t(index)].fails)
+            return kInvalidArgument;
+        const Bus& b = list[size_t(index)];
+        bus.mediaType = type;
+        bus.direction = dir;
+        bus.channelCount = b.channels;
+        copyName(bus.name, b.name);
+        bus.busType = b.type;
+        bus.flags = b.flags;
+        return kResultOk;
+    }
+    tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override
+    {
+        count();
+        return kNotImplemented;
+    }
+    tresult activateBus(MediaType type, BusDirection dir, int32 index, TBool) override
+    {
+        count();
+        char line[64];
+        std::snprintf(line, sizeof line, "activateBus %d %d %d", type, dir, index);
+        note(line);
+        return kResultOk;
+    }
+    tresult setActive(TBool state) override
+    {
+        count();
+        note(state ? "setActive 1" : "setActive 0");
+        return kResultOk;
+    }
+    tresult setState(IBStream*) override
+    {
+        count();
+        return kResultOk;
+    }
+    tresult getState(IBStream* state) override
+    {
+        count();
+        if (!isComponent)
+            return kResultOk;
+        char bytes[4] = {'T', 'R', 'N', 'L'};
+        int32 written = 0;
+        return state && state->write(bytes, 4, &written) == kResultOk && written == 4 ? kResultOk
+                                                                                      : kResultFalse;
+    }
+
+    // IAudioProcessor
+    tresult setBusArrangements(SpeakerArrangement*, int32, SpeakerArrangement*, int32) override
+    {
+        count();
+        return kResultOk;
+    }
+    tresult getBusArrangement(BusDirection, int32, SpeakerArrangement&) override
+    {
+        count();
+        return kResultFalse;
+    }
+    tresult canProcessSampleSize(int32 size) override
+    {
+        count();
+        return size == kSample32 ? kResultOk : kResultFalse;
+    }
+    uint32 getLatencySamples() override
+    {
+        count();
+        return shape().latency;
+    }
+    tresult setupProcessing(ProcessSetup& setup) override
+    {
+        count();
+        char line[96];
+        std::snprintf(line, sizeof line, "setupProcessing %d %d %d %g", setup.processMode,
+                      setup.symbolicSampleSize, setup.maxSamplesPerBlock, setup.sampleRate);
+        note(line);
+        return kResultOk;
+    }
+    tresult setProcessing(TBool) override
+    {
+        count();
+        return kResultOk;
+    }
+    tresult process(ProcessData&) override
+    {
+        count();
+        return kResultOk;
+    }
+    uint32 getTailSamples() override
+    {
+        count();
+        return kNoTail;
+    }
+
+    // IEditController
+    tresult setComponentState(IBStream* state) override
+    {
+        count();
+        char bytes[8] = {};
+        int32 read = 0;
+        if (state)
+            state->read(bytes, 8, &read);
+        char line[64];
+        std::snprintf(line, sizeof line, "setComponentState %d %.4s", read, bytes);
+        note(line);
+        return kResultOk;
+    }
+    tresult getParameterInfo(int32 index, ParameterInfo& info) override
+    {
+        count();
+        const std::vector<Param>& list = shape().params;
+        if (index < 0 || size_t(index) >= list.size() || list[size_t(index)].fails)
+            return kInvalidArgument;
+        const Param& p = list[size_t(index)];
+        info.id = p.id;
+        copyName(info.title, p.title);
+        copyName(info.shortTitle, p.title);
+        copyName(info.units, p.units);
+        info.stepCount = p.steps;
+        info.defaultNormalizedValue = p.defaultValue;
+        info.unitId = p.unit;
+        info.flags = p.flags;
+        return kResultOk;
+    }
+    int32 getParameterCount() override
+    {
+        count();
+        return int32(shape().params.size());
+    }
+    tresult getParamStringByValue(ParamID, ParamValue, String128) override
+    {
+        count();
+        return kResultFalse;
+    }
+    tresult getParamValueByString(ParamID, TChar*, ParamValue&) override
+    {
+        count();
+        return kResultFalse;
+    }
+    ParamValue normalizedParamToPlain(ParamID, ParamValue value) override
+    {
+        count();
+        return value;
+    }
+    ParamValue plainParamToNormalized(ParamID, ParamValue value) override
+    {
+        count();
+        return value;
+    }
+    ParamValue getParamNormalized(ParamID) override
+    {
+        count();
+        return 0.0;
+    }
+    tresult setParamNormalized(ParamID, ParamValue) override
+    {
+        count();
+        return kResultOk;
+    }
+    tresult setComponentHandler(IComponentHandler* handler) override
+    {
+        count();
+        if (handler)
+        {
+            // The faces are the host's: every one of them answers.
+            void* face = nullptr;
+            const bool all = handler->queryInterface(IComponentHandler2::iid.bytes, &face) == kResultOk &&
+                             handler->queryInterface(IUnitHandler::iid.bytes, &face) == kResultOk &&
+                             handler->beginEdit(1) == kResultOk && handler->restartComponent(0) == kResultOk;
+            note(all ? "setComponentHandler set" : "setComponentHandler set, faces missing");
+        }
+        else
+            note("setComponentHandler null");
+        return handler && shape().failure == kHandlerFails ? kResultFalse : kResultOk;
+    }
+    IPlugView* createView(FIDString) override
+    {
+        count();
+        return nullptr;
+    }
+
+    // IMidiMapping
+    tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber number,
+                                        ParamID& id) override
+    {
+        count();
+        const Shape& s = shape();
+        if (s.mapEverything)
+        {
+            id = ParamID(busIndex * 100000 + channel * 1000 + number);
+            return kResultOk;
+        }
+        for (const Assignment& a : s.assignments)
+            if (a.bus == busIndex && a.channel == channel && a.controller == number)
+            {
+                id = a.parameter;
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+
+    // IUnitInfo
+    int32 getUnitCount() override
+    {
+        count();
+        return int32(shape().units.size());
+    }
+    tresult getUnitInfo(int32 unitIndex, UnitInfo& info) override
+    {
+        count();
+        const std::vector<Unit>& list = shape().units;
+        if (unitIndex < 0 || size_t(unitIndex) >= list.size() || list[size_t(unitIndex)].fails)
+            return kInvalidArgument;
+        const Unit& u = list[size_t(unitIndex)];
+        info.id = u.id;
+        info.parentUnitId = u.parent;
+        copyName(info.name, u.name);
+        info.programListId = u.list;
+        return kResultOk;
+    }
+    int32 getProgramListCount() override
+    {
+        count();
+        return int32(shape().lists.size());
+    }
+    tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) override
+    {
+        count();
+        const std::vector<ProgramList>& lists = shape().lists;
+        if (listIndex < 0 || size_t(listIndex) >= lists.size() || lists[size_t(listIndex)].names.empty())
+            return kResultFalse;
+        info.id = lists[size_t(listIndex)].id;
+        copyName(info.name, u"List");
+        info.programCount = int32(lists[size_t(listIndex)].names.size());
+        return kResultOk;
+    }
+    tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) override
+    {
+        count();
+        for (const ProgramList& list : shape().lists)
+            if (list.id == listId && programIndex >= 0 && size_t(programIndex) < list.names.size())
+            {
+                copyName(name, list.names[size_t(programIndex)]);
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+    tresult getProgramInfo(ProgramListID, int32, CString, String128) override
+    {
+        count();
+        return kResultFalse;
+    }
+    tresult hasProgramPitchNames(ProgramListID, int32) override
+    {
+        count();
+        return kResultFalse;
+    }
+    tresult getProgramPitchName(ProgramListID, int32, int16, String128) override
+    {
+        count();
+        return kResultFalse;
+    }
+    UnitID getSelectedUnit() override
+    {
+        count();
+        return 0;
+    }
+    tresult selectUnit(UnitID) override
+    {
+        count();
+        return kResultOk;
+    }
+    tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                         UnitID& unitId) override
+    {
+        count();
+        if (type != kEvent || dir != kInput)
+            return kResultFalse;
+        for (const UnitOfBus& u : shape().unitsOfBuses)
+            if (u.bus == busIndex && u.channel == channel)
+            {
+                unitId = u.unit;
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+    tresult setUnitProgramData(int32, int32, IBStream*) override
+    {
+        count();
+        return kResultFalse;
+    }
+
+    // IConnectionPoint
+    tresult connect(IConnectionPoint* other) override
+    {
+        count();
+        note(isComponent ? "component connect" : "controller connect");
+        return other ? kResultOk : kInvalidArgument;
+    }
+    tresult disconnect(IConnectionPoint*) override
+    {
+        count();
+        note(isComponent ? "component disconnect" : "controller disconnect");
+        return kResultOk;
+    }
+    tresult notify(IMessage*) override
+    {
+        count();
+        return kResultOk;
+    }
+
+    virtual ~Plug() = default;
+
+private:
+    const bool isComponent;
+    std::atomic<uint32> refs{1};
+};
+
+class Factory : public IPluginFactory
+{
+public:
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        count();
+        if (obj)
+            *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override
+    {
+        count();
+        return 1;
+    }
+    uint32 release() override
+    {
+        count();
+        note("factory release");
+        return 1;
+    }
+    tresult getFactoryInfo(PFactoryInfo* info) override
+    {
+        count();
+        if (!info)
+            return kInvalidArgument;
+        std::memset(info, 0, sizeof *info);
+        std::strcpy(info->vendor, "Test Vendor");
+        return kResultOk;
+    }
+    int32 countClasses() override
+    {
+        count();
+        return 1;
+    }
+    tresult getClassInfo(int32 index, PClassInfo* info) override
+    {
+        count();
+        if (index != 0 || !info)
+            return kInvalidArgument;
+        std::memset(info, 0, sizeof *info);
+        std::memcpy(info->cid, kComponentClass.bytes, 16);
+        info->cardinality = kManyInstances;
+        std::strcpy(info->category, kVstAudioEffectClass);
+        std::strncpy(info->name, shape().name.c_str(), sizeof info->name - 1);
+        return kResultOk;
+    }
+    tresult createInstance(FIDString cid, FIDString iid, void** obj) override
+    {
+        count();
+        if (!obj || !cid || !iid)
+            return kInvalidArgument;
+        *obj = nullptr;
+        const Shape& s = shape();
+        bool component = sameId(cid, kComponentClass.bytes);
+        if (component && s.failure == kNoComponent)
+            return kResultFalse;
+        if (!component && !sameId(cid, kControllerClass.bytes))
+            return kResultFalse;
+        if (!component && s.failure == kNoController)
+            return kResultFalse;
+        auto* plug = new Plug(component);
+        const tresult result = plug->queryInterface(iid, obj);
+        plug->release();
+        return result;
+    }
+};
+
+Factory factory;
+
+} // namespace
+
+extern "C"
+{
+    __attribute__((visibility("default"))) bool ModuleEntry(void*)
+    {
+        if (const char* at = std::getenv("TRUNEL_VST3_TEST_FAULT_AT"))
+            faultAt = std::atoll(at);
+        if (const char* how = std::getenv("TRUNEL_VST3_TEST_FAULT_HOW"))
+            faultHow = std::atoi(how);
+        count();
+        note("ModuleEntry");
+        return true;
+    }
+
+    __attribute__((visibility("default"))) bool ModuleExit()
+    {
+        count();
+        note("ModuleExit");
+        return true;
+    }
+
+#ifndef TEST_NO_FACTORY_EXPORT
+    __attribute__((visibility("default"))) IPluginFactory* GetPluginFactory()
+    {
+        count();
+        note("GetPluginFactory");
+        return shape().failure == kNullFactory ? nullptr : &factory;
+    }
+#endif
+
+    // "calls" (every call so far), "live" (plug-in objects not yet deleted); -1 else.
+    __attribute__((visibility("default"))) int64_t trunelTestValue(const char* key)
+    {
+        const std::string name(key);
+        if (name == "calls")
+            return calls.load();
+        if (name == "live")
+            return liveObjects.load();
+        return -1;
+    }
+}

@@ -508,20 +508,26 @@ void MIDIFilePlayer::updateBlock()
     if (follows && followTransport.load(std::memory_order_relaxed))
     {
         const bool sourcePlays = followed && followed->playing == 1;
-        if (playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
+        // Exchanged only when it differs: storing the same value changes nothing.
+        if (playing.load(std::memory_order_acquire) != sourcePlays &&
+            playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
         {
             playChanged.store(true, std::memory_order_release);
             requestPublication();
         }
     }
 
-    ScopedLock hold(fileLock, ScopedLock::Try);
-    if (!hold.isTaken())
+    if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
         previousFollowing = follows;
         return;
     }
+    struct Leave
+    {
+        midifiles::BlockGate& gate;
+        ~Leave() { gate.leave(); }
+    } leave{fileLock};
     const bool playsNow = playing.load(std::memory_order_acquire);
     if (playsNow && file)
         playBlock(follows, followed, frames, dsp->blockSeconds);

@@ -103,7 +103,7 @@ public:
     double getPosition() const { return shownPosition.load(std::memory_order_acquire); }
     double getSampleCounter() const { return shownSampleCounter.load(std::memory_order_acquire); }
     // The lock of the file and position state ("TMFP").
-    Mutex& getFileLock() { return fileLock; }
+    Lockable& getFileLock() { return fileLock; }
 
 private:
     struct Window
@@ -138,7 +138,7 @@ private:
     const int outputCount;
     std::unique_ptr<MIDIEventVector[]> lists;
     std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
-    Mutex fileLock;
+    midifiles::BlockGate fileLock;
 
     // Under the lock.
     MIDIFile* file = nullptr;

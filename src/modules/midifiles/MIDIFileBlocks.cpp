@@ -86,7 +86,7 @@ void appendWindow(const Zmds_track& track, double from, double to, double origin
         cursor->advance(it, lastKey);
 }
 
-BlockGate::BlockGate(const std::string& name) : mutex(name), light(platform::processBarrierAvailable()) {}
+BlockGate::BlockGate(const std::string& name) : light(platform::processBarrierAvailable()), mutex(name) {}
 
 bool BlockGate::closeGate(bool giveUp)
 {

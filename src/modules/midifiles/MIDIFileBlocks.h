@@ -139,11 +139,11 @@ private:
     // giveUp and a block is inside (the mark is taken back).
     bool closeGate(bool giveUp);
 
-    Mutex mutex;
-    // Last, next to the state the gate guards.
+    // First, apart from the mutex, which the block never reads.
     const bool light;
     std::atomic<bool> inside{false};
     std::atomic<bool> held{false};
+    Mutex mutex;
 };
 
 // The last tempo change with from <= k < to, or tempo when there is none.

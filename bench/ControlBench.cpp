@@ -7,7 +7,9 @@
 // the buffers costs. Each iteration times stretches of blocks of them, each beside one of the loop; the
 // counters take the medians: "ns_per_sample" (per module and frame), "loop_ns_per_sample", "ratio_to_loop"
 // (the operators' time over the loop's), "idle_ns_per_sample" and "idle_ratio_to_loop" (the do-nothing
-// modules' time over the loop's), "flat_loop_ns_per_sample".
+// modules' time over the loop's), "flat_loop_ns_per_sample"; and, from stretches of their own,
+// "above_idle_ns_per_sample", "kernel_ns_per_sample" and "above_idle_ratio_to_kernel": the operators' time
+// less the do-nothing modules' over the loop's (target at most 1.5).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -146,9 +148,13 @@ void thousandMultiplyOperators(benchmark::State& state)
     PlainMultiplyLoop flatLoop(blockSize, flatInputs.data(), flatInputs.data() + blockSize, flatBlocks);
 
     bench::StretchTimes times, idleTimes, flatTimes;
+    bench::AboveIdleTimes aboveIdle;
     CycleStamp idleStamp = CycleStamp(1) << 40;
     for (auto _ : state)
     {
+        aboveIdle.measure([&] { bench::pullBlocks(operators, kBlocksPerStretch, blockSize, stamp); },
+                          [&] { bench::pullBlocks(idle, kBlocksPerStretch, blockSize, idleStamp); },
+                          [&] { loop.runBlocks(kBlocksPerStretch); });
         times.measure([&] { bench::pullBlocks(operators, kBlocksPerStretch, blockSize, stamp); },
                       [&] { loop.runBlocks(kBlocksPerStretch); });
         idleTimes.measure([&] { bench::pullBlocks(idle, kBlocksPerStretch, blockSize, idleStamp); },
@@ -157,6 +163,7 @@ void thousandMultiplyOperators(benchmark::State& state)
                           [&] { loop.runBlocks(kBlocksPerStretch); });
     }
     const double samples = double(kBlocksPerStretch) * kModules * blockSize;
+    aboveIdle.report(state, samples, "sample");
     bench::reportIdlePerUnit(idleTimes, state, samples, "sample");
     benchmark::UserCounters counters;
     std::swap(counters, state.counters);

@@ -211,6 +211,67 @@ private:
     std::vector<double> times;
 };
 
+// A family's modules, as many idle modules pulled the same way and a plain
+// kernel doing the modules' own work, one stretch each in every iteration,
+// one after the other. What a module costs above the pull path is its time
+// less the idle modules' time; set against the kernel's, stretch by stretch,
+// that is the figure to keep at most 1.5.
+class AboveIdleTimes
+{
+public:
+    template <typename Modules, typename Idle, typename Kernel>
+    void measure(Modules&& modules, Idle&& idle, Kernel&& kernel)
+    {
+        const double moduleTime = secondsOf(modules);
+        const double idleTime = secondsOf(idle);
+        const double kernelTime = secondsOf(kernel);
+        moduleTimes.push_back(moduleTime);
+        idleTimes.push_back(idleTime);
+        kernelTimes.push_back(kernelTime);
+        aboveIdleTimes.push_back(moduleTime - idleTime);
+        ratios.push_back((moduleTime - idleTime) / kernelTime);
+    }
+
+    // Medians per unit (a module's block, an event): "ns_per_<unit>",
+    // "idle_pull_ns_per_<unit>", "kernel_ns_per_<unit>",
+    // "above_idle_ns_per_<unit>" and "above_idle_ratio_to_kernel".
+    void report(benchmark::State& state, double unitsPerStretch, const std::string& unit) const
+    {
+        if (moduleTimes.empty())
+            return;
+        const double scale = 1e9 / unitsPerStretch;
+        state.counters["ns_per_" + unit] = median(moduleTimes) * scale;
+        state.counters["idle_pull_ns_per_" + unit] = median(idleTimes) * scale;
+        state.counters["kernel_ns_per_" + unit] = median(kernelTimes) * scale;
+        state.counters["above_idle_ns_per_" + unit] = median(aboveIdleTimes) * scale;
+        state.counters["above_idle_ratio_to_kernel"] = median(ratios);
+    }
+
+private:
+    template <typename Work> static double secondsOf(Work& work)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    std::vector<double> moduleTimes, idleTimes, kernelTimes, aboveIdleTimes, ratios;
+};
+
+// What a list of events hands on, as one number: equal lists give equal
+// sums, so a kernel that writes other events than the modules shows.
+inline uint64_t eventSum(const MIDIEvent* events, size_t count)
+{
+    uint64_t sum = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const MIDIEvent& e = events[k];
+        sum += (uint64_t(e.status) << 40 | uint64_t(e.data1) << 32 | uint64_t(e.data2) << 24 |
+                uint64_t(uint32_t(e.frame))) *
+               0x9E3779B97F4A7C15ull;
+    }
+    return sum;
+}
+
 // "ns_per_<unit>", "loop_ns_per_<unit>" and "ratio_to_loop" of the stretches
 // timed, for units other than samples (events, blocks of a module).
 inline void reportPerUnit(const StretchTimes& times, benchmark::State& state, double unitsPerStretch,

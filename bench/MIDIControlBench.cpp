@@ -6,7 +6,11 @@
 // output list. Counters (medians over stretches of blocks): "ns_per_event"
 // per module and event, "loop_ns_per_event" and "ratio_to_loop" (target at
 // most 1.5); "idle_ns_per_event" and "idle_ratio_to_loop" for as many
-// modules that do nothing, pulled the same way: the pull path's share.
+// modules that do nothing, pulled the same way: the pull path's share;
+// "above_idle_ns_per_event", "kernel_ns_per_event" and
+// "above_idle_ratio_to_kernel": the modules' time less the idle ones' over
+// a kernel doing only the module's own work (the decoding and the pass to
+// the output, without the copy into an input list that the pull makes).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -73,6 +77,27 @@ public:
         benchmark::ClobberMemory();
     }
 
+    // The module's own work alone: the same decoding and pass to the
+    // output, from the events the pull gathered.
+    void runKernelBlock()
+    {
+        for (Table& table : tables)
+        {
+            table.output.clear();
+            for (const MIDIEvent& event : source)
+            {
+                if ((event.status & 0xF0) != 0xB0)
+                    continue;
+                const int row = (event.status & 0x0F) * 128 + (event.data1 & 0x7F);
+                table.values[size_t(row)] = float(event.data2 & 0x7F) * (1.0f / 127.0f);
+            }
+            table.output.insert(table.output.end(), source.begin(), source.end());
+            benchmark::DoNotOptimize(table.values.data());
+            benchmark::DoNotOptimize(table.output.data());
+        }
+        benchmark::ClobberMemory();
+    }
+
 private:
     struct Table
     {
@@ -109,11 +134,19 @@ void thousandPassthroughCCToParams(benchmark::State& state)
             loop.runBlock();
     };
     bench::StretchTimes times, idleTimes;
+    bench::AboveIdleTimes aboveIdle;
     for (auto _ : state)
     {
         idleTimes.measure([&] { pull(idle); }, plain);
         times.measure([&] { pull(modules); }, plain);
+        aboveIdle.measure([&] { pull(modules); }, [&] { pull(idle); },
+                          [&]
+                          {
+                              for (int block = 0; block < kBlocksPerStretch; ++block)
+                                  loop.runKernelBlock();
+                          });
     }
+    aboveIdle.report(state, double(kBlocksPerStretch) * kModules * kEventsPerBlock, "event");
     bench::reportIdlePerUnit(idleTimes, state, double(kBlocksPerStretch) * kModules * kEventsPerBlock,
                              "event");
     bench::reportPerEvent(times, state, double(kBlocksPerStretch) * kModules * kEventsPerBlock);

@@ -1,4 +1,4 @@
-// The MIDI file player's block against a plain loop taking the same event
+// The MIDI file player's block against a plain kernel taking the same event
 // window in the same run.
 //
 // thousandFollowingPlayers: 1000 merged players following one transport at
@@ -7,11 +7,15 @@
 // cycle is the sync-source update (the transport, then every player
 // computing its window) and the pull of every player's output, the cycle's
 // thread pulling alone as a device's does without DSP workers. The plain
-// loop keeps 1000 positions and, for each, takes the events of the same
-// window from the same file's merged track into a list with their frame
-// offsets and hands the list on. Counters (medians): "ns_per_block" (per
-// player), "loop_ns_per_block", "ratio_to_loop" and, for scale,
-// "idle_pull_ns_per_block": the pull of 1000 modules that do nothing.
+// kernel keeps 1000 positions and, for each, takes the events of the same
+// window from the same file's merged track (from where its last window
+// ended) into a list with their frame offsets, keeps the notes that sound
+// and hands the list on; the run stops with an error when it does not hand
+// on the players' events. The same run pulls 1000 modules that do nothing:
+// the pull path's own cost. Counters (medians, per player and block):
+// "ns_per_block", "idle_pull_ns_per_block", "kernel_ns_per_block",
+// "above_idle_ns_per_block" and "above_idle_ratio_to_kernel" (the player's
+// time less the idle pull's over the kernel's: target at most 1.5).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -94,42 +98,61 @@ public:
         span = 120.0 / 60.0 * blockSize / double(kSampleRate);
         states.resize(kPlayers);
         for (State& state : states)
+        {
             state.out.reserve(256);
+            state.next = track.events.begin();
+        }
         sink.reserve(256);
     }
 
-    void runBlock()
+    void runBlock(uint64_t& sum)
     {
         for (State& state : states)
         {
             state.out.clear();
             const double from = state.position;
             const double to = from + span;
-            for (auto it = track.events.lower_bound(from); it != track.events.end() && it->first < to; ++it)
+            auto it = state.next;
+            for (; it != track.events.end() && it->first < to; ++it)
             {
                 uint8_t status = 0, data1 = 0, data2 = 0;
                 it->second->getBytes(status, data1, data2);
                 state.out.push_back(
                     makeMIDIEvent(status, data1, data2, int32_t((it->first - from) / span * (frames - 1))));
+                // The notes that sound, so that a stop can end them.
+                if ((status & 0xF0) == 0x90 && data2 > 0)
+                    state.sounding[data1 >> 6] |= uint64_t(1) << (data1 & 63);
+                else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+                    state.sounding[data1 >> 6] &= ~(uint64_t(1) << (data1 & 63));
             }
-            state.position = to < kFileLength ? to : 0.0;
+            state.next = it;
+            state.position = to;
+            if (state.position >= kFileLength)
+            {
+                state.position = 0.0;
+                state.next = track.events.begin();
+            }
             sink.clear();
             sink.insert(sink.end(), state.out.begin(), state.out.end());
+            sum += bench::eventSum(sink.data(), sink.size());
             benchmark::DoNotOptimize(sink.data());
         }
     }
 
 private:
+    using Iterator = std::multimap<double, Zmds_midiEvent*>::const_iterator;
     struct State
     {
         double position = 0.0;
+        Iterator next;
+        uint64_t sounding[2] = {};
         std::vector<MIDIEvent> out;
     };
     const Zmds_track& track;
     int frames;
     double span = 0.0;
     std::vector<State> states;
-    MIDIEventBuffer sink;
+    std::vector<MIDIEvent> sink;
 };
 
 void setValue(Trunel& module, int32_t id, double value)
@@ -169,10 +192,10 @@ void thousandFollowingPlayers(benchmark::State& state)
     PlainWindowLoop loop(*file.file, blockSize);
     bench::IdlePullFloor idle(&rig.context, &rig.dsp, kPlayers);
     CycleStamp stamp = 0;
-    bench::StretchTimes times;
+    uint64_t playerSum = 0;
+    uint64_t kernelSum = 0;
+    bench::AboveIdleTimes times;
     for (auto _ : state)
-    {
-        idle.timeStretch(kBlocksPerStretch, blockSize);
         times.measure(
             [&]
             {
@@ -185,18 +208,20 @@ void thousandFollowingPlayers(benchmark::State& state)
                         sink.clear();
                         player->fetchOutput(player->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
                                             &sink, nullptr, nullptr);
+                        playerSum += bench::eventSum(sink.data(), sink.size());
                         benchmark::DoNotOptimize(sink.data());
                     }
                 }
             },
+            [&] { idle.timeStretch(kBlocksPerStretch, blockSize); },
             [&]
             {
                 for (int block = 0; block < kBlocksPerStretch; ++block)
-                    loop.runBlock();
+                    loop.runBlock(kernelSum);
             });
-    }
-    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kPlayers, "block");
-    idle.report(state, double(kBlocksPerStretch) * kPlayers, "block");
+    if (playerSum != kernelSum || playerSum == 0)
+        state.SkipWithError("the plain kernel does not hand on the players' events");
+    times.report(state, double(kBlocksPerStretch) * kPlayers, "block");
     players.clear();
     transport.reset();
 }

@@ -10,7 +10,12 @@
 // the stretches): "ns_per_event" (per remapper and event),
 // "loop_ns_per_event" and "ratio_to_loop", the first over the second;
 // "idle_ns_per_event" and "idle_ratio_to_loop" for as many modules that do
-// nothing, pulled the same way: the pull path's share.
+// nothing, pulled the same way: the pull path's share;
+// "above_idle_ns_per_event", "kernel_ns_per_event" and
+// "above_idle_ratio_to_kernel": the remappers' time less the idle ones'
+// over the loop without its copy into an input list (the remapper's own
+// work). The idle modules copy the events into their input, where the
+// remappers read the source's list: the difference may fall below zero.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -98,6 +103,7 @@ void channelRemappers(benchmark::State& state)
 
     CycleStamp stamp = 0;
     std::vector<double> engineTimes, loopTimes, ratios, idleTimes, idleRatios;
+    bench::AboveIdleTimes aboveIdle;
     for (auto _ : state)
     {
         auto pull = [&](const std::vector<std::unique_ptr<Trunel>>& modules)
@@ -105,6 +111,27 @@ void channelRemappers(benchmark::State& state)
             bench::pullMIDIBlocks(modules, blocks, blockSize, stamp, pulled);
             Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         };
+        aboveIdle.measure([&] { pull(remappers); }, [&] { pull(idle); },
+                          [&]
+                          {
+                              // The remapper's own work alone, on the events
+                              // the pull gathered.
+                              for (int b = 0; b < blocks; ++b)
+                                  for (int r = 0; r < kRemappers; ++r)
+                                  {
+                                      std::vector<MIDIEvent>& output = outputs[size_t(r)];
+                                      output.clear();
+                                      for (const MIDIEvent& event : events)
+                                      {
+                                          output.push_back(event);
+                                          output.back().status = uint8_t((event.status & 0xF0) | kChannel);
+                                      }
+                                      handed.clear();
+                                      handed.insert(handed.end(), output.begin(), output.end());
+                                      benchmark::DoNotOptimize(handed.data());
+                                      benchmark::ClobberMemory();
+                                  }
+                          });
         const double idleTime = secondsOf([&] { pull(idle); });
         const double engine = secondsOf([&] { pull(remappers); });
         const double loop = secondsOf(
@@ -139,6 +166,7 @@ void channelRemappers(benchmark::State& state)
     if (pulled.size() != events.size() || pulled[0].status != (0x90 | kChannel))
         state.SkipWithError("the remappers sent something else");
     const double eventsPerStretch = double(blocks) * kRemappers * kEventsPerBlock;
+    aboveIdle.report(state, eventsPerStretch, "event");
     state.counters["ns_per_event"] = bench::median(engineTimes) * 1e9 / eventsPerStretch;
     state.counters["loop_ns_per_event"] = bench::median(loopTimes) * 1e9 / eventsPerStretch;
     state.counters["ratio_to_loop"] = bench::median(ratios);

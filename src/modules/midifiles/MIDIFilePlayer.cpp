@@ -32,9 +32,10 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(std::clamp(outputs, 1, kMaxOutputs)), lists(new MIDIEventVector[size_t(outputCount)]),
-      fileLock("TMFP"),
-      moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr)
+    : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
+      moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
+      moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
+      fileLock("TMFP")
 {
     char identifier[64];
     std::snprintf(identifier, sizeof identifier, "com.zentor.MIDIFilePlayer_%d", outputs);
@@ -46,7 +47,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
     {
-        lists[size_t(i)].reserve(kListRoom);
+        listOf(i).reserve(kListRoom);
         trackers.push_back(std::make_unique<MIDINoteMonitor>(true));
     }
 
@@ -465,15 +466,15 @@ void MIDIFilePlayer::oscCallback(const std::string& address, const OSCArgumentLi
 void MIDIFilePlayer::clearLists()
 {
     for (int i = 0; i < outputCount; ++i)
-        lists[size_t(i)].clear();
+        listOf(i).clear();
 }
 
 void MIDIFilePlayer::endAllNotes()
 {
     for (int i = 0; i < outputCount; ++i)
     {
-        lists[size_t(i)].clear();
-        trackers[size_t(i)]->releaseAll(lists[size_t(i)], 0);
+        listOf(i).clear();
+        trackers[size_t(i)]->releaseAll(listOf(i), 0);
     }
 }
 
@@ -508,20 +509,26 @@ void MIDIFilePlayer::updateBlock()
     if (follows && followTransport.load(std::memory_order_relaxed))
     {
         const bool sourcePlays = followed && followed->playing == 1;
-        if (playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
+        // Exchanged only when it differs: storing the same value changes nothing.
+        if (playing.load(std::memory_order_acquire) != sourcePlays &&
+            playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
         {
             playChanged.store(true, std::memory_order_release);
             requestPublication();
         }
     }
 
-    ScopedLock hold(fileLock, ScopedLock::Try);
-    if (!hold.isTaken())
+    if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
         previousFollowing = follows;
         return;
     }
+    struct Leave
+    {
+        midifiles::BlockGate& gate;
+        ~Leave() { gate.leave(); }
+    } leave{fileLock};
     const bool playsNow = playing.load(std::memory_order_acquire);
     if (playsNow && file)
         playBlock(follows, followed, frames, dsp->blockSeconds);
@@ -606,7 +613,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     if (isMerged())
     {
-        MIDIEventVector& out = lists[0];
+        MIDIEventVector& out = firstList;
         midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out, &firstCursor);
         if (wraps)
         {
@@ -622,21 +629,21 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     {
         for (const auto& [index, track] : f.tracks)
             if (index >= 0 && index < outputCount)
-                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists[size_t(index)],
+                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, listOf(index),
                                         &cursorOf(index));
         if (wraps)
         {
             const int64_t used = std::min<int64_t>(f.numTracks, outputCount);
             if (endNotesAtWrap)
                 for (int64_t i = 0; i < used; ++i)
-                    trackers[size_t(i)]->releaseAll(lists[size_t(i)], crossing);
+                    trackers[size_t(i)]->releaseAll(listOf(i), crossing);
             for (const auto& [index, track] : f.tracks)
                 if (index >= 0 && index < outputCount)
                     midifiles::appendWindow(track, loopStart, loopStart + over, loopStart, span, frames,
-                                            crossing, lists[size_t(index)], &cursorOf(index));
+                                            crossing, listOf(index), &cursorOf(index));
         }
         for (int i = 0; i < outputCount; ++i)
-            trackers[size_t(i)]->trackEvents(lists[size_t(i)]);
+            trackers[size_t(i)]->trackEvents(listOf(i));
     }
     if (wraps)
         tempo = midifiles::lastTempoIn(f, loopStart, loopStart + over, tempo);
@@ -725,7 +732,7 @@ void MIDIFilePlayer::process()
 {
     for (int i = 0; i < outputCount; ++i)
     {
-        const MIDIEventVector& list = lists[size_t(i)];
+        const MIDIEventVector& list = listOf(i);
         MIDIEventBuffer& out = getMIDIOut(i);
         if (list.empty())
             out.clear();

@@ -103,7 +103,7 @@ public:
     double getPosition() const { return shownPosition.load(std::memory_order_acquire); }
     double getSampleCounter() const { return shownSampleCounter.load(std::memory_order_acquire); }
     // The lock of the file and position state ("TMFP").
-    Mutex& getFileLock() { return fileLock; }
+    Lockable& getFileLock() { return fileLock; }
 
 private:
     struct Window
@@ -135,27 +135,9 @@ private:
     void endAllNotes();
     void clearLists();
 
+    // What a block reads comes first, together; the gate's mutex and what
+    // only other threads or rare blocks read follow.
     const int outputCount;
-    std::unique_ptr<MIDIEventVector[]> lists;
-    std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
-    Mutex fileLock;
-
-    // Under the lock.
-    MIDIFile* file = nullptr;
-    // Where the last window of output 0's track ended, then those of the
-    // other outputs.
-    midifiles::WindowCursor firstCursor;
-    std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
-    midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
-    double playPosition = 0.0;
-    double tempo = 120.0;
-    double sampleCounter = 0.0;
-    size_t barCursor = 0;
-    bool seek = false;
-    bool wrapped = false;
-    bool markChanged = false;
-    bool resetPublished = false;
-
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
@@ -169,10 +151,33 @@ private:
 
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
-    std::atomic<double> speed{1.0};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
     std::atomic<bool> resetAtEnd{false};
+    std::atomic<double> speed{1.0};
+
+    // Under the lock.
+    MIDIFile* file = nullptr;
+    // Where the last window of output 0's track ended, then those of the
+    // other outputs.
+    midifiles::WindowCursor firstCursor;
+    double playPosition = 0.0;
+    double tempo = 120.0;
+    double sampleCounter = 0.0;
+    size_t barCursor = 0;
+    bool seek = false;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
+
+    // The events of output 0's block, then those of the other outputs.
+    MIDIEventVector firstList;
+    std::unique_ptr<MIDIEventVector[]> moreLists;
+    MIDIEventVector& listOf(int i) { return i == 0 ? firstList : moreLists[size_t(i - 1)]; }
+    std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
+    midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
+    std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
+    midifiles::BlockGate fileLock;
 
     // What the posted command writes into the parameters.
     std::atomic<bool> following{false};

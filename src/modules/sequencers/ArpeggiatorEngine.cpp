@@ -26,6 +26,7 @@ bool sortsDescending(int32_t mode)
 } // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine()
+    : storage(std::make_unique<Storage>()), list(storage->list), pool(storage->pool), events(storage->events)
 {
     seedRandomInt15(uint32_t(std::time(nullptr)));
 }
@@ -692,7 +693,7 @@ void ArpeggiatorEngine::runSteps(uint32_t frames, bool looped)
     countdown = e - (remaining - countdown);
 }
 
-void ArpeggiatorEngine::advance(uint32_t frames, uint32_t startFrame)
+void ArpeggiatorEngine::advanceSteps(uint32_t frames, uint32_t startFrame)
 {
     if (disabled)
         return;

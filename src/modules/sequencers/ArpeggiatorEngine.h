@@ -5,12 +5,15 @@
 // it notes and time and drains the events it queues.
 //
 // Time is counted in frames of the current block, as doubles. All storage
-// is fixed: a pool of 512 note records (held notes and their octave copies),
-// a held list of pointers into it and a ring of 1024 output events. No lock,
-// no allocation: every operation, the setters included, belongs to one
-// thread at a time (the module calls them all on the processing thread).
+// is fixed and taken when the engine is made, apart from the engine itself,
+// which keeps only what a block reads: a pool of 512 note records (held
+// notes and their octave copies), a held list of pointers into it and a ring
+// of 1024 output events. No lock, no allocation: every operation, the
+// setters included, belongs to one thread at a time (the module calls them
+// all on the processing thread).
 
 #include <cstdint>
+#include <memory>
 
 namespace zentor
 {
@@ -61,6 +64,9 @@ public:
 
     // Seeds the 15-bit sequence with the time in seconds.
     ArpeggiatorEngine();
+    // The list and the pool point into the engine's own storage.
+    ArpeggiatorEngine(const ArpeggiatorEngine&) = delete;
+    ArpeggiatorEngine& operator=(const ArpeggiatorEngine&) = delete;
 
     void setEnabled(bool on);
     bool isEnabled() const { return !disabled; }
@@ -84,7 +90,20 @@ public:
     void noteOn(int32_t note, float velocity, int32_t channel);
     bool noteOff(int32_t note, int32_t frame, int32_t channel);
     void allNotesOff();
-    void advance(uint32_t frames, uint32_t startFrame);
+    void advance(uint32_t frames, uint32_t startFrame)
+    {
+        // A looped span that ends before the next step only counts down.
+        if (!disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && countdown != 0.0 &&
+            !(frames > countdown) && !loneSustain())
+        {
+            countdown -= frames;
+            framePosition = double(startFrame) + frames;
+            if (framePosition >= blockSize)
+                framePosition -= blockSize;
+            return;
+        }
+        advanceSteps(frames, startFrame);
+    }
     void triggerStep(uint32_t frame);
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
@@ -116,20 +135,21 @@ private:
     void stepOneShot();
     bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
     void runSteps(uint32_t frames, bool looped);
+    void advanceSteps(uint32_t frames, uint32_t startFrame);
 
-    // What a block reads comes first, together, ahead of the fixed storage,
-    // which only a step or a note reaches.
+    struct Storage
+    {
+        ArpNote* list[kPoolSize] = {};
+        ArpNote pool[kPoolSize];
+        ArpNote events[kQueueSize];
+    };
+
+    // What a block without a step reads comes first, together; then what a
+    // step reads, ahead of the fixed storage, which only a step or a note
+    // reaches.
     double countdown = 0.0;
     double framePosition = 0.0;
-    double chordWindow = 0.0;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
-    double duration = 0.25;
-    double gateRatio = 0.1;
-    double pendingGateRatio = 0.1;
-    double storedGap = 0.0;
-    double swing = 0.0;
-    uint64_t queueCount = 0;
+    uint32_t queueCount = 0;
     int32_t held = 0;
     int32_t stepState = 0;
     int32_t playMode = 0;
@@ -138,6 +158,14 @@ private:
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
+    double chordWindow = 0.0;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
+    double duration = 0.25;
+    double gateRatio = 0.1;
+    double pendingGateRatio = 0.1;
+    double storedGap = 0.0;
+    double swing = 0.0;
     bool proportional = false;
     bool swingPhase = true;
     bool forward = true;
@@ -157,9 +185,11 @@ private:
     uint64_t rejectedNoteOns = 0;
     uint64_t droppedEvents = 0;
     ArpNote pending;
-    ArpNote* list[kPoolSize] = {};
-    ArpNote pool[kPoolSize];
-    ArpNote events[kQueueSize];
+    std::unique_ptr<Storage> storage;
+    // Into the storage.
+    ArpNote** const list;
+    ArpNote* const pool;
+    ArpNote* const events;
 };
 
 } // namespace zentor

@@ -16,8 +16,12 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
+    : storage(std::make_unique<Storage>()), output(storage->outputEvents), pending(storage->pendingEvents),
+      map(storage->map), freeVoices(storage->freeVoices), freePatterns(storage->freePatterns),
+      freeRecords(storage->freeRecords), voices(storage->voices), records(storage->records),
+      patterns(storage->patterns), finished(storage->finished), sorted(storage->sorted)
 {
-    releases.reserve(MIDINoteMonitor::kReleaseRoom);
+    releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next
     // taken, so a few notes at a time keep to a few slots.
     for (int32_t i = 0; i < kEventRecords; ++i)
@@ -179,10 +183,30 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     }
 }
 
+void EchoEngine::settle()
+{
+    if (elapsed == 0.0)
+        return;
+    // Each quiet span took whole frames off countdowns that stayed at or
+    // above them, so one subtraction gives what one a span gave.
+    for (int32_t i = 0; i < mapped; ++i)
+        map[i]->countdown -= elapsed;
+    elapsed = 0.0;
+}
+
+void EchoEngine::findNextDue()
+{
+    nextDue = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < mapped; ++i)
+        if (map[i]->step != -1 && map[i]->countdown < nextDue)
+            nextDue = map[i]->countdown;
+}
+
 void EchoEngine::setMonoMode(bool on)
 {
     if (on == mono)
         return;
+    settle();
     for (int32_t i = 0; i < mapped; ++i)
     {
         releaseSounding(*map[i], int32_t(framePosition));
@@ -190,6 +214,7 @@ void EchoEngine::setMonoMode(bool on)
         map[i] = nullptr;
     }
     mapped = 0;
+    nextDue = std::numeric_limits<double>::infinity();
     mono = on;
     if (on)
         justSwitched = true;
@@ -202,6 +227,7 @@ void EchoEngine::setTempo(double bpm)
 
 void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
 {
+    settle();
     const int32_t existing = findVoice(note, extra);
     if (existing >= 0)
     {
@@ -209,6 +235,7 @@ void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame
         releaseSounding(old, frame);
         unmapAt(existing);
         freeVoice(old);
+        findNextDue();
     }
     EchoEvent played;
     played.note = note;
@@ -233,6 +260,7 @@ void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame
 
 bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
 {
+    settle();
     if (mono && note != monoRecord.note)
     {
         const int32_t at = findVoice(note, extra);
@@ -241,6 +269,7 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
             EchoVoice& voice = *map[at];
             unmapAt(at);
             freeVoice(voice);
+            findNextDue();
         }
         return false;
     }
@@ -314,6 +343,7 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
         if (pattern)
             releasePattern(pattern);
         ++unechoed;
+        findNextDue();
         return true;
     }
     for (int i = 0; i < 4; ++i)
@@ -329,6 +359,7 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
     }
     pattern->count = 4;
     voice.pattern = pattern;
+    findNextDue();
     return true;
 }
 
@@ -492,8 +523,9 @@ void EchoEngine::moveToOutput()
     }
 }
 
-void EchoEngine::advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
+void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
 {
+    settle();
     framePosition = startFrame;
     for (int32_t i = 0; i < mapped; ++i)
     {
@@ -551,6 +583,7 @@ void EchoEngine::advance(uint32_t frames, uint32_t startFrame, uint32_t blockSiz
         freeVoice(voice);
     }
     finishedCount = 0;
+    findNextDue();
     // Releases of finished voices go out with the next span.
 
     framePosition = double(startFrame) + frames;

@@ -4,15 +4,21 @@
 // one echo every duration, losing the decay of its level at each echo until
 // the level would fall below zero. In mono mode one note sounds at a time.
 //
-// All storage is fixed: 512 event records for pattern steps, 128 patterns,
-// 128 voices, a voice map over the voices kept in (note, extra) order, and
-// rings of 1024 events for the pending and the output queue. No lock, no
-// allocation: the module calls every operation, setters included, on the
-// processing thread.
+// All storage is fixed and taken when the engine is made, apart from the
+// engine itself, which keeps only what a block reads: 512 event records for
+// pattern steps, 128 patterns, 128 voices, a voice map over the voices kept
+// in (note, extra) order, and rings of 1024 events for the pending and the
+// output queue. A span in which no voice steps and nothing waits to go out
+// only adds its frames to a count, which the voices' countdowns lose when
+// something happens. No lock, no allocation: the module calls every
+// operation, setters included, on the processing thread.
 
 #include "model/MIDINoteMonitor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace zentor
@@ -42,9 +48,12 @@ struct EchoPattern
     EchoEvent* steps[kRoom] = {};
 };
 
+// The echo notes one voice keeps sounding at most.
+constexpr size_t kEchoVoiceNotes = 8;
+
 struct EchoVoice
 {
-    EchoVoice() : monitor(false, 8) {}
+    EchoVoice() : monitor(false, kEchoVoiceNotes) {}
     int32_t note = 0;
     float level = 0.0f;
     float extra = 0.0f;
@@ -82,7 +91,24 @@ public:
 
     void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
     bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel);
-    void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+    void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
+    {
+        // No voice steps in the span (each stepping one's countdown is not 0
+        // and not below the span) and nothing waits to go out: the span only
+        // counts.
+        const double due = nextDue - elapsed;
+        if (pending.count == 0 && due > 0.0 && due >= double(frames) && (mapped > 0 || monoRecord.isFree()))
+        {
+            if (mapped > 0)
+                elapsed += frames;
+            justSwitched = false;
+            framePosition = double(startFrame) + frames;
+            if (framePosition >= blockSize)
+                framePosition -= blockSize;
+            return;
+        }
+        advanceSteps(frames, startFrame, blockSize);
+    }
 
     uint32_t queuedEventCount() const { return output.count; }
     bool popEvent(int32_t& status, int32_t& note, float& velocity, float& extra, int32_t& frame,
@@ -126,44 +152,67 @@ private:
     int32_t lastFrame() const;
     void moveToOutput();
 
-    // What a block reads comes first, together, ahead of the fixed storage,
-    // which only a step or a note reaches.
-    Ring output{outputEvents};
-    Ring pending{pendingEvents};
+    // The fixed storage, apart from the engine.
+    struct Storage
+    {
+        EchoVoice* map[kVoices] = {};
+        uint8_t freeVoices[kVoices];
+        uint8_t freePatterns[kPatterns];
+        uint16_t freeRecords[kEventRecords];
+        EchoVoice voices[kVoices];
+        EchoEvent records[kEventRecords];
+        EchoPattern patterns[kPatterns];
+        struct Key
+        {
+            int32_t note;
+            float extra;
+        } finished[kRingSize];
+        EchoEvent outputEvents[kRingSize];
+        EchoEvent pendingEvents[kRingSize];
+        EchoEvent sorted[kRingSize];
+    };
+
+    void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+    // Takes the frames of the quiet spans off the voices' countdowns.
+    void settle();
+    // The least countdown of the voices that step.
+    void findNextDue();
+
+    // What a block reads comes first, together: a quiet block reads no more.
+    std::unique_ptr<Storage> storage;
+    Ring output;
+    Ring pending;
+    // Frames of quiet spans not yet taken off the countdowns.
+    double elapsed = 0.0;
+    // The least countdown of the stepping voices when elapsed was 0.
+    double nextDue = std::numeric_limits<double>::infinity();
+    double framePosition = 0.0;
     int32_t mapped = 0;
+    bool justSwitched = false;
+    bool mono = true;
+    EchoEvent monoRecord;
     uint32_t finishedCount = 0;
     double tempo = 120.0;
     double sampleRate = 44100.0;
     double duration = 0.5;
-    double framePosition = 0.0;
     double decay = 0.3;
     double swing = 0.0;
-    bool mono = true;
-    bool justSwitched = false;
     int32_t freeRecordCount = 0;
     int32_t freePatternCount = 0;
     int32_t freeVoiceCount = 0;
-    EchoEvent monoRecord;
     uint64_t unechoed = 0;
     uint64_t dropped = 0;
     MIDIEventVector releases;
-    // Voices by (note, extra), ascending.
-    EchoVoice* map[kVoices] = {};
-    struct Key
-    {
-        int32_t note;
-        float extra;
-    };
-    uint8_t freeVoices[kVoices];
-    uint8_t freePatterns[kPatterns];
-    uint16_t freeRecords[kEventRecords];
-    EchoVoice voices[kVoices];
-    EchoEvent records[kEventRecords];
-    EchoPattern patterns[kPatterns];
-    Key finished[kRingSize];
-    EchoEvent outputEvents[kRingSize];
-    EchoEvent pendingEvents[kRingSize];
-    EchoEvent sorted[kRingSize];
+    // Into the storage. The map: voices by (note, extra), ascending.
+    EchoVoice** const map;
+    uint8_t* const freeVoices;
+    uint8_t* const freePatterns;
+    uint16_t* const freeRecords;
+    EchoVoice* const voices;
+    EchoEvent* const records;
+    EchoPattern* const patterns;
+    Storage::Key* const finished;
+    EchoEvent* const sorted;
 };
 
 } // namespace zentor

@@ -201,6 +201,8 @@ void TrunelArpeggiator::append(const MIDIEvent& event)
 
 void TrunelArpeggiator::drain(int32_t atFrame, bool repeatOnNoteOff)
 {
+    if (arpeggiator.queuedEventCount() == 0)
+        return;
     int32_t status = 0;
     int32_t note = 0;
     float velocity = 0.0f;

@@ -71,15 +71,16 @@ private:
 
     static constexpr int kParameterSlots = 14;
     static constexpr uint32_t kDSPChanged = 1u << 31;
-    // What every block reads first, next to the engine's own.
+    // What every block reads first, next to the engine's own: one line
+    // for a block without a step.
     std::atomic<uint32_t> changed{0};
     int variant = 0;
     TempoFollower tempo;
+    ArpeggiatorEngine arpeggiator;
     bool noteOffOutput = false;
     bool noteOffInput = true;
     int32_t lastOutputNote = -1;
     uint64_t droppedOutput = 0;
-    ArpeggiatorEngine arpeggiator;
     std::atomic<double> values[kParameterSlots];
 };
 

@@ -109,6 +109,8 @@ void TrunelMIDIEcho::append(const MIDIEvent& event)
 
 void TrunelMIDIEcho::drain(int32_t limitFrame)
 {
+    if (echo.queuedEventCount() == 0)
+        return;
     int32_t status = 0;
     int32_t note = 0;
     float velocity = 0.0f;

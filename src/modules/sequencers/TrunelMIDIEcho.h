@@ -61,8 +61,8 @@ private:
     bool basic = false;
     TempoFollower tempo;
     uint64_t droppedOutput = 0;
-    std::atomic<double> values[4];
     EchoEngine echo;
+    std::atomic<double> values[4];
 };
 
 } // namespace zentor

@@ -297,6 +297,12 @@ void ParameterSource::notifyReached(const ReachedParameters& reached, Parameter*
     }
 }
 
+void ParameterSource::publishMirrors() const
+{
+    for (const auto& entry : parameters)
+        entry.second->publishMirror();
+}
+
 void ParameterSource::stepLinkedUp(Parameter* parameter, int32_t steps)
 {
     stepLinked(parameter, steps, true);

@@ -121,6 +121,10 @@ public:
     // The number the parameter with that id holds; fallback when there is none.
     double getParameterNumber(int32_t id, double fallback = 0.0) const;
 
+    // Stores every parameter's value into its mirror (Parameter::setMirror);
+    // the module base does it when its channels are made. Allocates nothing.
+    void publishMirrors() const;
+
     // Listener entries; listeners may belong to any source and are not owned.
     virtual void addParameterLink(int32_t producerId, Parameter* listener);
     // Removes every entry of that producer whose listener has the same id and

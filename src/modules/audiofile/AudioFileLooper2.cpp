@@ -136,12 +136,8 @@ AudioFileLooper2::AudioFileLooper2() : choice(this)
         .decimals(6)
         .unit(translate("bpm"))
         .defaultValue(120.0);
-    adoptParameter(std::make_unique<Parameter>(this, ParameterInPoint, translate("In Point"), int32_t(0),
-                                               GuiType::Slider, true, translate("offset"), 0, INT32_MAX - 1,
-                                               DisplayCurve::Linear));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterOutPoint, translate("Out Point"), int32_t(1),
-                                               GuiType::Slider, true, translate("offset"), 1, INT32_MAX,
-                                               DisplayCurve::Linear));
+    addInteger(ParameterInPoint, "In Point").range(0, INT32_MAX - 1).unit(translate("offset"));
+    addInteger(ParameterOutPoint, "Out Point").range(1, INT32_MAX).unit(translate("offset")).defaultValue(1);
     addChoice(ParameterMeterAdaptation, "Meter Adaptation", {"None", "Trunc-n-Mute"})
         .decimals(0)
         .defaultValue(1);

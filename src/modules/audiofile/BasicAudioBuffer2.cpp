@@ -91,12 +91,8 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
         ParameterInterpolation, "Interpolation",
         std::vector<std::string>(std::begin(kSampleInterpolationNames), std::end(kSampleInterpolationNames)))
         .defaultValue(InterpolationHermite4);
-    adoptParameter(std::make_unique<Parameter>(this, ParameterInPoint, translate("In Point"), int32_t(0),
-                                               GuiType::Slider, true, "", 0, 2147483646,
-                                               DisplayCurve::Linear));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterOutPoint, translate("Out Point"), int32_t(1),
-                                               GuiType::Slider, true, "", 1, 2147483647,
-                                               DisplayCurve::Linear));
+    addInteger(ParameterInPoint, "In Point").range(0, 2147483646);
+    addInteger(ParameterOutPoint, "Out Point").range(1, 2147483647).defaultValue(1);
     Parameter& file = addText(ParameterFile, "File").control(kFileSelector).parameter();
     file.setAttribute("fileOperation", "save");
     file.setAttribute("fileType", "audio");

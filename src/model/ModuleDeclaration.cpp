@@ -82,10 +82,11 @@ void ParameterDeclaration::changed()
         commit();
 }
 
-void ParameterDeclaration::setMirror(ValueMirror::Target target, void* atomic)
+void ParameterDeclaration::setMirror(ValueMirror::Target target, void* atomic, bool inRange)
 {
     settings.mirror.target = target;
     settings.mirror.atomic = atomic;
+    settings.mirror.clamped = inRange;
 }
 
 // Constructs the parameter of the settings in `storage`, which holds no
@@ -213,6 +214,12 @@ NumberDeclaration& NumberDeclaration::mirror(std::atomic<int32_t>& value)
     return done();
 }
 
+NumberDeclaration& NumberDeclaration::mirrorInRange(std::atomic<int32_t>& value)
+{
+    setMirror(ValueMirror::Target::Int, &value, true);
+    return done();
+}
+
 NumberDeclaration& NumberDeclaration::mirror(std::atomic<bool>& value)
 {
     setMirror(ValueMirror::Target::Bool, &value);
@@ -256,6 +263,12 @@ IntegerDeclaration& IntegerDeclaration::choices(const SharedChoiceList& list)
 IntegerDeclaration& IntegerDeclaration::mirror(std::atomic<int32_t>& value)
 {
     setMirror(ValueMirror::Target::Int, &value);
+    return done();
+}
+
+IntegerDeclaration& IntegerDeclaration::mirrorInRange(std::atomic<int32_t>& value)
+{
+    setMirror(ValueMirror::Target::Int, &value, true);
     return done();
 }
 

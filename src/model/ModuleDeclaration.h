@@ -104,7 +104,7 @@ protected:
     ParameterDeclaration(ParameterSource& owner, ParameterSettings settings);
     // After a setting: a parameter already made is made afresh.
     void changed();
-    void setMirror(ValueMirror::Target target, void* atomic);
+    void setMirror(ValueMirror::Target target, void* atomic, bool inRange = false);
 
     ParameterSettings settings;
 
@@ -170,8 +170,10 @@ public:
     NumberDeclaration& defaultValue(double value);
     NumberDeclaration& mirror(std::atomic<float>& value);
     NumberDeclaration& mirror(std::atomic<double>& value);
-    // The value as a whole number, clamped into the range.
+    // The value as a whole number (a choice's index).
     NumberDeclaration& mirror(std::atomic<int32_t>& value);
+    // The whole number clamped into the range.
+    NumberDeclaration& mirrorInRange(std::atomic<int32_t>& value);
     // On from one half.
     NumberDeclaration& mirror(std::atomic<bool>& value);
 };
@@ -193,8 +195,9 @@ public:
     IntegerDeclaration& defaultValue(int32_t value);
     // A drop-down choice of the list's texts; the range stays as declared.
     IntegerDeclaration& choices(const SharedChoiceList& list);
-    // The value clamped into the range.
     IntegerDeclaration& mirror(std::atomic<int32_t>& value);
+    // The value clamped into the range.
+    IntegerDeclaration& mirrorInRange(std::atomic<int32_t>& value);
 };
 
 // A Bool parameter: a check box, off, linear.

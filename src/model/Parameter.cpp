@@ -193,7 +193,8 @@ void Parameter::publishMirror() const
     {
         int value = 0;
         getValue(value);
-        value = std::max(mirror.lowest, std::min(value, mirror.highest));
+        if (mirror.clamped)
+            value = std::max(mirror.lowest, std::min(value, mirror.highest));
         static_cast<std::atomic<int32_t>*>(mirror.atomic)->store(value, std::memory_order_release);
         break;
     }

@@ -38,8 +38,8 @@ class Trunel;
 
 // An atomic of the owner that follows a parameter's value, for the
 // processing thread to read: the owner's update stores the value there
-// (ParameterSource::publishMirror). Int targets take the value as a whole
-// number clamped into lowest..highest.
+// (Parameter::publishMirror). Int targets take the value as a whole number,
+// clamped into lowest..highest when `clamped`.
 struct ValueMirror
 {
     enum class Target : uint8_t
@@ -52,6 +52,7 @@ struct ValueMirror
     };
     Target target = Target::None;
     void* atomic = nullptr;
+    bool clamped = false;
     int32_t lowest = 0;
     int32_t highest = 0;
 };

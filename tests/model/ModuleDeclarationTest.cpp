@@ -302,16 +302,18 @@ TEST_F(CatalogInstalled, ASharedListAndAnUntranslatedNameAreKeptAsWritten)
 }
 
 // A mirrored value reaches its atomic when the channels are made and with
-// each update the module hears of, clamped into the range for whole numbers,
-// through whatever override the module has.
+// each update the module hears of (whole numbers clamped into the range where
+// asked), through whatever override the module has.
 class MirroringModule : public DeclaringModule
 {
 public:
     MirroringModule()
     {
         addNumber(0, "Gain").range(0.0, 4.0).defaultValue(0.5).mirror(gain);
-        addChoice(1, "Mode", {"A", "B", "C"}).defaultValue(1).mirror(mode);
-        addInteger(2, "Steps").range(1, 16).defaultValue(4).mirror(steps);
+        addChoice(1, "Mode", {"A", "B", "C"}).defaultValue(1).mirrorInRange(mode);
+        addInteger(2, "Steps").range(1, 16).defaultValue(4).mirrorInRange(steps);
+        addChoice(6, "Operator", {"+", "-"}).mirror(op);
+        addInteger(7, "Offset").range(-8, 8).mirror(offset);
         addToggle(3, "On").defaultValue(true).mirror(on);
         addNumber(4, "Detune").range(-1.0, 1.0).mirror(detune);
         addNumber(5, "Unmirrored");
@@ -327,6 +329,8 @@ public:
     std::atomic<int32_t> steps{-1};
     std::atomic<bool> on{false};
     std::atomic<double> detune{-9.0};
+    std::atomic<int32_t> op{-1};
+    std::atomic<int32_t> offset{-1};
     int updates = 0;
 };
 
@@ -364,6 +368,9 @@ TEST_F(Mirrors, TheAtomicFollowsTheValueTheModuleHearsOf)
         {2, 40.0, [](const MirroringModule& m) { return m.steps.load(); }, 16.0},
         {3, 0.0, [](const MirroringModule& m) { return m.on.load() ? 1.0 : 0.0; }, 0.0},
         {4, -0.125, [](const MirroringModule& m) { return m.detune.load(); }, -0.125},
+        {6, 5.0, [](const MirroringModule& m) { return m.op.load(); }, 5.0},
+        {6, 1.0, [](const MirroringModule& m) { return m.op.load(); }, 1.0},
+        {7, -20.0, [](const MirroringModule& m) { return m.offset.load(); }, -20.0},
     };
     for (const Case& c : cases)
     {

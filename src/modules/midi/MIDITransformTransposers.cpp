@@ -163,41 +163,27 @@ MIDITranspose::MIDITranspose() : MIDINoteTransposerBase(false)
         .range(-127, 127)
         .step(1)
         .unit("semitones")
-        .decimals(0);
-    addNumber(ParameterNoteDetune, "Note Detune").range(-50, 50).step(0.01).unit("cents").decimals(3);
-    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true);
-    addNumber(ParameterVelocityTranspose, "Velocity Transpose").range(-127, 127).step(1).decimals(0);
-    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false);
-}
-
-void MIDITranspose::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (reads(ParameterNoteTranspose, id))
-        noteOffset.store(intOf(*this, ParameterNoteTranspose), std::memory_order_relaxed);
-    if (reads(ParameterNoteDetune, id))
-        detuneOffset.store(doubleOf(*this, ParameterNoteDetune), std::memory_order_relaxed);
-    if (reads(ParameterNoteWrap, id))
-        noteWrap.store(switchOf(*this, ParameterNoteWrap), std::memory_order_relaxed);
-    if (reads(ParameterVelocityTranspose, id))
-        velocityOffset.store(intOf(*this, ParameterVelocityTranspose), std::memory_order_relaxed);
-    if (reads(ParameterVelocityWrap, id))
-        velocityWrap.store(switchOf(*this, ParameterVelocityWrap), std::memory_order_relaxed);
+        .decimals(0)
+        .mirror(noteOffset);
+    addNumber(ParameterNoteDetune, "Note Detune")
+        .range(-50, 50)
+        .step(0.01)
+        .unit("cents")
+        .decimals(3)
+        .mirror(detuneOffset);
+    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true).mirror(noteWrap);
+    addNumber(ParameterVelocityTranspose, "Velocity Transpose")
+        .range(-127, 127)
+        .step(1)
+        .decimals(0)
+        .mirror(velocityOffset);
+    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false).mirror(velocityWrap);
 }
 
 BasicMIDINoteTranspose::BasicMIDINoteTranspose() : MIDINoteTransposerBase(true)
 {
-    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true);
-    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false);
-}
-
-void BasicMIDINoteTranspose::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (reads(ParameterNoteWrap, id))
-        noteWrap.store(switchOf(*this, ParameterNoteWrap), std::memory_order_relaxed);
-    if (reads(ParameterVelocityWrap, id))
-        velocityWrap.store(switchOf(*this, ParameterVelocityWrap), std::memory_order_relaxed);
+    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true).mirror(noteWrap);
+    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false).mirror(velocityWrap);
 }
 
 void BasicMIDINoteTranspose::nameChannels()

@@ -154,6 +154,30 @@ double ParameterSource::getParameterNumber(int32_t id, double fallback) const
     return value;
 }
 
+bool ParameterSource::getParameterSwitch(int32_t id, bool fallback) const
+{
+    bool value = fallback;
+    if (Parameter* parameter = getParameter(id))
+        parameter->getValue(value);
+    return value;
+}
+
+int32_t ParameterSource::getParameterInteger(int32_t id, int32_t fallback) const
+{
+    int value = fallback;
+    if (Parameter* parameter = getParameter(id))
+        parameter->getValue(value);
+    return value;
+}
+
+std::string ParameterSource::getParameterText(int32_t id, const std::string& fallback) const
+{
+    std::string value = fallback;
+    if (Parameter* parameter = getParameter(id))
+        parameter->getValue(value);
+    return value;
+}
+
 bool ParameterSource::setParameter(int32_t id, const std::string& text)
 {
     return setValueOf(getParameter(id), text);

@@ -270,14 +270,6 @@ double AudioFileLooper2::readNumber(int32_t id, double fallback) const
     return std::isfinite(value) ? value : fallback;
 }
 
-int32_t AudioFileLooper2::readInteger(int32_t id) const
-{
-    int value = 0;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 void AudioFileLooper2::fire(int32_t id, double value)
 {
     Parameter* parameter = getParameter(id);
@@ -365,8 +357,8 @@ void AudioFileLooper2::applyEntry(const FileLoopInfo& stored, bool setLimits)
 
 void AudioFileLooper2::readLoopPoints(int32_t id)
 {
-    const int32_t in = readInteger(ParameterInPoint);
-    const int32_t out = readInteger(ParameterOutPoint);
+    const int32_t in = getParameterInteger(ParameterInPoint);
+    const int32_t out = getParameterInteger(ParameterOutPoint);
     int32_t lo = std::min(in, out);
     int32_t hi = std::max(in, out);
     const double userMax = getParameter(ParameterOutPoint)->getUserMax();
@@ -397,17 +389,18 @@ void AudioFileLooper2::readAllParameters()
     fileParameter->getValue(name);
     setPendingFile(choice.choose(name));
     FileLoopInfo& record = edit.record;
-    record.interpolation = std::clamp(readInteger(ParameterInterpolation), 0, kSampleInterpolationCount - 1);
+    record.interpolation =
+        std::clamp(getParameterInteger(ParameterInterpolation), 0, kSampleInterpolationCount - 1);
     edit.masterTarget = float(readNumber(ParameterMasterAmplitude, 1.0));
     edit.fileTarget = float(readNumber(ParameterFileAmplitude, 1.0));
     ++edit.rampSerial;
-    record.numerator = readInteger(ParameterTimeSigNum) + 1;
-    record.denominator = int32_t(std::pow(2.0f, float(readInteger(ParameterTimeSigDenom))));
+    record.numerator = getParameterInteger(ParameterTimeSigNum) + 1;
+    record.denominator = int32_t(std::pow(2.0f, float(getParameterInteger(ParameterTimeSigDenom))));
     record.beats = readNumber(ParameterNumberOfBeats, 4.0);
     record.tempo = readNumber(ParameterOrigBPM, 120.0);
     readLoopPoints(BuiltinParameter::ChannelsCreated);
-    record.meterAdaptation = readInteger(ParameterMeterAdaptation);
-    record.stretchType = readInteger(ParameterStretchType);
+    record.meterAdaptation = getParameterInteger(ParameterMeterAdaptation);
+    record.stretchType = getParameterInteger(ParameterStretchType);
     const bool stretching = record.stretchType != 0;
     setParameterState(getParameter(ParameterPitchShift), stretching);
     setParameterState(getParameter(ParameterStretchGrainSize), stretching);
@@ -443,12 +436,12 @@ void AudioFileLooper2::parameterUpdate(int32_t id, Parameter* parameter)
         ++edit.rampSerial;
         break;
     case ParameterInterpolation:
-        record.interpolation = readInteger(id);
+        record.interpolation = getParameterInteger(id);
         if (FileLoopInfo* entry = chosenEntry())
             entry->interpolation = record.interpolation;
         break;
     case ParameterTimeSigNum:
-        record.numerator = readInteger(id) + 1;
+        record.numerator = getParameterInteger(id) + 1;
         if (FileLoopInfo* entry = chosenEntry())
             entry->numerator = record.numerator;
         break;
@@ -480,13 +473,13 @@ void AudioFileLooper2::parameterUpdate(int32_t id, Parameter* parameter)
         readLoopPoints(id);
         break;
     case ParameterMeterAdaptation:
-        record.meterAdaptation = readInteger(id);
+        record.meterAdaptation = getParameterInteger(id);
         if (FileLoopInfo* entry = chosenEntry())
             entry->meterAdaptation = record.meterAdaptation;
         break;
     case ParameterStretchType:
     {
-        record.stretchType = readInteger(id);
+        record.stretchType = getParameterInteger(id);
         const bool stretching = record.stretchType != 0;
         setParameterState(getParameter(ParameterPitchShift), stretching);
         setParameterState(getParameter(ParameterStretchGrainSize), stretching);

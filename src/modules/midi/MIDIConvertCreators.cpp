@@ -32,16 +32,11 @@ MIDICreatorBase::MIDICreatorBase(int factor) : limitFactor(factor)
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 }
 
-bool MIDICreatorBase::readSwitch(int32_t id) const
-{
-    return midievents::switchOf(*this, id);
-}
-
 void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)
 {
     if (!readsSwitch(id, 0))
         return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    autoDetect.store(getParameterSwitch(0), std::memory_order_relaxed);
     if (resets)
         requestReset();
 }
@@ -105,9 +100,9 @@ void MIDICCCreator::parameterUpdate(int32_t id, Parameter* parameter)
     const bool mode = readsSwitch(id, ParameterFourteenBit);
     const bool detect = readsSwitch(id, ParameterAutoDetect);
     if (mode)
-        fourteenBitMode.store(readSwitch(ParameterFourteenBit), std::memory_order_relaxed);
+        fourteenBitMode.store(getParameterSwitch(ParameterFourteenBit), std::memory_order_relaxed);
     if (detect)
-        autoDetect.store(readSwitch(ParameterAutoDetect), std::memory_order_relaxed);
+        autoDetect.store(getParameterSwitch(ParameterAutoDetect), std::memory_order_relaxed);
     if (mode || detect)
         requestReset();
 }

@@ -34,8 +34,6 @@ public:
 protected:
     // limitFactor 0: no limit on the messages of a block.
     explicit MIDICreatorBase(int limitFactor);
-    // Reads a switch parameter, false when absent.
-    bool readSwitch(int32_t id) const;
     // For a creator whose only switch, id 0, is "Auto-detect": takes it on
     // its change or once the channels exist, asking for a reset of the
     // last-sent table when `resets`.

@@ -14,22 +14,6 @@ using namespace miditransform;
 namespace
 {
 
-int32_t intOf(Trunel& module, int32_t id)
-{
-    int value = 0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
-double doubleOf(Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 bool reads(int32_t id, int32_t changed)
 {
     return changed == BuiltinParameter::ChannelsCreated || changed == id;
@@ -236,13 +220,13 @@ void MIDIMessageTransposerBase::parameterUpdate(int32_t id, Parameter* parameter
 {
     Trunel::parameterUpdate(id, parameter);
     if (layout.numberOffsetId >= 0 && reads(layout.numberOffsetId, id))
-        numberOffset.store(intOf(*this, layout.numberOffsetId), std::memory_order_relaxed);
+        numberOffset.store(getParameterInteger(layout.numberOffsetId), std::memory_order_relaxed);
     if (layout.numberWrapId >= 0 && reads(layout.numberWrapId, id))
-        numberWrap.store(switchOf(*this, layout.numberWrapId), std::memory_order_relaxed);
+        numberWrap.store(getParameterSwitch(layout.numberWrapId), std::memory_order_relaxed);
     if (layout.valueOffsetId >= 0 && reads(layout.valueOffsetId, id))
-        valueOffset.store(intOf(*this, layout.valueOffsetId), std::memory_order_relaxed);
+        valueOffset.store(getParameterInteger(layout.valueOffsetId), std::memory_order_relaxed);
     if (layout.valueWrapId >= 0 && reads(layout.valueWrapId, id))
-        valueWrap.store(switchOf(*this, layout.valueWrapId), std::memory_order_relaxed);
+        valueWrap.store(getParameterSwitch(layout.valueWrapId), std::memory_order_relaxed);
 }
 
 void MIDIMessageTransposerBase::process()

@@ -16,14 +16,6 @@ namespace zentor
 namespace
 {
 
-bool switchValue(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 } // namespace
 
 MIDIToSync::MIDIToSync()
@@ -88,7 +80,7 @@ void MIDIToSync::parameterUpdate(int32_t id, Parameter* parameter)
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == ParameterOverrideTempo)
     {
-        const bool on = switchValue(*this, ParameterOverrideTempo);
+        const bool on = getParameterSwitch(ParameterOverrideTempo);
         overrideTempo.store(on, std::memory_order_release);
         if (Parameter* tempo = getParameter(ParameterTempo))
             tempo->setSaved(on);

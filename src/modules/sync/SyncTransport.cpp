@@ -23,14 +23,6 @@ const char* const kMethodIn = "in_set";
 const char* const kMethodOut = "out_set";
 const char* const kMethodPosition = "position_set";
 
-bool switchValue(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 // The last component of an OSC address; empty when there is none.
 std::string lastComponent(const std::string& address)
 {
@@ -278,7 +270,7 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     auto pushButton = [this](int32_t button, auto action)
     {
-        if (!switchValue(*this, button))
+        if (!getParameterSwitch(button))
             return;
         action();
         setParameterBool(getParameter(button), false);

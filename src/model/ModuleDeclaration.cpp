@@ -178,18 +178,6 @@ NumberDeclaration& NumberDeclaration::decimals(uint16_t count)
     return done();
 }
 
-NumberDeclaration& NumberDeclaration::unit(const std::string& text)
-{
-    settings.unit = text;
-    return done();
-}
-
-NumberDeclaration& NumberDeclaration::curve(DisplayCurve displayCurve)
-{
-    settings.curve = displayCurve;
-    return done();
-}
-
 NumberDeclaration& NumberDeclaration::defaultValue(double value)
 {
     settings.number = value;
@@ -208,18 +196,6 @@ NumberDeclaration& NumberDeclaration::mirror(std::atomic<double>& value)
     return done();
 }
 
-NumberDeclaration& NumberDeclaration::mirror(std::atomic<int32_t>& value)
-{
-    setMirror(ValueMirror::Target::Int, &value);
-    return done();
-}
-
-NumberDeclaration& NumberDeclaration::mirrorInRange(std::atomic<int32_t>& value)
-{
-    setMirror(ValueMirror::Target::Int, &value, true);
-    return done();
-}
-
 NumberDeclaration& NumberDeclaration::mirror(std::atomic<bool>& value)
 {
     setMirror(ValueMirror::Target::Bool, &value);
@@ -230,18 +206,6 @@ IntegerDeclaration& IntegerDeclaration::range(int32_t minimum, int32_t maximum)
 {
     settings.min = minimum;
     settings.max = maximum;
-    return done();
-}
-
-IntegerDeclaration& IntegerDeclaration::unit(const std::string& text)
-{
-    settings.unit = text;
-    return done();
-}
-
-IntegerDeclaration& IntegerDeclaration::curve(DisplayCurve displayCurve)
-{
-    settings.curve = displayCurve;
     return done();
 }
 
@@ -257,18 +221,6 @@ IntegerDeclaration& IntegerDeclaration::choices(const SharedChoiceList& list)
     settings.choices = *list.choices;
     settings.sharedChoices = true;
     settings.sharedChoicesName = list.name;
-    return done();
-}
-
-IntegerDeclaration& IntegerDeclaration::mirror(std::atomic<int32_t>& value)
-{
-    setMirror(ValueMirror::Target::Int, &value);
-    return done();
-}
-
-IntegerDeclaration& IntegerDeclaration::mirrorInRange(std::atomic<int32_t>& value)
-{
-    setMirror(ValueMirror::Target::Int, &value, true);
     return done();
 }
 

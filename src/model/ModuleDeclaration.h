@@ -149,55 +149,76 @@ protected:
     }
 };
 
+// The settings of the numeric kinds.
+template <class Self> class NumericDeclaration : public CommonDeclaration<Self>
+{
+public:
+    Self& unit(const std::string& text)
+    {
+        this->settings.unit = text;
+        return this->done();
+    }
+    Self& curve(DisplayCurve displayCurve)
+    {
+        this->settings.curve = displayCurve;
+        return this->done();
+    }
+    // The value as a whole number (a choice's index).
+    Self& mirror(std::atomic<int32_t>& value)
+    {
+        this->setMirror(ValueMirror::Target::Int, &value);
+        return this->done();
+    }
+    // The whole number clamped into the range.
+    Self& mirrorInRange(std::atomic<int32_t>& value)
+    {
+        this->setMirror(ValueMirror::Target::Int, &value, true);
+        return this->done();
+    }
+
+protected:
+    using CommonDeclaration<Self>::CommonDeclaration;
+};
+
 // A Number parameter. addNumber: a slider from 0 to 1, step 0.01, two
 // decimals, default 0, linear, no unit. addChoice: a drop-down choice of
 // whole numbers from 0 to the last choice's index, step 1, default 0.
-class NumberDeclaration : public CommonDeclaration<NumberDeclaration>
+class NumberDeclaration : public NumericDeclaration<NumberDeclaration>
 {
 public:
     NumberDeclaration(ParameterSource& owner, ParameterSettings settings)
-        : CommonDeclaration(owner, std::move(settings))
+        : NumericDeclaration(owner, std::move(settings))
     {
     }
+    using NumericDeclaration::mirror;
 
     // The range, and the user range with it.
     NumberDeclaration& range(double minimum, double maximum);
     NumberDeclaration& step(double increment);
     NumberDeclaration& decimals(uint16_t count);
-    NumberDeclaration& unit(const std::string& text);
-    NumberDeclaration& curve(DisplayCurve displayCurve);
     // The default is not clamped into the range; its text follows it.
     NumberDeclaration& defaultValue(double value);
     NumberDeclaration& mirror(std::atomic<float>& value);
     NumberDeclaration& mirror(std::atomic<double>& value);
-    // The value as a whole number (a choice's index).
-    NumberDeclaration& mirror(std::atomic<int32_t>& value);
-    // The whole number clamped into the range.
-    NumberDeclaration& mirrorInRange(std::atomic<int32_t>& value);
     // On from one half.
     NumberDeclaration& mirror(std::atomic<bool>& value);
 };
 
 // An Int parameter. addInteger: a slider of whole numbers from 0 to 100,
 // step 1, default 0, linear, no unit.
-class IntegerDeclaration : public CommonDeclaration<IntegerDeclaration>
+class IntegerDeclaration : public NumericDeclaration<IntegerDeclaration>
 {
 public:
     IntegerDeclaration(ParameterSource& owner, ParameterSettings settings)
-        : CommonDeclaration(owner, std::move(settings))
+        : NumericDeclaration(owner, std::move(settings))
     {
     }
 
     // The range, and the user range with it.
     IntegerDeclaration& range(int32_t minimum, int32_t maximum);
-    IntegerDeclaration& unit(const std::string& text);
-    IntegerDeclaration& curve(DisplayCurve displayCurve);
     IntegerDeclaration& defaultValue(int32_t value);
     // A drop-down choice of the list's texts; the range stays as declared.
     IntegerDeclaration& choices(const SharedChoiceList& list);
-    IntegerDeclaration& mirror(std::atomic<int32_t>& value);
-    // The value clamped into the range.
-    IntegerDeclaration& mirrorInRange(std::atomic<int32_t>& value);
 };
 
 // A Bool parameter: a check box, off, linear.

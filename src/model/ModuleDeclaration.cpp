@@ -196,12 +196,6 @@ NumberDeclaration& NumberDeclaration::mirror(std::atomic<double>& value)
     return done();
 }
 
-NumberDeclaration& NumberDeclaration::mirror(std::atomic<bool>& value)
-{
-    setMirror(ValueMirror::Target::Bool, &value);
-    return done();
-}
-
 IntegerDeclaration& IntegerDeclaration::range(int32_t minimum, int32_t maximum)
 {
     settings.min = minimum;
@@ -227,12 +221,6 @@ IntegerDeclaration& IntegerDeclaration::choices(const SharedChoiceList& list)
 ToggleDeclaration& ToggleDeclaration::defaultValue(bool on)
 {
     settings.toggle = on;
-    return done();
-}
-
-ToggleDeclaration& ToggleDeclaration::mirror(std::atomic<bool>& value)
-{
-    setMirror(ValueMirror::Target::Bool, &value);
     return done();
 }
 

@@ -139,6 +139,12 @@ public:
         settings.name = settings.writtenName;
         return done();
     }
+    // The value read as a switch (a number: on from one half).
+    Self& mirror(std::atomic<bool>& value)
+    {
+        setMirror(ValueMirror::Target::Bool, &value);
+        return done();
+    }
 
 protected:
     using ParameterDeclaration::ParameterDeclaration;
@@ -178,6 +184,9 @@ public:
 
 protected:
     using CommonDeclaration<Self>::CommonDeclaration;
+
+public:
+    using CommonDeclaration<Self>::mirror;
 };
 
 // A Number parameter. addNumber: a slider from 0 to 1, step 0.01, two
@@ -200,8 +209,6 @@ public:
     NumberDeclaration& defaultValue(double value);
     NumberDeclaration& mirror(std::atomic<float>& value);
     NumberDeclaration& mirror(std::atomic<double>& value);
-    // On from one half.
-    NumberDeclaration& mirror(std::atomic<bool>& value);
 };
 
 // An Int parameter. addInteger: a slider of whole numbers from 0 to 100,
@@ -231,7 +238,6 @@ public:
     }
 
     ToggleDeclaration& defaultValue(bool on);
-    ToggleDeclaration& mirror(std::atomic<bool>& value);
 };
 
 // A Text parameter: a text box, empty, locked for random.

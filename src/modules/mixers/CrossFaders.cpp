@@ -216,7 +216,7 @@ BasicCrossFader::BasicCrossFader()
     setName("CrossFader");
     addAudioInputs(5);
     addAudioOutputs(2);
-    addChoice(0, "Crossfade Type", crossfadeCurveNames()).decimals(0);
+    addChoice(0, "Crossfade Type", crossfadeCurveNames()).decimals(0).mirror(curve);
 }
 
 void BasicCrossFader::nameChannels()
@@ -225,13 +225,6 @@ void BasicCrossFader::nameChannels()
                             "Fade value [0,1]"};
     for (int k = 0; k < 5; ++k)
         setChannelName(ChannelDirectionInput, k, names[k]);
-}
-
-void BasicCrossFader::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        curve.store(getParameterInteger(0), std::memory_order_relaxed);
 }
 
 void BasicCrossFader::process()

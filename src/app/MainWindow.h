@@ -189,7 +189,11 @@ private:
     void buildMenus();
     void buildToolBar();
     void makePatchWindow(TrunelGroup* group, int x, int y, int width, int height);
+    // Runs the command of the id from the command table (MainWindowCommands.cpp);
+    // an id the table lacks may be a key for the scene.
     void onCommand(wxCommandEvent& event);
+    struct Command;
+    static const std::vector<Command>& commands();
     // A key command's key to the patch window's scene; when handled the
     // instance is told to redraw.
     bool sendKeyToScene(const SceneKey& key);

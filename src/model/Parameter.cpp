@@ -8,6 +8,7 @@
 #include "model/ParameterSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -160,6 +161,51 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     noRareFields();
     if (!unit.empty())
         ownRareFields().unit = unit;
+}
+
+void Parameter::setMirror(const ValueMirror& mirror)
+{
+    ownRareFields().mirror = mirror;
+}
+
+void Parameter::publishMirror() const
+{
+    const ValueMirror& mirror = rareFields().mirror;
+    switch (mirror.target)
+    {
+    case ValueMirror::Target::None:
+        break;
+    case ValueMirror::Target::Float:
+    {
+        float value = 0.0f;
+        getValue(value);
+        static_cast<std::atomic<float>*>(mirror.atomic)->store(value, std::memory_order_release);
+        break;
+    }
+    case ValueMirror::Target::Double:
+    {
+        double value = 0.0;
+        getValue(value);
+        static_cast<std::atomic<double>*>(mirror.atomic)->store(value, std::memory_order_release);
+        break;
+    }
+    case ValueMirror::Target::Int:
+    {
+        int value = 0;
+        getValue(value);
+        if (mirror.clamped)
+            value = std::max(mirror.lowest, std::min(value, mirror.highest));
+        static_cast<std::atomic<int32_t>*>(mirror.atomic)->store(value, std::memory_order_release);
+        break;
+    }
+    case ValueMirror::Target::Bool:
+    {
+        bool value = false;
+        getValue(value);
+        static_cast<std::atomic<bool>*>(mirror.atomic)->store(value, std::memory_order_release);
+        break;
+    }
+    }
 }
 
 const Parameter::RareFields& Parameter::noRareFields()

@@ -36,6 +36,27 @@ namespace zentor
 class ParameterSource;
 class Trunel;
 
+// An atomic of the owner that follows a parameter's value, for the
+// processing thread to read: the owner's update stores the value there
+// (Parameter::publishMirror). Int targets take the value as a whole number,
+// clamped into lowest..highest when `clamped`.
+struct ValueMirror
+{
+    enum class Target : uint8_t
+    {
+        None,
+        Float,
+        Double,
+        Int,
+        Bool,
+    };
+    Target target = Target::None;
+    void* atomic = nullptr;
+    bool clamped = false;
+    int32_t lowest = 0;
+    int32_t highest = 0;
+};
+
 enum class ParameterKind : int32_t
 {
     Number = 0,
@@ -165,6 +186,12 @@ public:
     // block stores them in a table of its own. The value so far moves there
     // (with null, back into the parameter).
     void keepNumberAt(double* slot);
+    // The owner's atomic that follows the value from now on (a target of
+    // None: none). GUI thread, constructors only.
+    void setMirror(const ValueMirror& mirror);
+    // Stores the value into the mirror, if any. Allocates nothing: any thread
+    // that handles the change.
+    void publishMirror() const;
     // Parses a document text into the preset field of this kind.
     virtual void setValueToBasic(PresetValue& preset, const std::string& text) const;
     virtual bool reservedQueryA() const { return false; }
@@ -273,6 +300,7 @@ private:
         std::vector<std::string> choices;
         AttributeMap attributes;
         ObjectAttributeMap objectAttributes;
+        ValueMirror mirror;
     };
     static const RareFields& noRareFields();
     const RareFields& rareFields() const { return rare ? *rare : noRareFields(); }

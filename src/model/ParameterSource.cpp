@@ -146,12 +146,36 @@ Parameter* ParameterSource::getParameterOrPlaceholder(int32_t id, const std::str
     return placeholder;
 }
 
-double ParameterSource::getParameterNumber(int32_t id, double fallback) const
+namespace
 {
-    double value = fallback;
-    if (Parameter* parameter = getParameter(id))
+
+template <class Value> Value parameterValue(const ParameterSource& source, int32_t id, Value value)
+{
+    if (Parameter* parameter = source.getParameter(id))
         parameter->getValue(value);
     return value;
+}
+
+} // namespace
+
+double ParameterSource::getParameterNumber(int32_t id, double fallback) const
+{
+    return parameterValue(*this, id, fallback);
+}
+
+bool ParameterSource::getParameterSwitch(int32_t id, bool fallback) const
+{
+    return parameterValue(*this, id, fallback);
+}
+
+int32_t ParameterSource::getParameterInteger(int32_t id, int32_t fallback) const
+{
+    return parameterValue(*this, id, fallback);
+}
+
+std::string ParameterSource::getParameterText(int32_t id, const std::string& fallback) const
+{
+    return parameterValue(*this, id, fallback);
 }
 
 bool ParameterSource::setParameter(int32_t id, const std::string& text)
@@ -295,6 +319,12 @@ void ParameterSource::notifyReached(const ReachedParameters& reached, Parameter*
         if (osc && (sendOrigin || !isOrigin))
             osc->sendParameter(parameter);
     }
+}
+
+void ParameterSource::publishMirrors() const
+{
+    for (const auto& entry : parameters)
+        entry.second->publishMirror();
 }
 
 void ParameterSource::stepLinkedUp(Parameter* parameter, int32_t steps)

@@ -118,8 +118,18 @@ public:
     // a Text parameter "Parameter <id>" holding defaultText, with no control,
     // exposed and visible. Keeps the values of ids a module lacks.
     Parameter* getParameterOrPlaceholder(int32_t id, const std::string& defaultText = "0.0");
-    // The number the parameter with that id holds; fallback when there is none.
+    // What the parameter with that id holds, as a number, a switch, a whole
+    // number (truncated) or its text; fallback when there is none (or, for a
+    // text that is no number, for the number forms). Only the text form
+    // allocates.
     double getParameterNumber(int32_t id, double fallback = 0.0) const;
+    bool getParameterSwitch(int32_t id, bool fallback = false) const;
+    int32_t getParameterInteger(int32_t id, int32_t fallback = 0) const;
+    std::string getParameterText(int32_t id, const std::string& fallback = std::string()) const;
+
+    // Stores every parameter's value into its mirror (Parameter::setMirror);
+    // the module base does it when its channels are made. Allocates nothing.
+    void publishMirrors() const;
 
     // Listener entries; listeners may belong to any source and are not owned.
     virtual void addParameterLink(int32_t producerId, Parameter* listener);

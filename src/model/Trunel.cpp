@@ -439,6 +439,7 @@ void Trunel::parameterUpdate(int32_t id, Parameter* parameter)
 {
     if (id == BuiltinParameter::ChannelsCreated)
     {
+        publishMirrors();
         if (Parameter* fades = builtin(BuiltinParameter::UseFades))
         {
             bool on = true;
@@ -449,6 +450,7 @@ void Trunel::parameterUpdate(int32_t id, Parameter* parameter)
     }
     if (parameter)
     {
+        parameter->publishMirror();
         switch (id)
         {
         case BuiltinParameter::OpenUI:

@@ -578,6 +578,9 @@ protected:
 
     NumberDeclaration addNumber(int32_t id, const std::string& name);
     NumberDeclaration addChoice(int32_t id, const std::string& name, const std::vector<std::string>& choices);
+    // The list's texts as they are, marked shared under its name.
+    NumberDeclaration addChoice(int32_t id, const std::string& name, const SharedChoiceList& list);
+    IntegerDeclaration addInteger(int32_t id, const std::string& name);
     ToggleDeclaration addToggle(int32_t id, const std::string& name);
     TextDeclaration addText(int32_t id, const std::string& name);
     // Channels of a kind after those declared before.

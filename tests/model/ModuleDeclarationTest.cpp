@@ -5,6 +5,7 @@
 
 #include "TrunelFixture.h"
 
+#include "foundation/Constants.h"
 #include "foundation/Translation.h"
 #include "model/ModuleDeclaration.h"
 #include "model/Parameter.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +32,7 @@ public:
     using Trunel::addAudioInputs;
     using Trunel::addAudioOutputs;
     using Trunel::addChoice;
+    using Trunel::addInteger;
     using Trunel::addMIDIInputs;
     using Trunel::addMIDIOutputs;
     using Trunel::addNumber;
@@ -69,6 +72,12 @@ void expectSameParameter(const Parameter& declared, const Parameter& expected)
     declared.getSerializedValue(declaredText);
     expected.getSerializedValue(expectedText);
     EXPECT_EQ(declaredText, expectedText);
+}
+
+const std::vector<std::string>& sharedNotes()
+{
+    static const std::vector<std::string> notes{"C0", "C#0", "D0"};
+    return notes;
 }
 
 TEST(ModuleDeclaration, EachDeclarationMakesWhatThePositionalConstructorMakes)
@@ -140,6 +149,50 @@ TEST(ModuleDeclaration, EachDeclarationMakesWhatThePositionalConstructorMakes)
          {
              return new Parameter(o, 5, "Script", std::string("x = 1"), GuiType::Textarea, true, "",
                                   DisplayCurve::Linear);
+         }},
+        {"integer, the defaults", [](DeclaringModule& m) { m.addInteger(6, "Count"); },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 6, "Count", int32_t(0), GuiType::Slider, true, "", 0, 100,
+                                  DisplayCurve::Linear);
+         }},
+        {"integer, every setting",
+         [](DeclaringModule& m)
+         {
+             m.addInteger(8, "Length")
+                 .defaultValue(24)
+                 .range(1, 2147483647)
+                 .unit("steps")
+                 .curve(DisplayCurve::Stepped)
+                 .control(GuiType::Knob)
+                 .hidden();
+         },
+         [](ParameterSource* o)
+         {
+             return new Parameter(o, 8, "Length", int32_t(24), GuiType::Knob, false, "steps", 1, 2147483647,
+                                  DisplayCurve::Stepped);
+         }},
+        {"integer with a shared list",
+         [](DeclaringModule& m) {
+             m.addInteger(9, "Note").range(0, 2).defaultValue(2).choices(
+                 SharedChoiceList("Notes", sharedNotes()));
+         },
+         [](ParameterSource* o)
+         {
+             auto* p = new Parameter(o, 9, "Note", int32_t(2), GuiType::Choice, true, "", 0, 2,
+                                     DisplayCurve::Linear);
+             p->addChoices(sharedNotes());
+             return p;
+         }},
+        {"choice of a shared list",
+         [](DeclaringModule& m)
+         { m.addChoice(10, "Entry", SharedChoiceList("Notes", sharedNotes())).defaultValue(1); },
+         [](ParameterSource* o)
+         {
+             auto* p = new Parameter(o, 10, "Entry", 1.0, GuiType::Choice, true, "", 0, 0.0, 2.0, 1.0,
+                                     DisplayCurve::Linear, "");
+             p->addChoices(sharedNotes());
+             return p;
          }},
     };
     for (const Case& c : cases)
@@ -221,6 +274,149 @@ TEST_F(CatalogInstalled, NamesAndChoicesAreTranslatedOnceUnitsNever)
     ASSERT_TRUE(module.init(&context, &dsp));
     module.nameInput(1, "Input");
     EXPECT_EQ(module.getChannelList(ChannelDirectionInput)[1].name, "<Input>");
+}
+
+TEST_F(CatalogInstalled, ASharedListAndAnUntranslatedNameAreKeptAsWritten)
+{
+    const std::vector<std::string> waves{"Sine", "Saw"};
+    DeclaringModule module;
+    module.addChoice(0, "Wave", SharedChoiceList("Waves", waves));
+    module.addInteger(1, "Wave").choices(SharedChoiceList(nullptr, waves)).untranslated();
+    module.addToggle(2, "On").untranslated().defaultValue(true);
+    Parameter* named = module.getParameter(0);
+    Parameter* unnamed = module.getParameter(1);
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(named->getName(), "<Wave>");
+    EXPECT_EQ(named->getChoices(), waves);
+    std::string text;
+    EXPECT_TRUE(named->getAttribute(ParameterAttributes::useCachedChoice, text));
+    EXPECT_EQ(text, "1");
+    EXPECT_TRUE(named->getAttribute(ParameterAttributes::cachedChoiceName, text));
+    EXPECT_EQ(text, "Waves");
+    EXPECT_EQ(unnamed->getName(), "Wave");
+    EXPECT_EQ(unnamed->getChoices(), waves);
+    EXPECT_TRUE(unnamed->hasAttribute(ParameterAttributes::useCachedChoice));
+    EXPECT_FALSE(unnamed->hasAttribute(ParameterAttributes::cachedChoiceName));
+    EXPECT_EQ(module.getParameter(2)->getName(), "On");
+}
+
+// A mirrored value reaches its atomic when the channels are made and with
+// each update the module hears of (whole numbers clamped into the range where
+// asked), through whatever override the module has.
+class MirroringModule : public DeclaringModule
+{
+public:
+    MirroringModule()
+    {
+        addNumber(0, "Gain").range(0.0, 4.0).defaultValue(0.5).mirror(gain);
+        addChoice(1, "Mode", {"A", "B", "C"}).defaultValue(1).mirrorInRange(mode);
+        addInteger(2, "Steps").range(1, 16).defaultValue(4).mirrorInRange(steps);
+        addChoice(6, "Operator", {"+", "-"}).mirror(op);
+        addInteger(7, "Offset").range(-8, 8).mirror(offset);
+        addToggle(3, "On").defaultValue(true).mirror(on);
+        addNumber(4, "Detune").range(-1.0, 1.0).mirror(detune);
+        addNumber(5, "Unmirrored");
+    }
+    void parameterUpdate(int32_t id, Parameter* parameter) override
+    {
+        Trunel::parameterUpdate(id, parameter);
+        ++updates;
+    }
+
+    std::atomic<float> gain{-1.0f};
+    std::atomic<int32_t> mode{-1};
+    std::atomic<int32_t> steps{-1};
+    std::atomic<bool> on{false};
+    std::atomic<double> detune{-9.0};
+    std::atomic<int32_t> op{-1};
+    std::atomic<int32_t> offset{-1};
+    int updates = 0;
+};
+
+class Mirrors : public test::TrunelTest
+{
+};
+
+TEST_F(Mirrors, TheAtomicFollowsTheValueTheModuleHearsOf)
+{
+    MirroringModule module;
+    EXPECT_EQ(module.gain.load(), 0.5f) << "the default, from the declaration on";
+    EXPECT_EQ(module.mode.load(), 1);
+    EXPECT_EQ(module.steps.load(), 4);
+    EXPECT_TRUE(module.on.load());
+    EXPECT_EQ(module.detune.load(), 0.0);
+    // A value set without an update stays unmirrored until the channels are made.
+    module.getParameter(0)->setValue(2.0);
+    EXPECT_EQ(module.gain.load(), 0.5f);
+    ASSERT_TRUE(module.init(&context, &dsp));
+    EXPECT_EQ(module.gain.load(), 2.0f);
+
+    struct Case
+    {
+        int32_t id;
+        double value;
+        std::function<double(const MirroringModule&)> read;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 3.25, [](const MirroringModule& m) { return m.gain.load(); }, 3.25},
+        {1, 2.0, [](const MirroringModule& m) { return m.mode.load(); }, 2.0},
+        {1, 7.0, [](const MirroringModule& m) { return m.mode.load(); }, 2.0},
+        {1, -3.0, [](const MirroringModule& m) { return m.mode.load(); }, 0.0},
+        {2, 9.9, [](const MirroringModule& m) { return m.steps.load(); }, 9.0},
+        {2, 40.0, [](const MirroringModule& m) { return m.steps.load(); }, 16.0},
+        {3, 0.0, [](const MirroringModule& m) { return m.on.load() ? 1.0 : 0.0; }, 0.0},
+        {4, -0.125, [](const MirroringModule& m) { return m.detune.load(); }, -0.125},
+        {6, 5.0, [](const MirroringModule& m) { return m.op.load(); }, 5.0},
+        {6, 1.0, [](const MirroringModule& m) { return m.op.load(); }, 1.0},
+        {7, -20.0, [](const MirroringModule& m) { return m.offset.load(); }, -20.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "parameter " << c.id << " set to " << c.value);
+        Parameter* parameter = module.getParameter(c.id);
+        ASSERT_NE(parameter, nullptr);
+        const int before = module.updates;
+        module.setParameterDouble(parameter, c.value);
+        module.fireParameterUpdate(parameter, true);
+        EXPECT_EQ(c.read(module), c.expected);
+        EXPECT_EQ(module.updates, before + 1) << "the module's own override still runs";
+    }
+}
+
+// A declaration kept in a variable or handed through a function makes its
+// parameter once, with every setting, when it ends.
+NumberDeclaration asButton(NumberDeclaration declaration)
+{
+    declaration.range(0.0, 1.0).control(GuiType::Button);
+    return declaration;
+}
+
+TEST(ModuleDeclaration, ADeclarationHandedOnMakesOneParameterWithEverySetting)
+{
+    DeclaringModule module;
+    {
+        NumberDeclaration kept = module.addNumber(1, "Kept");
+        kept.range(0.0, 8.0);
+        EXPECT_EQ(module.getParameter(1), nullptr) << "made when the declaration ends";
+        kept.unit("ms");
+    }
+    asButton(module.addNumber(2, "Shortcut")).decimals(3);
+    ParameterList all;
+    module.collectParameters(all);
+    Parameter* kept = module.getParameter(1);
+    Parameter* shortcut = module.getParameter(2);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(kept->getMax(), 8.0);
+    EXPECT_EQ(kept->getUnit(), "ms");
+    EXPECT_EQ(shortcut->getGuiType(), GuiType::Button);
+    EXPECT_EQ(shortcut->getDecimals(), 3);
+    DeclaringModule reference;
+    ParameterList builtIns;
+    reference.collectParameters(builtIns);
+    EXPECT_EQ(all.size(), builtIns.size() + 2);
 }
 
 TEST(ModuleDeclaration, AnIdIsDeclaredOnce)

@@ -292,5 +292,44 @@ TEST_F(ParameterSourceTest, CollectionsGoByAscendingId)
     EXPECT_EQ(visible, (ParameterList{a, b, c}));
 }
 
+// Each kind read in each form, and an id without a parameter, give what the
+// parameter's own conversions give, or the fallback.
+TEST_F(ParameterSourceTest, GettersReadEachKindOrGiveTheFallback)
+{
+    FakeSource source("UID_1", "Source");
+    source.add(0, "Gain", 2.75, GuiType::Slider, true, "", 2, -10.0, 10.0, 0.01, DisplayCurve::Linear, "");
+    source.add(1, "On", true, GuiType::Checkbox, true, DisplayCurve::Linear);
+    source.add(2, "Steps", int32_t(-3), GuiType::Slider, true, "", -8, 8, DisplayCurve::Linear);
+    source.add(3, "Label", std::string("7.5"), GuiType::Textbox, true, "", DisplayCurve::Linear);
+    source.add(4, "Word", std::string("none"), GuiType::Textbox, true, "", DisplayCurve::Linear);
+    struct Case
+    {
+        int32_t id;
+        double number;
+        bool on;
+        int32_t whole;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, 2.75, true, 2, "2.75"}, {1, 1.0, true, 1, "1"},     {2, -3.0, true, -3, "-3"},
+        {3, 7.5, true, 7, "7.5"},   {4, -1.0, true, 0, "none"}, {99, -1.0, true, -9, "fallback"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(source.getParameterNumber(c.id, -1.0), c.number);
+        EXPECT_EQ(source.getParameterSwitch(c.id, true), c.on);
+        EXPECT_EQ(source.getParameterInteger(c.id, -9), c.whole);
+        if (Parameter* parameter = source.getParameter(c.id))
+        {
+            std::string expected;
+            parameter->getValue(expected);
+            EXPECT_EQ(source.getParameterText(c.id, "fallback"), expected);
+        }
+        else
+            EXPECT_EQ(source.getParameterText(c.id, "fallback"), c.text);
+    }
+}
+
 } // namespace
 } // namespace zentor

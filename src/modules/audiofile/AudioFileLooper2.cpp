@@ -136,12 +136,8 @@ AudioFileLooper2::AudioFileLooper2() : choice(this)
         .decimals(6)
         .unit(translate("bpm"))
         .defaultValue(120.0);
-    adoptParameter(std::make_unique<Parameter>(this, ParameterInPoint, translate("In Point"), int32_t(0),
-                                               GuiType::Slider, true, translate("offset"), 0, INT32_MAX - 1,
-                                               DisplayCurve::Linear));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterOutPoint, translate("Out Point"), int32_t(1),
-                                               GuiType::Slider, true, translate("offset"), 1, INT32_MAX,
-                                               DisplayCurve::Linear));
+    addInteger(ParameterInPoint, "In Point").range(0, INT32_MAX - 1).unit(translate("offset"));
+    addInteger(ParameterOutPoint, "Out Point").range(1, INT32_MAX).unit(translate("offset")).defaultValue(1);
     addChoice(ParameterMeterAdaptation, "Meter Adaptation", {"None", "Trunc-n-Mute"})
         .decimals(0)
         .defaultValue(1);
@@ -274,14 +270,6 @@ double AudioFileLooper2::readNumber(int32_t id, double fallback) const
     return std::isfinite(value) ? value : fallback;
 }
 
-int32_t AudioFileLooper2::readInteger(int32_t id) const
-{
-    int value = 0;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 void AudioFileLooper2::fire(int32_t id, double value)
 {
     Parameter* parameter = getParameter(id);
@@ -369,8 +357,8 @@ void AudioFileLooper2::applyEntry(const FileLoopInfo& stored, bool setLimits)
 
 void AudioFileLooper2::readLoopPoints(int32_t id)
 {
-    const int32_t in = readInteger(ParameterInPoint);
-    const int32_t out = readInteger(ParameterOutPoint);
+    const int32_t in = getParameterInteger(ParameterInPoint);
+    const int32_t out = getParameterInteger(ParameterOutPoint);
     int32_t lo = std::min(in, out);
     int32_t hi = std::max(in, out);
     const double userMax = getParameter(ParameterOutPoint)->getUserMax();
@@ -401,17 +389,18 @@ void AudioFileLooper2::readAllParameters()
     fileParameter->getValue(name);
     setPendingFile(choice.choose(name));
     FileLoopInfo& record = edit.record;
-    record.interpolation = std::clamp(readInteger(ParameterInterpolation), 0, kSampleInterpolationCount - 1);
+    record.interpolation =
+        std::clamp(getParameterInteger(ParameterInterpolation), 0, kSampleInterpolationCount - 1);
     edit.masterTarget = float(readNumber(ParameterMasterAmplitude, 1.0));
     edit.fileTarget = float(readNumber(ParameterFileAmplitude, 1.0));
     ++edit.rampSerial;
-    record.numerator = readInteger(ParameterTimeSigNum) + 1;
-    record.denominator = int32_t(std::pow(2.0f, float(readInteger(ParameterTimeSigDenom))));
+    record.numerator = getParameterInteger(ParameterTimeSigNum) + 1;
+    record.denominator = int32_t(std::pow(2.0f, float(getParameterInteger(ParameterTimeSigDenom))));
     record.beats = readNumber(ParameterNumberOfBeats, 4.0);
     record.tempo = readNumber(ParameterOrigBPM, 120.0);
     readLoopPoints(BuiltinParameter::ChannelsCreated);
-    record.meterAdaptation = readInteger(ParameterMeterAdaptation);
-    record.stretchType = readInteger(ParameterStretchType);
+    record.meterAdaptation = getParameterInteger(ParameterMeterAdaptation);
+    record.stretchType = getParameterInteger(ParameterStretchType);
     const bool stretching = record.stretchType != 0;
     setParameterState(getParameter(ParameterPitchShift), stretching);
     setParameterState(getParameter(ParameterStretchGrainSize), stretching);
@@ -447,12 +436,12 @@ void AudioFileLooper2::parameterUpdate(int32_t id, Parameter* parameter)
         ++edit.rampSerial;
         break;
     case ParameterInterpolation:
-        record.interpolation = readInteger(id);
+        record.interpolation = getParameterInteger(id);
         if (FileLoopInfo* entry = chosenEntry())
             entry->interpolation = record.interpolation;
         break;
     case ParameterTimeSigNum:
-        record.numerator = readInteger(id) + 1;
+        record.numerator = getParameterInteger(id) + 1;
         if (FileLoopInfo* entry = chosenEntry())
             entry->numerator = record.numerator;
         break;
@@ -484,13 +473,13 @@ void AudioFileLooper2::parameterUpdate(int32_t id, Parameter* parameter)
         readLoopPoints(id);
         break;
     case ParameterMeterAdaptation:
-        record.meterAdaptation = readInteger(id);
+        record.meterAdaptation = getParameterInteger(id);
         if (FileLoopInfo* entry = chosenEntry())
             entry->meterAdaptation = record.meterAdaptation;
         break;
     case ParameterStretchType:
     {
-        record.stretchType = readInteger(id);
+        record.stretchType = getParameterInteger(id);
         const bool stretching = record.stretchType != 0;
         setParameterState(getParameter(ParameterPitchShift), stretching);
         setParameterState(getParameter(ParameterStretchGrainSize), stretching);

@@ -173,7 +173,6 @@ private:
     void readAllParameters();
     void fire(int32_t id, double value);
     double readNumber(int32_t id, double fallback) const;
-    int32_t readInteger(int32_t id) const;
     void publish();
     // Limits an entry to its parameters' ranges (and its points to the file
     // when frames is above 0); true when anything changed.

@@ -62,7 +62,8 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
               std::vector<std::string>(kSampleInterpolationNames,
                                        kSampleInterpolationNames + kSampleInterpolationCount))
         .decimals(0)
-        .defaultValue(InterpolationSpline6);
+        .defaultValue(InterpolationSpline6)
+        .mirrorInRange(interpolation);
 }
 
 BasicAudioFilePlayer::~BasicAudioFilePlayer()
@@ -104,13 +105,6 @@ void BasicAudioFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
         if (Parameter* file = getParameter(ParameterAudioFile))
             file->getValue(name);
         choice->choose(name);
-    }
-    if (all || id == ParameterInterpolation)
-    {
-        int kind = InterpolationSpline6;
-        if (Parameter* chosen = getParameter(ParameterInterpolation))
-            chosen->getValue(kind);
-        interpolation.store(std::clamp(kind, 0, kSampleInterpolationCount - 1), std::memory_order_relaxed);
     }
 }
 

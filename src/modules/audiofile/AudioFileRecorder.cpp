@@ -206,20 +206,12 @@ void AudioFileOutput::preDSPInfoChanged()
 void AudioFileOutput::postDSPInfoChanged()
 {
     // A recording ends: its files keep the old rate and block size.
-    if (recording.load(std::memory_order_acquire) || switchOn(ParameterRecording))
+    if (recording.load(std::memory_order_acquire) || getParameterSwitch(ParameterRecording))
         switchRecordingOff();
     rebuildWriterSlots();
     recording.store(false, std::memory_order_release);
     clock.afterSettingsChange(*this);
     notifyContext(getContext());
-}
-
-bool AudioFileOutput::switchOn(int32_t id) const
-{
-    bool on = false;
-    if (const Parameter* parameter = getParameter(id))
-        parameter->getValue(on);
-    return on;
 }
 
 int32_t AudioFileOutput::intValue(int32_t id) const
@@ -248,19 +240,19 @@ void AudioFileOutput::parameterUpdate(int32_t id, Parameter* parameter)
     {
     case BuiltinParameter::ChannelsCreated:
         takeBitDepth();
-        takeMode = switchOn(ParameterTakeMode);
+        takeMode = getParameterSwitch(ParameterTakeMode);
         if (takeMode)
             takeNumber = 1;
-        multipleFiles.store(switchOn(ParameterMultipleFiles), std::memory_order_relaxed);
+        multipleFiles.store(getParameterSwitch(ParameterMultipleFiles), std::memory_order_relaxed);
         channelsPerFile.store(perFileValue(), std::memory_order_relaxed);
         rebuildWriterSlots();
-        neverOverwrite = switchOn(ParameterNeverOverwrite);
-        if (switchOn(ParameterSaveFilename))
+        neverOverwrite = getParameterSwitch(ParameterNeverOverwrite);
+        if (getParameterSwitch(ParameterSaveFilename))
         {
             getParameter(ParameterFile)->setSaved(true);
             postCommand(kSetFilenameCommand, "");
         }
-        neverAppend = switchOn(ParameterNeverAppend);
+        neverAppend = getParameterSwitch(ParameterNeverAppend);
         return;
     case ParameterBitDepth:
         takeBitDepth();
@@ -270,7 +262,7 @@ void AudioFileOutput::parameterUpdate(int32_t id, Parameter* parameter)
         postCommand(kSetFilenameCommand, "");
         return;
     case ParameterRecording:
-        if (switchOn(ParameterRecording))
+        if (getParameterSwitch(ParameterRecording))
         {
             framesRecorded.store(0, std::memory_order_release);
             startRecording();
@@ -279,13 +271,13 @@ void AudioFileOutput::parameterUpdate(int32_t id, Parameter* parameter)
             stopRecording();
         return;
     case ParameterTakeMode:
-        takeMode = switchOn(ParameterTakeMode);
+        takeMode = getParameterSwitch(ParameterTakeMode);
         if (takeMode)
             takeNumber = 1;
         return;
     case ParameterMultipleFiles:
     {
-        const bool on = switchOn(ParameterMultipleFiles);
+        const bool on = getParameterSwitch(ParameterMultipleFiles);
         if (multipleFiles.exchange(on, std::memory_order_acq_rel) != on)
         {
             logInfo("Diff state.");
@@ -305,14 +297,14 @@ void AudioFileOutput::parameterUpdate(int32_t id, Parameter* parameter)
         return;
     }
     case ParameterNeverOverwrite:
-        neverOverwrite = switchOn(ParameterNeverOverwrite);
+        neverOverwrite = getParameterSwitch(ParameterNeverOverwrite);
         stamped = false;
         return;
     case ParameterSaveFilename:
-        getParameter(ParameterFile)->setSaved(switchOn(ParameterSaveFilename));
+        getParameter(ParameterFile)->setSaved(getParameterSwitch(ParameterSaveFilename));
         return;
     case ParameterNeverAppend:
-        neverAppend = switchOn(ParameterNeverAppend);
+        neverAppend = getParameterSwitch(ParameterNeverAppend);
         return;
     default:
         return;

@@ -134,7 +134,6 @@ private:
     // Whether appending to the file keeps its rate, channels and format.
     bool appendMatches(const std::string& path, int32_t container, int32_t sampleRate,
                        int32_t channels) const;
-    bool switchOn(int32_t id) const;
     int32_t intValue(int32_t id) const;
 
     const uint32_t channelCount;

@@ -45,8 +45,9 @@ BasicAudioBuffer::BasicAudioBuffer() : bufferLock("TAB")
     addChoice(
         ParameterInterpolation, "Interpolation",
         std::vector<std::string>(std::begin(kSampleInterpolationNames), std::end(kSampleInterpolationNames)))
-        .defaultValue(InterpolationSpline6);
-    addToggle(ParameterImmediateClear, "Immediate buffer clearing");
+        .defaultValue(InterpolationSpline6)
+        .mirror(interpolation);
+    addToggle(ParameterImmediateClear, "Immediate buffer clearing").mirror(immediateClear);
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 }
 
@@ -68,20 +69,6 @@ void BasicAudioBuffer::parameterUpdate(int32_t id, Parameter* parameter)
         resizePending.store(true, std::memory_order_release);
     if (all)
         resizeBuffer();
-    if (all || id == ParameterInterpolation)
-    {
-        int value = 0;
-        if (Parameter* choice = getParameter(ParameterInterpolation))
-            choice->getValue(value);
-        interpolation.store(value, std::memory_order_release);
-    }
-    if (all || id == ParameterImmediateClear)
-    {
-        bool on = false;
-        if (Parameter* immediate = getParameter(ParameterImmediateClear))
-            immediate->getValue(on);
-        immediateClear.store(on, std::memory_order_release);
-    }
 }
 
 void BasicAudioBuffer::postDSPInfoChanged()

@@ -90,13 +90,10 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
     addChoice(
         ParameterInterpolation, "Interpolation",
         std::vector<std::string>(std::begin(kSampleInterpolationNames), std::end(kSampleInterpolationNames)))
-        .defaultValue(InterpolationHermite4);
-    adoptParameter(std::make_unique<Parameter>(this, ParameterInPoint, translate("In Point"), int32_t(0),
-                                               GuiType::Slider, true, "", 0, 2147483646,
-                                               DisplayCurve::Linear));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterOutPoint, translate("Out Point"), int32_t(1),
-                                               GuiType::Slider, true, "", 1, 2147483647,
-                                               DisplayCurve::Linear));
+        .defaultValue(InterpolationHermite4)
+        .mirror(interpolation);
+    addInteger(ParameterInPoint, "In Point").range(0, 2147483646);
+    addInteger(ParameterOutPoint, "Out Point").range(1, 2147483647).defaultValue(1);
     Parameter& file = addText(ParameterFile, "File").control(kFileSelector).parameter();
     file.setAttribute("fileOperation", "save");
     file.setAttribute("fileType", "audio");
@@ -106,7 +103,7 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
     save.setStrictBool(true);
     save.setEnabled(false);
     addToggle(ParameterMonoFiles, "Save to mono files");
-    addToggle(ParameterImmediateClear, "Immediate buffer clearing");
+    addToggle(ParameterImmediateClear, "Immediate buffer clearing").mirror(immediateClear);
     addToggle(ParameterNeverOverwrite, "Never overwrite files");
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 }
@@ -146,13 +143,6 @@ void BasicAudioBuffer2::parameterUpdate(int32_t id, Parameter* parameter)
             p->getValue(initialOut);
         resizeBuffer();
     }
-    if (all || id == ParameterInterpolation)
-    {
-        int value = 0;
-        if (Parameter* choice = getParameter(ParameterInterpolation))
-            choice->getValue(value);
-        interpolation.store(value, std::memory_order_release);
-    }
     if (all || id == ParameterInPoint || id == ParameterOutPoint)
         updateLoopPoints();
     if (all || id == ParameterFile)
@@ -162,8 +152,6 @@ void BasicAudioBuffer2::parameterUpdate(int32_t id, Parameter* parameter)
         savePending.store(true, std::memory_order_release);
     if (all || id == ParameterMonoFiles)
         saveToMonoFiles = flag(ParameterMonoFiles);
-    if (all || id == ParameterImmediateClear)
-        immediateClear.store(flag(ParameterImmediateClear), std::memory_order_release);
     if (all || id == ParameterNeverOverwrite)
         neverOverwrite = flag(ParameterNeverOverwrite);
 }

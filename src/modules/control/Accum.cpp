@@ -90,9 +90,12 @@ Accum::Accum()
     addAudioInputs(5);
     addAudioOutputs(2);
     const std::vector<std::string> types = {"+=", "-=", "*=", "/="};
-    keepChoiceTexts(addChoice(ParameterAccumulationType, "Accumulation Type", types).decimals(0).parameter(),
+    keepChoiceTexts(addChoice(ParameterAccumulationType, "Accumulation Type", types)
+                        .decimals(0)
+                        .mirror(operation)
+                        .parameter(),
                     types);
-    addToggle(ParameterLoop, "Loop values between Low/High");
+    addToggle(ParameterLoop, "Loop values between Low/High").mirror(loop);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
@@ -105,25 +108,6 @@ void Accum::nameChannels()
     nameInput(4, "Exclusive Higher Bound");
     nameOutput(0, "Accum Value");
     nameOutput(1, "Wrap Around");
-}
-
-void Accum::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterAccumulationType)
-    {
-        int32_t index = 0;
-        if (Parameter* choice = getParameter(ParameterAccumulationType))
-            choice->getValue(index);
-        operation.store(index);
-    }
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterLoop)
-    {
-        bool on = false;
-        if (Parameter* toggle = getParameter(ParameterLoop))
-            toggle->getValue(on);
-        loop.store(on);
-    }
 }
 
 float Accum::step(int32_t op, bool looping, float v, float s, float r, float a, float b)

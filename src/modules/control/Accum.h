@@ -6,8 +6,8 @@
 // reported on the second output. The accumulator starts from the start
 // value at the first sample the module ever processes.
 //
-// Threads: parameterUpdate writes the operation and the loop flag (atomic
-// words); the accumulator belongs to the processing thread.
+// Threads: the operation and the loop flag are mirrored into atomic words by
+// the update of any thread; the accumulator belongs to the processing thread.
 
 #include "model/Trunel.h"
 
@@ -47,7 +47,6 @@ public:
 
     Accum();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

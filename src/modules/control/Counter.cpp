@@ -51,21 +51,13 @@ ContainedGUI* Counter::createGUI(wxWindow* window)
     return factory ? factory->createModulePanel("CounterGUI", *this, window) : nullptr;
 }
 
-int32_t Counter::boundParameter(int32_t id) const
-{
-    int32_t value = 0;
-    if (Parameter* bound = getParameter(id))
-        bound->getValue(value);
-    return value;
-}
-
 void Counter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterMinValue)
-        minimum.store(boundParameter(ParameterMinValue));
+        minimum.store(getParameterInteger(ParameterMinValue));
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterMaxValue)
-        maximum.store(boundParameter(ParameterMaxValue));
+        maximum.store(getParameterInteger(ParameterMaxValue));
     if (id == ParameterMinValue)
         raiseToMinimum.store(true);
     if (id == ParameterMaxValue)

@@ -41,7 +41,6 @@ public:
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
 
 private:
-    int32_t boundParameter(int32_t id) const;
     // The bounds' requests, then one sample; returns the output.
     void applyBoundRequests();
     float advance(float reset);

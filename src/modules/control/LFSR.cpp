@@ -31,19 +31,14 @@ LFSR::LFSR()
     {
         char name[32];
         std::snprintf(name, sizeof name, "Tap Active %2d", tap);
-        // Not passed through the catalog.
-        adoptParameter(std::make_unique<Parameter>(this, ParameterFirstTap + tap, std::string(name), false,
-                                                   GuiType::Checkbox, true, DisplayCurve::Linear));
+        addToggle(ParameterFirstTap + tap, name).untranslated();
     }
-    adoptParameter(std::make_unique<Parameter>(this, ParameterLength, translate("Length"), int32_t(kBits),
-                                               GuiType::Slider, true, std::string(), 1, kBits,
-                                               DisplayCurve::Stepped));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterDirection, translate("Direction"), int32_t(0),
-                                               GuiType::Slider, true, std::string(), 0, 1,
-                                               DisplayCurve::Stepped));
-    adoptParameter(std::make_unique<Parameter>(this, ParameterLeftResetValue, translate("LeftResetVal"),
-                                               int32_t(8388600), GuiType::Slider, true, std::string(), 1,
-                                               2147483647, DisplayCurve::Stepped));
+    addInteger(ParameterLength, "Length").range(1, kBits).defaultValue(kBits).curve(DisplayCurve::Stepped);
+    addInteger(ParameterDirection, "Direction").range(0, 1).curve(DisplayCurve::Stepped);
+    addInteger(ParameterLeftResetValue, "LeftResetVal")
+        .range(1, 2147483647)
+        .defaultValue(8388600)
+        .curve(DisplayCurve::Stepped);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 

@@ -111,21 +111,17 @@ LogicOperatorBase::LogicOperatorBase(const char* name)
     addChoice(ParameterOperator, "Operator",
               {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal",
                "Different", "And", "Or", "XOR", "NAND", "NOR", "XNOR"})
-        .decimals(0);
+        .decimals(0)
+        .mirror(op);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
 void LogicOperatorBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterOperator)
-        return;
-    int32_t index = 0;
-    if (Parameter* choice = getParameter(ParameterOperator))
-        choice->getValue(index);
-    op.store(index);
     if (id != ParameterOperator)
         return;
+    const int32_t index = op.load();
     if (index < 0 || index >= LogicConditionCount)
         setName(getName());
     else

@@ -82,31 +82,20 @@ UnaryOperator::UnaryOperator()
     setName("Unary Operator");
     addAudioInputs(1);
     addAudioOutputs(1);
-    keepChoiceTexts(addChoice(ParameterOperator, "Operator", operatorChoices()).decimals(0).parameter(),
-                    operatorChoices());
-    addToggle(ParameterClip, "Clip out of [-1;1]");
+    keepChoiceTexts(
+        addChoice(ParameterOperator, "Operator", operatorChoices()).decimals(0).mirror(op).parameter(),
+        operatorChoices());
+    addToggle(ParameterClip, "Clip out of [-1;1]").mirror(clip);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
 void UnaryOperator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterOperator)
-    {
-        int32_t index = 0;
-        if (Parameter* choice = getParameter(ParameterOperator))
-            choice->getValue(index);
-        op.store(index);
-        if (id == ParameterOperator)
-            setName(index >= 0 && index < OperatorCount ? translate(operatorLabels[index]) : getName());
-    }
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterClip)
-    {
-        bool on = false;
-        if (Parameter* toggle = getParameter(ParameterClip))
-            toggle->getValue(on);
-        clip.store(on);
-    }
+    if (id != ParameterOperator)
+        return;
+    const int32_t index = op.load();
+    setName(index >= 0 && index < OperatorCount ? translate(operatorLabels[index]) : getName());
 }
 
 float UnaryOperator::apply(int32_t index, float x)

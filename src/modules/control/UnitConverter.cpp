@@ -113,7 +113,7 @@ UnitConverter::UnitConverter()
     std::vector<std::string> choices;
     for (const auto& names : conversionNames)
         choices.push_back(names[0]);
-    addChoice(ParameterOperator, "Operator", choices).decimals(0);
+    addChoice(ParameterOperator, "Operator", choices).decimals(0).mirror(conversion);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
     buildStartupTables();
 }
@@ -121,13 +121,10 @@ UnitConverter::UnitConverter()
 void UnitConverter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterOperator)
+    if (id != ParameterOperator)
         return;
-    int32_t index = 0;
-    if (Parameter* choice = getParameter(ParameterOperator))
-        choice->getValue(index);
-    conversion.store(index);
-    if (id == ParameterOperator && index >= 0 && index < ConversionCount)
+    const int32_t index = conversion.load();
+    if (index >= 0 && index < ConversionCount)
         setName(translate(conversionNames[index][1]));
 }
 

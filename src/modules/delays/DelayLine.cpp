@@ -60,7 +60,8 @@ DelayLine::DelayLine(int mode) : lengthMode(mode == LengthFromParameter ? 1 : 0)
     addAudioOutputs(1);
     addChoice(
         ParameterInterpolation, "Interpolation",
-        std::vector<std::string>(std::begin(kDelayInterpolationNames), std::end(kDelayInterpolationNames)));
+        std::vector<std::string>(std::begin(kDelayInterpolationNames), std::end(kDelayInterpolationNames)))
+        .mirrorInRange(interpolation);
     if (lengthMode == LengthFromParameter)
         addNumber(ParameterDelayTime, "Delay time in ms")
             .range(0.0, 10000.0)
@@ -68,7 +69,7 @@ DelayLine::DelayLine(int mode) : lengthMode(mode == LengthFromParameter ? 1 : 0)
             .decimals(5)
             .unit("ms")
             .defaultValue(10.0);
-    addToggle(ParameterImmediateClearing, "Immediate buffer clearing");
+    addToggle(ParameterImmediateClearing, "Immediate buffer clearing").mirror(immediateClearing);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
@@ -110,23 +111,8 @@ void DelayLine::readLength()
 void DelayLine::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterInterpolation)
-    {
-        int value = 0;
-        if (Parameter* choice = getParameter(ParameterInterpolation))
-            choice->getValue(value);
-        interpolation.store(std::max(0, std::min(value, int(DelaySpline6))), std::memory_order_release);
-    }
-    if (all || id == ParameterDelayTime)
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterDelayTime)
         readLength();
-    if (all || id == ParameterImmediateClearing)
-    {
-        bool on = false;
-        if (Parameter* immediate = getParameter(ParameterImmediateClearing))
-            immediate->getValue(on);
-        immediateClearing.store(on, std::memory_order_release);
-    }
 }
 
 void DelayLine::postDSPInfoChanged()

@@ -43,8 +43,9 @@ MultitapDelay::MultitapDelay() : lock("TMTD")
     addChoice(
         ParameterInterpolation, "Interpolation",
         std::vector<std::string>(std::begin(kDelayInterpolationNames), std::end(kDelayInterpolationNames)))
-        .defaultValue(DelayLinear);
-    addToggle(ParameterImmediateClearing, "Immediate buffer clearing");
+        .defaultValue(DelayLinear)
+        .mirrorInRange(interpolation);
+    addToggle(ParameterImmediateClearing, "Immediate buffer clearing").mirror(immediateClearing);
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 }
 
@@ -73,25 +74,10 @@ void MultitapDelay::nameChannels()
 void MultitapDelay::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
     if (id == ParameterSize && !settingBack)
         resizePending.store(true, std::memory_order_release);
-    if (all)
+    if (id == BuiltinParameter::ChannelsCreated)
         resizeBuffer();
-    if (all || id == ParameterInterpolation)
-    {
-        int value = 0;
-        if (Parameter* choice = getParameter(ParameterInterpolation))
-            choice->getValue(value);
-        interpolation.store(std::max(0, std::min(value, int(DelaySpline6))), std::memory_order_release);
-    }
-    if (all || id == ParameterImmediateClearing)
-    {
-        bool on = false;
-        if (Parameter* immediate = getParameter(ParameterImmediateClearing))
-            immediate->getValue(on);
-        immediateClearing.store(on, std::memory_order_release);
-    }
 }
 
 void MultitapDelay::postDSPInfoChanged()

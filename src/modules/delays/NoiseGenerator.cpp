@@ -68,7 +68,7 @@ NoiseGenerator::NoiseGenerator(int mode) : triggerMode(mode == 1 ? 1 : 0)
     if (triggerMode == 1)
         addAudioInputs(1);
     addAudioOutputs(1);
-    addChoice(ParameterNoiseType, "Noise Type", {"White", "Pink", "HP Tri"});
+    addChoice(ParameterNoiseType, "Noise Type", {"White", "Pink", "HP Tri"}).mirrorInRange(noiseType);
     u = randomFloat01();
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
@@ -77,18 +77,6 @@ void NoiseGenerator::initialize()
 {
     if (!pink)
         pink = std::make_unique<PinkNoise>();
-}
-
-void NoiseGenerator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterNoiseType)
-    {
-        int value = 0;
-        if (Parameter* type = getParameter(ParameterNoiseType))
-            type->getValue(value);
-        noiseType.store(std::max(0, std::min(value, int(HighPassedTriangular))), std::memory_order_release);
-    }
 }
 
 void NoiseGenerator::nameChannels()

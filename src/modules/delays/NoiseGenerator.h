@@ -10,8 +10,8 @@
 // is one for the whole program, each step one atomic compare-exchange, so
 // modules on different threads take turns on one sequence and lose no step.
 //
-// Threads: parameterUpdate may run on any thread and writes the noise type,
-// one atomic word; process and computeValues run on the processing thread,
+// Threads: an update on any thread mirrors the noise type into one atomic
+// word; process and computeValues run on the processing thread,
 // which owns every other state.
 
 #include "model/Trunel.h"
@@ -64,7 +64,6 @@ public:
     NoiseGenerator() : NoiseGenerator(0) {}
     explicit NoiseGenerator(int triggerMode);
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

@@ -244,14 +244,6 @@ void AdsrEnvelopeBase::nameChannels()
     nameOutput(1, "Activity gate");
 }
 
-double AdsrEnvelopeBase::parameterNumber(int32_t id) const
-{
-    double value = 0.0;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 int32_t AdsrEnvelopeBase::samplesOf(double milliseconds) const
 {
     const DSPInfo* dsp = getDSPInfo();
@@ -264,19 +256,19 @@ int32_t AdsrEnvelopeBase::samplesOf(double milliseconds) const
 
 void AdsrEnvelopeBase::computeAttack()
 {
-    attackIncrement.store(1.0 / samplesOf(parameterNumber(attackId())), std::memory_order_relaxed);
+    attackIncrement.store(1.0 / samplesOf(getParameterNumber(attackId())), std::memory_order_relaxed);
 }
 
 void AdsrEnvelopeBase::computeHold()
 {
-    holdSamples.store(withHold ? samplesOf(parameterNumber(holdId())) : 0, std::memory_order_relaxed);
+    holdSamples.store(withHold ? samplesOf(getParameterNumber(holdId())) : 0, std::memory_order_relaxed);
 }
 
 void AdsrEnvelopeBase::computeDecayAndRelease()
 {
-    const int32_t decay = samplesOf(parameterNumber(decayId()));
-    const double sustain = parameterNumber(sustainId()) * 0.01;
-    const int32_t release = samplesOf(parameterNumber(releaseId()));
+    const int32_t decay = samplesOf(getParameterNumber(decayId()));
+    const double sustain = getParameterNumber(sustainId()) * 0.01;
+    const int32_t release = samplesOf(getParameterNumber(releaseId()));
     sustainLevel.store(sustain, std::memory_order_relaxed);
     releaseSamples.store(release, std::memory_order_relaxed);
     decayIncrement.store(-((1.0 - sustain) / decay), std::memory_order_relaxed);

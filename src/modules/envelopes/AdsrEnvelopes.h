@@ -99,7 +99,6 @@ private:
     // The id of the first switch.
     int32_t switchId() const { return basic ? 0 : releaseId() + 1; }
     int32_t gateInput() const { return basic ? (withHold ? 5 : 4) : 0; }
-    double parameterNumber(int32_t id) const;
     int32_t samplesOf(double milliseconds) const;
     void computeAttack();
     void computeHold();

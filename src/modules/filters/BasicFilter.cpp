@@ -63,20 +63,16 @@ BasicFilter::BasicFilter()
     addAudioOutputs(1);
     addChoice(0, "Type",
               {"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
-               "One-Pole, One-Zero LP"});
+               "One-Pole, One-Zero LP"})
+        .mirror(type);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
 void BasicFilter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != 0)
-        return;
-    int value = 0;
-    if (Parameter* choice = getParameter(0))
-        choice->getValue(value);
-    type.store(value, std::memory_order_release);
-    clearRequested.store(true, std::memory_order_release);
+    if (id == BuiltinParameter::ChannelsCreated || id == 0)
+        clearRequested.store(true, std::memory_order_release);
 }
 
 void BasicFilter::nameChannels()

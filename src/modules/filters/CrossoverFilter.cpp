@@ -21,7 +21,7 @@ CrossoverFilter::CrossoverFilter()
     setTypeName("Crossover Filter");
     addAudioInputs(2);
     addAudioOutputs(2);
-    addChoice(0, "Crossover Type", {"1-Pole, 1-Zero", "5th Order"});
+    addChoice(0, "Crossover Type", {"1-Pole, 1-Zero", "5th Order"}).mirror(type);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
@@ -81,17 +81,6 @@ void CrossoverFilter::stop()
     Trunel::stop();
     clearState();
     lastFrequency = 0.0;
-}
-
-void CrossoverFilter::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != 0)
-        return;
-    int value = 0;
-    if (Parameter* choice = getParameter(0))
-        choice->getValue(value);
-    type.store(value, std::memory_order_release);
 }
 
 void CrossoverFilter::nameChannels()

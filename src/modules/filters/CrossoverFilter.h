@@ -5,7 +5,7 @@
 // third- and a second-order allpass (|LP|^2 + |HP|^2 = 1). A state that ends
 // a block non-finite is cleared.
 //
-// Threads: parameterUpdate may run on any thread and writes the type, one
+// Threads: an update on any thread writes the type into one
 // atomic word; the state belongs to the processing thread. initialize and
 // stop run while the module is not processing.
 
@@ -27,7 +27,6 @@ public:
 
     CrossoverFilter();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void postDSPInfoChanged() override;
     void nameChannels() override;
     // Processing thread.

@@ -23,9 +23,10 @@ Filter::Filter()
     setTypeName("Biquad Filter");
     addAudioInputs(4);
     addAudioOutputs(1);
-    addChoice(ParameterType, "Filter Type",
-              {"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf",
-               "Allpass"});
+    addChoice(
+        ParameterType, "Filter Type",
+        {"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
+        .mirror(type);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 
@@ -169,17 +170,11 @@ void Filter::postDSPInfoChanged()
 void Filter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterType)
-        return;
-    int value = 0;
-    if (Parameter* choice = getParameter(ParameterType))
-        choice->getValue(value);
-    type.store(value, std::memory_order_release);
     // The first computation does not clear the history; the processing
     // thread, at its next block, clears it once for a new type.
     if (id == BuiltinParameter::ChannelsCreated)
     {
-        previousType = value;
+        previousType = type.load(std::memory_order_acquire);
         computeCoefficients(gain, frequency, bandwidth);
     }
 }

@@ -127,8 +127,9 @@ KeySender::KeySender()
     setTypeName("Key Sender");
     setName("Key Sender");
     addAudioInputs(2);
-    addChoice(ParameterModifier, "Modifier", {"None", "ALT", "CTRL", "SHIFT", "COMMAND"});
-    addChoice(ParameterKey, "Key", keyChoices());
+    addChoice(ParameterModifier, "Modifier", {"None", "ALT", "CTRL", "SHIFT", "COMMAND"})
+        .mirror(modifierIndex);
+    addChoice(ParameterKey, "Key", keyChoices()).mirror(keyIndex);
 }
 
 KeySender::~KeySender()
@@ -219,19 +220,6 @@ void KeySender::nameChannels()
 {
     nameInput(InputKeyDown, "Key Down Trigger");
     nameInput(InputKeyUp, "Key Up Trigger");
-}
-
-void KeySender::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterModifier && id != ParameterKey)
-        return;
-    int value = 0;
-    if (Parameter* modifier = getParameter(ParameterModifier); modifier && modifier->getValue(value))
-        modifierIndex.store(value, std::memory_order_relaxed);
-    value = 0;
-    if (Parameter* key = getParameter(ParameterKey); key && key->getValue(value))
-        keyIndex.store(value, std::memory_order_relaxed);
 }
 
 void KeySender::stop()

@@ -51,7 +51,6 @@ public:
 
     void initialize() override;
     void nameChannels() override;
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void preDSPInfoChanged() override;
     void postDSPInfoChanged() override;
     // Nothing: the tick reads the inputs.

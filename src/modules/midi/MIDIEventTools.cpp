@@ -30,12 +30,4 @@ void keepInputRoomOnOutputs(Trunel& module, size_t eventsPerInput, size_t extra)
         module.getMIDIOut(k).reserve(eventsPerInput * Trunel::kMIDIInputRoom + extra);
 }
 
-bool switchOf(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 } // namespace zentor::midievents

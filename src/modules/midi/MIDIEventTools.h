@@ -104,9 +104,6 @@ void splitEvents(const MIDIEventBuffer& in, MIDIEventBuffer& accepted, MIDIEvent
 // postDSPInfoChanged).
 void keepInputRoomOnOutputs(Trunel& module, size_t eventsPerInput = 1, size_t extra = 0);
 
-// The value of a checkbox parameter; false when the module has no such parameter.
-bool switchOf(const Trunel& module, int32_t id);
-
 } // namespace midievents
 
 } // namespace zentor

@@ -13,13 +13,6 @@ namespace zentor
 
 namespace
 {
-double numberOf(const Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
 } // namespace
 
 // --- MIDIFrameDelay ---
@@ -111,7 +104,7 @@ void MIDIDelay::computeDelay()
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return;
-    const double value = std::trunc(numberOf(*this, ParameterDelayTime) * dsp->sampleRate * 0.001);
+    const double value = std::trunc(getParameterNumber(ParameterDelayTime) * dsp->sampleRate * 0.001);
     const double bounded = std::isfinite(value) ? std::clamp(value, 0.0, double(INT32_MAX)) : 0.0;
     frames.store(int32_t(bounded), std::memory_order_relaxed);
 }
@@ -186,7 +179,7 @@ void MIDISyncedDelay::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == ParameterDelayTime || id == BuiltinParameter::ChannelsCreated)
     {
-        const double value = numberOf(*this, ParameterDelayTime);
+        const double value = getParameterNumber(ParameterDelayTime);
         delay.store(std::isfinite(value) && value > 0.0 ? value : 0.0, std::memory_order_relaxed);
     }
 }

@@ -88,21 +88,13 @@ void MIDILoopBufferBase::declareFileParameters()
     addToggle(neverOverwriteParameterId(), "Never overwrite files");
 }
 
-double MIDILoopBufferBase::readNumber(int32_t id) const
-{
-    double value = 0.0;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 void MIDILoopBufferBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == ParameterBufferMode)
     {
-        const int32_t chosen = int32_t(std::lround(readNumber(ParameterBufferMode)));
+        const int32_t chosen = int32_t(std::lround(getParameterNumber(ParameterBufferMode)));
         if (chosen == ModeCapture || chosen == ModePlayback)
             restartRequested.store(true, std::memory_order_release);
         mode.store(std::clamp<int32_t>(chosen, ModeBypass, ModePlayback), std::memory_order_release);
@@ -110,7 +102,7 @@ void MIDILoopBufferBase::parameterUpdate(int32_t id, Parameter* parameter)
     if (all || id == ParameterBufferLength || id == ParameterLoopIn || id == ParameterLoopOut)
         computeLoop();
     if (id == ParameterClearBuffer)
-        clearRequested.store(readNumber(ParameterClearBuffer) > 0.5, std::memory_order_release);
+        clearRequested.store(getParameterNumber(ParameterClearBuffer) > 0.5, std::memory_order_release);
     if (id == fileParameterId())
     {
         std::string text;
@@ -119,16 +111,17 @@ void MIDILoopBufferBase::parameterUpdate(int32_t id, Parameter* parameter)
         setParameterState(getParameter(saveParameterId()), !text.empty());
     }
     if (id == saveParameterId())
-        saveRequested.store(readNumber(id) > 0.5, std::memory_order_release);
+        saveRequested.store(getParameterNumber(id) > 0.5, std::memory_order_release);
     if (all || id == newFileParameterId())
     {
-        const bool on = readNumber(newFileParameterId()) > 0.5;
+        const bool on = getParameterNumber(newFileParameterId()) > 0.5;
         if (on && !all)
             takeReset.store(true, std::memory_order_release);
         newFilePerTake.store(on, std::memory_order_release);
     }
     if (all || id == neverOverwriteParameterId())
-        neverOverwrite.store(readNumber(neverOverwriteParameterId()) > 0.5, std::memory_order_release);
+        neverOverwrite.store(getParameterNumber(neverOverwriteParameterId()) > 0.5,
+                             std::memory_order_release);
 }
 
 void MIDILoopBufferBase::initialize()
@@ -334,7 +327,7 @@ void MIDIBuffer::parameterUpdate(int32_t id, Parameter* parameter)
     MIDILoopBufferBase::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterSpeed)
     {
-        const double value = readNumber(ParameterSpeed);
+        const double value = getParameterNumber(ParameterSpeed);
         speed.store(std::isfinite(value) && value > 0.0 ? value : 1.0, std::memory_order_relaxed);
     }
 }
@@ -344,10 +337,10 @@ void MIDIBuffer::computeLoop()
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp)
         return;
-    const double milliseconds = std::trunc(readNumber(ParameterBufferLength));
+    const double milliseconds = std::trunc(getParameterNumber(ParameterBufferLength));
     const int64_t frames = int64_t(milliseconds * dsp->sampleRate / 1000.0);
-    const int64_t in = int64_t(readNumber(ParameterLoopIn) * 0.01 * double(frames));
-    const int64_t out = int64_t(readNumber(ParameterLoopOut) * 0.01 * double(frames));
+    const int64_t in = int64_t(getParameterNumber(ParameterLoopIn) * 0.01 * double(frames));
+    const int64_t out = int64_t(getParameterNumber(ParameterLoopOut) * 0.01 * double(frames));
     length.store(frames, std::memory_order_relaxed);
     loopStart.store(std::min(in, out), std::memory_order_relaxed);
     loopEnd.store(std::max(in, out), std::memory_order_relaxed);
@@ -434,9 +427,9 @@ MIDISyncedBuffer::MIDISyncedBuffer() : MIDILoopBufferBase("TMSB", 5)
 
 void MIDISyncedBuffer::computeLoop()
 {
-    const double quarterNotes = readNumber(ParameterBufferLength);
-    const double in = readNumber(ParameterLoopIn);
-    const double out = readNumber(ParameterLoopOut);
+    const double quarterNotes = getParameterNumber(ParameterBufferLength);
+    const double in = getParameterNumber(ParameterLoopIn);
+    const double out = getParameterNumber(ParameterLoopOut);
     loopStart.store(quarterNotes * std::min(in, out) * 0.01, std::memory_order_relaxed);
     loopEnd.store(quarterNotes * std::max(in, out) * 0.01, std::memory_order_relaxed);
 }

@@ -109,7 +109,6 @@ protected:
     // Serves a pending clear; with the lock held.
     void serveClear();
     int32_t clampFrame(double frame) const;
-    double readNumber(int32_t id) const;
 
     Mutex lock;
     TimedEventList<double> recorded;

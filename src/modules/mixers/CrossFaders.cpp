@@ -22,14 +22,6 @@ double root(double v)
     return v > 0.0 ? std::sqrt(v) : 0.0;
 }
 
-int curveOf(const Trunel& module, int32_t id)
-{
-    int value = 0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 } // namespace
 
 const std::vector<std::string>& crossfadeCurveNames()
@@ -92,7 +84,7 @@ void RampedCrossFader::computeGains()
     double x = 0.0;
     if (Parameter* fader = getParameter(ParameterFader))
         fader->getValue(x);
-    const int curve = curveOf(*this, ParameterCurve);
+    const int curve = getParameterInteger(ParameterCurve);
     double a = 0.0, b = 0.0;
     if (!crossfadeGains(curve, x, a, b))
         return;
@@ -224,7 +216,7 @@ BasicCrossFader::BasicCrossFader()
     setName("CrossFader");
     addAudioInputs(5);
     addAudioOutputs(2);
-    addChoice(0, "Crossfade Type", crossfadeCurveNames()).decimals(0);
+    addChoice(0, "Crossfade Type", crossfadeCurveNames()).decimals(0).mirror(curve);
 }
 
 void BasicCrossFader::nameChannels()
@@ -233,13 +225,6 @@ void BasicCrossFader::nameChannels()
                             "Fade value [0,1]"};
     for (int k = 0; k < 5; ++k)
         setChannelName(ChannelDirectionInput, k, names[k]);
-}
-
-void BasicCrossFader::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        curve.store(curveOf(*this, 0), std::memory_order_relaxed);
 }
 
 void BasicCrossFader::process()

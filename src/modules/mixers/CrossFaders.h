@@ -74,7 +74,6 @@ class BasicCrossFader : public Trunel
 {
 public:
     BasicCrossFader();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     void process() override;
 

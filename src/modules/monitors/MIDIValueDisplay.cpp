@@ -18,7 +18,10 @@ MIDIValueDisplay::MIDIValueDisplay(int terminalForm)
     addMIDIInputs(1);
     if (!terminal)
         addMIDIOutputs(1);
-    addToggle(ParameterUserFriendly, "User-friendly display").parameter().setExposed(false);
+    addToggle(ParameterUserFriendly, "User-friendly display")
+        .mirror(userFriendly)
+        .parameter()
+        .setExposed(false);
     for (int32_t id : {BuiltinParameter::Mode, BuiltinParameter::OpenUI})
         if (Parameter* builtin = getParameter(id))
             builtin->setExposed(false);
@@ -45,16 +48,6 @@ void MIDIValueDisplay::postDSPInfoChanged()
 {
     if (terminal)
         clock.afterSettingsChange(*this);
-}
-
-void MIDIValueDisplay::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterUserFriendly)
-        return;
-    bool on = false;
-    if (Parameter* friendly = getParameter(ParameterUserFriendly); friendly && friendly->getValue(on))
-        userFriendly.store(on, std::memory_order_relaxed);
 }
 
 void MIDIValueDisplay::applyName(const std::string& name)

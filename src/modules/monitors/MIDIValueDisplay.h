@@ -33,7 +33,6 @@ public:
     explicit MIDIValueDisplay(int terminal);
     ~MIDIValueDisplay() override;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void postDSPInfoChanged() override;
     void process() override;
     // Only replaces the name text: no rename broadcast, no editor refresh.

@@ -35,7 +35,7 @@ OSCExtractor::OSCExtractor(unsigned int requested, uint32_t maximum, const char*
     setName("OSC Extractor");
     addAudioOutputs(int32_t(count) + 1);
     addText(ParameterAddress, "OSC Address").parameter().setAttribute("useLargeTextBox", "1");
-    addToggle(ParameterForceDistinct, "Force distinct triggers");
+    addToggle(ParameterForceDistinct, "Force distinct triggers").mirror(forceDistinct);
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
     storage.resize(kQueueReserve * count);
 }
@@ -52,13 +52,6 @@ void OSCExtractor::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == ParameterAddress)
         postCommand(kSetAddressCommand, "");
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterForceDistinct)
-    {
-        bool on = false;
-        if (Parameter* toggle = getParameter(ParameterForceDistinct))
-            toggle->getValue(on);
-        forceDistinct.store(on);
-    }
 }
 
 void OSCExtractor::nameChannels()

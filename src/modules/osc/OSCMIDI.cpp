@@ -27,25 +27,13 @@ OSCMIDI::OSCMIDI() : clock(*this, ClockRegistration::List::PostBlock)
     setName("OSC MIDI");
     addMIDIInputs(1);
     addMIDIOutputs(1);
-    addToggle(ParameterSendDetune, "Send detune parameter").defaultValue(true);
+    addToggle(ParameterSendDetune, "Send detune parameter").defaultValue(true).mirror(sendDetune);
     queue.reserve(kQueueReserve);
 }
 
 OSCMIDI::~OSCMIDI()
 {
     clock.leave(*this);
-}
-
-void OSCMIDI::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterSendDetune)
-    {
-        bool on = true;
-        if (Parameter* toggle = getParameter(ParameterSendDetune))
-            toggle->getValue(on);
-        sendDetune.store(on);
-    }
 }
 
 void OSCMIDI::initialize()

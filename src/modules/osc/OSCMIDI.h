@@ -40,7 +40,6 @@ public:
     OSCMIDI();
     ~OSCMIDI() override;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void postDSPInfoChanged() override;
     // Processing thread.
     void process() override;

@@ -51,7 +51,8 @@ CheapoSampler::CheapoSampler()
         .decimals(3)
         .unit("dB")
         .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
+        .defaultValue(1.0)
+        .mirror(masterVolume);
     segments.reserve(midiSliceReserve);
 }
 
@@ -120,13 +121,6 @@ void CheapoSampler::parameterUpdate(int32_t id, Parameter* parameter)
             choose(k);
     else if (id >= 0 && id < kSlots)
         choose(id);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterMasterVolume)
-    {
-        double volume = 1.0;
-        if (Parameter* master = getParameter(ParameterMasterVolume))
-            master->getValue(volume);
-        masterVolume.store(volume, std::memory_order_relaxed);
-    }
 }
 
 void CheapoSampler::takePending()

@@ -108,8 +108,9 @@ Dither::Dither() : random(randomFloat01())
         .range(0.0, 1.0)
         .step(0.01)
         .decimals(3)
-        .defaultValue(0.5);
-    addToggle(ParameterTruncateOnly, "No Dither (truncate only)");
+        .defaultValue(0.5)
+        .mirror(shaping);
+    addToggle(ParameterTruncateOnly, "No Dither (truncate only)").mirror(truncateOnly);
     for (int32_t i = 0; i < 13; ++i)
         steps[i] = float(1.0 / std::ldexp(1.0, i == 0 ? 0 : 2 * i - 1));
 }
@@ -124,15 +125,6 @@ void Dither::parameterUpdate(int32_t id, Parameter* parameter)
         // The step table has 13 entries, whatever a link sets.
         const int32_t index = value == value ? int32_t(std::fmin(std::fmax(value, 0.0), 12.0)) : 12;
         choice.store(index, std::memory_order_relaxed);
-    }
-    if (all || id == ParameterNoiseShaping)
-        shaping.store(getParameterNumber(ParameterNoiseShaping, 0.5), std::memory_order_relaxed);
-    if (all || id == ParameterTruncateOnly)
-    {
-        bool on = false;
-        if (Parameter* truncate = getParameter(ParameterTruncateOnly))
-            truncate->getValue(on);
-        truncateOnly.store(on, std::memory_order_relaxed);
     }
 }
 

@@ -54,14 +54,6 @@ MIDISwitcherBase::MIDISwitcherBase(int32_t outputCount, bool sizedForm)
     work.reserve(kWorkRoom);
 }
 
-bool MIDISwitcherBase::readSwitch(int32_t id) const
-{
-    bool on = false;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
@@ -79,10 +71,10 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
         const int32_t k = bounded(value);
         requestedSelection.store(k, std::memory_order_release);
         publishSelection(k);
-        closeNotes.store(readSwitch(closeNotesParameterId()), std::memory_order_release);
+        closeNotes.store(getParameterSwitch(closeNotesParameterId()), std::memory_order_release);
         if (sized)
-            keepTrack.store(readSwitch(keepTrackParameterId()), std::memory_order_release);
-        closeSustain.store(readSwitch(closeSustainParameterId()), std::memory_order_release);
+            keepTrack.store(getParameterSwitch(keepTrackParameterId()), std::memory_order_release);
+        closeSustain.store(getParameterSwitch(closeSustainParameterId()), std::memory_order_release);
     }
     else if (id >= 1 && id <= outputs)
     {
@@ -96,7 +88,7 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (id == closeNotesParameterId())
     {
-        const bool on = readSwitch(id);
+        const bool on = getParameterSwitch(id);
         closeNotes.store(on, std::memory_order_release);
         if (sized && on && keepTrack.load(std::memory_order_acquire))
         {
@@ -107,7 +99,7 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (sized && id == keepTrackParameterId())
     {
-        const bool on = readSwitch(id);
+        const bool on = getParameterSwitch(id);
         keepTrack.store(on, std::memory_order_release);
         if (on && closeNotes.load(std::memory_order_acquire))
         {
@@ -120,7 +112,7 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (id == closeSustainParameterId())
     {
-        const bool on = readSwitch(id);
+        const bool on = getParameterSwitch(id);
         closeSustain.store(on, std::memory_order_release);
         if (!on)
             forgetPedalsRequested.store(true, std::memory_order_release);

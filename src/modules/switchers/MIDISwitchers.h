@@ -62,7 +62,6 @@ private:
         int32_t output = 0;
     };
 
-    bool readSwitch(int32_t id) const;
     void releasePedals(MIDIEventBuffer& out, int32_t frame);
     void trackPedal(const MIDIEvent& event);
     // A program change at its frame: what closes the old output, then the switch.

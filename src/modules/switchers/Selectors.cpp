@@ -36,18 +36,7 @@ std::string pairName(const std::string& word, unsigned k, bool right, const char
 AudioSelector::AudioSelector(unsigned selectorCount, bool stereoPairs)
     : count(selectorCount > 0 ? selectorCount : 1), stereo(stereoPairs)
 {
-    addChoice(0, "Interpolation", {"Pan", "Linear"}).decimals(0);
-}
-
-void AudioSelector::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != 0)
-        return;
-    int law = 0;
-    if (Parameter* choice = getParameter(0))
-        choice->getValue(law);
-    interpolation.store(law, std::memory_order_relaxed);
+    addChoice(0, "Interpolation", {"Pan", "Linear"}).decimals(0).mirror(interpolation);
 }
 
 InputSelector::InputSelector(unsigned selectorCount, bool stereoPairs)

@@ -10,7 +10,7 @@
 //                   selects nothing write nothing. Only connected ports that
 //                   were written since their last clearing are cleared.
 //
-// Threads: "Interpolation" is one atomic word set by parameterUpdate on the
+// Threads: "Interpolation" is one atomic word set by its update on the
 // parameter's thread; everything else belongs to process.
 
 #include "model/Trunel.h"
@@ -31,7 +31,6 @@ public:
         InterpolationLinear = 1
     };
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     uint32_t getCount() const { return count; }
     bool isStereo() const { return stereo; }
 

@@ -16,14 +16,6 @@ namespace zentor
 namespace
 {
 
-bool switchValue(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 } // namespace
 
 MIDIToSync::MIDIToSync()
@@ -38,7 +30,8 @@ MIDIToSync::MIDIToSync()
         .decimals(3)
         .unit("bpm")
         .defaultValue(120.0)
-        .control(GuiType::Textbox);
+        .control(GuiType::Textbox)
+        .mirror(fixedTempo);
     getParameter(ParameterTempo)->setSaved(false);
     addChoice(ParameterNumerator, "Time signature numerator", numeratorChoices()).defaultValue(3);
     addChoice(ParameterDenominator, "Time signature denominator", denominatorChoices()).defaultValue(2);
@@ -51,7 +44,7 @@ MIDIToSync::MIDIToSync()
         .defaultValue(30.0)
         .control(GuiType::Textbox);
     getParameter(ParameterWindow)->setExposed(false);
-    addToggle(ParameterRoundTempo, "Round tempo");
+    addToggle(ParameterRoundTempo, "Round tempo").mirror(rounding);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::SyncSource);
 }
 
@@ -87,13 +80,11 @@ void MIDIToSync::parameterUpdate(int32_t id, Parameter* parameter)
     const bool all = id == BuiltinParameter::ChannelsCreated;
     if (all || id == ParameterOverrideTempo)
     {
-        const bool on = switchValue(*this, ParameterOverrideTempo);
+        const bool on = getParameterSwitch(ParameterOverrideTempo);
         overrideTempo.store(on, std::memory_order_release);
         if (Parameter* tempo = getParameter(ParameterTempo))
             tempo->setSaved(on);
     }
-    if (all || id == ParameterTempo)
-        fixedTempo.store(getParameterNumber(ParameterTempo), std::memory_order_release);
     if (all || id == ParameterNumerator)
         numerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)),
                         std::memory_order_release);
@@ -108,8 +99,6 @@ void MIDIToSync::parameterUpdate(int32_t id, Parameter* parameter)
     if (all || id == ParameterWindow)
         window.store(std::clamp(int32_t(std::lround(getParameterNumber(ParameterWindow))), 1, 50),
                      std::memory_order_release);
-    if (all || id == ParameterRoundTempo)
-        rounding.store(switchValue(*this, ParameterRoundTempo), std::memory_order_release);
 }
 
 bool MIDIToSync::handleCommand(const std::string& command, const std::string& argument)

@@ -14,19 +14,8 @@ SyncToMIDI::SyncToMIDI()
     setTypeName("Sync To MIDI Clock");
     setName("Sync To MIDI Clock");
     addMIDIOutputs(1);
-    addToggle(ParameterStopAndStart, "Stop and Start on Song Position");
+    addToggle(ParameterStopAndStart, "Stop and Start on Song Position").mirror(stopAndStart);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync);
-}
-
-void SyncToMIDI::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != ParameterStopAndStart && id != BuiltinParameter::ChannelsCreated)
-        return;
-    bool on = false;
-    if (Parameter* option = getParameter(ParameterStopAndStart))
-        option->getValue(on);
-    stopAndStart.store(on, std::memory_order_release);
 }
 
 void SyncToMIDI::send(uint8_t status, uint8_t data1, uint8_t data2, int32_t frame, uint64_t timeStamp)

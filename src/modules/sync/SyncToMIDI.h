@@ -29,7 +29,6 @@ public:
 
     SyncToMIDI();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 

@@ -23,14 +23,6 @@ const char* const kMethodIn = "in_set";
 const char* const kMethodOut = "out_set";
 const char* const kMethodPosition = "position_set";
 
-bool switchValue(const Trunel& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 // The last component of an OSC address; empty when there is none.
 std::string lastComponent(const std::string& address)
 {
@@ -44,21 +36,26 @@ SyncTransport::SyncTransport()
 {
     setTypeName("Sync Transport");
     setName("Sync Transport");
-    addToggle(ParameterPlay, "Play").control(kToggleButtonControl);
+    addToggle(ParameterPlay, "Play").control(kToggleButtonControl).mirror(play);
     getParameter(ParameterPlay)->setSaved(false);
     getParameter(ParameterPlay)->setStrictBool(true);
     getParameter(ParameterPlay)->addChoices({"Start", "Stop"});
-    addToggle(ParameterPause, "Pause").control(kToggleButtonControl);
+    addToggle(ParameterPause, "Pause").control(kToggleButtonControl).mirror(pause);
     getParameter(ParameterPause)->setSaved(false);
     getParameter(ParameterPause)->addChoices({"Pause", "Restart"});
     const int32_t buttons[] = {ParameterHome, ParameterRewind, ParameterFF, ParameterEnd};
     const char* const names[] = {"Home", "Rewind", "FF", "End"};
     for (int i = 0; i < 4; ++i)
         addToggle(buttons[i], names[i]).control(GuiType::Button).parameter().setSaved(false);
-    addNumber(ParameterBPM, "BPM").range(0.001, 999.999).step(0.01).decimals(3).defaultValue(120.0);
+    addNumber(ParameterBPM, "BPM")
+        .range(0.001, 999.999)
+        .step(0.01)
+        .decimals(3)
+        .defaultValue(120.0)
+        .mirror(tempo);
     addChoice(ParameterNumerator, "Time signature numerator", numeratorChoices()).defaultValue(3);
     addChoice(ParameterDenominator, "Time signature denominator", denominatorChoices()).defaultValue(2);
-    addToggle(ParameterLoopMode, "Loop Mode").parameter().setStrictBool(true);
+    addToggle(ParameterLoopMode, "Loop Mode").mirror(loopMode).parameter().setStrictBool(true);
     addNumber(ParameterInPPQ, "InPPQ").range(0.0, 999999.999).step(0.01).decimals(3).defaultValue(0.0);
     addNumber(ParameterOutPPQ, "OutPPQ").range(0.0, 999999.999).step(0.01).decimals(3).defaultValue(512.0);
     getParameter(ParameterInPPQ)->setExposed(false);
@@ -273,7 +270,7 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     auto pushButton = [this](int32_t button, auto action)
     {
-        if (!switchValue(*this, button))
+        if (!getParameterSwitch(button))
             return;
         action();
         setParameterBool(getParameter(button), false);
@@ -287,12 +284,6 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     double result = 0.0;
     switch (id)
     {
-    case ParameterPlay:
-        play.store(switchValue(*this, ParameterPlay), std::memory_order_release);
-        break;
-    case ParameterPause:
-        pause.store(switchValue(*this, ParameterPause), std::memory_order_release);
-        break;
     case ParameterHome:
         pushButton(ParameterHome, [this] { locate(0.0); });
         break;
@@ -305,15 +296,9 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
     case ParameterFF:
         pushButton(ParameterFF, [this] { request(RequestJump, 1.0); });
         break;
-    case ParameterBPM:
-        tempo.store(getParameterNumber(ParameterBPM), std::memory_order_release);
-        break;
     case ParameterNumerator:
     case ParameterDenominator:
         readSignature();
-        break;
-    case ParameterLoopMode:
-        loopMode.store(switchValue(*this, ParameterLoopMode), std::memory_order_release);
         break;
     case ParameterInPPQ:
         if (Parameter* in = getParameter(ParameterInPPQ); in && in->getValue(text))
@@ -325,10 +310,6 @@ void SyncTransport::parameterUpdate(int32_t id, Parameter* parameter)
         break;
     case BuiltinParameter::ChannelsCreated:
     {
-        play.store(switchValue(*this, ParameterPlay));
-        pause.store(switchValue(*this, ParameterPause));
-        tempo.store(getParameterNumber(ParameterBPM));
-        loopMode.store(switchValue(*this, ParameterLoopMode));
         readSignature();
         shownNumerator.store(pendingNumerator.load());
         shownDenominator.store(pendingDenominator.load());

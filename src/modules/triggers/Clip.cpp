@@ -32,26 +32,16 @@ Clip::Clip()
         .step(0.01)
         .decimals(3)
         .defaultValue(-1.0)
-        .control(GuiType::Textbox);
+        .control(GuiType::Textbox)
+        .mirror(lower);
     addNumber(ParameterHigherBound, "Higher Bound")
         .range(-largestFloat, largestFloat)
         .step(0.01)
         .decimals(3)
         .defaultValue(1.0)
-        .control(GuiType::Textbox);
+        .control(GuiType::Textbox)
+        .mirror(upper);
     setCapabilityFlags((getCapabilityFlags() | TrunelFlags::OneSampleBlock) & ~TrunelFlags::RandomizeMutate);
-}
-
-void Clip::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    double value = 0.0;
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterLowerBound)
-        if (Parameter* bound = getParameter(ParameterLowerBound); bound && bound->getValue(value))
-            lower.store(value);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterHigherBound)
-        if (Parameter* bound = getParameter(ParameterHigherBound); bound && bound->getValue(value))
-            upper.store(value);
 }
 
 ContainedGUI* Clip::createGUI(wxWindow* window)

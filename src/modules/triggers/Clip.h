@@ -4,7 +4,7 @@
 // as floats, the value path with the double bounds. With lower > upper,
 // every value at or above lower gives upper.
 //
-// Threads: parameterUpdate writes the bounds, the processing thread reads
+// Threads: a parameter update (any thread) writes the bounds, the processing thread reads
 // them once per block or value.
 
 #include "model/Trunel.h"
@@ -25,7 +25,6 @@ public:
 
     Clip();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // GUI thread: the panel of the two bounds.
     ContainedGUI* createGUI(wxWindow* window) override;
     // Processing thread.

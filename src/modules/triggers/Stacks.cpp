@@ -10,18 +10,7 @@ namespace zentor
 
 StackBase::StackBase()
 {
-    addChoice(ParameterStackType, "Stack Type", {"FIFO", "LIFO"});
-}
-
-void StackBase::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterStackType)
-        return;
-    int value = FIFO;
-    if (Parameter* choice = getParameter(ParameterStackType))
-        choice->getValue(value);
-    type.store(value);
+    addChoice(ParameterStackType, "Stack Type", {"FIFO", "LIFO"}).mirror(type);
 }
 
 // --- SampleStack ---

@@ -16,7 +16,7 @@
 // items live as long as the module and are not saved.
 //
 // Threads: only process touches the items, on the processing thread; the
-// stack type is an atomic written by parameterUpdate.
+// stack type is an atomic written by its parameter update.
 
 #include "foundation/MIDIEvent.h"
 #include "model/Trunel.h"
@@ -94,8 +94,6 @@ public:
         LIFO = 1
     };
     static constexpr size_t kCapacity = 65536;
-
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
 
 protected:
     StackBase();

@@ -14,7 +14,8 @@ Trigger::Trigger() : clock(*this, ClockRegistration::List::PreBlock)
     setName("Trigger");
     addAudioOutputs(1);
     addChoice(ParameterTriggerAt, "Trigger at",
-              {"Manual only", "Start of Processing", "Start of each measure", "At Load"});
+              {"Manual only", "Start of Processing", "Start of each measure", "At Load"})
+        .mirror(mode);
     addToggle(ParameterSendTrigger, "Send Trigger").control(GuiType::Button).parameter().setStrictBool(true);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync | TrunelFlags::OneSampleBlock);
 }
@@ -27,13 +28,6 @@ Trigger::~Trigger()
 void Trigger::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterTriggerAt)
-    {
-        int value = ManualOnly;
-        if (Parameter* choice = getParameter(ParameterTriggerAt))
-            choice->getValue(value);
-        mode.store(value);
-    }
     if (id == ParameterSendTrigger)
     {
         bool on = false;

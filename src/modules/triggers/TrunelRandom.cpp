@@ -36,17 +36,8 @@ TrunelRandom::TrunelRandom()
     setName("Random");
     addAudioInputs(2);
     addAudioOutputs(1);
-    addToggle(ParameterInterpolate, "Interpolate between values");
+    addToggle(ParameterInterpolate, "Interpolate between values").mirror(interpolate);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
-}
-
-void TrunelRandom::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    bool on = false;
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterInterpolate)
-        if (Parameter* flag = getParameter(ParameterInterpolate); flag && flag->getValue(on))
-            interpolate.store(on);
 }
 
 void TrunelRandom::nameChannels()

@@ -10,7 +10,7 @@
 // path: the same for one value, except that a negative frequency keeps the
 // current P.
 //
-// Threads: parameterUpdate writes the interpolate flag; the random state
+// Threads: a parameter update (any thread) writes the interpolate flag; the random state
 // belongs to the processing thread (stop resets it while processing is
 // stopped).
 
@@ -37,7 +37,6 @@ public:
 
     TrunelRandom();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

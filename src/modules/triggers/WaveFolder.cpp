@@ -49,17 +49,8 @@ WaveFolder::WaveFolder()
     setName("WaveFolder");
     addAudioInputs(3);
     addAudioOutputs(1);
-    addToggle(ParameterRescale, "Rescale output").defaultValue(true);
+    addToggle(ParameterRescale, "Rescale output").defaultValue(true).mirror(rescale);
     setCapabilityFlags((getCapabilityFlags() | TrunelFlags::OneSampleBlock) & ~TrunelFlags::RandomizeMutate);
-}
-
-void WaveFolder::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    bool on = true;
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterRescale)
-        if (Parameter* flag = getParameter(ParameterRescale); flag && flag->getValue(on))
-            rescale.store(on);
 }
 
 void WaveFolder::nameChannels()

@@ -6,7 +6,7 @@
 // each side by its own threshold onto -1..1. The value path folds once at
 // each threshold and does nothing else.
 //
-// Threads: parameterUpdate writes the rescale flag, the processing thread
+// Threads: a parameter update (any thread) writes the rescale flag, the processing thread
 // reads it once per block.
 
 #include "model/Trunel.h"
@@ -32,7 +32,6 @@ public:
 
     WaveFolder();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

@@ -14,7 +14,7 @@ XY::XY()
     setTypeName("XY");
     setName("XY");
     addAudioOutputs(2);
-    addNumber(ParameterX, "X").range(0, 1).step(0.01).decimals(3).defaultValue(0.5);
+    addNumber(ParameterX, "X").range(0, 1).step(0.01).decimals(3).defaultValue(0.5).mirror(x);
     addNumber(ParameterY, "Y").range(0, 1).step(0.01).decimals(3).defaultValue(0.5);
     addToggle(ParameterOriginAtBottom, "Origin at bottom left");
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::Presets);
@@ -23,17 +23,12 @@ XY::XY()
 void XY::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    double value = 0.5;
-    if (all || id == ParameterX)
-        if (Parameter* horizontal = getParameter(ParameterX); horizontal && horizontal->getValue(value))
-            x.store(value);
-    if (all || id == ParameterY || id == ParameterOriginAtBottom)
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterY || id == ParameterOriginAtBottom)
     {
         bool bottom = false;
         if (Parameter* origin = getParameter(ParameterOriginAtBottom))
             origin->getValue(bottom);
-        value = 0.5;
+        double value = 0.5;
         if (Parameter* vertical = getParameter(ParameterY))
             vertical->getValue(value);
         y.store(bottom ? 1.0 - value : value);

@@ -118,7 +118,8 @@ LookupTable::LookupTable()
     addChoice(
         ParameterInterpolation, "Interpolation",
         {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
-        .defaultValue(Linear);
+        .defaultValue(Linear)
+        .mirror(interpolation);
     std::vector<std::string> choices{translate(kNoFile)};
     MediaPool& pool = Singleton<MediaPool>::instance();
     std::vector<std::string> paths;
@@ -219,13 +220,6 @@ void LookupTable::parameterUpdate(int32_t id, Parameter* parameter)
         getParameter(ParameterAudioFile)->getValue(file);
     switch (id)
     {
-    case ParameterInterpolation:
-    {
-        int rule = Linear;
-        getParameter(ParameterInterpolation)->getValue(rule);
-        interpolation.store(rule, std::memory_order_relaxed);
-        break;
-    }
     case ParameterAudioFile:
         if (file != lastFile)
             loadFile(file, true);
@@ -235,9 +229,6 @@ void LookupTable::parameterUpdate(int32_t id, Parameter* parameter)
         for (int32_t i = 0; i < kPoints; ++i)
             table[i].store(pointParameter(i), std::memory_order_relaxed);
         copyGuardPoints();
-        int rule = Linear;
-        getParameter(ParameterInterpolation)->getValue(rule);
-        interpolation.store(rule, std::memory_order_relaxed);
         if (file != lastFile)
             loadFile(file, false);
         break;

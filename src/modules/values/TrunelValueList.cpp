@@ -17,7 +17,7 @@ TrunelValueList::TrunelValueList(bool secondVariant, int)
 {
     setTypeName(secondVariant ? "Value List 2" : "Value List");
     setName("Value List");
-    addToggle(ParameterSavePosition, "Save position");
+    addToggle(ParameterSavePosition, "Save position").mirror(savePosition);
     addAudioInputs(3);
     addAudioOutputs(secondVariant ? 4 : 1);
 }
@@ -47,23 +47,11 @@ void TrunelValueList::parameterUpdate(int32_t id, Parameter* parameter)
     switch (id)
     {
     case BuiltinParameter::ChannelsCreated:
-    {
         readStoredLists();
-        bool on = false;
-        getParameter(ParameterSavePosition)->getValue(on);
-        savePosition.store(on, std::memory_order_relaxed);
         break;
-    }
     case ParameterValues:
         readValuesParameter();
         break;
-    case ParameterSavePosition:
-    {
-        bool on = false;
-        getParameter(ParameterSavePosition)->getValue(on);
-        savePosition.store(on, std::memory_order_relaxed);
-        break;
-    }
     case ParameterUseShuffled:
         useShuffledChanged();
         break;

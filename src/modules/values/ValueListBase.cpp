@@ -23,14 +23,6 @@ ValueListBase::ValueListBase(const char* lockName, int32_t useShuffledId, int32_
     addText(shuffledTextId, "Shuffled version").control(GuiType::Textarea).parameter().setExposed(false);
 }
 
-bool ValueListBase::switchOn(int32_t id) const
-{
-    bool on = false;
-    if (Parameter* parameter = getParameter(id))
-        parameter->getValue(on);
-    return on;
-}
-
 std::vector<float> ValueListBase::getValues()
 {
     ScopedLock hold(lock);
@@ -78,13 +70,13 @@ void ValueListBase::readStoredLists()
     ScopedLock hold(lock);
     values.swap(read);
     shuffled.swap(readShuffled);
-    useShuffled.store(switchOn(useShuffledId), std::memory_order_relaxed);
+    useShuffled.store(getParameterSwitch(useShuffledId), std::memory_order_relaxed);
     listChanged();
 }
 
 void ValueListBase::useShuffledChanged()
 {
-    const bool on = switchOn(useShuffledId);
+    const bool on = getParameterSwitch(useShuffledId);
     ScopedLock hold(lock);
     if (on)
     {

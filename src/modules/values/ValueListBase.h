@@ -77,7 +77,6 @@ protected:
     std::vector<float> shuffled;
 
 private:
-    bool switchOn(int32_t id) const;
     // Under the lock: the shuffled list becomes a permutation of the list,
     // written to "Shuffled version" and fired.
     void generateShuffle();

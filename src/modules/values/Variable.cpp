@@ -20,9 +20,8 @@ Variable::Variable(bool integer, int) : integer(integer)
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
     Parameter* declared = nullptr;
     if (integer)
-        declared = &adoptParameter(std::make_unique<Parameter>(this, 0, translate("Value"), int32_t(0),
-                                                               GuiType::Slider, true, "", -2147483647,
-                                                               2147483647, DisplayCurve::Stepped));
+        declared =
+            &addInteger(0, "Value").range(-2147483647, 2147483647).curve(DisplayCurve::Stepped).parameter();
     else
         declared = &addNumber(0, "Value").range(-FLT_MAX, FLT_MAX).step(0.01).decimals(5).parameter();
     const double top = integer ? 100.0 : 1.0;

@@ -12,14 +12,6 @@ namespace zentor
 namespace
 {
 
-bool switchOn(ParameterSource& module, int32_t id)
-{
-    bool on = false;
-    if (Parameter* toggle = module.getParameter(id))
-        toggle->getValue(on);
-    return on;
-}
-
 void setAndFire(Trunel& module, Parameter* parameter, float value)
 {
     module.setParameterFloat(parameter, value);
@@ -34,7 +26,7 @@ MIDIPerNoteToParams::MIDIPerNoteToParams(bool passthroughForm, uint8_t status, c
     : MIDIControlBridge<MIDIParamsSource>(passthroughForm), kind(status)
 {
     buildStartupTables();
-    addToggle(ParameterReset, translate(resetName));
+    addToggle(ParameterReset, translate(resetName)).mirror(resetOnZero);
     for (int32_t note = 0; note < 128; ++note)
     {
         char name[24];
@@ -43,13 +35,6 @@ MIDIPerNoteToParams::MIDIPerNoteToParams(bool passthroughForm, uint8_t status, c
         parameter.setSaved(false);
         noteParameters[size_t(note)] = &parameter;
     }
-}
-
-void MIDIPerNoteToParams::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    MIDIParamsSource::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterReset)
-        resetOnZero.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
 }
 
 void MIDIPerNoteToParams::decode(const MIDIEventBuffer& events)
@@ -122,17 +107,10 @@ MIDINoteNumberToParam::MIDINoteNumberToParam(bool passthroughForm)
     : MIDIControlBridge<Trunel>(passthroughForm)
 {
     setTypes("com.zentor.MIDINoteNumberToParam", "Note Number To Param");
-    addToggle(ParameterReset, translate("Reset to 0 when no note on"));
+    addToggle(ParameterReset, translate("Reset to 0 when no note on")).mirror(resetWhenNoNote);
     Parameter& value = addNumber(ParameterValue, translate("Value")).decimals(3).parameter();
     value.setSaved(false);
     valueParameter = &value;
-}
-
-void MIDINoteNumberToParam::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterReset)
-        resetWhenNoNote.store(switchOn(*this, ParameterReset), std::memory_order_relaxed);
 }
 
 void MIDINoteNumberToParam::decode(const MIDIEventBuffer& events)

@@ -33,8 +33,6 @@ public:
     static constexpr int32_t ParameterReset = 0;
     static constexpr int32_t kFirstNoteId = 1;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-
 protected:
     // status: the message kind read (0xA0 or 0x90; a note-off counts as
     // velocity 0 for 0x90).
@@ -96,7 +94,6 @@ public:
     static constexpr int32_t ParameterValue = 1;
 
     explicit MIDINoteNumberToParam(bool passthrough = false);
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
 
 protected:
     void decode(const MIDIEventBuffer& events) override;

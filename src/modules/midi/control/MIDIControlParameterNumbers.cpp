@@ -36,18 +36,7 @@ MIDIParameterNumbersToParams::MIDIParameterNumbersToParams(bool passthroughForm,
         parameter.setSaved(false);
         numberParameters.push_back(&parameter);
     }
-    addToggle(ParameterValuesAre7Bit, translate("Values are 7bit"));
-}
-
-void MIDIParameterNumbersToParams::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    MIDIParamsSource::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterValuesAre7Bit)
-        return;
-    bool on = false;
-    if (Parameter* toggle = getParameter(ParameterValuesAre7Bit))
-        toggle->getValue(on);
-    valuesAre7Bit.store(on, std::memory_order_relaxed);
+    addToggle(ParameterValuesAre7Bit, translate("Values are 7bit")).mirror(valuesAre7Bit);
 }
 
 void MIDIParameterNumbersToParams::decode(const MIDIEventBuffer& events)

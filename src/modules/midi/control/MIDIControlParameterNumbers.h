@@ -29,7 +29,6 @@ public:
     static constexpr int32_t kParameterNumbers = 16384;
     static constexpr int32_t ParameterValuesAre7Bit = 16384;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // The parameter of the number selected last, null before any.
     // Processing thread, or a test between blocks.
     Parameter* getCurrentParameter() const { return currentParameter; }

@@ -32,18 +32,32 @@ MIDICreatorBase::MIDICreatorBase(int factor) : limitFactor(factor)
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 }
 
-bool MIDICreatorBase::readSwitch(int32_t id) const
-{
-    return midievents::switchOf(*this, id);
-}
-
 void MIDICreatorBase::updateAutoDetect(int32_t id, bool resets)
 {
     if (!readsSwitch(id, 0))
         return;
-    autoDetect.store(readSwitch(0), std::memory_order_relaxed);
+    autoDetect.store(getParameterSwitch(0), std::memory_order_relaxed);
     if (resets)
         requestReset();
+}
+
+template <class Read, class Changed, class Send>
+void MIDICreatorBase::createPerFrame(const float* trigger, int32_t most, Read read, Changed changed,
+                                     Send send)
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const bool detect = autoDetect.load(std::memory_order_relaxed);
+    MIDIEventBuffer& out = getMIDIOut(0);
+    int32_t count = 0;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const auto value = read(i);
+        if ((truncatesToOne(trigger[i]) || (detect && changed(value))) && count < most)
+        {
+            appendInOrder(out, send(value), int32_t(i), int32_t(frames));
+            ++count;
+        }
+    }
 }
 
 size_t MIDICreatorBase::outputRoom() const
@@ -105,9 +119,9 @@ void MIDICCCreator::parameterUpdate(int32_t id, Parameter* parameter)
     const bool mode = readsSwitch(id, ParameterFourteenBit);
     const bool detect = readsSwitch(id, ParameterAutoDetect);
     if (mode)
-        fourteenBitMode.store(readSwitch(ParameterFourteenBit), std::memory_order_relaxed);
+        fourteenBitMode.store(getParameterSwitch(ParameterFourteenBit), std::memory_order_relaxed);
     if (detect)
-        autoDetect.store(readSwitch(ParameterAutoDetect), std::memory_order_relaxed);
+        autoDetect.store(getParameterSwitch(ParameterAutoDetect), std::memory_order_relaxed);
     if (mode || detect)
         requestReset();
 }
@@ -120,28 +134,23 @@ void MIDICCCreator::process()
     if (fourteenBitMode.load(std::memory_order_relaxed))
         processFourteenBit(frames);
     else
-        processSevenBit(frames);
+        processSevenBit();
 }
 
-void MIDICCCreator::processSevenBit(uint32_t frames)
+void MIDICCCreator::processSevenBit()
 {
     const float* controller = getSampleIn(InputController);
     const float* value = getSampleIn(InputValue);
-    const float* trigger = getSampleIn(InputTrigger);
-    const bool detect = autoDetect.load(std::memory_order_relaxed);
-    MIDIEventBuffer& out = getMIDIOut(0);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const uint8_t c = numberOf(controller[i]);
-        const uint8_t b = dataByteOf(value[i]);
-        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent[c])) && count < eventLimit)
+    createPerFrame(
+        getSampleIn(InputTrigger), eventLimit,
+        [&](uint32_t i)
+        { return std::pair<uint8_t, uint8_t>(numberOf(controller[i]), dataByteOf(value[i])); },
+        [this](std::pair<uint8_t, uint8_t> v) { return v.second != lastSent[v.first]; },
+        [this](std::pair<uint8_t, uint8_t> v)
         {
-            appendInOrder(out, makeMIDIEvent(0xB0, c, b, 0), int32_t(i), int32_t(frames));
-            lastSent[c] = b;
-            ++count;
-        }
-    }
+            lastSent[v.first] = v.second;
+            return makeMIDIEvent(0xB0, v.first, v.second, 0);
+        });
 }
 
 void MIDICCCreator::processFourteenBit(uint32_t frames)
@@ -251,26 +260,19 @@ void MIDIAftertouchCreator::parameterUpdate(int32_t id, Parameter* parameter)
 
 void MIDIAftertouchCreator::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
     if (takeReset())
         resetTables();
     const float* note = getSampleIn(InputNote);
     const float* value = getSampleIn(InputValue);
-    const float* trigger = getSampleIn(InputTrigger);
-    const bool detect = autoDetect.load(std::memory_order_relaxed);
-    MIDIEventBuffer& out = getMIDIOut(0);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const uint8_t k = numberOf(note[i]);
-        const uint8_t b = dataByteOf(value[i]);
-        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent[k])) && count < eventLimit)
+    createPerFrame(
+        getSampleIn(InputTrigger), eventLimit,
+        [&](uint32_t i) { return std::pair<uint8_t, uint8_t>(numberOf(note[i]), dataByteOf(value[i])); },
+        [this](std::pair<uint8_t, uint8_t> v) { return v.second != lastSent[v.first]; },
+        [this](std::pair<uint8_t, uint8_t> v)
         {
-            appendInOrder(out, makeMIDIEvent(0xA0, k, b, 0), int32_t(i), int32_t(frames));
-            lastSent[k] = b;
-            ++count;
-        }
-    }
+            lastSent[v.first] = v.second;
+            return makeMIDIEvent(0xA0, v.first, v.second, 0);
+        });
 }
 
 // --- MIDIChannelPressureCreator ---
@@ -297,24 +299,17 @@ void MIDIChannelPressureCreator::parameterUpdate(int32_t id, Parameter* paramete
 
 void MIDIChannelPressureCreator::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
     if (takeReset())
         lastSent = 0;
     const float* value = getSampleIn(InputValue);
-    const float* trigger = getSampleIn(InputTrigger);
-    const bool detect = autoDetect.load(std::memory_order_relaxed);
-    MIDIEventBuffer& out = getMIDIOut(0);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const uint8_t b = dataByteOf(value[i]);
-        if ((truncatesToOne(trigger[i]) || (detect && b != lastSent)) && count < eventLimit)
+    createPerFrame(
+        getSampleIn(InputTrigger), eventLimit, [&](uint32_t i) { return dataByteOf(value[i]); },
+        [this](uint8_t b) { return b != lastSent; },
+        [this](uint8_t b)
         {
-            appendInOrder(out, makeMIDIEvent(0xD0, b, 0, 0), int32_t(i), int32_t(frames));
             lastSent = b;
-            ++count;
-        }
-    }
+            return makeMIDIEvent(0xD0, b, 0, 0);
+        });
 }
 
 // --- MIDIPitchbendCreator ---
@@ -341,25 +336,18 @@ void MIDIPitchbendCreator::parameterUpdate(int32_t id, Parameter* parameter)
 
 void MIDIPitchbendCreator::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
     const float* value = getSampleIn(InputValue);
-    const float* trigger = getSampleIn(InputTrigger);
-    const bool detect = autoDetect.load(std::memory_order_relaxed);
-    MIDIEventBuffer& out = getMIDIOut(0);
-    int32_t count = 0;
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const int32_t v =
-            int32_t(clampTo<int64_t>(int64_t(truncateSample(value[i] * 8192.0f)) + 8192, 0, 16383));
-        // At most the limit, so one message more than the other creators.
-        if ((truncatesToOne(trigger[i]) || (detect && v != lastSent)) && count <= eventLimit)
+    // One message more than the other creators.
+    createPerFrame(
+        getSampleIn(InputTrigger), eventLimit + 1,
+        [&](uint32_t i)
+        { return int32_t(clampTo<int64_t>(int64_t(truncateSample(value[i] * 8192.0f)) + 8192, 0, 16383)); },
+        [this](int32_t v) { return v != lastSent; },
+        [this](int32_t v)
         {
-            appendInOrder(out, makeMIDIEvent(0xE0, uint8_t(v % 128), uint8_t(v / 128), 0), int32_t(i),
-                          int32_t(frames));
             lastSent = v;
-            ++count;
-        }
-    }
+            return makeMIDIEvent(0xE0, uint8_t(v % 128), uint8_t(v / 128), 0);
+        });
 }
 
 // --- MIDIProgramChangeCreator ---
@@ -396,18 +384,14 @@ void MIDIProgramChangeCreator::process()
     if (takeReset())
         lastSent = -1;
     const float* program = getSampleIn(InputProgram);
-    const float* trigger = getSampleIn(InputTrigger);
-    const bool detect = autoDetect.load(std::memory_order_relaxed);
-    MIDIEventBuffer& out = getMIDIOut(0);
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const uint8_t p = numberOf(program[i]);
-        if (truncatesToOne(trigger[i]) || (detect && p != lastSent))
+    createPerFrame(
+        getSampleIn(InputTrigger), int32_t(frames), [&](uint32_t i) { return numberOf(program[i]); },
+        [this](uint8_t p) { return p != lastSent; },
+        [this](uint8_t p)
         {
-            appendInOrder(out, makeMIDIEvent(0xC0, p, 0, 0), int32_t(i), int32_t(frames));
             lastSent = p;
-        }
-    }
+            return makeMIDIEvent(0xC0, p, 0, 0);
+        });
 }
 
 // --- MIDIMessageCreator ---

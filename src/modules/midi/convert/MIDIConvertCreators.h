@@ -34,8 +34,6 @@ public:
 protected:
     // limitFactor 0: no limit on the messages of a block.
     explicit MIDICreatorBase(int limitFactor);
-    // Reads a switch parameter, false when absent.
-    bool readSwitch(int32_t id) const;
     // For a creator whose only switch, id 0, is "Auto-detect": takes it on
     // its change or once the channels exist, asking for a reset of the
     // last-sent table when `resets`.
@@ -47,6 +45,13 @@ protected:
     // True once per reset request; process then clears its table.
     bool takeReset() { return resetRequested.exchange(false, std::memory_order_acquire); }
     void requestReset() { resetRequested.store(true, std::memory_order_release); }
+    // Output 0 takes one message for each frame of the block whose trigger
+    // is on or, with auto-detect, whose value differs from the last sent:
+    // read(frame) gives the value, changed(value) compares it with the last
+    // sent, send(value) makes the message and keeps the value as sent. At
+    // most `most` messages a block. Processing thread.
+    template <class Read, class Changed, class Send>
+    void createPerFrame(const float* trigger, int32_t most, Read read, Changed changed, Send send);
 
     int32_t eventLimit = 1;
     std::atomic<bool> autoDetect{true};
@@ -81,7 +86,7 @@ public:
 
 private:
     void resetTables() override;
-    void processSevenBit(uint32_t frames);
+    void processSevenBit();
     void processFourteenBit(uint32_t frames);
 
     int32_t lastSent[128] = {};

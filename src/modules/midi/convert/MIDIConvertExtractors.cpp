@@ -63,24 +63,13 @@ MIDICCExtractor::MIDICCExtractor() : MIDIExtractorBase(true, true)
     setTypeName("CC Extractor");
     setName("CC Extractor");
     addAudioOutputs(2);
-    addToggle(ParameterFourteenBit, "14bit CCs Mode");
+    addToggle(ParameterFourteenBit, "14bit CCs Mode").mirror(fourteenBitMode);
 }
 
 void MIDICCExtractor::nameChannels()
 {
     nameOutput(0, "CC Number [0, 127]");
     nameOutput(1, "Normalized Value Output [0, 1]");
-}
-
-void MIDICCExtractor::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterFourteenBit)
-        return;
-    bool on = false;
-    if (Parameter* mode = getParameter(ParameterFourteenBit))
-        mode->getValue(on);
-    fourteenBitMode.store(on, std::memory_order_relaxed);
 }
 
 void MIDICCExtractor::handle(const MIDIEvent& event)

@@ -47,7 +47,6 @@ public:
     };
 
     MIDICCExtractor();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
 
 private:

@@ -42,10 +42,13 @@ TrunelMIDIToFreqAmp::TrunelMIDIToFreqAmp()
         .unit("cents")
         .defaultValue(1200)
         .control(GuiType::Textbox)
+        .mirror(wheelRange)
         .parameter()
         .setExposed(false);
-    addToggle(ParameterAlwaysRetrig, "Always Retrig");
-    addToggle(ParameterSmoothAmplitude, "Smooth amplitude changes").defaultValue(true);
+    addToggle(ParameterAlwaysRetrig, "Always Retrig").mirror(alwaysRetrig);
+    addToggle(ParameterSmoothAmplitude, "Smooth amplitude changes")
+        .defaultValue(true)
+        .mirror(smoothAmplitude);
     slices.reserve(kConverterSliceRoom);
 }
 
@@ -83,24 +86,6 @@ void TrunelMIDIToFreqAmp::parameterUpdate(int32_t id, Parameter* parameter)
     }
     if (all || id == ParameterGlideTime)
         computeGlideFrames();
-    if (all || id == ParameterWheelRange)
-    {
-        float range = 1200.0f;
-        if (Parameter* p = getParameter(ParameterWheelRange))
-            p->getValue(range);
-        wheelRange.store(range, std::memory_order_relaxed);
-    }
-    if (all || id == ParameterAlwaysRetrig)
-    {
-        alwaysRetrig.store(midievents::switchOf(*this, ParameterAlwaysRetrig), std::memory_order_relaxed);
-    }
-    if (all || id == ParameterSmoothAmplitude)
-    {
-        bool on = true;
-        if (Parameter* p = getParameter(ParameterSmoothAmplitude))
-            p->getValue(on);
-        smoothAmplitude.store(on, std::memory_order_relaxed);
-    }
     if (id == BuiltinParameter::Mode && parameter)
     {
         int mode = 0;

@@ -23,11 +23,6 @@ MIDIEvent noteMessage(int note, uint8_t velocity, float cents)
     return event;
 }
 
-bool readMicrotonal(const Trunel& module)
-{
-    return midievents::switchOf(module, 0);
-}
-
 } // namespace
 
 // --- TrunelMIDINoteCreator ---
@@ -72,7 +67,7 @@ void TrunelMIDINoteCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        microtonal.store(readMicrotonal(*this), std::memory_order_relaxed);
+        microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
 }
 
 bool TrunelMIDINoteCreator::startNote(float frequency, float amplitude, int32_t offset, int32_t frames)
@@ -157,7 +152,7 @@ void MIDINoteCreator2::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        microtonal.store(readMicrotonal(*this), std::memory_order_relaxed);
+        microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
 }
 
 void MIDINoteCreator2::process()

@@ -35,16 +35,16 @@ MIDIToValue::MIDIToValue()
     setName("MIDI To Value");
     addMIDIInputs(1);
     addAudioOutputs(1);
-    addChoice(ParameterCC, "CC #", numberTexts(0, 128)).control(GuiType::Slider);
+    addChoice(ParameterCC, "CC #", numberTexts(0, 128)).control(GuiType::Slider).mirror(ccNumber);
     addToggle(ParameterUseNotes, "Use Notes");
-    addChoice(ParameterChannel, "Channel #", numberTexts(1, 16)).control(GuiType::Slider);
+    addChoice(ParameterChannel, "Channel #", numberTexts(1, 16)).control(GuiType::Slider).mirror(channel);
     addNumber(ParameterSmoothing, "Smoothing")
         .range(1, 60000)
         .step(0.01)
         .decimals(3)
         .unit("ms")
         .defaultValue(500);
-    addToggle(ParameterLearn, "Learn").parameter().setStrictBool(true);
+    addToggle(ParameterLearn, "Learn").mirror(learn).parameter().setStrictBool(true);
 }
 
 void MIDIToValue::nameChannels()
@@ -74,12 +74,6 @@ void MIDIToValue::parameterUpdate(int32_t id, Parameter* parameter)
             p->getValue(out);
     };
     const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterCC)
-    {
-        int value = 0;
-        read(ParameterCC, value);
-        ccNumber.store(value, std::memory_order_relaxed);
-    }
     if (all || id == ParameterUseNotes)
     {
         bool on = false;
@@ -88,24 +82,12 @@ void MIDIToValue::parameterUpdate(int32_t id, Parameter* parameter)
         if (!all && !on && !applyingLearn)
             targetResetRequested.store(true, std::memory_order_release);
     }
-    if (all || id == ParameterChannel)
-    {
-        int value = 0;
-        read(ParameterChannel, value);
-        channel.store(value, std::memory_order_relaxed);
-    }
     if (all || id == ParameterSmoothing)
     {
         float ms = 500.0f;
         read(ParameterSmoothing, ms);
         smoothingMs.store(ms, std::memory_order_relaxed);
         computeCoefficient();
-    }
-    if (all || id == ParameterLearn)
-    {
-        bool on = false;
-        read(ParameterLearn, on);
-        learn.store(on, std::memory_order_relaxed);
     }
 }
 

@@ -19,8 +19,7 @@ MIDIKindSwitchFilter::MIDIKindSwitchFilter(const char* typeName, const char* con
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);
     for (int32_t k = 0; k < switches; ++k)
-        adoptParameter(std::make_unique<Parameter>(this, k, std::string(names[k]), true, GuiType::Checkbox,
-                                                   true, DisplayCurve::Linear));
+        addToggle(k, names[k]).untranslated().defaultValue(true);
 }
 
 void MIDIKindSwitchFilter::nameChannels()

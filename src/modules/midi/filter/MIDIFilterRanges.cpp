@@ -115,14 +115,10 @@ MIDINoteFilterRange::MIDINoteFilterRange() : MIDIRangeFilter("Note Filter (Range
         notes.push_back(midilabels::noteLabel(n));
     const std::pair<int32_t, const char*> bounds[] = {{ParameterMin, "Min Note"}, {ParameterMax, "Max Note"}};
     for (const auto& [id, name] : bounds)
-    {
-        Parameter& bound = adoptParameter(
-            std::make_unique<Parameter>(this, id, translate(name), id == ParameterMin ? 0 : 127,
-                                        GuiType::Choice, true, std::string(), 0, 127, DisplayCurve::Linear));
-        bound.addChoices(notes);
-        bound.setAttribute("useCachedChoice", "1");
-        bound.setAttribute("cachedChoiceName", "MIDINotes");
-    }
+        addInteger(id, name)
+            .range(0, 127)
+            .defaultValue(id == ParameterMin ? 0 : 127)
+            .choices(SharedChoiceList("MIDINotes", notes));
 }
 
 void MIDINoteFilterRange::process()

@@ -105,10 +105,11 @@ MIDIComparisonFilter::MIDIComparisonFilter()
     addMIDIInputs(1);
     setReadsMIDIInPlace(true);
     addMIDIOutputs(2);
-    addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"});
+    addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"}).mirror(compared);
     addChoice(
         ParameterComparisonOperator, "Comparison operator",
-        {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different"});
+        {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different"})
+        .mirror(operation);
 }
 
 void MIDIComparisonFilter::nameChannels()
@@ -116,19 +117,6 @@ void MIDIComparisonFilter::nameChannels()
     nameInput(0, "Value to use for comparison");
     nameOutput(OutputFiltered, "Filtered Output");
     nameOutput(OutputRejected, "Rejected Output");
-}
-
-void MIDIComparisonFilter::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    int value = 0;
-    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonValue) &&
-        getParameter(ParameterComparisonValue) && getParameter(ParameterComparisonValue)->getValue(value))
-        compared.store(value, std::memory_order_relaxed);
-    if ((id == BuiltinParameter::ChannelsCreated || id == ParameterComparisonOperator) &&
-        getParameter(ParameterComparisonOperator) &&
-        getParameter(ParameterComparisonOperator)->getValue(value))
-        operation.store(value, std::memory_order_relaxed);
 }
 
 void MIDIComparisonFilter::process()

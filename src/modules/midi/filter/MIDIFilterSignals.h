@@ -68,7 +68,6 @@ public:
     MIDIComparisonFilter();
     void nameChannels() override;
     // Ids -1, 0 and 1; other ids are ignored. Any thread.
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void process() override;
     // Room for a whole input on each output.
     void initialize() override { midievents::keepInputRoomOnOutputs(*this); }

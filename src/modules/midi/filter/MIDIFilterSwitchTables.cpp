@@ -43,8 +43,7 @@ MIDISwitchTableFilter::MIDISwitchTableFilter(const char* typeName, int32_t switc
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);
     for (int32_t k = 0; k < switches; ++k)
-        adoptParameter(std::make_unique<Parameter>(this, k, nameOf(k), initiallyOn, GuiType::Checkbox, true,
-                                                   DisplayCurve::Linear));
+        addToggle(k, nameOf(k)).untranslated().defaultValue(initiallyOn);
 }
 
 void MIDISwitchTableFilter::nameChannels()

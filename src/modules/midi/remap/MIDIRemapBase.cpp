@@ -121,21 +121,16 @@ MIDIRemapper::EventSpan MIDIRemapper::copyInput()
 Parameter& MIDIRemapper::declareTableEntry(int32_t id, const std::string& name, int32_t value,
                                            RemapLabels list)
 {
-    const std::vector<std::string>& labels = remapLabels(list);
-    auto entry = std::make_unique<Parameter>(this, id, name, double(value), GuiType::Choice, true,
-                                             std::string(), uint16_t(0), 0.0, double(labels.size() - 1), 1.0,
-                                             DisplayCurve::Linear, std::string());
-    entry->addChoices(labels);
-    entry->setAttribute(ParameterAttributes::useCachedChoice, "1");
-    entry->setAttribute(ParameterAttributes::cachedChoiceName, remapLabelsName(list));
-    return adoptParameter(std::move(entry));
+    return addChoice(id, name, SharedChoiceList(remapLabelsName(list), remapLabels(list)))
+        .untranslated()
+        .defaultValue(value)
+        .parameter();
 }
 
 Parameter& MIDIRemapper::declareInteger(int32_t id, const std::string& name, int32_t value, int32_t minimum,
                                         int32_t maximum)
 {
-    return adoptParameter(std::make_unique<Parameter>(this, id, name, value, GuiType::Slider, true,
-                                                      std::string(), minimum, maximum, DisplayCurve::Linear));
+    return addInteger(id, name).untranslated().range(minimum, maximum).defaultValue(value).parameter();
 }
 
 int32_t MIDIRemapper::integerOf(int32_t id) const

@@ -14,7 +14,6 @@ namespace zentor::miditransform
 {
 
 using midievents::sampleAt;
-using midievents::switchOf;
 
 inline int kindOf(const MIDIEvent& event)
 {

@@ -89,19 +89,7 @@ MIDIVelocityScaler::MIDIVelocityScaler()
     setName("Velocity Scaler");
     addNumber(0, "Lowest Velocity").range(0, 127).step(1).decimals(0).defaultValue(0);
     addNumber(1, "Highest Velocity").range(0, 127).step(1).decimals(0).defaultValue(127);
-    addNumber(2, "Master Attenuation").range(0, 2).step(0.01).decimals(3).defaultValue(1);
-}
-
-void MIDIVelocityScaler::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    MIDIRangeScalerBase::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 2)
-    {
-        double value = 1.0;
-        if (Parameter* gain = getParameter(2))
-            gain->getValue(value);
-        attenuation.store(value, std::memory_order_relaxed);
-    }
+    addNumber(2, "Master Attenuation").range(0, 2).step(0.01).decimals(3).defaultValue(1).mirror(attenuation);
 }
 
 void MIDIVelocityScaler::process()

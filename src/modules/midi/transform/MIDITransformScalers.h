@@ -63,7 +63,6 @@ class MIDIVelocityScaler : public MIDIRangeScalerBase
 {
 public:
     MIDIVelocityScaler();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 

@@ -14,22 +14,6 @@ using namespace miditransform;
 namespace
 {
 
-int32_t intOf(Trunel& module, int32_t id)
-{
-    int value = 0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
-double doubleOf(Trunel& module, int32_t id)
-{
-    double value = 0.0;
-    if (Parameter* parameter = module.getParameter(id))
-        parameter->getValue(value);
-    return value;
-}
-
 bool reads(int32_t id, int32_t changed)
 {
     return changed == BuiltinParameter::ChannelsCreated || changed == id;
@@ -163,41 +147,27 @@ MIDITranspose::MIDITranspose() : MIDINoteTransposerBase(false)
         .range(-127, 127)
         .step(1)
         .unit("semitones")
-        .decimals(0);
-    addNumber(ParameterNoteDetune, "Note Detune").range(-50, 50).step(0.01).unit("cents").decimals(3);
-    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true);
-    addNumber(ParameterVelocityTranspose, "Velocity Transpose").range(-127, 127).step(1).decimals(0);
-    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false);
-}
-
-void MIDITranspose::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (reads(ParameterNoteTranspose, id))
-        noteOffset.store(intOf(*this, ParameterNoteTranspose), std::memory_order_relaxed);
-    if (reads(ParameterNoteDetune, id))
-        detuneOffset.store(doubleOf(*this, ParameterNoteDetune), std::memory_order_relaxed);
-    if (reads(ParameterNoteWrap, id))
-        noteWrap.store(switchOf(*this, ParameterNoteWrap), std::memory_order_relaxed);
-    if (reads(ParameterVelocityTranspose, id))
-        velocityOffset.store(intOf(*this, ParameterVelocityTranspose), std::memory_order_relaxed);
-    if (reads(ParameterVelocityWrap, id))
-        velocityWrap.store(switchOf(*this, ParameterVelocityWrap), std::memory_order_relaxed);
+        .decimals(0)
+        .mirror(noteOffset);
+    addNumber(ParameterNoteDetune, "Note Detune")
+        .range(-50, 50)
+        .step(0.01)
+        .unit("cents")
+        .decimals(3)
+        .mirror(detuneOffset);
+    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true).mirror(noteWrap);
+    addNumber(ParameterVelocityTranspose, "Velocity Transpose")
+        .range(-127, 127)
+        .step(1)
+        .decimals(0)
+        .mirror(velocityOffset);
+    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false).mirror(velocityWrap);
 }
 
 BasicMIDINoteTranspose::BasicMIDINoteTranspose() : MIDINoteTransposerBase(true)
 {
-    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true);
-    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false);
-}
-
-void BasicMIDINoteTranspose::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (reads(ParameterNoteWrap, id))
-        noteWrap.store(switchOf(*this, ParameterNoteWrap), std::memory_order_relaxed);
-    if (reads(ParameterVelocityWrap, id))
-        velocityWrap.store(switchOf(*this, ParameterVelocityWrap), std::memory_order_relaxed);
+    addToggle(ParameterNoteWrap, "Note Wrap Around").defaultValue(true).mirror(noteWrap);
+    addToggle(ParameterVelocityWrap, "Velocity Wrap Around").defaultValue(false).mirror(velocityWrap);
 }
 
 void BasicMIDINoteTranspose::nameChannels()
@@ -250,13 +220,13 @@ void MIDIMessageTransposerBase::parameterUpdate(int32_t id, Parameter* parameter
 {
     Trunel::parameterUpdate(id, parameter);
     if (layout.numberOffsetId >= 0 && reads(layout.numberOffsetId, id))
-        numberOffset.store(intOf(*this, layout.numberOffsetId), std::memory_order_relaxed);
+        numberOffset.store(getParameterInteger(layout.numberOffsetId), std::memory_order_relaxed);
     if (layout.numberWrapId >= 0 && reads(layout.numberWrapId, id))
-        numberWrap.store(switchOf(*this, layout.numberWrapId), std::memory_order_relaxed);
+        numberWrap.store(getParameterSwitch(layout.numberWrapId), std::memory_order_relaxed);
     if (layout.valueOffsetId >= 0 && reads(layout.valueOffsetId, id))
-        valueOffset.store(intOf(*this, layout.valueOffsetId), std::memory_order_relaxed);
+        valueOffset.store(getParameterInteger(layout.valueOffsetId), std::memory_order_relaxed);
     if (layout.valueWrapId >= 0 && reads(layout.valueWrapId, id))
-        valueWrap.store(switchOf(*this, layout.valueWrapId), std::memory_order_relaxed);
+        valueWrap.store(getParameterSwitch(layout.valueWrapId), std::memory_order_relaxed);
 }
 
 void MIDIMessageTransposerBase::process()

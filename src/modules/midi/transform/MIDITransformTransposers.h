@@ -78,7 +78,6 @@ public:
     };
 
     MIDITranspose();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
 };
 
 // "com.zentor.BasicMIDINoteTranspose": the amounts are audio inputs 1 to 3.
@@ -92,7 +91,6 @@ public:
     };
 
     BasicMIDINoteTranspose();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
 };
 

@@ -449,6 +449,23 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
+// Whether every test selected belongs to the link library's suite.
+bool onlyTheLinkSuiteRuns()
+{
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    bool any = false;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        if (suite.test_to_run_count() == 0)
+            continue;
+        if (std::string(suite.name()) != Program::linkLibrarySuite)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 class ProgramEnvironment : public ::testing::Environment
 {
 public:
@@ -536,6 +553,13 @@ void Program::start()
     // The scripted joystick and mouse in place of the machine's input devices.
     std::filesystem::create_directories(homeRoot->path() + "/hid");
     setenv("TRUNEL_HID_FAKE", (homeRoot->path() + "/hid").c_str(), 1);
+    if (onlyTheLinkSuiteRuns())
+    {
+        const std::string linkFolder = homeFolder + "/.local/share/Zentor/Trunel/ReWire";
+        std::filesystem::create_directories(linkFolder);
+        std::filesystem::copy_file(TRUNEL_FAKE_LINK_LIBRARY, linkFolder + "/ReWire.so");
+        linkLibrary = true;
+    }
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";

@@ -220,6 +220,13 @@ public:
     // The whole screen.
     wxImage screen() const { return screenshot(); }
 
+    // The suite that runs with the test link library in the user's folder
+    // from the start (its device "Synth A"). The program gets the library
+    // only when every test selected belongs to that suite, as when ctest
+    // runs the suite alone; elsewhere the program finds no link library.
+    static constexpr const char* linkLibrarySuite = "ProgramLinkDevices";
+    bool hasLinkLibrary() const { return linkLibrary; }
+
     // Started by the harness's main; ended there.
     void start();
     void stop();
@@ -230,6 +237,7 @@ private:
     std::string homeFolder;
     int port = 0;
     bool started = false;
+    bool linkLibrary = false;
 };
 
 // The program's folder, where its skins, libraries and helper programs lie.

@@ -14,7 +14,6 @@
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
-#include "canvas/Connector.h"
 #include "canvas/Scene.h"
 #include "devices/ReWireDevice.h"
 #include "engine/DeviceManager.h"
@@ -52,36 +51,6 @@ protected:
         if (!program.hasLinkLibrary())
             GTEST_SKIP() << "runs alone: --gtest_filter=" << Program::linkLibrarySuite << ".*";
         program.dropPendingAnswers();
-    }
-
-    // The screen point inside the module's pin.
-    wxPoint pinPoint(const std::string& moduleId, int32_t direction)
-    {
-        canvas::Connector* pin = program.scene()->findConnector(moduleId, direction, 0);
-        EXPECT_NE(pin, nullptr) << moduleId << " has no pin " << direction;
-        if (!pin)
-            return wxPoint();
-        const Vec3f middle{float(pin->getPosition().x + pin->getWidth() / 2),
-                           float(pin->getPosition().y + pin->getHeight() / 2), pin->getPosition().z};
-        const Vec3f device = program.scene()->projectPoint(middle);
-        return program.patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
-    }
-
-    // A press on one point, moves in steps, the release on the other.
-    void drag(const wxPoint& from, const wxPoint& to)
-    {
-        wxUIActionSimulator mouse;
-        program.moveMouse(from);
-        program.pump(50);
-        mouse.MouseDown();
-        program.pump(50);
-        for (int step = 1; step <= 4; ++step)
-        {
-            program.moveMouse(from + (to - from) * step / 4);
-            program.pump(30);
-        }
-        mouse.MouseUp();
-        program.pump(100);
     }
 
     Program& program = Program::get();
@@ -175,7 +144,11 @@ TEST_F(ProgramLinkDevices, TheDeviceAddedFromThePaletteAndCabledByMousePlaysThro
 
     // Its first output dragged onto the device's first input.
     program.focus(program.patchWindow());
-    drag(pinPoint(synthId, ChannelDirectionOutput), pinPoint("UID_5", ChannelDirectionInput));
+    const wxPoint from = program.pinPointOf(synthId, ChannelDirectionOutput);
+    const wxPoint to = program.pinPointOf("UID_5", ChannelDirectionInput);
+    ASSERT_NE(from, wxPoint());
+    ASSERT_NE(to, wxPoint());
+    program.drag(from, to);
     const TrunelLink link{synthId, 0, "UID_5", 0};
     ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); })) << "the drag made no cable";
 

@@ -6,6 +6,7 @@
 #include "app/MessageDialog.h"
 #include "app/TrunelApp.h"
 #include "canvas/Body.h"
+#include "canvas/Connector.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
 #include "engine/InstanceServices.h"
@@ -866,6 +867,33 @@ wxPoint Program::screenPointOf(canvas::Body& body)
     const Vec3f middle{float(at.x + body.getWidth() / 2), float(at.y + body.getHeight() / 2), at.z};
     const Vec3f device = scene()->projectPoint(middle);
     return patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+}
+
+wxPoint Program::pinPointOf(const std::string& moduleId, int32_t direction, int32_t index)
+{
+    canvas::Connector* pin = scene() ? scene()->findConnector(moduleId, direction, index) : nullptr;
+    if (!pin)
+        return wxPoint();
+    const Vec3f& at = pin->getPosition();
+    const Vec3f middle{float(at.x + pin->getWidth() / 2), float(at.y + pin->getHeight() / 2), at.z};
+    const Vec3f device = scene()->projectPoint(middle);
+    return patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+}
+
+void Program::drag(const wxPoint& from, const wxPoint& to)
+{
+    wxUIActionSimulator mouse;
+    moveMouse(from);
+    pump(50);
+    mouse.MouseDown();
+    pump(50);
+    for (int step = 1; step <= 4; ++step)
+    {
+        moveMouse(from + (to - from) * step / 4);
+        pump(30);
+    }
+    mouse.MouseUp();
+    pump(100);
 }
 
 wxPoint Program::emptyCanvasPoint()

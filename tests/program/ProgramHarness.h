@@ -151,6 +151,13 @@ public:
     wxPoint screenPointOf(canvas::Body& body);
     // A point of the canvas where no box lies (its top left corner).
     wxPoint emptyCanvasPoint();
+    // The screen point at the middle of the module's pin (direction 0 an
+    // input, 1 an output; index in that direction's list); (0, 0) when the
+    // group shown has no such pin.
+    wxPoint pinPointOf(const std::string& moduleId, int32_t direction, int32_t index = 0);
+    // A press at one point, moves in steps and the release at the other, as
+    // a user drags a cable from pin to pin.
+    void drag(const wxPoint& from, const wxPoint& to);
     // Clicks the module's box (with Ctrl it joins the selection).
     bool clickModule(const std::string& moduleName, int modifiers = 0);
     // The names of the selected modules of the group shown.

@@ -11,6 +11,9 @@
 
 #include "ProgramHarness.h"
 
+#include "../audio/DummyJackServer.h"
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/Slider.h"
@@ -23,11 +26,13 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
+#include "model/ChannelEntry.h"
 #include "model/Parameter.h"
 #include "model/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +129,51 @@ std::string identifierOf(const std::string& libraryPath)
                 if (path == libraryPath)
                     return description.identifier;
     return std::string();
+}
+
+// The palette's entry of the module type, invalid when it has none.
+wxTreeItemId paletteEntry(wxTreeCtrl* tree, const wxTreeItemId& under, const std::string& identifier)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(under, cookie); child.IsOk();
+         child = tree->GetNextChild(under, cookie))
+    {
+        auto* data = dynamic_cast<StringTreeData*>(tree->GetItemData(child));
+        if (data && data->isEntry && data->text == identifier)
+            return child;
+        if (const wxTreeItemId found = paletteEntry(tree, child, identifier); found.IsOk())
+            return found;
+    }
+    return wxTreeItemId();
+}
+
+// The RMS level, in dB, of what the program's first JACK output plays, as
+// a recorder of the test's own takes it; NaN when nothing arrived.
+double recordedLevel(Program& program)
+{
+    JackRecorder recorder(program.jackServerName(), 44100 * 4);
+    if (!recorder.isActive() || !program.waitUntil(
+                                    [&]
+                                    {
+                                        const std::vector<std::string> outputs =
+                                            recorder.foreignPorts(JackPortIsOutput);
+                                        if (!outputs.empty() && !recorder.isFed())
+                                            recorder.connect(outputs.front(), recorder.portName());
+                                        return recorder.firstSound() < recorder.recorded() &&
+                                               recorder.recorded() >= recorder.firstSound() + 24000;
+                                    },
+                                    10000))
+        return std::nan("");
+    const std::vector<float> samples = recorder.take();
+    return 20.0 * std::log10(rms(samples, recorder.firstSound() + 4096, 16384));
+}
+
+// The number at the start of the plug-in's text for the parameter.
+double displayNumber(TrunelVST& plugin, Parameter& parameter)
+{
+    std::string shown;
+    plugin.getDisplayValue(&parameter, shown);
+    return std::strtod(shown.c_str(), nullptr);
 }
 
 TrunelVST* pluginOf(Program& program)
@@ -485,6 +535,146 @@ TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
     EXPECT_FALSE(pluginOf(program)->isEditorOpen());
     EXPECT_EQ(pluginOf(program)->getGUI(), nullptr);
     EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
+}
+
+// The equalizer added from the palette and cabled by mouse between a
+// 997 Hz tone and the JACK device: its editor's Master knob, dragged, moves
+// the level the test's recorder hears by what the knob's text says; moved,
+// closed, saved and opened again, the patch keeps the value, the level and
+// the window's place.
+TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMasterSaysAndKeepsIt)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "equalizer.trunel",
+                patchDocument("Equalizer",
+                              {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150,
+                                             parameterElement(1, "997")),
+                               moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60,
+                                             parameterElement(1, "0.25")),
+                               moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
+                               moduleElement("UID_5", device, "Out", 200, 150),
+                               linkElement("UID_2", 0, "UID_6", 0), linkElement("UID_4", 0, "UID_6", 1)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+
+    // A double-click on the palette's entry adds the plug-in.
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    if (!palette->IsShown())
+        ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
+    ASSERT_TRUE(program.waitUntil([&] { return palette->IsShownOnScreen(); }));
+    wxTreeCtrl* tree = palette->getTree();
+    const wxTreeItemId entry = paletteEntry(tree, palette->getRoot(), identifierOf(equalizer));
+    ASSERT_TRUE(entry.IsOk()) << "the palette does not list the equalizer";
+    tree->EnsureVisible(entry);
+    program.pump(200);
+    wxRect row;
+    ASSERT_TRUE(tree->GetBoundingRect(entry, row, true));
+    program.focus(palette);
+    program.moveMouse(tree->ClientToScreen(wxPoint(row.GetLeft() + 6, row.GetTop() + row.GetHeight() / 2)));
+    program.pump(50);
+    wxUIActionSimulator().MouseDblClick();
+    TrunelVST* plugin = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& [id, module] : program.root()->getChildren())
+                if (auto* found = dynamic_cast<TrunelVST*>(module))
+                    plugin = found;
+            return plugin != nullptr && program.scene()->findConnector(plugin->getUID(), 0, 0) != nullptr;
+        }))
+        << "the double-click added no plug-in";
+    const std::string pluginId = plugin->getUID();
+    const std::string pluginName = plugin->getName();
+    program.pump(200);
+
+    // Cabled with the mouse: the tone into it, its output into the device.
+    program.focus(program.patchWindow());
+    for (const TrunelLink& link : {TrunelLink{"UID_6", 0, pluginId, 0}, TrunelLink{pluginId, 0, "UID_5", 0}})
+    {
+        const wxPoint from = program.pinPointOf(link.sourceId, ChannelDirectionOutput);
+        const wxPoint to = program.pinPointOf(link.destinationId, ChannelDirectionInput);
+        ASSERT_NE(from, wxPoint());
+        ASSERT_NE(to, wxPoint());
+        program.drag(from, to);
+        ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); }))
+            << "no cable from " << link.sourceId << " to " << link.destinationId;
+    }
+    const double levelBefore = recordedLevel(program);
+    ASSERT_FALSE(std::isnan(levelBefore)) << "no sound at the JACK port";
+
+    // The editor's Master knob dragged up.
+    Parameter* master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    const double masterBefore = displayNumber(*plugin, *master);
+    canvas::Body* body = program.bodyOf(pluginName);
+    ASSERT_NE(body, nullptr);
+    program.moveMouse(program.screenPointOf(*body));
+    wxUIActionSimulator().MouseDblClick();
+    PluginEditorFrame* frame = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+            return frame && frame->IsShown();
+        }))
+        << "no editor after the double-click";
+    program.pump(300);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    const double normalizedBefore = master->toNormalized();
+    const wxPoint handle = panel->GetScreenPosition() + wxPoint(312, 138);
+    const std::string x = std::to_string(handle.x);
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + x + " " + std::to_string(handle.y) + " mousedown 1 mousemove " +
+                     x + " " + std::to_string(handle.y - 20) + " sleep 0.1 mousemove " + x + " " +
+                     std::to_string(handle.y - 40) + " sleep 0.1 mouseup 1")
+                        .c_str()),
+        0);
+    ASSERT_TRUE(program.waitUntil([&] { return master->toNormalized() > normalizedBefore + 0.05; }, 3000));
+    program.pump(200);
+    const double masterAfter = displayNumber(*plugin, *master);
+    // The module holds the value the plug-in holds.
+    EXPECT_FLOAT_EQ(float(master->toNormalized()), plugin->getPluginParameter(master->getId()));
+    ASSERT_GT(masterAfter, masterBefore + 1.0) << "the knob moved too little";
+    const double levelAfter = recordedLevel(program);
+    EXPECT_NEAR(levelAfter - levelBefore, masterAfter - masterBefore, 0.5)
+        << "Master " << masterBefore << " -> " << masterAfter << " dB";
+
+    // Moved, closed, saved, and opened again.
+    frame->Move(frame->GetPosition() + wxPoint(30, 20));
+    program.pump(200);
+    const wxPoint place = frame->GetScreenPosition();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+    const float value = master->toNormalized();
+    const std::string path = program.scratchFolder("equalizer") + "/equalizer.trunel";
+    ASSERT_TRUE(program.saveAs(path));
+    ASSERT_FALSE(program.openThroughOSC("no-equalizer.trunel", patchDocument("Empty", {})).empty());
+    ASSERT_TRUE(program.openPatch(path));
+    plugin = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return (plugin = dynamic_cast<TrunelVST*>(program.findModule(pluginName))); }));
+    master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    EXPECT_NEAR(master->toNormalized(), value, 1e-6);
+    EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
+    EXPECT_NEAR(recordedLevel(program), levelAfter, 0.5);
 }
 
 TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheMouseDrags)

@@ -147,9 +147,9 @@ wxTreeItemId paletteEntry(wxTreeCtrl* tree, const wxTreeItemId& under, const std
     return wxTreeItemId();
 }
 
-// The RMS level, in dB, of what the program's first JACK output plays, as
-// a recorder of the test's own takes it; NaN when nothing arrived.
-double recordedLevel(Program& program)
+// What the program's first JACK output plays, from its first sound on,
+// as a recorder of the test's own takes it; empty when nothing arrived.
+std::vector<float> recordedSound(Program& program)
 {
     JackRecorder recorder(program.jackServerName(), 44100 * 4);
     if (!recorder.isActive() || !program.waitUntil(
@@ -163,9 +163,28 @@ double recordedLevel(Program& program)
                                                recorder.recorded() >= recorder.firstSound() + 24000;
                                     },
                                     10000))
-        return std::nan("");
+        return {};
     const std::vector<float> samples = recorder.take();
-    return 20.0 * std::log10(rms(samples, recorder.firstSound() + 4096, 16384));
+    return std::vector<float>(samples.begin() + long(recorder.firstSound()), samples.end());
+}
+
+// The RMS level, in dB, of 16384 samples of the recording after the first
+// 4096; NaN when there is none.
+double recordedLevel(Program& program)
+{
+    const std::vector<float> sound = recordedSound(program);
+    return sound.size() < 4096 + 16384 ? std::nan("") : 20.0 * std::log10(rms(sound, 4096, 16384));
+}
+
+// The third harmonic of the recorded tone against the tone, in dB; NaN
+// when nothing was recorded.
+double thirdHarmonic(Program& program, double pitch)
+{
+    const std::vector<float> sound = recordedSound(program);
+    if (sound.size() < 4096 + 16384)
+        return std::nan("");
+    const Spectrum spectrum = analyse(sound, 4096, 16384, 44100.0);
+    return decibels(spectrum.powerNear(3.0 * pitch, 4), spectrum.powerNear(pitch, 4));
 }
 
 // The number at the start of the plug-in's text for the parameter.
@@ -739,6 +758,71 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     program.pump(100);
     EXPECT_EQ(plugin->getGUI(), nullptr);
     EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
+}
+
+// The bitcrusher between a 997 Hz tone and the JACK device: its one row's
+// slider dragged to the right end leaves the tone clean, to the left end
+// crushes it, as the test's recorder hears it.
+TEST_F(ProgramPlugins, TheBitcrushersSliderDraggedDownDistortsTheRecordedTone)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string identifier = identifierOf(bitcrusher);
+    ASSERT_FALSE(identifier.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "bitcrusher.trunel",
+                patchDocument("Bitcrusher",
+                              {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150,
+                                             parameterElement(1, "997")),
+                               moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60,
+                                             parameterElement(1, "0.25")),
+                               moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
+                               moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                               moduleElement("UID_5", device, "Out", 200, 150),
+                               linkElement("UID_2", 0, "UID_6", 0), linkElement("UID_4", 0, "UID_6", 1),
+                               linkElement("UID_6", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    ASSERT_FALSE(std::isnan(thirdHarmonic(program, 997.0))) << "no sound at the JACK port";
+
+    // The thumb dragged to the right end, then to the left end.
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr);
+    Parameter* parameter = pluginOf(program)->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    frame->Raise();
+    program.pump(100);
+    const wxRect track = slider->GetScreenRect();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    auto thumb = [&]
+    { return track.GetLeft() + 8 + int((track.GetWidth() - 16) * parameter->toNormalized()); };
+    auto dragTo = [&](int x, double normalized)
+    {
+        program.drag(wxPoint(thumb(), middle), wxPoint(x, middle));
+        EXPECT_TRUE(
+            program.waitUntil([&] { return std::fabs(parameter->toNormalized() - normalized) < 0.05; }, 3000))
+            << parameter->toNormalized();
+        std::string shown;
+        pluginOf(program)->getDisplayValue(parameter, shown);
+        return shown;
+    };
+    const std::string fine = dragTo(track.GetRight() - 1, 1.0);
+    const double clean = thirdHarmonic(program, 997.0);
+    const std::string coarse = dragTo(track.GetLeft() + 1, 0.0);
+    const double crushed = thirdHarmonic(program, 997.0);
+    // A sine crushed to one bit is a square: its third harmonic a third of the tone.
+    EXPECT_NEAR(crushed, 20.0 * std::log10(1.0 / 3.0), 2.0) << coarse;
+    EXPECT_LT(clean, crushed - 10.0) << "the third harmonic: " << clean << " dB at " << fine << ", "
+                                     << crushed << " dB at " << coarse;
 }
 
 TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)

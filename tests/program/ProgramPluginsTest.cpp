@@ -27,11 +27,14 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "model/ChannelEntry.h"
+#include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
+#include "support/JackMIDIClient.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -823,6 +826,74 @@ TEST_F(ProgramPlugins, TheBitcrushersSliderDraggedDownDistortsTheRecordedTone)
     EXPECT_NEAR(crushed, 20.0 * std::log10(1.0 / 3.0), 2.0) << coarse;
     EXPECT_LT(clean, crushed - 10.0) << "the third harmonic: " << clean << " dB at " << fine << ", "
                                      << crushed << " dB at " << coarse;
+}
+
+// MIDI learn in the bitcrusher's generic window with a MIDI input of the
+// test's own in the patch: "MIDI Learn" clicked, the row dragged, then
+// controller 7 moved through JACK: the row's parameter is linked to it
+// ("resolution: <controller>") and follows it to both ends.
+TEST_F(ProgramPlugins, MIDILearnInTheGenericWindowLinksTheDraggedRowToTheControllerThatArrives)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    JackMIDIClient* keys = program.midiKeys();
+    ASSERT_NE(keys, nullptr) << "the program lists no MIDI input of the test's\n" << program.logText();
+    const std::string identifier = identifierOf(bitcrusher);
+    ASSERT_FALSE(identifier.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC("bitcrusher-learn.trunel",
+                            patchDocument("Learn", {moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                                                    moduleElement("UID_6", "MidiInput_0",
+                                                                  Program::midiKeysPort, -250, 150)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    auto* input = dynamic_cast<MIDIParamsSource*>(program.findModule(Program::midiKeysPort));
+    ASSERT_NE(input, nullptr) << "no MIDI input module for " << Program::midiKeysPort;
+    program.pump(300);
+
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    program.click(centreOf(frame->learnButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return frame->learnSourceModule() == input; }))
+        << "learning did not start";
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr);
+    Parameter* parameter = pluginOf(program)->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    const wxRect track = slider->GetScreenRect();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    const int thumb = track.GetLeft() + 8 + int((track.GetWidth() - 16) * parameter->toNormalized());
+    program.drag(wxPoint(thumb, middle), wxPoint(track.GetLeft() + track.GetWidth() / 2, middle));
+    auto status = [&] { return frame->statusText().utf8_string(); };
+    ParameterLinkList links;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            keys->send({0xB0, 7, 10});
+            program.pump(50);
+            links.clear();
+            ParameterPool::instance().getLinksOfParameter(parameter, links);
+            return !links.empty();
+        },
+        10000))
+        << "no link; status \"" << status() << "\"";
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_NE(links[0].producer, nullptr);
+    EXPECT_EQ(links[0].producer->getTrunel(), dynamic_cast<Trunel*>(input));
+    EXPECT_EQ(status(), parameter->getName() + ": " + links[0].producer->getName());
+    for (const auto& [value, normalized] : {std::pair<uint8_t, double>{127, 1.0}, {0, 0.0}})
+    {
+        keys->send({0xB0, 7, value});
+        EXPECT_TRUE(
+            program.waitUntil([&] { return std::fabs(parameter->toNormalized() - normalized) < 0.01; }))
+            << int(value) << ": " << parameter->toNormalized();
+    }
+    program.click(centreOf(frame->learnButton()));
+    EXPECT_TRUE(program.waitUntil([&] { return !frame->isLearning(); }));
+    ParameterPool::instance().unlinkParameters(links[0].producer, parameter, nullptr);
 }
 
 TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)

@@ -697,6 +697,21 @@ TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMast
     EXPECT_NEAR(master->toNormalized(), value, 1e-6);
     EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
     EXPECT_NEAR(recordedLevel(program), levelAfter, 0.5);
+
+    // Its GL editor open, the module goes with the patch: the plug-in is
+    // closed with no context current, and the canvas draws on.
+    program.moveMouse(program.screenPointOf(*program.bodyOf(pluginName)));
+    wxUIActionSimulator().MouseDblClick();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->isEditorOpen(); })) << "no editor the second time";
+    program.pump(300);
+    const size_t mark = program.logMark();
+    ASSERT_FALSE(program.openThroughOSC("after-equalizer.trunel", patchDocument("After", {})).empty());
+    EXPECT_NE(program.logSince(mark).find(pluginName + " dtor out"), std::string::npos);
+    const int frames = program.patchWindow()->getFramesDrawn();
+    program.patchWindow()->requestRefresh();
+    EXPECT_TRUE(program.waitUntil([&] { return program.patchWindow()->getFramesDrawn() > frames; }))
+        << "the canvas drew no frame after the plug-in closed";
+    EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
 }
 
 TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheMouseDrags)

@@ -961,6 +961,70 @@ TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
     EXPECT_FALSE(open);
 }
 
+// The Sync list of the test editor's frame beside a [Clock]: a plug-in that
+// takes no musical time gets it disabled on "None"; one that asks for it
+// (receiveVstTimeInfo) is offered the clock, follows it once the wheel picks
+// it, and shows "None" again once the clock is deleted from the canvas.
+TEST_F(ProgramPlugins, TheSyncListOffersTheClockToAPluginThatTakesTimeAndDropsItWhenDeleted)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    const std::string identifier = identifierOf(testEditor);
+    ASSERT_FALSE(identifier.empty());
+    struct TimeAnswer
+    {
+        ~TimeAnswer() { configureEditor("canDo7", 0); }
+    } restore;
+    for (const bool takesTime : {false, true})
+    {
+        SCOPED_TRACE(takesTime ? "receives time" : "no time");
+        configureEditor("canDo7", takesTime ? 1 : 0);
+        configureEditor("editorWidth", 400);
+        configureEditor("editorHeight", 300);
+        configureEditor("editorFaultOpcode", -1);
+        const std::string path = program.scratchFolder("plugin-sync") + "/sync.trunel";
+        std::ofstream(path) << patchDocument(
+            "Sync", {moduleElement("UID_2", "com.zentor.SyncCreator", "Clock", -250, 0),
+                     moduleElement("UID_3", identifier, "Plugin", 0, 0)});
+        ASSERT_TRUE(program.openPatch(path));
+        PluginEditorFrame* frame = doubleClickPlugin();
+        ASSERT_NE(frame, nullptr);
+        Choice* sync = frame->syncChoice();
+        ASSERT_NE(sync, nullptr);
+        std::vector<std::string> offered;
+        for (unsigned i = 0; i < sync->GetCount(); ++i)
+            offered.push_back(sync->GetString(i).utf8_string());
+        EXPECT_EQ(offered, (std::vector<std::string>{"None", "Clock"}));
+        EXPECT_EQ(sync->GetSelection(), 0);
+        EXPECT_EQ(sync->IsEnabled(), takesTime);
+        if (!takesTime)
+        {
+            pluginOf(program)->closeGUI();
+            continue;
+        }
+
+        // One notch of the wheel picks the clock.
+        frame->Raise();
+        program.pump(100);
+        program.moveMouse(centreOf(sync));
+        ASSERT_EQ(std::system(("DISPLAY=" + guiDisplay() + " xdotool click 5").c_str()), 0);
+        ASSERT_TRUE(program.waitUntil([&] { return sync->GetStringSelection() == "Clock"; }))
+            << "the sync list shows " << sync->GetStringSelection();
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin->SyncListener::getSource(), nullptr);
+        EXPECT_EQ(plugin->SyncListener::getSource()->getUID(), "UID_2");
+
+        // The clock deleted from the canvas: gone from the list, "None" shown.
+        ASSERT_TRUE(program.clickModule("Clock"));
+        program.pressKey(WXK_DELETE);
+        ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Clock") == nullptr; }))
+            << "the clock was not deleted";
+        EXPECT_TRUE(program.waitUntil([&] { return sync->FindString("Clock") == wxNOT_FOUND; }));
+        EXPECT_EQ(sync->GetStringSelection(), "None");
+        EXPECT_EQ(plugin->SyncListener::getSource(), nullptr);
+        plugin->closeGUI();
+    }
+}
+
 // How the frame sizes the test editor's view: a missing, empty or oversized
 // dimension takes 400, 5280 stays (in a scrolled panel when its far corner
 // is off the displays), a growth inside effEditOpen is logged once per

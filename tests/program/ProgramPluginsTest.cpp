@@ -68,6 +68,9 @@ const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
 // Another editor of its own: a compressor's (the Debian reverbs allocate
 // while they process, which the tests' real-time guard refuses).
 const char kCompressor[] = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+// A reverb with an editor of its own; left uncabled, so that it is never
+// processed.
+const char kReverb[] = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 
 size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
 {
@@ -272,6 +275,11 @@ protected:
                 if (library == kCompressor)
                     dlopen(library, RTLD_NOW | RTLD_NODELETE);
             }
+        if (::access(kReverb, R_OK) == 0)
+        {
+            reverb = folder + "/DragonflyRoomReverb-vst.so";
+            std::filesystem::create_symlink(kReverb, reverb);
+        }
         ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
         program.pump(100);
     }
@@ -352,6 +360,7 @@ protected:
     static std::string equalizer;
     static std::string bitcrusher;
     static std::vector<std::string> otherEditors;
+    static std::string reverb;
     Program& program = Program::get();
 };
 
@@ -362,6 +371,7 @@ std::string ProgramPlugins::limiter;
 std::string ProgramPlugins::equalizer;
 std::string ProgramPlugins::bitcrusher;
 std::vector<std::string> ProgramPlugins::otherEditors;
+std::string ProgramPlugins::reverb;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -1381,6 +1391,34 @@ TEST_F(ProgramPlugins, TheEditorsToolBarCommandsReachThePluginAndTheModule)
     EXPECT_FALSE(frame->isLearning());
     EXPECT_FALSE(frame->learnButton()->isDown());
     plugin->closeGUI();
+}
+
+// A reverb's own editor, opened by a double-click, draws in the frame's
+// panel and goes with the close box, with no error line in the log.
+TEST_F(ProgramPlugins, AReverbsOwnEditorOpensDrawsAndClosesWithNoErrorLine)
+{
+    if (reverb.empty())
+        GTEST_SKIP() << "dragonfly-reverb-vst is needed";
+    const std::string identifier = identifierOf(reverb);
+    ASSERT_FALSE(identifier.empty()) << "the palette does not list the reverb";
+    const std::string path = program.scratchFolder("reverb") + "/reverb.trunel";
+    std::ofstream(path) << patchDocument("Reverb", {moduleElement("UID_3", identifier, "Plugin", 0, 0)});
+    ASSERT_TRUE(program.openPatch(path));
+    // The hand-written patch holds no state of the plug-in: its load logs that.
+    const size_t mark = program.logMark();
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    TrunelVST* plugin = pluginOf(program);
+    EXPECT_TRUE(plugin->isEditorOpen());
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(childWindowsOf(nativeWindowOf(panel)).size(), 1u) << "the editor is not in the panel";
+    EXPECT_GT(pluginColoursShown(program.screen(), panel->GetScreenRect()), 8u) << "the editor does not draw";
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+    EXPECT_FALSE(plugin->isEditorOpen());
+    const std::string log = program.logSince(mark);
+    EXPECT_EQ(log.find("\nE:"), std::string::npos) << log;
 }
 
 // A fault in any editor call: one report, no editor call after it, the

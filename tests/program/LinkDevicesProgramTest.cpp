@@ -112,9 +112,6 @@ TEST_F(ProgramLinkDevices, TheDeviceAddedFromThePaletteAndCabledByMousePlaysThro
     // The palette offers the device alone, under "ReWire Devices".
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
-    if (!palette->IsShown())
-        ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
-    ASSERT_TRUE(program.waitUntil([&] { return palette->IsShownOnScreen(); }));
     wxTreeCtrl* tree = palette->getTree();
     const wxTreeItemId branch = palette->findPath("ReWire Devices");
     ASSERT_TRUE(branch.IsOk()) << "no ReWire Devices in the palette";
@@ -124,15 +121,7 @@ TEST_F(ProgramLinkDevices, TheDeviceAddedFromThePaletteAndCabledByMousePlaysThro
     EXPECT_FALSE(palette->findPath("ReWire Devices\tZentor Trunel Device").IsOk());
 
     // A double-click on its entry adds it.
-    tree->EnsureVisible(item);
-    program.pump(200);
-    wxRect rect;
-    ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
-    program.focus(palette);
-    program.moveMouse(
-        tree->ClientToScreen(wxPoint(rect.GetLeft() + 6, rect.GetTop() + rect.GetHeight() / 2)));
-    program.pump(50);
-    wxUIActionSimulator().MouseDblClick();
+    ASSERT_TRUE(program.addFromPalette("Synth A"));
     ASSERT_TRUE(program.waitUntil([&] { return program.findModule("Synth A") != nullptr; }))
         << "the double-click added nothing\n"
         << program.logText();

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
+#include "app/ModulePalette.h"
 #include "app/TrunelApp.h"
 #include "canvas/Body.h"
 #include "canvas/Connector.h"
@@ -894,6 +895,62 @@ void Program::drag(const wxPoint& from, const wxPoint& to)
     }
     mouse.MouseUp();
     pump(100);
+}
+
+namespace
+{
+
+wxTreeItemId paletteEntryOf(wxTreeCtrl* tree, const wxTreeItemId& under, const std::string& identifier)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(under, cookie); child.IsOk();
+         child = tree->GetNextChild(under, cookie))
+    {
+        auto* data = dynamic_cast<StringTreeData*>(tree->GetItemData(child));
+        if (data && data->isEntry && data->text == identifier)
+            return child;
+        if (const wxTreeItemId found = paletteEntryOf(tree, child, identifier); found.IsOk())
+            return found;
+    }
+    return wxTreeItemId();
+}
+
+} // namespace
+
+bool Program::addFromPalette(const std::string& identifier)
+{
+    TrunelsTree* palette = window().getPalette();
+    if (!palette)
+        return false;
+    wxTreeCtrl* tree = palette->getTree();
+    const wxTreeItemId entry = paletteEntryOf(tree, palette->getRoot(), identifier);
+    if (!entry.IsOk())
+        return false;
+    const bool wasShown = palette->IsShown();
+    if (!wasShown && !chooseMenu("Tools", "Palette"))
+        return false;
+    bool clicked = false;
+    wxRect row;
+    if (waitUntil([&] { return palette->IsShownOnScreen(); }))
+    {
+        tree->EnsureVisible(entry);
+        pump(200);
+        if (tree->GetBoundingRect(entry, row, true))
+        {
+            focus(palette);
+            moveMouse(tree->ClientToScreen(wxPoint(row.GetLeft() + 6, row.GetTop() + row.GetHeight() / 2)));
+            pump(50);
+            wxUIActionSimulator().MouseDblClick();
+            pump(300);
+            clicked = true;
+        }
+    }
+    // A search goes on from the selected entry: it starts from the top again.
+    tree->SelectItem(palette->getRoot());
+    if (!wasShown)
+        palette->Show(false);
+    pump(50);
+    return clicked;
 }
 
 wxPoint Program::emptyCanvasPoint()

@@ -158,6 +158,11 @@ public:
     // A press at one point, moves in steps and the release at the other, as
     // a user drags a cable from pin to pin.
     void drag(const wxPoint& from, const wxPoint& to);
+    // Double-clicks the palette's entry of the module type (identifier), as
+    // a user adds a module from the palette: the palette is shown first
+    // (Tools > "Palette") when it is hidden, and afterwards left as it was
+    // (its root selected, hidden again). False when it lists no such entry.
+    bool addFromPalette(const std::string& identifier);
     // Clicks the module's box (with Ctrl it joins the selection).
     bool clickModule(const std::string& moduleName, int modifiers = 0);
     // The names of the selected modules of the group shown.

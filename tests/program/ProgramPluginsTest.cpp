@@ -137,22 +137,6 @@ std::string identifierOf(const std::string& libraryPath)
     return std::string();
 }
 
-// The palette's entry of the module type, invalid when it has none.
-wxTreeItemId paletteEntry(wxTreeCtrl* tree, const wxTreeItemId& under, const std::string& identifier)
-{
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree->GetFirstChild(under, cookie); child.IsOk();
-         child = tree->GetNextChild(under, cookie))
-    {
-        auto* data = dynamic_cast<StringTreeData*>(tree->GetItemData(child));
-        if (data && data->isEntry && data->text == identifier)
-            return child;
-        if (const wxTreeItemId found = paletteEntry(tree, child, identifier); found.IsOk())
-            return found;
-    }
-    return wxTreeItemId();
-}
-
 // What the program's first JACK output plays, from its first sound on,
 // as a recorder of the test's own takes it; empty when nothing arrived.
 std::vector<float> recordedSound(Program& program)
@@ -599,22 +583,7 @@ TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMast
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
 
     // A double-click on the palette's entry adds the plug-in.
-    TrunelsTree* palette = program.window().getPalette();
-    ASSERT_NE(palette, nullptr);
-    if (!palette->IsShown())
-        ASSERT_TRUE(program.chooseMenu("Tools", "Palette"));
-    ASSERT_TRUE(program.waitUntil([&] { return palette->IsShownOnScreen(); }));
-    wxTreeCtrl* tree = palette->getTree();
-    const wxTreeItemId entry = paletteEntry(tree, palette->getRoot(), identifierOf(equalizer));
-    ASSERT_TRUE(entry.IsOk()) << "the palette does not list the equalizer";
-    tree->EnsureVisible(entry);
-    program.pump(200);
-    wxRect row;
-    ASSERT_TRUE(tree->GetBoundingRect(entry, row, true));
-    program.focus(palette);
-    program.moveMouse(tree->ClientToScreen(wxPoint(row.GetLeft() + 6, row.GetTop() + row.GetHeight() / 2)));
-    program.pump(50);
-    wxUIActionSimulator().MouseDblClick();
+    ASSERT_TRUE(program.addFromPalette(identifierOf(equalizer))) << "the palette does not list the equalizer";
     TrunelVST* plugin = nullptr;
     ASSERT_TRUE(program.waitUntil(
         [&]

@@ -12,6 +12,7 @@
 #include "app/VST3GLRelease.h"
 #include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
+#include "canvas/GLContextRelease.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/ToolkitClipboard.h"
@@ -47,6 +48,7 @@
 #include "osc/OSCCommands.h"
 #include "platform/dialogs/DialogHost.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/library/RenderingContextRelease.h"
 #include "plugins/module/ModulePluginHosting.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst3/TrunelVST3.h"
@@ -383,6 +385,8 @@ void ProgramSeams::installBeforeFactory()
     parts->factoryEnvironment = std::make_unique<AppFactoryEnvironment>(parts->state);
     setFactoryEnvironment(parts->factoryEnvironment.get());
     setHIDBackendSource(&parts->hidBackends);
+    // Plug-ins close from here on (a module deleted, the factory's end).
+    platform::setRenderingContextRelease(&canvas::releaseCurrentGLContext);
     parts->factorySeams = true;
 }
 
@@ -466,6 +470,8 @@ void ProgramSeams::removeAfterFactory()
     setHIDBackendSource(nullptr);
     parts->factoryEnvironment.reset();
     uninstallModulePluginHosting();
+    if (platform::getRenderingContextRelease() == &canvas::releaseCurrentGLContext)
+        platform::setRenderingContextRelease(nullptr);
     platform::setFileDialogHost(nullptr);
     platform::setDialogHost(nullptr);
     setProgressWindowService(nullptr);
@@ -490,6 +496,8 @@ std::vector<SeamState> ProgramSeams::states() const
         {"PluginModuleMaker", "ProgramSeams: installModulePluginHosting", getPluginModuleMaker() != nullptr},
         {"platform::DialogHost", "ProgramSeams", platform::dialogHost() == &p.dialogs},
         {"platform::FileDialogHost", "ProgramSeams", platform::fileDialogHost() == &p.fileDialogs},
+        {"platform::RenderingContextRelease", "ProgramSeams: canvas::releaseCurrentGLContext",
+         platform::getRenderingContextRelease() == &canvas::releaseCurrentGLContext},
         {"FactoryEnvironment", "ProgramSeams",
          p.factoryEnvironment && &getFactoryEnvironment() == p.factoryEnvironment.get()},
         {"HIDBackendSource", "ProgramSeams: ProgramHIDBackends", getHIDBackendSource() == &p.hidBackends},

@@ -7,8 +7,12 @@
 
 #include "WindowFixture.h"
 
+#include "canvas/GLContextRelease.h"
+
 #include "factory/Factory.h"
 #include "support/LogCapture.h"
+
+#include <GL/glx.h>
 
 namespace zentor::test
 {
@@ -230,6 +234,26 @@ TEST_F(PatchWindowFrames, AnInnerGroupShowsItsGroupPinsAlongTheEdges)
         EXPECT_TRUE(near(pixel(x, y), rgbOf(skinColour(Skin::ConnectorSample)))) << x << "," << y;
     }
     EXPECT_TRUE(near(pixel(screenX(0.0), kHeight - 5), rgbOf(skinColour(Skin::Background)), 0));
+}
+
+// What runs before a plug-in closes leaves no GL context current; the
+// window makes its own current again for its next frame.
+TEST_F(PatchWindowFrames, AReleasedContextIsMadeCurrentAgainForTheNextFrame)
+{
+    show(&top);
+    ASSERT_TRUE(waitForFrames(1));
+    ASSERT_TRUE(window->makeCurrent());
+    ASSERT_NE(glXGetCurrentContext(), nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        canvas::releaseCurrentGLContext();
+        EXPECT_EQ(glXGetCurrentContext(), nullptr) << round;
+    }
+    const int before = window->getFramesDrawn();
+    window->requestRefresh();
+    ASSERT_TRUE(waitForFrames(before + 1));
+    EXPECT_NE(glXGetCurrentContext(), nullptr);
+    EXPECT_TRUE(near(pixel(600, 400), rgbOf(skinColour(Skin::Background)), 0));
 }
 
 TEST_F(PatchWindowFrames, AFactoryTypeChangeIsAppliedOnTheNextIdlePassWithNoMenuOpen)

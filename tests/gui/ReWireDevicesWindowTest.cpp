@@ -75,6 +75,37 @@ TEST(ReWireDevicesWindow, TheFirstRowEditsTheFirstOfferedDeviceAndApplyWritesVal
     test::pumpEvents(20);
 }
 
+// The frame cannot be resized: at its default size and at a smaller stored
+// one, the fields and "Apply" lie inside it.
+TEST(ReWireDevicesWindow, ItsFieldsAndApplyLieInsideTheFrame)
+{
+    test::FakeReWireDirectory directory({{"Synth A", 64, true}});
+    test::FakeStore store;
+    auto* window = new ReWireDevicesConfigGUI(nullptr, wxDefaultPosition, wxSize(300, 400),
+                                              wxDEFAULT_FRAME_STYLE, directory, store);
+    window->Show();
+    for (const wxSize& size : {wxSize(-1, -1), wxSize(100, 100)})
+    {
+        SCOPED_TRACE(size.x);
+        if (size.x > 0)
+            window->SetSize(size);
+        test::pumpEvents(100);
+        const wxRect inside(window->GetClientAreaOrigin(), window->GetClientSize());
+        for (wxWindow* control :
+             {static_cast<wxWindow*>(window->getAudioBox()), static_cast<wxWindow*>(window->getMIDIBox()),
+              window->FindWindow(ReWireDevicesConfigGUI::applyId)})
+        {
+            ASSERT_NE(control, nullptr);
+            const wxRect shown(window->ScreenToClient(control->GetScreenPosition()), control->GetSize());
+            EXPECT_TRUE(inside.Contains(shown))
+                << control->GetName() << " at " << shown.x << "," << shown.y << " " << shown.width << "x"
+                << shown.height << " in " << inside.width << "x" << inside.height;
+        }
+    }
+    window->Destroy();
+    test::pumpEvents(20);
+}
+
 // Over the mixer manager and the fake link library: the program's own device
 // is left out, and the audio channels are held to the device's own 4.
 TEST(ReWireDevicesWindow, OverTheMixerManagerItShowsTheLibrarysDevicesAndTheirChannelCount)

@@ -4,8 +4,10 @@
 
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
+#include "app/ModulePalette.h"
 #include "app/TrunelApp.h"
 #include "canvas/Body.h"
+#include "canvas/Connector.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
 #include "engine/InstanceServices.h"
@@ -449,6 +451,23 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
+// Whether every test selected belongs to the link library's suite.
+bool onlyTheLinkSuiteRuns()
+{
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    bool any = false;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        if (suite.test_to_run_count() == 0)
+            continue;
+        if (std::string(suite.name()) != Program::linkLibrarySuite)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 class ProgramEnvironment : public ::testing::Environment
 {
 public:
@@ -536,6 +555,13 @@ void Program::start()
     // The scripted joystick and mouse in place of the machine's input devices.
     std::filesystem::create_directories(homeRoot->path() + "/hid");
     setenv("TRUNEL_HID_FAKE", (homeRoot->path() + "/hid").c_str(), 1);
+    if (onlyTheLinkSuiteRuns())
+    {
+        const std::string linkFolder = homeFolder + "/.local/share/Zentor/Trunel/ReWire";
+        std::filesystem::create_directories(linkFolder);
+        std::filesystem::copy_file(TRUNEL_FAKE_LINK_LIBRARY, linkFolder + "/ReWire.so");
+        linkLibrary = true;
+    }
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
         << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";
@@ -842,6 +868,89 @@ wxPoint Program::screenPointOf(canvas::Body& body)
     const Vec3f middle{float(at.x + body.getWidth() / 2), float(at.y + body.getHeight() / 2), at.z};
     const Vec3f device = scene()->projectPoint(middle);
     return patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+}
+
+wxPoint Program::pinPointOf(const std::string& moduleId, int32_t direction, int32_t index)
+{
+    canvas::Connector* pin = scene() ? scene()->findConnector(moduleId, direction, index) : nullptr;
+    if (!pin)
+        return wxPoint();
+    const Vec3f& at = pin->getPosition();
+    const Vec3f middle{float(at.x + pin->getWidth() / 2), float(at.y + pin->getHeight() / 2), at.z};
+    const Vec3f device = scene()->projectPoint(middle);
+    return patchWindow()->ClientToScreen(wxPoint(int(device.x), int(device.y)));
+}
+
+void Program::drag(const wxPoint& from, const wxPoint& to)
+{
+    wxUIActionSimulator mouse;
+    moveMouse(from);
+    pump(50);
+    mouse.MouseDown();
+    pump(50);
+    for (int step = 1; step <= 4; ++step)
+    {
+        moveMouse(from + (to - from) * step / 4);
+        pump(30);
+    }
+    mouse.MouseUp();
+    pump(100);
+}
+
+namespace
+{
+
+wxTreeItemId paletteEntryOf(wxTreeCtrl* tree, const wxTreeItemId& under, const std::string& identifier)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(under, cookie); child.IsOk();
+         child = tree->GetNextChild(under, cookie))
+    {
+        auto* data = dynamic_cast<StringTreeData*>(tree->GetItemData(child));
+        if (data && data->isEntry && data->text == identifier)
+            return child;
+        if (const wxTreeItemId found = paletteEntryOf(tree, child, identifier); found.IsOk())
+            return found;
+    }
+    return wxTreeItemId();
+}
+
+} // namespace
+
+bool Program::addFromPalette(const std::string& identifier)
+{
+    TrunelsTree* palette = window().getPalette();
+    if (!palette)
+        return false;
+    wxTreeCtrl* tree = palette->getTree();
+    const wxTreeItemId entry = paletteEntryOf(tree, palette->getRoot(), identifier);
+    if (!entry.IsOk())
+        return false;
+    const bool wasShown = palette->IsShown();
+    if (!wasShown && !chooseMenu("Tools", "Palette"))
+        return false;
+    bool clicked = false;
+    wxRect row;
+    if (waitUntil([&] { return palette->IsShownOnScreen(); }))
+    {
+        tree->EnsureVisible(entry);
+        pump(200);
+        if (tree->GetBoundingRect(entry, row, true))
+        {
+            focus(palette);
+            moveMouse(tree->ClientToScreen(wxPoint(row.GetLeft() + 6, row.GetTop() + row.GetHeight() / 2)));
+            pump(50);
+            wxUIActionSimulator().MouseDblClick();
+            pump(300);
+            clicked = true;
+        }
+    }
+    // A search goes on from the selected entry: it starts from the top again.
+    tree->SelectItem(palette->getRoot());
+    if (!wasShown)
+        palette->Show(false);
+    pump(50);
+    return clicked;
 }
 
 wxPoint Program::emptyCanvasPoint()

@@ -151,6 +151,18 @@ public:
     wxPoint screenPointOf(canvas::Body& body);
     // A point of the canvas where no box lies (its top left corner).
     wxPoint emptyCanvasPoint();
+    // The screen point at the middle of the module's pin (direction 0 an
+    // input, 1 an output; index in that direction's list); (0, 0) when the
+    // group shown has no such pin.
+    wxPoint pinPointOf(const std::string& moduleId, int32_t direction, int32_t index = 0);
+    // A press at one point, moves in steps and the release at the other, as
+    // a user drags a cable from pin to pin.
+    void drag(const wxPoint& from, const wxPoint& to);
+    // Double-clicks the palette's entry of the module type (identifier), as
+    // a user adds a module from the palette: the palette is shown first
+    // (Tools > "Palette") when it is hidden, and afterwards left as it was
+    // (its root selected, hidden again). False when it lists no such entry.
+    bool addFromPalette(const std::string& identifier);
     // Clicks the module's box (with Ctrl it joins the selection).
     bool clickModule(const std::string& moduleName, int modifiers = 0);
     // The names of the selected modules of the group shown.
@@ -220,6 +232,13 @@ public:
     // The whole screen.
     wxImage screen() const { return screenshot(); }
 
+    // The suite that runs with the test link library in the user's folder
+    // from the start (its device "Synth A"). The program gets the library
+    // only when every test selected belongs to that suite, as when ctest
+    // runs the suite alone; elsewhere the program finds no link library.
+    static constexpr const char* linkLibrarySuite = "ProgramLinkDevices";
+    bool hasLinkLibrary() const { return linkLibrary; }
+
     // Started by the harness's main; ended there.
     void start();
     void stop();
@@ -230,6 +249,7 @@ private:
     std::string homeFolder;
     int port = 0;
     bool started = false;
+    bool linkLibrary = false;
 };
 
 // The program's folder, where its skins, libraries and helper programs lie.

@@ -15,6 +15,8 @@
 
 #include "../audio/DummyJackServer.h"
 
+#include "app/MainWindow.h"
+#include "app/ModulePalette.h"
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/Slider.h"
@@ -27,12 +29,17 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
+#include "model/ChannelEntry.h"
+#include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/TrunelGroup.h"
 #include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
+#include "support/JackMIDIClient.h"
+#include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +73,9 @@ const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
 // Another editor of its own: a compressor's (the Debian reverbs allocate
 // while they process, which the tests' real-time guard refuses).
 const char kCompressor[] = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+// A reverb with an editor of its own; left uncabled, so that it is never
+// processed.
+const char kReverb[] = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 
 size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
 {
@@ -130,6 +140,54 @@ std::string identifierOf(const std::string& libraryPath)
                 if (path == libraryPath)
                     return description.identifier;
     return std::string();
+}
+
+// What the program's first JACK output plays, from its first sound on,
+// as a recorder of the test's own takes it; empty when nothing arrived.
+std::vector<float> recordedSound(Program& program)
+{
+    JackRecorder recorder(program.jackServerName(), 44100 * 4);
+    if (!recorder.isActive() || !program.waitUntil(
+                                    [&]
+                                    {
+                                        const std::vector<std::string> outputs =
+                                            recorder.foreignPorts(JackPortIsOutput);
+                                        if (!outputs.empty() && !recorder.isFed())
+                                            recorder.connect(outputs.front(), recorder.portName());
+                                        return recorder.firstSound() < recorder.recorded() &&
+                                               recorder.recorded() >= recorder.firstSound() + 24000;
+                                    },
+                                    10000))
+        return {};
+    const std::vector<float> samples = recorder.take();
+    return std::vector<float>(samples.begin() + long(recorder.firstSound()), samples.end());
+}
+
+// The RMS level, in dB, of 16384 samples of the recording after the first
+// 4096; NaN when there is none.
+double recordedLevel(Program& program)
+{
+    const std::vector<float> sound = recordedSound(program);
+    return sound.size() < 4096 + 16384 ? std::nan("") : 20.0 * std::log10(rms(sound, 4096, 16384));
+}
+
+// The third harmonic of the recorded tone against the tone, in dB; NaN
+// when nothing was recorded.
+double thirdHarmonic(Program& program, double pitch)
+{
+    const std::vector<float> sound = recordedSound(program);
+    if (sound.size() < 4096 + 16384)
+        return std::nan("");
+    const Spectrum spectrum = analyse(sound, 4096, 16384, 44100.0);
+    return decibels(spectrum.powerNear(3.0 * pitch, 4), spectrum.powerNear(pitch, 4));
+}
+
+// The number at the start of the plug-in's text for the parameter.
+double displayNumber(TrunelVST& plugin, Parameter& parameter)
+{
+    std::string shown;
+    plugin.getDisplayValue(&parameter, shown);
+    return std::strtod(shown.c_str(), nullptr);
 }
 
 TrunelVST* pluginOf(Program& program)
@@ -206,6 +264,11 @@ protected:
                 if (library == kCompressor)
                     dlopen(library, RTLD_NOW | RTLD_NODELETE);
             }
+        if (::access(kReverb, R_OK) == 0)
+        {
+            reverb = folder + "/DragonflyRoomReverb-vst.so";
+            std::filesystem::create_symlink(kReverb, reverb);
+        }
         ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
         program.pump(100);
     }
@@ -286,6 +349,7 @@ protected:
     static std::string equalizer;
     static std::string bitcrusher;
     static std::vector<std::string> otherEditors;
+    static std::string reverb;
     Program& program = Program::get();
 };
 
@@ -296,6 +360,7 @@ std::string ProgramPlugins::limiter;
 std::string ProgramPlugins::equalizer;
 std::string ProgramPlugins::bitcrusher;
 std::vector<std::string> ProgramPlugins::otherEditors;
+std::string ProgramPlugins::reverb;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -493,6 +558,146 @@ TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
     EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
 }
 
+// The equalizer added from the palette and cabled by mouse between a
+// 997 Hz tone and the JACK device: its editor's Master knob, dragged, moves
+// the level the test's recorder hears by what the knob's text says; moved,
+// closed, saved and opened again, the patch keeps the value, the level and
+// the window's place.
+TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMasterSaysAndKeepsIt)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "equalizer.trunel",
+                patchDocument("Equalizer",
+                              {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150,
+                                             parameterElement(1, "997")),
+                               moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60,
+                                             parameterElement(1, "0.25")),
+                               moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
+                               moduleElement("UID_5", device, "Out", 200, 150),
+                               linkElement("UID_2", 0, "UID_6", 0), linkElement("UID_4", 0, "UID_6", 1)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+
+    // A double-click on the palette's entry adds the plug-in.
+    ASSERT_TRUE(program.addFromPalette(identifierOf(equalizer))) << "the palette does not list the equalizer";
+    TrunelVST* plugin = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& [id, module] : program.root()->getChildren())
+                if (auto* found = dynamic_cast<TrunelVST*>(module))
+                    plugin = found;
+            return plugin != nullptr && program.scene()->findConnector(plugin->getUID(), 0, 0) != nullptr;
+        }))
+        << "the double-click added no plug-in";
+    const std::string pluginId = plugin->getUID();
+    const std::string pluginName = plugin->getName();
+    program.pump(200);
+
+    // Cabled with the mouse: the tone into it, its output into the device.
+    program.focus(program.patchWindow());
+    for (const TrunelLink& link : {TrunelLink{"UID_6", 0, pluginId, 0}, TrunelLink{pluginId, 0, "UID_5", 0}})
+    {
+        const wxPoint from = program.pinPointOf(link.sourceId, ChannelDirectionOutput);
+        const wxPoint to = program.pinPointOf(link.destinationId, ChannelDirectionInput);
+        ASSERT_NE(from, wxPoint());
+        ASSERT_NE(to, wxPoint());
+        program.drag(from, to);
+        ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); }))
+            << "no cable from " << link.sourceId << " to " << link.destinationId;
+    }
+    const double levelBefore = recordedLevel(program);
+    ASSERT_FALSE(std::isnan(levelBefore)) << "no sound at the JACK port";
+
+    // The editor's Master knob dragged up.
+    Parameter* master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    const double masterBefore = displayNumber(*plugin, *master);
+    canvas::Body* body = program.bodyOf(pluginName);
+    ASSERT_NE(body, nullptr);
+    program.moveMouse(program.screenPointOf(*body));
+    wxUIActionSimulator().MouseDblClick();
+    PluginEditorFrame* frame = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            frame = dynamic_cast<PluginEditorFrame*>(plugin->getGUI());
+            return frame && frame->IsShown();
+        }))
+        << "no editor after the double-click";
+    program.pump(300);
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    const double normalizedBefore = master->toNormalized();
+    const wxPoint handle = panel->GetScreenPosition() + wxPoint(312, 138);
+    const std::string x = std::to_string(handle.x);
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + x + " " + std::to_string(handle.y) + " mousedown 1 mousemove " +
+                     x + " " + std::to_string(handle.y - 20) + " sleep 0.1 mousemove " + x + " " +
+                     std::to_string(handle.y - 40) + " sleep 0.1 mouseup 1")
+                        .c_str()),
+        0);
+    ASSERT_TRUE(program.waitUntil([&] { return master->toNormalized() > normalizedBefore + 0.05; }, 3000));
+    program.pump(200);
+    const double masterAfter = displayNumber(*plugin, *master);
+    // The module holds the value the plug-in holds.
+    EXPECT_FLOAT_EQ(float(master->toNormalized()), plugin->getPluginParameter(master->getId()));
+    ASSERT_GT(masterAfter, masterBefore + 1.0) << "the knob moved too little";
+    const double levelAfter = recordedLevel(program);
+    EXPECT_NEAR(levelAfter - levelBefore, masterAfter - masterBefore, 0.5)
+        << "Master " << masterBefore << " -> " << masterAfter << " dB";
+
+    // Moved, closed, saved, and opened again.
+    frame->Move(frame->GetPosition() + wxPoint(30, 20));
+    program.pump(200);
+    const wxPoint place = frame->GetScreenPosition();
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+    const float value = master->toNormalized();
+    const std::string path = program.scratchFolder("equalizer") + "/equalizer.trunel";
+    ASSERT_TRUE(program.saveAs(path));
+    ASSERT_FALSE(program.openThroughOSC("no-equalizer.trunel", patchDocument("Empty", {})).empty());
+    ASSERT_TRUE(program.openPatch(path));
+    plugin = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return (plugin = dynamic_cast<TrunelVST*>(program.findModule(pluginName))); }));
+    master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    EXPECT_NEAR(master->toNormalized(), value, 1e-6);
+    EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
+    EXPECT_NEAR(recordedLevel(program), levelAfter, 0.5);
+
+    // Its GL editor open, the module goes with the patch: the plug-in is
+    // closed with no context current, and the canvas draws on.
+    program.moveMouse(program.screenPointOf(*program.bodyOf(pluginName)));
+    wxUIActionSimulator().MouseDblClick();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->isEditorOpen(); })) << "no editor the second time";
+    program.pump(300);
+    const size_t mark = program.logMark();
+    ASSERT_FALSE(program.openThroughOSC("after-equalizer.trunel", patchDocument("After", {})).empty());
+    EXPECT_NE(program.logSince(mark).find(pluginName + " dtor out"), std::string::npos);
+    const int frames = program.patchWindow()->getFramesDrawn();
+    program.patchWindow()->requestRefresh();
+    EXPECT_TRUE(program.waitUntil([&] { return program.patchWindow()->getFramesDrawn() > frames; }))
+        << "the canvas drew no frame after the plug-in closed";
+    EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
+}
+
 TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheMouseDrags)
 {
     if (bitcrusher.empty())
@@ -557,6 +762,139 @@ TEST_F(ProgramPlugins, APluginWithoutAnEditorGetsARowPerParameterWhoseSliderTheM
     EXPECT_EQ(wxPoint(int(plugin->getWindowRect().x), int(plugin->getWindowRect().y)), place);
 }
 
+// The bitcrusher between a 997 Hz tone and the JACK device: its one row's
+// slider dragged to the right end leaves the tone clean, to the left end
+// crushes it, as the test's recorder hears it.
+TEST_F(ProgramPlugins, TheBitcrushersSliderDraggedDownDistortsTheRecordedTone)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string identifier = identifierOf(bitcrusher);
+    ASSERT_FALSE(identifier.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "bitcrusher.trunel",
+                patchDocument("Bitcrusher",
+                              {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150,
+                                             parameterElement(1, "997")),
+                               moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60,
+                                             parameterElement(1, "0.25")),
+                               moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
+                               moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                               moduleElement("UID_5", device, "Out", 200, 150),
+                               linkElement("UID_2", 0, "UID_6", 0), linkElement("UID_4", 0, "UID_6", 1),
+                               linkElement("UID_6", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    ASSERT_FALSE(std::isnan(thirdHarmonic(program, 997.0))) << "no sound at the JACK port";
+
+    // The thumb dragged to the right end, then to the left end.
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr);
+    Parameter* parameter = pluginOf(program)->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    frame->Raise();
+    program.pump(100);
+    const wxRect track = slider->GetScreenRect();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    auto thumb = [&]
+    { return track.GetLeft() + 8 + int((track.GetWidth() - 16) * parameter->toNormalized()); };
+    auto dragTo = [&](int x, double normalized)
+    {
+        program.drag(wxPoint(thumb(), middle), wxPoint(x, middle));
+        EXPECT_TRUE(
+            program.waitUntil([&] { return std::fabs(parameter->toNormalized() - normalized) < 0.05; }, 3000))
+            << parameter->toNormalized();
+        std::string shown;
+        pluginOf(program)->getDisplayValue(parameter, shown);
+        return shown;
+    };
+    const std::string fine = dragTo(track.GetRight() - 1, 1.0);
+    const double clean = thirdHarmonic(program, 997.0);
+    const std::string coarse = dragTo(track.GetLeft() + 1, 0.0);
+    const double crushed = thirdHarmonic(program, 997.0);
+    // A sine crushed to one bit is a square: its third harmonic a third of the tone.
+    EXPECT_NEAR(crushed, 20.0 * std::log10(1.0 / 3.0), 2.0) << coarse;
+    EXPECT_LT(clean, crushed - 10.0) << "the third harmonic: " << clean << " dB at " << fine << ", "
+                                     << crushed << " dB at " << coarse;
+}
+
+// MIDI learn in the bitcrusher's generic window with a MIDI input of the
+// test's own in the patch: "MIDI Learn" clicked, the row dragged, then
+// controller 7 moved through JACK: the row's parameter is linked to it
+// ("resolution: <controller>") and follows it to both ends.
+TEST_F(ProgramPlugins, MIDILearnInTheGenericWindowLinksTheDraggedRowToTheControllerThatArrives)
+{
+    if (bitcrusher.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    JackMIDIClient* keys = program.midiKeys();
+    ASSERT_NE(keys, nullptr) << "the program lists no MIDI input of the test's\n" << program.logText();
+    const std::string identifier = identifierOf(bitcrusher);
+    ASSERT_FALSE(identifier.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC("bitcrusher-learn.trunel",
+                            patchDocument("Learn", {moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                                                    moduleElement("UID_6", "MidiInput_0",
+                                                                  Program::midiKeysPort, -250, 150)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    auto* input = dynamic_cast<MIDIParamsSource*>(program.findModule(Program::midiKeysPort));
+    ASSERT_NE(input, nullptr) << "no MIDI input module for " << Program::midiKeysPort;
+    program.pump(300);
+
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    program.click(centreOf(frame->learnButton()));
+    ASSERT_TRUE(program.waitUntil([&] { return frame->learnSourceModule() == input; }))
+        << "learning did not start";
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    ASSERT_NE(slider, nullptr);
+    Parameter* parameter = pluginOf(program)->getParameter(0);
+    ASSERT_NE(parameter, nullptr);
+    const wxRect track = slider->GetScreenRect();
+    const int middle = track.GetTop() + track.GetHeight() / 2;
+    const int thumb = track.GetLeft() + 8 + int((track.GetWidth() - 16) * parameter->toNormalized());
+    program.drag(wxPoint(thumb, middle), wxPoint(track.GetLeft() + track.GetWidth() / 2, middle));
+    auto status = [&] { return frame->statusText().utf8_string(); };
+    ParameterLinkList links;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            keys->send({0xB0, 7, 10});
+            program.pump(50);
+            links.clear();
+            ParameterPool::instance().getLinksOfParameter(parameter, links);
+            return !links.empty();
+        },
+        10000))
+        << "no link; status \"" << status() << "\"";
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_NE(links[0].producer, nullptr);
+    EXPECT_EQ(links[0].producer->getTrunel(), dynamic_cast<Trunel*>(input));
+    EXPECT_EQ(status(), parameter->getName() + ": " + links[0].producer->getName());
+    for (const auto& [value, normalized] : {std::pair<uint8_t, double>{127, 1.0}, {0, 0.0}})
+    {
+        keys->send({0xB0, 7, value});
+        EXPECT_TRUE(
+            program.waitUntil([&] { return std::fabs(parameter->toNormalized() - normalized) < 0.01; }))
+            << int(value) << ": " << parameter->toNormalized();
+    }
+    program.click(centreOf(frame->learnButton()));
+    EXPECT_TRUE(program.waitUntil([&] { return !frame->isLearning(); }));
+    ParameterPool::instance().unlinkParameters(links[0].producer, parameter, nullptr);
+}
+
 TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
 {
     ASSERT_NE(editorLibrary, nullptr) << dlerror();
@@ -605,6 +943,70 @@ TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
     bool open = true;
     plugin->getParameter(BuiltinParameter::OpenUI)->getValue(open);
     EXPECT_FALSE(open);
+}
+
+// The Sync list of the test editor's frame beside a [Clock]: a plug-in that
+// takes no musical time gets it disabled on "None"; one that asks for it
+// (receiveVstTimeInfo) is offered the clock, follows it once the wheel picks
+// it, and shows "None" again once the clock is deleted from the canvas.
+TEST_F(ProgramPlugins, TheSyncListOffersTheClockToAPluginThatTakesTimeAndDropsItWhenDeleted)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    const std::string identifier = identifierOf(testEditor);
+    ASSERT_FALSE(identifier.empty());
+    struct TimeAnswer
+    {
+        ~TimeAnswer() { configureEditor("canDo7", 0); }
+    } restore;
+    for (const bool takesTime : {false, true})
+    {
+        SCOPED_TRACE(takesTime ? "receives time" : "no time");
+        configureEditor("canDo7", takesTime ? 1 : 0);
+        configureEditor("editorWidth", 400);
+        configureEditor("editorHeight", 300);
+        configureEditor("editorFaultOpcode", -1);
+        const std::string path = program.scratchFolder("plugin-sync") + "/sync.trunel";
+        std::ofstream(path) << patchDocument(
+            "Sync", {moduleElement("UID_2", "com.zentor.SyncCreator", "Clock", -250, 0),
+                     moduleElement("UID_3", identifier, "Plugin", 0, 0)});
+        ASSERT_TRUE(program.openPatch(path));
+        PluginEditorFrame* frame = doubleClickPlugin();
+        ASSERT_NE(frame, nullptr);
+        Choice* sync = frame->syncChoice();
+        ASSERT_NE(sync, nullptr);
+        std::vector<std::string> offered;
+        for (unsigned i = 0; i < sync->GetCount(); ++i)
+            offered.push_back(sync->GetString(i).utf8_string());
+        EXPECT_EQ(offered, (std::vector<std::string>{"None", "Clock"}));
+        EXPECT_EQ(sync->GetSelection(), 0);
+        EXPECT_EQ(sync->IsEnabled(), takesTime);
+        if (!takesTime)
+        {
+            pluginOf(program)->closeGUI();
+            continue;
+        }
+
+        // One notch of the wheel picks the clock.
+        frame->Raise();
+        program.pump(100);
+        program.moveMouse(centreOf(sync));
+        ASSERT_EQ(std::system(("DISPLAY=" + guiDisplay() + " xdotool click 5").c_str()), 0);
+        ASSERT_TRUE(program.waitUntil([&] { return sync->GetStringSelection() == "Clock"; }))
+            << "the sync list shows " << sync->GetStringSelection();
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin->SyncListener::getSource(), nullptr);
+        EXPECT_EQ(plugin->SyncListener::getSource()->getUID(), "UID_2");
+
+        // The clock deleted from the canvas: gone from the list, "None" shown.
+        ASSERT_TRUE(program.clickModule("Clock"));
+        program.pressKey(WXK_DELETE);
+        ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Clock") == nullptr; }))
+            << "the clock was not deleted";
+        EXPECT_TRUE(program.waitUntil([&] { return sync->FindString("Clock") == wxNOT_FOUND; }));
+        EXPECT_EQ(sync->GetStringSelection(), "None");
+        EXPECT_EQ(plugin->SyncListener::getSource(), nullptr);
+        plugin->closeGUI();
+    }
 }
 
 // How the frame sizes the test editor's view: a missing, empty or oversized
@@ -963,6 +1365,34 @@ TEST_F(ProgramPlugins, TheEditorsToolBarCommandsReachThePluginAndTheModule)
     EXPECT_FALSE(frame->isLearning());
     EXPECT_FALSE(frame->learnButton()->isDown());
     plugin->closeGUI();
+}
+
+// A reverb's own editor, opened by a double-click, draws in the frame's
+// panel and goes with the close box, with no error line in the log.
+TEST_F(ProgramPlugins, AReverbsOwnEditorOpensDrawsAndClosesWithNoErrorLine)
+{
+    if (reverb.empty())
+        GTEST_SKIP() << "dragonfly-reverb-vst is needed";
+    const std::string identifier = identifierOf(reverb);
+    ASSERT_FALSE(identifier.empty()) << "the palette does not list the reverb";
+    const std::string path = program.scratchFolder("reverb") + "/reverb.trunel";
+    std::ofstream(path) << patchDocument("Reverb", {moduleElement("UID_3", identifier, "Plugin", 0, 0)});
+    ASSERT_TRUE(program.openPatch(path));
+    // The hand-written patch holds no state of the plug-in: its load logs that.
+    const size_t mark = program.logMark();
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    TrunelVST* plugin = pluginOf(program);
+    EXPECT_TRUE(plugin->isEditorOpen());
+    wxWindow* panel = frame->FindWindow(206);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(childWindowsOf(nativeWindowOf(panel)).size(), 1u) << "the editor is not in the panel";
+    EXPECT_GT(pluginColoursShown(program.screen(), panel->GetScreenRect()), 8u) << "the editor does not draw";
+    frame->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return plugin->getGUI() == nullptr; }, 3000));
+    EXPECT_FALSE(plugin->isEditorOpen());
+    const std::string log = program.logSince(mark);
+    EXPECT_EQ(log.find("\nE:"), std::string::npos) << log;
 }
 
 // A fault in any editor call: one report, no editor call after it, the

@@ -18,3 +18,8 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
 # The Debian plug-ins' own leaks are not ours.
 list(APPEND TRUNEL_TEST_PROPERTIES ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../plugins/vst2/system-plugins.supp")
+# The test link library (rewire_mixer/tests.cmake), put into the user's folder
+# when the link devices' suite runs alone.
+add_dependencies(${TRUNEL_TEST_TARGET} trunel_fake_link_good)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
+  TRUNEL_FAKE_LINK_LIBRARY="$<TARGET_FILE:trunel_fake_link_good>")

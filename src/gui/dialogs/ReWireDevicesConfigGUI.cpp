@@ -64,6 +64,13 @@ ReWireDevicesConfigGUI::ReWireDevicesConfigGUI(wxWindow* parent, const wxPoint& 
     properties->Add(applyButton, 0, wxALIGN_RIGHT | wxALL, 5);
     row->Add(properties, 1, wxEXPAND | wxALL, 5);
     panel->SetSizer(row);
+    // The frame cannot be resized: it is at least as large as what it holds,
+    // else the fields and "Apply" lie outside it.
+    const wxSize needed = panel->GetBestSize();
+    SetMinClientSize(needed);
+    wxSize client = GetClientSize();
+    client.IncTo(needed);
+    SetClientSize(client);
 
     long item = 0;
     for (uint32_t device : offeredReWireDevices(directory))

@@ -12,6 +12,7 @@
 #include "model/SyncSourceManager.h"
 #include "model/TrunelStorage.h"
 #include "platform/guard/FaultGuard.h"
+#include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/VSTFileSelector.h"
 
@@ -85,6 +86,7 @@ TrunelVST::~TrunelVST()
         pluginEffect->resvd2 = 0;
         if (ParameterPool::exists())
             ParameterPool::instance().removeLinksOf(this);
+        platform::releaseCurrentRenderingContext();
         dispatch(effClose);
         platform::VSTDLLCache::instance().release(libraryPath);
         libraryHandle = nullptr;

@@ -270,6 +270,10 @@ void TrunelVST::automateParameter(int32_t index, float value)
     markEditor(index);
     if (!parameter || index < 0)
         return;
+    // Values lie in [0, 1]; another (some plug-ins send what they show) is
+    // replaced by what the plug-in holds.
+    if (!(value >= 0.0f && value <= 1.0f))
+        value = getPluginParameter(index);
     setParameterFloat(parameter, value);
     fireParameterUpdate(parameter, false);
 }

@@ -1,6 +1,7 @@
 #include "VSTTestPlugins.h"
 #include "foundation/RealtimeSection.h"
 #include "model/Parameter.h"
+#include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VSTDLLCache.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
@@ -297,6 +298,38 @@ TEST(TrunelVSTLoading, DestructionSuspendsDetachesClosesThenReleases)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "dispatch effMainsChanged 0 0 0 resvd1 set");
     EXPECT_EQ(lines[1], "dispatch effClose 0 0 0 resvd1 null");
+}
+
+// The installed release of the thread's rendering context runs once, after
+// the suspend and before effClose.
+std::vector<std::string>* releasedAfter = nullptr;
+LoadedPlugin* releasingHolder = nullptr;
+
+void recordRelease()
+{
+    if (releasedAfter && releasingHolder)
+        *releasedAfter = releasingHolder->journal();
+    releasedAfter = nullptr;
+}
+
+TEST(TrunelVSTLoading, DestructionReleasesTheRenderingContextJustBeforeEffClose)
+{
+    const std::string path = testPluginPath("Gain");
+    LoadedPlugin holder(path, true);
+    std::vector<std::string> before = {"not released"};
+    {
+        PluginModule loaded(path);
+        ASSERT_TRUE(loaded.init());
+        holder.clearJournal();
+        platform::setRenderingContextRelease(&recordRelease);
+        releasingHolder = &holder;
+        releasedAfter = &before;
+    }
+    platform::setRenderingContextRelease(nullptr);
+    releasingHolder = nullptr;
+    EXPECT_EQ(releasedAfter, nullptr) << "the release did not run";
+    EXPECT_EQ(before, (std::vector<std::string>{"dispatch effMainsChanged 0 0 0 resvd1 set"}));
+    EXPECT_EQ(holder.journal().back(), "dispatch effClose 0 0 0 resvd1 null");
 }
 
 TEST(TrunelVSTLoading, LoadingSendsItsCallsInOrder)

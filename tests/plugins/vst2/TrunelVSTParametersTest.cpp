@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace zentor::test
@@ -110,6 +111,28 @@ TEST(TrunelVSTParameters, AutomationFromProcessingUpdatesTheParameterAndItsLinks
     module.setGenericWindow(nullptr);
     EXPECT_TRUE(playing.bench.realtimeGuard().takeCounts().clean())
         << playing.bench.realtimeGuard().describe();
+}
+
+// Automated values lie in [0, 1]; the module takes another (a value the
+// plug-in shows, a NaN) as the value the plug-in holds.
+TEST(TrunelVSTParameters, AnAutomatedValueOutsideZeroToOneGivesThePluginsOwnValue)
+{
+    PlayingPlugin playing("Automation");
+    TrunelVST& module = *playing.module;
+    playing.bench.setParameter(2, 0.25);
+    ASSERT_FLOAT_EQ(module.getPluginParameter(2), 0.25f);
+    const struct
+    {
+        float sent;
+        double taken;
+    } cases[] = {{0.75f, 0.75}, {3.2136f, 0.25}, {1.0f, 1.0},
+                 {-0.5f, 0.25}, {0.0f, 0.0},     {std::nanf(""), 0.25}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.sent);
+        module.dispatch(effVendorSpecific, 1, 2, nullptr, test.sent);
+        EXPECT_DOUBLE_EQ(valueOf(module.getParameter(2)), test.taken);
+    }
 }
 
 TEST(TrunelVSTParameters, ThePluginsDisplayTextAndUnitAreShown)

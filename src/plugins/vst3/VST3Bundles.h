@@ -1,0 +1,24 @@
+#pragma once
+// Where the VST 3 libraries lie: the folders ($VST3_PATH, ':'-separated,
+// when set; else those of $HOME/.vst3, /usr/lib/vst3, /usr/local/lib/vst3
+// that exist) and the walk that finds the libraries below them. A bundle
+// folder "<Name>.vst3" holds its library at
+// "Contents/x86_64-linux/<Name>.so" (a bundle without it gives nothing); a
+// plain file "*.vst3" that is a shared library is taken as it is. Folders
+// whose names begin with "." are not entered; links are followed, each
+// real folder once. Plain functions; GUI thread.
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zentor
+{
+
+std::vector<std::string> vst3Folders();
+
+// Adds the library paths found below the folder; nothing for a folder that
+// cannot be listed.
+void findVST3Libraries(const std::string& folder, std::set<std::string>& libraries);
+
+} // namespace zentor

@@ -2,7 +2,7 @@
 // tests under many names, each copy reading what it is from the text file
 // beside it ("<library>.probe", key=value lines). Keys:
 //   vendor     the factory's vendor
-//   class      (one line per class) "<32 hex digits>|<category>|<name>|<subcategories>|<flags>"
+//   class      (one line per class) "<32 hex digits>;<category>;<name>;<subcategories>;<flags>"
 //   factory2   0: the factory answers only as IPluginFactory
 //   fault      "<place>-<how>": place entry, factory, info, count, classinfo,
 //              query, release or exit; how null (a null write), throw,
@@ -97,7 +97,7 @@ void readSettings()
             settings[key] = value;
             continue;
         }
-        const std::vector<std::string> pieces = split(value, '|');
+        const std::vector<std::string> pieces = split(value, ';');
         if (pieces.size() < 5 || pieces[0].size() != 32)
             continue;
         ClassLine made{};

@@ -103,7 +103,7 @@ inline std::string classLine(const std::string& hex, const std::string& name,
                              const std::string& subCategories = "Fx", unsigned flags = 0,
                              const std::string& category = "Audio Module Class")
 {
-    return "class=" + hex + "|" + category + "|" + name + "|" + subCategories + "|" + std::to_string(flags) +
+    return "class=" + hex + ";" + category + ";" + name + ";" + subCategories + ";" + std::to_string(flags) +
            "\n";
 }
 

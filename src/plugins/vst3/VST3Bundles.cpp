@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace zentor
@@ -20,7 +21,7 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() > length && text.compare(text.size() - length, length, tail) == 0;
 }
 
-bool isFolder(const std::string& path)
+bool isFolderPath(const std::string& path)
 {
     struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -39,8 +40,25 @@ bool isSharedLibrary(const std::string& path)
            head[3] == 'F' && head[16] == 3 && head[17] == 0;
 }
 
+VST3FileStamp stampOf(const struct stat& status)
+{
+    return VST3FileStamp{std::to_string(int32_t(status.st_size)), std::to_string(uint32_t(status.st_mtime))};
+}
+
+// Folders are told by the listing's entry type; a link, or an entry the
+// file system does not type, takes a stat.
+bool isFolderEntry(const std::string& path, unsigned char type)
+{
+    if (type == DT_DIR)
+        return true;
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return false;
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited,
-          std::set<std::string>& libraries)
+          std::map<std::string, VST3FileStamp>& libraries)
 {
     struct stat status = {};
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
@@ -49,28 +67,28 @@ void walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited,
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
         return;
-    std::set<std::string> names;
+    std::map<std::string, unsigned char> names;
     while (const dirent* entry = ::readdir(directory))
         if (entry->d_name[0] != '.')
-            names.insert(entry->d_name);
+            names.emplace(entry->d_name, entry->d_type);
     ::closedir(directory);
-    for (const std::string& name : names)
+    for (const auto& [name, type] : names)
     {
         const std::string path = folder + "/" + name;
-        const bool folderEntry = isFolder(path);
+        const bool folderEntry = isFolderEntry(path, type);
         if (endsWith(name, ".vst3"))
         {
+            struct stat library = {};
             if (folderEntry)
             {
-                const std::string library =
+                const std::string inside =
                     path + "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so";
-                struct stat libraryStatus = {};
-                if (::stat(library.c_str(), &libraryStatus) == 0 && S_ISREG(libraryStatus.st_mode))
-                    libraries.insert(library);
+                if (::stat(inside.c_str(), &library) == 0 && S_ISREG(library.st_mode))
+                    libraries.emplace(inside, stampOf(library));
             }
-            else if (isSharedLibrary(path))
+            else if (::stat(path.c_str(), &library) == 0 && S_ISREG(library.st_mode) && isSharedLibrary(path))
             {
-                libraries.insert(path);
+                libraries.emplace(path, stampOf(library));
             }
             continue;
         }
@@ -80,6 +98,15 @@ void walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited,
 }
 
 } // namespace
+
+bool statVST3Stamp(const std::string& path, VST3FileStamp& stamp)
+{
+    struct stat status = {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return false;
+    stamp = stampOf(status);
+    return true;
+}
 
 std::vector<std::string> vst3Folders()
 {
@@ -107,12 +134,12 @@ std::vector<std::string> vst3Folders()
     standard.push_back("/usr/lib/vst3");
     standard.push_back("/usr/local/lib/vst3");
     for (const std::string& folder : standard)
-        if (isFolder(folder))
+        if (isFolderPath(folder))
             folders.push_back(folder);
     return folders;
 }
 
-void findVST3Libraries(const std::string& folder, std::set<std::string>& libraries)
+void findVST3Libraries(const std::string& folder, std::map<std::string, VST3FileStamp>& libraries)
 {
     std::set<std::pair<dev_t, ino_t>> visited;
     std::string root = folder;

@@ -6,9 +6,13 @@
 // "Contents/x86_64-linux/<Name>.so" (a bundle without it gives nothing); a
 // plain file "*.vst3" that is a shared library is taken as it is. Folders
 // whose names begin with "." are not entered; links are followed, each
-// real folder once. Plain functions; GUI thread.
+// real folder once. The walk stats each library it takes once, and gives
+// its size and time texts as the file list keeps them. Plain functions;
+// GUI thread.
 
-#include <set>
+#include "plugins/vst3/VST3ClassRecord.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +21,12 @@ namespace zentor
 
 std::vector<std::string> vst3Folders();
 
-// Adds the library paths found below the folder; nothing for a folder that
-// cannot be listed.
-void findVST3Libraries(const std::string& folder, std::set<std::string>& libraries);
+// The file's size and time texts (st_size, st_mtime in seconds, decimal);
+// false when stat fails.
+bool statVST3Stamp(const std::string& path, VST3FileStamp& stamp);
+
+// Adds the libraries found below the folder with their stamps; nothing for
+// a folder that cannot be listed.
+void findVST3Libraries(const std::string& folder, std::map<std::string, VST3FileStamp>& libraries);
 
 } // namespace zentor

@@ -199,9 +199,9 @@ bool VST3Factory::anyFolderExists() const
     return false;
 }
 
-std::set<std::string> VST3Factory::librariesInFolders() const
+std::map<std::string, VST3FileStamp> VST3Factory::librariesInFolders() const
 {
-    std::set<std::string> found;
+    std::map<std::string, VST3FileStamp> found;
     for (const std::string& folder : folders)
         findVST3Libraries(folder, found);
     return found;

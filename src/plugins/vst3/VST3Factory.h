@@ -120,7 +120,7 @@ public:
 
 private:
     bool anyFolderExists() const;
-    std::set<std::string> librariesInFolders() const;
+    std::map<std::string, VST3FileStamp> librariesInFolders() const;
 
     VST3FactorySetup setup;
     std::vector<std::string> folders;

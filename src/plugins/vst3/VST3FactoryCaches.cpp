@@ -8,6 +8,7 @@
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
 #include "model/ProgressWindowService.h"
+#include "plugins/vst3/VST3Bundles.h"
 #include "plugins/vst3/VST3CacheFile.h"
 #include "plugins/vst3/VST3Factory.h"
 
@@ -27,11 +28,6 @@ constexpr size_t kReportShown = 670;
 bool statusOf(const std::string& path, struct stat& status)
 {
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
-}
-
-VST3FileStamp stampOf(const struct stat& status)
-{
-    return VST3FileStamp{std::to_string(int32_t(status.st_size)), std::to_string(uint32_t(status.st_mtime))};
 }
 
 template <class Take> void readLines(const std::string& path, Take&& take)
@@ -111,10 +107,9 @@ void VST3Factory::appendRecordToCache(const VST3ClassRecord& record)
 
 void VST3Factory::addFileListEntry(const std::string& path)
 {
-    struct stat status = {};
-    if (!statusOf(path, status))
+    VST3FileStamp stamp;
+    if (!statVST3Stamp(path, stamp))
         return;
-    const VST3FileStamp stamp = stampOf(status);
     fileList[path] = stamp;
     appendLine(fileListCachePath, formatVST3FileListLine(path, stamp));
 }
@@ -130,7 +125,8 @@ void VST3Factory::getDifferences(std::set<std::string>& added, std::set<std::str
         removed.insert(unseen.begin(), unseen.end());
         return;
     }
-    for (const std::string& path : librariesInFolders())
+    // The walk's stat of each library is the only one.
+    for (const auto& [path, stamp] : librariesInFolders())
     {
         const auto known = fileList.find(path);
         if (known == fileList.end())
@@ -139,10 +135,6 @@ void VST3Factory::getDifferences(std::set<std::string>& added, std::set<std::str
             continue;
         }
         unseen.erase(path);
-        struct stat status = {};
-        if (!statusOf(path, status))
-            continue;
-        const VST3FileStamp stamp = stampOf(status);
         if (stamp.sizeText != known->second.sizeText || stamp.timeText != known->second.timeText)
         {
             removed.insert(path);
@@ -191,7 +183,10 @@ void VST3Factory::resetCache()
         logInfo("VST3Factory resetting cache, dir doesn't exist - don't do anything");
         return;
     }
-    updateCache(librariesInFolders());
+    std::set<std::string> found;
+    for (const auto& library : librariesInFolders())
+        found.insert(library.first);
+    updateCache(found);
 }
 
 void VST3Factory::updateCache(const std::set<std::string>& paths)

@@ -32,12 +32,22 @@ TEST(VST3Bundles, TheWalkTakesBundleLibrariesAndPlainSharedLibrariesOnly)
     VST3FactoryRig::placeSubject(linkedLibrary, "");
     ASSERT_EQ(::symlink((elsewhere.path() + "/Linked.vst3").c_str(), (root + "/Linked.vst3").c_str()), 0);
 
+    std::map<std::string, VST3FileStamp> stamps;
+    findVST3Libraries(root + "/", stamps);
     std::set<std::string> found;
-    findVST3Libraries(root + "/", found);
+    for (const auto& [path, stamp] : stamps)
+    {
+        found.insert(path);
+        VST3FileStamp direct;
+        ASSERT_TRUE(statVST3Stamp(path, direct));
+        EXPECT_EQ(stamp.sizeText, direct.sizeText);
+        EXPECT_EQ(stamp.timeText, direct.timeText);
+        EXPECT_NE(stamp.sizeText, "0");
+    }
     EXPECT_EQ(found, (std::set<std::string>{nested, root + "/Linked.vst3/Contents/x86_64-linux/Linked.so",
                                             plain, top}));
 
-    std::set<std::string> none;
+    std::map<std::string, VST3FileStamp> none;
     findVST3Libraries(root + "/missing", none);
     EXPECT_TRUE(none.empty());
 }

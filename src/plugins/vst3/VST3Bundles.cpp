@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -67,22 +68,28 @@ void walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& visited,
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
         return;
-    std::map<std::string, unsigned char> names;
+    std::vector<std::pair<std::string, unsigned char>> names;
     while (const dirent* entry = ::readdir(directory))
         if (entry->d_name[0] != '.')
-            names.emplace(entry->d_name, entry->d_type);
+            names.emplace_back(entry->d_name, entry->d_type);
     ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    std::string path;
     for (const auto& [name, type] : names)
     {
-        const std::string path = folder + "/" + name;
+        path.assign(folder).append("/").append(name);
         const bool folderEntry = isFolderEntry(path, type);
         if (endsWith(name, ".vst3"))
         {
             struct stat library = {};
             if (folderEntry)
             {
-                const std::string inside =
-                    path + "/Contents/x86_64-linux/" + name.substr(0, name.size() - 5) + ".so";
+                std::string inside;
+                inside.reserve(path.size() + name.size() + 24);
+                inside.append(path)
+                    .append("/Contents/x86_64-linux/")
+                    .append(name, 0, name.size() - 5)
+                    .append(".so");
                 if (::stat(inside.c_str(), &library) == 0 && S_ISREG(library.st_mode))
                     libraries.emplace(inside, stampOf(library));
             }

@@ -52,6 +52,8 @@ std::string escapeField(const std::string& text)
 // Turns back exactly the escapes escapeField writes; any other "%" stays.
 std::string unescapeField(const std::string& text)
 {
+    if (text.find('%') == std::string::npos)
+        return text;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)

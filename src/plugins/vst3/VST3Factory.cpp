@@ -186,8 +186,11 @@ void VST3Factory::buildEntries()
             }
         }
         usedPaths.insert(path);
-        VST3PaletteEntry entry{TrunelDescription(record.classId, name, path, record.vendor, 0), libraryPath};
-        entries.emplace(record.classId, std::move(entry));
+        if (entries.count(record.classId))
+            continue;
+        entries.emplace(record.classId, VST3PaletteEntry{TrunelDescription(record.classId, std::move(name),
+                                                                           std::move(path), record.vendor, 0),
+                                                         libraryPath});
     }
 }
 

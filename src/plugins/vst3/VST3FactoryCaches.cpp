@@ -12,7 +12,9 @@
 #include "plugins/vst3/VST3CacheFile.h"
 #include "plugins/vst3/VST3Factory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -30,11 +32,29 @@ bool statusOf(const std::string& path, struct stat& status)
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
 }
 
+// Each line of the file, without its end: a line feed, a carriage return
+// and line feed, or a lone carriage return ends one.
 template <class Take> void readLines(const std::string& path, Take&& take)
 {
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; in && readLine(in, line);)
-        take(line);
+    std::string text;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    char block[65536];
+    for (ssize_t got; (got = ::read(descriptor, block, sizeof block)) > 0;)
+        text.append(block, size_t(got));
+    ::close(descriptor);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        take(text.substr(start, end - start));
+        if (end == text.size())
+            return;
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
 }
 
 void replaceCacheFile(const std::string& path, const std::string& text)
@@ -60,8 +80,9 @@ void VST3Factory::loadRecordCache()
                   VST3ClassRecord record;
                   if (!parseVST3RecordLine(line, record))
                       return;
-                  records.emplace(record.libraryPath, record);
                   idToPath[record.classId] = record.libraryPath;
+                  std::string key = record.libraryPath;
+                  records.emplace(std::move(key), std::move(record));
               });
 }
 
@@ -76,7 +97,7 @@ void VST3Factory::loadFileListCache()
                   std::string path;
                   VST3FileStamp stamp;
                   if (parseVST3FileListLine(line, path, stamp))
-                      fileList.emplace(path, stamp);
+                      fileList.emplace(std::move(path), std::move(stamp));
               });
 }
 
@@ -116,32 +137,35 @@ void VST3Factory::addFileListEntry(const std::string& path)
 
 void VST3Factory::getDifferences(std::set<std::string>& added, std::set<std::string>& removed)
 {
-    std::set<std::string> unseen;
-    for (const auto& entry : fileList)
-        unseen.insert(entry.first);
     if (!anyFolderExists())
     {
         logInfo("VST3Factory get differences, dir doesn't exist - don't do anything");
-        removed.insert(unseen.begin(), unseen.end());
+        for (const auto& entry : fileList)
+            removed.insert(entry.first);
         return;
     }
-    // The walk's stat of each library is the only one.
-    for (const auto& [path, stamp] : librariesInFolders())
+    // Both in path order: one pass over the two. The walk's stat of each
+    // library is the only one.
+    const std::map<std::string, VST3FileStamp> found = librariesInFolders();
+    auto known = fileList.begin();
+    for (const auto& [path, stamp] : found)
     {
-        const auto known = fileList.find(path);
-        if (known == fileList.end())
+        for (; known != fileList.end() && known->first < path; ++known)
+            removed.insert(known->first);
+        if (known == fileList.end() || known->first != path)
         {
             added.insert(path);
             continue;
         }
-        unseen.erase(path);
         if (stamp.sizeText != known->second.sizeText || stamp.timeText != known->second.timeText)
         {
             removed.insert(path);
             added.insert(path);
         }
+        ++known;
     }
-    removed.insert(unseen.begin(), unseen.end());
+    for (; known != fileList.end(); ++known)
+        removed.insert(known->first);
 }
 
 bool VST3Factory::applyDifferences()

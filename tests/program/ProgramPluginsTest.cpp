@@ -1199,13 +1199,20 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
                                                       ".vst3",
                                                   folder + "/" + bundle + ".vst3");
     const std::string faulty = folder + "/FactoryNullWrite.vst3/Contents/x86_64-linux/FactoryNullWrite.so";
+    // An instrument: the scan tests' configurable library.
+    const std::string synth = folder + "/Synth.vst3/Contents/x86_64-linux/Synth.so";
+    std::filesystem::create_directories(std::filesystem::path(synth).parent_path());
+    std::filesystem::copy_file(TRUNEL_VST3_SCAN_SUBJECT, synth);
+    std::ofstream(synth + ".probe")
+        << "vendor=Test Maker\nclass=54524E4C5633000000000000000000AA;Audio Module "
+           "Class;Test Synth;Instrument|Synth;0\n";
     const int probesBefore = factory->getProbeCount();
 
     program.clearDialogs();
     ASSERT_TRUE(program.chooseMenu("Edit", "Scan plugins"));
     factory = programVST3Factory();
     ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->getProbeCount() - probesBefore, 2);
+    EXPECT_EQ(factory->getProbeCount() - probesBefore, 3);
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
     const wxTreeItemId item = palette->findPath("VST3\tTest Vendor\tTest Effect");
@@ -1214,10 +1221,12 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     EXPECT_TRUE(program.waitUntil(
         [&] {
             return sawMessage(program,
-                              {"1 VST3 plugin(s) found", "Unknown exception while querying " + faulty});
+                              {"2 VST3 plugin(s) found", "Unknown exception while querying " + faulty});
         },
         5000))
         << "no report box names " << faulty;
+
+    EXPECT_TRUE(palette->findPath("VST3 Instruments\tTest Maker\tTest Synth").IsOk());
 
     // From the palette onto the canvas: a box of the class, saved by its id.
     const std::string classId = "{54524E4C-5653-5433-4546-464543543031}";
@@ -1229,7 +1238,8 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     Trunel* module = program.findModule("Test Effect_0");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->getTypeId(), classId);
-    const std::string saved = program.scratchFolder("vst3") + "/effect.trunel";
+    const std::string scratch = program.scratchFolder("vst3");
+    const std::string saved = scratch + "/effect.trunel";
     ASSERT_TRUE(program.saveAs(saved));
     EXPECT_NE(readFile(saved).find("type=\"" + classId + "\""), std::string::npos) << readFile(saved);
 
@@ -1247,8 +1257,15 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     EXPECT_EQ(again.getEntries().at(classId).description.menuPath, "VST3\tTest Vendor\tTest Effect");
     EXPECT_EQ(again.getFileList().count(faulty), 1u);
 
-    const std::string empty = program.scratchFolder("vst3") + "/empty.trunel";
+    // The saved patch opens with the box again.
+    const std::string empty = scratch + "/empty.trunel";
     std::ofstream(empty) << patchDocument("Empty", {});
+    ASSERT_TRUE(program.openPatch(empty));
+    ASSERT_FALSE(program.openThroughOSC("vst3-effect.trunel", readFile(saved)).empty());
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Test Effect_0") != nullptr; }, 5000))
+        << "the saved patch has no box Test Effect_0";
+    EXPECT_EQ(program.findModule("Test Effect_0")->getTypeId(), classId);
+
     EXPECT_TRUE(program.openPatch(empty));
 }
 

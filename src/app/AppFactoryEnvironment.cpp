@@ -5,6 +5,7 @@
 #include "factory_groups/GroupFactory.h"
 #include "foundation/Log.h"
 #include "plugins/vst2/VSTFactory.h"
+#include "plugins/vst3/VST3Factory.h"
 
 #include <unistd.h>
 
@@ -43,6 +44,21 @@ std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVSTFactory()
     }
     setup.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
     return std::make_unique<VSTFactory>(std::move(setup));
+}
+
+std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVST3Factory()
+{
+    VST3FactorySetup setup;
+    state.getDataDirectory(0, &setup.dataFolder);
+    setup.baseFolder = state.baseDirectory();
+    setup.probeProgram = setup.baseFolder + "/trunel-vst3-probe";
+    if (::access(setup.probeProgram.c_str(), X_OK) != 0)
+    {
+        logError("No VST3 plugins: the probe program " + setup.probeProgram + " is missing");
+        return nullptr;
+    }
+    setup.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
+    return std::make_unique<VST3Factory>(std::move(setup));
 }
 
 void AppFactoryEnvironment::addVSTTypeAliases(TrunelFactory& vstFactory,

@@ -1,7 +1,7 @@
 #pragma once
 // What the module factory asks of the running program: the group factory of
-// the saved groups in the data folders, and the VST 2 factory over the
-// per-user data folder with the probe program beside the program. GUI
+// the saved groups in the data folders, and the VST 2 and VST 3 factories over
+// the per-user data folder with their probe programs beside the program. GUI
 // thread.
 
 #include "factory/FactoryEnvironment.h"
@@ -24,6 +24,8 @@ public:
     // never loaded into the program to be scanned.
     std::unique_ptr<TrunelFactory> makeVSTFactory() override;
     void addVSTTypeAliases(TrunelFactory& vstFactory, std::map<std::string, TypeAlias>& table) override;
+    // Likewise the VST 3 factory, with its own probe program.
+    std::unique_ptr<TrunelFactory> makeVST3Factory() override;
 
 private:
     const ApplicationState& state;

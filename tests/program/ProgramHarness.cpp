@@ -549,9 +549,11 @@ void Program::start()
     setenv("HOME", homeFolder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (homeFolder + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (homeFolder + "/.local/share").c_str(), 1);
-    // The plug-in folder holds no plug-ins unless a test puts one there.
+    // The plug-in folders hold no plug-ins unless a test puts one there.
     setenv("VST_PATH", (homeFolder + "/vst").c_str(), 1);
     std::filesystem::create_directories(homeFolder + "/vst");
+    setenv("VST3_PATH", (homeFolder + "/vst3").c_str(), 1);
+    std::filesystem::create_directories(homeFolder + "/vst3");
     // The scripted joystick and mouse in place of the machine's input devices.
     std::filesystem::create_directories(homeRoot->path() + "/hid");
     setenv("TRUNEL_HID_FAKE", (homeRoot->path() + "/hid").c_str(), 1);

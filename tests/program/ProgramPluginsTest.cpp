@@ -9,7 +9,9 @@
 // frame, and a plug-in without one gets the generic window of a row per
 // parameter, whose slider the mouse drags. Two modules of one Debian
 // library share its one load through the library cache, and deleting one
-// box leaves the other playing.
+// box leaves the other playing. VST 3 bundles put into the user's VST 3
+// folder are found by Edit > Scan plugins, probed in children, listed under
+// "VST3", and not probed again while they stay as they are.
 
 #include "ProgramHarness.h"
 
@@ -23,6 +25,7 @@
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 
+#include "app/ModulePalette.h"
 #include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
@@ -38,6 +41,7 @@
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
+#include "plugins/vst3/VST3Factory.h"
 #include "support/JackMIDIClient.h"
 #include "support/SignalAnalysis.h"
 
@@ -1591,6 +1595,108 @@ TEST_F(ProgramPlugins, TwoModulesOfOneLibraryShareOneLoadAndDeletingOneKeepsTheO
     for (size_t i = deletedAt; i < played.size(); ++i)
         after = std::max(after, double(std::fabs(played[i])));
     EXPECT_GT(after, 0.05) << "EqA no longer plays";
+}
+
+VST3Factory* programVST3Factory()
+{
+    for (TrunelFactory* factory : Factory::instance().getFactories())
+        if (auto* vst3 = dynamic_cast<VST3Factory*>(factory))
+            return vst3;
+    return nullptr;
+}
+
+bool sawMessage(Program& program, const std::vector<std::string>& parts)
+{
+    for (const SeenDialog& dialog : program.dialogs())
+    {
+        bool all = dialog.kind == "message box";
+        for (const std::string& part : parts)
+            all = all && dialog.text.find(part) != std::string::npos;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotProbedAgain)
+{
+    Program& program = Program::get();
+    VST3Factory* factory = programVST3Factory();
+    ASSERT_NE(factory, nullptr) << program.logText();
+    const std::string folder = program.home() + "/vst3";
+    for (const char* bundle : {"Effect", "FactoryNullWrite"})
+        std::filesystem::create_directory_symlink(std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/" + bundle +
+                                                      ".vst3",
+                                                  folder + "/" + bundle + ".vst3");
+    const std::string faulty = folder + "/FactoryNullWrite.vst3/Contents/x86_64-linux/FactoryNullWrite.so";
+    // An instrument: the scan tests' configurable library.
+    const std::string synth = folder + "/Synth.vst3/Contents/x86_64-linux/Synth.so";
+    std::filesystem::create_directories(std::filesystem::path(synth).parent_path());
+    std::filesystem::copy_file(TRUNEL_VST3_SCAN_SUBJECT, synth);
+    std::ofstream(synth + ".probe")
+        << "vendor=Test Maker\nclass=54524E4C5633000000000000000000AA;Audio Module "
+           "Class;Test Synth;Instrument|Synth;0\n";
+    const int probesBefore = factory->getProbeCount();
+
+    program.clearDialogs();
+    ASSERT_TRUE(program.chooseMenu("Edit", "Scan plugins"));
+    factory = programVST3Factory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->getProbeCount() - probesBefore, 3);
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    const wxTreeItemId item = palette->findPath("VST3\tTest Vendor\tTest Effect");
+    ASSERT_TRUE(item.IsOk()) << "the palette lists no VST3 > Test Vendor > Test Effect\n"
+                             << program.logText();
+    EXPECT_TRUE(program.waitUntil(
+        [&] {
+            return sawMessage(program,
+                              {"2 VST3 plugin(s) found", "Unknown exception while querying " + faulty});
+        },
+        5000))
+        << "no report box names " << faulty;
+
+    EXPECT_TRUE(palette->findPath("VST3 Instruments\tTest Maker\tTest Synth").IsOk());
+
+    // From the palette onto the canvas: a box of the class, saved by its id.
+    const std::string classId = "{54524E4C-5653-5433-4546-464543543031}";
+    palette->getTree()->SelectItem(item);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Test Effect_0") != nullptr; }, 5000))
+        << "no box Test Effect_0";
+    Trunel* module = program.findModule("Test Effect_0");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->getTypeId(), classId);
+    const std::string scratch = program.scratchFolder("vst3");
+    const std::string saved = scratch + "/effect.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_NE(readFile(saved).find("type=\"" + classId + "\""), std::string::npos) << readFile(saved);
+
+    // Nothing changed: an update probes nothing, nor does a factory made
+    // over the same caches, as the next start makes it.
+    const int probesAfterScan = factory->getProbeCount();
+    ASSERT_TRUE(program.chooseMenu("Edit", "Update plugins and groups"));
+    EXPECT_EQ(programVST3Factory()->getProbeCount(), probesAfterScan);
+    VST3FactorySetup setup;
+    setup.dataFolder = std::filesystem::path(factory->getRecordCachePath()).parent_path().string();
+    setup.probeProgram = std::filesystem::path(TRUNEL_PROGRAM).parent_path().string() + "/trunel-vst3-probe";
+    VST3Factory again(setup);
+    EXPECT_EQ(again.getProbeCount(), 0);
+    ASSERT_EQ(again.getEntries().count(classId), 1u);
+    EXPECT_EQ(again.getEntries().at(classId).description.menuPath, "VST3\tTest Vendor\tTest Effect");
+    EXPECT_EQ(again.getFileList().count(faulty), 1u);
+
+    // The saved patch opens with the box again.
+    const std::string empty = scratch + "/empty.trunel";
+    std::ofstream(empty) << patchDocument("Empty", {});
+    ASSERT_TRUE(program.openPatch(empty));
+    ASSERT_FALSE(program.openThroughOSC("vst3-effect.trunel", readFile(saved)).empty());
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Test Effect_0") != nullptr; }, 5000))
+        << "the saved patch has no box Test Effect_0";
+    EXPECT_EQ(program.findModule("Test Effect_0")->getTypeId(), classId);
+
+    EXPECT_TRUE(program.openPatch(empty));
 }
 
 } // namespace

@@ -13,8 +13,14 @@ set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor)
 endif()
+if(TARGET trunel_vst3_test_Effect AND TARGET trunel_vst3_scan_subject)
+  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_test_FactoryNullWrite
+                   trunel_vst3_scan_subject)
+endif()
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
-  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins")
+  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins"
+  TRUNEL_VST3_TEST_BUNDLE_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst3_test_bundles"
+  TRUNEL_VST3_SCAN_SUBJECT="${CMAKE_CURRENT_BINARY_DIR}/vst3_scan_subject/ScanSubject3.so")
 # The Debian plug-ins' own leaks are not ours.
 list(APPEND TRUNEL_TEST_PROPERTIES ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/../plugins/vst2/system-plugins.supp")

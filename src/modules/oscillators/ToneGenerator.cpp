@@ -277,37 +277,63 @@ void ToneGenerator::process()
 double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
                                         const float* amplitude, float* out, uint32_t frames) const
 {
-    // A run of frames whose frequencies all lie in [0, half the rate]
-    // advances at most half a table a frame, so one subtraction folds its
-    // phases; they come first, then the reads, which no longer wait on each
-    // other. From the first run with another frequency (or a phase outside
-    // the table) on, the frames take the general path.
+    // A run of frames whose frequencies all lie in [0, half the rate] from a
+    // phase in the table never folds below 0, so the phase of frame i is the
+    // run's first phase plus the sum of the steps up to i, taken mod 512 at
+    // the read. The sums run in chunks whose chains overlap, then each chunk
+    // adds the total before it; the point index is the sum's integer part
+    // mod 512 (the table length is a power of two) and the fraction is the
+    // same as that of the folded phase. From the first run with another
+    // frequency (or a phase outside the table) on, the frames take the
+    // general path.
     constexpr uint32_t kRun = 64;
+    constexpr uint32_t kChunk = 8;
+    static_assert((interpolationTableLength & (interpolationTableLength - 1)) == 0, "a power of two");
     const DSPInfo& dsp = *getDSPInfo();
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
-    double phases[kRun];
+    alignas(16) double phases[kRun];
+    alignas(16) int32_t points32[kRun];
     for (uint32_t start = 0; start < frames; start += kRun)
     {
         const uint32_t count = std::min(kRun, frames - start);
         const float* f = frequency + start;
-        const double first = p;
-        bool within = p >= 0.0 && p < tableLength;
+        int within = p >= 0.0 && p < tableLength;
+        for (uint32_t i = 0; i < count; ++i)
+            within &= int(f[i] >= 0.0f) & int(f[i] <= nyquist);
+        if (!within)
+            return renderTable<false>(p, points, f, amplitude + start, nullptr, nullptr, out + start,
+                                      frames - start);
+        for (uint32_t i = 0; i < count; ++i)
+            phases[i] = double(f[i]) * step;
+        for (uint32_t c = 0; c < count; c += kChunk)
+            for (uint32_t i = c + 1, e = std::min(c + kChunk, count); i < e; ++i)
+                phases[i] += phases[i - 1];
+        double base = p;
+        for (uint32_t c = 0; c < count; c += kChunk)
+        {
+            const uint32_t e = std::min(c + kChunk, count);
+            const double total = phases[e - 1];
+            for (uint32_t i = c; i < e; ++i)
+                phases[i] += base;
+            base += total;
+        }
+        // At most 64 steps of half a table past the table: an int holds it.
         for (uint32_t i = 0; i < count; ++i)
         {
-            within &= (f[i] >= 0.0f) & (f[i] <= nyquist);
-            p += f[i] * step;
-            if (p >= tableLength)
-                p -= tableLength;
-            phases[i] = p;
+            const int32_t whole = int32_t(phases[i]);
+            points32[i] = whole;
+            phases[i] -= double(whole);
         }
-        if (!within)
-            return renderTable<false>(first, points, f, amplitude + start, nullptr, nullptr, out + start,
-                                      frames - start);
+        const double last = base;
+        p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
         const float* a = amplitude + start;
         float* o = out + start;
         for (uint32_t i = 0; i < count; ++i)
-            o[i] = readTable(points, phases[i]) * a[i];
+        {
+            const WaveTablePointWide& point = points[points32[i] & (interpolationTableLength - 1)];
+            o[i] = float(point.value + phases[i] * point.delta) * a[i];
+        }
     }
     return p;
 }

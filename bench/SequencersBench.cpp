@@ -14,7 +14,9 @@
 // do nothing, made in turn with the modules (as spread in memory) and cabled
 // the same way: the pull path's own cost. Counters (medians):
 // "ns_per_block" (per module), "loop_ns_per_block", "ratio_to_loop",
-// "pull_only_ns_per_block" and "pull_only_ratio_to_loop"; beside them
+// "pull_only_ns_per_block", "pull_only_ratio_to_loop" and
+// "own_ratio_to_loop" (the module's time less the idle module's, over the
+// loop's, stretch by stretch); beside them
 // "events_per_block", the events a module writes in a block on average.
 
 #include "BenchModules.h"
@@ -85,7 +87,8 @@ private:
     uint64_t frame = 0;
 };
 
-// Does nothing with the events its MIDI input gathers.
+// Does nothing with the events its MIDI input gathers; like the modules it
+// stands beside, it reads a single cable's events in place.
 class DoNothing : public Trunel
 {
 public:
@@ -93,6 +96,7 @@ public:
     {
         setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+        setReadsMIDIInPlace(true);
     }
     void process() override {}
 };
@@ -213,7 +217,7 @@ void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t d
     CycleStamp idleStamp = 0;
     size_t moduleEvents = 0;
     size_t loopEvents = 0;
-    std::vector<double> moduleTimes, idleTimes, loopTimes, ratios, idleRatios;
+    std::vector<double> moduleTimes, idleTimes, loopTimes, ratios, idleRatios, ownRatios;
     for (auto _ : state)
     {
         const double moduleTime =
@@ -231,6 +235,7 @@ void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t d
         loopTimes.push_back(loopTime);
         ratios.push_back(moduleTime / loopTime);
         idleRatios.push_back(idleTime / loopTime);
+        ownRatios.push_back((moduleTime - idleTime) / loopTime);
     }
     if (moduleEvents != loopEvents || moduleEvents == 0)
         state.SkipWithError("the plain loop does not write the modules' events");
@@ -241,6 +246,7 @@ void timeFamily(benchmark::State& state, const char* type, bool chord, int32_t d
     state.counters["ratio_to_loop"] = bench::median(ratios);
     state.counters["pull_only_ns_per_block"] = bench::median(idleTimes) * perStretch;
     state.counters["pull_only_ratio_to_loop"] = bench::median(idleRatios);
+    state.counters["own_ratio_to_loop"] = bench::median(ownRatios);
     state.counters["events_per_block"] =
         double(moduleEvents) / (double(state.iterations()) * kBlocksPerStretch * kModules);
     modules.clear();

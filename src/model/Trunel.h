@@ -717,6 +717,11 @@ private:
     // Every one of the (at most two) direct sources ready for the stamp;
     // only where directSourceCount is not -1.
     bool directSourcesReady(CycleStamp stamp) const;
+    // Runs the direct sources that are not up to date and have no links of
+    // their own (a constant, a noise source), each claimed as a gathering
+    // claims it; false, leaving the rest to the gathering, when a source is
+    // not ready and cannot run so.
+    bool runLeafSources(CycleStamp stamp);
     // gatherInputs with a claim, when its short way does not hold.
     void gatherClaimed(CycleStamp stamp, bool reset);
     void rebuildPullLinks();

@@ -737,6 +737,32 @@ void Trunel::unshareMIDIInputs()
     return true;
 }
 
+// Apart from the gathering from done sources, so that its inlined copies stay
+// small.
+[[gnu::noinline]] bool Trunel::runLeafSources(CycleStamp stamp)
+{
+    // A recording notes the modules it runs through the gathering.
+    if (currentPullThread.recording)
+        return false;
+    for (int8_t i = 0; i < directSourceCount; ++i)
+    {
+        Trunel* source = directSources[i];
+        if (source->isReadyFor(stamp))
+            continue;
+        // What the gathering would claim and run at once: an active module
+        // without links that hands over through the pull, on no worker.
+        if (!source->pullLinks.empty() || source->ownFetch || !source->isActive() ||
+            source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed) ||
+            !source->claim(stamp))
+            return false;
+        if (!source->runWithSourcesDone(stamp))
+            source->runForStamp(stamp);
+        if (!source->isReadyFor(stamp))
+            return false;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp, bool shareMIDI)
 {
     // What the gathering does when every link is a single audio or spectral
@@ -806,7 +832,7 @@ void Trunel::unshareMIDIInputs()
     {
         // Few sources: what they need sits in this module's lines, and the
         // pointers mostly hold from the last block.
-        if (!directSourcesReady(stamp))
+        if (!directSourcesReady(stamp) && !runLeafSources(stamp))
             return false;
         if (!directInputsSet)
         {

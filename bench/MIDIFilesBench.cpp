@@ -11,7 +11,9 @@
 // window from the same file's merged track into a list with their frame
 // offsets and hands the list on. Counters (medians): "ns_per_block" (per
 // player), "loop_ns_per_block", "ratio_to_loop" and, for scale,
-// "idle_pull_ns_per_block": the pull of 1000 modules that do nothing.
+// "idle_pull_ns_per_block": the pull of 1000 modules that do nothing, and
+// "own_ratio_to_loop": the players' time less that pull's, over the loop's
+// (stretch by stretch).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -170,6 +172,7 @@ void thousandFollowingPlayers(benchmark::State& state)
     bench::IdlePullFloor idle(&rig.context, &rig.dsp, kPlayers);
     CycleStamp stamp = 0;
     bench::StretchTimes times;
+    std::vector<double> ownRatios;
     for (auto _ : state)
     {
         idle.timeStretch(kBlocksPerStretch, blockSize);
@@ -194,9 +197,11 @@ void thousandFollowingPlayers(benchmark::State& state)
                 for (int block = 0; block < kBlocksPerStretch; ++block)
                     loop.runBlock();
             });
+        ownRatios.push_back((times.lastEngine() - idle.last()) / times.lastPlain());
     }
     bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kPlayers, "block");
     idle.report(state, double(kBlocksPerStretch) * kPlayers, "block");
+    state.counters["own_ratio_to_loop"] = bench::median(ownRatios);
     players.clear();
     transport.reset();
 }

@@ -129,6 +129,7 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
 
 void TrunelMIDIEcho::process()
 {
+    echo.prefetchVoices();
     applyChanges();
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* durationIn = basic ? getSampleIn(0) : nullptr;

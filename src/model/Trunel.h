@@ -722,6 +722,11 @@ private:
     // claims it; false, leaving the rest to the gathering, when a source is
     // not ready and cannot run so.
     bool runLeafSources(CycleStamp stamp);
+    // The gathering of a module whose links are all audio cables, some into
+    // inputs that sum them, from sources that ran for the stamp and are
+    // free: the single cables read in place, each sum made once in cable
+    // order; false, having changed nothing, when a source is not ready.
+    bool gatherSummedFromDoneSources(CycleStamp stamp);
     // gatherInputs with a claim, when its short way does not hold.
     void gatherClaimed(CycleStamp stamp, bool reset);
     void rebuildPullLinks();
@@ -834,6 +839,9 @@ private:
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;
+    // Every link an audio cable that joins two channels, some inputs
+    // summing two or more (as last resolved).
+    bool summedAudioLinks = false;
     bool pullAnyDeferred = false;
     // With directAudioLinks, how many sources directSources holds (every
     // source of the links), else -1; and whether each linked input points

@@ -483,7 +483,8 @@ void Trunel::runFromOutside(CycleStamp stamp)
     if (hasValidSchedule(layout))
     {
         replaySchedule(stamp);
-        runForStamp(stamp);
+        if (!runWithSourcesDone(stamp))
+            runForStamp(stamp);
         return;
     }
     if (recordedOrderValid && recordedLayout == layout)
@@ -739,6 +740,48 @@ void Trunel::unshareMIDIInputs()
 
 // Apart from the gathering from done sources, so that its inlined copies stay
 // small.
+[[gnu::noinline]] bool Trunel::gatherSummedFromDoneSources(CycleStamp stamp)
+{
+    // Every source checked first: a sum is begun only when it can be ended.
+    for (const PullLink& link : pullLinks)
+        if (!link.source->isReadyFor(stamp))
+            return false;
+    for (ChannelEntry& entry : inputEntries)
+        if (entry.links > 1)
+            entry.hasData = 0;
+    const uint32_t count = dspInfo->blockSize;
+    // The blocks added kPrefetchAhead links later are asked for meanwhile.
+    const size_t lines = std::min<size_t>(8, (count * sizeof(float) + 63) / 64);
+    const PullLink* const end = pullLinks.data() + pullLinks.size();
+    for (const PullLink* at = pullLinks.data(); at < end; ++at)
+    {
+        const PullLink& link = *at;
+        if (end - at > ptrdiff_t(kPrefetchAhead))
+            for (size_t line = 0; line < lines; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer) +
+                                   line * 64);
+        if (!link.summed)
+        {
+            sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            continue;
+        }
+        ChannelEntry& input = inputEntries[link.inputPosition];
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
+        sampleInPointers[link.inputIndex] = own;
+        if (!input.hasData)
+        {
+            std::memcpy(own, link.sourceBuffer, count * sizeof(float));
+            input.hasData = 1;
+        }
+        else
+        {
+            addSamples(own, link.sourceBuffer, count);
+        }
+    }
+    deferred.store(false, std::memory_order_relaxed);
+    return true;
+}
+
 [[gnu::noinline]] bool Trunel::runLeafSources(CycleStamp stamp)
 {
     // A recording notes the modules it runs through the gathering.
@@ -868,8 +911,15 @@ void Trunel::unshareMIDIInputs()
         __builtin_prefetch(settings - 64);
         __builtin_prefetch(settings);
     }
-    if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
+    if (summedAudioLinks && !pullAnyDeferred && pullLinksLayout == currentChannelLayout())
+    {
+        if (!gatherSummedFromDoneSources(stamp))
+            return false;
+    }
+    else if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
+    {
         return false;
+    }
     if (midiInShared)
     {
         // An input that reads its source's list leaves its own list as it

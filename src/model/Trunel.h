@@ -839,9 +839,6 @@ private:
     // Every link a single audio cable from a source that hands over through
     // the pull (as last resolved).
     bool directAudioLinks = false;
-    // Every link an audio cable that joins two channels, some inputs
-    // summing two or more (as last resolved).
-    bool summedAudioLinks = false;
     bool pullAnyDeferred = false;
     // With directAudioLinks, how many sources directSources holds (every
     // source of the links), else -1; and whether each linked input points
@@ -890,6 +887,10 @@ private:
     bool pullResume = false;
     // The gathering ran a source of its own.
     bool pullRanSource = false;
+    // Every link an audio cable that joins two channels, some inputs
+    // summing two or more (as last resolved); read only where the links are
+    // not all single, so that the lines above stay two.
+    bool summedAudioLinks = false;
     // The place of this module in the recorded run order of the pull that
     // ran it: that pull's module and recording, the module run next and the
     // one kOrderLookAhead places later.

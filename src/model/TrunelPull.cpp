@@ -911,7 +911,8 @@ void Trunel::unshareMIDIInputs()
         __builtin_prefetch(settings - 64);
         __builtin_prefetch(settings);
     }
-    if (summedAudioLinks && !pullAnyDeferred && pullLinksLayout == currentChannelLayout())
+    if (!directAudioLinks && summedAudioLinks && !pullAnyDeferred &&
+        pullLinksLayout == currentChannelLayout())
     {
         if (!gatherSummedFromDoneSources(stamp))
             return false;

@@ -74,6 +74,12 @@
 // race, with such cables from at most two sources, its inputs already
 // pointing at them and no MIDI or meters, only checks them and writes the
 // stamp: it takes no claim, since nothing runs before it would release it.
+// Of such a module's at most two sources, one without links of its own (a
+// constant) that is not up to date is claimed and run right there, as the
+// gathering would run it. A module whose links are all audio cables, some
+// into inputs that sum them, from sources that ran and are free, gathers
+// in one walk over its links: the single cables read in place, each sum
+// made once in cable order.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,

@@ -152,6 +152,10 @@ public:
         ratios.push_back(engineTime / plainTime);
     }
 
+    // The last stretch's times, in seconds.
+    double lastEngine() const { return engineTimes.back(); }
+    double lastPlain() const { return plainTimes.back(); }
+
     // "ns_per_sample", "loop_ns_per_sample" and "ratio_to_loop".
     void report(benchmark::State& state, double samplesPerStretch) const
     {

@@ -195,6 +195,9 @@ public:
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
 
+    // The last stretch's time, in seconds.
+    double last() const { return times.back(); }
+
     void report(benchmark::State& state, double unitsPerStretch, const std::string& unit)
     {
         if (times.empty())

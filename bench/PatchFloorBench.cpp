@@ -15,7 +15,11 @@
 // the peak resident size while the patch was built and pulled, over the
 // resident size of the empty patch with its factory (/proc/self/status, the
 // peak reset first); the process keeps what earlier benchmarks freed, so it
-// is meaningful when the benchmark runs alone.
+// is meaningful when the benchmark runs alone. moduleBytes: what one
+// oscillator, constant or pass-through keeps, made and started 1000 times:
+// "object_bytes" (the module objects and their arrays), "parameter_bytes"
+// (the parameter objects) and "heap_bytes" (the rest of the heap: strings,
+// maps, choice lists), per module.
 
 #include "BenchModules.h"
 #include "engine_records/DSPInfo.h"
@@ -23,12 +27,14 @@
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "model/TrunelStorage.h"
 #include "modules/control/Constant.h"
 #include "modules/filters/Filter.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -340,5 +346,34 @@ void biquadPatchOverFloor(benchmark::State& state)
     timeAgainstFloor(state, patch, filters, 0.0);
 }
 BENCHMARK(biquadPatchOverFloor)->Args({1000, 64})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: 0 the oscillator, 1 the constant, 2 the pass-through.
+void moduleBytes(benchmark::State& state)
+{
+    static const char* const types[] = {"com.zentor.Oscillator", "com.zentor.Constant", "com.zentor.Dummy"};
+    constexpr int kModules = 1000;
+    Quiet quiet;
+    Patch patch(64);
+    using Area = TrunelStorage::Area;
+    double objects = 0.0, parameters = 0.0, heap = 0.0;
+    for (auto _ : state)
+    {
+        const double objectsBefore = double(TrunelStorage::bytesInUse(Area::Modules));
+        const double parametersBefore = double(TrunelStorage::bytesInUse(Area::Parameters));
+        const double heapBefore = double(mallinfo2().uordblks);
+        for (int i = 0; i < kModules; ++i)
+            patch.add(types[state.range(0)]);
+        objects = double(TrunelStorage::bytesInUse(Area::Modules)) - objectsBefore;
+        parameters = double(TrunelStorage::bytesInUse(Area::Parameters)) - parametersBefore;
+        heap = double(mallinfo2().uordblks) - heapBefore;
+        state.PauseTiming();
+        patch.modules.clear();
+        state.ResumeTiming();
+    }
+    state.counters["object_bytes"] = objects / kModules;
+    state.counters["parameter_bytes"] = parameters / kModules;
+    state.counters["heap_bytes"] = heap / kModules;
+}
+BENCHMARK(moduleBytes)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

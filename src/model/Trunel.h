@@ -720,6 +720,16 @@ private:
     // Every one of the (at most two) direct sources ready for the stamp;
     // only where directSourceCount is not -1.
     bool directSourcesReady(CycleStamp stamp) const;
+    // Runs the direct sources that are not up to date and have no links of
+    // their own (a constant, a noise source), each claimed as a gathering
+    // claims it; false, leaving the rest to the gathering, when a source is
+    // not ready and cannot run so.
+    bool runLeafSources(CycleStamp stamp);
+    // The gathering of a module whose links are all audio cables, some into
+    // inputs that sum them, from sources that ran for the stamp and are
+    // free: the single cables read in place, each sum made once in cable
+    // order; false, having changed nothing, when a source is not ready.
+    bool gatherSummedFromDoneSources(CycleStamp stamp);
     // gatherInputs with a claim, when its short way does not hold.
     void gatherClaimed(CycleStamp stamp, bool reset);
     void rebuildPullLinks();
@@ -880,6 +890,10 @@ private:
     bool pullResume = false;
     // The gathering ran a source of its own.
     bool pullRanSource = false;
+    // Every link an audio cable that joins two channels, some inputs
+    // summing two or more (as last resolved); read only where the links are
+    // not all single, so that the lines above stay two.
+    bool summedAudioLinks = false;
     // The place of this module in the recorded run order of the pull that
     // ran it: that pull's module and recording, the module run next and the
     // one kOrderLookAhead places later.

@@ -533,6 +533,11 @@ void Trunel::resolvePullLinks()
                                        return link.kind == ChannelKindAudio && !link.summed &&
                                               link.sourceBuffer && !link.source->ownFetch;
                                    });
+    summedAudioLinks =
+        !directAudioLinks && !pullLinks.empty() &&
+        std::all_of(pullLinks.begin(), pullLinks.end(),
+                    [](const PullLink& link)
+                    { return link.kind == ChannelKindAudio && link.sourceBuffer && !link.source->ownFetch; });
     // The sources of direct links, each once, when few enough: the
     // gathering from done sources then checks them without the links.
     directSourceCount = -1;

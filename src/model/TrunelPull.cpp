@@ -74,6 +74,12 @@
 // race, with such cables from at most two sources, its inputs already
 // pointing at them and no MIDI or meters, only checks them and writes the
 // stamp: it takes no claim, since nothing runs before it would release it.
+// Of such a module's at most two sources, one without links of its own (a
+// constant) that is not up to date is claimed and run right there, as the
+// gathering would run it. A module whose links are all audio cables, some
+// into inputs that sum them, from sources that ran and are free, gathers
+// in one walk over its links: the single cables read in place, each sum
+// made once in cable order.
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
@@ -483,7 +489,8 @@ void Trunel::runFromOutside(CycleStamp stamp)
     if (hasValidSchedule(layout))
     {
         replaySchedule(stamp);
-        runForStamp(stamp);
+        if (!runWithSourcesDone(stamp))
+            runForStamp(stamp);
         return;
     }
     if (recordedOrderValid && recordedLayout == layout)
@@ -737,6 +744,74 @@ void Trunel::unshareMIDIInputs()
     return true;
 }
 
+// Apart from the gathering from done sources, so that its inlined copies stay
+// small.
+[[gnu::noinline]] bool Trunel::gatherSummedFromDoneSources(CycleStamp stamp)
+{
+    // Every source checked first: a sum is begun only when it can be ended.
+    for (const PullLink& link : pullLinks)
+        if (!link.source->isReadyFor(stamp))
+            return false;
+    for (ChannelEntry& entry : inputEntries)
+        if (entry.links > 1)
+            entry.hasData = 0;
+    const uint32_t count = dspInfo->blockSize;
+    // The blocks added kPrefetchAhead links later are asked for meanwhile.
+    const size_t lines = std::min<size_t>(8, (count * sizeof(float) + 63) / 64);
+    const PullLink* const end = pullLinks.data() + pullLinks.size();
+    for (const PullLink* at = pullLinks.data(); at < end; ++at)
+    {
+        const PullLink& link = *at;
+        if (end - at > ptrdiff_t(kPrefetchAhead))
+            for (size_t line = 0; line < lines; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer) +
+                                   line * 64);
+        if (!link.summed)
+        {
+            sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            continue;
+        }
+        ChannelEntry& input = inputEntries[link.inputPosition];
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
+        sampleInPointers[link.inputIndex] = own;
+        if (!input.hasData)
+        {
+            std::memcpy(own, link.sourceBuffer, count * sizeof(float));
+            input.hasData = 1;
+        }
+        else
+        {
+            addSamples(own, link.sourceBuffer, count);
+        }
+    }
+    deferred.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+[[gnu::noinline]] bool Trunel::runLeafSources(CycleStamp stamp)
+{
+    // A recording notes the modules it runs through the gathering.
+    if (currentPullThread.recording)
+        return false;
+    for (int8_t i = 0; i < directSourceCount; ++i)
+    {
+        Trunel* source = directSources[i];
+        if (source->isReadyFor(stamp))
+            continue;
+        // What the gathering would claim and run at once: an active module
+        // without links that hands over through the pull, on no worker.
+        if (!source->pullLinks.empty() || source->ownFetch || !source->isActive() ||
+            source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed) ||
+            !source->claim(stamp))
+            return false;
+        if (!source->runWithSourcesDone(stamp))
+            source->runForStamp(stamp);
+        if (!source->isReadyFor(stamp))
+            return false;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Trunel::gatherFromDoneSources(CycleStamp stamp, bool shareMIDI)
 {
     // What the gathering does when every link is a single audio or spectral
@@ -806,7 +881,7 @@ void Trunel::unshareMIDIInputs()
     {
         // Few sources: what they need sits in this module's lines, and the
         // pointers mostly hold from the last block.
-        if (!directSourcesReady(stamp))
+        if (!directSourcesReady(stamp) && !runLeafSources(stamp))
             return false;
         if (!directInputsSet)
         {
@@ -842,8 +917,16 @@ void Trunel::unshareMIDIInputs()
         __builtin_prefetch(settings - 64);
         __builtin_prefetch(settings);
     }
-    if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
+    if (!directAudioLinks && summedAudioLinks && !pullAnyDeferred &&
+        pullLinksLayout == currentChannelLayout())
+    {
+        if (!gatherSummedFromDoneSources(stamp))
+            return false;
+    }
+    else if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
+    {
         return false;
+    }
     if (midiInShared)
     {
         // An input that reads its source's list leaves its own list as it

@@ -763,6 +763,90 @@ TEST_F(TrunelChannels, CablesFromSourcesThatRanReachEveryFrameOrSum)
     EXPECT_EQ(sink->processCount(), 2);
 }
 
+// Input 0 sums three cables, input 1 has one. Whether the sources ran before
+// the consumer's pull or the pull runs them, the sum is made once a stamp in
+// cable order (1e8 + 1 - 1e8 is 0 in floats, any other order gives 1), the
+// single cable is read where it lies, and a second pull changes nothing.
+TEST_F(TrunelChannels, AudioCablesIntoASumAndBesideItGiveTheSameWhereverTheSourcesRan)
+{
+    struct Case
+    {
+        const char* name;
+        bool sourcesFirst;
+    };
+    for (Case c : {Case{"the pull runs the sources", false}, Case{"the sources ran before", true}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<ConstantModule>> summed;
+        auto sum = make<SumModule>(2);
+        for (float value : {1e8f, 1.0f, -1e8f})
+        {
+            summed.push_back(make<ConstantModule>(value));
+            linkModules(*summed.back(), 0, *sum, 0);
+        }
+        auto single = make<ConstantModule>(0.5f);
+        linkModules(*single, 0, *sum, 1);
+        for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+        {
+            single->value = 0.5f * float(stamp);
+            if (c.sourcesFirst)
+            {
+                for (const auto& source : summed)
+                    pullAudio(*source, 0, stamp);
+                pullAudio(*single, 0, stamp);
+            }
+            const float* out = pullAudio(*sum, 0, stamp);
+            EXPECT_EQ(out[0], 0.5f * float(stamp));
+            EXPECT_EQ(out[255], 0.5f * float(stamp));
+            EXPECT_EQ(sum->getSampleIn(0)[7], 0.0f);
+            EXPECT_EQ(sum->getSampleIn(1), single->getSampleOut(0));
+            EXPECT_EQ(pullAudio(*sum, 0, stamp)[0], 0.5f * float(stamp));
+        }
+        EXPECT_EQ(sum->processCount(), 3);
+        for (const auto& source : summed)
+            EXPECT_EQ(source->processCount(), 3);
+    }
+}
+
+// A consumer whose other source ran already runs a source without cables of
+// its own at once: once a stamp, in its mode, and not at all while it is
+// inactive.
+TEST_F(TrunelChannels, ASourceWithoutCablesRunsOnceForItsConsumerInItsMode)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        bool active;
+        float expected;
+        int runs;
+    };
+    for (Case c : {Case{"processing", ProcessingModeProcess, true, 3.0f, 2},
+                   Case{"muted", ProcessingModeMute, true, 1.0f, 0},
+                   Case{"inactive", ProcessingModeProcess, false, 1.0f, 0}})
+    {
+        SCOPED_TRACE(c.name);
+        auto ran = make<ConstantModule>(1.0f);
+        auto leaf = make<ConstantModule>(2.0f);
+        auto sum = make<SumModule>(2);
+        linkModules(*ran, 0, *sum, 0);
+        linkModules(*leaf, 0, *sum, 1);
+        leaf->setUseFades(false);
+        leaf->setMode(c.mode, false);
+        leaf->setActive(c.active);
+        for (CycleStamp stamp = 1; stamp <= 2; ++stamp)
+        {
+            pullAudio(*ran, 0, stamp);
+            const float* out = pullAudio(*sum, 0, stamp);
+            EXPECT_EQ(out[0], c.expected);
+            EXPECT_EQ(out[255], c.expected);
+        }
+        EXPECT_EQ(leaf->processCount(), c.runs);
+        EXPECT_EQ(sum->processCount(), 2);
+        leaf->setActive(true);
+    }
+}
+
 TEST_F(TrunelChannels, SpectralCablesFromSourcesOfOtherSettingsAreSilent)
 {
     // The consumers: one frame of 256 bins a block. Each source hands over

@@ -277,37 +277,83 @@ void ToneGenerator::process()
 double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
                                         const float* amplitude, float* out, uint32_t frames) const
 {
-    // A run of frames whose frequencies all lie in [0, half the rate]
-    // advances at most half a table a frame, so one subtraction folds its
-    // phases; they come first, then the reads, which no longer wait on each
-    // other. From the first run with another frequency (or a phase outside
-    // the table) on, the frames take the general path.
+    // A run of frames whose frequencies all lie in [0, half the rate] from a
+    // phase in the table never folds below 0, so the phase of frame i is the
+    // run's first phase plus the sum of the steps up to i, taken mod 512 at
+    // the read: the point is the sum's integer part mod 512 (the table
+    // length is a power of two) and the fraction is that of the folded
+    // phase. A run of one frequency takes its sums as multiples of its step;
+    // any other sums its steps in chunks whose chains overlap, each chunk
+    // starting from the total before it. From the first run with a frequency
+    // outside the range (or a phase outside the table) on, the frames take
+    // the general path.
     constexpr uint32_t kRun = 64;
+    constexpr uint32_t kChunk = 8;
+    constexpr int32_t kPointMask = interpolationTableLength - 1;
+    static_assert((interpolationTableLength & kPointMask) == 0, "a power of two");
     const DSPInfo& dsp = *getDSPInfo();
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
-    double phases[kRun];
+    constexpr double kFixedOne = 4294967296.0;
+    // The phase sum of a run stays below 512 + 64 steps of half a table: an
+    // int holds its integer part.
+    auto read = [points](double sum, float gain)
+    {
+        const int32_t whole = int32_t(sum);
+        const WaveTablePointWide& point = points[whole & kPointMask];
+        return float(point.value + (sum - double(whole)) * point.delta) * gain;
+    };
     for (uint32_t start = 0; start < frames; start += kRun)
     {
         const uint32_t count = std::min(kRun, frames - start);
         const float* f = frequency + start;
-        const double first = p;
-        bool within = p >= 0.0 && p < tableLength;
+        const float first = f[0];
+        int within = p >= 0.0 && p < tableLength;
+        int steady = 1;
         for (uint32_t i = 0; i < count; ++i)
         {
-            within &= (f[i] >= 0.0f) & (f[i] <= nyquist);
-            p += f[i] * step;
-            if (p >= tableLength)
-                p -= tableLength;
-            phases[i] = p;
+            within &= int(f[i] >= 0.0f) & int(f[i] <= nyquist);
+            steady &= int(f[i] == first);
         }
         if (!within)
-            return renderTable<false>(first, points, f, amplitude + start, nullptr, nullptr, out + start,
+            return renderTable<false>(p, points, f, amplitude + start, nullptr, nullptr, out + start,
                                       frames - start);
         const float* a = amplitude + start;
         float* o = out + start;
-        for (uint32_t i = 0; i < count; ++i)
-            o[i] = readTable(points, phases[i]) * a[i];
+        double last;
+        if (steady)
+        {
+            // One step: the phases in fixed point, 32 bits of fraction,
+            // wrapping at the table's length; the block's last phase in
+            // double carries on.
+            const double increment = double(first) * step;
+            const uint64_t fixedStep = uint64_t(increment * kFixedOne + 0.5);
+            uint64_t fixed = uint64_t(p * kFixedOne + 0.5);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                fixed += fixedStep;
+                const WaveTablePointWide& point = points[uint32_t(fixed >> 32) & kPointMask];
+                const double fraction = double(uint32_t(fixed)) * (1.0 / kFixedOne);
+                o[i] = float(point.value + fraction * point.delta) * a[i];
+            }
+            last = p + double(count) * increment;
+        }
+        else
+        {
+            double base = p;
+            for (uint32_t c = 0; c < count; c += kChunk)
+            {
+                double sum = 0.0;
+                for (uint32_t i = c, e = std::min(c + kChunk, count); i < e; ++i)
+                {
+                    sum += double(f[i]) * step;
+                    o[i] = read(base + sum, a[i]);
+                }
+                base += sum;
+            }
+            last = base;
+        }
+        p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
     }
     return p;
 }

@@ -115,6 +115,12 @@ public:
                   int32_t& channel);
 
     int32_t voiceCount() const { return mapped; }
+    // Asks for the lines of the voices that the next advance reads.
+    void prefetchVoices() const
+    {
+        for (int32_t i = 0; i < mapped; ++i)
+            __builtin_prefetch(map[i], 1);
+    }
     // Note-ons that found no voice, pattern or step record (passed without an echo).
     uint64_t getUnechoedNotes() const { return unechoed; }
     uint64_t getDroppedEvents() const { return dropped; }

@@ -33,6 +33,8 @@ TrunelArpeggiator::TrunelArpeggiator(int variantNumber)
     setName(typeNames[variant]);
     addMIDIInputs(1);
     addMIDIOutputs(1);
+    // A single cable's events are read where its source left them.
+    setReadsMIDIInPlace(true);
     if (variant != 0)
         addAudioInputs(1);
     if (variant != 2)
@@ -248,7 +250,7 @@ void TrunelArpeggiator::processTimed()
     followSource();
 
     uint32_t at = 0;
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         const uint32_t f = uint32_t(std::max<int32_t>(0, std::min<int32_t>(event.frame, int32_t(frames))));
         if (durationIn && f < frames)
@@ -281,7 +283,7 @@ void TrunelArpeggiator::processTriggered()
 {
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* trigger = getSampleIn(0);
-    const MIDIEventBuffer& in = getMIDIIn(0);
+    const MIDIEventBuffer& in = readMIDIIn(0);
     size_t next = 0;
     const auto handle = [&](const MIDIEvent& event)
     {

@@ -19,6 +19,8 @@ TrunelMIDIEcho::TrunelMIDIEcho(bool basicVariant) : basic(basicVariant)
     setName("MIDI Echo");
     addMIDIInputs(1);
     addMIDIOutputs(1);
+    // A single cable's events are read where its source left them.
+    setReadsMIDIInPlace(true);
     if (basic)
         addAudioInputs(1);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync);
@@ -129,6 +131,7 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
 
 void TrunelMIDIEcho::process()
 {
+    echo.prefetchVoices();
     applyChanges();
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* durationIn = basic ? getSampleIn(0) : nullptr;
@@ -138,7 +141,7 @@ void TrunelMIDIEcho::process()
     tempo.update(getSource() != nullptr, getPosition(), echo);
 
     uint32_t at = 0;
-    for (const MIDIEvent& event : getMIDIIn(0))
+    for (const MIDIEvent& event : readMIDIIn(0))
     {
         const uint32_t f =
             uint32_t(std::max<int32_t>(int32_t(at), std::min<int32_t>(event.frame, int32_t(frames))));

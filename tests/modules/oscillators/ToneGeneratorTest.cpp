@@ -147,20 +147,23 @@ TEST_P(ToneGeneratorSweep, FollowsTheFormulaFrameByFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Frequencies, ToneGeneratorSweep,
-    ::testing::Values(SineSweepCase{"a steady tone", 64, [](uint64_t) { return 440.0f; }},
-                      SineSweepCase{"a sweep up to half the rate", 64,
-                                    [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
-                      SineSweepCase{"a sweep up to half the rate", 100,
-                                    [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
-                      SineSweepCase{"a sweep with frames above half the rate", 256,
-                                    [](uint64_t n)
-                                    { return n % 97 == 13 ? 24001.0f : 5000.0f + float(n % 300); }},
-                      SineSweepCase{"a tone with frames below 0", 64,
-                                    [](uint64_t n) { return n % 150 == 70 ? -3000.0f : 1000.0f; }},
-                      SineSweepCase{"a tone with frames of no number", 256,
-                                    [](uint64_t n) { return n % 500 == 300 ? std::nanf("") : 2000.0f; }},
-                      SineSweepCase{"0 and half the rate in turn", 64,
-                                    [](uint64_t n) { return (n / 32) % 2 == 0 ? 0.0f : 24000.0f; }}),
+    ::testing::Values(
+        SineSweepCase{"a steady tone", 64, [](uint64_t) { return 440.0f; }},
+        SineSweepCase{"a sweep up to half the rate", 64,
+                      [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
+        SineSweepCase{"a sweep up to half the rate", 100,
+                      [](uint64_t n) { return float(n) * (24000.0f / 4095.0f); }},
+        SineSweepCase{"a sweep with frames above half the rate", 256,
+                      [](uint64_t n) { return n % 97 == 13 ? 24001.0f : 5000.0f + float(n % 300); }},
+        SineSweepCase{"a tone with frames below 0", 64,
+                      [](uint64_t n) { return n % 150 == 70 ? -3000.0f : 1000.0f; }},
+        SineSweepCase{"a tone with frames of no number", 256,
+                      [](uint64_t n) { return n % 500 == 300 ? std::nanf("") : 2000.0f; }},
+        SineSweepCase{"0 and half the rate in turn", 64,
+                      [](uint64_t n) { return (n / 32) % 2 == 0 ? 0.0f : 24000.0f; }},
+        SineSweepCase{"a steady tone just below half the rate", 256, [](uint64_t) { return 23999.37f; }},
+        SineSweepCase{"a block of 37 frames, the frequency stepping every frame", 37,
+                      [](uint64_t n) { return float((n * 7919) % 24001); }}),
     [](const ::testing::TestParamInfo<SineSweepCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The value a band-limited read should give at read position m (cycles),

@@ -9,7 +9,6 @@
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
-#include "app/VST3GLRelease.h"
 #include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GLContextRelease.h"
@@ -412,7 +411,6 @@ void ProgramSeams::installBeforeInstance()
     setEditorHost(parts->editorHost.get());
     parts->vstEditors = std::make_unique<VSTProgramEditorWindows>(editorWindowServices());
     setVSTEditorWindows(parts->vstEditors.get());
-    setVST3GLReleaseHook(&releaseCurrentGLContext);
     setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
@@ -441,8 +439,6 @@ void ProgramSeams::removeAfterInstance()
     if (&getVSTEditorWindows() == parts->vstEditors.get())
         setVSTEditorWindows(nullptr);
     parts->vstEditors.reset();
-    if (getVST3GLReleaseHook() == &releaseCurrentGLContext)
-        setVST3GLReleaseHook(nullptr);
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -519,8 +515,6 @@ std::vector<SeamState> ProgramSeams::states() const
          p.editorHost && getEditorHost() == p.editorHost.get()},
         {"VSTEditorWindows", "ProgramSeams: VSTProgramEditorWindows",
          p.vstEditors && &getVSTEditorWindows() == p.vstEditors.get()},
-        {"VST3GLReleaseHook", "ProgramSeams: releaseCurrentGLContext",
-         getVST3GLReleaseHook() == &releaseCurrentGLContext},
         {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},

@@ -1624,7 +1624,7 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     VST3Factory* factory = programVST3Factory();
     ASSERT_NE(factory, nullptr) << program.logText();
     const std::string folder = program.home() + "/vst3";
-    for (const char* bundle : {"Effect", "FactoryNullWrite"})
+    for (const char* bundle : {"Effect", "Gain", "FactoryNullWrite"})
         std::filesystem::create_directory_symlink(std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/" + bundle +
                                                       ".vst3",
                                                   folder + "/" + bundle + ".vst3");
@@ -1642,7 +1642,7 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     ASSERT_TRUE(program.chooseMenu("Edit", "Scan plugins"));
     factory = programVST3Factory();
     ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->getProbeCount() - probesBefore, 3);
+    EXPECT_EQ(factory->getProbeCount() - probesBefore, 4);
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
     const wxTreeItemId item = palette->findPath("VST3\tTest Vendor\tTest Effect");
@@ -1651,23 +1651,29 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     EXPECT_TRUE(program.waitUntil(
         [&] {
             return sawMessage(program,
-                              {"2 VST3 plugin(s) found", "Unknown exception while querying " + faulty});
+                              {"3 VST3 plugin(s) found", "Unknown exception while querying " + faulty});
         },
         5000))
         << "no report box names " << faulty;
 
     EXPECT_TRUE(palette->findPath("VST3 Instruments\tTest Maker\tTest Synth").IsOk());
 
-    // From the palette onto the canvas: a box of the class, saved by its id.
-    const std::string classId = "{54524E4C-5653-5433-4546-464543543031}";
-    palette->getTree()->SelectItem(item);
-    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+    // From the palette onto the canvas: a box of the class, its plug-in
+    // loaded (two inputs, two outputs and the latency), saved by its id.
+    const std::string classId = "{54524E4C-4D4F-4433-434F-4D5030303031}";
+    const wxTreeItemId gain = palette->findPath("VST3\tTest Vendor\tGain");
+    ASSERT_TRUE(gain.IsOk()) << "the palette lists no VST3 > Test Vendor > Gain";
+    palette->getTree()->SelectItem(gain);
+    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), gain);
     palette->getTree()->GetEventHandler()->ProcessEvent(activated);
-    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Test Effect_0") != nullptr; }, 5000))
-        << "no box Test Effect_0";
-    Trunel* module = program.findModule("Test Effect_0");
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Gain_0") != nullptr; }, 5000))
+        << "no box Gain_0";
+    Trunel* module = program.findModule("Gain_0");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->getTypeId(), classId);
+    EXPECT_TRUE(module->isActive());
+    EXPECT_EQ(module->getChannelCount(0, 0), 2);
+    EXPECT_EQ(module->getChannelCount(1, 0), 3);
     const std::string scratch = program.scratchFolder("vst3");
     const std::string saved = scratch + "/effect.trunel";
     ASSERT_TRUE(program.saveAs(saved));
@@ -1684,7 +1690,7 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     VST3Factory again(setup);
     EXPECT_EQ(again.getProbeCount(), 0);
     ASSERT_EQ(again.getEntries().count(classId), 1u);
-    EXPECT_EQ(again.getEntries().at(classId).description.menuPath, "VST3\tTest Vendor\tTest Effect");
+    EXPECT_EQ(again.getEntries().at(classId).description.menuPath, "VST3\tTest Vendor\tGain");
     EXPECT_EQ(again.getFileList().count(faulty), 1u);
 
     // The saved patch opens with the box again.
@@ -1692,9 +1698,9 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     std::ofstream(empty) << patchDocument("Empty", {});
     ASSERT_TRUE(program.openPatch(empty));
     ASSERT_FALSE(program.openThroughOSC("vst3-effect.trunel", readFile(saved)).empty());
-    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Test Effect_0") != nullptr; }, 5000))
-        << "the saved patch has no box Test Effect_0";
-    EXPECT_EQ(program.findModule("Test Effect_0")->getTypeId(), classId);
+    ASSERT_TRUE(program.waitUntil([&] { return program.bodyOf("Gain_0") != nullptr; }, 5000))
+        << "the saved patch has no box Gain_0";
+    EXPECT_EQ(program.findModule("Gain_0")->getTypeId(), classId);
 
     EXPECT_TRUE(program.openPatch(empty));
 }

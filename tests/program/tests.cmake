@@ -14,7 +14,7 @@ if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor)
 endif()
 if(TARGET trunel_vst3_test_Effect AND TARGET trunel_vst3_scan_subject)
-  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_test_FactoryNullWrite
+  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_module_Module trunel_vst3_test_FactoryNullWrite
                    trunel_vst3_scan_subject)
 endif()
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE

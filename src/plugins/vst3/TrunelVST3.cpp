@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "model/ParameterPool.h"
 #include "platform/guard/FaultGuard.h"
+#include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VST3DLLCache.h"
 #include "plugins/vst3/VST3Library.h"
 
@@ -11,23 +12,6 @@
 
 namespace zentor
 {
-namespace
-{
-
-std::atomic<VST3GLReleaseHook> glReleaseHook{nullptr};
-
-} // namespace
-
-void setVST3GLReleaseHook(VST3GLReleaseHook hook)
-{
-    glReleaseHook.store(hook, std::memory_order_release);
-}
-
-VST3GLReleaseHook getVST3GLReleaseHook()
-{
-    return glReleaseHook.load(std::memory_order_acquire);
-}
-
 // ---- The handler faces: answers only, until processing comes ----------------
 
 vst3::tresult TrunelVST3Handler::queryInterface(const vst3::TUID queriedIid, void** obj)
@@ -131,8 +115,7 @@ TrunelVST3::~TrunelVST3()
     TrunelContext* context = getContext();
     if (isActive())
     {
-        if (VST3GLReleaseHook hook = getVST3GLReleaseHook())
-            hook();
+        platform::releaseCurrentRenderingContext();
     }
     if (_idleRegistered && context)
         context->removeGuiIdleListener(this);

@@ -43,12 +43,6 @@ namespace platform
 class SharedLibrary;
 }
 
-// The GUI library's release of the thread's current GL context, called
-// before a plug-in is torn down; null (nothing) until installed. GUI thread.
-using VST3GLReleaseHook = void (*)();
-void setVST3GLReleaseHook(VST3GLReleaseHook hook);
-VST3GLReleaseHook getVST3GLReleaseHook();
-
 // The faces the plug-in's controller and editor call back: the component
 // handlers, the unit handler and the editor's frame. A member of its
 // module (the module's own release() is a base operation of every module,

@@ -4,6 +4,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
+#include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VST3DLLCache.h"
 #include "plugins/vst3/TrunelVST3Text.h"
 #include "support/LogCapture.h"
@@ -600,7 +601,7 @@ TEST(TrunelVST3Teardown, DestructionUndoesTheLoadInOrderAndOnceForTheLastUser)
 {
     ModuleJournal journal;
     moduleGLJournal = &journal;
-    setVST3GLReleaseHook(&recordModuleGLRelease);
+    platform::setRenderingContextRelease(&recordModuleGLRelease);
     const std::string path = testBundlePath("Gain");
     auto first = std::make_unique<Module3>("Gain");
     auto second = std::make_unique<Module3>("Gain");
@@ -654,7 +655,7 @@ TEST(TrunelVST3Teardown, DestructionUndoesTheLoadInOrderAndOnceForTheLastUser)
         EXPECT_FALSE(missing.init());
     }
     EXPECT_EQ(journal.count("host GL release"), 0u);
-    setVST3GLReleaseHook(nullptr);
+    platform::setRenderingContextRelease(nullptr);
     moduleGLJournal = nullptr;
 }
 

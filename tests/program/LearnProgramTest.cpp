@@ -377,6 +377,8 @@ TEST_F(ProgramLearn, ThePalettesSearchFindsAnOscillatorAndUseNextAddsOne)
     wxTreeCtrl* tree = palette->getTree();
     TreeSearcher* searcher = palette->getSearcher();
     ASSERT_NE(searcher, nullptr);
+    // A search goes on from the selected entry, which earlier tests move.
+    tree->SelectItem(palette->getRoot());
     auto centre = [](wxWindow* window)
     { return window->GetScreenPosition() + wxPoint(window->GetSize().x / 2, window->GetSize().y / 2); };
     auto selectedLabel = [&]

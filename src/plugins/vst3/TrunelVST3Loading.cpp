@@ -160,6 +160,7 @@ bool TrunelVST3::init(TrunelContext* context, DSPInfo* dspInfo)
     if (!loadPlugin())
         return failInit();
     logMapCounts();
+    prepareBlockCarriers();
     setActive(true);
     if (context)
     {

@@ -149,6 +149,17 @@ public:
     bool setProcessorValue(vst3::ParamID id, double value);
     // A fault in the plug-in's process put the module in bypass; setting
     // "Mode" to processing again clears it.
+    // The plug-in's state as custom data of the module, kept in the patch.
+    void preSave() override;
+    void postLoad() override;
+    // A preset file in the user's preset folder, added as an entry; false
+    // (the user told) for a name that is not one file name or a failed write.
+    bool savePreset(const std::string& name);
+    // The file's state into the component and the controller, then the
+    // controller's values into the module's parameters.
+    bool loadPreset(const std::string& path);
+    // "VST3_LoadPreset" (and any text after it): loads the argument.
+    bool handleCommand(const std::string& command, const std::string& argument) override;
     bool hasProcessFaulted() const { return _processFaulted.load(std::memory_order_acquire); }
 
     // Runs call under the fault guard, unless the plug-in faulted before.
@@ -248,6 +259,18 @@ private:
     void processFaulted();
     vst3::ProcessSetup makeSetup(bool offline) const;
     void presetNumberChanged(Parameter* parameter);
+    enum class BlockRead
+    {
+        Missing,
+        Read,
+        Broken,
+        NoMemory
+    };
+    BlockRead readStateBlock(bool component, std::vector<unsigned char>& bytes);
+    bool storeState(bool component);
+    void removeStateKeys(bool component);
+    void copyControllerValues();
+    void tellUser(const std::string& text);
     void markBuiltin(bool changed, Parameter* parameter);
     // Gives back what a failed init made: terminates what was initialised,
     // releases the objects, the factory and the library.

@@ -393,6 +393,8 @@ void TrunelVST3::processFaulted()
         const char* what = _processFaultSignal ? platform::faultName(_processFaultSignal) : "exception";
         postLogLine('E', {getName(), " caused a ", what, " in process and will be set to bypass!!"});
     }
+    // This block already as the bypassed ones go: the inputs through.
+    passThrough(ChannelKindAll);
     setMode(ProcessingModeBypass, false);
     postEvent(InstanceEventRedrawCanvas);
 }

@@ -275,7 +275,13 @@ volatile int* volatile nowhere = nullptr;
 __attribute__((no_sanitize("undefined"), noinline)) void fault(int how)
 {
     if (how == 2)
+    {
+        // The test program's real-time guard lets the throw's own heap calls by.
+        using Exempt = void (*)(const char*);
+        if (auto exempt = reinterpret_cast<Exempt>(dlsym(RTLD_DEFAULT, "trunelRealtimeGuardExempt")))
+            exempt("a test bundle that throws, to test the fault path");
         throw std::runtime_error("the test bundle refuses");
+    }
     *nowhere = 1;
 }
 

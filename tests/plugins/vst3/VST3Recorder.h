@@ -27,8 +27,9 @@ inline MIDIEvent midiMessage(uint8_t status, uint8_t data1, uint8_t data2)
 
 struct RecorderBench
 {
-    explicit RecorderBench(const std::string& shape = "Recorder", int blockSize = 64)
-        : bench(48000, blockSize), path(testBundlePath(shape))
+    explicit RecorderBench(const std::string& shape = "Recorder", int blockSize = 64,
+                           const std::string& at = "")
+        : bench(48000, blockSize), path(at.empty() ? testBundlePath(shape) : at)
     {
         module = static_cast<TrunelVST3*>(
             &bench.adopt(std::make_unique<TrunelVST3>(kModuleClass, shape, "Test Vendor", path)));

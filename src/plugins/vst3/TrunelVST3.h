@@ -205,6 +205,7 @@ public:
     const std::map<int32_t, std::string>& getPresetPaths() const { return _presetPaths; }
     const std::map<int32_t, std::string>& getPresetMenuNames() const { return _presetMenuNames; }
     const vst3::ProcessData& getProcessData() const { return _processData; }
+    vst3::IAudioProcessor* getAudioProcessor() const { return _audioProcessor; }
     vst3::IComponentHandler* componentHandler() { return &_handler; }
     // "VST3P": held by a block and by the offline switch.
     Lockable& processLock() { return _lock; }

@@ -110,6 +110,8 @@ struct Shape
     std::vector<Assignment> assignments;
     // Records every block and sends back what the test set.
     bool recorder = false;
+    // A low-pass biquad on each of two channels.
+    bool biquad = false;
 };
 
 constexpr uint32 kDefault = BusInfo::kDefaultActive;
@@ -228,6 +230,13 @@ Shape makeShape(const std::string& name)
         s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
         s.lists = {{9, {u"P1", u"P2", u"P3", u"P4", u"P5", u"P6", u"P7", u"P8"}}};
         s.unitsOfBuses = {{0, 0, 0}};
+    }
+    else if (name == "Biquad")
+    {
+        s.biquad = true;
+        s.audioIn = {{2, kMain, kDefault, false, u"In"}};
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
+        s.params = {gain};
     }
     else if (name == "NullFactory")
         s.failure = kNullFactory;
@@ -611,7 +620,33 @@ public:
         faultOn("process");
         if (shape().recorder)
             record(data);
+        else if (shape().biquad)
+            filter(data);
         return kResultOk;
+    }
+    // A fixed low pass (about 1 kHz at 48 kHz), direct form I.
+    void filter(ProcessData& data)
+    {
+        static constexpr double b0 = 0.0039160, b1 = 0.0078320, b2 = 0.0039160, a1 = -1.8153396,
+                                a2 = 0.8310036;
+        if (data.numInputs < 1 || data.numOutputs < 1)
+            return;
+        for (int32 c = 0; c < 2 && c < data.inputs[0].numChannels && c < data.outputs[0].numChannels; ++c)
+        {
+            const float* in = data.inputs[0].channelBuffers32[c];
+            float* out = data.outputs[0].channelBuffers32[c];
+            double* z = history[c];
+            for (int32 f = 0; f < data.numSamples; ++f)
+            {
+                const double x = in[f];
+                const double y = b0 * x + b1 * z[0] + b2 * z[1] - a1 * z[2] - a2 * z[3];
+                z[1] = z[0];
+                z[0] = x;
+                z[3] = z[2];
+                z[2] = y;
+                out[f] = float(y);
+            }
+        }
     }
     void record(ProcessData& data)
     {
@@ -920,6 +955,7 @@ public:
 private:
     const bool isComponent;
     std::atomic<uint32> refs{1};
+    double history[2][4] = {};
 };
 
 class Factory : public IPluginFactory

@@ -215,6 +215,14 @@ TEST(TrunelVST3Processing, AudioGoesThroughAndWhatThePluginSendsComesBack)
     EXPECT_DOUBLE_EQ(r.controllerValue(1), 0.25);
     r.bench.run(1);
     EXPECT_EQ(r.shared->changeCount, 0);
+
+    // A plug-in id with its top bit set is a negative module id: its
+    // changes go nowhere.
+    const int32_t high = int32_t(0x80000005u);
+    ASSERT_NE(r.module->getParameter(high), nullptr);
+    r.bench.setParameter(high, 0.75);
+    r.bench.run(1);
+    EXPECT_EQ(r.shared->changeCount, 0);
 }
 
 TEST(TrunelVST3Processing, TheTransportWithAndWithoutASource)

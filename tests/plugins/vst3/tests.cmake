@@ -33,7 +33,7 @@ endforeach()
 # per shape (the library picks its shape by its own file name), and once
 # more without "GetPluginFactory".
 set(vst3_module_shapes
-  Gain Buses Units Single Mapping Programs EventCounts Fault Recorder NullFactory NoComponent ComponentInitFails
+  Gain Buses Units Single Mapping Programs EventCounts Fault Recorder Biquad NullFactory NoComponent ComponentInitFails
   NoProcessor NullProcessor NoController ControllerInitFails HandlerFails)
 foreach(variant Module NoFactory)
   set(module_target trunel_vst3_module_${variant})

@@ -71,8 +71,10 @@ void TrunelVST3::prepareBlockCarriers()
             named.push_back(entry.second);
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
-    _inputParameterChanges.reserve(vst3::int32(named.size()), kPointRoom);
-    _outputParameterChanges.reserve(vst3::int32(std::max<size_t>(ids.size(), 1)), kPointRoom);
+    // Many parameters: fewer points each, so that the room stays small.
+    const vst3::int32 pointRoom = named.size() > 1024 ? 4 : kPointRoom;
+    _inputParameterChanges.reserve(vst3::int32(named.size()), pointRoom);
+    _outputParameterChanges.reserve(vst3::int32(std::max<size_t>(ids.size(), 1)), pointRoom);
     _midiInputPorts = getChannelCount(ChannelDirectionInput, ChannelKindMIDI);
     _midiOutputPorts = getChannelCount(ChannelDirectionOutput, ChannelKindMIDI);
     _audioInputChannels = getChannelCount(ChannelDirectionInput, ChannelKindAudio);

@@ -51,6 +51,19 @@ TEST(TrunelVST3Processing, EachBlockHandsThePluginWhatTheModuleGathered)
              EXPECT_EQ(c->offsets[1], 10);
              EXPECT_DOUBLE_EQ(c->values[0], double(2.0f / 127.0f));
          }},
+        {"points beyond the reserved room are dropped, not made",
+         [](RecorderBench& r, uint64_t at)
+         {
+             for (uint8_t i = 0; i < 40; ++i)
+                 r.bench.addMIDIInput(0, at + i, midiMessage(0xB0, 7, i));
+         },
+         [](RecorderBench& r)
+         {
+             const RecordedChange* c = r.change(300);
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->points, TrunelVST3::kPointRoom);
+             EXPECT_EQ(c->offsets[7], 7);
+         }},
         {"a note on of velocity 0 is a note off",
          [](RecorderBench& r, uint64_t at) { r.bench.addMIDIInput(0, at + 1, midiMessage(0x93, 60, 0)); },
          [](RecorderBench& r)

@@ -226,10 +226,21 @@ void TrunelVST3::fillProcessContext()
     }
     c.state = PC::kSystemTimeValid | PC::kTempoValid | PC::kTimeSigValid;
     TrunelContext* context = getContext();
-    c.projectTimeSamples = context ? vst3::TSamples(context->getSamplePosition()) : 0;
-    double seconds = 0.0;
-    getTimeSeconds(&seconds);
-    c.systemTime = vst3::int64(seconds * 1e9);
+    const uint64_t samples = context ? context->getSamplePosition() : 0;
+    c.projectTimeSamples = vst3::TSamples(samples);
+    // One reading of the clock for every module this thread runs in a block.
+    thread_local const TrunelContext* timedContext = nullptr;
+    thread_local uint64_t timedPosition = 0;
+    thread_local vst3::int64 timedNanoseconds = 0;
+    if (context != timedContext || samples != timedPosition || timedNanoseconds == 0)
+    {
+        double seconds = 0.0;
+        getTimeSeconds(&seconds);
+        timedContext = context;
+        timedPosition = samples;
+        timedNanoseconds = vst3::int64(seconds * 1e9);
+    }
+    c.systemTime = timedNanoseconds;
     c.continousTimeSamples = 0;
     c.projectTimeMusic = 0;
     c.barPositionMusic = 0;

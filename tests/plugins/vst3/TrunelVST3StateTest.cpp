@@ -203,11 +203,6 @@ TEST(TrunelVST3State, ABrokenBlockReachesNeitherHalf)
     const std::string text = source.module->getCustomData("VST3ComponentState");
     const std::string size = source.module->getCustomData("VST3ComponentStateSize");
     const int64_t sum = std::stoll(source.module->getCustomData("VST3ComponentStateCheckSum"));
-    std::string compressedText;
-    {
-        std::vector<unsigned char> packed;
-        ASSERT_EQ(compressStateBytes(reinterpret_cast<const unsigned char*>("abc"), 3, packed), 0);
-    }
     const struct
     {
         const char* name;
@@ -300,8 +295,6 @@ TEST(TrunelVST3Presets, SavedFilesHaveThePublishedLayoutAndGoldensLoad)
 {
     PresetHome home;
     RecorderBench r;
-    RecordingVST3EditorWindow* none = nullptr;
-    (void)none;
     const std::string component = "preset component";
     const std::string controller = doubleBytes(0.625, "cont");
     r.setState(0, component);

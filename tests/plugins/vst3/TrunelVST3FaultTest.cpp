@@ -1,0 +1,129 @@
+// A plug-in that faults (a null write or a throw) in one call: one line,
+// that operation ends, the patch plays on; a fault in process puts the
+// module in bypass until the user sets it processing again.
+
+#include "VST3Recorder.h"
+#include "model/Parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace zentor::test
+{
+namespace
+{
+
+size_t faultLines(const LogCapture& log, const std::string& call)
+{
+    size_t found = 0;
+    for (const std::string& line : log.lines())
+        if (line.rfind("E:", 0) == 0 && line.find(call) != std::string::npos &&
+            (line.find(" faulted (") != std::string::npos || line.find(" threw") != std::string::npos))
+            ++found;
+    return found;
+}
+
+TEST(TrunelVST3Faults, AFaultInProcessBypassesUntilTheUserSetsProcessing)
+{
+    if (!bundleFaultsUsable())
+        GTEST_SKIP() << "the address checker takes the faults first";
+    for (int how : {1, 2})
+    {
+        SCOPED_TRACE(how == 1 ? "a null write" : "a throw");
+        RecorderBench r;
+        r.bench.setAudioInput(0, 0.5f);
+        r.bench.setAudioInput(1, -0.25f);
+        r.bench.setParameter(1, 0.5);
+        r.bench.run(1);
+        EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.25f);
+        LogCapture log;
+        r.faultAt("process", how);
+        const int64_t blocks = r.shared->blocks.load();
+        r.bench.run(3);
+        EXPECT_TRUE(r.module->hasProcessFaulted());
+        EXPECT_EQ(r.module->getProcessingMode(), ProcessingModeBypass);
+        // The fault's block and the later ones: the inputs, unbroken.
+        for (size_t i = 64; i < r.bench.output(0).size(); ++i)
+        {
+            ASSERT_FLOAT_EQ(r.bench.output(0)[i], 0.5f) << i;
+            ASSERT_FLOAT_EQ(r.bench.output(1)[i], -0.25f) << i;
+        }
+        EXPECT_EQ(r.shared->blocks.load(), blocks);
+        size_t lines = 0;
+        for (const std::string& line : log.lines())
+            lines += line.find(" in process and will be set to bypass!!") != std::string::npos;
+        EXPECT_EQ(lines, 1u);
+
+        // The user sets processing: the plug-in plays again.
+        r.faultAt("", 0);
+        r.bench.setParameter(BuiltinParameter::Mode, ProcessingModeProcess);
+        EXPECT_FALSE(r.module->hasProcessFaulted());
+        r.bench.run(8);
+        EXPECT_GT(r.shared->blocks.load(), blocks);
+        EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.25f);
+    }
+}
+
+TEST(TrunelVST3Faults, AFaultInAnyOtherCallEndsThatOperationWithOneLine)
+{
+    if (!bundleFaultsUsable())
+        GTEST_SKIP() << "the address checker takes the faults first";
+    const struct
+    {
+        const char* call;
+        const char* line;
+        std::function<void(RecorderBench&)> run;
+    } cases[] = {
+        {"setupProcessing", "IAudioProcessor::setupProcessing", [](RecorderBench& r) { r.bench.start(); }},
+        {"setActive", "IComponent::setActive", [](RecorderBench& r) { r.bench.start(); }},
+        {"setProcessing", "IAudioProcessor::setProcessing", [](RecorderBench& r) { r.bench.start(); }},
+        {"getState", "IComponent::getState", [](RecorderBench& r) { r.module->preSave(); }},
+        {"setState", "IComponent::setState", [](RecorderBench& r) { r.module->postLoad(); }},
+        {"setComponentState", "IEditController::setComponentState",
+         [](RecorderBench& r) { r.module->postLoad(); }},
+        {"getParamNormalized", "IEditController::getParamNormalized",
+         [](RecorderBench& r) { r.module->postLoad(); }},
+        {"setParamNormalized", "IEditController::setParamNormalized",
+         [](RecorderBench& r)
+         {
+             r.bench.setParameter(1, 0.5);
+             r.bench.guiIdle();
+         }},
+    };
+    TempFolder folder;
+    for (int how : {1, 2})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.call) + (how == 1 ? " null write" : " throw"));
+            // A copy of its own each time: a faulted library stays mapped and refused.
+            const std::string path =
+                folder.path() + "/Recorder-faulted-" + c.call + "-" + std::to_string(how) + ".so";
+            {
+                std::ifstream in(testBundlePath("Recorder"), std::ios::binary);
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << in.rdbuf();
+            }
+            RecorderBench r("Recorder", 64, path);
+            r.setState(0, "a state");
+            r.setState(1, "");
+            r.module->preSave();
+            r.module->setCustomData("Other", "kept");
+            LogCapture log;
+            r.faultAt(c.call, how);
+            c.run(r);
+            EXPECT_EQ(faultLines(log, c.line), 1u);
+            // The patch plays on.
+            r.bench.run(2);
+            EXPECT_EQ(r.bench.output(0).size(), 128u);
+            r.module->preSave();
+            EXPECT_EQ(r.module->getCustomData("Other"), "kept");
+            if (std::string(c.call) == "getState")
+                EXPECT_FALSE(r.module->hasCustomData("VST3ComponentState"));
+            EXPECT_EQ(faultLines(log, c.line), 1u);
+            r.faultAt("", 0);
+        }
+}
+
+} // namespace
+} // namespace zentor::test

@@ -46,6 +46,8 @@ vst3::tresult TrunelVST3Handler::queryInterface(const vst3::TUID queriedIid, voi
         *obj = static_cast<IUnitHandler*>(this);
     else if (sameId(queriedIid, IPlugFrame::iid.bytes))
         *obj = static_cast<IPlugFrame*>(this);
+    else if (sameId(queriedIid, IRunLoop::iid.bytes))
+        *obj = static_cast<IRunLoop*>(&module.runLoop());
     return *obj ? kResultOk : kNoInterface;
 }
 
@@ -104,9 +106,9 @@ vst3::tresult TrunelVST3Handler::notifyProgramListChange(vst3::ProgramListID, vs
     return vst3::kResultOk;
 }
 
-vst3::tresult TrunelVST3Handler::resizeView(vst3::IPlugView*, vst3::ViewRect*)
+vst3::tresult TrunelVST3Handler::resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize)
 {
-    return vst3::kResultOk;
+    return module.resizeView(view, newSize);
 }
 
 // ---- The module ----------------------------------------------------------------
@@ -134,6 +136,7 @@ TrunelVST3::~TrunelVST3()
         if (VST3GLReleaseHook hook = getVST3GLReleaseHook())
             hook();
     }
+    closeView(false);
     if (_idleRegistered && context)
         context->removeGuiIdleListener(this);
     _idleRegistered = false;

@@ -25,6 +25,7 @@
 #include "model/LateParameters.h"
 #include "model/Trunel.h"
 #include "plugins/vst3/VST3Carriers.h"
+#include "plugins/vst3/VST3EditorWindow.h"
 #include "plugins/vst3/VST3RunLoop.h"
 #include "plugins/vst3/Vst3Abi.h"
 
@@ -180,6 +181,32 @@ public:
     const vst3::ProcessData& getProcessData() const { return _processData; }
     vst3::IComponentHandler* componentHandler() { return &_handler; }
 
+    // The editor window: given by the window code once made (not owned; it
+    // destroys itself on closeAndDestroy), forgotten by editorClosed, which
+    // the window calls while it is destroyed. GUI thread.
+    void attachEditor(VST3EditorWindow* window) { _editor = window; }
+    VST3EditorWindow* getEditorWindow() const { return _editor; }
+    void editorClosed();
+    // Hides the open editor window.
+    void notifyGUI();
+    TrunelGUI* getGUI() override;
+    void closeGUI() override;
+    void applyName(const std::string& name) override;
+    void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
+    // Built-in parameters (negative ids) changed through a setter refresh
+    // their control in the open editor window.
+    bool setParameterFrom(Parameter* parameter, Parameter* source) override;
+    bool setParameterBool(Parameter* parameter, bool value) override;
+    bool setParameterText(Parameter* parameter, const std::string& value) override;
+    bool setParameterDouble(Parameter* parameter, double value) override;
+    bool setParameterInt(Parameter* parameter, int32_t value) override;
+    bool setParameterFloat(Parameter* parameter, float value) override;
+    bool setParameter(int32_t id, const std::string& text) override;
+    bool setParameterDoubleNotify(Parameter* parameter, double value, int32_t steps) override;
+    bool setParameterDoubleNotify2(Parameter* parameter, double value, int32_t steps) override;
+    // The base text for built-in parameters; nothing for the plug-in's.
+    void getDisplayValue(Parameter* parameter, std::string& out) override;
+
     // ---- The plug-in's own view (TrunelVST3Editor.cpp), GUI thread ----
     // Shows the open window, or opens the view in a new one.
     void showGUI(wxWindow* parent) override;
@@ -189,11 +216,8 @@ public:
     // The frame face's resizeView: the module's own view resizes its
     // window, then hears onSize; kResultOk for any view.
     vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize);
-    // The window is being destroyed by somebody else than the module: the
-    // view is removed and released.
-    void viewWindowClosed();
-    // Removes and releases the view and destroys its window; "Open UI"
-    // goes off when announced.
+    // Removes (when it may still be called) and releases the view and
+    // closes its window; "Open UI" goes off when announced.
     void closeView(bool announce = true);
     VST3EditorFrame* getEditorFrame() const { return _editorFrame; }
     vst3::IPlugView* getPlugView() const { return _plugView; }
@@ -234,6 +258,7 @@ private:
     void readMidiMapping();
     void readPrograms(const std::vector<vst3::ParameterInfo>& programChanges);
     void logMapCounts();
+    void markBuiltin(bool changed, Parameter* parameter);
     // Gives back what a failed init made: terminates what was initialised,
     // releases the objects, the factory and the library.
     bool failInit();
@@ -249,7 +274,7 @@ private:
     std::string _libraryPath;
     std::string _vendor;
     std::string _pluginName;
-    void* _editor = nullptr;
+    VST3EditorWindow* _editor = nullptr;
     platform::SharedLibrary* _library = nullptr;
     TrunelInstance* _instance = nullptr;
     vst3::IPluginFactory* _factory = nullptr;

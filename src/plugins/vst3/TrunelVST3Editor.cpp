@@ -80,10 +80,11 @@ void TrunelVST3::viewFaulted()
     _plugView = nullptr;
     _viewAttached = false;
     _runLoop.removeAll();
-    if (VST3EditorFrame* frame = _editorFrame)
+    if (VST3EditorWindow* window = _editor)
     {
+        _editor = nullptr;
         _editorFrame = nullptr;
-        frame->destroyWindow();
+        window->closeAndDestroy();
     }
     announceEditorClosed();
 }
@@ -104,6 +105,11 @@ void TrunelVST3::showGUI(wxWindow*)
     if (_editorFrame)
     {
         _editorFrame->placeAndShow();
+        return;
+    }
+    if (_editor)
+    {
+        _editor->show(true);
         return;
     }
     openEditor();
@@ -157,6 +163,7 @@ void TrunelVST3::openEditor()
         return;
     }
     _editorFrame = frame;
+    _editor = frame;
     const unsigned long window = frame->nativeWindow();
     if (window == 0)
     {
@@ -222,21 +229,15 @@ void TrunelVST3::dropView()
     _plugView = nullptr;
 }
 
-void TrunelVST3::viewWindowClosed()
-{
-    _editorFrame = nullptr;
-    dropView();
-    announceEditorClosed();
-}
-
 void TrunelVST3::closeView(bool announce)
 {
-    VST3EditorFrame* frame = _editorFrame;
-    const bool open = frame || _plugView;
+    VST3EditorWindow* window = _editor;
+    const bool open = window || _plugView;
+    _editor = nullptr;
     _editorFrame = nullptr;
     dropView();
-    if (frame)
-        frame->destroyWindow();
+    if (window)
+        window->closeAndDestroy();
     if (open && announce)
         announceEditorClosed();
 }

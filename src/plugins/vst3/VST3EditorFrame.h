@@ -1,9 +1,12 @@
 #pragma once
-// What the VST 3 module needs of the window it opens around its plug-in's
-// view while it embeds the view, and the installed maker of such windows
-// (the default makes none). The window tells the module with
-// TrunelVST3::viewWindowClosed while it is destroyed. Tests install a
-// recording double. GUI thread.
+// The window the VST 3 module opens around its plug-in's view: the editor
+// window with what the module needs of it while it embeds the view, and the
+// installed maker of such windows (the default makes none). The window
+// tells the module with TrunelVST3::editorClosed while somebody else than
+// the module destroys it; closeAndDestroy lets go of the module at once.
+// Tests install a recording double. GUI thread.
+
+#include "plugins/vst3/VST3EditorWindow.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +16,7 @@ namespace zentor
 
 class TrunelVST3;
 
-class VST3EditorFrame
+class VST3EditorFrame : public VST3EditorWindow
 {
 public:
     // The height the window's tool bars take above the view.
@@ -27,8 +30,6 @@ public:
     virtual void setViewSize(int32_t width, int32_t height) = 0;
     // Placed at the module's stored position (centred when it has none) and shown.
     virtual void placeAndShow() = 0;
-    // Destroyed by force (asking nobody); viewWindowClosed follows.
-    virtual void destroyWindow() = 0;
 };
 
 class VST3EditorFrames

@@ -125,12 +125,18 @@ public:
             owner.calls.push_back("size " + std::to_string(width) + " x " + std::to_string(height));
         }
         void placeAndShow() override { owner.calls.push_back("show"); }
-        void destroyWindow() override
+        void closeAndDestroy() override
         {
             owner.calls.push_back("destroy");
             owner.live = nullptr;
             delete this;
         }
+        void markParameter(int32_t) override {}
+        void show(bool) override { owner.calls.push_back("show"); }
+        void retitle(const std::string&) override {}
+        void enablePresets() override {}
+        void addPreset(const std::string&, int32_t, bool) override {}
+        void rebuildPresetMenu() override {}
         RecordingFrames& owner;
     };
 
@@ -153,7 +159,7 @@ public:
     {
         Frame* going = live;
         live = nullptr;
-        module.viewWindowClosed();
+        module.editorClosed();
         delete going;
     }
 

@@ -383,8 +383,13 @@ public:
             display = XOpenDisplay(nullptr);
         if (display && parentWindow)
         {
-            child = XCreateSimpleWindow(display, parentWindow, 0, 0, unsigned(width), unsigned(height), 0, 0,
-                                        kViewColour);
+            // Without a size of its own it fills what it is given.
+            unsigned childWidth = unsigned(width), childHeight = unsigned(height);
+            XWindowAttributes given{};
+            if ((width <= 0 || height <= 0) && XGetWindowAttributes(display, parentWindow, &given))
+                childWidth = unsigned(given.width), childHeight = unsigned(given.height);
+            child =
+                XCreateSimpleWindow(display, parentWindow, 0, 0, childWidth, childHeight, 0, 0, kViewColour);
             XSelectInput(display, child, ButtonPressMask);
             XMapWindow(display, child);
             XFlush(display);

@@ -247,6 +247,8 @@ private:
     void dropView();
     void viewFaulted();
     void announceEditorClosed();
+    // The open window's presets button and menu from the preset entries.
+    void fillPresetList();
     bool loadPlugin();
     bool createController();
     void readBuses(vst3::MediaType type, vst3::BusDirection direction, int32_t& count,

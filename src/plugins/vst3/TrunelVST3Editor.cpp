@@ -192,6 +192,23 @@ void TrunelVST3::openEditor()
         _editorFrame->setViewSize(widthOf(now), heightOf(now));
     }
     _editorFrame->placeAndShow();
+    fillPresetList();
+}
+
+void TrunelVST3::fillPresetList()
+{
+    Parameter* presets = getParameter(BuiltinParameter::PresetNumber);
+    if (!presets || !_editor)
+        return;
+    int32_t current = 0;
+    presets->getValue(current);
+    logInfoLine() << "pPresets->getValue : " << current;
+    if (presets->getChoices().empty())
+        return;
+    _editor->enablePresets();
+    for (const auto& [entry, text] : _presetMenuNames)
+        _editor->addPreset(text, entry, entry == current);
+    _editor->rebuildPresetMenu();
 }
 
 vst3::tresult TrunelVST3::resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize)

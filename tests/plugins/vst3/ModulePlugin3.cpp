@@ -212,6 +212,9 @@ Shape makeShape(const std::string& name)
         s.audioIn = {{2, kMain, kDefault, false, u"In"}};
         s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
         s.params = {gain};
+        s.unitInfo = true;
+        s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
+        s.lists = {{9, {u"Dry", u"Banks/Wet"}}};
     }
     else if (name == "NullFactory")
         s.failure = kNullFactory;

@@ -134,9 +134,13 @@ public:
         void markParameter(int32_t) override {}
         void show(bool) override { owner.calls.push_back("show"); }
         void retitle(const std::string&) override {}
-        void enablePresets() override {}
-        void addPreset(const std::string&, int32_t, bool) override {}
-        void rebuildPresetMenu() override {}
+        void enablePresets() override { owner.calls.push_back("presets on"); }
+        void addPreset(const std::string& name, int32_t entry, bool current) override
+        {
+            owner.calls.push_back("preset " + name + " " + std::to_string(entry) +
+                                  (current ? " current" : ""));
+        }
+        void rebuildPresetMenu() override { owner.calls.push_back("menu"); }
         RecordingFrames& owner;
     };
 
@@ -215,12 +219,21 @@ TEST(TrunelVST3EditorView, TheWindowTakesTheViewsSizeAndFollowsAGrowthOnAttach)
         std::vector<std::string> calls;
         std::vector<std::string> lines;
     } rows[] = {
-        {"its own size", "300 200", nullptr, {"open 300 x 200", "show"}, {"w x h : 300 x 200"}},
-        {"0 x 0 is 200 x 200", "0 0", nullptr, {"open 200 x 200", "show"}, {"w x h : 0 x 0"}},
+        {"its own size",
+         "300 200",
+         nullptr,
+         {"open 300 x 200", "show", "presets on", "preset Dry 0 current", "preset Banks/Wet 1", "menu"},
+         {"w x h : 300 x 200", "pPresets->getValue : 0"}},
+        {"0 x 0 is 200 x 200",
+         "0 0",
+         nullptr,
+         {"open 200 x 200", "show", "presets on", "preset Dry 0 current", "preset Banks/Wet 1", "menu"},
+         {"w x h : 0 x 0"}},
         {"a growth on attach",
          "300 200",
          "320 240",
-         {"open 300 x 200", "size 320 x 240", "show"},
+         {"open 300 x 200", "size 320 x 240", "show", "presets on", "preset Dry 0 current",
+          "preset Banks/Wet 1", "menu"},
          {"view changed size to w x h : 320 x 240"}},
     };
     for (const auto& row : rows)

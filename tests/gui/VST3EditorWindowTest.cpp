@@ -7,6 +7,7 @@
 
 #include "app/VST3EditorWindows.h"
 #include "gui/plugins/VST3GUI.h"
+#include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToggleButton.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentor
@@ -90,8 +92,8 @@ std::vector<unsigned long> vst3ChildrenOf(unsigned long window)
 
 struct VST3WindowModule
 {
-    VST3WindowModule()
-        : path(vst3BundlePath("Editor")), dsp(48000, 128, 512, 2, 0, false), context(&dsp),
+    explicit VST3WindowModule(const std::string& bundle = "Editor")
+        : path(vst3BundlePath(bundle)), dsp(48000, 128, 512, 2, 0, false), context(&dsp),
           module(std::make_unique<TrunelVST3>(kVST3EditorClass, "Editor", "Test Vendor", path))
     {
         module->setContext(&context);
@@ -230,6 +232,44 @@ TEST_F(VST3EditorWindow, TheViewsTimerAndFileHandlerRunOnTheLoopUntilTheWindowOr
         test::pumpEvents(100);
         EXPECT_EQ(m, nullptr);
     }
+}
+
+TEST_F(VST3EditorWindow, AModeSetElsewhereMovesTheDropDownOnIdle)
+{
+    VST3WindowModule m;
+    m.module->showGUI(nullptr);
+    VST3GUI* window = m.window();
+    ASSERT_NE(window, nullptr);
+    Parameter* mode = m.module->getParameter(BuiltinParameter::Mode);
+    ASSERT_NE(mode, nullptr);
+    std::thread osc([&] { m.module->setParameterInt(mode, 2); });
+    osc.join();
+    EXPECT_EQ(window->modeChoice()->GetSelection(), 0) << "moved before the idle pass";
+    m.idle();
+    EXPECT_EQ(window->modeChoice()->GetSelection(), 2);
+    m.module->closeGUI();
+}
+
+// A throw from the view's timer on the toolkit's loop (a throw needs no
+// options of the address checker): one line, the window goes, the module
+// stays active.
+TEST_F(VST3EditorWindow, ATimerThatThrowsClosesTheWindowAndTheModulePlaysOn)
+{
+    VST3ViewEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", "onTimer:2");
+    VST3WindowModule m("EditorFault-18");
+    m.module->getParameter(BuiltinParameter::OpenUI)->setValue(true);
+    m.module->showGUI(nullptr);
+    ASSERT_NE(m.window(), nullptr);
+    EXPECT_TRUE(test::pumpUntil([&] { return m.module->getEditorWindow() == nullptr; }, 3000));
+    test::pumpEvents(50);
+    EXPECT_TRUE(m.module->hasViewFaulted());
+    EXPECT_FALSE(m.module->hasFaulted());
+    EXPECT_TRUE(m.module->isActive());
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<VST3GUI*>(window), nullptr) << "a window is left";
+    bool open = true;
+    m.module->getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    EXPECT_FALSE(open);
 }
 
 // --- The frame's tool bars without a plug-in ---

@@ -20,10 +20,9 @@ public:
     explicit VST3ModuleAccess(TrunelVST3& module) : module(module) {}
     Trunel& trunel() override { return module; }
     void renameProgram(const std::string&) override {}
-    // Through the module's preset command, as a preset file chosen elsewhere.
-    void loadFile(const std::string& path) override { module.handleCommand("VST3_LoadPreset", path); }
-    // A user preset of the name: the module's preset saving is not there yet.
-    void saveFile(const std::string&) override {}
+    void loadFile(const std::string& path) override { module.loadPreset(path); }
+    // A user preset of the name, in the user's folder.
+    void saveFile(const std::string& name) override { module.savePreset(name); }
     std::string displayText(Parameter* parameter) override
     {
         std::string out;

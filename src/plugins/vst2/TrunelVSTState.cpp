@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Time.h"
 #include "model/Parameter.h"
+#include "plugins/PluginStateBlock.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFxBank.h"
 #include "serialization/DocumentParser.h"
@@ -31,9 +32,6 @@ constexpr char kCompressedKey[] = "VSTChunkCompressed";
 constexpr char kChunkKey[] = "VSTChunk";
 constexpr char kSumKey[] = "VSTChunkSum";
 constexpr char kSizeKey[] = "VSTChunkSize";
-
-// Deflate never packs more than 1032 raw bytes into one compressed byte.
-constexpr uint64_t kMaxInflateRatio = 1032;
 
 double secondsNow()
 {
@@ -137,28 +135,28 @@ bool TrunelVST::saveParameterBank()
 
 bool TrunelVST::storeStateBlock(const unsigned char* block, size_t size, const char* what, const char* step)
 {
-    uLongf room = uLongf(compressedSizeBound(size));
-    std::unique_ptr<unsigned char[]> compressed(new (std::nothrow) unsigned char[room]);
-    if (!compressed)
+    const double start = secondsNow();
+    std::vector<unsigned char> compressed;
+    const int result = compressStateBytes(block, size, compressed);
+    if (result == Z_MEM_ERROR)
     {
         logErrorLine() << "TrunelVST::preSave not enough memory" << step << "!";
         return false;
     }
-    const double start = secondsNow();
-    const int result = compress(compressed.get(), &room, block, uLong(size));
     if (result != Z_OK)
     {
         // The unfinished stream could not be read back: nothing is stored.
         logErrorLine() << getName() << " TrunelVST::preSave()" << step << " compress error:" << result;
         return false;
     }
+    const uLongf room = uLongf(compressed.size());
     const double compressedAt = secondsNow();
     logInfoLine() << "Trunel compress " << what << " to " << uint64_t(room) << " in "
                   << (compressedAt - start) << " seconds";
     std::string text;
-    const int64_t sum = encodeBase64(compressed.get(), room, text);
+    const int64_t sum = encodeBase64(compressed.data(), room, text);
     const double encodedAt = secondsNow();
-    compressed.reset();
+    compressed = std::vector<unsigned char>();
     if (text.empty())
         return false;
     logInfoLine() << "Trunel is encoding " << getName() << "'s " << what << " to base64";
@@ -227,8 +225,9 @@ bool TrunelVST::restoreState(bool asChunk)
     const int64_t savedSum = std::strtoll(entryOf(data, kSumKey).c_str(), nullptr, 10);
     const bool compressed = entryOf(data, kCompressedKey) == "yes" && data.count(kCompressedKey) > 0;
     // A size no genuine save gives is refused before anything is allocated.
-    const bool sizeBelievable = savedSize > 0 && savedSize <= uint64_t(maxDocumentSize()) &&
-                                (!compressed || savedSize <= uint64_t(decoded) * kMaxInflateRatio);
+    const bool sizeBelievable = compressed
+                                    ? believableStateSize(savedSize, decoded, uint64_t(maxDocumentSize()))
+                                    : savedSize > 0 && savedSize <= uint64_t(maxDocumentSize());
 
     if (compressed)
     {

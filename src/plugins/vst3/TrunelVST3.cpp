@@ -28,96 +28,13 @@ VST3GLReleaseHook getVST3GLReleaseHook()
     return glReleaseHook.load(std::memory_order_acquire);
 }
 
-// ---- The handler faces: answers only, until processing comes ----------------
-
-vst3::tresult TrunelVST3Handler::queryInterface(const vst3::TUID queriedIid, void** obj)
-{
-    if (!obj)
-        return vst3::kInvalidArgument;
-    *obj = nullptr;
-    using namespace vst3;
-    if (sameId(queriedIid, FUnknown::iid.bytes) || sameId(queriedIid, IComponentHandler::iid.bytes))
-        *obj = static_cast<IComponentHandler*>(this);
-    else if (sameId(queriedIid, IComponentHandler2::iid.bytes))
-        *obj = static_cast<IComponentHandler2*>(this);
-    else if (sameId(queriedIid, IComponentHandler3::iid.bytes))
-        *obj = static_cast<IComponentHandler3*>(this);
-    else if (sameId(queriedIid, IUnitHandler::iid.bytes))
-        *obj = static_cast<IUnitHandler*>(this);
-    else if (sameId(queriedIid, IPlugFrame::iid.bytes))
-        *obj = static_cast<IPlugFrame*>(this);
-    else if (sameId(queriedIid, IRunLoop::iid.bytes))
-        *obj = static_cast<IRunLoop*>(&module.runLoop());
-    return *obj ? kResultOk : kNoInterface;
-}
-
-vst3::tresult TrunelVST3Handler::beginEdit(vst3::ParamID)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::performEdit(vst3::ParamID, vst3::ParamValue)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::endEdit(vst3::ParamID)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::restartComponent(vst3::int32)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::setDirty(vst3::TBool)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::requestOpenEditor(vst3::FIDString)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::startGroupEdit()
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::finishGroupEdit()
-{
-    return vst3::kResultOk;
-}
-
-vst3::IContextMenu* TrunelVST3Handler::createContextMenu(vst3::IPlugView*, const vst3::ParamID*)
-{
-    return nullptr;
-}
-
-vst3::tresult TrunelVST3Handler::notifyUnitSelection(vst3::UnitID)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::notifyProgramListChange(vst3::ProgramListID, vst3::int32)
-{
-    return vst3::kResultOk;
-}
-
-vst3::tresult TrunelVST3Handler::resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize)
-{
-    return module.resizeView(view, newSize);
-}
-
 // ---- The module ----------------------------------------------------------------
 
 TrunelVST3::TrunelVST3(const std::string& classId, const std::string& pluginName, const std::string& vendor,
                        const std::string& libraryPath)
     : _classId(classId), _libraryPath(libraryPath), _vendor(vendor), _pluginName(pluginName), _lock("VST3P")
 {
-    _midiInputEvents.reserve(kEventRoom);
+    _midiInputEvents.reserve(kGatherRoom);
     _inputParameterChanges.reserve(0, 4);
     _outputParameterChanges.reserve(0, 4);
     setTypeId(classId);
@@ -228,9 +145,5 @@ bool TrunelVST3::failInit()
     _latencyValue = 0.0f;
     return false;
 }
-
-void TrunelVST3::process() {}
-
-void TrunelVST3::onGuiIdle(double) {}
 
 } // namespace zentor

@@ -26,9 +26,11 @@
 #include "model/Trunel.h"
 #include "plugins/vst3/VST3Carriers.h"
 #include "plugins/vst3/VST3EditorWindow.h"
+#include "plugins/vst3/VST3ParameterSlots.h"
 #include "plugins/vst3/VST3RunLoop.h"
 #include "plugins/vst3/Vst3Abi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -100,6 +102,10 @@ public:
     static constexpr int32_t kMaxProgramLists = 1024;
     static constexpr int32_t kMaxPrograms = 16384;
     static constexpr int32_t kEventRoom = 256;
+    // Notes one block gathers before the first kEventRoom are passed on.
+    static constexpr int32_t kGatherRoom = 4096;
+    // Points of one parameter in one block.
+    static constexpr int32_t kPointRoom = 32;
 
     struct BusChannels
     {
@@ -135,6 +141,28 @@ public:
     bool init(TrunelContext* context, DSPInfo* dspInfo) override;
     void process() override;
     void onGuiIdle(double elapsedMs) override;
+    void start() override;
+    void stop() override;
+    void offlineChanged() override;
+    void postDSPInfoChanged() override;
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    // Any thread: the value reaches the processor with the next block
+    // (false for an id the plug-in did not list).
+    bool setProcessorValue(vst3::ParamID id, double value);
+    // A fault in the plug-in's process put the module in bypass; setting
+    // "Mode" to processing again clears it.
+    // The plug-in's state as custom data of the module, kept in the patch.
+    void preSave() override;
+    void postLoad() override;
+    // A preset file in the user's preset folder, added as an entry; false
+    // (the user told) for a name that is not one file name or a failed write.
+    bool savePreset(const std::string& name);
+    // The file's state into the component and the controller, then the
+    // controller's values into the module's parameters.
+    bool loadPreset(const std::string& path);
+    // "VST3_LoadPreset" (and any text after it): loads the argument.
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+    bool hasProcessFaulted() const { return _processFaulted.load(std::memory_order_acquire); }
 
     // Runs call under the fault guard, unless the plug-in faulted before.
     // False when it did not run or faulted (the line names `what`).
@@ -163,8 +191,8 @@ public:
     const std::string& getPluginName() const { return _pluginName; }
     bool isControllerComponent() const { return _controllerIsComponent; }
     uint32_t getLatencyChannel() const { return _latencyChannel; }
-    uint32_t getLatencySamples() const { return _latencySamples; }
-    float getLatencyValue() const { return _latencyValue; }
+    uint32_t getLatencySamples() const { return _latencySamples.load(std::memory_order_relaxed); }
+    float getLatencyValue() const { return _latencyValue.load(std::memory_order_relaxed); }
     const std::map<int32_t, BusChannels>& getAudioInputBuses() const { return _audioInputBuses; }
     const std::map<int32_t, BusChannels>& getAudioOutputBuses() const { return _audioOutputBuses; }
     const MidiMap& getCCMap() const { return _ccToParam; }
@@ -180,6 +208,8 @@ public:
     const std::map<int32_t, std::string>& getPresetMenuNames() const { return _presetMenuNames; }
     const vst3::ProcessData& getProcessData() const { return _processData; }
     vst3::IComponentHandler* componentHandler() { return &_handler; }
+    // "VST3P": held by a block and by the offline switch.
+    Lockable& processLock() { return _lock; }
 
     // The editor window: given by the window code once made (not owned; it
     // destroys itself on closeAndDestroy), forgotten by editorClosed, which
@@ -260,6 +290,27 @@ private:
     void readMidiMapping();
     void readPrograms(const std::vector<vst3::ParameterInfo>& programChanges);
     void logMapCounts();
+    // Block carriers, slots and counts, at the end of a load.
+    void prepareBlockCarriers();
+    bool addInputPoint(vst3::ParamID id, vst3::int32 offset, double value);
+    void gatherMidi(int32_t frames);
+    void fillProcessContext();
+    bool callProcess();
+    void processFaulted();
+    vst3::ProcessSetup makeSetup(bool offline) const;
+    void presetNumberChanged(Parameter* parameter);
+    enum class BlockRead
+    {
+        Missing,
+        Read,
+        Broken,
+        NoMemory
+    };
+    BlockRead readStateBlock(bool component, std::vector<unsigned char>& bytes);
+    bool storeState(bool component);
+    void removeStateKeys(bool component);
+    void copyControllerValues();
+    void tellUser(const std::string& text);
     void markBuiltin(bool changed, Parameter* parameter);
     // Gives back what a failed init made: terminates what was initialised,
     // releases the objects, the factory and the library.
@@ -300,7 +351,10 @@ private:
     MidiMap _pbToParam;
     MidiMap _cpToParam;
     MidiMap _pcToParam;
-    std::map<vst3::ParamID, double> _pendingParameterValues;
+    // Values for the controller, drained on GUI idle (the latest wins), and
+    // values for the processor set outside the block, drained by it.
+    VST3ParameterSlots _pendingParameterValues;
+    VST3ParameterSlots _pendingProcessorValues;
     Parameter* _programChangeParameter = nullptr;
     int32_t _programChangeStepCount = 0;
     std::map<int32_t, int32_t> _presetProgramIndex;
@@ -309,8 +363,8 @@ private:
     std::map<int32_t, std::string> _presetMenuNames;
     int32_t _presetCount = 0;
     uint32_t _latencyChannel = 0;
-    uint32_t _latencySamples = 0;
-    float _latencyValue = 0.0f;
+    std::atomic<uint32_t> _latencySamples{0};
+    std::atomic<float> _latencyValue{0.0f};
     bool _offline = false;
     Mutex _lock;
 
@@ -333,6 +387,15 @@ private:
     bool _viewAttached = false;
     bool _viewFaulted = false;
     VST3RunLoop _runLoop{this, &TrunelVST3::viewGuard};
+    // Set by a fault in process: no block calls the plug-in until "Mode" is
+    // set to processing again. Processing thread, then any.
+    std::atomic<bool> _processFaulted{false};
+    bool _processFaultReported = false;
+    int _processFaultSignal = 0;
+    int32_t _midiInputPorts = 0;
+    int32_t _midiOutputPorts = 0;
+    int32_t _audioInputChannels = 0;
+    int32_t _audioOutputChannels = 0;
 };
 
 } // namespace zentor

@@ -17,6 +17,7 @@
 #include "plugins/vst3/TrunelVST3Text.h"
 #include "plugins/vst3/VST3Host.h"
 #include "plugins/vst3/VST3Library.h"
+#include "plugins/vst3/VST3Streams.h"
 
 #include <sys/stat.h>
 
@@ -36,80 +37,6 @@ bool isRegularFile(const std::string& path)
     struct stat status = {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
-
-// The stream the component's state passes through to the controller.
-class StateStream final : public vst3::IBStream
-{
-public:
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override
-    {
-        if (!obj)
-            return vst3::kInvalidArgument;
-        const bool known = vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) ||
-                           vst3::sameId(queriedIid, vst3::IBStream::iid.bytes);
-        *obj = known ? this : nullptr;
-        return known ? vst3::kResultOk : vst3::kNoInterface;
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
-    vst3::tresult read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override
-    {
-        if (numBytes < 0 || (!buffer && numBytes > 0))
-            return vst3::kInvalidArgument;
-        const size_t left = bytes.size() - std::min(bytes.size(), position);
-        const size_t taken = std::min(left, size_t(numBytes));
-        if (taken)
-            std::memcpy(buffer, bytes.data() + position, taken);
-        position += taken;
-        if (numBytesRead)
-            *numBytesRead = vst3::int32(taken);
-        return vst3::kResultOk;
-    }
-    vst3::tresult write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override
-    {
-        if (numBytes < 0 || (!buffer && numBytes > 0) || size_t(numBytes) > kMaxBytes - position)
-            return vst3::kInvalidArgument;
-        if (bytes.size() < position + size_t(numBytes))
-            bytes.resize(position + size_t(numBytes));
-        if (numBytes)
-            std::memcpy(bytes.data() + position, buffer, size_t(numBytes));
-        position += size_t(numBytes);
-        if (numBytesWritten)
-            *numBytesWritten = numBytes;
-        return vst3::kResultOk;
-    }
-    vst3::tresult seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override
-    {
-        vst3::int64 base = 0;
-        if (mode == vst3::kIBSeekCur)
-            base = vst3::int64(position);
-        else if (mode == vst3::kIBSeekEnd)
-            base = vst3::int64(bytes.size());
-        else if (mode != vst3::kIBSeekSet)
-            return vst3::kInvalidArgument;
-        const vst3::int64 target = base + pos;
-        if (target < 0 || target > vst3::int64(kMaxBytes))
-            return vst3::kInvalidArgument;
-        position = size_t(target);
-        if (result)
-            *result = target;
-        return vst3::kResultOk;
-    }
-    vst3::tresult tell(vst3::int64* pos) override
-    {
-        if (!pos)
-            return vst3::kInvalidArgument;
-        *pos = vst3::int64(position);
-        return vst3::kResultOk;
-    }
-    virtual ~StateStream() = default;
-
-private:
-    // A state larger than this is refused.
-    static constexpr size_t kMaxBytes = size_t(1) << 30;
-    std::vector<unsigned char> bytes;
-    size_t position = 0;
-};
 
 const char* busKindText(vst3::MediaType type)
 {
@@ -160,6 +87,7 @@ bool TrunelVST3::init(TrunelContext* context, DSPInfo* dspInfo)
     if (!loadPlugin())
         return failInit();
     logMapCounts();
+    prepareBlockCarriers();
     setActive(true);
     if (context)
     {
@@ -504,7 +432,7 @@ void TrunelVST3::disconnectHalves()
 
 void TrunelVST3::passComponentState()
 {
-    StateStream stream;
+    VST3MemoryStream stream;
     vst3::tresult result = vst3::kResultFalse;
     if (!guarded("IComponent::getState", [&] { result = _component->getState(&stream); }))
         return;

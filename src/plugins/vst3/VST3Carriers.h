@@ -61,6 +61,17 @@ public:
 
     // Takes the queue for another parameter, with no points.
     void reuse(vst3::ParamID id);
+    // Whether a point at the offset fits without making room: an offset
+    // held already, or a free reserved point.
+    bool hasRoomFor(vst3::int32 sampleOffset) const
+    {
+        if (points.size() < points.capacity())
+            return true;
+        for (const Point& point : points)
+            if (point.sampleOffset == sampleOffset)
+                return true;
+        return false;
+    }
 
 private:
     vst3::tresult placePoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index);

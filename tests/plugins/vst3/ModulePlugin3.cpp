@@ -7,6 +7,7 @@
 // write, 2 a throw. The lifecycle calls are appended to the journal file
 // named by TRUNEL_VST3_TEST_JOURNAL.
 
+#include "VST3RecorderRecord.h"
 #include "plugins/vst3/Vst3Abi.h"
 
 #include <X11/Xlib.h>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -109,6 +111,8 @@ struct Shape
     // Every controller of every channel answers, with the id channel * 1000 + number.
     bool mapEverything = false;
     std::vector<Assignment> assignments;
+    // Records every block and sends back what the test set.
+    bool recorder = false;
 };
 
 constexpr uint32 kDefault = BusInfo::kDefaultActive;
@@ -216,6 +220,27 @@ Shape makeShape(const std::string& name)
         s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
         s.lists = {{9, {u"Dry", u"Banks/Wet"}}};
     }
+    else if (name == "Recorder")
+    {
+        s.recorder = true;
+        s.audioIn = {{2, kMain, kDefault, false, u"In"}, {1, kAux, kDefault, false, u"Side"}};
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
+        s.eventIn = {{16, kMain, kDefault, false, u"Notes"}, {16, kAux, kDefault, false, u"More"}};
+        s.eventOut = {{16, kMain, kDefault, false, u"Back"}, {16, kAux, kDefault, false, u"Back 2"}};
+        s.params = {{1, u"Gain", u"", 0, 1.0, 0, kAuto, false},
+                    {300, u"CC", u"", 0, 0.0, 0, kAuto, false},
+                    {301, u"Bend", u"", 0, 0.5, 0, kAuto, false},
+                    {302, u"Pressure", u"", 0, 0.0, 0, kAuto, false},
+                    {303, u"Program", u"", 7, 0.0, 0, ParameterInfo::kIsProgramChange, false},
+                    {304, u"Meter", u"", 0, 0.0, 0, ParameterInfo::kIsReadOnly, false},
+                    {0x80000005u, u"High", u"", 0, 0.0, 0, kAuto, false}};
+        s.midiMapping = true;
+        s.assignments = {{0, 0, 7, 300}, {0, 0, kPitchBend, 301}, {0, 0, kAfterTouch, 302}};
+        s.unitInfo = true;
+        s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
+        s.lists = {{9, {u"P1", u"P2", u"P3", u"P4", u"P5", u"P6", u"P7", u"P8"}}};
+        s.unitsOfBuses = {{0, 0, 0}};
+    }
     else if (name == "NullFactory")
         s.failure = kNullFactory;
     else if (name == "NoComponent")
@@ -270,6 +295,62 @@ void count()
 {
     if (++calls == faultAt)
         fault(faultHow);
+}
+
+// The call named by trunelTestFaultCall faults (how: 1 null write, 2 throw).
+char faultCallName[64] = {};
+std::atomic<int> faultCallHow{0};
+
+void faultOn(const char* call)
+{
+    const int how = faultCallHow.load();
+    if (how && std::strcmp(call, faultCallName) == 0)
+        fault(how);
+}
+
+zentor::test::RecorderShared recorder;
+std::atomic<IComponentHandler*> handlerOfController{nullptr};
+std::atomic<int64_t> latencyOverride{-1};
+
+void storeValue(std::atomic<uint64_t>* values, uint32 id, double value)
+{
+    if (id >= uint32(zentor::test::RecorderShared::kIds))
+        return;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    values[id].store(bits);
+}
+
+double loadValue(const std::atomic<uint64_t>* values, uint32 id, double otherwise)
+{
+    if (id >= uint32(zentor::test::RecorderShared::kIds))
+        return otherwise;
+    const uint64_t bits = values[id].load();
+    if (bits == ~uint64_t(0))
+        return otherwise;
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The state each role gives (0 component, 1 controller) when set by the
+// test, and the last one each received.
+struct StateScript
+{
+    bool set = false;
+    std::vector<char> bytes;
+    tresult result = kResultOk;
+    std::vector<char> received;
+    int64_t receivedCalls = 0;
+};
+StateScript states[2];
+
+void resetRecorder()
+{
+    for (auto& value : recorder.processorValues)
+        value.store(~uint64_t(0));
+    for (auto& value : recorder.controllerValues)
+        value.store(~uint64_t(0));
 }
 
 void note(const char* what)
@@ -672,17 +753,52 @@ public:
     tresult setActive(TBool state) override
     {
         count();
+        faultOn("setActive");
         note(state ? "setActive 1" : "setActive 0");
         return kResultOk;
     }
-    tresult setState(IBStream*) override
+    int stateRole() const { return isComponent ? 0 : 1; }
+    tresult setState(IBStream* state) override
     {
         count();
+        faultOn("setState");
+        StateScript& script = states[stateRole()];
+        script.received.clear();
+        ++script.receivedCalls;
+        char bytes[4096];
+        int32 read = 0;
+        while (state && state->read(bytes, sizeof bytes, &read) == kResultOk && read > 0)
+            script.received.insert(script.received.end(), bytes, bytes + read);
+        char line[64];
+        std::snprintf(line, sizeof line, "%s setState %zu", stateRole() == 0 ? "component" : "controller",
+                      script.received.size());
+        note(line);
+        // A controller state of eight bytes or more holds the value of parameter 1.
+        if (!isComponent && script.received.size() >= 8)
+        {
+            double value = 0.0;
+            std::memcpy(&value, script.received.data(), sizeof value);
+            storeValue(recorder.controllerValues, 1, value);
+        }
         return kResultOk;
     }
     tresult getState(IBStream* state) override
     {
         count();
+        faultOn("getState");
+        const StateScript& script = states[stateRole()];
+        if (script.set)
+        {
+            if (script.result != kResultOk)
+                return script.result;
+            int32 written = 0;
+            if (!script.bytes.empty() && (!state ||
+                                          state->write(const_cast<char*>(script.bytes.data()),
+                                                       int32(script.bytes.size()), &written) != kResultOk ||
+                                          written != int32(script.bytes.size())))
+                return kResultFalse;
+            return kResultOk;
+        }
         if (!isComponent)
             return kResultOk;
         char bytes[4] = {'T', 'R', 'N', 'L'};
@@ -710,26 +826,102 @@ public:
     uint32 getLatencySamples() override
     {
         count();
+        const int64_t over = latencyOverride.load();
+        if (over >= 0)
+            return uint32(over);
         return shape().latency;
     }
     tresult setupProcessing(ProcessSetup& setup) override
     {
         count();
+        faultOn("setupProcessing");
         char line[96];
         std::snprintf(line, sizeof line, "setupProcessing %d %d %d %g", setup.processMode,
                       setup.symbolicSampleSize, setup.maxSamplesPerBlock, setup.sampleRate);
         note(line);
         return kResultOk;
     }
-    tresult setProcessing(TBool) override
+    tresult setProcessing(TBool state) override
     {
         count();
+        faultOn("setProcessing");
+        if (shape().recorder)
+            note(state ? "setProcessing 1" : "setProcessing 0");
         return kResultOk;
     }
-    tresult process(ProcessData&) override
+    tresult process(ProcessData& data) override
     {
         count();
+        faultOn("process");
+        if (shape().recorder)
+            record(data);
         return kResultOk;
+    }
+    void record(ProcessData& data)
+    {
+        using zentor::test::RecorderShared;
+        RecorderShared& r = recorder;
+        r.numSamples = data.numSamples;
+        r.processMode = data.processMode;
+        r.numInputs = data.numInputs;
+        r.numOutputs = data.numOutputs;
+        if (data.processContext)
+            r.context = *data.processContext;
+        r.eventCount = data.inputEvents ? data.inputEvents->getEventCount() : 0;
+        for (int32 i = 0; i < r.eventCount && i < RecorderShared::kEvents; ++i)
+            data.inputEvents->getEvent(i, r.events[i]);
+        r.changeCount = data.inputParameterChanges ? data.inputParameterChanges->getParameterCount() : 0;
+        double gain = loadValue(r.processorValues, 1, 1.0);
+        for (int32 i = 0; i < r.changeCount; ++i)
+        {
+            IParamValueQueue* queue = data.inputParameterChanges->getParameterData(i);
+            if (!queue)
+                continue;
+            zentor::test::RecordedChange change{};
+            change.id = queue->getParameterId();
+            change.points = queue->getPointCount();
+            for (int32 p = 0; p < change.points; ++p)
+            {
+                int32 offset = 0;
+                double value = 0.0;
+                queue->getPoint(p, offset, value);
+                if (p < 8)
+                    change.offsets[p] = offset, change.values[p] = value;
+                storeValue(r.processorValues, change.id, value);
+                if (change.id == 1)
+                    gain = value;
+            }
+            if (i < RecorderShared::kChanges)
+                r.changes[i] = change;
+        }
+        int32 channel = 0;
+        for (int32 b = 0; b < data.numInputs; ++b)
+            for (int32 c = 0; c < data.inputs[b].numChannels; ++c, ++channel)
+                if (channel < 4)
+                    r.firstInputs[channel] =
+                        data.numSamples > 0 ? data.inputs[b].channelBuffers32[c][0] : 0.0f;
+        // The outputs: the main input times the gain.
+        for (int32 b = 0; b < data.numOutputs; ++b)
+            for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
+            {
+                float* out = data.outputs[b].channelBuffers32[c];
+                const float* in = data.numInputs > 0 && c < data.inputs[0].numChannels
+                                      ? data.inputs[0].channelBuffers32[c]
+                                      : nullptr;
+                for (int32 f = 0; f < data.numSamples; ++f)
+                    out[f] = in ? in[f] * float(gain) : 0.0f;
+            }
+        for (int32 i = 0; i < r.outEventCount && data.outputEvents; ++i)
+            data.outputEvents->addEvent(r.outEvents[i]);
+        for (int32 i = 0; i < r.outChangeCount && data.outputParameterChanges; ++i)
+        {
+            int32 index = 0;
+            IParamValueQueue* queue =
+                data.outputParameterChanges->addParameterData(r.outChanges[i].id, index);
+            for (int32 p = 0; queue && p < r.outChanges[i].points; ++p)
+                queue->addPoint(r.outChanges[i].offsets[p], r.outChanges[i].values[p], index);
+        }
+        r.blocks.fetch_add(1);
     }
     uint32 getTailSamples() override
     {
@@ -741,10 +933,18 @@ public:
     tresult setComponentState(IBStream* state) override
     {
         count();
+        faultOn("setComponentState");
         char bytes[8] = {};
         int32 read = 0;
         if (state)
             state->read(bytes, 8, &read);
+        // Eight bytes or more: the first eight hold the value of parameter 1.
+        if (read == 8)
+        {
+            double value = 0.0;
+            std::memcpy(&value, bytes, sizeof value);
+            storeValue(recorder.controllerValues, 1, value);
+        }
         char line[64];
         std::snprintf(line, sizeof line, "setComponentState %d %.4s", read, bytes);
         note(line);
@@ -792,20 +992,25 @@ public:
         count();
         return value;
     }
-    ParamValue getParamNormalized(ParamID) override
+    ParamValue getParamNormalized(ParamID id) override
     {
         count();
-        return 0.0;
+        faultOn("getParamNormalized");
+        return loadValue(recorder.controllerValues, id, 0.0);
     }
-    tresult setParamNormalized(ParamID, ParamValue) override
+    tresult setParamNormalized(ParamID id, ParamValue value) override
     {
         count();
+        faultOn("setParamNormalized");
+        storeValue(recorder.controllerValues, id, value);
         return kResultOk;
     }
     tresult setComponentHandler(IComponentHandler* handler) override
     {
         count();
         lastHandler = handler;
+        if (!isComponent || shape().single)
+            handlerOfController.store(handler);
         if (handler)
         {
             // The faces are the host's: every one of them answers.
@@ -1048,6 +1253,7 @@ extern "C"
         if (const char* how = std::getenv("TRUNEL_VST3_TEST_FAULT_HOW"))
             faultHow = std::atoi(how);
         count();
+        resetRecorder();
         note("ModuleEntry");
         return true;
     }
@@ -1067,6 +1273,70 @@ extern "C"
         return shape().failure == kNullFactory ? nullptr : &factory;
     }
 #endif
+
+    __attribute__((visibility("default"))) zentor::test::RecorderShared* trunelTestRecorder()
+    {
+        return &recorder;
+    }
+
+    // The controller's callbacks, as its editor would make them; kResultFalse without a handler.
+    __attribute__((visibility("default"))) tresult trunelTestPerformEdit(uint32 id, double value)
+    {
+        IComponentHandler* handler = handlerOfController.load();
+        return handler ? handler->performEdit(id, value) : kResultFalse;
+    }
+    __attribute__((visibility("default"))) tresult trunelTestRestart(int32 flags)
+    {
+        IComponentHandler* handler = handlerOfController.load();
+        return handler ? handler->restartComponent(flags) : kResultFalse;
+    }
+    __attribute__((visibility("default"))) tresult trunelTestSetDirty(bool state)
+    {
+        IComponentHandler* handler = handlerOfController.load();
+        void* face = nullptr;
+        if (!handler || handler->queryInterface(IComponentHandler2::iid.bytes, &face) != kResultOk)
+            return kResultFalse;
+        return static_cast<IComponentHandler2*>(face)->setDirty(state);
+    }
+    __attribute__((visibility("default"))) tresult trunelTestQueryHandler(const char* iid)
+    {
+        IComponentHandler* handler = handlerOfController.load();
+        void* face = reinterpret_cast<void*>(1);
+        if (!handler)
+            return kInternalError;
+        const tresult result = handler->queryInterface(iid, &face);
+        return face ? result : (result == kResultOk ? kInternalError : result);
+    }
+    __attribute__((visibility("default"))) void trunelTestSetLatency(uint32 latency)
+    {
+        latencyOverride.store(int64_t(latency));
+    }
+    // The next getState of the role: result, and the bytes when it is kResultOk.
+    __attribute__((visibility("default"))) void trunelTestSetState(int role, const char* bytes, int64_t size,
+                                                                   tresult result)
+    {
+        StateScript& script = states[role & 1];
+        script.set = true;
+        script.bytes.assign(bytes, bytes + size);
+        script.result = result;
+    }
+    // The last state the role received: its size (-1: none), copied up to room.
+    __attribute__((visibility("default"))) int64_t trunelTestReceivedState(int role, char* buffer,
+                                                                           int64_t room)
+    {
+        const StateScript& script = states[role & 1];
+        if (script.receivedCalls == 0)
+            return -1;
+        const int64_t size = int64_t(script.received.size());
+        if (buffer)
+            std::memcpy(buffer, script.received.data(), size_t(std::min(size, room)));
+        return size;
+    }
+    __attribute__((visibility("default"))) void trunelTestFaultCall(const char* call, int how)
+    {
+        std::snprintf(faultCallName, sizeof faultCallName, "%s", call ? call : "");
+        faultCallHow.store(how);
+    }
 
     // "calls" (every call so far), "live" (plug-in objects not yet deleted); -1 else.
     __attribute__((visibility("default"))) int64_t trunelTestValue(const char* key)

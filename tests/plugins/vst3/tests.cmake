@@ -33,7 +33,7 @@ endforeach()
 # per shape (the library picks its shape by its own file name), and once
 # more without "GetPluginFactory".
 set(vst3_module_shapes
-  Gain Buses Units Single Mapping Programs EventCounts Fault NullFactory NoComponent ComponentInitFails
+  Gain Buses Units Single Mapping Programs EventCounts Fault Recorder NullFactory NoComponent ComponentInitFails
   NoProcessor NullProcessor NoController ControllerInitFails HandlerFails Editor
   EditorFault-1 EditorFault-2 EditorFault-3 EditorFault-4 EditorFault-5 EditorFault-6 EditorFault-7 EditorFault-8
   EditorFault-9 EditorFault-10 EditorFault-11 EditorFault-12 EditorFault-13 EditorFault-14 EditorFault-15
@@ -62,7 +62,8 @@ set(no_factory_dir ${vst3_bundle_dir}/NoFactory.vst3/Contents/x86_64-linux)
 add_custom_command(TARGET trunel_vst3_module_NoFactory POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${no_factory_dir}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trunel_vst3_module_NoFactory> ${no_factory_dir}/NoFactory.so)
-target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_VST3_TEST_BUNDLE_DIR="${vst3_bundle_dir}")
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_VST3_TEST_BUNDLE_DIR="${vst3_bundle_dir}"
+  TRUNEL_VST3_TEST_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}")
 # The fault guard's handlers must see the faults before the address checker
 # does; what a faulted bundle made is abandoned on purpose.
 set(TRUNEL_TEST_PROPERTIES ENVIRONMENT

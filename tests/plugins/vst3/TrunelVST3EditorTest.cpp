@@ -13,6 +13,7 @@
 #include "plugins/vst3/VST3Host.h"
 #include "plugins/vst3/VST3RunLoop.h"
 #include "support/LogCapture.h"
+#include "support/ModuleBench.h"
 #include "support/RecordingContext.h"
 
 #include <gtest/gtest.h>
@@ -418,6 +419,31 @@ TEST(TrunelVST3EditorView, AFaultInAViewCallClosesItsWindowAndTheModulePlaysOn)
             EXPECT_TRUE(isBundleLoaded(path)) << "the library of a faulted view was unloaded";
             EXPECT_TRUE(platform::VST3DLLCache::instance().hasFaulted(path));
         }
+}
+
+// The blocks go on being processed across a view's fault, on a bench that
+// runs them as the engine does.
+TEST(TrunelVST3EditorView, TheBlocksAfterAViewsFaultAreProcessed)
+{
+    EditorEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", "attached:2");
+    ::unsetenv("DISPLAY");
+    RecordingFrames frames;
+    const std::string path = testBundlePath("EditorFault-19");
+    ModuleBench bench(48000, 64);
+    auto& module = static_cast<TrunelVST3&>(
+        bench.adopt(std::make_unique<TrunelVST3>(kEditorClass, "Editor", "Test Vendor", path)));
+    LoadedBundle bundle(path);
+    bench.run(1);
+    const int64_t before = bundle.value("calls");
+    LogCapture log;
+    module.showGUI(nullptr);
+    EXPECT_TRUE(module.hasViewFaulted());
+    EXPECT_EQ(frames.live, nullptr);
+    const int64_t afterFault = bundle.value("calls");
+    bench.run(2);
+    EXPECT_TRUE(module.isActive());
+    EXPECT_GT(bundle.value("calls"), afterFault) << "no block reached the plug-in after the view's fault";
+    EXPECT_GE(afterFault, before);
 }
 
 } // namespace

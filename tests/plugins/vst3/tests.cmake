@@ -37,7 +37,7 @@ set(vst3_module_shapes
   NoProcessor NullProcessor NoController ControllerInitFails HandlerFails Editor
   EditorFault-1 EditorFault-2 EditorFault-3 EditorFault-4 EditorFault-5 EditorFault-6 EditorFault-7 EditorFault-8
   EditorFault-9 EditorFault-10 EditorFault-11 EditorFault-12 EditorFault-13 EditorFault-14 EditorFault-15
-  EditorFault-16 EditorFault-17 EditorFault-18)
+  EditorFault-16 EditorFault-17 EditorFault-18 EditorFault-19)
 foreach(variant Module NoFactory)
   set(module_target trunel_vst3_module_${variant})
   add_library(${module_target} MODULE ${CMAKE_CURRENT_LIST_DIR}/ModulePlugin3.cpp)

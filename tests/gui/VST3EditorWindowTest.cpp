@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <memory>
@@ -232,6 +233,27 @@ TEST_F(VST3EditorWindow, TheViewsTimerAndFileHandlerRunOnTheLoopUntilTheWindowOr
         test::pumpEvents(100);
         EXPECT_EQ(m, nullptr);
     }
+}
+
+// A click in the view reaches it through its X connection, which the
+// toolkit's loop watches for it.
+TEST_F(VST3EditorWindow, AClickInTheViewReachesItThroughItsFileHandler)
+{
+    VST3WindowModule m;
+    m.module->showGUI(nullptr);
+    VST3GUI* window = m.window();
+    ASSERT_NE(window, nullptr);
+    test::pumpUntil([&] { return window->IsShown(); });
+    test::pumpEvents(100);
+    test::settle();
+    const wxPoint centre = window->viewPanel()->GetScreenPosition() + wxPoint(150, 100);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(centre);
+    test::settle();
+    mouse.MouseClick();
+    test::settle();
+    EXPECT_TRUE(test::pumpUntil([&] { return m.value("clicks") >= 1; }, 3000));
+    m.module->closeGUI();
 }
 
 TEST_F(VST3EditorWindow, AModeSetElsewhereMovesTheDropDownOnIdle)

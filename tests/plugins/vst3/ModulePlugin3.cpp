@@ -388,7 +388,7 @@ constexpr unsigned long kViewColour = 0x3366CC;
 
 IComponentHandler* lastHandler = nullptr;
 std::atomic<int64_t> viewsLive{0}, attachedCount{0}, removedCount{0}, timerTicks{0}, fdReads{0}, sizeCalls{0},
-    onSizeCalls{0};
+    onSizeCalls{0}, clicks{0};
 std::atomic<int> pipeWriteEnd{-1};
 
 bool sizeFromEnv(const char* name, int32& width, int32& height)
@@ -568,6 +568,8 @@ public:
         {
             XEvent event;
             XNextEvent(display, &event);
+            if (event.type == ButtonPress)
+                ++clicks;
             if (event.type == ButtonPress && lastHandler)
             {
                 lastHandler->beginEdit(1);
@@ -1356,6 +1358,8 @@ extern "C"
             return timerTicks.load();
         if (name == "fdReads")
             return fdReads.load();
+        if (name == "clicks")
+            return clicks.load();
         if (name == "onSize")
             return onSizeCalls.load();
         if (name == "pipe")

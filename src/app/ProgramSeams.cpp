@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
+#include "app/VST3EditorWindows.h"
 #include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GLContextRelease.h"
@@ -304,6 +305,8 @@ struct ProgramSeams::Parts
     GroupPropertiesDialogPort groupProperties;
     std::unique_ptr<ContainerEditorHost> editorHost;
     std::unique_ptr<VSTProgramEditorWindows> vstEditors;
+    std::unique_ptr<VST3ProgramEditorFrames> vst3Editors;
+    GLibRunLoopDriver vst3RunLoop;
     WaveViewFrames waveViews;
     GenericPanelMaker genericPanels;
     ModulePanelMaker modulePanels;
@@ -411,6 +414,9 @@ void ProgramSeams::installBeforeInstance()
     setEditorHost(parts->editorHost.get());
     parts->vstEditors = std::make_unique<VSTProgramEditorWindows>(editorWindowServices());
     setVSTEditorWindows(parts->vstEditors.get());
+    parts->vst3Editors = std::make_unique<VST3ProgramEditorFrames>(editorWindowServices());
+    setVST3EditorFrames(parts->vst3Editors.get());
+    setVST3RunLoopDriver(&parts->vst3RunLoop);
     setWaveViewOpener(&parts->waveViews);
     setGenericPanelFactory(&parts->genericPanels);
     setModulePanelFactory(&parts->modulePanels);
@@ -439,6 +445,11 @@ void ProgramSeams::removeAfterInstance()
     if (&getVSTEditorWindows() == parts->vstEditors.get())
         setVSTEditorWindows(nullptr);
     parts->vstEditors.reset();
+    if (getVST3EditorFrames() == parts->vst3Editors.get())
+        setVST3EditorFrames(nullptr);
+    parts->vst3Editors.reset();
+    if (getVST3RunLoopDriver() == &parts->vst3RunLoop)
+        setVST3RunLoopDriver(nullptr);
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
@@ -515,6 +526,9 @@ std::vector<SeamState> ProgramSeams::states() const
          p.editorHost && getEditorHost() == p.editorHost.get()},
         {"VSTEditorWindows", "ProgramSeams: VSTProgramEditorWindows",
          p.vstEditors && &getVSTEditorWindows() == p.vstEditors.get()},
+        {"VST3EditorFrames", "ProgramSeams: VST3ProgramEditorFrames",
+         p.vst3Editors && getVST3EditorFrames() == p.vst3Editors.get()},
+        {"VST3RunLoopDriver", "ProgramSeams: GLibRunLoopDriver", getVST3RunLoopDriver() == &p.vst3RunLoop},
         {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
         {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
          getGenericPanelFactory() == &p.genericPanels},

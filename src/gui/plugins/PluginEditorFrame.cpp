@@ -9,6 +9,7 @@
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
+#include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
@@ -109,9 +110,21 @@ void PluginEditorFrame::buildUpperBar()
     programs =
         new Choice(upperBar, PluginEditorId::ProgramChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
     programs->setControlListener(this);
-    upperBar->addControl(programs);
+    if (look.presetMenu)
+    {
+        // The presets button stands in the list's place; the list stays hidden.
+        programs->Hide();
+        presets =
+            new ZPullUpButton(upperBar, PluginEditorId::ProgramChoice, wxSize(150, 22), wxString(), nullptr);
+        presets->Disable();
+        upperBar->addButton(presets);
+    }
+    else
+        upperBar->addControl(programs);
     renameProgramButton =
         upperBar->addButton(new ZButton(upperBar, PluginEditorId::ProgramRename, tr("Rename"), false));
+    if (look.presetMenu)
+        renameProgramButton->Disable();
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Load, tr("Load"), false));
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Save, tr("Save"), false));
     upperBar->addButton(new ZButton(upperBar, PluginEditorId::Params, tr("Params"), false));
@@ -403,7 +416,7 @@ void PluginEditorFrame::applySpecial(int32_t id)
         break;
     }
     case BuiltinParameter::PresetNumber:
-        selectProgram(intValue(parameter));
+        presetNumberChanged(intValue(parameter));
         break;
     case BuiltinParameter::Mode:
         mode->SetSelection(intValue(parameter));
@@ -494,7 +507,9 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
     switch (event.GetId())
     {
     case PluginEditorId::ProgramChoice:
-        setBuiltin(BuiltinParameter::PresetNumber, programs->GetSelection());
+        // A presets button only opens its menu.
+        if (!look.presetMenu)
+            setBuiltin(BuiltinParameter::PresetNumber, programs->GetSelection());
         break;
     case PluginEditorId::ModeChoice:
         setBuiltin(BuiltinParameter::Mode, mode->GetSelection());
@@ -513,6 +528,8 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
     }
     case PluginEditorId::ProgramRename:
     {
+        if (look.presetMenu)
+            break;
         const int index = programs->GetSelection();
         if (index == wxNOT_FOUND)
             break;
@@ -527,10 +544,10 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
         break;
     }
     case PluginEditorId::Load:
-        chooseFile(false);
+        fileCommand(false);
         break;
     case PluginEditorId::Save:
-        chooseFile(true);
+        fileCommand(true);
         break;
     case PluginEditorId::Params:
         parameterDialogRunner().editParameterProperties(this, trunel);
@@ -559,8 +576,12 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
         focus = learning;
         break;
     default:
-        event.Skip();
-        return;
+        if (!otherCommand(event.GetId()))
+        {
+            event.Skip();
+            return;
+        }
+        break;
     }
     if (focus && look.focusBodyAfterCommand)
         focusBody();
@@ -678,7 +699,7 @@ void PluginEditorFrame::linkLearned(Parameter* learned)
     if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, !look.loudLinks))
         return;
     learnSource->stopLearn();
-    const std::string text = touched->getName() + ": " + learned->getName();
+    const std::string text = touched->getName() + look.learnedSeparator + learned->getName();
     touchOnGuiThread(nullptr);
     showStatus(text);
 }

@@ -39,6 +39,7 @@ namespace zentor
 class Parameter;
 class Trunel;
 class ZButton;
+class ZPullUpButton;
 class ZToggleButton;
 class ZToolBar;
 
@@ -97,6 +98,12 @@ struct PluginEditorLook
     bool focusBodyAfterCommand = false;
     // The plug-in's automation reaches parameterTouched while learning.
     bool learnFromAutomation = false;
+    // The upper bar starts with a presets button and its menu (the
+    // subclass fills it) instead of the program list; the program "Rename"
+    // stays disabled.
+    bool presetMenu = false;
+    // Between the target's and the controller's names once a link is learned.
+    std::string learnedSeparator = ": ";
 };
 
 class PluginEditorFrame : public wxFrame,
@@ -157,6 +164,7 @@ public:
     Choice* modeChoice() const { return mode; }
     Choice* syncChoice() const { return sync; }
     ZToggleButton* learnButton() const { return learn; }
+    ZPullUpButton* presetButton() const { return presets; }
     bool isLearning() const { return learning; }
     int learnControllerType() const { return learnType; }
     MIDIParamsSource* learnSourceModule() const { return learnSource; }
@@ -166,6 +174,16 @@ protected:
     virtual std::string refreshBody(Parameter*) { return std::string(); }
     // Where the keyboard focus goes after a command.
     virtual void focusBody() {}
+    // Load (false) and Save (true): the bank and program file dialogs.
+    virtual void fileCommand(bool save) { chooseFile(save); }
+    // A command of no id of the bars (a menu item of the subclass's); true
+    // when it was handled.
+    virtual bool otherCommand(int) { return false; }
+    // The module's "Preset Number" changed elsewhere.
+    virtual void presetNumberChanged(int32_t value) { selectProgram(value); }
+    // A built-in parameter changed by a control of the window: learn
+    // target while learning, then the update is fired.
+    void setBuiltin(int32_t id, int value);
     wxFlexGridSizer* frameSizer() const { return topSizer; }
     Trunel& trunel;
     PluginEditorModule& plugin;
@@ -180,7 +198,6 @@ private:
     void onToolBarClick(wxMouseEvent& event);
     void onMove(wxMoveEvent& event);
     void chooseFile(bool save);
-    void setBuiltin(int32_t id, int value);
     void touchOnGuiThread(Parameter* parameter);
     void startLearning();
     void stopLearning();
@@ -200,6 +217,7 @@ private:
     ZToolBar* upperBar = nullptr;
     ZToolBar* lowerBar = nullptr;
     Choice* programs = nullptr;
+    ZPullUpButton* presets = nullptr;
     ZButton* renameProgramButton = nullptr;
     Choice* mode = nullptr;
     Choice* sync = nullptr;

@@ -37,6 +37,7 @@ TrunelVST3::~TrunelVST3()
     {
         platform::releaseCurrentRenderingContext();
     }
+    closeView(false);
     if (_idleRegistered && context)
         context->removeGuiIdleListener(this);
     _idleRegistered = false;

@@ -27,6 +27,7 @@
 #include "plugins/vst3/VST3Carriers.h"
 #include "plugins/vst3/VST3EditorWindow.h"
 #include "plugins/vst3/VST3ParameterSlots.h"
+#include "plugins/vst3/VST3RunLoop.h"
 #include "plugins/vst3/Vst3Abi.h"
 
 #include <atomic>
@@ -40,6 +41,7 @@ namespace zentor
 
 class TrunelInstance;
 class TrunelVST3;
+class VST3EditorFrame;
 
 namespace platform
 {
@@ -230,10 +232,48 @@ public:
     // The base text for built-in parameters; nothing for the plug-in's.
     void getDisplayValue(Parameter* parameter, std::string& out) override;
 
+    // ---- The plug-in's own view (TrunelVST3Editor.cpp), GUI thread ----
+    // Shows the open window, or opens the view in a new one.
+    void showGUI(wxWindow* parent) override;
+    // Makes the view, embeds it in a window of the installed maker and
+    // shows it; nothing when the plug-in has no view for X11.
+    void openEditor();
+    // The frame face's resizeView: the module's own view resizes its
+    // window, then hears onSize; kResultOk for any view.
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize);
+    // Removes (when it may still be called) and releases the view and
+    // closes its window; "Open UI" goes off when announced.
+    void closeView(bool announce = true);
+    VST3EditorFrame* getEditorFrame() const { return _editorFrame; }
+    vst3::IPlugView* getPlugView() const { return _plugView; }
+    // A view call faulted or threw: the view is not called again, the
+    // module plays on.
+    bool hasViewFaulted() const { return _viewFaulted; }
+    VST3RunLoop& runLoop() { return _runLoop; }
+    vst3::IPlugFrame* plugFrame() { return &_handler; }
+    // Runs a call of the view, or of its timers and handlers, under the
+    // fault guard, its run loop current; false when it did not run or faulted.
+    template <class Call> bool guardedView(const char* what, Call&& call)
+    {
+        if (_faulted || _viewFaulted)
+            return false;
+        auto run = [&] { call(); };
+        return runViewGuarded(what, &run, [](void* context) { (*static_cast<decltype(run)*>(context))(); });
+    }
+
 private:
     friend class TrunelVST3Handler;
 
     bool runGuarded(const char* what, void* context, void (*call)(void*));
+    bool runViewGuarded(const char* what, void* context, void (*call)(void*));
+    static bool viewGuard(void* owner, const char* what, void (*call)(void*), void* context);
+    // Removes (when it may still be called) and releases the view; its
+    // timers and handlers go.
+    void dropView();
+    void viewFaulted();
+    void announceEditorClosed();
+    // The open window's presets button and menu from the preset entries.
+    void fillPresetList();
     bool loadPlugin();
     bool createController();
     void readBuses(vst3::MediaType type, vst3::BusDirection direction, int32_t& count,
@@ -337,6 +377,11 @@ private:
     bool _handlerSet = false;
     // Set by the first fault: no call into the plug-in follows.
     bool _faulted = false;
+    // The window around the view; not owned (it destroys itself).
+    VST3EditorFrame* _editorFrame = nullptr;
+    bool _viewAttached = false;
+    bool _viewFaulted = false;
+    VST3RunLoop _runLoop{this, &TrunelVST3::viewGuard};
     // Set by a fault in process: no block calls the plug-in until "Mode" is
     // set to processing again. Processing thread, then any.
     std::atomic<bool> _processFaulted{false};

@@ -29,6 +29,8 @@ vst3::tresult TrunelVST3Handler::queryInterface(const vst3::TUID queriedIid, voi
         *obj = static_cast<IUnitHandler*>(this);
     else if (sameId(queriedIid, IPlugFrame::iid.bytes))
         *obj = static_cast<IPlugFrame*>(this);
+    else if (sameId(queriedIid, IRunLoop::iid.bytes))
+        *obj = static_cast<IRunLoop*>(&module.runLoop());
     return *obj ? kResultOk : kResultFalse;
 }
 
@@ -125,9 +127,9 @@ vst3::tresult TrunelVST3Handler::notifyProgramListChange(vst3::ProgramListID, vs
     return vst3::kResultOk;
 }
 
-vst3::tresult TrunelVST3Handler::resizeView(vst3::IPlugView*, vst3::ViewRect*)
+vst3::tresult TrunelVST3Handler::resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize)
 {
-    return vst3::kResultOk;
+    return module.resizeView(view, newSize);
 }
 
 } // namespace zentor

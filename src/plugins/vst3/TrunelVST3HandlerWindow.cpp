@@ -102,18 +102,7 @@ void TrunelVST3::notifyGUI()
 
 void TrunelVST3::closeGUI()
 {
-    if (_plugView)
-    {
-        vst3::IPlugView* view = _plugView;
-        _plugView = nullptr;
-        guarded("IPlugView::removed", [&] { view->removed(); });
-        guarded("IPlugView::release", [&] { view->release(); });
-    }
-    if (VST3EditorWindow* window = _editor)
-    {
-        _editor = nullptr;
-        window->closeAndDestroy();
-    }
+    closeView(false);
 }
 
 void TrunelVST3::channelConnectionChange(int32_t, int32_t, bool) {}
@@ -122,14 +111,9 @@ void TrunelVST3::editorClosed()
 {
     if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
         Trunel::setParameterBool(openUI, false);
-    if (_plugView)
-    {
-        vst3::IPlugView* view = _plugView;
-        _plugView = nullptr;
-        guarded("IPlugView::removed", [&] { view->removed(); });
-        guarded("IPlugView::release", [&] { view->release(); });
-    }
     _editor = nullptr;
+    _editorFrame = nullptr;
+    dropView();
     if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
         fireParameterUpdate(openUI, true);
 }

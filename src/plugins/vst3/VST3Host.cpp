@@ -1,4 +1,5 @@
 #include "plugins/vst3/VST3Host.h"
+#include "plugins/vst3/VST3RunLoop.h"
 
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
@@ -34,6 +35,11 @@ tresult answerQuery(const TUID queriedIid, void** obj, const InterfaceId& own, F
 
 tresult VST3Host::queryInterface(const TUID queriedIid, void** obj)
 {
+    if (obj && queriedIid && sameId(queriedIid, IRunLoop::iid.bytes))
+    {
+        *obj = hostRunLoop();
+        return kResultOk;
+    }
     return answerQuery(queriedIid, obj, IHostApplication::iid, static_cast<IHostApplication*>(this),
                        kResultFalse);
 }

@@ -10,7 +10,10 @@
 #include "VST3RecorderRecord.h"
 #include "plugins/vst3/Vst3Abi.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +213,15 @@ Shape makeShape(const std::string& name)
             s.unitInfo = false;
         }
     }
+    else if (name == "Editor" || name == "EditorFault")
+    {
+        s.audioIn = {{2, kMain, kDefault, false, u"In"}};
+        s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
+        s.params = {gain};
+        s.unitInfo = true;
+        s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
+        s.lists = {{9, {u"Dry", u"Banks/Wet"}}};
+    }
     else if (name == "Recorder")
     {
         s.recorder = true;
@@ -377,6 +389,246 @@ void copyName(String128 to, const std::u16string& from)
 
 constexpr InterfaceId kComponentClass = makeInterfaceId(0x54524E4C, 0x4D4F4433, 0x434F4D50, 0x30303031);
 constexpr InterfaceId kControllerClass = makeInterfaceId(0x54524E4C, 0x4D4F4433, 0x43545231, 0x30303031);
+
+// ---- The editor's view (shape "Editor"), steered by the environment read
+// at each call: TRUNEL_VST3_TEST_VIEW_SIZE "w h" (the first size, 300 200
+// else), TRUNEL_VST3_TEST_VIEW_GROW "w h" (the size once attached),
+// TRUNEL_VST3_TEST_VIEW_NO_X11 (refuses the platform type),
+// TRUNEL_VST3_TEST_VIEW_FAULT "<call>:<how>" (that call faults: 1 a null
+// write, 2 a throw). On attached: a child of the given X window in
+// kViewColour when a display opens, a pipe's read end as a file handler and
+// a 10 ms timer; a click in the child edits "Gain" to 0.25.
+
+constexpr unsigned long kViewColour = 0x3366CC;
+
+IComponentHandler* lastHandler = nullptr;
+std::atomic<int64_t> viewsLive{0}, attachedCount{0}, removedCount{0}, timerTicks{0}, fdReads{0}, sizeCalls{0},
+    onSizeCalls{0}, clicks{0};
+std::atomic<int> pipeWriteEnd{-1};
+
+bool sizeFromEnv(const char* name, int32& width, int32& height)
+{
+    const char* text = std::getenv(name);
+    return text && std::sscanf(text, "%d %d", &width, &height) == 2;
+}
+
+void faultIf(const char* call)
+{
+    const char* text = std::getenv("TRUNEL_VST3_TEST_VIEW_FAULT");
+    if (!text)
+        return;
+    // No allocation: a fault abandons the frame.
+    const size_t length = std::strlen(call);
+    if (std::strncmp(text, call, length) == 0 && (text[length] == ':' || text[length] == 0))
+        fault(text[length] == ':' ? std::atoi(text + length + 1) : 1);
+}
+
+class View;
+View* liveView = nullptr;
+
+class View : public IPlugView, public ITimerHandler, public IEventHandler
+{
+public:
+    View()
+    {
+        ++viewsLive;
+        width = 300;
+        height = 200;
+        sizeFromEnv("TRUNEL_VST3_TEST_VIEW_SIZE", width, height);
+    }
+    virtual ~View()
+    {
+        if (liveView == this)
+            liveView = nullptr;
+        --viewsLive;
+        closeAll();
+    }
+
+    tresult queryInterface(const TUID id, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        *obj = nullptr;
+        if (sameId(id, FUnknown::iid.bytes) || sameId(id, IPlugView::iid.bytes))
+            *obj = static_cast<IPlugView*>(this);
+        if (!*obj)
+            return kNoInterface;
+        ++refs;
+        return kResultOk;
+    }
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override
+    {
+        const uint32 left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    tresult isPlatformTypeSupported(FIDString type) override
+    {
+        faultIf("isPlatformTypeSupported");
+        if (std::getenv("TRUNEL_VST3_TEST_VIEW_NO_X11"))
+            return kResultFalse;
+        return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultOk : kResultFalse;
+    }
+    tresult attached(void* parent, FIDString) override
+    {
+        faultIf("attached");
+        ++attachedCount;
+        sizeFromEnv("TRUNEL_VST3_TEST_VIEW_GROW", width, height);
+        parentWindow = Window(reinterpret_cast<uintptr_t>(parent));
+        if (std::getenv("DISPLAY"))
+            display = XOpenDisplay(nullptr);
+        if (display && parentWindow)
+        {
+            // Without a size of its own it fills what it is given.
+            unsigned childWidth = unsigned(width), childHeight = unsigned(height);
+            XWindowAttributes given{};
+            if ((width <= 0 || height <= 0) && XGetWindowAttributes(display, parentWindow, &given))
+                childWidth = unsigned(given.width), childHeight = unsigned(given.height);
+            child =
+                XCreateSimpleWindow(display, parentWindow, 0, 0, childWidth, childHeight, 0, 0, kViewColour);
+            XSelectInput(display, child, ButtonPressMask);
+            XMapWindow(display, child);
+            XFlush(display);
+        }
+        if (pipe(pipeEnds) == 0)
+        {
+            fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+            pipeWriteEnd = pipeEnds[1];
+        }
+        if (frame)
+        {
+            void* face = nullptr;
+            if (frame->queryInterface(IRunLoop::iid.bytes, &face) == kResultOk && face)
+            {
+                loop = static_cast<IRunLoop*>(face);
+                loop->registerTimer(static_cast<ITimerHandler*>(this), 10);
+                if (pipeEnds[0] >= 0)
+                    loop->registerEventHandler(static_cast<IEventHandler*>(this), pipeEnds[0]);
+                if (display)
+                    loop->registerEventHandler(static_cast<IEventHandler*>(this), ConnectionNumber(display));
+            }
+        }
+        return kResultOk;
+    }
+    tresult removed() override
+    {
+        faultIf("removed");
+        ++removedCount;
+        if (loop)
+        {
+            loop->unregisterTimer(static_cast<ITimerHandler*>(this));
+            loop->unregisterEventHandler(static_cast<IEventHandler*>(this));
+            loop = nullptr;
+        }
+        closeAll();
+        return kResultOk;
+    }
+    tresult onWheel(float) override { return kResultOk; }
+    tresult onKeyDown(char16, int16, int16) override { return kResultOk; }
+    tresult onKeyUp(char16, int16, int16) override { return kResultOk; }
+    tresult getSize(ViewRect* size) override
+    {
+        ++sizeCalls;
+        faultIf("getSize");
+        if (!size)
+            return kInvalidArgument;
+        *size = ViewRect{0, 0, width, height};
+        return kResultOk;
+    }
+    tresult onSize(ViewRect* newSize) override
+    {
+        faultIf("onSize");
+        if (newSize)
+        {
+            width = newSize->right - newSize->left;
+            height = newSize->bottom - newSize->top;
+            if (display && child)
+            {
+                XResizeWindow(display, child, unsigned(width), unsigned(height));
+                XFlush(display);
+            }
+        }
+        ++onSizeCalls;
+        return kResultOk;
+    }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult setFrame(IPlugFrame* newFrame) override
+    {
+        faultIf("setFrame");
+        frame = newFrame;
+        return kResultOk;
+    }
+    tresult canResize() override { return kResultTrue; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
+
+    void onTimer() override
+    {
+        faultIf("onTimer");
+        ++timerTicks;
+    }
+    void onFDIsSet(FileDescriptor fd) override
+    {
+        faultIf("onFDIsSet");
+        if (fd == pipeEnds[0])
+        {
+            char bytes[64];
+            while (read(fd, bytes, sizeof bytes) > 0)
+                ++fdReads;
+            return;
+        }
+        while (display && XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ButtonPress)
+                ++clicks;
+            if (event.type == ButtonPress && lastHandler)
+            {
+                lastHandler->beginEdit(1);
+                lastHandler->performEdit(1, 0.25);
+                lastHandler->endEdit(1);
+            }
+        }
+    }
+
+    // Asks the frame for a new size, as a view whose content changed does.
+    tresult askResize(int32 w, int32 h)
+    {
+        ViewRect rect{0, 0, w, h};
+        return frame ? frame->resizeView(this, &rect) : kResultFalse;
+    }
+
+private:
+    void closeAll()
+    {
+        if (display)
+        {
+            if (child)
+                XDestroyWindow(display, child);
+            XCloseDisplay(display);
+        }
+        display = nullptr;
+        child = 0;
+        for (int& end : pipeEnds)
+        {
+            if (end >= 0)
+                close(end);
+            end = -1;
+        }
+        pipeWriteEnd = -1;
+    }
+
+    int32 width = 0, height = 0;
+    IPlugFrame* frame = nullptr;
+    IRunLoop* loop = nullptr;
+    Display* display = nullptr;
+    Window parentWindow = 0, child = 0;
+    int pipeEnds[2] = {-1, -1};
+    std::atomic<uint32> refs{1};
+};
 
 // The component, the processor and (one object, or a second of the
 // controller's role) the controller with its mapping and units.
@@ -799,6 +1051,7 @@ public:
     tresult setComponentHandler(IComponentHandler* handler) override
     {
         count();
+        lastHandler = handler;
         if (!isComponent || shape().single)
             handlerOfController.store(handler);
         if (handler)
@@ -814,10 +1067,15 @@ public:
             note("setComponentHandler null");
         return handler && shape().failure == kHandlerFails ? kResultFalse : kResultOk;
     }
-    IPlugView* createView(FIDString) override
+    IPlugView* createView(FIDString name) override
     {
         count();
-        return nullptr;
+        const std::string& own = shape().name;
+        if ((own != "Editor" && own != "EditorFault") || !name || std::strcmp(name, "editor") != 0)
+            return nullptr;
+        faultIf("createView");
+        liveView = new View;
+        return liveView;
     }
 
     // IMidiMapping
@@ -1132,6 +1390,28 @@ extern "C"
             return calls.load();
         if (name == "live")
             return liveObjects.load();
+        if (name == "views")
+            return viewsLive.load();
+        if (name == "attached")
+            return attachedCount.load();
+        if (name == "removed")
+            return removedCount.load();
+        if (name == "ticks")
+            return timerTicks.load();
+        if (name == "fdReads")
+            return fdReads.load();
+        if (name == "clicks")
+            return clicks.load();
+        if (name == "onSize")
+            return onSizeCalls.load();
+        if (name == "pipe")
+            return pipeWriteEnd.load();
         return -1;
     }
+}
+
+// The live view asks its frame for the size; -1 without a view.
+extern "C" __attribute__((visibility("default"))) int32 trunelTestAskResize(int32 width, int32 height)
+{
+    return viewsLive.load() > 0 && liveView ? liveView->askResize(width, height) : -1;
 }

@@ -429,6 +429,8 @@ TEST(TrunelVST3Presets, PresetNumberSendsAProgramOrLoadsAFileOnTheNextIdle)
     r.bench.context().pushEvent(InstanceEventTrunelCommand, const_cast<InstanceEvent*>(&commands[0]));
     EXPECT_EQ(r.bench.deliverCommands(), 1u);
     EXPECT_EQ(r.receivedState(0), "file state");
+    // The window goes before the module, which would close it.
+    r.module->attachEditor(nullptr);
 }
 
 } // namespace

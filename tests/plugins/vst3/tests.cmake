@@ -34,7 +34,10 @@ endforeach()
 # more without "GetPluginFactory".
 set(vst3_module_shapes
   Gain Buses Units Single Mapping Programs EventCounts Fault Recorder Biquad NullFactory NoComponent ComponentInitFails
-  NoProcessor NullProcessor NoController ControllerInitFails HandlerFails)
+  NoProcessor NullProcessor NoController ControllerInitFails HandlerFails Editor
+  EditorFault-1 EditorFault-2 EditorFault-3 EditorFault-4 EditorFault-5 EditorFault-6 EditorFault-7 EditorFault-8
+  EditorFault-9 EditorFault-10 EditorFault-11 EditorFault-12 EditorFault-13 EditorFault-14 EditorFault-15
+  EditorFault-16 EditorFault-17 EditorFault-18 EditorFault-19)
 foreach(variant Module NoFactory)
   set(module_target trunel_vst3_module_${variant})
   add_library(${module_target} MODULE ${CMAKE_CURRENT_LIST_DIR}/ModulePlugin3.cpp)
@@ -42,6 +45,8 @@ foreach(variant Module NoFactory)
   if(TRUNEL_SANITIZE)
     target_compile_options(${module_target} PRIVATE -fno-sanitize=undefined)
   endif()
+  # The editor's view draws into the X window it is given.
+  target_link_libraries(${module_target} PRIVATE X11)
   set_target_properties(${module_target} PROPERTIES PREFIX "" OUTPUT_NAME ${variant}
     CXX_VISIBILITY_PRESET hidden LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/vst3_module_build)
   add_dependencies(${TRUNEL_TEST_TARGET} ${module_target})

@@ -1,0 +1,205 @@
+#include "plugins/vst3/VST3RunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace zentor
+{
+namespace
+{
+
+std::atomic<VST3RunLoopDriver*> installedDriver{nullptr};
+thread_local VST3RunLoop* currentLoop = nullptr;
+
+// Forwards to the run loop of the view call running on the thread.
+class HostRunLoop final : public vst3::IRunLoop
+{
+public:
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override
+    {
+        if (!obj)
+            return vst3::kInvalidArgument;
+        if (queriedIid &&
+            (vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) || vst3::sameId(queriedIid, iid.bytes)))
+        {
+            *obj = this;
+            return vst3::kResultOk;
+        }
+        *obj = nullptr;
+        return vst3::kNoInterface;
+    }
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+    vst3::tresult registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd) override
+    {
+        VST3RunLoop* loop = VST3RunLoop::current();
+        return loop ? loop->registerEventHandler(handler, fd) : vst3::kResultFalse;
+    }
+    vst3::tresult unregisterEventHandler(vst3::IEventHandler* handler) override
+    {
+        VST3RunLoop* loop = VST3RunLoop::current();
+        return loop ? loop->unregisterEventHandler(handler) : vst3::kResultFalse;
+    }
+    vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds) override
+    {
+        VST3RunLoop* loop = VST3RunLoop::current();
+        return loop ? loop->registerTimer(handler, milliseconds) : vst3::kResultFalse;
+    }
+    vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override
+    {
+        VST3RunLoop* loop = VST3RunLoop::current();
+        return loop ? loop->unregisterTimer(handler) : vst3::kResultFalse;
+    }
+};
+
+} // namespace
+
+void setVST3RunLoopDriver(VST3RunLoopDriver* driver)
+{
+    installedDriver.store(driver, std::memory_order_release);
+}
+
+VST3RunLoopDriver* getVST3RunLoopDriver()
+{
+    return installedDriver.load(std::memory_order_acquire);
+}
+
+vst3::IRunLoop* hostRunLoop()
+{
+    static HostRunLoop loop;
+    return &loop;
+}
+
+VST3RunLoop* VST3RunLoop::current()
+{
+    return currentLoop;
+}
+
+VST3RunLoop* VST3RunLoop::makeCurrent(VST3RunLoop* loop)
+{
+    VST3RunLoop* previous = currentLoop;
+    currentLoop = loop;
+    return previous;
+}
+
+vst3::tresult VST3RunLoop::queryInterface(const vst3::TUID queriedIid, void** obj)
+{
+    if (!obj)
+        return vst3::kInvalidArgument;
+    if (queriedIid &&
+        (vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) || vst3::sameId(queriedIid, iid.bytes)))
+    {
+        *obj = static_cast<vst3::IRunLoop*>(this);
+        return vst3::kResultOk;
+    }
+    *obj = nullptr;
+    return vst3::kNoInterface;
+}
+
+vst3::tresult VST3RunLoop::registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd)
+{
+    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
+    if (!handler || fd < 0)
+        return vst3::kInvalidArgument;
+    if (!driver)
+        return vst3::kResultFalse;
+    auto entry = std::make_unique<Entry>();
+    entry->loop = this;
+    entry->events = handler;
+    entry->fd = fd;
+    entry->id = driver->addFileHandler(fd, &VST3RunLoop::fire, entry.get());
+    if (entry->id == 0)
+        return vst3::kResultFalse;
+    entries.push_back(std::move(entry));
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3RunLoop::registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds)
+{
+    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
+    if (!handler)
+        return vst3::kInvalidArgument;
+    if (!driver)
+        return vst3::kResultFalse;
+    auto entry = std::make_unique<Entry>();
+    entry->loop = this;
+    entry->timer = handler;
+    const uint32_t interval = uint32_t(std::clamp<vst3::TimerInterval>(milliseconds, 1, 3600000));
+    entry->id = driver->addTimer(interval, &VST3RunLoop::fire, entry.get());
+    if (entry->id == 0)
+        return vst3::kResultFalse;
+    entries.push_back(std::move(entry));
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3RunLoop::unregisterEventHandler(vst3::IEventHandler* handler)
+{
+    if (!handler)
+        return vst3::kInvalidArgument;
+    removeWhere(handler, false);
+    return vst3::kResultOk;
+}
+
+vst3::tresult VST3RunLoop::unregisterTimer(vst3::ITimerHandler* handler)
+{
+    if (!handler)
+        return vst3::kInvalidArgument;
+    removeWhere(handler, true);
+    return vst3::kResultOk;
+}
+
+void VST3RunLoop::removeWhere(const void* handler, bool timer)
+{
+    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
+    for (auto it = entries.begin(); it != entries.end();)
+    {
+        const void* own =
+            timer ? static_cast<const void*>((*it)->timer) : static_cast<const void*>((*it)->events);
+        if (own == handler && (timer ? (*it)->timer != nullptr : (*it)->events != nullptr))
+        {
+            if (driver)
+                driver->remove((*it)->id);
+            it = entries.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+void VST3RunLoop::removeAll()
+{
+    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
+    std::vector<std::unique_ptr<Entry>> going;
+    going.swap(entries);
+    for (const std::unique_ptr<Entry>& entry : going)
+        if (driver)
+            driver->remove(entry->id);
+}
+
+void VST3RunLoop::fire(void* context)
+{
+    // The entry may go during the call (the handler unregisters itself):
+    // only copies are used once the call has begun.
+    auto* entry = static_cast<Entry*>(context);
+    VST3RunLoop* loop = entry->loop;
+    if (vst3::ITimerHandler* timer = entry->timer)
+    {
+        auto call = [timer] { timer->onTimer(); };
+        VST3RunLoop* previous = makeCurrent(loop);
+        loop->guard(
+            loop->owner, "ITimerHandler::onTimer", [](void* c) { (*static_cast<decltype(call)*>(c))(); },
+            &call);
+        makeCurrent(previous);
+        return;
+    }
+    vst3::IEventHandler* events = entry->events;
+    const int fd = entry->fd;
+    auto call = [events, fd] { events->onFDIsSet(fd); };
+    VST3RunLoop* previous = makeCurrent(loop);
+    loop->guard(
+        loop->owner, "IEventHandler::onFDIsSet", [](void* c) { (*static_cast<decltype(call)*>(c))(); },
+        &call);
+    makeCurrent(previous);
+}
+
+} // namespace zentor

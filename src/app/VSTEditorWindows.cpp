@@ -3,6 +3,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "gui/framework/TrunelGUI.h"
+#include "gui/plugins/NativeWindow.h"
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/plugins/PluginEditorKeys.h"
 #include "gui/plugins/PluginParameterRows.h"
@@ -10,8 +11,6 @@
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/Vst2Abi.h"
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -29,38 +28,6 @@ constexpr int kUpperBarId = 10005;
 constexpr int kLowerBarId = 10006;
 constexpr int kLargestEditor = 5280;
 constexpr int kDefaultEditor = 400;
-
-// The toolkit's GTK, already in the process, gives the X window and display;
-// looked up by name so that the build needs no GTK headers.
-struct GdkCalls
-{
-    void (*realize)(void* widget) = nullptr;
-    void* (*windowOf)(void* widget) = nullptr;
-    int (*ensureNative)(void* window) = nullptr;
-    unsigned long (*xidOf)(void* window) = nullptr;
-    void* (*defaultDisplay)() = nullptr;
-    void* (*xDisplayOf)(void* display) = nullptr;
-
-    GdkCalls()
-    {
-        realize = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
-        windowOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-        ensureNative = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_window_ensure_native"));
-        xidOf = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-        defaultDisplay = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-        xDisplayOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
-    }
-    bool complete() const
-    {
-        return realize && windowOf && ensureNative && xidOf && defaultDisplay && xDisplayOf;
-    }
-};
-
-const GdkCalls& gdkCalls()
-{
-    static const GdkCalls calls;
-    return calls;
-}
 
 const PluginFileKinds kFxFiles{"Bank files (*.fxb)|*.fxb|Program files (*.fxp)|*.fxp", {"fxb", "fxp"}};
 
@@ -263,21 +230,7 @@ public:
     }
 
     // The native window the plug-in draws into; 0 when there is none.
-    unsigned long nativeWindow()
-    {
-        const GdkCalls& gdk = gdkCalls();
-        void* widget = editorPanel->GetHandle();
-        if (!widget || !gdk.complete())
-            return 0;
-        gdk.realize(widget);
-        void* window = gdk.windowOf(widget);
-        if (!window || !gdk.ensureNative(window))
-            return 0;
-        // The plug-in opens a display of its own: the window must exist on the server.
-        if (void* display = gdk.xDisplayOf(gdk.defaultDisplay()))
-            XSync(static_cast<Display*>(display), False);
-        return gdk.xidOf(window);
-    }
+    unsigned long nativeWindow() { return nativeWindowOf(editorPanel); }
 
     wxWindow* getEditorPanel() const { return editorPanel; }
 
@@ -432,8 +385,7 @@ VSTWindowHandle* openOwnEditor(TrunelVST& module, wxWindow* parent, const Editor
     auto* handle = new VSTWindowHandle(frame);
     module.fillProgramList(*frame);
     const unsigned long xid = frame->nativeWindow();
-    const GdkCalls& gdk = gdkCalls();
-    void* display = gdk.complete() ? gdk.xDisplayOf(gdk.defaultDisplay()) : nullptr;
+    void* display = nativeDisplay();
     module.dispatch(effEditOpen, 0, reinterpret_cast<intptr_t>(display), reinterpret_cast<void*>(xid));
     module.editorOpened();
 

@@ -1,14 +1,13 @@
 #include "gui/plugins/VST3GUI.h"
 
 #include "foundation/Translation.h"
+#include "gui/plugins/NativeWindow.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZPullUpButton.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "platform/dialogs/FileDialogHost.h"
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -27,38 +26,6 @@ constexpr int kLowerBarId = 10006;
 wxString tr(const char* text)
 {
     return wxString::FromUTF8(translate(text));
-}
-
-// The toolkit's GTK, already in the process, gives the X window; looked up
-// by name so that the build needs no GTK headers.
-struct GdkCalls
-{
-    void (*realize)(void* widget) = nullptr;
-    void* (*windowOf)(void* widget) = nullptr;
-    int (*ensureNative)(void* window) = nullptr;
-    unsigned long (*xidOf)(void* window) = nullptr;
-    void* (*defaultDisplay)() = nullptr;
-    void* (*xDisplayOf)(void* display) = nullptr;
-
-    GdkCalls()
-    {
-        realize = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
-        windowOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-        ensureNative = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_window_ensure_native"));
-        xidOf = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-        defaultDisplay = reinterpret_cast<void* (*)()>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-        xDisplayOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
-    }
-    bool complete() const
-    {
-        return realize && windowOf && ensureNative && xidOf && defaultDisplay && xDisplayOf;
-    }
-};
-
-const GdkCalls& gdkCalls()
-{
-    static const GdkCalls calls;
-    return calls;
 }
 
 PluginEditorLook vst3Look()
@@ -122,18 +89,7 @@ void VST3GUI::setViewSize(int width, int height)
 
 unsigned long VST3GUI::nativeWindow()
 {
-    const GdkCalls& gdk = gdkCalls();
-    void* widget = panel->GetHandle();
-    if (!widget || !gdk.complete())
-        return 0;
-    gdk.realize(widget);
-    void* window = gdk.windowOf(widget);
-    if (!window || !gdk.ensureNative(window))
-        return 0;
-    // The plug-in opens a display of its own: the window must exist on the server.
-    if (void* display = gdk.xDisplayOf(gdk.defaultDisplay()))
-        XSync(static_cast<Display*>(display), False);
-    return gdk.xidOf(window);
+    return nativeWindowOf(panel);
 }
 
 void VST3GUI::focusBody()

@@ -19,6 +19,8 @@
 #include "model/Trunel.h"
 #include "platform/dialogs/FileDialogHost.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -124,31 +126,39 @@ MIDIStepSequencerGUI::MIDIStepSequencerGUI(Trunel& module, StepSequencerPort& ce
         column->Add(control, 0);
         tools->Add(column, 0);
     };
+    // The toolkit's themes need more than 50 x 20 to show a number whole:
+    // the tempo box takes the theme's height, a choice its best size.
+    const auto fitted = [](wxWindow* control)
+    {
+        const wxSize best = control->GetBestSize();
+        control->SetMinSize(wxSize(std::max(50, best.x), std::max(20, best.y)));
+        return control;
+    };
     Parameter* tempoParameter = module.getParameter(kTempo);
-    tempo = new TextBox(this, tempoId, wxString(), wxDefaultPosition, wxSize(50, 20), wxTE_PROCESS_ENTER);
+    tempo = new TextBox(this, tempoId, wxString(), wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
     showTempo();
     labelled(tempoParameter, tempo);
     tools->Add(5, 30, 0);
 
     Parameter* stepsParameter = module.getParameter(kSteps);
-    steps = new Choice(this, stepsId, wxDefaultPosition, wxSize(50, 20), numbersOf(stepsParameter, 1, 32));
+    steps = new Choice(this, stepsId, wxDefaultPosition, wxDefaultSize, numbersOf(stepsParameter, 1, 32));
     selectItem(steps, integerOf(stepsParameter, 32) - 1);
     steps->Enable(enabledOf(stepsParameter));
-    labelled(stepsParameter, steps);
+    labelled(stepsParameter, fitted(steps));
     tools->Add(5, 30, 0);
 
     Parameter* channelParameter = module.getParameter(kChannel);
     channel =
-        new Choice(this, channelId, wxDefaultPosition, wxSize(50, 20), numbersOf(channelParameter, 1, 16));
+        new Choice(this, channelId, wxDefaultPosition, wxDefaultSize, numbersOf(channelParameter, 1, 16));
     selectItem(channel, integerOf(channelParameter, 1) - 1);
-    labelled(channelParameter, channel);
+    labelled(channelParameter, fitted(channel));
     tools->Add(5, 30, 0);
 
     Parameter* sequenceParameter = module.getParameter(kSequence);
     sequence =
-        new Choice(this, sequenceId, wxDefaultPosition, wxSize(50, 20), numbersOf(sequenceParameter, 1, 64));
+        new Choice(this, sequenceId, wxDefaultPosition, wxDefaultSize, numbersOf(sequenceParameter, 1, 64));
     selectItem(sequence, integerOf(sequenceParameter, 1) - 1);
-    labelled(sequenceParameter, sequence);
+    labelled(sequenceParameter, fitted(sequence));
     tools->Add(5, 30, 0);
 
     Parameter* modeParameter = module.getParameter(kPlaylistMode);

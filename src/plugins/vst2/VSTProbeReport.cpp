@@ -1,5 +1,6 @@
 #include "plugins/vst2/VSTProbeReport.h"
 
+#include "platform/process/ChildRunner.h"
 #include "plugins/vst2/VSTCacheFile.h"
 
 #include <cstdint>
@@ -59,6 +60,33 @@ VSTProbeReport decodeProbeReport(const std::string& bytes)
         }
     }
     return report;
+}
+
+void sendProbeFrame(char kind, const std::string& payload)
+{
+    const std::string frame = encodeProbeFrame(kind, payload);
+    platform::writeChildReport(frame.data(), frame.size());
+}
+
+ProbeLogBuffer::int_type ProbeLogBuffer::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+        pending.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize ProbeLogBuffer::xsputn(const char* text, std::streamsize count)
+{
+    pending.append(text, size_t(count));
+    return count;
+}
+
+int ProbeLogBuffer::sync()
+{
+    if (!pending.empty())
+        sendProbeFrame('T', pending);
+    pending.clear();
+    return 0;
 }
 
 } // namespace zentor

@@ -10,6 +10,7 @@
 
 #include "plugins/vst2/VSTCacheEntry.h"
 
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ namespace zentor
 {
 
 std::string encodeProbeFrame(char kind, const std::string& payload);
+
+// In a probe child: one frame to the parent on the child's report
+// descriptor.
+void sendProbeFrame(char kind, const std::string& payload);
+
+// In a probe child, the log's stream: what the log writes goes to the
+// parent as log text ('T'), one frame per flush.
+class ProbeLogBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    std::string pending;
+};
 
 struct VSTProbeReport
 {

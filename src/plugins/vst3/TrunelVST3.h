@@ -209,7 +209,7 @@ public:
     // The editor window: given by the window code once made (not owned; it
     // destroys itself on closeAndDestroy), forgotten by editorClosed, which
     // the window calls while it is destroyed. GUI thread.
-    void attachEditor(VST3EditorWindow* window) { _editor = window; }
+    void attachEditor(VST3EditorWindow* window);
     VST3EditorWindow* getEditorWindow() const { return _editor; }
     void editorClosed();
     // Hides the open editor window.
@@ -306,7 +306,10 @@ private:
     void removeStateKeys(bool component);
     void copyControllerValues();
     void tellUser(const std::string& text);
+    // Any thread: a built-in parameter's control marked in the open window.
     void markBuiltin(bool changed, Parameter* parameter);
+    // GUI thread, before the window goes: no marking reaches it after.
+    void forgetEditor();
     // Gives back what a failed init made: terminates what was initialised,
     // releases the objects, the factory and the library.
     bool failInit();
@@ -323,6 +326,9 @@ private:
     std::string _vendor;
     std::string _pluginName;
     VST3EditorWindow* _editor = nullptr;
+    // The window other threads mark, and how many markings run now.
+    std::atomic<VST3EditorWindow*> _markedEditor{nullptr};
+    std::atomic<int32_t> _markers{0};
     platform::SharedLibrary* _library = nullptr;
     TrunelInstance* _instance = nullptr;
     vst3::IPluginFactory* _factory = nullptr;

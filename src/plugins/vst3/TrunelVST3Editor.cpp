@@ -82,7 +82,7 @@ void TrunelVST3::viewFaulted()
     _runLoop.removeAll();
     if (VST3EditorWindow* window = _editor)
     {
-        _editor = nullptr;
+        forgetEditor();
         _editorFrame = nullptr;
         window->closeAndDestroy();
     }
@@ -163,7 +163,7 @@ void TrunelVST3::openEditor()
         return;
     }
     _editorFrame = frame;
-    _editor = frame;
+    attachEditor(frame);
     const unsigned long window = frame->nativeWindow();
     if (window == 0)
     {
@@ -250,7 +250,7 @@ void TrunelVST3::closeView(bool announce)
 {
     VST3EditorWindow* window = _editor;
     const bool open = window || _plugView;
-    _editor = nullptr;
+    forgetEditor();
     _editorFrame = nullptr;
     dropView();
     if (window)

@@ -1,16 +1,37 @@
 // The module's side of its editor window: the setters that refresh a
 // built-in parameter's control, the display text, the title, hiding and
-// closing. GUI thread.
+// closing. GUI thread, but for the marks, which any thread makes.
 
 #include "plugins/vst3/TrunelVST3.h"
+
+#include <thread>
 
 namespace zentor
 {
 
+void TrunelVST3::attachEditor(VST3EditorWindow* window)
+{
+    _editor = window;
+    _markedEditor.store(window);
+}
+
+void TrunelVST3::forgetEditor()
+{
+    _editor = nullptr;
+    _markedEditor.store(nullptr);
+    // A marking that loaded the window before the store ends in a few stores.
+    while (_markers.load() != 0)
+        std::this_thread::yield();
+}
+
 void TrunelVST3::markBuiltin(bool changed, Parameter* parameter)
 {
-    if (changed && _editor && parameter && parameter->getId() < 0)
-        _editor->markParameter(parameter->getId());
+    if (!changed || !parameter || parameter->getId() >= 0)
+        return;
+    _markers.fetch_add(1);
+    if (VST3EditorWindow* window = _markedEditor.load())
+        window->markParameter(parameter->getId());
+    _markers.fetch_sub(1, std::memory_order_release);
 }
 
 bool TrunelVST3::setParameterFrom(Parameter* parameter, Parameter* source)
@@ -111,7 +132,7 @@ void TrunelVST3::editorClosed()
 {
     if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))
         Trunel::setParameterBool(openUI, false);
-    _editor = nullptr;
+    forgetEditor();
     _editorFrame = nullptr;
     dropView();
     if (Parameter* openUI = getParameter(BuiltinParameter::OpenUI))

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace zentor::test
 {
@@ -83,6 +85,47 @@ TEST(TrunelVST3Window, ClosingTheWindowTurnsOpenUIOffAndForgetsIt)
     EXPECT_EQ(module.getEditorWindow(), nullptr);
     module.closeGUI();
     EXPECT_FALSE(window.closed);
+}
+
+// Counts the marks it takes; closing deletes it, as the program's window
+// goes with the toolkit.
+class CountingVST3Window : public RecordingVST3EditorWindow
+{
+public:
+    explicit CountingVST3Window(std::atomic<int>& marks) : marks(marks) {}
+    void markParameter(int32_t) override { marks.fetch_add(1); }
+    void closeAndDestroy() override { delete this; }
+
+private:
+    std::atomic<int>& marks;
+};
+
+TEST(TrunelVST3Window, ModeSetOnAnotherThreadWhileWindowsOpenAndCloseMarksOnlyOpenWindows)
+{
+    Module3 m("Gain");
+    ASSERT_TRUE(m.init());
+    TrunelVST3& module = *m.module;
+    Parameter* mode = module.getParameter(BuiltinParameter::Mode);
+    ASSERT_NE(mode, nullptr);
+    std::atomic<int> marks{0};
+    std::atomic<bool> done{false};
+    std::thread other(
+        [&]
+        {
+            for (int value = 0; !done.load(); value = 1 - value)
+                module.setParameterInt(mode, value);
+        });
+    // Until the other thread has marked a window at least once.
+    for (int round = 0; round < 500 || (marks.load() == 0 && round < 1000000); ++round)
+    {
+        module.attachEditor(new CountingVST3Window(marks));
+        std::this_thread::yield();
+        module.closeGUI();
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(module.getEditorWindow(), nullptr);
+    EXPECT_GT(marks.load(), 0) << "no mark reached an open window";
 }
 
 } // namespace

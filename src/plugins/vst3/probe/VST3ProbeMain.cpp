@@ -35,47 +35,13 @@ namespace
 
 using namespace zentor;
 
-void send(char kind, const std::string& payload)
-{
-    const std::string frame = encodeProbeFrame(kind, payload);
-    platform::writeChildReport(frame.data(), frame.size());
-}
-
-// The log's stream: what the log writes goes to the parent as log text,
-// one frame per flush.
-class ReportBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            pending.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        pending.append(text, size_t(count));
-        return count;
-    }
-    int sync() override
-    {
-        if (!pending.empty())
-            send('T', pending);
-        pending.clear();
-        return 0;
-    }
-
-private:
-    std::string pending;
-};
-
 class StageReporter : public VST3ProbeStageListener
 {
 public:
     void stageReached(VST3ProbeStage stage) override
     {
         std::cout.flush();
-        send('S', std::string(1, char(stage)));
+        sendProbeFrame('S', std::string(1, char(stage)));
     }
 };
 
@@ -88,7 +54,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: trunel-vst3-probe <library path>\n";
         return 2;
     }
-    ReportBuffer buffer;
+    ProbeLogBuffer buffer;
     std::cout.rdbuf(&buffer);
     std::cerr.rdbuf(&buffer);
     StageReporter stages;
@@ -99,28 +65,28 @@ int main(int argc, char** argv)
     }
     catch (const VST3LoadingException& failure)
     {
-        send('X', std::string("v") + failure.what());
+        sendProbeFrame('X', std::string("v") + failure.what());
         records.clear();
     }
     catch (const std::exception& failure)
     {
-        send('X', std::string("s") + failure.what());
+        sendProbeFrame('X', std::string("s") + failure.what());
         records.clear();
     }
     catch (const VST3ProbeFault& failure)
     {
-        send('X', "u" + failure.reason);
+        sendProbeFrame('X', "u" + failure.reason);
         records.clear();
     }
     catch (...)
     {
-        send('X', "u");
+        sendProbeFrame('X', "u");
         records.clear();
     }
     std::cout.flush();
     for (const VST3ClassRecord& record : records)
-        send('R', formatVST3RecordLine(record));
-    send('S', std::string(1, char(VST3ProbeStage::Done)));
+        sendProbeFrame('R', formatVST3RecordLine(record));
+    sendProbeFrame('S', std::string(1, char(VST3ProbeStage::Done)));
     // The plug-in's code may still hang on to this process: leave at once.
     _exit(0);
 }

@@ -1742,7 +1742,7 @@ std::string openToneThrough(Program& program, const std::string& fileName, const
     };
     if (!moduleName.empty())
     {
-        elements.push_back(moduleElement("UID_3", kModuleClass, moduleName, 20, 0));
+        elements.insert(elements.begin() + 4, moduleElement("UID_3", kModuleClass, moduleName, 20, 0));
         elements.push_back(linkElement("UID_6", 0, "UID_3", 0));
         elements.push_back(linkElement("UID_3", 0, "UID_5", 0));
     }

@@ -1707,7 +1707,6 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     EXPECT_TRUE(program.openPatch(empty));
 }
 
-
 // The module's test bundles all name one class: the user's folder holds one
 // of them at a time, and a scan puts that one into the palette.
 const char kModuleClass[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
@@ -1717,8 +1716,8 @@ void scanWithOnly(Program& program, const std::string& bundle, const std::string
     const std::string folder = program.home() + "/vst3";
     for (const char* other : {"Gain", "Biquad", "Editor", "EditorFault-19"})
         std::filesystem::remove(folder + "/" + other + ".vst3");
-    std::filesystem::create_directory_symlink(std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/" + bundle + ".vst3",
-                                              folder + "/" + bundle + ".vst3");
+    std::filesystem::create_directory_symlink(
+        std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/" + bundle + ".vst3", folder + "/" + bundle + ".vst3");
     ASSERT_TRUE(program.chooseMenu("Edit", "Scan plugins"));
     TrunelsTree* palette = program.window().getPalette();
     ASSERT_NE(palette, nullptr);
@@ -1782,7 +1781,8 @@ TEST(ProgramVST3Plugins, ABiquadFromThePaletteFiltersTheRecordedToneAndKeepsItsV
     std::string device;
     std::string deviceName;
     ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
-    ASSERT_FALSE(openToneThrough(program, "vst3-biquad.trunel", device, "5000", "").empty()) << program.logText();
+    ASSERT_FALSE(openToneThrough(program, "vst3-biquad.trunel", device, "5000", "").empty())
+        << program.logText();
 
     // A double-click on the palette's entry, then cabled with the mouse.
     ASSERT_TRUE(program.addFromPalette(kModuleClass)) << "the palette has no entry of the class";
@@ -1947,7 +1947,8 @@ TEST(ProgramVST3Plugins, ADoubleClickOpensTheViewInAWindowNamedAfterTheModule)
     size_t blue = 0;
     for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
         for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
-            blue += screen.GetRed(x, y) == 0x33 && screen.GetGreen(x, y) == 0x66 && screen.GetBlue(x, y) == 0xCC;
+            blue +=
+                screen.GetRed(x, y) == 0x33 && screen.GetGreen(x, y) == 0x66 && screen.GetBlue(x, y) == 0xCC;
     EXPECT_GT(blue, size_t(inside.GetWidth()) * size_t(inside.GetHeight()) * 9 / 10)
         << "the view's colour covers " << blue << " of " << inside.GetWidth() << " x " << inside.GetHeight();
 

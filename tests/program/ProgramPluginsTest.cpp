@@ -1824,7 +1824,9 @@ TEST(ProgramVST3Plugins, ABiquadFromThePaletteFiltersTheRecordedToneAndKeepsItsV
     Parameter* gain = module->getParameter(1);
     ASSERT_NE(gain, nullptr);
     ASSERT_EQ(gain->getName(), "Gain");
+    // As a control sets it: the value, then its update to the module.
     ASSERT_TRUE(module->setParameterDouble(gain, 0.8));
+    module->fireParameterUpdate(gain, true);
     program.pump(200);
     EXPECT_NEAR(gain->toNormalized(), 0.8, 1e-6);
     const std::string path = program.scratchFolder("vst3") + "/biquad.trunel";

@@ -11,7 +11,11 @@
 // library share its one load through the library cache, and deleting one
 // box leaves the other playing. VST 3 bundles put into the user's VST 3
 // folder are found by Edit > Scan plugins, probed in children, listed under
-// "VST3", and not probed again while they stay as they are.
+// "VST3", and not probed again while they stay as they are. A VST 3 low
+// pass from the palette, cabled by mouse, holds the recorded tone down and
+// keeps its value through its state in the saved patch; a double-click opens
+// a VST 3 view in a window named after the module, and a view that throws
+// closes its window while the patch plays on.
 
 #include "ProgramHarness.h"
 

@@ -11,7 +11,11 @@
 // library share its one load through the library cache, and deleting one
 // box leaves the other playing. VST 3 bundles put into the user's VST 3
 // folder are found by Edit > Scan plugins, probed in children, listed under
-// "VST3", and not probed again while they stay as they are.
+// "VST3", and not probed again while they stay as they are. A VST 3 low
+// pass from the palette, cabled by mouse, holds the recorded tone down and
+// keeps its value through its state in the saved patch; a double-click opens
+// a VST 3 view in a window named after the module, and a view that throws
+// closes its window while the patch plays on.
 
 #include "ProgramHarness.h"
 
@@ -20,6 +24,7 @@
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "gui/plugins/PluginEditorFrame.h"
+#include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/ZToggleButton.h"
@@ -41,6 +46,7 @@
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst2/Vst2Abi.h"
+#include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3Factory.h"
 #include "support/JackMIDIClient.h"
 #include "support/SignalAnalysis.h"
@@ -1703,6 +1709,262 @@ TEST(ProgramVST3Plugins, ScannedBundlesAreInThePaletteAndAnUnchangedFolderIsNotP
     EXPECT_EQ(program.findModule("Gain_0")->getTypeId(), classId);
 
     EXPECT_TRUE(program.openPatch(empty));
+}
+
+// The module's test bundles all name one class: the user's folder holds one
+// of them at a time, and a scan puts that one into the palette.
+const char kModuleClass[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
+
+void scanWithOnly(Program& program, const std::string& bundle, const std::string& paletteName)
+{
+    const std::string folder = program.home() + "/vst3";
+    for (const char* other : {"Gain", "Biquad", "Editor", "EditorFault-19"})
+        std::filesystem::remove(folder + "/" + other + ".vst3");
+    std::filesystem::create_directory_symlink(
+        std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/" + bundle + ".vst3", folder + "/" + bundle + ".vst3");
+    ASSERT_TRUE(program.chooseMenu("Edit", "Scan plugins"));
+    TrunelsTree* palette = program.window().getPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->findPath("VST3\tTest Vendor\t" + paletteName).IsOk())
+        << "the palette lists no " << paletteName << "\n"
+        << program.logText();
+}
+
+// A tone of the pitch at a quarter of full scale, the module between it and
+// the JACK device when one is named; empty when the patch did not open.
+std::string openToneThrough(Program& program, const std::string& fileName, const std::string& device,
+                            const std::string& pitch, const std::string& moduleName)
+{
+    std::vector<std::string> elements{
+        moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150, parameterElement(1, pitch)),
+        moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60, parameterElement(1, "0.25")),
+        moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
+        moduleElement("UID_5", device, "Out", 200, 150),
+        linkElement("UID_2", 0, "UID_6", 0),
+        linkElement("UID_4", 0, "UID_6", 1),
+    };
+    if (!moduleName.empty())
+    {
+        elements.insert(elements.begin() + 4, moduleElement("UID_3", kModuleClass, moduleName, 20, 0));
+        elements.push_back(linkElement("UID_6", 0, "UID_3", 0));
+        elements.push_back(linkElement("UID_3", 0, "UID_5", 0));
+    }
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    const std::string path = program.openThroughOSC(fileName, patchDocument("VST3 tone", elements));
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    if (!path.empty())
+        program.waitUntil(
+            [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000);
+    return path;
+}
+
+// A value the bundle counts, read through its loaded library.
+int64_t bundleValue(const std::string& libraryPath, const char* key)
+{
+    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return -1;
+    auto read = reinterpret_cast<int64_t (*)(const char*)>(dlsym(handle, "trunelTestValue"));
+    const int64_t value = read ? read(key) : -1;
+    dlclose(handle);
+    return value;
+}
+
+void openEmptyPatch(Program& program)
+{
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    EXPECT_FALSE(program.openThroughOSC("vst3-empty.trunel", patchDocument("Empty", {})).empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+}
+
+//   [Constant pitch] -> [Oscillator "Tone"] -> [Biquad from the palette] -> [JACK device "Out"]
+TEST(ProgramVST3Plugins, ABiquadFromThePaletteFiltersTheRecordedToneAndKeepsItsValueInTheSavedPatch)
+{
+    Program& program = Program::get();
+    scanWithOnly(program, "Biquad", "Biquad");
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    ASSERT_FALSE(openToneThrough(program, "vst3-biquad.trunel", device, "5000", "").empty())
+        << program.logText();
+
+    // A double-click on the palette's entry, then cabled with the mouse.
+    ASSERT_TRUE(program.addFromPalette(kModuleClass)) << "the palette has no entry of the class";
+    TrunelVST3* module = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const auto& [id, child] : program.root()->getChildren())
+                if (auto* found = dynamic_cast<TrunelVST3*>(child))
+                    module = found;
+            return module != nullptr && program.scene()->findConnector(module->getUID(), 0, 0) != nullptr;
+        }))
+        << "the double-click added no module";
+    ASSERT_TRUE(module->isActive()) << program.logText();
+    const std::string moduleId = module->getUID();
+    const std::string moduleName = module->getName();
+    program.pump(200);
+    program.focus(program.patchWindow());
+    for (const TrunelLink& link : {TrunelLink{"UID_6", 0, moduleId, 0}, TrunelLink{moduleId, 0, "UID_5", 0}})
+    {
+        const wxPoint from = program.pinPointOf(link.sourceId, ChannelDirectionOutput);
+        const wxPoint to = program.pinPointOf(link.destinationId, ChannelDirectionInput);
+        ASSERT_NE(from, wxPoint());
+        ASSERT_NE(to, wxPoint());
+        program.drag(from, to);
+        ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); }))
+            << "no cable from " << link.sourceId << " to " << link.destinationId;
+    }
+
+    // The low pass holds the 5 kHz tone far below its own level.
+    const double tone = 20.0 * std::log10(0.25 / std::sqrt(2.0));
+    const double held = recordedLevel(program);
+    ASSERT_FALSE(std::isnan(held)) << "no sound at the JACK port\n" << program.logText();
+    EXPECT_LT(held, tone - 20.0) << "the tone at " << held << " dB";
+    EXPECT_GT(held, tone - 60.0) << "the tone at " << held << " dB";
+    EXPECT_FALSE(module->hasFaulted());
+
+    // A value changed, saved, and the patch opened again.
+    Parameter* gain = module->getParameter(1);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_EQ(gain->getName(), "Gain");
+    // As a control sets it: the value, then its update to the module.
+    ASSERT_TRUE(module->setParameterDouble(gain, 0.8));
+    module->fireParameterUpdate(gain, true);
+    program.pump(200);
+    EXPECT_NEAR(gain->toNormalized(), 0.8, 1e-6);
+    const std::string path = program.scratchFolder("vst3") + "/biquad.trunel";
+    ASSERT_TRUE(program.saveAs(path));
+    openEmptyPatch(program);
+    ASSERT_TRUE(program.openPatch(path));
+    module = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&] { return (module = dynamic_cast<TrunelVST3*>(program.findModule(moduleName))) != nullptr; }))
+        << "the saved patch has no " << moduleName;
+    EXPECT_TRUE(module->isActive());
+    ASSERT_NE(module->getParameter(1), nullptr);
+    EXPECT_NEAR(module->getParameter(1)->toNormalized(), 0.8, 1e-6);
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_6", 0, module->getUID(), 0}));
+    EXPECT_LT(recordedLevel(program), tone - 20.0) << "the reopened module does not filter";
+    openEmptyPatch(program);
+}
+
+class ViewFaultSetting
+{
+public:
+    explicit ViewFaultSetting(const char* value) { ::setenv("TRUNEL_VST3_TEST_VIEW_FAULT", value, 1); }
+    ~ViewFaultSetting() { ::unsetenv("TRUNEL_VST3_TEST_VIEW_FAULT"); }
+};
+
+void doubleClickBox(Program& program, const std::string& name)
+{
+    canvas::Body* body = program.bodyOf(name);
+    ASSERT_NE(body, nullptr) << "no box " << name;
+    program.focus(program.patchWindow());
+    program.moveMouse(program.screenPointOf(*body));
+    wxUIActionSimulator().MouseDblClick();
+}
+
+bool isOpenUI(Trunel& module)
+{
+    bool open = true;
+    module.getParameter(BuiltinParameter::OpenUI)->getValue(open);
+    return open;
+}
+
+// A view that throws once attached: its window goes, "Open UI" goes off,
+// and the blocks go on reaching the plug-in.
+TEST(ProgramVST3Plugins, AViewThatThrowsClosesItsWindowAndThePatchPlaysOn)
+{
+    Program& program = Program::get();
+    scanWithOnly(program, "EditorFault-19", "EditorFault");
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName));
+    ASSERT_FALSE(openToneThrough(program, "vst3-view-fault.trunel", device, "997", "Faulting view").empty())
+        << program.logText();
+    auto* module = dynamic_cast<TrunelVST3*>(program.findModule("Faulting view"));
+    ASSERT_TRUE(module && module->isActive()) << program.logText();
+    const std::string library = module->getLibraryPath();
+    ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "calls") > 0; }));
+
+    ViewFaultSetting fault("attached:2");
+    const size_t mark = program.logMark();
+    doubleClickBox(program, "Faulting view");
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            const std::string log = program.logSince(mark);
+            return log.find("attached") != std::string::npos && log.find(" threw") != std::string::npos;
+        },
+        3000))
+        << "no line about the fault\n"
+        << program.logSince(mark);
+    EXPECT_TRUE(program.waitUntil([&] { return module->getEditorWindow() == nullptr; }, 3000));
+    program.pump(100);
+    EXPECT_TRUE(module->hasViewFaulted());
+    EXPECT_FALSE(module->hasFaulted());
+    EXPECT_TRUE(module->isActive());
+    EXPECT_FALSE(isOpenUI(*module));
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<VST3GUI*>(window), nullptr) << "a window is left";
+    const int64_t calls = bundleValue(library, "calls");
+    EXPECT_TRUE(program.waitUntil([&] { return bundleValue(library, "calls") > calls + 20; }, 3000))
+        << "no block reached the plug-in after its view's fault";
+    EXPECT_TRUE(Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true));
+    openEmptyPatch(program);
+}
+
+// A double-click opens the view in a window named after the module, under
+// the tool bars; closing it as a close box does turns "Open UI" off.
+TEST(ProgramVST3Plugins, ADoubleClickOpensTheViewInAWindowNamedAfterTheModule)
+{
+    Program& program = Program::get();
+    scanWithOnly(program, "Editor", "Editor");
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName));
+    ASSERT_FALSE(openToneThrough(program, "vst3-editor.trunel", device, "997", "Blue view").empty())
+        << program.logText();
+    auto* module = dynamic_cast<TrunelVST3*>(program.findModule("Blue view"));
+    ASSERT_TRUE(module && module->isActive()) << program.logText();
+
+    doubleClickBox(program, "Blue view");
+    VST3GUI* window = nullptr;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            window = dynamic_cast<VST3GUI*>(module->getGUI());
+            return window && window->IsShown();
+        }))
+        << "no editor window after the double-click\n"
+        << program.logText();
+    program.pump(300);
+    EXPECT_NE(window->GetTitle().ToStdString().find("Blue view"), std::string::npos)
+        << window->GetTitle().ToStdString();
+    EXPECT_TRUE(isOpenUI(*module));
+    ASSERT_NE(window->modeChoice(), nullptr);
+    EXPECT_TRUE(window->modeChoice()->IsShownOnScreen());
+    // The view's child window, in its colour, fills the panel.
+    const wxRect panel = window->viewPanel()->GetScreenRect();
+    const wxImage screen = program.screen();
+    const wxRect inside = panel.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    ASSERT_FALSE(inside.IsEmpty());
+    size_t blue = 0;
+    for (int y = inside.GetTop(); y <= inside.GetBottom(); ++y)
+        for (int x = inside.GetLeft(); x <= inside.GetRight(); ++x)
+            blue +=
+                screen.GetRed(x, y) == 0x33 && screen.GetGreen(x, y) == 0x66 && screen.GetBlue(x, y) == 0xCC;
+    EXPECT_GT(blue, size_t(inside.GetWidth()) * size_t(inside.GetHeight()) * 9 / 10)
+        << "the view's colour covers " << blue << " of " << inside.GetWidth() << " x " << inside.GetHeight();
+
+    window->Close();
+    ASSERT_TRUE(program.waitUntil([&] { return module->getEditorWindow() == nullptr; }, 3000));
+    program.pump(100);
+    EXPECT_FALSE(isOpenUI(*module));
+    EXPECT_EQ(module->getGUI(), nullptr);
+    EXPECT_FALSE(module->hasViewFaulted());
+    openEmptyPatch(program);
 }
 
 } // namespace

@@ -818,6 +818,16 @@ public:
         }
         if (!isComponent)
             return kResultOk;
+        if (shape().biquad)
+        {
+            // Its value of "Gain", as the controller's setComponentState reads it.
+            const double value = loadValue(recorder.controllerValues, 1, 0.5);
+            int32 written = 0;
+            return state && state->write(const_cast<double*>(&value), 8, &written) == kResultOk &&
+                           written == 8
+                       ? kResultOk
+                       : kResultFalse;
+        }
         char bytes[4] = {'T', 'R', 'N', 'L'};
         int32 written = 0;
         return state && state->write(bytes, 4, &written) == kResultOk && written == 4 ? kResultOk

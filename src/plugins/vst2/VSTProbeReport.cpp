@@ -18,48 +18,25 @@ std::string encodeProbeFrame(char kind, const std::string& payload)
     return frame;
 }
 
+bool nextProbeFrame(const std::string& bytes, size_t& position, char& kind, std::string& payload)
+{
+    if (position > bytes.size() || bytes.size() - position < 5)
+        return false;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= uint32_t(static_cast<unsigned char>(bytes[position + 1 + size_t(i)])) << (8 * i);
+    if (bytes.size() - position - 5 < length)
+        return false;
+    kind = bytes[position];
+    payload = bytes.substr(position + 5, length);
+    position += 5 + length;
+    return true;
+}
+
 VSTProbeReport decodeProbeReport(const std::string& bytes)
 {
-    VSTProbeReport report;
-    size_t position = 0;
-    while (bytes.size() - position >= 5)
-    {
-        const char kind = bytes[position];
-        uint32_t length = 0;
-        for (int i = 0; i < 4; ++i)
-            length |= uint32_t(static_cast<unsigned char>(bytes[position + 1 + size_t(i)])) << (8 * i);
-        if (bytes.size() - position - 5 < length)
-            break;
-        const std::string payload = bytes.substr(position + 5, length);
-        position += 5 + length;
-        switch (kind)
-        {
-        case 'S':
-            if (payload.size() == 1)
-                report.lastStage = payload[0];
-            break;
-        case 'T':
-            report.logText += payload;
-            break;
-        case 'R':
-        {
-            VSTCacheEntry entry;
-            if (parseCacheLine(payload, entry))
-                report.records.push_back(entry);
-            break;
-        }
-        case 'X':
-            if (!payload.empty())
-            {
-                report.failureKind = payload[0];
-                report.failureText = payload.substr(1);
-            }
-            break;
-        default:
-            return report;
-        }
-    }
-    return report;
+    return decodeProbeFrames<VSTProbeReport>(bytes, [](const std::string& line, VSTCacheEntry& entry)
+                                             { return parseCacheLine(line, entry); });
 }
 
 void sendProbeFrame(char kind, const std::string& payload)

@@ -51,4 +51,48 @@ struct VSTProbeReport
 // (what came before it stays).
 VSTProbeReport decodeProbeReport(const std::string& bytes);
 
+// The next whole frame from position, which it passes; false at the end or
+// at a cut frame.
+bool nextProbeFrame(const std::string& bytes, size_t& position, char& kind, std::string& payload);
+
+// The frames read into a report of either probe (its records parsed by
+// parse(line, record)); an unknown kind ends the reading.
+template <typename Report, typename Parse> Report decodeProbeFrames(const std::string& bytes, Parse parse)
+{
+    Report report;
+    size_t position = 0;
+    char kind = 0;
+    std::string payload;
+    while (nextProbeFrame(bytes, position, kind, payload))
+    {
+        switch (kind)
+        {
+        case 'S':
+            if (payload.size() == 1)
+                report.lastStage = payload[0];
+            break;
+        case 'T':
+            report.logText += payload;
+            break;
+        case 'R':
+        {
+            typename decltype(report.records)::value_type record;
+            if (parse(payload, record))
+                report.records.push_back(record);
+            break;
+        }
+        case 'X':
+            if (!payload.empty())
+            {
+                report.failureKind = payload[0];
+                report.failureText = payload.substr(1);
+            }
+            break;
+        default:
+            return report;
+        }
+    }
+    return report;
+}
+
 } // namespace zentor

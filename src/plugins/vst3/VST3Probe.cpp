@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "platform/library/VST3DLLCache.h"
+#include "plugins/vst2/VSTProbeReport.h"
 #include "plugins/vst3/FUID.h"
 #include "plugins/vst3/VST3CacheFile.h"
 #include "plugins/vst3/Vst3Abi.h"
@@ -157,46 +158,8 @@ void probeVST3Library(const std::string& libraryPath, std::vector<VST3ClassRecor
 
 VST3ProbeReport decodeVST3ProbeReport(const std::string& bytes)
 {
-    VST3ProbeReport report;
-    size_t position = 0;
-    while (bytes.size() - position >= 5)
-    {
-        const char kind = bytes[position];
-        uint32_t length = 0;
-        for (int i = 0; i < 4; ++i)
-            length |= uint32_t(static_cast<unsigned char>(bytes[position + 1 + size_t(i)])) << (8 * i);
-        if (bytes.size() - position - 5 < length)
-            break;
-        const std::string payload = bytes.substr(position + 5, length);
-        position += 5 + length;
-        switch (kind)
-        {
-        case 'S':
-            if (payload.size() == 1)
-                report.lastStage = payload[0];
-            break;
-        case 'T':
-            report.logText += payload;
-            break;
-        case 'R':
-        {
-            VST3ClassRecord record;
-            if (parseVST3RecordLine(payload, record))
-                report.records.push_back(record);
-            break;
-        }
-        case 'X':
-            if (!payload.empty())
-            {
-                report.failureKind = payload[0];
-                report.failureText = payload.substr(1);
-            }
-            break;
-        default:
-            return report;
-        }
-    }
-    return report;
+    return decodeProbeFrames<VST3ProbeReport>(bytes, [](const std::string& line, VST3ClassRecord& record)
+                                              { return parseVST3RecordLine(line, record); });
 }
 
 } // namespace zentor

@@ -36,6 +36,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>

@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"

@@ -29,3 +29,8 @@ list(APPEND TRUNEL_TEST_PROPERTIES ENVIRONMENT
 add_dependencies(${TRUNEL_TEST_TARGET} trunel_fake_link_good)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
   TRUNEL_FAKE_LINK_LIBRARY="$<TARGET_FILE:trunel_fake_link_good>")
+# Xlib's macros (None, Status, ...) would reach the files grouped after these.
+set_source_files_properties(
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramHarness.cpp ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramPluginsTest.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

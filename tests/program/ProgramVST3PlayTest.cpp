@@ -213,23 +213,29 @@ TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndComesBackWith
     EXPECT_EQ(gain->getChannelList(ChannelDirectionOutput)[2].name, "Latency in samples");
     EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_3", 2, "UID_7", 0}));
 
-    // Each pin is drawn in the pin colour where the canvas puts it.
+    // Each pin of both boxes is drawn in the pin colour where the canvas
+    // puts it.
     program.moveMouse(program.emptyCanvasPoint());
     program.pump(300);
-    canvas::Body* body = program.bodyOf("Gain A");
-    ASSERT_NE(body, nullptr);
-    ASSERT_EQ(playPinsOf(*body).size(), 5u);
     const wxColour pinColour = Skin::instance().getWxColour(Skin::ConnectorSample);
     const wxImage screen = program.screen();
-    for (const auto& [direction, index] :
-         std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}})
+    for (const auto& [id, name] :
+         std::vector<std::pair<std::string, std::string>>{{"UID_3", "Gain A"}, {"UID_7", "Gain B"}})
     {
-        const wxPoint at = program.pinPointOf("UID_3", direction, index);
-        ASSERT_NE(at, wxPoint()) << "no pin " << direction << " " << index;
-        EXPECT_LE(playColourDistance(screen, at, pinColour), 24)
-            << "pin " << direction << " " << index << " at " << at.x << "," << at.y << " is not drawn";
+        canvas::Body* body = program.bodyOf(name);
+        ASSERT_NE(body, nullptr) << "no box " << name;
+        EXPECT_EQ(playPinsOf(*body).size(), 5u) << name;
+        for (const auto& [direction, index] :
+             std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}})
+        {
+            const wxPoint at = program.pinPointOf(id, direction, index);
+            ASSERT_NE(at, wxPoint()) << name << " has no pin " << direction << " " << index;
+            EXPECT_LE(playColourDistance(screen, at, pinColour), 24)
+                << name << "'s pin " << direction << " " << index << " at " << at.x << "," << at.y
+                << " is not drawn";
+        }
+        EXPECT_GT(playPixelsOfColour(screen, playScreenRectOf(program, *body, 12), pinColour), 0u) << name;
     }
-    EXPECT_GT(playPixelsOfColour(screen, playScreenRectOf(program, *body, 12), pinColour), 0u);
 
     // File > Save keeps the cable from the latency output and the class.
     ASSERT_TRUE(program.chooseMenu("File", "Save"));
@@ -312,8 +318,11 @@ TEST(ProgramVST3Play, OSCHalvesTheGainAndAPresetFileChosenThroughPresetNumberSet
     Parameter* gain = playParameterNamed(*module, "Gain");
     ASSERT_NE(gain, nullptr);
 
-    const double full = recordedLevel(program);
-    ASSERT_FALSE(std::isnan(full)) << "no sound at the JACK port\n" << program.logText();
+    // The tone at the plug-in's gain of 1.
+    const std::vector<float> tone = recordedSound(program);
+    ASSERT_GE(tone.size(), size_t(4096 + 16384)) << "no sound at the JACK port\n" << program.logText();
+    EXPECT_NEAR(measureFrequency(tone, 44100.0), 997.0, 2.0);
+    const double full = 20.0 * std::log10(rms(tone, 4096, 16384));
     EXPECT_NEAR(full, kPlayToneLevel, 0.5);
 
     // Half the gain over OSC: 6 dB down.
@@ -354,6 +363,7 @@ TEST(ProgramVST3Play, OSCHalvesTheGainAndAPresetFileChosenThroughPresetNumberSet
         [&] { return Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true); }, 10000));
     EXPECT_NEAR(recordedLevel(program), quiet, 0.1);
     openEmptyPatch(program);
+    std::filesystem::remove_all(presets);
 }
 
 //   [Tone] -> [Recorder "Faulting"] -> [JACK "Out"]

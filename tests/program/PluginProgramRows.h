@@ -6,6 +6,8 @@
 
 #include "ProgramHarness.h"
 
+#include "model/TrunelGroup.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>

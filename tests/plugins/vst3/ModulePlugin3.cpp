@@ -360,12 +360,23 @@ struct StateScript
 };
 StateScript states[2];
 
+// The recorder's component takes a state "GAIN" and a double as its gain,
+// as a plug-in's processor takes its values from its state, and gives it
+// back as its own state.
+constexpr size_t kGainStateSize = 12;
+bool isGainState(const char* bytes, size_t size)
+{
+    return size >= kGainStateSize && std::memcmp(bytes, "GAIN", 4) == 0;
+}
+std::vector<char> gainState;
+
 void resetRecorder()
 {
     for (auto& value : recorder.processorValues)
         value.store(~uint64_t(0));
     for (auto& value : recorder.controllerValues)
         value.store(~uint64_t(0));
+    gainState.clear();
 }
 
 void note(const char* what)
@@ -790,6 +801,13 @@ public:
         std::snprintf(line, sizeof line, "%s setState %zu", stateRole() == 0 ? "component" : "controller",
                       script.received.size());
         note(line);
+        if (isComponent && shape().recorder && isGainState(script.received.data(), script.received.size()))
+        {
+            double value = 0.0;
+            std::memcpy(&value, script.received.data() + 4, sizeof value);
+            storeValue(recorder.processorValues, 1, value);
+            gainState.assign(script.received.begin(), script.received.begin() + long(kGainStateSize));
+        }
         // A controller state of eight bytes or more holds the value of parameter 1.
         if (!isComponent && script.received.size() >= 8)
         {
@@ -818,6 +836,14 @@ public:
         }
         if (!isComponent)
             return kResultOk;
+        if (!gainState.empty())
+        {
+            int32 written = 0;
+            return state && state->write(gainState.data(), int32(gainState.size()), &written) == kResultOk &&
+                           written == int32(gainState.size())
+                       ? kResultOk
+                       : kResultFalse;
+        }
         if (shape().biquad)
         {
             // Its value of "Gain", as the controller's setComponentState reads it.
@@ -987,10 +1013,17 @@ public:
     {
         count();
         faultOn("setComponentState");
-        char bytes[8] = {};
+        char bytes[kGainStateSize] = {};
         int32 read = 0;
         if (state)
             state->read(bytes, 8, &read);
+        // A gain state: the value after its four letters.
+        if (read == 8 && std::memcmp(bytes, "GAIN", 4) == 0 && state &&
+            state->read(bytes + 8, 4, &read) == kResultOk && read == 4)
+        {
+            std::memmove(bytes, bytes + 4, 8);
+            read = 8;
+        }
         // Eight bytes or more: the first eight hold the value of parameter 1.
         if (read == 8)
         {

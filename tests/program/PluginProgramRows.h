@@ -6,7 +6,6 @@
 
 #include "ProgramHarness.h"
 
-#include "model/TrunelGroup.h"
 
 #include <cstdint>
 #include <cstdlib>

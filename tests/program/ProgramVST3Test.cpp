@@ -19,6 +19,7 @@
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
 #include "model/Parameter.h"
+#include "model/TrunelGroup.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3Factory.h"
 #include "support/TempFolder.h"

@@ -17,9 +17,11 @@
 // held.
 //
 // Threads: construction, init and destruction on the GUI thread. The
-// handler faces may be called by the plug-in from any thread; until the
-// processing issue they only answer.
+// handler faces may be called by the plug-in from any thread. The preset
+// entries are added on the GUI thread; "Preset Number" may be set on any
+// thread and reads them from a table the GUI thread replaces whole.
 
+#include "foundation/EpochPublication.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "model/LateParameters.h"
@@ -293,7 +295,11 @@ private:
     bool callProcess();
     void processFaulted();
     vst3::ProcessSetup makeSetup(bool offline) const;
+    // Any thread: a program entry's value to the plug-in, a file entry's
+    // load posted to the GUI thread.
     void presetNumberChanged(Parameter* parameter);
+    // GUI thread, after the entries changed: what presetNumberChanged reads.
+    void publishPresetTable();
     enum class BlockRead
     {
         Missing,
@@ -363,6 +369,14 @@ private:
     std::map<int32_t, std::string> _presetPaths;
     std::map<int32_t, std::string> _presetMenuNames;
     int32_t _presetCount = 0;
+    // The entries as "Preset Number" reads them on any thread: each one's
+    // program (-1 for a file) and path, replaced whole by the GUI thread.
+    struct PresetTable
+    {
+        std::vector<int32_t> programs;
+        std::vector<std::string> paths;
+    };
+    EpochPublication<PresetTable> _presetTable;
     uint32_t _latencyChannel = 0;
     std::atomic<uint32_t> _latencySamples{0};
     std::atomic<float> _latencyValue{0.0f};

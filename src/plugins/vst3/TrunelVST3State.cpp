@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,7 @@ bool TrunelVST3::savePreset(const std::string& name)
     _presetPaths[entry] = path;
     _presetMenuNames[entry] = name;
     _presetCount = entry + 1;
+    publishPresetTable();
     if (Parameter* presetNumber = getParameter(BuiltinParameter::PresetNumber))
     {
         presetNumber->setEnabled(true);
@@ -346,6 +348,20 @@ bool TrunelVST3::handleCommand(const std::string& command, const std::string& ar
     return handled;
 }
 
+void TrunelVST3::publishPresetTable()
+{
+    auto* table = new PresetTable;
+    table->programs.assign(size_t(std::max(_presetCount, 0)), -1);
+    table->paths.resize(table->programs.size());
+    for (const auto& [entry, program] : _presetProgramIndex)
+        if (entry >= 0 && entry < _presetCount)
+            table->programs[size_t(entry)] = program;
+    for (const auto& [entry, path] : _presetPaths)
+        if (entry >= 0 && entry < _presetCount)
+            table->paths[size_t(entry)] = path;
+    _presetTable.replace(table);
+}
+
 void TrunelVST3::presetNumberChanged(Parameter* parameter)
 {
     if (!parameter)
@@ -353,17 +369,17 @@ void TrunelVST3::presetNumberChanged(Parameter* parameter)
     int entry = 0;
     if (!parameter->getValue(entry))
         return;
-    auto program = _presetProgramIndex.find(entry);
-    if (program == _presetProgramIndex.end())
+    EpochPublication<PresetTable>::Read table(_presetTable);
+    if (!table.get() || entry < 0 || size_t(entry) >= table->programs.size())
         return;
-    if (program->second == -1)
+    if (table->programs[size_t(entry)] == -1)
     {
-        auto path = _presetPaths.find(entry);
-        if (path == _presetPaths.end())
+        const std::string& path = table->paths[size_t(entry)];
+        if (path.empty())
             return;
         InstanceEvent event(InstanceEventTrunelCommand);
         event.setTrunelId(getUID());
-        event.setTexts("VST3_LoadPreset", path->second);
+        event.setTexts("VST3_LoadPreset", path);
         postEvent(InstanceEventTrunelCommand, event);
         return;
     }

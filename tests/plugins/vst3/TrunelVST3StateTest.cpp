@@ -13,10 +13,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace zentor::test
 {
@@ -431,6 +434,46 @@ TEST(TrunelVST3Presets, PresetNumberSendsAProgramOrLoadsAFileOnTheNextIdle)
     EXPECT_EQ(r.receivedState(0), "file state");
     // The window goes before the module, which would close it.
     r.module->attachEditor(nullptr);
+}
+
+// "Preset Number" set on another thread (OSC, HID, a modulator) while the
+// GUI thread saves presets: every load posted names a saved file.
+TEST(TrunelVST3Presets, PresetNumberOnAnotherThreadWhileSavesAddEntries)
+{
+    PresetHome home;
+    RecorderBench r;
+    r.setState(0, "state");
+    const int32_t firstFile = r.module->getPresetCount();
+    constexpr int32_t kSaves = 24;
+    Parameter* presetNumber = r.module->getParameter(BuiltinParameter::PresetNumber);
+    ASSERT_NE(presetNumber, nullptr);
+    std::atomic<bool> done{false};
+    std::thread setter(
+        [&]
+        {
+            for (int32_t n = 0; !done.load(); ++n)
+            {
+                r.module->setParameterDouble(presetNumber, double(firstFile + n % kSaves));
+                r.module->fireParameterUpdate(presetNumber, true);
+            }
+        });
+    std::set<std::string> saved;
+    for (int32_t n = 0; n < kSaves; ++n)
+    {
+        const std::string name = "Thread " + std::to_string(n);
+        ASSERT_TRUE(r.module->savePreset(name));
+        saved.insert(home.presetFolder() + "/" + name + ".vstpreset");
+    }
+    done = true;
+    setter.join();
+    EXPECT_EQ(r.module->getPresetCount(), firstFile + kSaves);
+    const std::vector<InstanceEvent> commands = r.bench.context().takeCommandEvents();
+    EXPECT_FALSE(commands.empty());
+    for (const InstanceEvent& command : commands)
+    {
+        EXPECT_EQ(command.getFirstText(), "VST3_LoadPreset");
+        EXPECT_EQ(saved.count(std::string(command.getSecondText())), 1u) << command.getSecondText();
+    }
 }
 
 } // namespace

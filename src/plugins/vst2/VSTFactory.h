@@ -22,6 +22,7 @@
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst2/VSTCacheEntry.h"
 
 #include <cstdint>
@@ -85,22 +86,10 @@ public:
     // std::exception (VSTLoadingException among them) for a library that
     // failed while loaded, queried or closed, or that crashed, ended early
     // or ran out of time in any stage (the stage's text and how the child
-    // ended); an UnknownProbeFailure when the entry point failed.
+    // ended); an UnknownProbeFailure when the entry point failed, a
+    // ProbeNotStarted when the probe program did not start (PluginScan.h).
     void probeLibrary(const std::string& rootFolder, const std::string& libraryPath,
                       std::vector<VSTCacheEntry>& records);
-
-    // Failures of the entry point, which the scan reports apart.
-    struct UnknownProbeFailure
-    {
-        std::string reason;
-    };
-    // The probe program could not be started: the library is not to blame
-    // and is probed again next time.
-    class ProbeNotStarted : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
 
     // Cache operations (the caches of the data folder).
     // Each write replaces its file whole from the tables; a failed one is

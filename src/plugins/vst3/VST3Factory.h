@@ -20,13 +20,13 @@
 
 #include "factory/TrunelFactory.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst3/VST3ClassRecord.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,19 +80,9 @@ public:
     // Probes one library in a child and appends its records. Throws a
     // std::exception (VST3LoadingException among them) for a library that
     // failed while loading; an UnknownProbeFailure for one that failed
-    // later or crashed, exited or ran out of time after loading.
+    // later or crashed, exited or ran out of time after loading; a
+    // ProbeNotStarted when the probe program did not start (PluginScan.h).
     void probeFile(const std::string& libraryPath, std::vector<VST3ClassRecord>& records);
-    struct UnknownProbeFailure
-    {
-        std::string reason;
-    };
-    // The probe program could not be started: the library is not to blame
-    // and is probed again next time.
-    class ProbeNotStarted : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
 
     // The cache operations.
     void loadRecordCache();

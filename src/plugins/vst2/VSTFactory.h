@@ -22,6 +22,7 @@
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginFactorySetup.h"
 #include "plugins/PluginScan.h"
 #include "plugins/vst2/VSTCacheEntry.h"
 
@@ -36,24 +37,7 @@
 namespace zentor
 {
 
-// What the factory needs of the running program.
-struct VSTFactorySetup
-{
-    // The per-user data folder; empty when there is none (the caches then
-    // use their fallback names in baseFolder).
-    std::string dataFolder;
-    // The program's base folder ("Application.baseDir_x64"): the fallback
-    // cache folder and "<baseFolder>/VSTPlugins", the last default folder.
-    std::string baseFolder;
-    // The probe program run for each library.
-    std::string probeProgram;
-    int probeTimeLimitMs = 30000;
-    // Whether the probe's standard error stays on the program's.
-    bool probeStandardError = false;
-    // Shows a message box: the summary of a scan (already in the log) and
-    // the wrong-folder notice. Empty: nothing is shown.
-    std::function<void(const std::string& text, bool quiet)> showError;
-};
+using VSTFactorySetup = PluginFactorySetup;
 
 class VSTFactory : public TrunelFactory
 {

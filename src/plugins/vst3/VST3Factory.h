@@ -20,6 +20,7 @@
 
 #include "factory/TrunelFactory.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginFactorySetup.h"
 #include "plugins/PluginScan.h"
 #include "plugins/vst3/VST3ClassRecord.h"
 
@@ -33,22 +34,7 @@
 namespace zentor
 {
 
-// What the factory needs of the running program.
-struct VST3FactorySetup
-{
-    // The per-user data folder; empty when there is none (the caches then
-    // take their fallback names in baseFolder).
-    std::string dataFolder;
-    // The program's base folder ("Application.baseDir_x64").
-    std::string baseFolder;
-    // The probe program run for each library.
-    std::string probeProgram;
-    int probeTimeLimitMs = 30000;
-    // Whether the probe's standard error stays on the program's.
-    bool probeStandardError = false;
-    // Shows a scan's report (already in the log); empty: nothing shown.
-    std::function<void(const std::string& text, bool quiet)> showError;
-};
+using VST3FactorySetup = PluginFactorySetup;
 
 // A palette entry: the description and the library of its class.
 struct VST3PaletteEntry

@@ -156,7 +156,8 @@ public:
     // The file's state into the component and the controller, then the
     // controller's values into the module's parameters.
     bool loadPreset(const std::string& path);
-    // "VST3_LoadPreset" (and any text after it): loads the argument.
+    // "VST3_LoadPreset" (and any text after it): loads the argument;
+    // "VST3_PresetEntry": loads the file of the entry the argument numbers.
     bool handleCommand(const std::string& command, const std::string& argument) override;
     bool hasProcessFaulted() const { return _processFaulted.load(std::memory_order_acquire); }
 

@@ -18,7 +18,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentor
@@ -340,6 +343,13 @@ bool TrunelVST3::loadPreset(const std::string& path)
 bool TrunelVST3::handleCommand(const std::string& command, const std::string& argument)
 {
     const bool handled = Trunel::handleCommand(command, argument);
+    if (command == "VST3_PresetEntry")
+    {
+        const auto path = _presetPaths.find(std::atoi(argument.c_str()));
+        if (path != _presetPaths.end())
+            loadPreset(path->second);
+        return true;
+    }
     if (command.rfind("VST3_LoadPreset", 0) == 0)
     {
         loadPreset(argument);
@@ -379,7 +389,18 @@ void TrunelVST3::presetNumberChanged(Parameter* parameter)
             return;
         InstanceEvent event(InstanceEventTrunelCommand);
         event.setTrunelId(getUID());
-        event.setTexts("VST3_LoadPreset", path);
+        if (path.size() < InstanceEvent::payloadSize - InstanceEvent::secondTextOffset)
+        {
+            event.setTexts("VST3_LoadPreset", path);
+        }
+        else
+        {
+            // A path longer than the event holds: the GUI thread finds it by
+            // its entry.
+            char number[16];
+            const std::to_chars_result written = std::to_chars(number, number + sizeof number, entry);
+            event.setTexts("VST3_PresetEntry", std::string_view(number, size_t(written.ptr - number)));
+        }
         postEvent(InstanceEventTrunelCommand, event);
         return;
     }

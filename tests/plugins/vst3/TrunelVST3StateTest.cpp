@@ -436,6 +436,23 @@ TEST(TrunelVST3Presets, PresetNumberSendsAProgramOrLoadsAFileOnTheNextIdle)
     r.module->attachEditor(nullptr);
 }
 
+// A preset path longer than a posted command holds is not cut: the load
+// names the entry and the GUI thread finds its file.
+TEST(TrunelVST3Presets, PresetNumberLoadsAFileWhosePathDoesNotFitTheEvent)
+{
+    PresetHome home;
+    RecorderBench r;
+    r.setState(0, "long state");
+    const std::string name(200, 'p');
+    ASSERT_TRUE(r.module->savePreset(name));
+    const std::string path = home.presetFolder() + "/" + name + ".vstpreset";
+    ASSERT_GE(path.size(), InstanceEvent::payloadSize - InstanceEvent::secondTextOffset);
+    r.setState(0, "other");
+    r.bench.setParameter(BuiltinParameter::PresetNumber, r.module->getPresetCount() - 1);
+    EXPECT_EQ(r.bench.deliverCommands(), 1u);
+    EXPECT_EQ(r.receivedState(0), "long state");
+}
+
 // "Preset Number" set on another thread (OSC, HID, a modulator) while the
 // GUI thread saves presets: every load posted names a saved file.
 TEST(TrunelVST3Presets, PresetNumberOnAnotherThreadWhileSavesAddEntries)

@@ -31,33 +31,42 @@ void AppFactoryEnvironment::destroyGroupFactory()
     GroupFactory::destroy();
 }
 
-std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVSTFactory()
+namespace
 {
-    VSTFactorySetup setup;
+
+// The setup of a plug-in factory with its probe program; false (logged)
+// when the program is missing.
+bool pluginFactorySetup(const ApplicationState& state, const char* probe, const char* kind,
+                        PluginFactorySetup& setup)
+{
     state.getDataDirectory(0, &setup.dataFolder);
     setup.baseFolder = state.baseDirectory();
-    setup.probeProgram = setup.baseFolder + "/trunel-vst-probe";
+    setup.probeProgram = setup.baseFolder + "/" + probe;
     if (::access(setup.probeProgram.c_str(), X_OK) != 0)
     {
-        logError("No VST plugins: the probe program " + setup.probeProgram + " is missing");
-        return nullptr;
+        logError(std::string("No ") + kind + " plugins: the probe program " + setup.probeProgram +
+                 " is missing");
+        return false;
     }
     setup.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVSTFactory()
+{
+    PluginFactorySetup setup;
+    if (!pluginFactorySetup(state, "trunel-vst-probe", "VST", setup))
+        return nullptr;
     return std::make_unique<VSTFactory>(std::move(setup));
 }
 
 std::unique_ptr<TrunelFactory> AppFactoryEnvironment::makeVST3Factory()
 {
-    VST3FactorySetup setup;
-    state.getDataDirectory(0, &setup.dataFolder);
-    setup.baseFolder = state.baseDirectory();
-    setup.probeProgram = setup.baseFolder + "/trunel-vst3-probe";
-    if (::access(setup.probeProgram.c_str(), X_OK) != 0)
-    {
-        logError("No VST3 plugins: the probe program " + setup.probeProgram + " is missing");
+    PluginFactorySetup setup;
+    if (!pluginFactorySetup(state, "trunel-vst3-probe", "VST3", setup))
         return nullptr;
-    }
-    setup.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
     return std::make_unique<VST3Factory>(std::move(setup));
 }
 

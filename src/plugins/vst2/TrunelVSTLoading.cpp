@@ -15,9 +15,8 @@
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VSTDLLCache.h"
 #include "platform/threads/PlatformThread.h"
+#include "plugins/PluginLibraryFile.h"
 #include "plugins/vst2/TrunelVST.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,12 +28,6 @@ namespace zentor
 {
 namespace
 {
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat status = {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // A zeroed arrangement block with room for its channel count.
 class SpeakerArrangement
@@ -118,14 +111,8 @@ void TrunelVST::failLoading(bool releaseLibrary)
 
 bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
 {
-    if (!isRegularFile(libraryPath))
+    if (!pluginLibraryOnDisk(*this, libraryPath, "VST"))
     {
-        InstanceEvent event(InstanceEventShowError);
-        event.setText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
-        postEvent(InstanceEventShowError, event);
-        for (int32_t direction = 0; direction < 2; ++direction)
-            for (int32_t kind = 2; kind < 4; ++kind)
-                setChannelCount(direction, kind, 0);
         setEditorKind(EditorKindNone);
         createChannels();
         return false;

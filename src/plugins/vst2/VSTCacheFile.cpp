@@ -1,5 +1,7 @@
 #include "plugins/vst2/VSTCacheFile.h"
 
+#include "plugins/CacheFieldEscapes.h"
+
 #include <cstdlib>
 
 namespace zentor
@@ -7,25 +9,8 @@ namespace zentor
 namespace
 {
 
-struct Escape
-{
-    char character;
-    const char* text;
-};
-
-constexpr Escape kEscapes[] = {{'%', "%25"}, {';', "%3B"},  {',', "%2C"},
-                               {'|', "%7C"}, {'\r', "%0D"}, {'\n', "%0A"}};
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The characters a field writes escaped.
+constexpr char kEscaped[] = "%;,|\r\n";
 
 // The text up to the next ";" from position; false when there is none.
 bool takeField(const std::string& line, size_t& position, std::string& field)
@@ -50,44 +35,12 @@ bool VSTCacheEntry::operator==(const VSTCacheEntry& other) const
 
 std::string escapeCacheField(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        const char* replacement = nullptr;
-        for (const Escape& escape : kEscapes)
-            if (escape.character == c)
-                replacement = escape.text;
-        if (replacement)
-            out += replacement;
-        else
-            out += c;
-    }
-    return out;
+    return escapeCacheCharacters(text, kEscaped);
 }
 
 std::string unescapeCacheField(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)
-        {
-            const char decoded = char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            bool known = false;
-            for (const Escape& escape : kEscapes)
-                known = known || escape.character == decoded;
-            if (known)
-            {
-                out += decoded;
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+    return unescapeCacheCharacters(text, kEscaped);
 }
 
 std::string formatCacheLine(const VSTCacheEntry& entry)

@@ -22,6 +22,8 @@
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginFactorySetup.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst2/VSTCacheEntry.h"
 
 #include <cstdint>
@@ -35,24 +37,7 @@
 namespace zentor
 {
 
-// What the factory needs of the running program.
-struct VSTFactorySetup
-{
-    // The per-user data folder; empty when there is none (the caches then
-    // use their fallback names in baseFolder).
-    std::string dataFolder;
-    // The program's base folder ("Application.baseDir_x64"): the fallback
-    // cache folder and "<baseFolder>/VSTPlugins", the last default folder.
-    std::string baseFolder;
-    // The probe program run for each library.
-    std::string probeProgram;
-    int probeTimeLimitMs = 30000;
-    // Whether the probe's standard error stays on the program's.
-    bool probeStandardError = false;
-    // Shows a message box: the summary of a scan (already in the log) and
-    // the wrong-folder notice. Empty: nothing is shown.
-    std::function<void(const std::string& text, bool quiet)> showError;
-};
+using VSTFactorySetup = PluginFactorySetup;
 
 class VSTFactory : public TrunelFactory
 {
@@ -85,22 +70,10 @@ public:
     // std::exception (VSTLoadingException among them) for a library that
     // failed while loaded, queried or closed, or that crashed, ended early
     // or ran out of time in any stage (the stage's text and how the child
-    // ended); an UnknownProbeFailure when the entry point failed.
+    // ended); an UnknownProbeFailure when the entry point failed, a
+    // ProbeNotStarted when the probe program did not start (PluginScan.h).
     void probeLibrary(const std::string& rootFolder, const std::string& libraryPath,
                       std::vector<VSTCacheEntry>& records);
-
-    // Failures of the entry point, which the scan reports apart.
-    struct UnknownProbeFailure
-    {
-        std::string reason;
-    };
-    // The probe program could not be started: the library is not to blame
-    // and is probed again next time.
-    class ProbeNotStarted : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
 
     // Cache operations (the caches of the data folder).
     // Each write replaces its file whole from the tables; a failed one is

@@ -9,7 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
-#include "model/ProgressWindowService.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTCacheFile.h"
 #include "plugins/vst2/VSTFactory.h"
@@ -18,15 +18,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <memory>
 
 namespace zentor
 {
 namespace
 {
-
-constexpr size_t kSummaryLimit = 700;
-constexpr size_t kSummaryShown = 670;
 
 bool statusOf(const std::string& path, struct stat& status)
 {
@@ -234,71 +230,30 @@ void VSTFactory::scanLibraries(const std::set<std::string>& paths)
     if (paths.empty())
         return;
     clearLoadingLibrary();
-    std::unique_ptr<ProgressWindow> progress;
-    if (ProgressWindowService* service = getProgressWindowService())
-        progress = service->openProgress(translate("Updating VST plugins cache"), translate("Processing : "),
-                                         uint32_t(paths.size()));
+    PluginLibraryScan scan(translate("Updating VST plugins cache"), paths.size());
     logInfoLine() << "Updating VST cache .. in " << cacheFilePath << " with " << paths.size()
                   << " new entries.";
     logInfo("dll,longId,uniqueID,vendor,effname,product,numParams,numInputs,numOutputs,isSynth,"
             "canReceiveMidi,canSendMidi,canSendVstTimeInfo,canReceiveVstTimeInfo,canReplace");
     const size_t entriesBefore = cacheEntries.size();
-
-    std::string failures;
-    std::string otherFailures;
-    std::string duplicates;
     bool anyRecords = false;
-    bool unprobedLeft = false;
-    uint32_t count = 0;
     for (const std::string& path : paths)
     {
         appendFileListEntry(path);
-        if (progress)
-            progress->setProgress(count, translate("Processing : ") + path);
-        ++count;
         std::vector<VSTCacheEntry> records;
-        try
-        {
-            probeLibrary(vstRootFolder(pluginFolders, path), path, records);
-        }
-        catch (const UnknownProbeFailure& failure)
-        {
-            otherFailures += "Unknown exception while querying " + path +
-                             (failure.reason.empty() ? "" : " (" + failure.reason + ")") +
-                             ". It will not be used.\n";
-            continue;
-        }
-        catch (const ProbeNotStarted& failure)
-        {
-            failures += std::string(failure.what()) + " in: " + path + "\n";
+        const PluginLibraryScan::Outcome outcome =
+            scan.probe(path, [&] { probeLibrary(vstRootFolder(pluginFolders, path), path, records); });
+        if (outcome == PluginLibraryScan::Outcome::NotStarted)
             fileList.erase(path);
-            unprobedLeft = true;
+        if (outcome != PluginLibraryScan::Outcome::Probed)
             continue;
-        }
-        catch (const std::exception& failure)
-        {
-            failures += std::string(failure.what()) + " in: " + path + "\n";
-            continue;
-        }
-        catch (...)
-        {
-            otherFailures += "Unknown exception while querying " + path + ". It will not be used.\n";
-            continue;
-        }
         anyRecords = anyRecords || !records.empty();
-        addScannedRecords(path, records, duplicates);
+        addScannedRecords(path, records, scan.duplicates);
     }
-    if (unprobedLeft)
+    if (scan.anyNotStarted())
         saveFileLists();
-
-    std::string summary =
-        std::to_string(cacheEntries.size() - entriesBefore) + translate(" VST plugin(s) found");
-    if (!failures.empty() || !otherFailures.empty() || !duplicates.empty())
-        summary += "\n\nThese VST problems were encountered: \n\n" + failures + otherFailures + duplicates;
-    logInfo(summary);
-    if (summary.size() > kSummaryLimit)
-        summary = summary.substr(0, kSummaryShown) + "... [more in trunel.log file]";
-    progress.reset();
+    const std::string summary =
+        scan.finish(cacheEntries.size() - entriesBefore, translate(" VST plugin(s) found"), "VST", true);
     if (anyRecords && setup.showError)
         setup.showError(summary, true);
 }

@@ -17,9 +17,11 @@
 // held.
 //
 // Threads: construction, init and destruction on the GUI thread. The
-// handler faces may be called by the plug-in from any thread; until the
-// processing issue they only answer.
+// handler faces may be called by the plug-in from any thread. The preset
+// entries are added on the GUI thread; "Preset Number" may be set on any
+// thread and reads them from a table the GUI thread replaces whole.
 
+#include "foundation/EpochPublication.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "model/LateParameters.h"
@@ -154,7 +156,8 @@ public:
     // The file's state into the component and the controller, then the
     // controller's values into the module's parameters.
     bool loadPreset(const std::string& path);
-    // "VST3_LoadPreset" (and any text after it): loads the argument.
+    // "VST3_LoadPreset" (and any text after it): loads the argument;
+    // "VST3_PresetEntry": loads the file of the entry the argument numbers.
     bool handleCommand(const std::string& command, const std::string& argument) override;
     bool hasProcessFaulted() const { return _processFaulted.load(std::memory_order_acquire); }
 
@@ -293,7 +296,11 @@ private:
     bool callProcess();
     void processFaulted();
     vst3::ProcessSetup makeSetup(bool offline) const;
+    // Any thread: a program entry's value to the plug-in, a file entry's
+    // load posted to the GUI thread.
     void presetNumberChanged(Parameter* parameter);
+    // GUI thread, after the entries changed: what presetNumberChanged reads.
+    void publishPresetTable();
     enum class BlockRead
     {
         Missing,
@@ -363,6 +370,14 @@ private:
     std::map<int32_t, std::string> _presetPaths;
     std::map<int32_t, std::string> _presetMenuNames;
     int32_t _presetCount = 0;
+    // The entries as "Preset Number" reads them on any thread: each one's
+    // program (-1 for a file) and path, replaced whole by the GUI thread.
+    struct PresetTable
+    {
+        std::vector<int32_t> programs;
+        std::vector<std::string> paths;
+    };
+    EpochPublication<PresetTable> _presetTable;
     uint32_t _latencyChannel = 0;
     std::atomic<uint32_t> _latencySamples{0};
     std::atomic<float> _latencyValue{0.0f};

@@ -12,14 +12,13 @@
 #include "model/Parameter.h"
 #include "platform/library/SharedLibrary.h"
 #include "platform/library/VST3DLLCache.h"
+#include "plugins/PluginLibraryFile.h"
 #include "plugins/vst3/FUID.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/TrunelVST3Text.h"
 #include "plugins/vst3/VST3Host.h"
 #include "plugins/vst3/VST3Library.h"
 #include "plugins/vst3/VST3Streams.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,12 +30,6 @@ namespace zentor
 {
 namespace
 {
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat status = {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 const char* busKindText(vst3::MediaType type)
 {
@@ -67,14 +60,8 @@ bool TrunelVST3::init(TrunelContext* context, DSPInfo* dspInfo)
     setContext(context);
     _instance = dynamic_cast<TrunelInstance*>(context);
     storeDSPInfo(dspInfo);
-    if (!isRegularFile(_libraryPath))
+    if (!pluginLibraryOnDisk(*this, _libraryPath, "VST3"))
     {
-        InstanceEvent event(InstanceEventShowError);
-        event.setText("Plugin found in VST3 cache but not on disk!\nPlease rescan your plugins and retry!");
-        postEvent(InstanceEventShowError, event);
-        for (int32_t direction = 0; direction < 2; ++direction)
-            for (int32_t kind = 2; kind < 4; ++kind)
-                setChannelCount(direction, kind, 0);
         setEditorKind(EditorKindNone);
         createChannels();
         return false;

@@ -267,6 +267,7 @@ void TrunelVST3::readPrograms(const std::vector<vst3::ParameterInfo>& programCha
             }
         choices.push_back(name);
     }
+    publishPresetTable();
 
     if (Parameter* presetNumber = getParameter(BuiltinParameter::PresetNumber))
     {

@@ -17,7 +17,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentor
@@ -283,6 +287,7 @@ bool TrunelVST3::savePreset(const std::string& name)
     _presetPaths[entry] = path;
     _presetMenuNames[entry] = name;
     _presetCount = entry + 1;
+    publishPresetTable();
     if (Parameter* presetNumber = getParameter(BuiltinParameter::PresetNumber))
     {
         presetNumber->setEnabled(true);
@@ -338,12 +343,33 @@ bool TrunelVST3::loadPreset(const std::string& path)
 bool TrunelVST3::handleCommand(const std::string& command, const std::string& argument)
 {
     const bool handled = Trunel::handleCommand(command, argument);
+    if (command == "VST3_PresetEntry")
+    {
+        const auto path = _presetPaths.find(std::atoi(argument.c_str()));
+        if (path != _presetPaths.end())
+            loadPreset(path->second);
+        return true;
+    }
     if (command.rfind("VST3_LoadPreset", 0) == 0)
     {
         loadPreset(argument);
         return true;
     }
     return handled;
+}
+
+void TrunelVST3::publishPresetTable()
+{
+    auto* table = new PresetTable;
+    table->programs.assign(size_t(std::max(_presetCount, 0)), -1);
+    table->paths.resize(table->programs.size());
+    for (const auto& [entry, program] : _presetProgramIndex)
+        if (entry >= 0 && entry < _presetCount)
+            table->programs[size_t(entry)] = program;
+    for (const auto& [entry, path] : _presetPaths)
+        if (entry >= 0 && entry < _presetCount)
+            table->paths[size_t(entry)] = path;
+    _presetTable.replace(table);
 }
 
 void TrunelVST3::presetNumberChanged(Parameter* parameter)
@@ -353,17 +379,28 @@ void TrunelVST3::presetNumberChanged(Parameter* parameter)
     int entry = 0;
     if (!parameter->getValue(entry))
         return;
-    auto program = _presetProgramIndex.find(entry);
-    if (program == _presetProgramIndex.end())
+    EpochPublication<PresetTable>::Read table(_presetTable);
+    if (!table.get() || entry < 0 || size_t(entry) >= table->programs.size())
         return;
-    if (program->second == -1)
+    if (table->programs[size_t(entry)] == -1)
     {
-        auto path = _presetPaths.find(entry);
-        if (path == _presetPaths.end())
+        const std::string& path = table->paths[size_t(entry)];
+        if (path.empty())
             return;
         InstanceEvent event(InstanceEventTrunelCommand);
         event.setTrunelId(getUID());
-        event.setTexts("VST3_LoadPreset", path->second);
+        if (path.size() < InstanceEvent::payloadSize - InstanceEvent::secondTextOffset)
+        {
+            event.setTexts("VST3_LoadPreset", path);
+        }
+        else
+        {
+            // A path longer than the event holds: the GUI thread finds it by
+            // its entry.
+            char number[16];
+            const std::to_chars_result written = std::to_chars(number, number + sizeof number, entry);
+            event.setTexts("VST3_PresetEntry", std::string_view(number, size_t(written.ptr - number)));
+        }
         postEvent(InstanceEventTrunelCommand, event);
         return;
     }

@@ -1,5 +1,7 @@
 #include "plugins/vst3/VST3CacheFile.h"
 
+#include "plugins/CacheFieldEscapes.h"
+
 #include <cstdlib>
 
 namespace zentor
@@ -7,70 +9,17 @@ namespace zentor
 namespace
 {
 
-const char kEscaped[] = {'%', ';', '|', '\r', '\n'};
-
-bool isEscaped(char c)
-{
-    for (char e : kEscaped)
-        if (e == c)
-            return true;
-    return false;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The characters a text field writes escaped.
+constexpr char kEscaped[] = "%;|\r\n";
 
 std::string escapeField(const std::string& text)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        if (isEscaped(c))
-        {
-            out += '%';
-            out += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            out += digits[static_cast<unsigned char>(c) & 0xF];
-        }
-        else
-        {
-            out += c;
-        }
-    }
-    return out;
+    return escapeCacheCharacters(text, kEscaped);
 }
 
-// Turns back exactly the escapes escapeField writes; any other "%" stays.
 std::string unescapeField(const std::string& text)
 {
-    if (text.find('%') == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)
-        {
-            const char decoded = char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            if (isEscaped(decoded))
-            {
-                out += decoded;
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
+    return unescapeCacheCharacters(text, kEscaped);
 }
 
 // The text from position up to the next ";" (or the end); position moves

@@ -20,35 +20,21 @@
 
 #include "factory/TrunelFactory.h"
 #include "model/TrunelDescription.h"
+#include "plugins/PluginFactorySetup.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst3/VST3ClassRecord.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zentor
 {
 
-// What the factory needs of the running program.
-struct VST3FactorySetup
-{
-    // The per-user data folder; empty when there is none (the caches then
-    // take their fallback names in baseFolder).
-    std::string dataFolder;
-    // The program's base folder ("Application.baseDir_x64").
-    std::string baseFolder;
-    // The probe program run for each library.
-    std::string probeProgram;
-    int probeTimeLimitMs = 30000;
-    // Whether the probe's standard error stays on the program's.
-    bool probeStandardError = false;
-    // Shows a scan's report (already in the log); empty: nothing shown.
-    std::function<void(const std::string& text, bool quiet)> showError;
-};
+using VST3FactorySetup = PluginFactorySetup;
 
 // A palette entry: the description and the library of its class.
 struct VST3PaletteEntry
@@ -80,19 +66,9 @@ public:
     // Probes one library in a child and appends its records. Throws a
     // std::exception (VST3LoadingException among them) for a library that
     // failed while loading; an UnknownProbeFailure for one that failed
-    // later or crashed, exited or ran out of time after loading.
+    // later or crashed, exited or ran out of time after loading; a
+    // ProbeNotStarted when the probe program did not start (PluginScan.h).
     void probeFile(const std::string& libraryPath, std::vector<VST3ClassRecord>& records);
-    struct UnknownProbeFailure
-    {
-        std::string reason;
-    };
-    // The probe program could not be started: the library is not to blame
-    // and is probed again next time.
-    class ProbeNotStarted : public std::runtime_error
-    {
-    public:
-        using std::runtime_error::runtime_error;
-    };
 
     // The cache operations.
     void loadRecordCache();

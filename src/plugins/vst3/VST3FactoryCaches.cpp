@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
-#include "model/ProgressWindowService.h"
+#include "plugins/PluginScan.h"
 #include "plugins/vst3/VST3Bundles.h"
 #include "plugins/vst3/VST3CacheFile.h"
 #include "plugins/vst3/VST3Factory.h"
@@ -17,15 +17,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <memory>
 
 namespace zentor
 {
 namespace
 {
-
-constexpr size_t kReportLimit = 700;
-constexpr size_t kReportShown = 670;
 
 bool statusOf(const std::string& path, struct stat& status)
 {
@@ -217,61 +213,26 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
 {
     if (paths.empty())
         return;
-    std::unique_ptr<ProgressWindow> progress;
-    if (ProgressWindowService* service = getProgressWindowService())
-        progress = service->openProgress(translate("Updating VST3 plugins cache"), translate("Processing : "),
-                                         uint32_t(paths.size()));
+    PluginLibraryScan scan(translate("Updating VST3 plugins cache"), paths.size());
     logInfoLine() << "Updating VST3 cache .. in " << recordCachePath << " with " << paths.size()
                   << " new entries.";
     const size_t recordsBefore = records.size();
-
-    std::string failures;
-    std::string unknownFailures;
-    std::string duplicates;
     bool anyFound = false;
-    bool unprobedLeft = false;
-    uint32_t index = 0;
     for (const std::string& path : paths)
     {
         addFileListEntry(path);
-        if (progress)
-            progress->setProgress(index, translate("Processing : ") + path);
-        ++index;
         std::vector<VST3ClassRecord> found;
-        try
-        {
-            probeFile(path, found);
-        }
-        catch (const UnknownProbeFailure& failure)
-        {
-            unknownFailures += "Unknown exception while querying " + path +
-                               (failure.reason.empty() ? "" : " (" + failure.reason + ")") +
-                               ". It will not be used.\n";
-            continue;
-        }
-        catch (const ProbeNotStarted& failure)
-        {
-            failures += std::string(failure.what()) + " in: " + path + "\n";
+        const PluginLibraryScan::Outcome outcome = scan.probe(path, [&] { probeFile(path, found); });
+        if (outcome == PluginLibraryScan::Outcome::NotStarted)
             fileList.erase(path);
-            unprobedLeft = true;
+        if (outcome != PluginLibraryScan::Outcome::Probed)
             continue;
-        }
-        catch (const std::exception& failure)
-        {
-            failures += std::string(failure.what()) + " in: " + path + "\n";
-            continue;
-        }
-        catch (...)
-        {
-            unknownFailures += "Unknown exception while querying " + path + ". It will not be used.\n";
-            continue;
-        }
         anyFound = anyFound || !found.empty();
         for (const VST3ClassRecord& record : found)
         {
             if (idToPath.count(record.classId))
             {
-                duplicates += "Duplicate ID: " + record.classId + " ( " + path + " )\n";
+                scan.duplicates += "Duplicate ID: " + record.classId + " ( " + path + " )\n";
                 continue;
             }
             records.emplace(record.libraryPath, record);
@@ -279,18 +240,10 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
             appendRecordToCache(record);
         }
     }
-    if (unprobedLeft)
+    if (scan.anyNotStarted())
         saveFileListCache();
-
-    std::string report = std::to_string(records.size() - recordsBefore) + translate(" VST3 plugin(s) found");
-    if (!failures.empty() || !unknownFailures.empty() || !duplicates.empty())
-    {
-        report += "\n\nThese VST3 problems were encountered: \n\n" + failures + unknownFailures + duplicates;
-        logInfo(report);
-        if (report.size() > kReportLimit)
-            report = report.substr(0, kReportShown) + "... [more in trunel.log file]";
-    }
-    progress.reset();
+    const std::string report =
+        scan.finish(records.size() - recordsBefore, translate(" VST3 plugin(s) found"), "VST3", false);
     if (anyFound && setup.showError)
         setup.showError(report, true);
 }

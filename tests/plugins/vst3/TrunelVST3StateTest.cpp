@@ -13,10 +13,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace zentor::test
 {
@@ -431,6 +434,63 @@ TEST(TrunelVST3Presets, PresetNumberSendsAProgramOrLoadsAFileOnTheNextIdle)
     EXPECT_EQ(r.receivedState(0), "file state");
     // The window goes before the module, which would close it.
     r.module->attachEditor(nullptr);
+}
+
+// A preset path longer than a posted command holds is not cut: the load
+// names the entry and the GUI thread finds its file.
+TEST(TrunelVST3Presets, PresetNumberLoadsAFileWhosePathDoesNotFitTheEvent)
+{
+    PresetHome home;
+    RecorderBench r;
+    r.setState(0, "long state");
+    const std::string name(200, 'p');
+    ASSERT_TRUE(r.module->savePreset(name));
+    const std::string path = home.presetFolder() + "/" + name + ".vstpreset";
+    ASSERT_GE(path.size(), InstanceEvent::payloadSize - InstanceEvent::secondTextOffset);
+    r.setState(0, "other");
+    r.bench.setParameter(BuiltinParameter::PresetNumber, r.module->getPresetCount() - 1);
+    EXPECT_EQ(r.bench.deliverCommands(), 1u);
+    EXPECT_EQ(r.receivedState(0), "long state");
+}
+
+// "Preset Number" set on another thread (OSC, HID, a modulator) while the
+// GUI thread saves presets: every load posted names a saved file.
+TEST(TrunelVST3Presets, PresetNumberOnAnotherThreadWhileSavesAddEntries)
+{
+    PresetHome home;
+    RecorderBench r;
+    r.setState(0, "state");
+    const int32_t firstFile = r.module->getPresetCount();
+    constexpr int32_t kSaves = 24;
+    Parameter* presetNumber = r.module->getParameter(BuiltinParameter::PresetNumber);
+    ASSERT_NE(presetNumber, nullptr);
+    std::atomic<bool> done{false};
+    std::thread setter(
+        [&]
+        {
+            for (int32_t n = 0; !done.load(); ++n)
+            {
+                r.module->setParameterDouble(presetNumber, double(firstFile + n % kSaves));
+                r.module->fireParameterUpdate(presetNumber, true);
+            }
+        });
+    std::set<std::string> saved;
+    for (int32_t n = 0; n < kSaves; ++n)
+    {
+        const std::string name = "Thread " + std::to_string(n);
+        ASSERT_TRUE(r.module->savePreset(name));
+        saved.insert(home.presetFolder() + "/" + name + ".vstpreset");
+    }
+    done = true;
+    setter.join();
+    EXPECT_EQ(r.module->getPresetCount(), firstFile + kSaves);
+    const std::vector<InstanceEvent> commands = r.bench.context().takeCommandEvents();
+    EXPECT_FALSE(commands.empty());
+    for (const InstanceEvent& command : commands)
+    {
+        EXPECT_EQ(command.getFirstText(), "VST3_LoadPreset");
+        EXPECT_EQ(saved.count(std::string(command.getSecondText())), 1u) << command.getSecondText();
+    }
 }
 
 } // namespace

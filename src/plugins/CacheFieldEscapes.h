@@ -1,0 +1,16 @@
+#pragma once
+// The percent escapes of the plug-in caches' text fields, shared by the
+// VST 2 and VST 3 caches: each character of the cache's set is written as
+// "%" and two upper-case hex digits; reading turns back exactly the escapes
+// of that set and keeps every other "%". Plain functions; any thread.
+
+#include <string>
+#include <string_view>
+
+namespace zentor
+{
+
+std::string escapeCacheCharacters(const std::string& text, std::string_view escaped);
+std::string unescapeCacheCharacters(const std::string& text, std::string_view escaped);
+
+} // namespace zentor

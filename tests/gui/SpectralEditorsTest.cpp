@@ -12,8 +12,10 @@
 #include "gui/spectral/SpectralPanels.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
+#include "media/PVOCFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ParameterServices.h"
 #include "model/SpectralCurves.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 
@@ -21,6 +23,7 @@
 #include "platform/dialogs/FileDialogHost.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PvanalFiles.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
@@ -35,6 +38,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,26 @@ public:
     bool chooseFolder(const std::string&, std::string*) override { return false; }
     std::vector<std::string> answer;
     std::vector<FileRequest> requests;
+};
+
+// Where a fired parameter change goes besides the module: the OSC sink,
+// counting the sends of each parameter id.
+class SpectralFiredChanges : public OscParameterSink
+{
+public:
+    SpectralFiredChanges() : previous(getOscParameterSink()) { setOscParameterSink(this); }
+    ~SpectralFiredChanges() override { setOscParameterSink(previous); }
+    void sendParameter(Parameter* parameter) override { ++fired[parameter->getId()]; }
+    void addParameterAddress(Parameter*) override {}
+    void removeParameterAddress(Parameter*) override {}
+    void addTrunelMethods(ParameterSource*) override {}
+    void removeTrunelMethods(ParameterSource*) override {}
+    void removeTrunel(ParameterSource*) override {}
+
+    std::map<int32_t, int> fired;
+
+private:
+    OscParameterSink* previous;
 };
 
 class SpectralEditors : public ::testing::Test
@@ -279,6 +303,74 @@ TEST_F(SpectralEditors, TheToolsSetEveryBinInDecibelsOrLinearlyAndTheEQCanvasFol
         }
         module.closeGUI();
     }
+}
+
+TEST_F(SpectralEditors, EachToolAndEachDraggedBinFiresItsChangeOnce)
+{
+    struct Row
+    {
+        const char* type;
+        CurveTool tool;
+    };
+    const Row rows[] = {
+        {"com.zentor.SpectralGraph", CurveTool::Inverse},
+        {"com.zentor.SpectralGraph", CurveTool::AllToMin},
+        {"com.zentor.SpectralGraph", CurveTool::AllToMax},
+        {"com.zentor.SpectralBinDelay2", CurveTool::Inverse},
+        {"com.zentor.SpectralBinDelay2", CurveTool::AllToMax},
+        {"com.zentor.SpectralGraphEditor", CurveTool::Inverse},
+        {"com.zentor.SpectralGraphEditor", CurveTool::AllToMax},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.type << " tool " << int(row.tool));
+        test::ModuleBench bench(44100, 256, 1024);
+        Trunel& module = bench.create(row.type);
+        auto* panel = open<SpectralToolPanel>(module);
+        ASSERT_NE(panel, nullptr);
+        SpectralFiredChanges changes;
+        click(panel->toolButton(row.tool));
+        idle(module);
+        EXPECT_EQ(changes.fired.size(), 512u) << "bins fired";
+        for (int bin = 0; bin < 512; ++bin)
+            ASSERT_EQ(changes.fired[bin], 1) << "bin " << bin;
+        module.closeGUI();
+    }
+
+    // A drag from column 200 (bin 10) to column 256 (bin 21), then a slow
+    // one over the high columns: every bin written fires once.
+    test::ModuleBench bench(44100, 256, 1024);
+    Trunel& module = bench.create("com.zentor.SpectralGraph");
+    auto* panel = open<SpectralGraphGUI>(module);
+    ASSERT_NE(panel, nullptr);
+    GraphCanvas* canvas = panel->canvas();
+    canvas->Refresh();
+    canvas->Update();
+    const SpectralPlot& plot = canvas->plot();
+    const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
+    SpectralFiredChanges changes;
+    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
+    spectralMouse(canvas, wxEVT_MOTION, at(200, 100), true);
+    spectralMouse(canvas, wxEVT_MOTION, at(256, 44), true);
+    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    idle(module);
+    std::map<int32_t, int> expected;
+    for (int bin = 10; bin <= 21; ++bin)
+        expected[bin] = 1;
+    EXPECT_EQ(changes.fired, expected);
+
+    changes.fired.clear();
+    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
+    spectralMouse(canvas, wxEVT_MOTION, at(500, 60), true);
+    spectralMouse(canvas, wxEVT_MOTION, at(501, 60), true);
+    spectralMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    idle(module);
+    expected.clear();
+    for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
+        expected[bin] = 1;
+    ASSERT_GT(expected.size(), 2u) << "the columns lie several bins apart";
+    EXPECT_EQ(changes.fired, expected);
+    module.closeGUI();
 }
 
 TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTheReadoutsShowDecibels)
@@ -526,6 +618,8 @@ TEST_F(SpectralEditors, AtFFTSize32768AFourChannelAnalyserAndAGraphDrawAndRefres
     graph.closeGUI();
 }
 
+// The stand-in as the spectral freeze writes it, and a PVOC-EX file of
+// pvanal (whose first frame, the one taken, is the silence before the sound).
 TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenChosenAndLeavesWhenUnloaded)
 {
     test::TempSettings settings;
@@ -534,39 +628,66 @@ TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenCho
     SpectralFileDialogs dialogs;
     platform::setFileDialogHost(&dialogs);
     test::TempFolder folder;
-    const std::string path = spectralPVOC(folder.path() + "/curve.pv", 1024);
-    dialogs.answer = {path};
+    struct Row
+    {
+        const char* name;
+        std::string path;
+        int32_t fileBins;
+    };
+    std::vector<Row> rows = {{"curve.pv", spectralPVOC(folder.path() + "/curve.pv", 1024), 512}};
+    std::string why;
+    const bool pvanal = test::makePvanalSine(folder.path() + "/pvanal.pv", 1000.0, 512, why);
+    if (pvanal)
+        rows.push_back({"pvanal.pv", folder.path() + "/pvanal.pv", 256});
 
     test::ModuleBench bench(44100, 256, 1024);
     Trunel& module = bench.create("com.zentor.SpectralGraph");
     auto* panel = open<SpectralGraphGUI>(module);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->fileChoice(), nullptr);
-    click(panel->selectButton());
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    const int item = panel->fileChoice()->FindString("curve.pv");
-    ASSERT_NE(item, wxNOT_FOUND) << "the selected file is not in the file row";
-
-    panel->fileChoice()->SetSelection(item);
-    wxCommandEvent chosen(wxEVT_CHOICE, panel->fileChoice()->GetId());
-    chosen.SetEventObject(panel->fileChoice());
-    chosen.SetInt(item);
-    panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
-    idle(module);
     SpectralCurves& curves = curvesOf(module);
     const GraphCanvas* canvas = panel->canvas();
-    for (int bin = 0; bin < 16; ++bin)
+    for (const Row& row : rows)
     {
-        EXPECT_GT(curves.getValue(bin), 0.0f) << "bin " << bin << " not filled";
-        EXPECT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(curves.getValue(bin)))
-            << "point " << bin;
-    }
-    EXPECT_NE(curves.getValue(1), curves.getValue(2)) << "the file's shape";
+        SCOPED_TRACE(row.name);
+        PVOCFile reference(row.path);
+        ASSERT_TRUE(reference.load());
+        ASSERT_EQ(reference.getFFTSize() / 2, row.fileBins);
+        click(panel->toolButton(CurveTool::AllToMax));
+        dialogs.answer = {row.path};
+        click(panel->selectButton());
+        const int item = panel->fileChoice()->FindString(row.name);
+        ASSERT_NE(item, wxNOT_FOUND) << "the selected file is not in the file row";
 
-    ASSERT_TRUE(pool.unload(path));
-    EXPECT_EQ(panel->fileChoice()->FindString("curve.pv"), wxNOT_FOUND) << "an unloaded file stays listed";
+        panel->fileChoice()->SetSelection(item);
+        wxCommandEvent chosen(wxEVT_CHOICE, panel->fileChoice()->GetId());
+        chosen.SetEventObject(panel->fileChoice());
+        chosen.SetInt(item);
+        panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
+        idle(module);
+        for (int bin = 0; bin < 512; ++bin)
+        {
+            const float expected = bin < row.fileBins ? reference.getAmplitudes()[0][bin] : 0.0f;
+            ASSERT_EQ(curves.getValue(bin), expected) << "bin " << bin << " not filled from the first frame";
+            ASSERT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(expected))
+                << "point " << bin;
+            if (bin < row.fileBins)
+                ASSERT_EQ(curves.getBinFrequency(bin), reference.getFrequencies()[0][bin]) << "bin " << bin;
+        }
+        if (row.fileBins == 512)
+        {
+            EXPECT_GT(curves.getValue(1), 0.0f);
+            EXPECT_NE(curves.getValue(1), curves.getValue(2)) << "the file's shape";
+        }
+
+        ASSERT_TRUE(pool.unload(row.path));
+        EXPECT_EQ(panel->fileChoice()->FindString(row.name), wxNOT_FOUND) << "an unloaded file stays listed";
+    }
+    EXPECT_EQ(dialogs.requests.size(), rows.size());
     platform::setFileDialogHost(nullptr);
     module.closeGUI();
+    if (!pvanal)
+        GTEST_SKIP() << "the PVOC-EX row did not run: " << why;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "model/SpectralCurves.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 
+#include "CurveEditorFixtures.h"
 #include "GuiFixtures.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "support/LogCapture.h"
@@ -46,24 +47,6 @@ namespace zentor
 {
 namespace
 {
-
-int spectralFontMargin()
-{
-    wxBitmap bitmap(8, 8);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(*wxSMALL_FONT);
-    return 7 * dc.GetCharWidth();
-}
-
-void spectralMouse(PointCanvas* canvas, wxEventType type, const wxPoint& at, bool leftDown)
-{
-    wxMouseEvent event(type);
-    event.SetPosition(canvas->CalcScrolledPosition(at));
-    event.m_leftDown = leftDown;
-    event.SetEventObject(canvas);
-    event.SetId(canvas->GetId());
-    canvas->GetEventHandler()->ProcessEvent(event);
-}
 
 SpectralCurves& curvesOf(Trunel& module)
 {
@@ -110,21 +93,6 @@ std::string spectralPVOC(const std::string& path, int32_t n)
     return path;
 }
 
-// Answers every file dialog with the paths.
-class SpectralFileDialogs : public platform::FileDialogHost
-{
-public:
-    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override
-    {
-        requests.push_back(request);
-        *paths = answer;
-        return !answer.empty();
-    }
-    bool chooseFolder(const std::string&, std::string*) override { return false; }
-    std::vector<std::string> answer;
-    std::vector<FileRequest> requests;
-};
-
 // Where a fired parameter change goes besides the module: the OSC sink,
 // counting the sends of each parameter id.
 class SpectralFiredChanges : public OscParameterSink
@@ -145,43 +113,9 @@ private:
     OscParameterSink* previous;
 };
 
-class SpectralEditors : public ::testing::Test
+class SpectralEditors : public test::CurveEditorTest
 {
 public:
-    void SetUp() override
-    {
-        setEditorHost(&host);
-        setModulePanelFactory(&panels);
-    }
-    void TearDown() override
-    {
-        test::pumpEvents(20);
-        setModulePanelFactory(nullptr);
-        setEditorHost(nullptr);
-        if (Singleton<MediaPool>::exists())
-            Singleton<MediaPool>::destroy();
-    }
-
-    template <typename Panel> Panel* open(Trunel& module)
-    {
-        module.showGUI(nullptr);
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        if (!editor)
-            return nullptr;
-        test::settle();
-        test::pumpEvents(50);
-        return dynamic_cast<Panel*>(editor->getPanel());
-    }
-    static void idle(Trunel& module, double ms = 100.0)
-    {
-        if (auto* editor = dynamic_cast<GUIContainer*>(module.getGUI()))
-            editor->onGuiIdle(ms);
-    }
-    static std::string status(Trunel& module)
-    {
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        return editor ? editor->GetStatusBar()->GetStatusText(0).utf8_string() : std::string();
-    }
     static void click(ZButton* button)
     {
         ASSERT_NE(button, nullptr);
@@ -189,9 +123,6 @@ public:
         command.SetEventObject(button);
         button->GetParent()->GetEventHandler()->ProcessEvent(command);
     }
-
-    ContainerEditorHost host{EditorWindowServices{}};
-    ModulePanelMaker panels;
 };
 
 TEST_F(SpectralEditors, EachTypeOpensItsCurvePanelWithItsScaleFileRowAndFontMargin)
@@ -245,7 +176,7 @@ TEST_F(SpectralEditors, EachTypeOpensItsCurvePanelWithItsScaleFileRowAndFontMarg
         canvas->Update();
         test::pumpEvents(50);
         EXPECT_EQ(canvas->plot().points, 512);
-        EXPECT_EQ(canvas->plot().left, spectralFontMargin()) << "the margin after a paint";
+        EXPECT_EQ(canvas->plot().left, test::smallFontMargin()) << "the margin after a paint";
         EXPECT_EQ(canvas->isDecibelScale(), row.decibels);
         EXPECT_GE(canvas->plot().height, 240);
         module.closeGUI();
@@ -349,10 +280,10 @@ TEST_F(SpectralEditors, EachToolAndEachDraggedBinFiresItsChangeOnce)
     const SpectralPlot& plot = canvas->plot();
     const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
     SpectralFiredChanges changes;
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(256, 44), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 44), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     idle(module);
     std::map<int32_t, int> expected;
     for (int bin = 10; bin <= 21; ++bin)
@@ -360,10 +291,10 @@ TEST_F(SpectralEditors, EachToolAndEachDraggedBinFiresItsChangeOnce)
     EXPECT_EQ(changes.fired, expected);
 
     changes.fired.clear();
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(501, 60), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(501, 60), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
     idle(module);
     expected.clear();
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
@@ -387,16 +318,16 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
     const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
 
     // A click alone.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(256, 44), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(256, 44), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     for (int bin = 0; bin < 512; ++bin)
         ASSERT_EQ(curves.getValue(bin), 0.0f) << "bin " << bin << " after a click";
 
     // Column 200 (bin 10) at row 100 to column 256 (bin 21) at row 44.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(256, 44), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 44), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     const double rowDecibels = (44 - 20) / double(plot.height) * -100.0;
     EXPECT_NEAR(decibelsOf(curves.getValue(21)), rowDecibels, 1e-4);
     for (int bin = 11; bin <= 20; ++bin)
@@ -409,10 +340,10 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
     EXPECT_EQ(drawn.substr(drawn.size() - 2), "dB") << drawn;
 
     // A slow drag over the high columns: the skipped bins at the new row.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(501, 60), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(501, 60), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
         EXPECT_NEAR(decibelsOf(curves.getValue(bin)), (60 - 20) / double(plot.height) * -100.0, 1e-4)
             << "bin " << bin;
@@ -422,9 +353,9 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
             << "point " << bin << " followed";
 
     // Hover over a bin at 0: "-oodB".
-    spectralMouse(canvas, wxEVT_MOTION, at(400, 150), false);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(400, 150), false);
     EXPECT_NE(status(module).find("Hz: -oodB"), std::string::npos) << status(module);
-    spectralMouse(canvas, wxEVT_MOTION, at(256, 150), false);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 150), false);
     EXPECT_NE(status(module).find("Hz: -10.000000dB"), std::string::npos) << status(module);
     module.closeGUI();
 }
@@ -625,7 +556,7 @@ TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenCho
     test::TempSettings settings;
     MediaPool& pool = Singleton<MediaPool>::instance();
     pool.buildFileTypeList();
-    SpectralFileDialogs dialogs;
+    test::AnsweringFileDialogs dialogs;
     platform::setFileDialogHost(&dialogs);
     test::TempFolder folder;
     struct Row

@@ -236,7 +236,7 @@ TEST_F(SpectralEditors, TheToolsSetEveryBinInDecibelsOrLinearlyAndTheEQCanvasFol
     }
 }
 
-TEST_F(SpectralEditors, EachToolAndEachDraggedBinFiresItsChangeOnce)
+TEST_F(SpectralEditors, EachToolFiresTheChangeOfEveryBinOnce)
 {
     struct Row
     {
@@ -267,44 +267,10 @@ TEST_F(SpectralEditors, EachToolAndEachDraggedBinFiresItsChangeOnce)
             ASSERT_EQ(changes.fired[bin], 1) << "bin " << bin;
         module.closeGUI();
     }
-
-    // A drag from column 200 (bin 10) to column 256 (bin 21), then a slow
-    // one over the high columns: every bin written fires once.
-    test::ModuleBench bench(44100, 256, 1024);
-    Trunel& module = bench.create("com.zentor.SpectralGraph");
-    auto* panel = open<SpectralGraphGUI>(module);
-    ASSERT_NE(panel, nullptr);
-    GraphCanvas* canvas = panel->canvas();
-    canvas->Refresh();
-    canvas->Update();
-    const SpectralPlot& plot = canvas->plot();
-    const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
-    SpectralFiredChanges changes;
-    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
-    test::canvasMouse(canvas, wxEVT_MOTION, at(200, 100), true);
-    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 44), true);
-    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
-    idle(module);
-    std::map<int32_t, int> expected;
-    for (int bin = 10; bin <= 21; ++bin)
-        expected[bin] = 1;
-    EXPECT_EQ(changes.fired, expected);
-
-    changes.fired.clear();
-    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
-    test::canvasMouse(canvas, wxEVT_MOTION, at(500, 60), true);
-    test::canvasMouse(canvas, wxEVT_MOTION, at(501, 60), true);
-    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
-    idle(module);
-    expected.clear();
-    for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
-        expected[bin] = 1;
-    ASSERT_GT(expected.size(), 2u) << "the columns lie several bins apart";
-    EXPECT_EQ(changes.fired, expected);
-    module.closeGUI();
 }
 
-TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTheReadoutsShowDecibels)
+TEST_F(SpectralEditors,
+       ADragSetsTheBinsBetweenByTheSlopeFiringEachOnceAClickAloneNothingAndTheReadoutsShowDecibels)
 {
     test::ModuleBench bench(44100, 256, 1024);
     Trunel& module = bench.create("com.zentor.SpectralGraph");
@@ -317,11 +283,13 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
     const SpectralPlot& plot = canvas->plot();
     const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
 
-    // A click alone.
+    // A click alone; then each bin a drag writes fires its change once.
+    SpectralFiredChanges changes;
     test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(256, 44), true);
     test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     for (int bin = 0; bin < 512; ++bin)
         ASSERT_EQ(curves.getValue(bin), 0.0f) << "bin " << bin << " after a click";
+    EXPECT_TRUE(changes.fired.empty()) << "a click fired changes";
 
     // Column 200 (bin 10) at row 100 to column 256 (bin 21) at row 44.
     test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
@@ -335,6 +303,11 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
                     1e-4)
             << "bin " << bin;
     EXPECT_EQ(curves.getValue(22), 0.0f);
+    std::map<int32_t, int> once;
+    for (int bin = 10; bin <= 21; ++bin)
+        once[bin] = 1;
+    EXPECT_EQ(changes.fired, once);
+    changes.fired.clear();
     const std::string drawn = status(module);
     EXPECT_NE(drawn.find("Hz: "), std::string::npos) << drawn;
     EXPECT_EQ(drawn.substr(drawn.size() - 2), "dB") << drawn;
@@ -344,9 +317,15 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
     test::canvasMouse(canvas, wxEVT_MOTION, at(500, 60), true);
     test::canvasMouse(canvas, wxEVT_MOTION, at(501, 60), true);
     test::canvasMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    once.clear();
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
+    {
         EXPECT_NEAR(decibelsOf(curves.getValue(bin)), (60 - 20) / double(plot.height) * -100.0, 1e-4)
             << "bin " << bin;
+        once[bin] = 1;
+    }
+    EXPECT_GT(once.size(), 2u) << "the columns lie several bins apart";
+    EXPECT_EQ(changes.fired, once);
     idle(module);
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
         EXPECT_EQ(canvas->curvePoints(0)[bin], float(plot.rowToReference(60)))
@@ -367,13 +346,15 @@ TEST_F(SpectralEditors, CurveTextDroppedSetsTheFirstBinsAndBadPiecesLogAndCountA
         const char* text;
         std::vector<float> values;
         bool logged;
+        // The bins set, each firing its change once.
+        size_t set;
     };
     const Row rows[] = {
-        {"0.5;0.25;", {0.5f, 0.25f, 0.0f}, false},
-        {"0.5;0.25", {0.5f, 0.0f}, false},
-        {"abc;", {0.0f, 0.0f}, true},
-        {"1e999;0.5;", {0.0f, 0.5f}, true},
-        {"nan;0.5;", {0.0f, 0.5f}, true},
+        {"0.5;0.25;", {0.5f, 0.25f, 0.0f}, false, 2},
+        {"0.5;0.25", {0.5f, 0.0f}, false, 1},
+        {"abc;", {0.0f, 0.0f}, true, 1},
+        {"1e999;0.5;", {0.0f, 0.5f}, true, 2},
+        {"nan;0.5;", {0.0f, 0.5f}, true, 2},
     };
     for (const char* type : {"com.zentor.SpectralGraph", "com.zentor.SpectralGraphEditor"})
         for (const Row& row : rows)
@@ -389,8 +370,13 @@ TEST_F(SpectralEditors, CurveTextDroppedSetsTheFirstBinsAndBadPiecesLogAndCountA
             ASSERT_NE(target, nullptr);
             EXPECT_EQ(target->OnData(0, 0, wxDragCopy), wxDragNone) << "a drop without data is refused";
             test::LogCapture log;
+            SpectralFiredChanges changes;
             EXPECT_TRUE(target->OnDropText(0, 0, row.text));
             EXPECT_EQ(log.contains("GraphCanvas::OnDropText"), row.logged) << log.text();
+            std::map<int32_t, int> once;
+            for (size_t bin = 0; bin < row.set; ++bin)
+                once[int32_t(bin)] = 1;
+            EXPECT_EQ(changes.fired, once);
             for (size_t bin = 0; bin < row.values.size(); ++bin)
             {
                 EXPECT_EQ(curves.getValue(int(bin)), row.values[bin]) << "bin " << bin;

@@ -4,17 +4,22 @@
 // N) and bin frequencies in Hz, for bins 0 to N/2 - 1. It reads the CSound
 // phase-vocoder layout (a 56-byte header, then frames of N/2 + 1 float
 // pairs) and the same layout with SoundHack's magic number, in either byte
-// order. Loaded once on the thread that loads it into the pool; afterwards
-// only read, without a lock.
+// order, and PVOC-EX files (RIFF "WAVE": a WAVE_FORMAT_EXTENSIBLE "fmt "
+// chunk of the PVOC-EX sub-format holding the analysis block, then "data"
+// of frames of nAnalysisBins float pairs). PVOC-EX amplitudes are stored
+// normalised to the frame and are kept as they are; of several channels
+// the first is read. Loaded once on the thread that loads it into the
+// pool; afterwards only read, without a lock.
 //
 // Every header field the frames depend on is checked: a frame size or
-// bytes per frame of 0 or less, a data size past the file, frames reaching
-// past the data or arrays above kMaxValues floats refuse the file with an
-// error line naming the field.
+// bytes per frame of 0 or less, a data size or chunk past the file, frames
+// reaching past the data or arrays above kMaxValues floats refuse the file
+// with an error line naming the field.
 
 #include "media/MediaFile.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,9 @@ public:
 
 private:
     void release();
+    bool loadPvocEx(std::istream& in, int64_t fileBytes);
+    // The two arrays of frames x bins floats and their frame pointers.
+    bool allocateFrames(int64_t frames, int64_t bins);
 
     std::string path;
     float sampleRate = 0.0f;

@@ -24,6 +24,7 @@
 #include "model/ParameterUpdateCallback.h"
 #include "platform/dialogs/FileDialogHost.h"
 
+#include "CurveEditorFixtures.h"
 #include "GuiFixtures.h"
 #include "ModalScript.h"
 #include "support/AttachSndfile.h"
@@ -54,15 +55,6 @@ constexpr int32_t kFIRLength = 1560002;
 constexpr int32_t kFIRFade = 1560003;
 constexpr int kBottomEdge = -1000000;
 
-// 7 average characters of the small stock font.
-int graphFontMargin()
-{
-    wxBitmap bitmap(8, 8);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(*wxSMALL_FONT);
-    return 7 * dc.GetCharWidth();
-}
-
 std::vector<double> graphPoints(Trunel& module, int count)
 {
     std::vector<double> values;
@@ -75,25 +67,14 @@ std::vector<double> graphPoints(Trunel& module, int count)
     return values;
 }
 
-// A mouse event at a point of the canvas in unscrolled pixels.
-void graphMouse(PointCanvas* canvas, wxEventType type, const wxPoint& at, bool leftDown)
-{
-    wxMouseEvent event(type);
-    event.SetPosition(canvas->CalcScrolledPosition(at));
-    event.m_leftDown = leftDown;
-    event.SetEventObject(canvas);
-    event.SetId(canvas->GetId());
-    canvas->GetEventHandler()->ProcessEvent(event);
-}
-
 // A press at the first point, a drag through the others, a release at the
 // last.
 void graphStroke(PointCanvas* canvas, const std::vector<wxPoint>& points)
 {
-    graphMouse(canvas, wxEVT_LEFT_DOWN, points.front(), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, points.front(), true);
     for (size_t index = 1; index < points.size(); ++index)
-        graphMouse(canvas, wxEVT_MOTION, points[index], true);
-    graphMouse(canvas, wxEVT_LEFT_UP, points.back(), false);
+        test::canvasMouse(canvas, wxEVT_MOTION, points[index], true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, points.back(), false);
 }
 
 wxPoint graphScreenPoint(PointCanvas* canvas, const wxPoint& at)
@@ -112,63 +93,14 @@ std::string graphLongPoint(const std::string& text)
     return word;
 }
 
-// Answers every file dialog with the paths.
-class GraphFileDialogs : public platform::FileDialogHost
+class GraphEditors : public test::CurveEditorTest
 {
 public:
-    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override
-    {
-        requests.push_back(request);
-        *paths = answer;
-        return !answer.empty();
-    }
-    bool chooseFolder(const std::string&, std::string*) override { return false; }
-    std::vector<std::string> answer;
-    std::vector<FileRequest> requests;
-};
-
-class GraphEditors : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        setEditorHost(&host);
-        setModulePanelFactory(&panels);
-    }
-    void TearDown() override
-    {
-        test::pumpEvents(20);
-        setModulePanelFactory(nullptr);
-        setEditorHost(nullptr);
-        if (Singleton<MediaPool>::exists())
-            Singleton<MediaPool>::destroy();
-    }
-
-    template <typename Panel> Panel* open(Trunel& module)
-    {
-        module.showGUI(nullptr);
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        if (!editor)
-            return nullptr;
-        test::settle();
-        test::pumpEvents(50);
-        return dynamic_cast<Panel*>(editor->getPanel());
-    }
-    static void idle(Trunel& module)
-    {
-        if (auto* editor = dynamic_cast<GUIContainer*>(module.getGUI()))
-            editor->onGuiIdle(100.0);
-    }
-    static std::string status(Trunel& module)
-    {
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        return editor ? editor->GetStatusBar()->GetStatusText(0).utf8_string() : std::string();
-    }
     // Double-clicks the canvas; the dialog gets the action once it shows.
     static void withSettings(PointCanvas* canvas, std::function<void(wxDialog&)> action)
     {
         test::WhenModal script(std::move(action));
-        graphMouse(canvas, wxEVT_LEFT_DCLICK, wxPoint(canvas->plotArea().margin + 5, 60), true);
+        test::canvasMouse(canvas, wxEVT_LEFT_DCLICK, wxPoint(canvas->plotArea().margin + 5, 60), true);
         EXPECT_TRUE(script.ran()) << "no \"Graph Settings\" dialog";
     }
     static void pressOK(wxDialog& dialog)
@@ -177,9 +109,6 @@ public:
         ok.SetEventObject(&dialog);
         dialog.ProcessWindowEvent(ok);
     }
-
-    ContainerEditorHost host{EditorWindowServices{}};
-    ModulePanelMaker panels;
 };
 
 TEST_F(GraphEditors, EachTypeOpensItsGraphEditorUnderItsWindowsIdsWithItsMargin)
@@ -224,7 +153,7 @@ TEST_F(GraphEditors, EachTypeOpensItsGraphEditorUnderItsWindowsIdsWithItsMargin)
             expected.push_back(221 + i);
         EXPECT_EQ(ids, expected) << "ids reserved from the window, in creation order";
         EXPECT_TRUE(canvas->IsShownOnScreen());
-        EXPECT_EQ(canvas->plotArea().margin, row.margin ? row.margin : graphFontMargin());
+        EXPECT_EQ(canvas->plotArea().margin, row.margin ? row.margin : test::smallFontMargin());
         module.closeGUI();
     }
 }
@@ -311,7 +240,7 @@ TEST_F(GraphEditors, APointerOutsideThePointsOrAClickWithoutMotionChangesNothing
         graphStroke(canvas, {{plot.margin - 1, 30}, {plot.margin - 1, 100}, {plot.margin - 3, 40}});
         graphStroke(canvas, {{plot.margin + plot.points, 30}, {plot.margin + plot.points + 4, 100}});
         graphStroke(canvas, {{plot.margin + 10, 30}});
-        graphMouse(canvas, wxEVT_MOTION, wxPoint(plot.margin + 12, 30), false);
+        test::canvasMouse(canvas, wxEVT_MOTION, wxPoint(plot.margin + 12, 30), false);
         EXPECT_EQ(graphPoints(module, plot.points), before);
         EXPECT_FALSE(canvas->HasCapture());
         module.closeGUI();
@@ -342,8 +271,8 @@ TEST_F(GraphEditors, ALostCaptureAndEveryPressForgetTheLastDragPosition)
         const int margin = canvas->plotArea().margin;
         const std::vector<double> before = graphPoints(module, canvas->plotArea().points);
 
-        graphMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 10, 100), true);
-        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 10, 100), true);
+        test::canvasMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 10, 100), true);
+        test::canvasMouse(canvas, wxEVT_MOTION, wxPoint(margin + 10, 100), true);
         EXPECT_EQ(canvas->lastDragPosition(), wxPoint(margin + 10, 100));
         wxMouseCaptureLostEvent lost(canvas->GetId());
         lost.SetEventObject(canvas);
@@ -351,11 +280,11 @@ TEST_F(GraphEditors, ALostCaptureAndEveryPressForgetTheLastDragPosition)
         EXPECT_EQ(canvas->lastDragPosition(), wxPoint(-1, -1));
         // A motion with the button held, as after the dialog: no fill back
         // to point 10.
-        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 30, 100), true);
+        test::canvasMouse(canvas, wxEVT_MOTION, wxPoint(margin + 30, 100), true);
         // A press whose release was lost, and a new one far off.
-        graphMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 60, 100), true);
-        graphMouse(canvas, wxEVT_MOTION, wxPoint(margin + 60, 100), true);
-        graphMouse(canvas, wxEVT_LEFT_UP, wxPoint(margin + 60, 100), false);
+        test::canvasMouse(canvas, wxEVT_LEFT_DOWN, wxPoint(margin + 60, 100), true);
+        test::canvasMouse(canvas, wxEVT_MOTION, wxPoint(margin + 60, 100), true);
+        test::canvasMouse(canvas, wxEVT_LEFT_UP, wxPoint(margin + 60, 100), false);
         const std::vector<double> after = graphPoints(module, canvas->plotArea().points);
         for (int index = 0; index < canvas->plotArea().points; ++index)
             if (index != 10 && index != 30 && index != 60)
@@ -638,7 +567,7 @@ TEST_F(GraphEditors, SelectFilesLoadsTheChosenAudioFilesIntoTheDropDownsAndRepor
     test::TempSettings settings;
     test::attachSndfile();
     Singleton<MediaPool>::instance().buildFileTypeList();
-    GraphFileDialogs dialogs;
+    test::AnsweringFileDialogs dialogs;
     platform::setFileDialogHost(&dialogs);
     test::TempFolder folder;
     const std::string chosen = folder.path() + "/chosen.wav";
@@ -735,12 +664,12 @@ TEST_F(GraphEditors, StatusTextsAreCutByCharactersNotBytes)
     auto* lookupPanel = open<GraphGUI>(lookup);
     setTranslationHook(nullptr);
     ASSERT_TRUE(firPanel && lookupPanel);
-    graphMouse(firPanel->canvas(), wxEVT_MOTION, wxPoint(50, 100), false);
+    test::canvasMouse(firPanel->canvas(), wxEVT_MOTION, wxPoint(50, 100), false);
     const wxString firStatus = wxString::FromUTF8(status(fir));
     EXPECT_EQ(firStatus.length(), 31u) << status(fir);
     EXPECT_EQ(firStatus, wxString::FromUTF8(graphLongPoint("Point")).Left(31));
-    graphMouse(lookupPanel->canvas(), wxEVT_MOTION,
-               wxPoint(lookupPanel->canvas()->plotArea().margin + 3, 100), false);
+    test::canvasMouse(lookupPanel->canvas(), wxEVT_MOTION,
+                      wxPoint(lookupPanel->canvas()->plotArea().margin + 3, 100), false);
     const wxString lookupStatus = wxString::FromUTF8(status(lookup));
     EXPECT_EQ(lookupStatus.length(), 63u) << status(lookup);
     EXPECT_EQ(lookupStatus, wxString::FromUTF8(graphLongPoint("Point")).Left(63));

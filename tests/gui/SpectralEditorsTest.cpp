@@ -12,15 +12,19 @@
 #include "gui/spectral/SpectralPanels.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
+#include "media/PVOCFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ParameterServices.h"
 #include "model/SpectralCurves.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 
+#include "CurveEditorFixtures.h"
 #include "GuiFixtures.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/PvanalFiles.h"
 #include "support/TempFolder.h"
 #include "support/TempSettings.h"
 #include "support/gui/GuiHarness.h"
@@ -35,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,24 +47,6 @@ namespace zentor
 {
 namespace
 {
-
-int spectralFontMargin()
-{
-    wxBitmap bitmap(8, 8);
-    wxMemoryDC dc(bitmap);
-    dc.SetFont(*wxSMALL_FONT);
-    return 7 * dc.GetCharWidth();
-}
-
-void spectralMouse(PointCanvas* canvas, wxEventType type, const wxPoint& at, bool leftDown)
-{
-    wxMouseEvent event(type);
-    event.SetPosition(canvas->CalcScrolledPosition(at));
-    event.m_leftDown = leftDown;
-    event.SetEventObject(canvas);
-    event.SetId(canvas->GetId());
-    canvas->GetEventHandler()->ProcessEvent(event);
-}
 
 SpectralCurves& curvesOf(Trunel& module)
 {
@@ -106,58 +93,29 @@ std::string spectralPVOC(const std::string& path, int32_t n)
     return path;
 }
 
-// Answers every file dialog with the paths.
-class SpectralFileDialogs : public platform::FileDialogHost
+// Where a fired parameter change goes besides the module: the OSC sink,
+// counting the sends of each parameter id.
+class SpectralFiredChanges : public OscParameterSink
 {
 public:
-    bool chooseFiles(const FileRequest& request, std::vector<std::string>* paths) override
-    {
-        requests.push_back(request);
-        *paths = answer;
-        return !answer.empty();
-    }
-    bool chooseFolder(const std::string&, std::string*) override { return false; }
-    std::vector<std::string> answer;
-    std::vector<FileRequest> requests;
+    SpectralFiredChanges() : previous(getOscParameterSink()) { setOscParameterSink(this); }
+    ~SpectralFiredChanges() override { setOscParameterSink(previous); }
+    void sendParameter(Parameter* parameter) override { ++fired[parameter->getId()]; }
+    void addParameterAddress(Parameter*) override {}
+    void removeParameterAddress(Parameter*) override {}
+    void addTrunelMethods(ParameterSource*) override {}
+    void removeTrunelMethods(ParameterSource*) override {}
+    void removeTrunel(ParameterSource*) override {}
+
+    std::map<int32_t, int> fired;
+
+private:
+    OscParameterSink* previous;
 };
 
-class SpectralEditors : public ::testing::Test
+class SpectralEditors : public test::CurveEditorTest
 {
 public:
-    void SetUp() override
-    {
-        setEditorHost(&host);
-        setModulePanelFactory(&panels);
-    }
-    void TearDown() override
-    {
-        test::pumpEvents(20);
-        setModulePanelFactory(nullptr);
-        setEditorHost(nullptr);
-        if (Singleton<MediaPool>::exists())
-            Singleton<MediaPool>::destroy();
-    }
-
-    template <typename Panel> Panel* open(Trunel& module)
-    {
-        module.showGUI(nullptr);
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        if (!editor)
-            return nullptr;
-        test::settle();
-        test::pumpEvents(50);
-        return dynamic_cast<Panel*>(editor->getPanel());
-    }
-    static void idle(Trunel& module, double ms = 100.0)
-    {
-        if (auto* editor = dynamic_cast<GUIContainer*>(module.getGUI()))
-            editor->onGuiIdle(ms);
-    }
-    static std::string status(Trunel& module)
-    {
-        auto* editor = dynamic_cast<GUIContainer*>(module.getGUI());
-        return editor ? editor->GetStatusBar()->GetStatusText(0).utf8_string() : std::string();
-    }
     static void click(ZButton* button)
     {
         ASSERT_NE(button, nullptr);
@@ -165,9 +123,6 @@ public:
         command.SetEventObject(button);
         button->GetParent()->GetEventHandler()->ProcessEvent(command);
     }
-
-    ContainerEditorHost host{EditorWindowServices{}};
-    ModulePanelMaker panels;
 };
 
 TEST_F(SpectralEditors, EachTypeOpensItsCurvePanelWithItsScaleFileRowAndFontMargin)
@@ -221,7 +176,7 @@ TEST_F(SpectralEditors, EachTypeOpensItsCurvePanelWithItsScaleFileRowAndFontMarg
         canvas->Update();
         test::pumpEvents(50);
         EXPECT_EQ(canvas->plot().points, 512);
-        EXPECT_EQ(canvas->plot().left, spectralFontMargin()) << "the margin after a paint";
+        EXPECT_EQ(canvas->plot().left, test::smallFontMargin()) << "the margin after a paint";
         EXPECT_EQ(canvas->isDecibelScale(), row.decibels);
         EXPECT_GE(canvas->plot().height, 240);
         module.closeGUI();
@@ -281,7 +236,41 @@ TEST_F(SpectralEditors, TheToolsSetEveryBinInDecibelsOrLinearlyAndTheEQCanvasFol
     }
 }
 
-TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTheReadoutsShowDecibels)
+TEST_F(SpectralEditors, EachToolFiresTheChangeOfEveryBinOnce)
+{
+    struct Row
+    {
+        const char* type;
+        CurveTool tool;
+    };
+    const Row rows[] = {
+        {"com.zentor.SpectralGraph", CurveTool::Inverse},
+        {"com.zentor.SpectralGraph", CurveTool::AllToMin},
+        {"com.zentor.SpectralGraph", CurveTool::AllToMax},
+        {"com.zentor.SpectralBinDelay2", CurveTool::Inverse},
+        {"com.zentor.SpectralBinDelay2", CurveTool::AllToMax},
+        {"com.zentor.SpectralGraphEditor", CurveTool::Inverse},
+        {"com.zentor.SpectralGraphEditor", CurveTool::AllToMax},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.type << " tool " << int(row.tool));
+        test::ModuleBench bench(44100, 256, 1024);
+        Trunel& module = bench.create(row.type);
+        auto* panel = open<SpectralToolPanel>(module);
+        ASSERT_NE(panel, nullptr);
+        SpectralFiredChanges changes;
+        click(panel->toolButton(row.tool));
+        idle(module);
+        EXPECT_EQ(changes.fired.size(), 512u) << "bins fired";
+        for (int bin = 0; bin < 512; ++bin)
+            ASSERT_EQ(changes.fired[bin], 1) << "bin " << bin;
+        module.closeGUI();
+    }
+}
+
+TEST_F(SpectralEditors,
+       ADragSetsTheBinsBetweenByTheSlopeFiringEachOnceAClickAloneNothingAndTheReadoutsShowDecibels)
 {
     test::ModuleBench bench(44100, 256, 1024);
     Trunel& module = bench.create("com.zentor.SpectralGraph");
@@ -294,17 +283,19 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
     const SpectralPlot& plot = canvas->plot();
     const auto at = [&](int column, int y) { return wxPoint(plot.columnToPixel(column), y); };
 
-    // A click alone.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(256, 44), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    // A click alone; then each bin a drag writes fires its change once.
+    SpectralFiredChanges changes;
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(256, 44), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     for (int bin = 0; bin < 512; ++bin)
         ASSERT_EQ(curves.getValue(bin), 0.0f) << "bin " << bin << " after a click";
+    EXPECT_TRUE(changes.fired.empty()) << "a click fired changes";
 
     // Column 200 (bin 10) at row 100 to column 256 (bin 21) at row 44.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(200, 100), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(256, 44), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(200, 100), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 44), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(256, 44), false);
     const double rowDecibels = (44 - 20) / double(plot.height) * -100.0;
     EXPECT_NEAR(decibelsOf(curves.getValue(21)), rowDecibels, 1e-4);
     for (int bin = 11; bin <= 20; ++bin)
@@ -312,27 +303,38 @@ TEST_F(SpectralEditors, ADragSetsTheBinsBetweenByTheSlopeAClickAloneNothingAndTh
                     1e-4)
             << "bin " << bin;
     EXPECT_EQ(curves.getValue(22), 0.0f);
+    std::map<int32_t, int> once;
+    for (int bin = 10; bin <= 21; ++bin)
+        once[bin] = 1;
+    EXPECT_EQ(changes.fired, once);
+    changes.fired.clear();
     const std::string drawn = status(module);
     EXPECT_NE(drawn.find("Hz: "), std::string::npos) << drawn;
     EXPECT_EQ(drawn.substr(drawn.size() - 2), "dB") << drawn;
 
     // A slow drag over the high columns: the skipped bins at the new row.
-    spectralMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(500, 60), true);
-    spectralMouse(canvas, wxEVT_MOTION, at(501, 60), true);
-    spectralMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    test::canvasMouse(canvas, wxEVT_LEFT_DOWN, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(500, 60), true);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(501, 60), true);
+    test::canvasMouse(canvas, wxEVT_LEFT_UP, at(501, 60), false);
+    once.clear();
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
+    {
         EXPECT_NEAR(decibelsOf(curves.getValue(bin)), (60 - 20) / double(plot.height) * -100.0, 1e-4)
             << "bin " << bin;
+        once[bin] = 1;
+    }
+    EXPECT_GT(once.size(), 2u) << "the columns lie several bins apart";
+    EXPECT_EQ(changes.fired, once);
     idle(module);
     for (int bin = canvas->columnToBin(500); bin <= canvas->columnToBin(501); ++bin)
         EXPECT_EQ(canvas->curvePoints(0)[bin], float(plot.rowToReference(60)))
             << "point " << bin << " followed";
 
     // Hover over a bin at 0: "-oodB".
-    spectralMouse(canvas, wxEVT_MOTION, at(400, 150), false);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(400, 150), false);
     EXPECT_NE(status(module).find("Hz: -oodB"), std::string::npos) << status(module);
-    spectralMouse(canvas, wxEVT_MOTION, at(256, 150), false);
+    test::canvasMouse(canvas, wxEVT_MOTION, at(256, 150), false);
     EXPECT_NE(status(module).find("Hz: -10.000000dB"), std::string::npos) << status(module);
     module.closeGUI();
 }
@@ -344,13 +346,15 @@ TEST_F(SpectralEditors, CurveTextDroppedSetsTheFirstBinsAndBadPiecesLogAndCountA
         const char* text;
         std::vector<float> values;
         bool logged;
+        // The bins set, each firing its change once.
+        size_t set;
     };
     const Row rows[] = {
-        {"0.5;0.25;", {0.5f, 0.25f, 0.0f}, false},
-        {"0.5;0.25", {0.5f, 0.0f}, false},
-        {"abc;", {0.0f, 0.0f}, true},
-        {"1e999;0.5;", {0.0f, 0.5f}, true},
-        {"nan;0.5;", {0.0f, 0.5f}, true},
+        {"0.5;0.25;", {0.5f, 0.25f, 0.0f}, false, 2},
+        {"0.5;0.25", {0.5f, 0.0f}, false, 1},
+        {"abc;", {0.0f, 0.0f}, true, 1},
+        {"1e999;0.5;", {0.0f, 0.5f}, true, 2},
+        {"nan;0.5;", {0.0f, 0.5f}, true, 2},
     };
     for (const char* type : {"com.zentor.SpectralGraph", "com.zentor.SpectralGraphEditor"})
         for (const Row& row : rows)
@@ -366,8 +370,13 @@ TEST_F(SpectralEditors, CurveTextDroppedSetsTheFirstBinsAndBadPiecesLogAndCountA
             ASSERT_NE(target, nullptr);
             EXPECT_EQ(target->OnData(0, 0, wxDragCopy), wxDragNone) << "a drop without data is refused";
             test::LogCapture log;
+            SpectralFiredChanges changes;
             EXPECT_TRUE(target->OnDropText(0, 0, row.text));
             EXPECT_EQ(log.contains("GraphCanvas::OnDropText"), row.logged) << log.text();
+            std::map<int32_t, int> once;
+            for (size_t bin = 0; bin < row.set; ++bin)
+                once[int32_t(bin)] = 1;
+            EXPECT_EQ(changes.fired, once);
             for (size_t bin = 0; bin < row.values.size(); ++bin)
             {
                 EXPECT_EQ(curves.getValue(int(bin)), row.values[bin]) << "bin " << bin;
@@ -526,47 +535,76 @@ TEST_F(SpectralEditors, AtFFTSize32768AFourChannelAnalyserAndAGraphDrawAndRefres
     graph.closeGUI();
 }
 
+// The stand-in as the spectral freeze writes it, and a PVOC-EX file of
+// pvanal (whose first frame, the one taken, is the silence before the sound).
 TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenChosenAndLeavesWhenUnloaded)
 {
     test::TempSettings settings;
     MediaPool& pool = Singleton<MediaPool>::instance();
     pool.buildFileTypeList();
-    SpectralFileDialogs dialogs;
+    test::AnsweringFileDialogs dialogs;
     platform::setFileDialogHost(&dialogs);
     test::TempFolder folder;
-    const std::string path = spectralPVOC(folder.path() + "/curve.pv", 1024);
-    dialogs.answer = {path};
+    struct Row
+    {
+        const char* name;
+        std::string path;
+        int32_t fileBins;
+    };
+    std::vector<Row> rows = {{"curve.pv", spectralPVOC(folder.path() + "/curve.pv", 1024), 512}};
+    std::string why;
+    const bool pvanal = test::makePvanalSine(folder.path() + "/pvanal.pv", 1000.0, 512, why);
+    if (pvanal)
+        rows.push_back({"pvanal.pv", folder.path() + "/pvanal.pv", 256});
 
     test::ModuleBench bench(44100, 256, 1024);
     Trunel& module = bench.create("com.zentor.SpectralGraph");
     auto* panel = open<SpectralGraphGUI>(module);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->fileChoice(), nullptr);
-    click(panel->selectButton());
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    const int item = panel->fileChoice()->FindString("curve.pv");
-    ASSERT_NE(item, wxNOT_FOUND) << "the selected file is not in the file row";
-
-    panel->fileChoice()->SetSelection(item);
-    wxCommandEvent chosen(wxEVT_CHOICE, panel->fileChoice()->GetId());
-    chosen.SetEventObject(panel->fileChoice());
-    chosen.SetInt(item);
-    panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
-    idle(module);
     SpectralCurves& curves = curvesOf(module);
     const GraphCanvas* canvas = panel->canvas();
-    for (int bin = 0; bin < 16; ++bin)
+    for (const Row& row : rows)
     {
-        EXPECT_GT(curves.getValue(bin), 0.0f) << "bin " << bin << " not filled";
-        EXPECT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(curves.getValue(bin)))
-            << "point " << bin;
-    }
-    EXPECT_NE(curves.getValue(1), curves.getValue(2)) << "the file's shape";
+        SCOPED_TRACE(row.name);
+        PVOCFile reference(row.path);
+        ASSERT_TRUE(reference.load());
+        ASSERT_EQ(reference.getFFTSize() / 2, row.fileBins);
+        click(panel->toolButton(CurveTool::AllToMax));
+        dialogs.answer = {row.path};
+        click(panel->selectButton());
+        const int item = panel->fileChoice()->FindString(row.name);
+        ASSERT_NE(item, wxNOT_FOUND) << "the selected file is not in the file row";
 
-    ASSERT_TRUE(pool.unload(path));
-    EXPECT_EQ(panel->fileChoice()->FindString("curve.pv"), wxNOT_FOUND) << "an unloaded file stays listed";
+        panel->fileChoice()->SetSelection(item);
+        wxCommandEvent chosen(wxEVT_CHOICE, panel->fileChoice()->GetId());
+        chosen.SetEventObject(panel->fileChoice());
+        chosen.SetInt(item);
+        panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
+        idle(module);
+        for (int bin = 0; bin < 512; ++bin)
+        {
+            const float expected = bin < row.fileBins ? reference.getAmplitudes()[0][bin] : 0.0f;
+            ASSERT_EQ(curves.getValue(bin), expected) << "bin " << bin << " not filled from the first frame";
+            ASSERT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(expected))
+                << "point " << bin;
+            if (bin < row.fileBins)
+                ASSERT_EQ(curves.getBinFrequency(bin), reference.getFrequencies()[0][bin]) << "bin " << bin;
+        }
+        if (row.fileBins == 512)
+        {
+            EXPECT_GT(curves.getValue(1), 0.0f);
+            EXPECT_NE(curves.getValue(1), curves.getValue(2)) << "the file's shape";
+        }
+
+        ASSERT_TRUE(pool.unload(row.path));
+        EXPECT_EQ(panel->fileChoice()->FindString(row.name), wxNOT_FOUND) << "an unloaded file stays listed";
+    }
+    EXPECT_EQ(dialogs.requests.size(), rows.size());
     platform::setFileDialogHost(nullptr);
     module.closeGUI();
+    if (!pvanal)
+        GTEST_SKIP() << "the PVOC-EX row did not run: " << why;
 }
 
 } // namespace

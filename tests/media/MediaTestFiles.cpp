@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,70 @@ std::vector<uint8_t> pvocBytes(const PvocHeader& header, const std::vector<float
     bytes.insert(bytes.end(), {'f', 'r', 'e', 'e'});
     for (float value : data)
         put(bits(value));
+    return bytes;
+}
+
+std::vector<uint8_t> pvocExBytes(const PvocExHeader& header, const std::vector<float>& data)
+{
+    std::vector<uint8_t> bytes;
+    const auto put = [&](uint32_t value, int32_t size)
+    {
+        for (int32_t k = 0; k < size; ++k)
+            bytes.push_back(uint8_t(value >> 8 * k));
+    };
+    const auto text = [&](const char* letters) { bytes.insert(bytes.end(), letters, letters + 4); };
+    text("RIFF");
+    put(0, 4);
+    text("WAVE");
+    if (header.listChunk)
+    {
+        text("LIST");
+        put(3, 4);
+        bytes.insert(bytes.end(), {'a', 'b', 'c', 0});
+    }
+    text("fmt ");
+    put(80, 4);
+    put(0xFFFE, 2);
+    put(header.channels, 2);
+    put(header.sampleRate, 4);
+    put(header.sampleRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    put(62, 2);
+    put(16, 2);
+    put(0, 4);
+    const uint8_t guid[16] = {0xC2, 0xB9, 0x12, 0x83, 0x6E, 0x2E, 0xD4, 0x11,
+                              0xA8, 0x24, 0xDE, 0x5B, 0x96, 0xC3, 0xAB, 0x21};
+    bytes.insert(bytes.end(), guid, guid + 16);
+    if (!header.pvocGuid)
+        bytes.back() ^= 0xFF;
+    put(1, 4);
+    put(32, 4);
+    put(header.wordFormat, 2);
+    put(header.analysisFormat, 2);
+    put(1, 2);
+    put(1, 2);
+    put(header.analysisBins, 4);
+    put((header.analysisBins - 1) * 2, 4);
+    put((header.analysisBins - 1) / 2, 4);
+    put(header.analysisBins * 8, 4);
+    uint32_t bits = 0;
+    const float rate = float(header.sampleRate) / float(std::max<uint32_t>(header.analysisBins - 1, 1));
+    std::memcpy(&bits, &rate, 4);
+    put(bits, 4);
+    put(0, 4);
+    if (header.dataChunk)
+    {
+        text("data");
+        put(uint32_t(header.dataBytes < 0 ? int64_t(data.size()) * 4 : header.dataBytes), 4);
+        for (float value : data)
+        {
+            std::memcpy(&bits, &value, 4);
+            put(bits, 4);
+        }
+    }
+    const uint32_t riff = uint32_t(bytes.size() - 8);
+    std::memcpy(bytes.data() + 4, &riff, 4);
     return bytes;
 }
 

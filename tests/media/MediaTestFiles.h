@@ -57,4 +57,21 @@ struct PvocHeader
 std::vector<uint8_t> pvocBytes(const PvocHeader& header, const std::vector<float>& data, bool bigEndian);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// A PVOC-EX file's fields, as written: "RIFF", "WAVE", an optional odd-sized
+// "LIST" chunk, the 80-byte "fmt " chunk, then "data".
+struct PvocExHeader
+{
+    uint16_t channels = 1;
+    uint32_t sampleRate = 44100;
+    bool pvocGuid = true;
+    uint16_t wordFormat = 0;
+    uint16_t analysisFormat = 0;
+    uint32_t analysisBins = 5;
+    // The data chunk's size field; -1 for the size of the floats.
+    int64_t dataBytes = -1;
+    bool listChunk = false;
+    bool dataChunk = true;
+};
+std::vector<uint8_t> pvocExBytes(const PvocExHeader& header, const std::vector<float>& data);
+
 } // namespace zentor::test

@@ -1,19 +1,22 @@
 // Phase-vocoder files: the CSound and SoundHack layouts in either byte
 // order, the data size rules, the format checks in their order, and the
 // header fields that would make the frames reach past the data, each refused
-// with the line that names it.
+// with the line that names it; PVOC-EX files made by pvanal, and their
+// chunks and analysis block checked against the file.
 
 #include "MediaTestFiles.h"
 
 #include "media/PVOCFile.h"
 
 #include "support/LogCapture.h"
+#include "support/PvanalFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zentor::test
@@ -136,6 +139,19 @@ TEST(PVOCFile, ArraysAboveTheBoundAreRefusedBeforeAnythingIsRead)
     EXPECT_TRUE(log.text().find("PVOC arrays of 67108865 frames of frame size 2 are above 67108864 values") !=
                 std::string::npos)
         << log.text();
+
+    // The same in a PVOC-EX file whose data chunk holds that many frames of two bins.
+    PvocExHeader wide;
+    wide.analysisBins = 2;
+    wide.dataBytes = (PVOCFile::kMaxValues + 1) * 16;
+    const std::vector<uint8_t> head = pvocExBytes(wide, {});
+    writeBytes(path, head);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(head.size()) + wide.dataBytes), 0);
+    LogCapture exLog;
+    PVOCFile exFile(path);
+    EXPECT_FALSE(exFile.load());
+    EXPECT_TRUE(exLog.contains("PVOC arrays of 67108865 frames of frame size 2 are above 67108864 values"))
+        << exLog.text();
 }
 
 TEST(PVOCFile, AnEmptyPathLoadsNothingAndAMissingFileFails)
@@ -149,18 +165,119 @@ TEST(PVOCFile, AnEmptyPathLoadsNothingAndAMissingFileFails)
     EXPECT_TRUE(log.contains("Unable to load /no/such/analysis.pv"));
 }
 
-TEST(PVOCFile, APvocExFileFromPvanalIsNeither)
+TEST(PVOCFile, APvocExFileFromPvanalLoadsWithItsAmplitudesAsStored)
 {
     TempFolder folder;
     const std::string path = folder.path() + "/pvanal.pv";
-    ASSERT_EQ(std::system(
-                  ("pvanal -n 256 " + std::string(kFrontCenter) + " '" + path + "' >/dev/null 2>&1").c_str()),
-              0)
-        << "csound-utils is not installed";
+    std::string why;
+    if (!makePvanalSine(path, 1000.0, 512, why))
+        GTEST_SKIP() << why;
     LogCapture log;
     PVOCFile file(path);
-    EXPECT_FALSE(file.load());
-    EXPECT_TRUE(log.contains("This is neither a CSound PVOC or SoundHack file!"));
+    ASSERT_TRUE(file.load()) << log.text();
+    EXPECT_TRUE(log.contains("PVOC-EX file!")) << log.text();
+    EXPECT_EQ(file.getFFTSize(), 512);
+    EXPECT_EQ(file.getSampleRate(), 44100.0f);
+    ASSERT_GT(file.getNumFrames(), 300) << "a second at a hop of 128";
+    // A frame from the middle: its loudest bin is the sine's, at 1 kHz.
+    const int32_t middle = file.getNumFrames() / 2;
+    const float* amplitude = file.getAmplitudes()[middle];
+    const int32_t loudest = int32_t(std::max_element(amplitude, amplitude + 256) - amplitude);
+    EXPECT_GE(loudest, 11);
+    EXPECT_LE(loudest, 12);
+    EXPECT_NEAR(file.getFrequencies()[middle][loudest], 1000.0f, 5.0f);
+    EXPECT_GT(amplitude[loudest], 0.1f) << "a sine at half scale, not divided by the frame size";
+    EXPECT_LT(amplitude[loudest], 0.5f);
+}
+
+// Six stored frames of five pairs (frame size 8): frame s, bin k holds
+// amplitude s * 100 + k at frequency k * 10 + s.
+std::vector<float> sixPvocExFrames()
+{
+    std::vector<float> data;
+    for (int32_t frame = 0; frame < 6; ++frame)
+        for (int32_t bin = 0; bin < 5; ++bin)
+        {
+            data.push_back(float(frame * 100 + bin));
+            data.push_back(float(bin * 10 + frame));
+        }
+    return data;
+}
+
+TEST(PVOCFile, PvocExHeadersAreReadWithinTheFileAndRefusedWithTheFieldThatFails)
+{
+    const char* kNeither = "This is neither a CSound PVOC or SoundHack file!";
+    struct Case
+    {
+        const char* name;
+        PvocExHeader header;
+        size_t cutTo;
+        bool loads;
+        int32_t frames;
+        const char* line;
+    };
+    const auto with = [](auto PvocExHeader::*field, auto value)
+    {
+        PvocExHeader made;
+        made.*field = value;
+        return made;
+    };
+    const Case cases[] = {
+        {"one channel", PvocExHeader(), 0, true, 6, "PVOC-EX file!"},
+        {"two channels: the first one's frames", with(&PvocExHeader::channels, uint16_t(2)), 0, true, 3, ""},
+        {"an odd-sized chunk before the format", with(&PvocExHeader::listChunk, true), 0, true, 6, ""},
+        {"data of five frames and a part", with(&PvocExHeader::dataBytes, int64_t(236)), 0, true, 5, ""},
+        {"cut inside the format", PvocExHeader(), 60, false, 0,
+         "PVOC-EX chunk \"fmt \" of 80 bytes reaches past the end of the file (40 bytes)"},
+        {"only the RIFF header", PvocExHeader(), 12, false, 0, kNeither},
+        {"data size past the file", with(&PvocExHeader::dataBytes, int64_t(0xFFFFFF00)), 0, false, 0,
+         "PVOC-EX chunk \"data\" of 4294967040 bytes reaches past the end of the file (240 bytes)"},
+        {"no data chunk", with(&PvocExHeader::dataChunk, false), 0, false, 0,
+         "PVOC-EX file without a data chunk"},
+        {"another sub-format", with(&PvocExHeader::pvocGuid, false), 0, false, 0, kNeither},
+        {"amplitude and phase frames", with(&PvocExHeader::analysisFormat, uint16_t(1)), 0, false, 0,
+         "Trunel currently only Supports PVA_PVOC frame format"},
+        {"double words", with(&PvocExHeader::wordFormat, uint16_t(1)), 0, false, 0,
+         "Trunel currently only Supports PVA_FLOAT data format"},
+        {"no channels", with(&PvocExHeader::channels, uint16_t(0)), 0, false, 0,
+         "PVOC-EX channel count must be above 0, not 0"},
+        {"one analysis bin", with(&PvocExHeader::analysisBins, 1u), 0, false, 0,
+         "PVOC-EX analysis bins must be 2 to 67108865, not 1"},
+        {"4294967295 analysis bins", with(&PvocExHeader::analysisBins, 0xFFFFFFFFu), 0, false, 0,
+         "PVOC-EX analysis bins must be 2 to 67108865, not 4294967295"},
+    };
+    TempFolder folder;
+    const std::vector<float> data = sixPvocExFrames();
+    for (const Case& example : cases)
+    {
+        SCOPED_TRACE(example.name);
+        std::vector<uint8_t> bytes = pvocExBytes(example.header, data);
+        if (example.cutTo)
+            bytes.resize(example.cutTo);
+        const std::string path = folder.path() + "/analysis.pv";
+        writeBytes(path, bytes);
+        LogCapture log;
+        PVOCFile file(path);
+        EXPECT_EQ(file.load(), example.loads) << log.text();
+        EXPECT_EQ(file.getNumFrames(), example.frames);
+        if (*example.line)
+        {
+            EXPECT_NE(log.text().find(example.line), std::string::npos) << log.text();
+        }
+        if (!example.loads)
+            continue;
+        const int32_t channels = example.header.channels;
+        EXPECT_EQ(file.getFFTSize(), 8);
+        EXPECT_EQ(file.getSampleRate(), 44100.0f);
+        for (int32_t frame = 0; frame < example.frames; ++frame)
+            for (int32_t bin = 0; bin < 4; ++bin)
+            {
+                ASSERT_EQ(file.getAmplitudes()[frame][bin], float(frame * channels * 100 + bin))
+                    << "frame " << frame << " bin " << bin;
+                ASSERT_EQ(file.getFrequencies()[frame][bin], float(bin * 10 + frame * channels))
+                    << "frame " << frame << " bin " << bin;
+            }
+    }
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 // lookup table, an FIR table and a CC value remapper added from the
 // palette, their boxes double-clicked, the curve drawn with the pointer
 // (and seen on the screen), "Graph Settings" confirmed with Enter, the FIR
-// length typed; each effect read back from the saved patch.
+// length typed; each effect read back from the saved patch. The spectral
+// curve editors: the graph EQ shaping the sound, a bin delay, a spectral
+// graph filled from a pvanal file of its file row, and the analyser live
+// and frozen.
 
 #include "ProgramHarness.h"
 
@@ -14,25 +17,31 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"
 #include "gui/envelope/EnvelopeGUI.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/graphs/GraphGUI.h"
 #include "gui/graphs/GraphGUI2.h"
 #include "gui/graphs/MIDIGraphGUI.h"
+#include "gui/panels/MediaPoolChoice.h"
 #include "gui/spectral/SpectralCanvas.h"
 #include "gui/spectral/SpectralPanels.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
+#include "media/MediaPool.h"
+#include "media/PVOCFile.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "modules/envelopes/GraphicalEnvelope.h"
+#include "support/PvanalFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -405,6 +414,42 @@ void clickButton(Program& program, ZButton* button)
     program.pump(150);
 }
 
+// Clicks the list open and, once it is, presses the keys, as a user picks
+// an item with the keyboard.
+void pickInSpectralList(Program& program, wxWindow* list, const std::vector<int>& keys)
+{
+    wxTimer typist;
+    bool typed = false;
+    int ticks = 0;
+    typist.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (typed || ++ticks < 2)
+                        return;
+                    typed = true;
+                    wxUIActionSimulator input;
+                    for (int key : keys)
+                        input.Char(key);
+                });
+    typist.Start(250);
+    program.click(centreOf(list));
+    program.waitUntil([&] { return typed; }, 3000);
+    program.pump(300);
+}
+
+// The pixels of the window's client area on the screen.
+wxImage spectralPicture(Program& program, wxWindow* window)
+{
+    return program.screen().GetSubImage(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+}
+
+bool samePicture(const wxImage& first, const wxImage& second)
+{
+    return first.GetWidth() == second.GetWidth() && first.GetHeight() == second.GetHeight() &&
+           std::memcmp(first.GetData(), second.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3) ==
+               0;
+}
+
 // The mean power of the sound at the frequencies, Hann-windowed.
 double bandPower(const std::vector<float>& sound, double rate, double from, double to, double step)
 {
@@ -578,9 +623,83 @@ TEST_F(ProgramGraphEditors, ABinDelayIsLinearToItsScaleAndAllToMaxSavesItForEver
         ASSERT_EQ(saved[bin], 5000.0) << "bin " << bin;
 }
 
-// [Pitch] 1000 Hz -> [Tone] -> [Analysis] magnitudes -> [Display] ->
-// [Synthesis] -> [Out]: the analyser's editor shows the tone's peak at the
-// 1 kHz column and, frozen, keeps its picture.
+// A PVOC-EX analysis made by pvanal, added through "Select file(s)" and
+// picked in the file row: the curve takes its first frame (pvanal's is the
+// silence before the sound), drawn on the screen; unloaded, it leaves the list.
+TEST_F(ProgramGraphEditors, ASpectralGraphTakesAPvanalFileFromItsFileRowAndDropsItWhenUnloaded)
+{
+    const std::string path = program.scratchFolder("graph-editors") + "/pvanal-sine.pv";
+    std::string why;
+    if (!makePvanalSine(path, 1000.0, 512, why))
+        GTEST_SKIP() << why;
+    PVOCFile reference(path);
+    ASSERT_TRUE(reference.load());
+    auto* panel = addAndOpen<SpectralGraphGUI>("Spectral\tGraph", "com.zentor.SpectralGraph");
+    ASSERT_NE(panel, nullptr);
+    MediaPoolChoice* list = panel->fileChoice();
+    ASSERT_NE(list, nullptr) << "no file row";
+    GraphCanvas* canvas = panel->canvas();
+    const SpectralPlot& plot = canvas->plot();
+    const int bins = plot.points;
+    const int fileBins = reference.getFFTSize() / 2;
+    ASSERT_EQ(fileBins, 256);
+
+    clickButton(program, panel->toolButton(CurveTool::AllToMax));
+    ASSERT_TRUE(program.waitUntil([&] { return canvas->curvePoints(0)[bins - 1] == 20.0f; }))
+        << "\"All to max\" did not reach the curve";
+
+    program.answerFileDialog(path);
+    clickButton(program, panel->selectButton());
+    ASSERT_TRUE(program.waitUntil([&] { return list->FindString("pvanal-sine.pv") != wxNOT_FOUND; }, 10000))
+        << "the file selected is not in the file row";
+    ASSERT_EQ(list->GetSelection(), 0);
+    ASSERT_EQ(list->FindString("pvanal-sine.pv"), 1);
+    pickInSpectralList(program, list, {WXK_DOWN, WXK_RETURN});
+    ASSERT_TRUE(program.waitUntil([&] { return canvas->curvePoints(0)[bins - 1] == 260.0f; }, 5000))
+        << "the curve was not filled; the row shows " << list->GetStringSelection();
+    Parameter* file = added->getParameter(608192);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->getTextValue(), "pvanal-sine.pv");
+    const float* amplitudes = reference.getAmplitudes()[0];
+    for (int bin = 0; bin < bins; ++bin)
+    {
+        float value = -1.0f;
+        added->getParameter(bin)->getValue(value);
+        ASSERT_EQ(value, bin < fileBins ? amplitudes[bin] : 0.0f) << "bin " << bin;
+        ASSERT_EQ(canvas->curvePoints(0)[bin], plot.referenceOfNormalized(value)) << "point " << bin;
+    }
+
+    // On the screen: the curve on the bottom row, no longer on the top.
+    canvas->Refresh();
+    canvas->Update();
+    program.pump(200);
+    const wxImage screen = program.screen();
+    const auto darkAt = [&](int column, int y)
+    {
+        const wxPoint at =
+            canvas->ClientToScreen(canvas->CalcScrolledPosition(wxPoint(plot.columnToPixel(column), y)));
+        return screen.GetRed(at.x, at.y) + screen.GetGreen(at.x, at.y) + screen.GetBlue(at.x, at.y) < 300;
+    };
+    int bottom = 0;
+    int top = 0;
+    for (int column = 0; column < bins; column += 8)
+    {
+        bottom += darkAt(column, plot.bottom());
+        top += darkAt(column, SpectralPlot::kTop);
+    }
+    EXPECT_GE(bottom, bins / 8 - 2) << "the curve is not on the bottom row";
+    EXPECT_LE(top, 2) << "the curve is still on the top row";
+
+    ASSERT_TRUE(Singleton<MediaPool>::instance().unload(path));
+    ASSERT_TRUE(program.waitUntil([&] { return list->FindString("pvanal-sine.pv") == wxNOT_FOUND; }))
+        << "an unloaded file stays in the file row";
+    EXPECT_EQ(file->getTextValue(), "        None");
+}
+
+// [Pitch] 1000 Hz -> [Tone] and [Hiss] -> [Quiet] at -40 dB, both ->
+// [Analysis] magnitudes -> [Display] -> [Synthesis] -> [Out]: the analyser's
+// editor shows the tone's peak at the 1 kHz column over the moving floor of
+// the quiet noise and, frozen, keeps its picture.
 TEST_F(ProgramGraphEditors, TheAnalyserShowsAToneAtItsColumnAndFrozenKeepsItsPicture)
 {
     std::string device, deviceName;
@@ -599,10 +718,15 @@ TEST_F(ProgramGraphEditors, TheAnalyserShowsAToneAtItsColumnAndFrozenKeepsItsPic
                      moduleElement("UID_5", "com.zentor.FFT", "Analysis", -50, 0),
                      moduleElement("UID_6", "com.zentor.SpectralGraphAnalyzer_1", "Display", 50, 150),
                      moduleElement("UID_7", "com.zentor.iFFT", "Synthesis", 150, 0),
-                     moduleElement("UID_8", device, "Out", 350, 0), linkElement("UID_2", 0, "UID_4", 0),
-                     linkElement("UID_3", 0, "UID_4", 1), linkElement("UID_4", 0, "UID_5", 0),
-                     linkElement("UID_5", 0, "UID_7", 0), linkElement("UID_5", 1, "UID_6", 0),
-                     linkElement("UID_6", 0, "UID_7", 1), linkElement("UID_7", 0, "UID_8", 0)}))
+                     moduleElement("UID_8", device, "Out", 350, 0),
+                     moduleElement("UID_9", "com.zentor.Noise", "Hiss", -400, 300),
+                     moduleElement("UID_10", "com.zentor.Gain", "Quiet", -200, 300,
+                                   parameterElement(0, "0.01")),
+                     linkElement("UID_2", 0, "UID_4", 0), linkElement("UID_3", 0, "UID_4", 1),
+                     linkElement("UID_4", 0, "UID_5", 0), linkElement("UID_9", 0, "UID_10", 0),
+                     linkElement("UID_10", 0, "UID_5", 0), linkElement("UID_5", 0, "UID_7", 0),
+                     linkElement("UID_5", 1, "UID_6", 0), linkElement("UID_6", 0, "UID_7", 1),
+                     linkElement("UID_7", 0, "UID_8", 0)}))
             .empty())
         << program.logText();
     program.pump(300);
@@ -628,18 +752,44 @@ TEST_F(ProgramGraphEditors, TheAnalyserShowsAToneAtItsColumnAndFrozenKeepsItsPic
         ++toneColumn;
     EXPECT_LE(std::abs(canvas->columnToBin(toneColumn) - toneBin), 1) << "no column shows the tone's bin";
 
+    // Live, the noise floor lifts the curve above 5 kHz off the bottom row
+    // and moves it there between two pictures.
+    int highColumn = 0;
+    while (highColumn + 1 < plot.points && canvas->columnToBin(highColumn) * spacing < 5000.0)
+        ++highColumn;
+    const auto highPicture = [&]
+    {
+        const wxRect shown(canvas->GetScreenPosition(), canvas->GetClientSize());
+        const wxPoint from = canvas->ClientToScreen(
+            canvas->CalcScrolledPosition(wxPoint(plot.columnToPixel(highColumn), SpectralPlot::kTop)));
+        const wxRect high =
+            wxRect(from, wxSize(plot.columnToPixel(plot.points - 1) - plot.columnToPixel(highColumn),
+                                plot.height - 2))
+                .Intersect(shown);
+        return program.screen().GetSubImage(high);
+    };
+    const auto lifted = [&]
+    {
+        int above = 0;
+        for (int column = highColumn; column < plot.points; ++column)
+            above += canvas->curvePoints(0)[canvas->columnToBin(column)] < float(plot.bottom());
+        return above;
+    };
+    EXPECT_TRUE(program.waitUntil([&] { return lifted() > (plot.points - highColumn) / 2; }, 3000))
+        << "no noise floor above 5 kHz: " << lifted() << " of " << plot.points - highColumn << " columns";
+    const wxImage live = highPicture();
+    EXPECT_TRUE(program.waitUntil([&] { return !samePicture(live, highPicture()); }, 3000))
+        << "the live curve did not move";
+
     // Freeze through the pointer; two pictures a second apart are equal.
     clickButton(program, panel->freezeButton());
     ASSERT_TRUE(program.waitUntil([&] { return panel->isFrozen(); }, 5000)) << "Freeze did not freeze";
-    const wxRect area(canvas->GetScreenPosition(), canvas->GetClientSize());
     program.pump(300);
-    const wxImage first = program.screen().GetSubImage(area);
+    const wxImage first = spectralPicture(program, canvas);
     program.pump(1000);
-    const wxImage second = program.screen().GetSubImage(area);
+    const wxImage second = spectralPicture(program, canvas);
     ASSERT_EQ(first.GetWidth(), second.GetWidth());
-    EXPECT_EQ(
-        std::memcmp(first.GetData(), second.GetData(), size_t(first.GetWidth()) * first.GetHeight() * 3), 0)
-        << "the frozen picture changed";
+    EXPECT_TRUE(samePicture(first, second)) << "the frozen picture changed";
     EXPECT_EQ(std::abs(peakBin() - toneBin) <= 1, true);
 }
 

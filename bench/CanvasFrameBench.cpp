@@ -9,6 +9,8 @@
 
 #if defined(TRUNEL_BENCH_SKINS_BASE) && defined(TRUNEL_BENCH_EGL)
 
+#include "BenchModules.h"
+#include "OffscreenGL.h"
 #include "canvas/Body.h"
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
@@ -18,14 +20,9 @@
 #include "model/TrunelGroup.h"
 #include "support/NullContext.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -51,66 +48,6 @@ public:
         addAudioOutputs(2);
     }
     void process() override {}
-};
-
-// A current legacy GL context over a pbuffer of the frame's size; ok() is
-// false when the platform offers none.
-class OffscreenContext
-{
-public:
-    OffscreenContext()
-    {
-        // Before the first context of the process.
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay)
-            return;
-        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-            return;
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_PBUFFER_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint found = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &found) || found < 1)
-            return;
-        const EGLint surfaceAttributes[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-        if (surface == EGL_NO_SURFACE || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-        if (context == EGL_NO_CONTEXT)
-            return;
-        current = eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
-    }
-    ~OffscreenContext()
-    {
-        if (display == EGL_NO_DISPLAY)
-            return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT)
-            eglDestroyContext(display, context);
-        if (surface != EGL_NO_SURFACE)
-            eglDestroySurface(display, surface);
-        eglTerminate(display);
-    }
-    bool ok() const { return current; }
-
-private:
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    bool current = false;
 };
 
 class NoTextures : public TextureUploader
@@ -151,11 +88,7 @@ struct FrameScene
     }
     ~FrameScene() { scene.reset(); }
 
-    void frame()
-    {
-        scene->renderFrame();
-        glFinish();
-    }
+    void frame() { scene->renderFrame(); }
 
     DSPInfo dsp;
     test::NullContext context;
@@ -164,25 +97,12 @@ struct FrameScene
     std::unique_ptr<canvas::Scene> scene;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double millisecondsOf(Work&& work)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-}
-
 void canvasFrame(benchmark::State& state)
 {
     std::ostringstream quiet;
     std::streambuf* report = std::cout.rdbuf(quiet.rdbuf());
     {
-        OffscreenContext gl;
+        bench::OffscreenGL gl(kWidth, kHeight);
         if (!gl.ok())
         {
             std::cout.rdbuf(report);
@@ -204,18 +124,19 @@ void canvasFrame(benchmark::State& state)
             // The first frames build the glyph textures they draw.
             full.frame();
             empty.frame();
+            glFinish();
             std::vector<double> frames, emptyFrames, ratios;
             for (auto _ : state)
             {
-                const double fullMs = millisecondsOf([&] { full.frame(); });
-                const double emptyMs = millisecondsOf([&] { empty.frame(); });
+                const double fullMs = bench::drawingMilliseconds([&] { full.frame(); });
+                const double emptyMs = bench::drawingMilliseconds([&] { empty.frame(); });
                 frames.push_back(fullMs);
                 emptyFrames.push_back(emptyMs);
                 ratios.push_back(fullMs / emptyMs);
             }
-            state.counters["frame_ms"] = median(frames);
-            state.counters["empty_frame_ms"] = median(emptyFrames);
-            state.counters["ratio_to_empty"] = median(ratios);
+            state.counters["frame_ms"] = bench::median(frames);
+            state.counters["empty_frame_ms"] = bench::median(emptyFrames);
+            state.counters["ratio_to_empty"] = bench::median(ratios);
             state.counters["objects"] = static_cast<double>(full.scene->getChildren().size());
         }
         Skin::destroy();

@@ -7,19 +7,16 @@
 
 #if defined(TRUNEL_BENCH_EGL)
 
+#include "BenchModules.h"
+#include "OffscreenGL.h"
 #include "foundation/LookupTables.h"
 #include "gui/particles/ParticleScene.h"
 #include "gui/particles/ParticleSimulation.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -28,81 +25,6 @@ namespace
 using namespace zentor;
 
 constexpr int kViewSize = 300;
-
-// A current legacy GL context over a pbuffer; ok() is false when the
-// platform offers none.
-class ParticleBenchContext
-{
-public:
-    ParticleBenchContext()
-    {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay)
-            return;
-        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-            return;
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_PBUFFER_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_DEPTH_SIZE,
-                                           16,
-                                           EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint found = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &found) || found < 1)
-            return;
-        const EGLint surfaceAttributes[] = {EGL_WIDTH, kViewSize, EGL_HEIGHT, kViewSize, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-        if (surface == EGL_NO_SURFACE || !eglBindAPI(EGL_OPENGL_API))
-            return;
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-        if (context == EGL_NO_CONTEXT)
-            return;
-        current = eglMakeCurrent(display, surface, surface, context) == EGL_TRUE;
-    }
-    ~ParticleBenchContext()
-    {
-        if (display == EGL_NO_DISPLAY)
-            return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT)
-            eglDestroyContext(display, context);
-        if (surface != EGL_NO_SURFACE)
-            eglDestroySurface(display, surface);
-        eglTerminate(display);
-    }
-    bool ok() const { return current; }
-
-private:
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLSurface surface = EGL_NO_SURFACE;
-    EGLContext context = EGL_NO_CONTEXT;
-    bool current = false;
-};
-
-double particleMedian(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <typename Work> double particleMilliseconds(Work&& work)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    work();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-}
 
 // 127 live particles that stay in the air: no gravity, slow sideways.
 void fillParticles(ParticleSimulation& simulation)
@@ -156,7 +78,7 @@ void drawFromArrays(const std::vector<float>& points, const std::vector<float>& 
 
 void particleFrame(benchmark::State& state)
 {
-    ParticleBenchContext gl;
+    bench::OffscreenGL gl(kViewSize, kViewSize, 16);
     if (!gl.ok())
     {
         state.SkipWithError("no off-screen OpenGL context");
@@ -184,20 +106,20 @@ void particleFrame(benchmark::State& state)
     std::vector<double> steps, arrays, ratios;
     for (auto _ : state)
     {
-        const double stepMs = particleMilliseconds(
+        const double stepMs = bench::drawingMilliseconds(
             [&]
             {
                 simulation.advance(1.0 / 24.0, settings);
                 drawParticleScene(simulation, settings, rotation, quadric, kViewSize, kViewSize);
             });
-        const double arraysMs = particleMilliseconds([&] { drawFromArrays(points, colours, quadric); });
+        const double arraysMs = bench::drawingMilliseconds([&] { drawFromArrays(points, colours, quadric); });
         steps.push_back(stepMs);
         arrays.push_back(arraysMs);
         ratios.push_back(stepMs / arraysMs);
     }
-    state.counters["step_frame_ms"] = particleMedian(steps);
-    state.counters["arrays_frame_ms"] = particleMedian(arrays);
-    state.counters["ratio_to_arrays"] = particleMedian(ratios);
+    state.counters["step_frame_ms"] = bench::median(steps);
+    state.counters["arrays_frame_ms"] = bench::median(arrays);
+    state.counters["ratio_to_arrays"] = bench::median(ratios);
     gluDeleteQuadric(quadric);
 }
 BENCHMARK(particleFrame)->Unit(benchmark::kMillisecond)->Iterations(51)->UseRealTime();

@@ -30,8 +30,14 @@ Envelope::Envelope(int multiHead) : multiHead(multiHead == 1)
     }
     addAudioInputs(1);
     addAudioOutputs(2);
-    addNumber(ParameterSpeed, "Speed").range(0.01, 4.0).step(0.01).decimals(3).unit("x").defaultValue(1.0);
-    addToggle(ParameterForceToZero, "Force back to zero on retrigger");
+    addNumber(ParameterSpeed, "Speed")
+        .range(0.01, 4.0)
+        .step(0.01)
+        .decimals(3)
+        .unit("x")
+        .defaultValue(1.0)
+        .mirror(speed);
+    addToggle(ParameterForceToZero, "Force back to zero on retrigger").mirror(forceToZero);
 }
 
 Envelope::~Envelope()
@@ -69,22 +75,6 @@ void Envelope::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated)
         postLoad();
-    if (multiHead)
-        return;
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterSpeed)
-    {
-        double s = 1.0;
-        if (Parameter* p = getParameter(ParameterSpeed))
-            p->getValue(s);
-        speed.store(s, std::memory_order_relaxed);
-    }
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterForceToZero)
-    {
-        bool on = false;
-        if (Parameter* p = getParameter(ParameterForceToZero))
-            p->getValue(on);
-        forceToZero.store(on, std::memory_order_relaxed);
-    }
 }
 
 void Envelope::start()

@@ -12,9 +12,9 @@
 // block and silences the four heads for the block. Editing, loading, saving
 // and preset recalls take it on their own thread (the GUI thread, or the
 // MIDI or OSC thread of a recall), waiting, or polling every 10 ms while
-// loading and saving. Speed, force to zero, running, the positions and the
-// refresh flag are atomic words; slide mode and the panel belong to the GUI
-// thread.
+// loading and saving. Speed and force to zero (mirrored from their
+// parameters), running, the positions and the refresh flag are atomic
+// words; slide mode and the panel belong to the GUI thread.
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"

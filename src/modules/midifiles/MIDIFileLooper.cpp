@@ -55,7 +55,7 @@ MIDIFileLooper::MIDIFileLooper(int outputs) : pending(noChange())
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     addNumber(ParameterSpeed, "Speed").range(0.001, 32.0).step(0.01).unit("x").decimals(3).defaultValue(1.0);
-    addToggle(ParameterKeepPosition, "Keep current PPQ position on file changes");
+    addToggle(ParameterKeepPosition, "Keep current PPQ position on file changes").mirror(keepPosition);
     Singleton<MediaPool>::instance().addUser(this, MediaPool::kMIDI);
 }
 
@@ -107,7 +107,6 @@ void MIDIFileLooper::parameterUpdate(int32_t id, Parameter* parameter)
     case BuiltinParameter::ChannelsCreated:
         speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
         choose(midifiles::textOf(*this, ParameterFile));
-        keepPosition.store(midifiles::switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
         return;
     case ParameterFile:
         choose(midifiles::textOf(*this, ParameterFile));
@@ -116,9 +115,6 @@ void MIDIFileLooper::parameterUpdate(int32_t id, Parameter* parameter)
         // While following, the tempo is the source's.
         if (!following.load(std::memory_order_acquire))
             speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
-        return;
-    case ParameterKeepPosition:
-        keepPosition.store(midifiles::switchOn(*this, ParameterKeepPosition), std::memory_order_relaxed);
         return;
     default:
         return;

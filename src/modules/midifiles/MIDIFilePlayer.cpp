@@ -57,8 +57,14 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
     Parameter& play = addToggle(ParameterPlay, "Play").control(kToggleButton).parameter();
     play.addChoices({"Start", "Stop"});
     play.setStrictBool(true);
-    addNumber(ParameterSpeed, "Speed").range(0.001, 32.0).step(0.01).unit("x").decimals(3).defaultValue(1.0);
-    addToggle(ParameterLoopMode, "Loop Mode");
+    addNumber(ParameterSpeed, "Speed")
+        .range(0.001, 32.0)
+        .step(0.01)
+        .unit("x")
+        .decimals(3)
+        .defaultValue(1.0)
+        .mirror(speed);
+    addToggle(ParameterLoopMode, "Loop Mode").mirror(loop);
     Parameter& home = addToggle(ParameterHome, "Home").control(GuiType::NoGui).parameter();
     home.setSaved(false);
     home.setStrictBool(true);
@@ -70,8 +76,8 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
     Parameter& shortcut =
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
-    addToggle(ParameterFollowTransport, "Follow Sync Source transport state");
-    addToggle(ParameterResetAtEnd, "Reset position to 0 after reaching end of file");
+    addToggle(ParameterFollowTransport, "Follow Sync Source transport state").mirror(followTransport);
+    addToggle(ParameterResetAtEnd, "Reset position to 0 after reaching end of file").mirror(resetAtEnd);
     Singleton<MediaPool>::instance().addUser(this, MediaPool::kMIDI);
 }
 
@@ -125,12 +131,8 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
             text = midifiles::textOf(*this, ParameterFile);
         if (!text.empty())
             setMIDIFile(text);
+        // Loading a file stops the play: the saved state comes after it.
         playing.store(midifiles::switchOn(*this, ParameterPlay), std::memory_order_release);
-        speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
-        loop.store(midifiles::switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
-        followTransport.store(midifiles::switchOn(*this, ParameterFollowTransport),
-                              std::memory_order_relaxed);
-        resetAtEnd.store(midifiles::switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
         return;
     }
     case ParameterPlay:
@@ -142,12 +144,6 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
             fileLock.lock();
             fileLock.unlock();
         }
-        return;
-    case ParameterSpeed:
-        speed.store(getParameterNumber(ParameterSpeed, 1.0), std::memory_order_relaxed);
-        return;
-    case ParameterLoopMode:
-        loop.store(midifiles::switchOn(*this, ParameterLoopMode), std::memory_order_relaxed);
         return;
     case ParameterHome:
         if (midifiles::switchOn(*this, ParameterHome))
@@ -174,13 +170,6 @@ void MIDIFilePlayer::parameterUpdate(int32_t id, Parameter* parameter)
         }
         return;
     }
-    case ParameterFollowTransport:
-        followTransport.store(midifiles::switchOn(*this, ParameterFollowTransport),
-                              std::memory_order_relaxed);
-        return;
-    case ParameterResetAtEnd:
-        resetAtEnd.store(midifiles::switchOn(*this, ParameterResetAtEnd), std::memory_order_relaxed);
-        return;
     default:
         return;
     }

@@ -12,7 +12,8 @@
 // the block update, which only tries the lock "TMFP" and sends nothing in a
 // block that finds it busy. The GUI and OSC sides take it for a file change
 // or a seek; a file is loaded into the pool before the lock is taken, so a
-// disk load never holds it. "Play", "Speed" and the switches are atomics.
+// disk load never holds it. "Play" is an atomic; "Speed" and the switches
+// are mirrored into atomics.
 // What the block update changes of the parameters ("Play" at the end of the
 // file or following the transport, "Loop Mode" when slaving changes) is
 // posted as a module command and written on the GUI thread; its log lines

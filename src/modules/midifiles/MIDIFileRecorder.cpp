@@ -49,12 +49,12 @@ MIDIFileRecorder::MIDIFileRecorder() : takeLock("TMFR"), carried(new CarriedBloc
     elapsed.setExposed(false);
     elapsed.setSaved(false);
     elapsed.setAttribute("isDisabled", "1");
-    addToggle(ParameterNewFilePerRecord, "Create new file for each record");
+    addToggle(ParameterNewFilePerRecord, "Create new file for each record").mirror(newFilePerRecord);
     Parameter& take = addText(ParameterCurrentTake, "Current take").control(GuiType::Label).parameter();
     take.setExposed(false);
     take.setSaved(false);
-    addToggle(ParameterAddToPool, "Add recorded file to Mediapool");
-    addToggle(ParameterNeverOverwrite, "Never overwrite files");
+    addToggle(ParameterAddToPool, "Add recorded file to Mediapool").mirror(addToPool);
+    addToggle(ParameterNeverOverwrite, "Never overwrite files").mirror(neverOverwrite);
     addToggle(ParameterSaveFilename, "Save filename");
 }
 
@@ -96,15 +96,11 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
     {
     case BuiltinParameter::ChannelsCreated:
     {
-        const bool perRecord = midifiles::switchOn(*this, ParameterNewFilePerRecord);
-        newFilePerRecord.store(perRecord, std::memory_order_relaxed);
-        if (perRecord)
+        if (midifiles::switchOn(*this, ParameterNewFilePerRecord))
         {
             ScopedLock hold(takeLock);
             takeCounter = 0;
         }
-        addToPool.store(midifiles::switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
-        neverOverwrite.store(midifiles::switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
         if (midifiles::switchOn(*this, ParameterSaveFilename))
         {
             Parameter* file = getParameter(ParameterFile);
@@ -142,21 +138,11 @@ void MIDIFileRecorder::parameterUpdate(int32_t id, Parameter* parameter)
         return;
     }
     case ParameterNewFilePerRecord:
-    {
-        const bool on = midifiles::switchOn(*this, ParameterNewFilePerRecord);
-        newFilePerRecord.store(on, std::memory_order_relaxed);
-        if (on)
+        if (midifiles::switchOn(*this, ParameterNewFilePerRecord))
         {
             ScopedLock hold(takeLock);
             takeCounter = 0;
         }
-        return;
-    }
-    case ParameterAddToPool:
-        addToPool.store(midifiles::switchOn(*this, ParameterAddToPool), std::memory_order_relaxed);
-        return;
-    case ParameterNeverOverwrite:
-        neverOverwrite.store(midifiles::switchOn(*this, ParameterNeverOverwrite), std::memory_order_relaxed);
         return;
     case ParameterSaveFilename:
         getParameter(ParameterFile)->setSaved(midifiles::switchOn(*this, ParameterSaveFilename));

@@ -84,11 +84,21 @@ MIDIStepSequencer::MIDIStepSequencer()
     addMIDIOutputs(1);
     setCapabilityFlags((getCapabilityFlags() | TrunelFlags::SyncSource | TrunelFlags::FollowsSync) &
                        ~TrunelFlags::Presets);
-    addNumber(ParameterBPM, "BPM").range(0.001, 999.999).step(0.01).decimals(3).defaultValue(120.0);
+    addNumber(ParameterBPM, "BPM")
+        .range(0.001, 999.999)
+        .step(0.01)
+        .decimals(3)
+        .defaultValue(120.0)
+        .mirror(bpmValue);
     addNumber(ParameterSequence, "Sequence").range(1.0, 64.0).step(1.0).decimals(0).defaultValue(1.0);
-    addNumber(ParameterSteps, "Steps").range(1.0, 32.0).step(1.0).decimals(0).defaultValue(32.0);
+    addNumber(ParameterSteps, "Steps")
+        .range(1.0, 32.0)
+        .step(1.0)
+        .decimals(0)
+        .defaultValue(32.0)
+        .mirror(stepsValue);
     addNumber(ParameterChannel, "Channel").range(1.0, 16.0).step(1.0).decimals(0).defaultValue(1.0);
-    addToggle(ParameterPlaylistMode, "Playlist Mode");
+    addToggle(ParameterPlaylistMode, "Playlist Mode").mirror(playlistMode);
     getParameter(ParameterPlaylistMode)->setExposed(false);
     addToggle(ParameterPlay, "Play");
     getParameter(ParameterPlay)->setSaved(false);
@@ -183,33 +193,12 @@ bool MIDIStepSequencer::signatureOfSteps(int32_t count, int32_t& numerator, int3
 void MIDIStepSequencer::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated)
-    {
-        bpmValue.store(numberOf(*this, ParameterBPM), std::memory_order_relaxed);
-        stepsValue.store(int32_t(numberOf(*this, ParameterSteps)), std::memory_order_relaxed);
-        playlistMode.store(switchOn(*this, ParameterPlaylistMode), std::memory_order_relaxed);
-        return;
-    }
-    switch (id)
-    {
-    case ParameterBPM:
-        bpmValue.store(numberOf(*this, ParameterBPM), std::memory_order_relaxed);
-        return;
-    case ParameterSteps:
-        stepsValue.store(int32_t(numberOf(*this, ParameterSteps)), std::memory_order_relaxed);
-        return;
-    case ParameterPlaylistMode:
-        playlistMode.store(switchOn(*this, ParameterPlaylistMode), std::memory_order_relaxed);
-        return;
-    case ParameterPlay:
+    if (id == ParameterPlay)
     {
         const bool on = switchOn(*this, ParameterPlay);
         playing.store(on, std::memory_order_release);
         playRequest.store(on ? kRequestStart : kRequestStop, std::memory_order_release);
         return;
-    }
-    default:
-        break;
     }
     if (id >= ParameterFirstChannelSequence && id < ParameterFirstChannelSequence + kChannels)
     {

@@ -36,13 +36,15 @@ MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount
             .step(0.01)
             .decimals(3)
             .defaultValue(0.0)
-            .control(GuiType::Textbox);
+            .control(GuiType::Textbox)
+            .mirror(minimum);
         addNumber(ParameterMaximum, "Max Value")
             .range(-double(FLT_MAX), double(FLT_MAX))
             .step(0.01)
             .decimals(3)
             .defaultValue(1.0)
-            .control(GuiType::Textbox);
+            .control(GuiType::Textbox)
+            .mirror(maximum);
     }
     else
     {
@@ -52,14 +54,15 @@ MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount
             .step(0.01)
             .decimals(0)
             .defaultValue(0.0)
-            .control(GuiType::Textbox);
+            .control(GuiType::Textbox)
+            .mirror(minimum);
         addNumber(ParameterMaximum, "Max Note")
             .range(0.0, 127.0)
             .step(0.01)
             .decimals(0)
             .defaultValue(127.0)
-            .control(GuiType::Textbox);
-        maximum.store(127.0, std::memory_order_relaxed);
+            .control(GuiType::Textbox)
+            .mirror(maximum);
     }
     for (uint32_t n = 0; n < rows * columns; ++n)
     {
@@ -73,13 +76,15 @@ MatrixSequencer::MatrixSequencer(unsigned int rowCount, unsigned int columnCount
             char name[32];
             std::snprintf(name, sizeof name, "R%u C%u", r + 1, c + 1);
             const int32_t b = enableId(r, c);
-            addToggle(b, std::string(name) + " Enable").defaultValue(true);
+            const uint32_t n = r * columns + c;
+            addToggle(b, std::string(name) + " Enable").defaultValue(true).mirror(cellEnabled[n]);
             addNumber(b + 1, std::string(name) + " Value")
                 .range(0.0, 1.0)
                 .step(0.01)
                 .decimals(3)
                 .defaultValue(0.5)
-                .control(GuiType::Knob);
+                .control(GuiType::Knob)
+                .mirror(cellValue[n]);
             addToggle(b + 2, std::string(name) + " Active Pos").control(GuiType::Led);
             getParameter(b + 2)->setSaved(false);
         }
@@ -111,52 +116,19 @@ void MatrixSequencer::postDSPInfoChanged()
 void MatrixSequencer::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const auto number = [this](int32_t parameterId)
+    // The bounds and the cells' switches and values are mirrored by now:
+    // what they change gives its words again.
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterMinimum || id == ParameterMaximum)
     {
-        double value = 0.0;
-        if (Parameter* p = getParameter(parameterId))
-            p->getValue(value);
-        return value;
-    };
-    const auto on = [this](int32_t parameterId)
-    {
-        bool value = false;
-        if (Parameter* p = getParameter(parameterId))
-            p->getValue(value);
-        return value;
-    };
-    if (id == BuiltinParameter::ChannelsCreated)
-    {
-        minimum.store(number(ParameterMinimum));
-        maximum.store(number(ParameterMaximum));
-        for (uint32_t n = 0; n < rows * columns; ++n)
-        {
-            const int32_t b = kFirstCellParameterId + int32_t(n) * kParametersPerCell;
-            cellEnabled[n].store(on(b));
-            cellValue[n].store(number(b + 1));
-            publishCell(n);
-        }
-        return;
-    }
-    if (id == ParameterMinimum || id == ParameterMaximum)
-    {
-        (id == ParameterMinimum ? minimum : maximum).store(number(id));
         for (uint32_t n = 0; n < rows * columns; ++n)
             publishCell(n);
     }
     else if (id >= kFirstCellParameterId)
     {
         const uint32_t n = uint32_t(id - kFirstCellParameterId) / kParametersPerCell;
-        if (n >= rows * columns)
-            return;
         const int32_t slot = (id - kFirstCellParameterId) % kParametersPerCell;
-        if (slot == 0)
-            cellEnabled[n].store(on(id));
-        else if (slot == 1)
-            cellValue[n].store(number(id));
-        else
-            return;
-        publishCell(n);
+        if (n < rows * columns && slot <= 1)
+            publishCell(n);
     }
 }
 

@@ -11,9 +11,10 @@
 // Cell b = 20 + (row x columns + column) x 10 has "Enable" (b), "Value"
 // (b + 1) and "Active Pos" (b + 2).
 //
-// Threads. parameterUpdate (GUI thread) stores what each cell gives, from
-// its switch, its value and the bounds, in an atomic word that process
-// (processing thread) reads when it enters the cell. process publishes the addressed
+// Threads. The switches, values and bounds are mirrored into atomics;
+// parameterUpdate (GUI thread) then stores what each cell gives, from
+// them, in an atomic word that process (processing thread) reads when it
+// enters the cell. process publishes the addressed
 // cell in an atomic and posts a module command once; the GUI thread then
 // switches the "Active Pos" parameters and fires them.
 

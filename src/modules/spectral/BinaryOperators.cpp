@@ -39,7 +39,7 @@ SpectralBinaryOperator::SpectralBinaryOperator(int32_t channelKind, const char* 
     setName("Binary Operator");
     setChannelCount(ChannelDirectionInput, kind, 2);
     setChannelCount(ChannelDirectionOutput, kind, 1);
-    addChoice(ParameterOperator, "Operator", {"+", "-", "*", "/", "Min", "Max"}).decimals(0);
+    addChoice(ParameterOperator, "Operator", {"+", "-", "*", "/", "Min", "Max"}).decimals(0).mirror(pending);
     // The symbols as they stand; "Min" and "Max" through the catalog.
     Parameter* choice = getParameter(ParameterOperator);
     for (int32_t code = Plus; code <= Divide; ++code)
@@ -64,15 +64,10 @@ void SpectralBinaryOperator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated)
-    {
-        const int32_t code = operatorParameterValue();
-        pending.store(code, std::memory_order_relaxed);
-        active.store(code, std::memory_order_relaxed);
-    }
+        active.store(operatorParameterValue(), std::memory_order_relaxed);
     else if (id == ParameterOperator)
     {
         const int32_t code = operatorParameterValue();
-        pending.store(code, std::memory_order_relaxed);
         if (code >= Plus && code <= Max)
             setName(operatorSymbols[code]);
         else
@@ -151,27 +146,13 @@ SpectralBreeder::SpectralBreeder(int32_t channelKind, const char* typeName) : ki
     setName("Breeder");
     setChannelCount(ChannelDirectionInput, kind, 2);
     setChannelCount(ChannelDirectionOutput, kind, 1);
-    addNumber(ParameterBreedRatio, "Breed Ratio").range(0, 1).step(0.01).decimals(3).defaultValue(0.5);
-    addToggle(ParameterCrazyGenetics, "Crazy Genetics");
-}
-
-void SpectralBreeder::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterBreedRatio)
-    {
-        double value = 0.5;
-        if (Parameter* breed = getParameter(ParameterBreedRatio))
-            breed->getValue(value);
-        ratio.store(value, std::memory_order_relaxed);
-    }
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterCrazyGenetics)
-    {
-        bool on = false;
-        if (Parameter* crazy = getParameter(ParameterCrazyGenetics))
-            crazy->getValue(on);
-        crazyGenetics.store(on, std::memory_order_relaxed);
-    }
+    addNumber(ParameterBreedRatio, "Breed Ratio")
+        .range(0, 1)
+        .step(0.01)
+        .decimals(3)
+        .defaultValue(0.5)
+        .mirror(ratio);
+    addToggle(ParameterCrazyGenetics, "Crazy Genetics").mirror(crazyGenetics);
 }
 
 void SpectralBreeder::process()

@@ -7,8 +7,8 @@
 // breeders cross-fade the streams by a ratio, or by a fresh random weight
 // for every bin.
 //
-// Threads: parameterUpdate stores the pending operator (or the ratio and the
-// switch) as atomics on whichever thread set the parameter; onFrameBoundary
+// Threads: the pending operator (or the ratio and the switch) is mirrored
+// into atomics on whichever thread set the parameter; onFrameBoundary
 // runs on the processing thread after a block and makes the pending
 // operator the active one, which process reads once per block.
 
@@ -85,7 +85,6 @@ public:
         ParameterCrazyGenetics = 1
     };
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 

@@ -50,7 +50,8 @@ SpectralLogicGate::SpectralLogicGate(int32_t argumentKind, const char* typeName)
     addChoice(0, "Operator",
               {"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal",
                "Different", "And", "Or", "XOR", "NAND", "NOR", "XNOR"})
-        .decimals(0);
+        .decimals(0)
+        .mirror(code);
 }
 
 void SpectralLogicGate::nameChannels()
@@ -76,17 +77,6 @@ void SpectralLogicGate::nameChannels()
     }
     nameOutput(0, "Result Output");
     nameOutput(1, "Result Output");
-}
-
-void SpectralLogicGate::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != 0)
-        return;
-    double value = 0.0;
-    if (Parameter* choice = getParameter(0))
-        choice->getValue(value);
-    code.store(truncatedInt(value), std::memory_order_relaxed);
 }
 
 bool SpectralLogicGate::holds(int32_t condition, float left, float right)
@@ -167,24 +157,14 @@ SpectralGate::SpectralGate(int32_t channelKind, const char* typeName) : kind(cha
     const bool hertz = kind == ChannelKindFrequency;
     const double top = hertz ? 96000.0 : 1.0;
     const std::string unit = hertz ? "Hz" : "";
-    addNumber(ParameterBound1, "Bound 1").range(0, top).step(0.01).decimals(3).unit(unit);
-    addNumber(ParameterBound2, "Bound 2").range(0, top).step(0.01).decimals(3).unit(unit).defaultValue(top);
-}
-
-void SpectralGate::readBounds()
-{
-    double value = 0.0;
-    if (Parameter* first = getParameter(ParameterBound1); first && first->getValue(value))
-        bound1.store(value, std::memory_order_relaxed);
-    if (Parameter* second = getParameter(ParameterBound2); second && second->getValue(value))
-        bound2.store(value, std::memory_order_relaxed);
-}
-
-void SpectralGate::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterBound1 || id == ParameterBound2)
-        readBounds();
+    addNumber(ParameterBound1, "Bound 1").range(0, top).step(0.01).decimals(3).unit(unit).mirror(bound1);
+    addNumber(ParameterBound2, "Bound 2")
+        .range(0, top)
+        .step(0.01)
+        .decimals(3)
+        .unit(unit)
+        .defaultValue(top)
+        .mirror(bound2);
 }
 
 void SpectralGate::initialize()
@@ -204,7 +184,8 @@ void SpectralGate::initialize()
     second->getValue(value);
     if (value > half)
         second->setValue(half);
-    readBounds();
+    // The bounds as the new range left them.
+    publishMirrors();
 }
 
 void SpectralGate::postDSPInfoChanged()

@@ -7,7 +7,7 @@
 // the bins of the next block's frames, the magnitude gate applies the
 // bounds read in the block before.
 //
-// Threads: parameterUpdate stores the operator and the bounds as atomics on
+// Threads: the operator and the bounds are mirrored into atomics on
 // whichever thread set them; process reads them once per block (the
 // operator once per frame) and alone keeps the previous bounds.
 
@@ -38,7 +38,6 @@ public:
         Xnor = 11
     };
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;
@@ -76,7 +75,6 @@ public:
         ParameterBound2 = 1
     };
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void initialize() override;
     void postDSPInfoChanged() override;
     // Processing thread.
@@ -86,8 +84,6 @@ protected:
     SpectralGate(int32_t kind, const char* typeName);
 
 private:
-    void readBounds();
-
     const int32_t kind;
     std::atomic<double> bound1{0.0};
     std::atomic<double> bound2{0.0};

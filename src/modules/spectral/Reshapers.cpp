@@ -49,14 +49,7 @@ FrequencyScaler::FrequencyScaler()
     setName("Pitch Scaler");
     oneSpectralPair(*this, ChannelKindFrequency);
     oneSpectralPair(*this, ChannelKindMagnitude);
-    addNumber(0, "Scale").range(0, 2).step(0.01).decimals(3).defaultValue(1).unit("x");
-}
-
-void FrequencyScaler::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        scale.store(parameterNumber(*this, 0, 1.0), std::memory_order_relaxed);
+    addNumber(0, "Scale").range(0, 2).step(0.01).decimals(3).defaultValue(1).unit("x").mirror(scale);
 }
 
 void FrequencyScaler::process()
@@ -105,14 +98,7 @@ MagnitudeScaler::MagnitudeScaler()
     setTypeName("Magnitude Scaler");
     setName("Scaler");
     oneSpectralPair(*this, ChannelKindMagnitude);
-    addNumber(0, "Scale").range(0, 2).step(0.01).decimals(3).defaultValue(1).unit("x");
-}
-
-void MagnitudeScaler::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        scale.store(parameterNumber(*this, 0, 1.0), std::memory_order_relaxed);
+    addNumber(0, "Scale").range(0, 2).step(0.01).decimals(3).defaultValue(1).unit("x").mirror(scale);
 }
 
 void MagnitudeScaler::process()

@@ -10,8 +10,9 @@
 // however small reads no bin beyond the frame, shifts of any size rotate
 // modulo the bin count, and "Stretch" is limited to 0 to 1.
 //
-// Threads: parameterUpdate stores the settings as atomics on whichever
-// thread set them; process reads them once per frame.
+// Threads: the scales are mirrored into atomics, and parameterUpdate works
+// out the other settings into atomics, on whichever thread set them;
+// process reads them once per frame.
 
 #include "model/Trunel.h"
 
@@ -25,7 +26,6 @@ class FrequencyScaler : public Trunel
 {
 public:
     FrequencyScaler();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 
@@ -37,7 +37,6 @@ class MagnitudeScaler : public Trunel
 {
 public:
     MagnitudeScaler();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void process() override;
 
 private:

@@ -54,18 +54,7 @@ SpectralCrossFader::SpectralCrossFader()
     setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 2);
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    addNumber(ParameterFader, "Fader").range(0, 1).step(0.01).decimals(3).defaultValue(0.5);
-}
-
-void SpectralCrossFader::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != ParameterFader)
-        return;
-    double value = 0.5;
-    if (Parameter* position = getParameter(ParameterFader))
-        position->getValue(value);
-    fader.store(value, std::memory_order_relaxed);
+    addNumber(ParameterFader, "Fader").range(0, 1).step(0.01).decimals(3).defaultValue(0.5).mirror(fader);
 }
 
 void SpectralCrossFader::process()

@@ -4,8 +4,9 @@
 // (magnitudes pass untouched); the crossfader blends two stream pairs,
 // magnitudes with an equal-power law and frequencies linearly.
 //
-// Threads: process on the processing thread; the fader is an atomic that
-// parameterUpdate writes and process reads once per block.
+// Threads: process on the processing thread; the fader is mirrored into an
+// atomic, written on whichever thread set it and read by process once per
+// block.
 
 #include "model/Trunel.h"
 
@@ -31,7 +32,6 @@ public:
     };
 
     SpectralCrossFader();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 

@@ -21,7 +21,7 @@ SpectralBuffer::SpectralBuffer(int32_t kind, const char* typeName, bool restartO
     setName("Buffer");
     setChannelCount(ChannelDirectionInput, kind, 1);
     setChannelCount(ChannelDirectionOutput, kind, 1);
-    addChoice(ParameterMode, "Buffer Mode", {"Bypass", "Capture", "Playback"}).decimals(0);
+    addChoice(ParameterMode, "Buffer Mode", {"Bypass", "Capture", "Playback"}).decimals(0).mirror(mode);
     addNumber(ParameterSize, "Buffer Size")
         .range(0.0, kLongestSeconds)
         .step(0.01)
@@ -72,15 +72,7 @@ void SpectralBuffer::readLength()
 void SpectralBuffer::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterMode)
-    {
-        double code = 0.0;
-        if (Parameter* choice = getParameter(ParameterMode))
-            choice->getValue(code);
-        mode.store(truncatedInt(code), std::memory_order_relaxed);
-    }
-    if (all || id == ParameterSize)
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterSize)
         readLength();
 }
 
@@ -149,22 +141,15 @@ SpectralVariable::SpectralVariable(int32_t kind, const char* typeName, double us
     setTypeName(typeName);
     setName("Variable");
     setChannelCount(ChannelDirectionOutput, kind, 1);
-    Parameter& parameter =
-        addNumber(0, "Value").range(-double(FLT_MAX), double(FLT_MAX)).step(0.01).decimals(5).parameter();
+    Parameter& parameter = addNumber(0, "Value")
+                               .range(-double(FLT_MAX), double(FLT_MAX))
+                               .step(0.01)
+                               .decimals(5)
+                               .mirror(value)
+                               .parameter();
     parameter.setUserMin(0.0);
     parameter.setUserMax(userMaximum);
     parameter.setDefaultUserRange(0.0, userMaximum);
-}
-
-void SpectralVariable::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id != BuiltinParameter::ChannelsCreated && id != 0)
-        return;
-    double read = 0.0;
-    if (Parameter* number = getParameter(0))
-        number->getValue(read);
-    value.store(read, std::memory_order_relaxed);
 }
 
 ContainedGUI* SpectralVariable::createGUI(wxWindow* window)

@@ -6,8 +6,9 @@
 // frames whose every bin holds its "Value". Each comes as a frequency and
 // a magnitude member.
 //
-// Threads: parameterUpdate stores mode, length and value as atomics on
-// whichever thread changed them; process reads them once per block. The
+// Threads: mode and value are mirrored into atomics, and parameterUpdate
+// works out the length into one, on whichever thread changed them; process
+// reads them once per block. The
 // storage is made in initialize and postDSPInfoChanged, while the module
 // does not process.
 
@@ -89,7 +90,6 @@ public:
 class SpectralVariable : public Trunel
 {
 public:
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
     // GUI thread: the variable panel from the module-panel factory; the

@@ -3,8 +3,6 @@
 #include "engine_records/FFTReal.h"
 #include "model/Parameter.h"
 
-#include <algorithm>
-
 namespace zentor
 {
 
@@ -18,7 +16,8 @@ void SpectralFraming::declareWindowAndReset()
     addChoice(ParameterWindowType, "Window Type",
               {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
         .defaultValue(DSPWindowHann)
-        .decimals(0);
+        .decimals(0)
+        .mirrorInRange(windowIndex);
     addToggle(ParameterReset, "Reset").control(GuiType::Button);
     Parameter* reset = getParameter(ParameterReset);
     reset->setSaved(false);
@@ -28,13 +27,6 @@ void SpectralFraming::declareWindowAndReset()
 void SpectralFraming::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterWindowType)
-    {
-        int window = DSPWindowHann;
-        if (Parameter* type = getParameter(ParameterWindowType))
-            type->getValue(window);
-        windowIndex.store(std::clamp(window, 0, DSPWindowCount - 1), std::memory_order_relaxed);
-    }
     if (id == ParameterReset && parameter)
     {
         bool on = false;

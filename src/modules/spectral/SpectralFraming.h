@@ -4,9 +4,10 @@
 // carries out a reset request and notices a skipped cycle, and the clearing
 // when the audio side or both spectral sides lose their cables.
 //
-// Threads: tick and process run on the processing thread; parameterUpdate
-// stores the window and a reset request as atomics on whichever thread set
-// them; the rest runs while the module is not processing.
+// Threads: tick and process run on the processing thread; the window is
+// mirrored into an atomic and parameterUpdate stores a reset request in
+// one, on whichever thread set them; the rest runs while the module is not
+// processing.
 
 #include "engine_records/ClockListener.h"
 #include "model/Trunel.h"

@@ -64,9 +64,9 @@ SpectralFreeze::SpectralFreeze()
     setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    addToggle(ParameterFreezeFrequencies, "Freeze Frequencies").defaultValue(true);
-    addToggle(ParameterFreezeMagnitudes, "Freeze Magnitudes").defaultValue(true);
-    addToggle(ParameterForceGate, "Force Gate").parameter().setSaved(false);
+    addToggle(ParameterFreezeFrequencies, "Freeze Frequencies").defaultValue(true).mirror(freezeFrequencies);
+    addToggle(ParameterFreezeMagnitudes, "Freeze Magnitudes").defaultValue(true).mirror(freezeMagnitudes);
+    addToggle(ParameterForceGate, "Force Gate").mirror(forceGate).parameter().setSaved(false);
     Parameter& file = addText(ParameterFile, "PVOC File").control(kFileSelector).parameter();
     file.setAttribute(ParameterAttributes::fileOperation, ParameterAttributeValues::save);
     file.setAttribute(ParameterAttributes::fileType, "PVOC");
@@ -76,7 +76,7 @@ SpectralFreeze::SpectralFreeze()
     Parameter& save = addToggle(ParameterSave, "Save").control(GuiType::Button).parameter();
     save.setSaved(false);
     save.setStrictBool(true);
-    addToggle(ParameterNeverOverwrite, "Never overwrite files");
+    addToggle(ParameterNeverOverwrite, "Never overwrite files").mirror(neverOverwrite);
 }
 
 void SpectralFreeze::nameChannels()
@@ -88,17 +88,6 @@ void SpectralFreeze::nameChannels()
 void SpectralFreeze::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterFreezeFrequencies)
-        freezeFrequencies.store(readSwitch(getParameter(ParameterFreezeFrequencies)),
-                                std::memory_order_relaxed);
-    if (all || id == ParameterFreezeMagnitudes)
-        freezeMagnitudes.store(readSwitch(getParameter(ParameterFreezeMagnitudes)),
-                               std::memory_order_relaxed);
-    if (all || id == ParameterForceGate)
-        forceGate.store(readSwitch(getParameter(ParameterForceGate)), std::memory_order_relaxed);
-    if (all || id == ParameterNeverOverwrite)
-        neverOverwrite.store(readSwitch(getParameter(ParameterNeverOverwrite)), std::memory_order_relaxed);
     if (id == ParameterSave && readSwitch(getParameter(ParameterSave)))
         postCommand(kSaveCommand, "");
 }

@@ -10,8 +10,8 @@
 // the captures; the save runs in handleCommand on the GUI thread. Captures
 // go to three slots of both kinds: process writes a slot that is neither
 // the published one nor the one a save holds, then publishes it, so a save
-// reads one whole capture while the next is taken. Parameter copies are atomics
-// written by parameterUpdate on any thread.
+// reads one whole capture while the next is taken. The switches are
+// mirrored into atomics on whichever thread set them.
 
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"

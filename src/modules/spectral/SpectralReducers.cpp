@@ -36,21 +36,23 @@ SpectralInverter::SpectralInverter()
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
     addNumber(ParameterRatio, "Invert ratio").range(0.0, 1.0).step(0.01).decimals(3).defaultValue(0.5);
-    addNumber(ParameterMinimum, "Min mag value").range(0.0, 0.05).step(0.01).decimals(6).defaultValue(0.001);
+    addNumber(ParameterMinimum, "Min mag value")
+        .range(0.0, 0.05)
+        .step(0.01)
+        .decimals(6)
+        .defaultValue(0.001)
+        .mirror(minimumRatio);
 }
 
 void SpectralInverter::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterRatio)
+    if (id == BuiltinParameter::ChannelsCreated || id == ParameterRatio)
     {
         const DSPInfo* dsp = getDSPInfo();
         const double bins = dsp ? double(dsp->bins) : 0.0;
         invertCount.store(truncatedInt(bins * readNumber(*this, ParameterRatio)), std::memory_order_relaxed);
     }
-    if (all || id == ParameterMinimum)
-        minimumRatio.store(readNumber(*this, ParameterMinimum), std::memory_order_relaxed);
 }
 
 void SpectralInverter::reserveLists()
@@ -139,29 +141,21 @@ SpectralSustain::SpectralSustain()
         .step(0.01)
         .decimals(3)
         .unit("x")
-        .defaultValue(0.965);
+        .defaultValue(0.965)
+        .mirror(magnitudeMultiplier);
     addNumber(ParameterFrequencyMultiplier, "Frequency multiplier")
         .range(0.0, 2.0)
         .step(0.01)
         .decimals(3)
         .unit("x")
-        .defaultValue(1.0);
+        .defaultValue(1.0)
+        .mirror(frequencyMultiplier);
 }
 
 void SpectralSustain::nameChannels()
 {
     nameInput(0, "Sustain Gate Input");
     nameInput(1, "Reset Trigger Input");
-}
-
-void SpectralSustain::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterMagnitudeMultiplier)
-        magnitudeMultiplier.store(readNumber(*this, ParameterMagnitudeMultiplier), std::memory_order_relaxed);
-    if (all || id == ParameterFrequencyMultiplier)
-        frequencyMultiplier.store(readNumber(*this, ParameterFrequencyMultiplier), std::memory_order_relaxed);
 }
 
 void SpectralSustain::initialize()
@@ -283,18 +277,9 @@ SpectralToMIDI::SpectralToMIDI()
         .range(0.0, 1.0)
         .step(0.01)
         .decimals(3)
-        .defaultValue(0.5);
-    addToggle(ParameterMicrotonal, "Add Microtonal info to notes");
-}
-
-void SpectralToMIDI::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterThreshold)
-        threshold.store(readNumber(*this, ParameterThreshold), std::memory_order_relaxed);
-    if (all || id == ParameterMicrotonal)
-        microtonal.store(readNumber(*this, ParameterMicrotonal) >= 0.5, std::memory_order_relaxed);
+        .defaultValue(0.5)
+        .mirror(threshold);
+    addToggle(ParameterMicrotonal, "Add Microtonal info to notes").mirror(microtonal);
 }
 
 int32_t SpectralToMIDI::noteOf(float frequency)

@@ -5,9 +5,10 @@
 // two audio-rate signals, and the loudest partial as a monophonic MIDI
 // note.
 //
-// Threads: parameterUpdate stores the parameters as atomics on whichever
-// thread changed them; process reads them once per block. Work lists and
-// memories are made in initialize and postDSPInfoChanged.
+// Threads: the parameters are mirrored into atomics (the inverter's count
+// worked out by parameterUpdate) on whichever thread changed them; process
+// reads them once per block. Work lists and memories are made in
+// initialize and postDSPInfoChanged.
 
 #include "model/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
@@ -66,7 +67,6 @@ public:
     SpectralSustain();
 
     void nameChannels() override;
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void initialize() override;
     void postDSPInfoChanged() override;
     // Processing thread.
@@ -102,7 +102,6 @@ public:
 
     SpectralToMIDI();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     // Processing thread.
     void process() override;
 

@@ -17,35 +17,20 @@ SpectralResynthesizer::SpectralResynthesizer() : clock(*this, ClockRegistration:
     setChannelCount(ChannelDirectionInput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
     addAudioOutputs(1);
+    // A link may set any value: both stay inside their tables.
     addChoice(ParameterWaveType, "Wave Type", {"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"})
-        .decimals(0);
+        .decimals(0)
+        .mirrorInRange(waveType);
     addChoice(ParameterWindowType, "Window Type",
               {"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
         .defaultValue(DSPWindowHann)
-        .decimals(0);
+        .decimals(0)
+        .mirrorInRange(windowType);
 }
 
 SpectralResynthesizer::~SpectralResynthesizer()
 {
     clock.leave(*this);
-}
-
-void SpectralResynthesizer::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    // A link may set any value: both stay inside their tables.
-    const auto read = [this](int32_t which, int32_t count)
-    {
-        double value = 0.0;
-        if (Parameter* choice = getParameter(which))
-            choice->getValue(value);
-        return std::clamp(truncatedInt(value), 0, count - 1);
-    };
-    if (all || id == ParameterWaveType)
-        waveType.store(read(ParameterWaveType, WaveShapeCount), std::memory_order_relaxed);
-    if (all || id == ParameterWindowType)
-        windowType.store(read(ParameterWindowType, DSPWindowCount), std::memory_order_relaxed);
 }
 
 bool SpectralResynthesizer::allocate()

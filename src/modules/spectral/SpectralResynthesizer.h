@@ -7,8 +7,8 @@
 // synthesises on hop boundaries. A block longer than the hop reads one hop
 // before each frame it writes, so its output stays in time order.
 //
-// Threads: tick and process run on the processing thread; parameterUpdate
-// stores wave and window as atomics on whichever thread changed them.
+// Threads: tick and process run on the processing thread; wave and window
+// are mirrored into atomics on whichever thread changed them.
 
 #include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
@@ -36,7 +36,6 @@ public:
     SpectralResynthesizer();
     ~SpectralResynthesizer() override;
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void initialize() override;
     void preDSPInfoChanged() override;
     void postDSPInfoChanged() override;

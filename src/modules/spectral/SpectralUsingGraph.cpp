@@ -104,14 +104,14 @@ void SpectralUsingGraph::createBinParameters(double maximum)
     for (int32_t r = 0; r < savedRows; ++r)
         for (int32_t b = 0; b < kBinParameters; ++b)
         {
-            auto parameter = std::make_unique<Parameter>(this, r * kBinParameters + b, unusedName, 0.0,
-                                                         GuiType::Slider, true, std::string(), 6, 0.0,
-                                                         maximum, 0.01, DisplayCurve::Linear, std::string());
-            parameter->setSaved(false);
-            parameter->setExposed(false);
-            parameter->setVisible(false);
-            parameter->setAttribute(ParameterAttributes::isDisabled, "1");
-            adoptParameter(std::move(parameter));
+            Parameter& parameter = addNumber(r * kBinParameters + b, unusedName)
+                                       .untranslated()
+                                       .range(0.0, maximum)
+                                       .decimals(6)
+                                       .hidden()
+                                       .parameter();
+            parameter.setSaved(false);
+            parameter.setAttribute(ParameterAttributes::isDisabled, "1");
         }
 }
 

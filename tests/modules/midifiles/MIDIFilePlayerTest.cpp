@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zentor::test
@@ -465,6 +466,28 @@ TEST(MIDIFilePlayer, AReopenedPatchFindsItsFileByPoolName)
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(reopened->hasFile());
     EXPECT_EQ(reopened->getInfoText(), "trks:2 bpm:120.00 4/4 ppq:0.00/16.00");
+}
+
+// Loading the file stops the play and shows the tempo at the speed: both
+// after the saved values are in.
+TEST(MIDIFilePlayer, AReopenedPatchPlaysAndShowsItsTempoAtItsSavedSpeed)
+{
+    TempFolder folder;
+    PoolFile file(writeMIDIFile(folder.path(), "fast", 2, 15360, {{1, 0, noteOnRow(60)}}));
+    PatchRoundTrip patch;
+    Trunel& player = patch.add(new MIDIFilePlayer(1));
+    const std::pair<int32_t, std::string> saved[] = {
+        {P::ParameterFile, file.name()}, {P::ParameterSpeed, "2"}, {P::ParameterPlay, "1"}};
+    for (const auto& [id, text] : saved)
+    {
+        Parameter* parameter = player.getParameter(id);
+        parameter->setValue(text);
+        player.fireParameterUpdate(parameter, true);
+    }
+    auto* reopened = dynamic_cast<MIDIFilePlayer*>(patch.reopen());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->isPlaying());
+    EXPECT_EQ(reopened->getInfoText(), "trks:2 bpm:240.00 4/4 ppq:0.00/16.00");
 }
 
 // What the module asks of its panel, each case from a fresh player whose

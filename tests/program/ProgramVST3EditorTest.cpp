@@ -5,6 +5,7 @@
 // after OSC changed the gain, a controller learned for the mode, and the
 // window's place kept across a close, a save and a reopening of the patch.
 
+#include "../plugins/vst3/VST3RecorderRecord.h"
 #include "PluginProgramRows.h"
 
 #include "canvas/PatchWindow.h"
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace zentor::test
@@ -75,6 +77,25 @@ bool closeAsTheCloseBoxDoes(wxWindow* window)
     return true;
 }
 
+// What the bundle's controller last had of "Gain"; NaN when it never had
+// one or the library is not loaded.
+double controllerGain(const std::string& libraryPath)
+{
+    void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return std::nan("");
+    auto shared = reinterpret_cast<RecorderShared* (*)()>(dlsym(handle, "trunelTestRecorder"));
+    double value = std::nan("");
+    if (shared)
+    {
+        const uint64_t bits = shared()->controllerValues[1].load();
+        if (bits != ~uint64_t(0))
+            std::memcpy(&value, &bits, sizeof value);
+    }
+    dlclose(handle);
+    return value;
+}
+
 class ProgramVST3Editor : public ::testing::Test
 {
 protected:
@@ -100,7 +121,8 @@ protected:
             linkElement("UID_3", 0, "UID_5", 0),
         };
         if (withKeys)
-            elements.push_back(moduleElement("UID_7", "MidiInput_0", Program::midiKeysPort, -250, 150));
+            elements.insert(elements.begin() + 5,
+                            moduleElement("UID_7", "MidiInput_0", Program::midiKeysPort, -250, 150));
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
         const std::string path = program.openThroughOSC(fileName, patchDocument("VST3 editor", elements));
         Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
@@ -180,12 +202,14 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     VST3GUI* window = openWindow(*module);
     ASSERT_NE(window, nullptr) << "no editor window\n" << program.logText();
 
+    // OSC reaches the controller and the processor.
+    const std::string library = module->getLibraryPath();
     gainByOSC(*module, 1.0f);
+    EXPECT_DOUBLE_EQ(controllerGain(library), 1.0);
     const double full = recordedLevel(program);
     ASSERT_FALSE(std::isnan(full)) << "no sound at the JACK port\n" << program.logText();
     EXPECT_NEAR(full, 20.0 * std::log10(0.25 / std::sqrt(2.0)), 0.5);
 
-    const std::string library = module->getLibraryPath();
     program.click(centreOf(window->viewPanel()));
     ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "clicks") > 0; }, 3000))
         << "the view saw no click";
@@ -221,6 +245,7 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
         << "Gain at " << module->getParameter(1)->toNormalized();
     program.pump(200);
     EXPECT_NEAR(recordedLevel(program) - full, kQuarterGainDb, 0.1);
+    EXPECT_DOUBLE_EQ(controllerGain(library), 0.25);
 
     // "Load" with the file typed into its dialog.
     gainByOSC(*module, 1.0f);

@@ -26,7 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/widgets/ModalDialog.h"
+
+#include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -95,6 +99,39 @@ double controllerGain(const std::string& libraryPath)
     dlclose(handle);
     return value;
 }
+
+// What the first file dialog and the first text entry dialog shown while it
+// lives were opened with.
+class OpenedDialogs : public wxModalDialogHook
+{
+public:
+    OpenedDialogs() { Register(); }
+    ~OpenedDialogs() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog); files && !fileSeen)
+        {
+            fileSeen = true;
+            folder = files->GetDirectory().utf8_string();
+            message = files->GetMessage().utf8_string();
+        }
+        if (auto* entry = dynamic_cast<TextEntryDialog*>(dialog); entry && !entrySeen)
+        {
+            entrySeen = true;
+            title = entry->GetTitle().utf8_string();
+            proposed = entry->getValue().utf8_string();
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+    bool fileSeen = false;
+    std::string folder;
+    std::string message;
+    bool entrySeen = false;
+    std::string title;
+    std::string proposed;
+};
 
 class ProgramVST3Editor : public ::testing::Test
 {
@@ -216,9 +253,19 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     program.pump(200);
     EXPECT_NEAR(recordedLevel(program) - full, kQuarterGainDb, 0.1);
 
-    // Saved under the proposed name typed over.
-    program.answerText("Warm");
-    press(*window, PluginEditorId::Save);
+    // Saved under the proposed name typed over: the presets button shows
+    // the current entry, which is proposed.
+    ASSERT_TRUE(window->presetButton()->IsEnabled());
+    const std::string current = window->presetLabel();
+    EXPECT_FALSE(current.empty());
+    {
+        OpenedDialogs opened;
+        program.answerText("Warm");
+        press(*window, PluginEditorId::Save);
+        EXPECT_TRUE(opened.entrySeen);
+        EXPECT_EQ(opened.title, "Save VST3 Preset");
+        EXPECT_EQ(opened.proposed, current);
+    }
     std::string folder;
     ASSERT_TRUE(module->presetFolder(0, folder, false));
     const std::string warm = folder + "/Warm.vstpreset";
@@ -249,8 +296,14 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
 
     // "Load" with the file typed into its dialog.
     gainByOSC(*module, 1.0f);
-    program.answerFileDialog(warm);
-    press(*window, PluginEditorId::Load);
+    {
+        OpenedDialogs opened;
+        program.answerFileDialog(warm);
+        press(*window, PluginEditorId::Load);
+        EXPECT_TRUE(opened.fileSeen);
+        EXPECT_EQ(opened.folder, folder);
+        EXPECT_EQ(opened.message, "Select a file");
+    }
     ASSERT_TRUE(program.waitUntil(
         [&] { return std::fabs(module->getParameter(1)->toNormalized() - 0.25) < 1e-6; }, 3000))
         << "Gain at " << module->getParameter(1)->toNormalized();

@@ -4,9 +4,11 @@
 // handler and a mark of its "Mode" into the window's recorder (as the
 // module's setters mark a changed built-in parameter), the marks drained
 // every 10 ms as the window's idle pass drains them. Against calling the
-// 100 plug-ins' process directly with the same process data (the parameter
-// changes of the module's last block included), in the same run, the edits
-// still running. Counters are medians: "us_per_block",
+// 100 plug-ins' process directly on the modules' own process data (the
+// same bus buffers and context; the module empties its parameter changes
+// after each block), in the same run, the edits still running. The
+// module's share is its copies, its context and the edits' queue points.
+// Counters are medians: "us_per_block",
 // "direct_us_per_block", "ratio_to_direct", and the edits each module got
 // a second, "edits_per_module_second".
 

@@ -8,13 +8,13 @@
 #include "../plugins/vst3/VST3RecorderRecord.h"
 #include "PluginProgramRows.h"
 
-#include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
+#include "gui/widgets/ModalDialog.h"
 #include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "model/MIDIParamsSource.h"
@@ -25,8 +25,6 @@
 #include "support/JackMIDIClient.h"
 
 #include <gtest/gtest.h>
-
-#include "gui/widgets/ModalDialog.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -48,23 +46,29 @@ namespace
 // A quarter of the gain: -12.04 dB.
 const double kQuarterGainDb = 20.0 * std::log10(0.25);
 
-// The close box as a window manager sends it: WM_DELETE_WINDOW through the
-// toolkit's own X connection (the toolkit has loaded the GDK calls).
-bool closeAsTheCloseBoxDoes(wxWindow* window)
+// The toolkit's own X connection (the toolkit has loaded the GDK calls).
+Display* toolkitDisplay()
 {
     using DefaultDisplay = void* (*)();
     using XDisplayOf = Display* (*)(void*);
-    using WidgetWindow = void* (*)(void*);
-    using WindowId = unsigned long (*)(void*);
     static auto defaultDisplay =
         reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
     static auto xDisplayOf =
         reinterpret_cast<XDisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    return defaultDisplay && xDisplayOf ? xDisplayOf(defaultDisplay()) : nullptr;
+}
+
+// The close box as a window manager sends it: WM_DELETE_WINDOW through the
+// toolkit's X connection.
+bool closeAsTheCloseBoxDoes(wxWindow* window)
+{
+    using WidgetWindow = void* (*)(void*);
+    using WindowId = unsigned long (*)(void*);
     static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    if (!defaultDisplay || !xDisplayOf || !widgetWindow || !windowId || !window || !window->GetHandle())
+    Display* display = toolkitDisplay();
+    if (!widgetWindow || !windowId || !window || !window->GetHandle())
         return false;
-    Display* display = xDisplayOf(defaultDisplay());
     void* gdkWindow = widgetWindow(window->GetHandle());
     const unsigned long id = gdkWindow ? windowId(gdkWindow) : 0;
     if (!display || !id)
@@ -173,7 +177,7 @@ protected:
 
     VST3GUI* openWindow(TrunelVST3& module)
     {
-        doubleClickBox(program, "Room");
+        doubleClickBox(program, module.getName());
         VST3GUI* window = nullptr;
         program.waitUntil(
             [&]
@@ -194,10 +198,10 @@ protected:
     {
         std::string address;
         for (const std::string& method : program.oscMethods())
-            if (method.find("Room") != std::string::npos && method.size() > 5 &&
+            if (method.find(module.getName()) != std::string::npos && method.size() > 5 &&
                 method.compare(method.size() - 5, 5, "/Gain") == 0)
                 address = method;
-        ASSERT_FALSE(address.empty()) << "no OSC address for Room's Gain";
+        ASSERT_FALSE(address.empty()) << "no OSC address for " << module.getName() << "'s Gain";
         ASSERT_TRUE(program.sendOSC(address, {value}));
         Parameter* gain = module.getParameter(1);
         ASSERT_NE(gain, nullptr);
@@ -234,10 +238,34 @@ protected:
 // "Warm" brings the quarter back, and so does "Load" with the file.
 TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowBringsItBack)
 {
+    // (The palette and the cabling by mouse of a VST 3 module are the
+    // biquad row's.)
     TrunelVST3* module = openRoom("vst3-editor-presets.trunel", false);
     ASSERT_NE(module, nullptr) << program.logText();
     VST3GUI* window = openWindow(*module);
     ASSERT_NE(window, nullptr) << "no editor window\n" << program.logText();
+    EXPECT_NE(window->GetTitle().utf8_string().find(module->getName()), std::string::npos);
+    // The view's own X window, mapped, fills the panel.
+    {
+        Display* display = toolkitDisplay();
+        ASSERT_NE(display, nullptr);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(display, window->nativeWindow(), &root, &parent, &children, &count));
+        const wxSize panel = window->viewPanel()->GetSize();
+        bool filled = false;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes child{};
+            filled = filled ||
+                     (XGetWindowAttributes(display, children[i], &child) && child.map_state == IsViewable &&
+                      child.width == panel.GetWidth() && child.height == panel.GetHeight());
+        }
+        EXPECT_TRUE(filled) << "no window of the view in the panel, among " << count;
+        if (children)
+            XFree(children);
+    }
 
     // OSC reaches the controller and the processor.
     const std::string library = module->getLibraryPath();
@@ -247,8 +275,9 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     ASSERT_FALSE(std::isnan(full)) << "no sound at the JACK port\n" << program.logText();
     EXPECT_NEAR(full, 20.0 * std::log10(0.25 / std::sqrt(2.0)), 0.5);
 
+    const int64_t clicks = bundleValue(library, "clicks");
     program.click(centreOf(window->viewPanel()));
-    ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "clicks") > 0; }, 3000))
+    ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "clicks") > clicks; }, 3000))
         << "the view saw no click";
     program.pump(200);
     EXPECT_NEAR(recordedLevel(program) - full, kQuarterGainDb, 0.1);

@@ -1,16 +1,16 @@
-// 100 VST 3 modules of the stereo biquad bundle, block 64, each with an
-// editor window's change marks attached, while a thread plays the views:
-// every millisecond a performEdit of "Gain" through each module's component
-// handler and a mark of its "Mode" into the window's recorder (as the
-// module's setters mark a changed built-in parameter), the marks drained
-// every 10 ms as the window's idle pass drains them. Against calling the
-// 100 plug-ins' process directly on the modules' own process data (the
-// same bus buffers and context; the module empties its parameter changes
-// after each block), in the same run, the edits still running. The
-// module's share is its copies, its context and the edits' queue points.
-// Counters are medians: "us_per_block",
-// "direct_us_per_block", "ratio_to_direct", and the edits each module got
-// a second, "edits_per_module_second".
+// 100 VST 3 modules of the stereo biquad bundle (VST3ProcessingBench.cmake
+// builds it), block 64, each with an editor window's change marks attached,
+// while a thread plays the views: every millisecond a performEdit of "Gain"
+// through each module's component handler and a mark of its "Mode" into the
+// window's recorder (as the module's setters mark a changed built-in
+// parameter), the marks drained every 10 ms as the window's idle pass
+// drains them. Against calling the 100 plug-ins' process directly on the
+// modules' own process data (the same bus buffers and context; the module
+// empties its parameter changes after each block), in the same run, the
+// edits still running. The module's share is its copies, its context and
+// the edits' queue points. Counters are medians over 21 stretches:
+// "us_per_block", "direct_us_per_block", "ratio_to_direct", and the edits
+// each module got a second, "edits_per_module_second".
 
 #include "engine_records/DSPInfo.h"
 #include "model/ParameterChangeMarks.h"
@@ -168,4 +168,4 @@ void process100EditedModules(benchmark::State& state)
 } // namespace
 
 // Target: ratio_to_direct at most 1.25.
-BENCHMARK(process100EditedModules)->Unit(benchmark::kMillisecond)->Iterations(11)->UseRealTime();
+BENCHMARK(process100EditedModules)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();

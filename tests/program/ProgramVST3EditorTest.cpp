@@ -368,7 +368,9 @@ TEST_F(ProgramVST3Editor, ALearnedControllerThePlaceAndTheLevelAreKeptAcrossClos
     const int mute = window->modeChoice()->FindString("Mute");
     ASSERT_NE(mute, wxNOT_FOUND);
     choose(window->modeChoice(), mute);
-    EXPECT_EQ(window->statusText().utf8_string(), mode->getName());
+    EXPECT_TRUE(
+        program.waitUntil([&] { return window->statusText().utf8_string() == mode->getName(); }, 2000))
+        << "the status shows \"" << window->statusText().utf8_string() << "\"";
     ParameterLinkList links;
     ASSERT_TRUE(program.waitUntil(
         [&]

@@ -418,6 +418,11 @@ TEST_F(VST3EditorBars, ThePresetMenuNestsFoldersAndEveryEntryCanBeChosen)
     frame->rebuildPresetMenu();
     EXPECT_EQ(frame->presetMenu()->GetMenuItemCount(), 6u);
     EXPECT_EQ(frame->presetLabel(), "Warm");
+    // Saved again under a listed name: the listed item shows.
+    frame->addPresetEntry("dup", 6, true);
+    frame->rebuildPresetMenu();
+    EXPECT_EQ(frame->presetMenu()->GetMenuItemCount(), 6u);
+    EXPECT_EQ(frame->presetLabel(), "dup");
 }
 
 TEST_F(VST3EditorBars, SaveProposesANameAndLoadStartsInTheUserFolder)

@@ -32,5 +32,5 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
 # Xlib's macros (None, Status, ...) would reach the files grouped after these.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/ProgramHarness.cpp ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProgramPluginsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramPluginsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramVST3EditorTest.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -107,9 +107,11 @@ void VST3GUI::enablePresetButton(bool enabled)
 
 void VST3GUI::addPresetEntry(const std::string& text, int32_t entry, bool current)
 {
+    // A text already listed keeps its first entry, whose item then stands
+    // for the current one (a preset saved again under its name).
+    const auto listed = presetEntries.emplace(text, entry).first;
     if (current)
-        currentPresetEntry = entry;
-    presetEntries.emplace(text, entry);
+        currentPresetEntry = listed->second;
 }
 
 void VST3GUI::rebuildPresetMenu()

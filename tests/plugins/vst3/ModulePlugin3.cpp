@@ -115,6 +115,8 @@ struct Shape
     bool recorder = false;
     // A low-pass biquad on each of two channels.
     bool biquad = false;
+    // The main input times "Gain", which its component state holds.
+    bool gainStage = false;
 };
 
 constexpr uint32 kDefault = BusInfo::kDefaultActive;
@@ -218,6 +220,7 @@ Shape makeShape(const std::string& name)
         s.audioIn = {{2, kMain, kDefault, false, u"In"}};
         s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
         s.params = {gain};
+        s.gainStage = true;
         s.unitInfo = true;
         s.units = {{0, kNoParentUnitId, u"Root", 9, false}};
         s.lists = {{9, {u"Dry", u"Banks/Wet"}}};
@@ -808,12 +811,13 @@ public:
             storeValue(recorder.processorValues, 1, value);
             gainState.assign(script.received.begin(), script.received.begin() + long(kGainStateSize));
         }
-        // A controller state of eight bytes or more holds the value of parameter 1.
-        if (!isComponent && script.received.size() >= 8)
+        // A controller state of eight bytes or more holds the value of
+        // parameter 1; so does the gain stage's component state.
+        if ((!isComponent || shape().gainStage) && script.received.size() >= 8)
         {
             double value = 0.0;
             std::memcpy(&value, script.received.data(), sizeof value);
-            storeValue(recorder.controllerValues, 1, value);
+            storeValue(isComponent ? recorder.processorValues : recorder.controllerValues, 1, value);
         }
         return kResultOk;
     }
@@ -844,10 +848,11 @@ public:
                        ? kResultOk
                        : kResultFalse;
         }
-        if (shape().biquad)
+        if (shape().biquad || shape().gainStage)
         {
             // Its value of "Gain", as the controller's setComponentState reads it.
-            const double value = loadValue(recorder.controllerValues, 1, 0.5);
+            const double value = shape().gainStage ? loadValue(recorder.processorValues, 1, 0.5)
+                                                   : loadValue(recorder.controllerValues, 1, 0.5);
             int32 written = 0;
             return state && state->write(const_cast<double*>(&value), 8, &written) == kResultOk &&
                            written == 8
@@ -910,7 +915,32 @@ public:
             record(data);
         else if (shape().biquad)
             filter(data);
+        else if (shape().gainStage)
+            amplify(data);
         return kResultOk;
+    }
+    void amplify(ProcessData& data)
+    {
+        if (IParameterChanges* changes = data.inputParameterChanges)
+            for (int32 i = 0; i < changes->getParameterCount(); ++i)
+            {
+                IParamValueQueue* queue = changes->getParameterData(i);
+                int32 offset = 0;
+                double value = 0.0;
+                if (queue && queue->getParameterId() == 1 && queue->getPointCount() > 0 &&
+                    queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                    storeValue(recorder.processorValues, 1, value);
+            }
+        const float gain = float(loadValue(recorder.processorValues, 1, 0.5));
+        if (data.numInputs < 1 || data.numOutputs < 1)
+            return;
+        for (int32 c = 0; c < data.outputs[0].numChannels; ++c)
+        {
+            const float* in = c < data.inputs[0].numChannels ? data.inputs[0].channelBuffers32[c] : nullptr;
+            float* out = data.outputs[0].channelBuffers32[c];
+            for (int32 f = 0; f < data.numSamples; ++f)
+                out[f] = in ? in[f] * gain : 0.0f;
+        }
     }
     // A fixed low pass (about 1 kHz at 48 kHz), direct form I.
     void filter(ProcessData& data)

@@ -67,9 +67,10 @@ private:
                        uint32_t frames) const;
     // The same without phase inputs: runs of frames whose frequencies all
     // lie in [0, half the rate] fold their phases in one step and read the
-    // table after; the rest of the block from any other run goes the
-    // general way.
-    double renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
+    // table after (a sine run of one frequency computes the read instead,
+    // where the processor has the instructions); the rest of the block from
+    // any other run goes the general way.
+    double renderSteadyTable(double p, const WaveTablePointWide* points, bool sine, const float* frequency,
                              const float* amplitude, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};

@@ -103,7 +103,8 @@ double readRow(const double* row, int k, int next, double u)
 // so 2^32 is one period; frame i reads the phase after i + 1 steps. Between
 // points a and a + h (h = 2 pi / 512, t the fraction) the interpolation of
 // sin is sin(a + t h) (1 - h^2 / 2 t (1 - t)) to within 3e-8; the sine is a
-// polynomial on the phase folded into [-pi/2, pi/2] (error below 2e-8).
+// polynomial on the phase folded into [-pi/2, pi/2] (error below 2e-8); the
+// reads agree with the table's to within 3e-7.
 constexpr float kAnglePerPhase = float(2.0 * 3.14159265358979323846 / 4294967296.0);
 constexpr int32_t kFractionMask = 0x7FFFFF;
 // The bend 1 - h^2 / 2 t (1 - t) on n = t 2^23: 1 + n (kBendSquare n - kBendLinear).
@@ -116,18 +117,22 @@ constexpr float kSine7 = -1.981333480e-04f;
 constexpr float kSine5 = 8.333129808e-03f;
 constexpr float kSine3 = -1.666666269e-01f;
 
-// Folds a phase of [-pi, pi) into [-pi/2, pi/2] with the same sine: 2^31 - s
-// above a quarter period, -2^31 - s (the same modulo 2^32) below minus one.
+// The phase a quarter period back, for foldQuarter.
+constexpr uint32_t kQuarter = 0x40000000u;
+
+// A phase taken a quarter period back, as s in [-pi, pi), to one in
+// [-pi/2, pi/2] with the sine of the phase: sin(p) = cos(s) = sin(pi/2 - |s|).
+// |-2^31| is 2^31 modulo 2^32, so the result is -2^30 there, as it should be.
 inline int32_t foldQuarter(int32_t s)
 {
-    const int32_t beyond = int32_t(uint32_t(s) + 0x40000000u) >> 31;
-    return int32_t(uint32_t(s ^ beyond) + (uint32_t(beyond) & 0x80000001u));
+    const uint32_t magnitude = s < 0 ? 0u - uint32_t(s) : uint32_t(s);
+    return int32_t(kQuarter - magnitude);
 }
 
 __attribute__((target("avx2,fma"))) inline float sineReadAt(uint32_t phase)
 {
     const float n = float(int32_t(phase) & kFractionMask);
-    const float x = float(foldQuarter(int32_t(phase))) * kAnglePerPhase;
+    const float x = float(foldQuarter(int32_t(phase - kQuarter))) * kAnglePerPhase;
     const float x2 = x * x;
     const float poly = (((kSine9 * x2 + kSine7) * x2 + kSine5) * x2 + kSine3) * x2 + 1.0f;
     return x * poly * ((kBendSquare * n - kBendLinear) * n + 1.0f);
@@ -141,12 +146,12 @@ __attribute__((target("avx2,fma"))) int sineRunEightWide(uint32_t phase, uint32_
                                                          const float* amplitude, float* out, uint32_t count)
 {
     const __m256i lanes = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase)),
+    // The phases a quarter period back (the same fractions of a point).
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase - kQuarter)),
                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(step))));
     const __m256i stride = _mm256_set1_epi32(int32_t(step * 8u));
     const __m256i fractionMask = _mm256_set1_epi32(kFractionMask);
-    const __m256i quarter = _mm256_set1_epi32(0x40000000);
-    const __m256i half = _mm256_set1_epi32(int32_t(0x80000001u));
+    const __m256i quarter = _mm256_set1_epi32(int32_t(kQuarter));
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 same = _mm256_set1_ps(first);
     __m256 steady = _mm256_cmp_ps(same, same, _CMP_EQ_OQ);
@@ -157,8 +162,7 @@ __attribute__((target("avx2,fma"))) int sineRunEightWide(uint32_t phase, uint32_
         const __m256 n = _mm256_cvtepi32_ps(_mm256_and_si256(u, fractionMask));
         const __m256 bend = _mm256_fmadd_ps(
             _mm256_fmsub_ps(_mm256_set1_ps(kBendSquare), n, _mm256_set1_ps(kBendLinear)), n, one);
-        const __m256i beyond = _mm256_srai_epi32(_mm256_add_epi32(u, quarter), 31);
-        const __m256i folded = _mm256_add_epi32(_mm256_xor_si256(u, beyond), _mm256_and_si256(beyond, half));
+        const __m256i folded = _mm256_sub_epi32(quarter, _mm256_abs_epi32(u));
         const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(folded), _mm256_set1_ps(kAnglePerPhase));
         const __m256 x2 = _mm256_mul_ps(x, x);
         __m256 poly = _mm256_fmadd_ps(_mm256_set1_ps(kSine9), x2, _mm256_set1_ps(kSine7));

@@ -138,12 +138,12 @@ __attribute__((target("avx2,fma"))) inline float sineReadAt(uint32_t phase)
     return x * poly * ((kBendSquare * n - kBendLinear) * n + 1.0f);
 }
 
-// Eight frames at a time: out[i] = read(phase + (i + 1) step) * amplitude[i],
-// while checking the run's frequencies as scanRunEightWide does (the caller
-// renders the run again when they are not all `first`, in [0, nyquist]).
-__attribute__((target("avx2,fma"))) int sineRunEightWide(uint32_t phase, uint32_t step,
-                                                         const float* frequency, float first, float nyquist,
-                                                         const float* amplitude, float* out, uint32_t count)
+// Eight frames at a time: out[i] = read(phase + (i + 1) step) * amplitude[i].
+// Returns whether every frequency of the run is `first` (when one is not, the
+// caller renders the run again).
+__attribute__((target("avx2,fma"))) bool sineRunEightWide(uint32_t phase, uint32_t step,
+                                                          const float* frequency, float first,
+                                                          const float* amplitude, float* out, uint32_t count)
 {
     const __m256i lanes = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
     // The phases a quarter period back (the same fractions of a point).
@@ -179,8 +179,7 @@ __attribute__((target("avx2,fma"))) int sineRunEightWide(uint32_t phase, uint32_
         all &= int(frequency[i] == first);
         out[i] = sineReadAt(phase + (i + 1) * step) * amplitude[i];
     }
-    const int inRange = int(first >= 0.0f) & int(first <= nyquist);
-    return inRange | (all & inRange) << 1;
+    return all != 0;
 }
 
 // Bit 0: every frequency of the run lies in [0, nyquist]; bit 1: every one
@@ -210,13 +209,14 @@ __attribute__((target("avx2"))) int scanRunEightWide(const float* f, uint32_t co
     return inRange | same << 1;
 }
 
-bool detectEightWideSine()
+bool detectEightWide()
 {
     __builtin_cpu_init(); // may run before the library's own detection
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-const bool eightWideSine = detectEightWideSine();
+// AVX2 and FMA.
+const bool eightWide = detectEightWide();
 
 } // namespace
 
@@ -436,14 +436,13 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
         const float* a = amplitude + start;
         float* o = out + start;
         int within = p >= 0.0 && p < tableLength;
-        if (sine && eightWideSine && within && first >= 0.0f && first <= nyquist && f[count - 1] == first)
+        if (sine && eightWide && within && first >= 0.0f && first <= nyquist && f[count - 1] == first)
         {
             // Most likely one frequency: computed and checked in one pass.
             const double increment = double(first) * step;
             // Both below 2^32: one signed conversion each.
             if (sineRunEightWide(uint32_t(int64_t(p * kSinePhaseOne + 0.5)),
-                                 uint32_t(int64_t(increment * kSinePhaseOne + 0.5)), f, first, nyquist, a, o,
-                                 count) == 3)
+                                 uint32_t(int64_t(increment * kSinePhaseOne + 0.5)), f, first, a, o, count))
             {
                 const double last = p + double(count) * increment;
                 p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
@@ -451,7 +450,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
             }
         }
         int steady = 1;
-        if (eightWideSine)
+        if (eightWide)
         {
             const int run = scanRunEightWide(f, count, nyquist);
             within &= run & 1;

@@ -3,7 +3,8 @@
 // tables, or, for triangle, saw and square with "Band Limited" on, from the
 // band-limited tables, blending the two rows whose harmonics reach half the
 // sample rate. Frequency, amplitude, phase reset and phase offset arrive on
-// audio inputs, sample by sample.
+// audio inputs, sample by sample. A sine at a steady frequency may compute
+// its interpolated table reads instead (equal to within 3e-7).
 //
 // Threads: parameterUpdate runs on the thread that set the parameter and
 // writes the wave type, table index and band-limited words; process and

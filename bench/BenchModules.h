@@ -131,6 +131,17 @@ inline void pullBlocks(const std::vector<std::unique_ptr<Trunel>>& modules, int 
 
 // The middle of the values (the upper middle of an even count): a stall of
 // the shared machine moves it little.
+// Whether two blocks agree to within `tolerance` at every frame (the
+// oscillator may compute its table reads instead of reading the table, equal
+// to within 1e-6 of amplitude).
+inline bool sameWithin(const float* a, const float* b, size_t frames, double tolerance)
+{
+    for (size_t i = 0; i < frames; ++i)
+        if (!(std::fabs(double(a[i]) - double(b[i])) <= tolerance))
+            return false;
+    return true;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

@@ -22,7 +22,8 @@
 // threads meeting at a spin barrier every cycle: plain_speedup is what the
 // machine allows, of_plain_speedup the median of the engine's speed-up over
 // the plain one (per iteration, both measured in it), same_sum whether both
-// rendered the same last block.
+// rendered the same last block (to within 1e-6 of each oscillator's
+// amplitude).
 //
 // cycleOfEightChains: 8 independent chains of 100 arithmetic modules, each
 // chain on thread c mod (workers + 1), the last thread being the driver.
@@ -468,8 +469,9 @@ void fourSubMixes(benchmark::State& state)
         state.counters["plain_speedup"] = bench::median(plainSpeedup);
         state.counters["of_plain_speedup"] = bench::median(ofPlain);
         const std::vector<float>& expected = plain.output();
-        state.counters["same_sum"] = double(
-            std::equal(expected.begin(), expected.end(), pull(*terminal, stamp - CycleStamp(blockSize))));
+        state.counters["same_sum"] =
+            double(bench::sameWithin(expected.data(), pull(*terminal, stamp - CycleStamp(blockSize)),
+                                     expected.size(), 1e-6 * 0.001 * kSubMixes * kOscillatorsPerMix));
     }
 }
 BENCHMARK(fourSubMixes)

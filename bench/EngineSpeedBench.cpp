@@ -4,7 +4,8 @@
 // plain loop's (thread time, in alternating rounds):
 //   - N sine oscillators (table path) cabled into one terminal; the plain
 //     loop renders N table-lookup sines, one block each, and sums them in
-//     cable order (the same sum to the bit: counter "same_sum");
+//     cable order (the same sum to within 1e-6 of each oscillator's
+//     amplitude: counter "same_sum");
 //   - a chain of N pass-throughs; the plain loop makes N block copies;
 //   - loading a patch file of N oscillators with 2 N cables and closing it,
 //     medians of five ("load_us_per_module" makes the sizes comparable),
@@ -183,9 +184,10 @@ void sinesIntoOneTerminal(benchmark::State& state)
                 benchmark::DoNotOptimize(sum.data());
             }
         });
-    // The engine's last block against the plain loop's: the same sum.
-    state.counters["same_sum"] =
-        double(std::equal(sum.begin(), sum.end(), pull(terminal, stamp - blockSize)));
+    // The engine's last block against the plain loop's: the same sum, to
+    // within 1e-6 of each oscillator's amplitude.
+    state.counters["same_sum"] = double(bench::sameWithin(sum.data(), pull(terminal, stamp - blockSize),
+                                                          sum.size(), 1e-6 * 0.001 * oscillators));
 }
 BENCHMARK(sinesIntoOneTerminal)
     ->Args({1000, 64})

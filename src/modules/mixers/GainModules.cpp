@@ -6,6 +6,7 @@
 #include "model/Parameter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zentor
 {
@@ -120,27 +121,72 @@ void Gain::parameterUpdate(int32_t id, Parameter* parameter)
     }
 }
 
+void Gain::postDSPInfoChanged()
+{
+    RampedGainModule<1>::postDSPInfoChanged();
+    clearedOut[0] = clearedOut[1] = nullptr;
+}
+
+void Gain::initialize()
+{
+    RampedGainModule<1>::initialize();
+    clearedOut[0] = clearedOut[1] = nullptr;
+}
+
+void Gain::stop()
+{
+    RampedGainModule<1>::stop();
+    clearedOut[0] = clearedOut[1] = nullptr;
+}
+
 void Gain::process()
 {
     // The same gain on both channels.
     double targets[1];
     if (handOver.take(targets))
         ramp.begin(targets);
-    const uint32_t frames = getDSPInfo()->blockSize;
+    const DSPInfo& dsp = *getDSPInfo();
+    const uint32_t frames = dsp.blockSize;
     const float* in[2] = {getSampleIn(0), getSampleIn(1)};
     float* out[2] = {getSampleOut(0), getSampleOut(1)};
+    // The silent block times a gain is silence. An output cleared by the last
+    // block is still clear when no other mode wrote it since (the module's
+    // last run was that process).
+    const bool unbroken = getLastStamp() == processedStamp;
+    processedStamp = getCurrentStamp();
+    bool live[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        live[k] = in[k] != dsp.silentBlock;
+        if (live[k])
+            clearedOut[k] = nullptr;
+        else if (!unbroken || clearedOut[k] != out[k])
+        {
+            std::memset(out[k], 0, dsp.blockBytes);
+            clearedOut[k] = out[k];
+        }
+    }
     uint32_t f = 0;
     if (ramp.pending)
     {
         const uint32_t m = ramp.takeFrames(frames);
-        double g = ramp.current[0];
+        const double from = ramp.current[0];
         const float step = float(ramp.step[0]);
-        for (uint32_t i = 0; i < m; ++i)
+        double g = from;
+        for (int k = 0; k < 2; ++k)
         {
-            out[0][i] = float(g) * in[0][i];
-            out[1][i] = float(g) * in[1][i];
-            g += step;
+            if (!live[k])
+                continue;
+            g = from;
+            for (uint32_t i = 0; i < m; ++i)
+            {
+                out[k][i] = float(g) * in[k][i];
+                g += step;
+            }
         }
+        if (!live[0] && !live[1])
+            for (uint32_t i = 0; i < m; ++i)
+                g += step;
         ramp.current[0] = g;
         f = m;
         if (ramp.countdown > 0)
@@ -149,8 +195,9 @@ void Gain::process()
     }
     const float g = float(ramp.current[0]);
     for (int k = 0; k < 2; ++k)
-        for (uint32_t i = f; i < frames; ++i)
-            out[k][i] = g * in[k][i];
+        if (live[k])
+            for (uint32_t i = f; i < frames; ++i)
+                out[k][i] = g * in[k][i];
 }
 
 void Gain::computeValues()

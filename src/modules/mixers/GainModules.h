@@ -37,10 +37,21 @@ class Gain : public RampedGainModule<1>
 public:
     Gain();
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Processing thread.
+    void postDSPInfoChanged() override;
+    void initialize() override;
+    void stop() override;
+    // Processing thread. A channel whose input has no cable reads the silent
+    // block: its output is cleared once and left so while the module runs
+    // block after block.
     void process() override;
     // A ramp on the value path lasts a ramp length of calls.
     void computeValues() override;
+
+private:
+    // Processing thread: the outputs last cleared for an input without a
+    // cable, and the stamp of the last process.
+    float* clearedOut[2] = {};
+    CycleStamp processedStamp = kNeverRan;
 };
 
 class Pan : public RampedGainModule<2>

@@ -5,6 +5,8 @@
 #include "model/Parameter.h"
 #include "modules/oscillators/Oscillators.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -95,6 +97,126 @@ double readRow(const double* row, int k, int next, double u)
 {
     return row[k] + u * (row[next] - row[k]);
 }
+
+// The sine table's interpolated read computed without the table, for a run
+// of one step. The phase is fixed point, 9 bits of point and 23 of fraction,
+// so 2^32 is one period; frame i reads the phase after i + 1 steps. Between
+// points a and a + h (h = 2 pi / 512, t the fraction) the interpolation of
+// sin is sin(a + t h) (1 - h^2 / 2 t (1 - t)) to within 3e-8; the sine is a
+// polynomial on the phase folded into [-pi/2, pi/2] (error below 2e-8); the
+// reads agree with the table's to within 3e-7.
+constexpr float kAnglePerPhase = float(2.0 * 3.14159265358979323846 / 4294967296.0);
+constexpr int32_t kFractionMask = 0x7FFFFF;
+// The bend 1 - h^2 / 2 t (1 - t) on n = t 2^23: 1 + n (kBendSquare n - kBendLinear).
+constexpr double kBend =
+    (2.0 * 3.14159265358979323846 / 512.0) * (2.0 * 3.14159265358979323846 / 512.0) / 2.0;
+constexpr float kBendLinear = float(kBend / 8388608.0);
+constexpr float kBendSquare = float(kBend / (8388608.0 * 8388608.0));
+constexpr float kSine9 = 2.612320486e-06f;
+constexpr float kSine7 = -1.981333480e-04f;
+constexpr float kSine5 = 8.333129808e-03f;
+constexpr float kSine3 = -1.666666269e-01f;
+
+// The phase a quarter period back, for foldQuarter.
+constexpr uint32_t kQuarter = 0x40000000u;
+
+// A phase taken a quarter period back, as s in [-pi, pi), to one in
+// [-pi/2, pi/2] with the sine of the phase: sin(p) = cos(s) = sin(pi/2 - |s|).
+// |-2^31| is 2^31 modulo 2^32, so the result is -2^30 there, as it should be.
+inline int32_t foldQuarter(int32_t s)
+{
+    const uint32_t magnitude = s < 0 ? 0u - uint32_t(s) : uint32_t(s);
+    return int32_t(kQuarter - magnitude);
+}
+
+__attribute__((target("avx2,fma"))) inline float sineReadAt(uint32_t phase)
+{
+    const float n = float(int32_t(phase) & kFractionMask);
+    const float x = float(foldQuarter(int32_t(phase - kQuarter))) * kAnglePerPhase;
+    const float x2 = x * x;
+    const float poly = (((kSine9 * x2 + kSine7) * x2 + kSine5) * x2 + kSine3) * x2 + 1.0f;
+    return x * poly * ((kBendSquare * n - kBendLinear) * n + 1.0f);
+}
+
+// Eight frames at a time: out[i] = read(phase + (i + 1) step) * amplitude[i].
+// Returns whether every frequency of the run is `first` (when one is not, the
+// caller renders the run again).
+__attribute__((target("avx2,fma"))) bool sineRunEightWide(uint32_t phase, uint32_t step,
+                                                          const float* frequency, float first,
+                                                          const float* amplitude, float* out, uint32_t count)
+{
+    const __m256i lanes = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
+    // The phases a quarter period back (the same fractions of a point).
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase - kQuarter)),
+                                 _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(step))));
+    const __m256i stride = _mm256_set1_epi32(int32_t(step * 8u));
+    const __m256i fractionMask = _mm256_set1_epi32(kFractionMask);
+    const __m256i quarter = _mm256_set1_epi32(int32_t(kQuarter));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 same = _mm256_set1_ps(first);
+    __m256 steady = _mm256_cmp_ps(same, same, _CMP_EQ_OQ);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        steady = _mm256_and_ps(steady, _mm256_cmp_ps(_mm256_loadu_ps(frequency + i), same, _CMP_EQ_OQ));
+        const __m256 n = _mm256_cvtepi32_ps(_mm256_and_si256(u, fractionMask));
+        const __m256 bend = _mm256_fmadd_ps(
+            _mm256_fmsub_ps(_mm256_set1_ps(kBendSquare), n, _mm256_set1_ps(kBendLinear)), n, one);
+        const __m256i folded = _mm256_sub_epi32(quarter, _mm256_abs_epi32(u));
+        const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(folded), _mm256_set1_ps(kAnglePerPhase));
+        const __m256 x2 = _mm256_mul_ps(x, x);
+        __m256 poly = _mm256_fmadd_ps(_mm256_set1_ps(kSine9), x2, _mm256_set1_ps(kSine7));
+        poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine5));
+        poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine3));
+        poly = _mm256_fmadd_ps(poly, x2, one);
+        const __m256 sine = _mm256_mul_ps(_mm256_mul_ps(x, poly), bend);
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(sine, _mm256_loadu_ps(amplitude + i)));
+        u = _mm256_add_epi32(u, stride);
+    }
+    int all = _mm256_movemask_ps(steady) == 0xFF;
+    for (; i < count; ++i)
+    {
+        all &= int(frequency[i] == first);
+        out[i] = sineReadAt(phase + (i + 1) * step) * amplitude[i];
+    }
+    return all != 0;
+}
+
+// Bit 0: every frequency of the run lies in [0, nyquist]; bit 1: every one
+// equals the first.
+__attribute__((target("avx2"))) int scanRunEightWide(const float* f, uint32_t count, float nyquist)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(nyquist);
+    const __m256 first = _mm256_set1_ps(f[0]);
+    __m256 within = _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ);
+    __m256 steady = within;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256 v = _mm256_loadu_ps(f + i);
+        within = _mm256_and_ps(
+            within, _mm256_and_ps(_mm256_cmp_ps(v, zero, _CMP_GE_OQ), _mm256_cmp_ps(v, top, _CMP_LE_OQ)));
+        steady = _mm256_and_ps(steady, _mm256_cmp_ps(v, first, _CMP_EQ_OQ));
+    }
+    int inRange = _mm256_movemask_ps(within) == 0xFF;
+    int same = _mm256_movemask_ps(steady) == 0xFF;
+    for (; i < count; ++i)
+    {
+        inRange &= int(f[i] >= 0.0f) & int(f[i] <= nyquist);
+        same &= int(f[i] == f[0]);
+    }
+    return inRange | same << 1;
+}
+
+bool detectEightWide()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// AVX2 and FMA.
+const bool eightWide = detectEightWide();
 
 } // namespace
 
@@ -263,19 +385,21 @@ void ToneGenerator::process()
         return;
     }
 
-    const WaveTablePointWide* points =
-        wideInterpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
+    const int shape = wave >= 0 && wave < WaveShapeCount ? wave : 0;
+    const WaveTablePointWide* points = wideInterpolationWaveTable(shape);
     // Inputs without a cable read the silent block: no reset, no offset.
     const bool resets = reset != dsp.silentBlock;
     const bool offsets = offset != dsp.silentBlock;
     if (resets || offsets)
         tablePhase = renderTable<true>(tablePhase, points, frequency, amplitude, reset, offset, out, frames);
     else
-        tablePhase = renderSteadyTable(tablePhase, points, frequency, amplitude, out, frames);
+        tablePhase =
+            renderSteadyTable(tablePhase, points, shape == WaveSine, frequency, amplitude, out, frames);
 }
 
-double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
-                                        const float* amplitude, float* out, uint32_t frames) const
+double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* points, bool sine,
+                                        const float* frequency, const float* amplitude, float* out,
+                                        uint32_t frames) const
 {
     // A run of frames whose frequencies all lie in [0, half the rate] from a
     // phase in the table never folds below 0, so the phase of frame i is the
@@ -295,6 +419,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
     constexpr double kFixedOne = 4294967296.0;
+    constexpr double kSinePhaseOne = 8388608.0; // one point of the table
     // The phase sum of a run stays below 512 + 64 steps of half a table: an
     // int holds its integer part.
     auto read = [points](double sum, float gain)
@@ -308,18 +433,38 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
         const uint32_t count = std::min(kRun, frames - start);
         const float* f = frequency + start;
         const float first = f[0];
+        const float* a = amplitude + start;
+        float* o = out + start;
         int within = p >= 0.0 && p < tableLength;
-        int steady = 1;
-        for (uint32_t i = 0; i < count; ++i)
+        if (sine && eightWide && within && first >= 0.0f && first <= nyquist && f[count - 1] == first)
         {
-            within &= int(f[i] >= 0.0f) & int(f[i] <= nyquist);
-            steady &= int(f[i] == first);
+            // Most likely one frequency: computed and checked in one pass.
+            const double increment = double(first) * step;
+            // Both below 2^32: one signed conversion each.
+            if (sineRunEightWide(uint32_t(int64_t(p * kSinePhaseOne + 0.5)),
+                                 uint32_t(int64_t(increment * kSinePhaseOne + 0.5)), f, first, a, o, count))
+            {
+                const double last = p + double(count) * increment;
+                p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
+                continue;
+            }
         }
+        int steady = 1;
+        if (eightWide)
+        {
+            const int run = scanRunEightWide(f, count, nyquist);
+            within &= run & 1;
+            steady = run >> 1;
+        }
+        else
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                within &= int(f[i] >= 0.0f) & int(f[i] <= nyquist);
+                steady &= int(f[i] == first);
+            }
         if (!within)
             return renderTable<false>(p, points, f, amplitude + start, nullptr, nullptr, out + start,
                                       frames - start);
-        const float* a = amplitude + start;
-        float* o = out + start;
         double last;
         if (steady)
         {

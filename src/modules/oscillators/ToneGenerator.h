@@ -3,7 +3,8 @@
 // tables, or, for triangle, saw and square with "Band Limited" on, from the
 // band-limited tables, blending the two rows whose harmonics reach half the
 // sample rate. Frequency, amplitude, phase reset and phase offset arrive on
-// audio inputs, sample by sample.
+// audio inputs, sample by sample. A sine at a steady frequency may compute
+// its interpolated table reads instead (equal to within 3e-7).
 //
 // Threads: parameterUpdate runs on the thread that set the parameter and
 // writes the wave type, table index and band-limited words; process and
@@ -67,9 +68,10 @@ private:
                        uint32_t frames) const;
     // The same without phase inputs: runs of frames whose frequencies all
     // lie in [0, half the rate] fold their phases in one step and read the
-    // table after; the rest of the block from any other run goes the
-    // general way.
-    double renderSteadyTable(double p, const WaveTablePointWide* points, const float* frequency,
+    // table after (a sine run of one frequency computes the read instead,
+    // where the processor has the instructions); the rest of the block from
+    // any other run goes the general way.
+    double renderSteadyTable(double p, const WaveTablePointWide* points, bool sine, const float* frequency,
                              const float* amplitude, float* out, uint32_t frames) const;
 
     std::atomic<int32_t> waveType{0};

@@ -2,11 +2,15 @@
 // the ramps that glide every change.
 
 #include "modules/mixers/GainModules.h"
+#include "engine_records/DSPInfo.h"
 #include "modules/mixers/MixerRamps.h"
 #include "support/ModuleBench.h"
+#include "support/NullContext.h"
+#include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -92,6 +96,70 @@ TEST(Gain, ChangesFromAnotherThreadGlideWithoutJumps)
     {
         ASSERT_TRUE(out[i] >= 0.0f && out[i] <= 1.0f + 1e-6f) << out[i];
         ASSERT_LE(std::fabs(out[i] - out[i - 1]), 1.0f / 256 + 1e-5f) << i;
+    }
+}
+
+// A channel whose input has no cable is silent, block after block, whatever
+// its output held before: the cable's last block, a block in bypass with the
+// cable, the same with a fade back into processing.
+TEST(Gain, AnInputWithoutACableGivesSilence)
+{
+    DSPInfo dsp(44100, 64, 512, 2, 0, false);
+    NullContext context(&dsp);
+    ConstantModule source(0.75f, 2);
+    Gain gain;
+    ASSERT_TRUE(source.init(&context, &dsp));
+    ASSERT_TRUE(gain.init(&context, &dsp));
+    linkModules(source, 0, gain, 0);
+    linkModules(source, 1, gain, 1);
+    CycleStamp stamp = 0;
+    auto pull = [&](uint32_t output)
+    {
+        stamp += dsp.blockSize;
+        const float* left = pullAudio(gain, 0, stamp);
+        EXPECT_NEAR(left[dsp.blockSize - 1], 0.75f, 1e-6) << "the cabled channel, stamp " << stamp;
+        const float* out = pullAudio(gain, output, stamp);
+        return std::vector<float>(out, out + dsp.blockSize);
+    };
+    auto silent = [](const std::vector<float>& block)
+    { return std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; }); };
+    // Past the ramp from silence.
+    for (; stamp < 8 * dsp.blockSize; stamp += dsp.blockSize)
+        pullAudio(gain, 1, stamp);
+    ASSERT_EQ(pull(1).back(), 0.75f);
+
+    struct Step
+    {
+        const char* what;
+        int mode;
+        bool cabled;
+        bool silent;
+    };
+    const Step steps[] = {
+        {"the cable goes", ProcessingModeProcess, false, true},
+        {"the next block", ProcessingModeProcess, false, true},
+        {"a cable in bypass", ProcessingModeBypass, true, false},
+        {"the cable goes, back to processing", ProcessingModeProcess, false, true},
+        {"the next block", ProcessingModeProcess, false, true},
+        {"a cable in bypass without fades", ProcessingModeBypass, true, false},
+        {"the cable goes, processing without fades", ProcessingModeProcess, false, true},
+    };
+    bool cabled = true;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        gain.setUseFades(std::string(step.what).find("without fades") == std::string::npos);
+        if (step.cabled != cabled)
+        {
+            if (step.cabled)
+                linkModules(source, 1, gain, 1);
+            else
+                unlinkModules(source, 1, gain, 1);
+            cabled = step.cabled;
+        }
+        gain.setMode(step.mode, false);
+        const std::vector<float> block = pull(1);
+        EXPECT_EQ(silent(block), step.silent) << block.back();
     }
 }
 

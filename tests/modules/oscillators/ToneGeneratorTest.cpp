@@ -162,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         SineSweepCase{"0 and half the rate in turn", 64,
                       [](uint64_t n) { return (n / 32) % 2 == 0 ? 0.0f : 24000.0f; }},
         SineSweepCase{"a steady tone just below half the rate", 256, [](uint64_t) { return 23999.37f; }},
+        SineSweepCase{"a steady tone at half the rate", 64, [](uint64_t) { return 24000.0f; }},
+        SineSweepCase{"a steady tone below a hertz", 128, [](uint64_t) { return 0.37f; }},
+        SineSweepCase{"a steady tone in blocks of 37 frames", 37, [](uint64_t) { return 1234.5f; }},
+        SineSweepCase{"a tone with one other frame inside each run", 64,
+                      [](uint64_t n) { return n % 64 == 30 ? 1500.0f : 1000.0f; }},
+        SineSweepCase{"a tone whose last frame of each run differs", 64,
+                      [](uint64_t n) { return n % 64 == 63 ? 1500.0f : 1000.0f; }},
         SineSweepCase{"a block of 37 frames, the frequency stepping every frame", 37,
                       [](uint64_t n) { return float((n * 7919) % 24001); }}),
     [](const ::testing::TestParamInfo<SineSweepCase>& info) { return "Case" + std::to_string(info.index); });
@@ -334,11 +341,14 @@ TEST_F(ToneGeneratorTest, PhaseResetAtExactlyOne)
         plain.run(4);
         const std::vector<float>& free = plain.output(0);
 
+        // With a reset input the sine reads the table frame by frame, without
+        // one it may compute the same reads: equal to within 1e-6.
+        const double tolerance = c.wave == Sine ? 1e-6 : 0.0;
         for (size_t n = 0; n < 100; ++n)
-            ASSERT_EQ(out[n], free[n]) << n;
+            ASSERT_NEAR(out[n], free[n], tolerance) << n;
         // 1.0 restarts at that frame; 0.9999 changes nothing.
         for (size_t n = 100; n < 256; ++n)
-            ASSERT_EQ(out[n], free[n - 100]) << n;
+            ASSERT_NEAR(out[n], free[n - 100], tolerance) << n;
     }
 }
 

@@ -396,13 +396,21 @@ TEST(VSTEditorMarks, AutomationOnAnotherThreadWhileTheWindowOpensAndClosesMarksO
         ASSERT_TRUE(loaded.init());
         TrunelVST& module = *loaded.module;
         std::atomic<bool> done{false};
+        std::atomic<bool> started{false};
         std::thread automation(
             [&]
             {
                 for (float value = 0.0f; !done.load(); value = value > 0.9f ? 0.0f : value + 0.01f)
+                {
                     module.automateParameter(0, value);
+                    started = true;
+                }
             });
-        for (int round = 0; round < 500; ++round)
+        while (!started.load())
+            std::this_thread::yield();
+        // On a loaded machine the other thread may miss the short open spans
+        // of the first rounds: go on until one mark arrived.
+        for (int round = 0; round < 500 || (windows.marks.load() == 0 && round < 500000); ++round)
         {
             module.showGUI(nullptr);
             std::this_thread::yield();

@@ -254,9 +254,9 @@ void TrunelVST3::fillProcessContext()
 
 void TrunelVST3::process()
 {
-    if (!isActive() || _processFaulted.load(std::memory_order_acquire))
+    if (!Trunel::isActive() || _processFaulted.load(std::memory_order_acquire))
         return;
-    if (!_lock.tryLock())
+    if (!_lock.enter())
         return;
     _inputEvents.clear();
     _outputEvents.clear();
@@ -265,44 +265,28 @@ void TrunelVST3::process()
     if (_audioProcessor)
     {
         fillProcessContext();
-        for (const auto& bus : _audioInputBuses)
-        {
-            const vst3::AudioBusBuffers& buffers = _processData.inputs[bus.first];
-            for (int32_t c = 0; c < bus.second.count; ++c)
-            {
-                const int32_t channel = bus.second.first + c;
-                if (channel < _audioInputChannels)
-                    std::memcpy(buffers.channelBuffers32[c], getSampleIn(channel),
-                                size_t(frames) * sizeof(float));
-            }
-        }
+        const size_t bytes = size_t(frames) * sizeof(float);
+        for (const InputCopy& copy : _inputCopies)
+            std::memcpy(copy.bus, getSampleIn(copy.channel), bytes);
+        for (const OutputPlace& place : _outputPlaces)
+            *place.bus = getSampleOut(place.channel);
         // Values set outside the block first, then the mapped controllers.
         _pendingProcessorValues.drain([this](vst3::ParamID id, double value)
                                       { addInputPoint(id, 0, value); });
-        gatherMidi(frames);
+        if (_midiInputPorts > 0)
+            gatherMidi(frames);
         _processData.processMode = settings && settings->offline ? vst3::kOffline : vst3::kRealtime;
         _processData.numSamples = frames;
         if (!callProcess())
         {
             _inputParameterChanges.clear();
-            _lock.unlock();
+            _lock.leave();
             processFaulted();
             return;
         }
-        for (const auto& bus : _audioOutputBuses)
-        {
-            const vst3::AudioBusBuffers& buffers = _processData.outputs[bus.first];
-            for (int32_t c = 0; c < bus.second.count; ++c)
-            {
-                const int32_t channel = bus.second.first + c;
-                if (channel < _audioOutputChannels)
-                    std::memcpy(getSampleOut(channel), buffers.channelBuffers32[c],
-                                size_t(frames) * sizeof(float));
-            }
-        }
     }
     _inputParameterChanges.clear();
-    _lock.unlock();
+    _lock.leave();
 
     const vst3::int32 changed = _outputParameterChanges.getParameterCount();
     for (vst3::int32 i = 0; i < changed; ++i)
@@ -527,8 +511,6 @@ void TrunelVST3::postDSPInfoChanged()
     const bool offline = _offline;
     prepareProcessData();
     _offline = offline;
-    _audioInputChannels = getChannelCount(ChannelDirectionInput, ChannelKindAudio);
-    _audioOutputChannels = getChannelCount(ChannelDirectionOutput, ChannelKindAudio);
 }
 
 bool TrunelVST3::setProcessorValue(vst3::ParamID id, double value)

@@ -293,6 +293,10 @@ private:
     bool addInputPoint(vst3::ParamID id, vst3::int32 offset, double value);
     void gatherMidi(int32_t frames);
     void fillProcessContext();
+    // After a block: the plug-in's last value of each parameter it changed
+    // for the controller; its notes into the MIDI outputs.
+    void takeOutputValues();
+    void takeOutputEvents(int32_t frames);
     bool callProcess();
     void processFaulted();
     vst3::ProcessSetup makeSetup(bool offline) const;

@@ -193,7 +193,8 @@ void TrunelVST3::gatherMidi(int32_t frames)
     }
 }
 
-void TrunelVST3::fillProcessContext()
+// Inlined into the block, its one caller.
+[[gnu::always_inline]] inline void TrunelVST3::fillProcessContext()
 {
     const DSPInfo* settings = getDSPInfo();
     vst3::ProcessContext& c = _processContext;
@@ -288,6 +289,25 @@ void TrunelVST3::process()
     _inputParameterChanges.clear();
     _lock.leave();
 
+    if (_outputParameterChanges.getParameterCount() > 0)
+        takeOutputValues();
+    _outputParameterChanges.clear();
+    if (_outputEvents.getEventCount() > 0)
+        takeOutputEvents(frames);
+    _outputEvents.clear();
+
+    if (_latencyChannel < uint32_t(_audioOutputChannels) && frames > 0)
+    {
+        const float latency = _latencyValue.load(std::memory_order_relaxed);
+        float* out = getSampleOut(int32_t(_latencyChannel));
+        if (out[0] != latency)
+            for (int32_t i = 0; i < frames; ++i)
+                out[i] = latency;
+    }
+}
+
+void TrunelVST3::takeOutputValues()
+{
     const vst3::int32 changed = _outputParameterChanges.getParameterCount();
     for (vst3::int32 i = 0; i < changed; ++i)
     {
@@ -300,8 +320,10 @@ void TrunelVST3::process()
         if (queue->getPoint(points - 1, offset, value) == vst3::kResultOk)
             _pendingParameterValues.set(queue->getParameterId(), value);
     }
-    _outputParameterChanges.clear();
+}
 
+void TrunelVST3::takeOutputEvents(int32_t frames)
+{
     const vst3::int32 outgoing = _outputEvents.getEventCount();
     for (vst3::int32 i = 0; i < outgoing; ++i)
     {
@@ -346,16 +368,6 @@ void TrunelVST3::process()
         MIDIEventBuffer& port = getMIDIOut(e.busIndex);
         if (port.size() < port.capacity())
             port.push_back(event);
-    }
-    _outputEvents.clear();
-
-    if (_latencyChannel < uint32_t(_audioOutputChannels) && frames > 0)
-    {
-        const float latency = _latencyValue.load(std::memory_order_relaxed);
-        float* out = getSampleOut(int32_t(_latencyChannel));
-        if (out[0] != latency)
-            for (int32_t i = 0; i < frames; ++i)
-                out[i] = latency;
     }
 }
 

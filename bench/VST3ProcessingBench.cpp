@@ -5,7 +5,10 @@
 // Against calling the 100 plug-ins' process directly on the modules' own
 // process data (the same bus buffers holding the same input, the same
 // context and carriers), in the same run. Counters are medians:
-// "us_per_block", "direct_us_per_block" and "ratio_to_direct".
+// "us_per_block", "direct_us_per_block" and "ratio_to_direct"; beside them
+// the modules' process called directly, without the pull, against the same
+// direct calls: "process_ratio_to_direct" (what the module's own block
+// adds; the rest of ratio_to_direct is the pull's).
 
 #include "BenchModules.h"
 #include "engine_records/DSPInfo.h"
@@ -67,7 +70,7 @@ void process100BiquadModules(benchmark::State& state)
     std::vector<vst3::ProcessData> direct;
     for (TrunelVST3* plugin : plugins)
         direct.push_back(plugin->getProcessData());
-    std::vector<double> moduleTimes, directTimes, ratios;
+    std::vector<double> moduleTimes, directTimes, ratios, processRatios;
     for (auto _ : state)
     {
         const double moduleTime =
@@ -80,6 +83,14 @@ void process100BiquadModules(benchmark::State& state)
                         benchmark::DoNotOptimize(
                             plugins[size_t(i)]->getAudioProcessor()->process(direct[size_t(i)]));
             });
+        const double processTime = secondsOf(
+            [&]
+            {
+                for (int b = 0; b < kBlocksPerRound; ++b)
+                    for (TrunelVST3* plugin : plugins)
+                        plugin->process();
+            });
+        processRatios.push_back(processTime / directTime);
         moduleTimes.push_back(moduleTime / kBlocksPerRound);
         directTimes.push_back(directTime / kBlocksPerRound);
         ratios.push_back(moduleTime / directTime);
@@ -87,6 +98,7 @@ void process100BiquadModules(benchmark::State& state)
     state.counters["us_per_block"] = bench::median(moduleTimes) * 1e6;
     state.counters["direct_us_per_block"] = bench::median(directTimes) * 1e6;
     state.counters["ratio_to_direct"] = bench::median(ratios);
+    state.counters["process_ratio_to_direct"] = bench::median(processRatios);
     for (TrunelVST3* plugin : plugins)
         plugin->stop();
 }

@@ -3,7 +3,9 @@
 // Start, stop, the offline switch and the block size change around it.
 //
 // The block never allocates nor waits: the carriers, the event room and the
-// parameter slots are made at load; the lock "VST3P" is only tried.
+// parameter slots are made at load; the gate "VST3P" is only entered (a
+// held gate skips the block). The plug-in reads copies of the inputs and
+// writes the module's outputs in place.
 
 #include "plugins/vst3/TrunelVST3.h"
 

@@ -101,6 +101,8 @@ void TrunelVST3::releaseObjects(bool terminate)
     _busRecords.clear();
     _channelPointers.clear();
     _channelSamples.clear();
+    _inputCopies.clear();
+    _outputPlaces.clear();
     _processData = vst3::ProcessData{};
 }
 

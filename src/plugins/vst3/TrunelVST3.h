@@ -23,9 +23,9 @@
 
 #include "foundation/EpochPublication.h"
 #include "foundation/IdleListeners.h"
-#include "foundation/Mutex.h"
 #include "model/LateParameters.h"
 #include "model/Trunel.h"
+#include "plugins/vst3/VST3BlockGate.h"
 #include "plugins/vst3/VST3Carriers.h"
 #include "plugins/vst3/VST3EditorWindow.h"
 #include "plugins/vst3/VST3ParameterSlots.h"
@@ -293,6 +293,10 @@ private:
     bool addInputPoint(vst3::ParamID id, vst3::int32 offset, double value);
     void gatherMidi(int32_t frames);
     void fillProcessContext();
+    // After a block: the plug-in's last value of each parameter it changed
+    // for the controller; its notes into the MIDI outputs.
+    void takeOutputValues();
+    void takeOutputEvents(int32_t frames);
     bool callProcess();
     void processFaulted();
     vst3::ProcessSetup makeSetup(bool offline) const;
@@ -382,7 +386,7 @@ private:
     std::atomic<uint32_t> _latencySamples{0};
     std::atomic<float> _latencyValue{0.0f};
     bool _offline = false;
-    Mutex _lock;
+    VST3BlockGate _lock;
 
     TrunelVST3Handler _handler{*this};
     // The block buffers of _processData: the bus records, the channel
@@ -390,6 +394,21 @@ private:
     std::vector<vst3::AudioBusBuffers> _busRecords;
     std::vector<float*> _channelPointers;
     std::vector<float> _channelSamples;
+    // What a block does with the channels, made with the bus buffers: an
+    // input channel copied into its bus buffer, an output channel's place
+    // among the bus pointers.
+    struct InputCopy
+    {
+        float* bus;
+        int32_t channel;
+    };
+    struct OutputPlace
+    {
+        float** bus;
+        int32_t channel;
+    };
+    std::vector<InputCopy> _inputCopies;
+    std::vector<OutputPlace> _outputPlaces;
     // The connection points joined at init, released there.
     bool _connected = false;
     bool _idleRegistered = false;

@@ -465,6 +465,29 @@ void TrunelVST3::prepareProcessData()
             for (int32_t c = 0; c < bus.second.count; ++c, ++channel)
                 _channelPointers[channel] = _channelSamples.data() + channel * size_t(frames);
         }
+    // The block's channel work: each input channel copied into its bus
+    // buffer (the plug-in may write there, never into a source's block);
+    // each output channel's bus pointer set to the module's own output,
+    // which the plug-in writes in place.
+    _audioInputChannels = getChannelCount(ChannelDirectionInput, ChannelKindAudio);
+    _audioOutputChannels = getChannelCount(ChannelDirectionOutput, ChannelKindAudio);
+    _inputCopies.clear();
+    _outputPlaces.clear();
+    record = 0;
+    for (const auto& bus : _audioInputBuses)
+    {
+        const vst3::AudioBusBuffers& buffers = _busRecords[record++];
+        for (int32_t c = 0; c < bus.second.count; ++c)
+            if (bus.second.first + c < _audioInputChannels)
+                _inputCopies.push_back({buffers.channelBuffers32[c], bus.second.first + c});
+    }
+    for (const auto& bus : _audioOutputBuses)
+    {
+        const vst3::AudioBusBuffers& buffers = _busRecords[record++];
+        for (int32_t c = 0; c < bus.second.count; ++c)
+            if (bus.second.first + c < _audioOutputChannels)
+                _outputPlaces.push_back({&buffers.channelBuffers32[c], bus.second.first + c});
+    }
     _processData.inputs = _audioInputBuses.empty() ? nullptr : _busRecords.data();
     _processData.outputs = _audioOutputBuses.empty() ? nullptr : _busRecords.data() + _audioInputBuses.size();
     _processData.inputParameterChanges = &_inputParameterChanges;

@@ -3,7 +3,9 @@
 // Start, stop, the offline switch and the block size change around it.
 //
 // The block never allocates nor waits: the carriers, the event room and the
-// parameter slots are made at load; the lock "VST3P" is only tried.
+// parameter slots are made at load; the gate "VST3P" is only entered (a
+// held gate skips the block). The plug-in reads copies of the inputs and
+// writes the module's outputs in place.
 
 #include "plugins/vst3/TrunelVST3.h"
 
@@ -193,7 +195,8 @@ void TrunelVST3::gatherMidi(int32_t frames)
     }
 }
 
-void TrunelVST3::fillProcessContext()
+// Inlined into the block, its one caller.
+[[gnu::always_inline]] inline void TrunelVST3::fillProcessContext()
 {
     const DSPInfo* settings = getDSPInfo();
     vst3::ProcessContext& c = _processContext;
@@ -254,9 +257,9 @@ void TrunelVST3::fillProcessContext()
 
 void TrunelVST3::process()
 {
-    if (!isActive() || _processFaulted.load(std::memory_order_acquire))
+    if (!Trunel::isActive() || _processFaulted.load(std::memory_order_acquire))
         return;
-    if (!_lock.tryLock())
+    if (!_lock.enter())
         return;
     _inputEvents.clear();
     _outputEvents.clear();
@@ -265,45 +268,48 @@ void TrunelVST3::process()
     if (_audioProcessor)
     {
         fillProcessContext();
-        for (const auto& bus : _audioInputBuses)
-        {
-            const vst3::AudioBusBuffers& buffers = _processData.inputs[bus.first];
-            for (int32_t c = 0; c < bus.second.count; ++c)
-            {
-                const int32_t channel = bus.second.first + c;
-                if (channel < _audioInputChannels)
-                    std::memcpy(buffers.channelBuffers32[c], getSampleIn(channel),
-                                size_t(frames) * sizeof(float));
-            }
-        }
+        const size_t bytes = size_t(frames) * sizeof(float);
+        for (const InputCopy& copy : _inputCopies)
+            std::memcpy(copy.bus, getSampleIn(copy.channel), bytes);
+        for (const OutputPlace& place : _outputPlaces)
+            *place.bus = getSampleOut(place.channel);
         // Values set outside the block first, then the mapped controllers.
         _pendingProcessorValues.drain([this](vst3::ParamID id, double value)
                                       { addInputPoint(id, 0, value); });
-        gatherMidi(frames);
+        if (_midiInputPorts > 0)
+            gatherMidi(frames);
         _processData.processMode = settings && settings->offline ? vst3::kOffline : vst3::kRealtime;
         _processData.numSamples = frames;
         if (!callProcess())
         {
             _inputParameterChanges.clear();
-            _lock.unlock();
+            _lock.leave();
             processFaulted();
             return;
         }
-        for (const auto& bus : _audioOutputBuses)
-        {
-            const vst3::AudioBusBuffers& buffers = _processData.outputs[bus.first];
-            for (int32_t c = 0; c < bus.second.count; ++c)
-            {
-                const int32_t channel = bus.second.first + c;
-                if (channel < _audioOutputChannels)
-                    std::memcpy(getSampleOut(channel), buffers.channelBuffers32[c],
-                                size_t(frames) * sizeof(float));
-            }
-        }
     }
     _inputParameterChanges.clear();
-    _lock.unlock();
+    _lock.leave();
 
+    if (_outputParameterChanges.getParameterCount() > 0)
+        takeOutputValues();
+    _outputParameterChanges.clear();
+    if (_outputEvents.getEventCount() > 0)
+        takeOutputEvents(frames);
+    _outputEvents.clear();
+
+    if (_latencyChannel < uint32_t(_audioOutputChannels) && frames > 0)
+    {
+        const float latency = _latencyValue.load(std::memory_order_relaxed);
+        float* out = getSampleOut(int32_t(_latencyChannel));
+        if (out[0] != latency)
+            for (int32_t i = 0; i < frames; ++i)
+                out[i] = latency;
+    }
+}
+
+void TrunelVST3::takeOutputValues()
+{
     const vst3::int32 changed = _outputParameterChanges.getParameterCount();
     for (vst3::int32 i = 0; i < changed; ++i)
     {
@@ -316,8 +322,10 @@ void TrunelVST3::process()
         if (queue->getPoint(points - 1, offset, value) == vst3::kResultOk)
             _pendingParameterValues.set(queue->getParameterId(), value);
     }
-    _outputParameterChanges.clear();
+}
 
+void TrunelVST3::takeOutputEvents(int32_t frames)
+{
     const vst3::int32 outgoing = _outputEvents.getEventCount();
     for (vst3::int32 i = 0; i < outgoing; ++i)
     {
@@ -362,16 +370,6 @@ void TrunelVST3::process()
         MIDIEventBuffer& port = getMIDIOut(e.busIndex);
         if (port.size() < port.capacity())
             port.push_back(event);
-    }
-    _outputEvents.clear();
-
-    if (_latencyChannel < uint32_t(_audioOutputChannels) && frames > 0)
-    {
-        const float latency = _latencyValue.load(std::memory_order_relaxed);
-        float* out = getSampleOut(int32_t(_latencyChannel));
-        if (out[0] != latency)
-            for (int32_t i = 0; i < frames; ++i)
-                out[i] = latency;
     }
 }
 
@@ -527,8 +525,6 @@ void TrunelVST3::postDSPInfoChanged()
     const bool offline = _offline;
     prepareProcessData();
     _offline = offline;
-    _audioInputChannels = getChannelCount(ChannelDirectionInput, ChannelKindAudio);
-    _audioOutputChannels = getChannelCount(ChannelDirectionOutput, ChannelKindAudio);
 }
 
 bool TrunelVST3::setProcessorValue(vst3::ParamID id, double value)

@@ -5,8 +5,10 @@
 //
 // The ids are given once (assign, before any other use, GUI thread); after
 // that set and drain neither allocate nor lock: a value is a 64-bit atomic,
-// and a bit per slot marks it set. A value set while a drain runs is
-// either taken by that drain or left marked for the next one.
+// a bit per slot marks it set, and one flag says that some slot may be
+// marked, so that a drain with nothing set reads that flag alone. A value
+// set while a drain runs is either taken by that drain or left marked (the
+// flag up) for the next one.
 
 #include "plugins/vst3/Vst3Abi.h"
 
@@ -36,6 +38,7 @@ public:
         marks.reset(new std::atomic<uint64_t>[wordCount]);
         for (size_t i = 0; i < wordCount; ++i)
             marks[i].store(0, std::memory_order_relaxed);
+        pending.store(false, std::memory_order_relaxed);
     }
     size_t size() const { return ids.size(); }
     bool has(vst3::ParamID id) const { return std::binary_search(ids.begin(), ids.end(), id); }
@@ -51,6 +54,8 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         values[slot].store(bits, std::memory_order_release);
         marks[slot / 64].fetch_or(uint64_t(1) << (slot % 64), std::memory_order_acq_rel);
+        // After the mark: a drain that takes the flag down finds the mark.
+        pending.store(true, std::memory_order_release);
         return true;
     }
 
@@ -58,6 +63,8 @@ public:
     // last drain.
     template <class Take> void drain(Take&& take)
     {
+        if (!pending.load(std::memory_order_relaxed) || !pending.exchange(false, std::memory_order_acq_rel))
+            return;
         for (size_t word = 0; word < wordCount; ++word)
         {
             if (marks[word].load(std::memory_order_relaxed) == 0)
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<std::atomic<uint64_t>[]> values;
     std::unique_ptr<std::atomic<uint64_t>[]> marks;
     size_t wordCount = 0;
+    std::atomic<bool> pending{false};
 };
 
 } // namespace zentor

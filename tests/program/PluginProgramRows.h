@@ -6,7 +6,6 @@
 
 #include "ProgramHarness.h"
 
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>

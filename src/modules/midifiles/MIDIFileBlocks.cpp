@@ -6,10 +6,8 @@
 #include "media/MediaPool.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
-#include "platform/threads/ProcessBarrier.h"
 
 #include <cstdio>
-#include <thread>
 
 namespace zentor
 {
@@ -84,48 +82,6 @@ void appendWindow(const Zmds_track& track, double from, double to, double origin
     }
     if (cursor && it != first)
         cursor->advance(it, lastKey);
-}
-
-BlockGate::BlockGate(const std::string& name) : light(platform::processBarrierAvailable()), mutex(name) {}
-
-bool BlockGate::closeGate(bool giveUp)
-{
-    held.store(true, std::memory_order_seq_cst);
-    if (light)
-        platform::processBarrier();
-    while (inside.load(std::memory_order_seq_cst))
-    {
-        if (giveUp)
-        {
-            held.store(false, std::memory_order_release);
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-bool BlockGate::lock()
-{
-    if (!mutex.lock())
-        return false;
-    return closeGate(false);
-}
-
-bool BlockGate::tryLock()
-{
-    if (!mutex.tryLock())
-        return false;
-    if (closeGate(true))
-        return true;
-    mutex.unlock();
-    return false;
-}
-
-bool BlockGate::unlock()
-{
-    held.store(false, std::memory_order_release);
-    return mutex.unlock();
 }
 
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo)

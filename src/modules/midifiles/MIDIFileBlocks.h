@@ -7,13 +7,11 @@
 // that one block plays; an event at k goes out at base + trunc((k - origin)
 // / span x (frames - 1)), kept inside the block.
 
-#include "foundation/Lockable.h"
+#include "foundation/BlockGate.h"
 #include "foundation/MIDIEvent.h"
-#include "foundation/Mutex.h"
 #include "media/MIDIFile.h"
 #include "model/MIDIEventBuffer.h"
 
-#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -96,55 +94,6 @@ private:
 // thread: allocates only when out must grow.
 void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
                   int32_t base, MIDIEventVector& out, WindowCursor* cursor = nullptr);
-
-// The lock of the state that other threads change and a block reads. They
-// lock it as a mutex, then wait for a block that reads the state to end (one
-// block at most); the processing thread enters without ever waiting and
-// gives up the block while the lock is held. Where the system has a barrier
-// on every thread of the process, the locking side pays for the ordering
-// and entering is a plain store and load: no locked operation, which would
-// wait for every miss in flight, and no miss on a mutex of its own.
-class BlockGate : public Lockable
-{
-public:
-    explicit BlockGate(const std::string& name);
-
-    bool isValid() const override { return mutex.isValid(); }
-    // Other threads; lock waits for the block in progress.
-    bool lock() override;
-    bool tryLock() override;
-    bool unlock() override;
-
-    // Processing thread: whether the block may read the state (then leave
-    // follows); never waits.
-    bool enter()
-    {
-        if (light)
-        {
-            inside.store(true, std::memory_order_relaxed);
-            // The locking side's barrier orders this store before the load.
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-        }
-        else
-            inside.store(true, std::memory_order_seq_cst);
-        if (!held.load(std::memory_order_seq_cst))
-            return true;
-        inside.store(false, std::memory_order_release);
-        return false;
-    }
-    void leave() { inside.store(false, std::memory_order_release); }
-
-private:
-    // Marks the lock held and waits until no block is inside; false when
-    // giveUp and a block is inside (the mark is taken back).
-    bool closeGate(bool giveUp);
-
-    // First, apart from the mutex, which the block never reads.
-    const bool light;
-    std::atomic<bool> inside{false};
-    std::atomic<bool> held{false};
-    Mutex mutex;
-};
 
 // The last tempo change with from <= k < to, or tempo when there is none.
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo);

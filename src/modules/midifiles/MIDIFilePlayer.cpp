@@ -515,7 +515,7 @@ void MIDIFilePlayer::updateBlock()
     }
     struct Leave
     {
-        midifiles::BlockGate& gate;
+        BlockGate& gate;
         ~Leave() { gate.leave(); }
     } leave{fileLock};
     const bool playsNow = playing.load(std::memory_order_acquire);

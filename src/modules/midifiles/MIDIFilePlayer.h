@@ -178,7 +178,7 @@ private:
     std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
     midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
     std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
-    midifiles::BlockGate fileLock;
+    BlockGate fileLock;
 
     // What the posted command writes into the parameters.
     std::atomic<bool> following{false};

@@ -21,11 +21,11 @@
 // entries are added on the GUI thread; "Preset Number" may be set on any
 // thread and reads them from a table the GUI thread replaces whole.
 
+#include "foundation/BlockGate.h"
 #include "foundation/EpochPublication.h"
 #include "foundation/IdleListeners.h"
 #include "model/LateParameters.h"
 #include "model/Trunel.h"
-#include "plugins/vst3/VST3BlockGate.h"
 #include "plugins/vst3/VST3Carriers.h"
 #include "plugins/vst3/VST3EditorWindow.h"
 #include "plugins/vst3/VST3ParameterSlots.h"
@@ -386,7 +386,7 @@ private:
     std::atomic<uint32_t> _latencySamples{0};
     std::atomic<float> _latencyValue{0.0f};
     bool _offline = false;
-    VST3BlockGate _lock;
+    BlockGate _lock;
 
     TrunelVST3Handler _handler{*this};
     // The block buffers of _processData: the bus records, the channel

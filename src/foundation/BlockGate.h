@@ -1,11 +1,12 @@
 #pragma once
-// "VST3P": what keeps a block out of the plug-in while another thread
-// reconfigures it. Other threads lock it as a mutex, then wait for the block
-// in progress to end (one block at most); the processing thread enters
-// without ever waiting and skips its block while the lock is held. Where
-// the system has a barrier on every thread of the process, the locking side
-// pays for the ordering and entering is a plain store and load, no locked
-// operation.
+// What keeps a block out of state that another thread changes. Other
+// threads lock it as a mutex, then wait for the block in progress to end
+// (one block at most); the processing thread enters without ever waiting
+// and gives up its block while the lock is held. Where the system has a
+// barrier on every thread of the process (platform/threads/ProcessBarrier.h),
+// the locking side pays for the ordering and entering is a plain store and
+// load: no locked operation, which would wait for every miss in flight, and
+// no miss on a mutex of its own.
 
 #include "foundation/Lockable.h"
 #include "foundation/Mutex.h"
@@ -16,10 +17,10 @@
 namespace zentor
 {
 
-class VST3BlockGate : public Lockable
+class BlockGate : public Lockable
 {
 public:
-    explicit VST3BlockGate(const std::string& name);
+    explicit BlockGate(const std::string& name);
 
     bool isValid() const override { return mutex.isValid(); }
     // Other threads; lock waits for the block in progress.
@@ -27,8 +28,8 @@ public:
     bool tryLock() override;
     bool unlock() override;
 
-    // Processing thread: whether the block may call the plug-in (then
-    // leave follows); never waits.
+    // Processing thread: whether the block may go on (then leave
+    // follows); never waits.
     bool enter()
     {
         if (light)
@@ -51,6 +52,7 @@ private:
     // giveUp and a block is inside (the mark is taken back).
     bool closeGate(bool giveUp);
 
+    // First, apart from the mutex, which the block never reads.
     const bool light;
     std::atomic<bool> inside{false};
     std::atomic<bool> held{false};

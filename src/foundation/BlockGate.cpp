@@ -1,4 +1,4 @@
-#include "plugins/vst3/VST3BlockGate.h"
+#include "foundation/BlockGate.h"
 
 #include "platform/threads/ProcessBarrier.h"
 
@@ -7,12 +7,9 @@
 namespace zentor
 {
 
-VST3BlockGate::VST3BlockGate(const std::string& name)
-    : light(platform::processBarrierAvailable()), mutex(name)
-{
-}
+BlockGate::BlockGate(const std::string& name) : light(platform::processBarrierAvailable()), mutex(name) {}
 
-bool VST3BlockGate::closeGate(bool giveUp)
+bool BlockGate::closeGate(bool giveUp)
 {
     held.store(true, std::memory_order_seq_cst);
     if (light)
@@ -29,14 +26,14 @@ bool VST3BlockGate::closeGate(bool giveUp)
     return true;
 }
 
-bool VST3BlockGate::lock()
+bool BlockGate::lock()
 {
     if (!mutex.lock())
         return false;
     return closeGate(false);
 }
 
-bool VST3BlockGate::tryLock()
+bool BlockGate::tryLock()
 {
     if (!mutex.tryLock())
         return false;
@@ -46,7 +43,7 @@ bool VST3BlockGate::tryLock()
     return false;
 }
 
-bool VST3BlockGate::unlock()
+bool BlockGate::unlock()
 {
     held.store(false, std::memory_order_release);
     return mutex.unlock();

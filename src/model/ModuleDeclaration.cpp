@@ -121,6 +121,7 @@ Parameter* ParameterDeclaration::construct(void* storage) const
         made->setMirror(mirror);
         made->publishMirror();
     }
+    made->shareSettings();
     return made;
 }
 

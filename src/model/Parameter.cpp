@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 namespace zentor
 {
@@ -217,8 +218,72 @@ const Parameter::RareFields& Parameter::noRareFields()
 Parameter::RareFields& Parameter::ownRareFields()
 {
     if (!rare)
-        rare = std::make_unique<RareFields>();
+        rare = std::make_shared<RareFields>();
+    else if (rare.use_count() > 1)
+        rare = std::make_shared<RareFields>(*rare);
     return *rare;
+}
+
+// The fields parameters share, each kept once. Bounded: past kRoom lists
+// (choice lists made from run-time contents), parameters keep their own.
+class SharedRareFields
+{
+public:
+    using Fields = Parameter::RareFields;
+
+    static std::shared_ptr<Fields> find(const std::shared_ptr<Fields>& fields)
+    {
+        static SharedRareFields* const table = new SharedRareFields();
+        return table->take(fields);
+    }
+
+private:
+    static constexpr size_t kRoom = 4096;
+
+    static size_t hashOf(const Fields& fields)
+    {
+        std::hash<std::string> hash;
+        size_t h = hash(fields.unit);
+        auto mix = [&h](size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        for (const std::string& choice : fields.choices)
+            mix(hash(choice));
+        for (const auto& [key, value] : fields.attributes)
+        {
+            mix(hash(key));
+            mix(hash(value));
+        }
+        return h;
+    }
+
+    static bool same(const Fields& a, const Fields& b)
+    {
+        return a.unit == b.unit && a.choices == b.choices && a.attributes == b.attributes;
+    }
+
+    std::shared_ptr<Fields> take(const std::shared_ptr<Fields>& fields)
+    {
+        const size_t h = hashOf(*fields);
+        std::lock_guard<std::mutex> hold(lock);
+        auto range = kept.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (same(*it->second, *fields))
+                return it->second;
+        if (kept.size() >= kRoom)
+            return fields;
+        kept.emplace(h, fields);
+        return fields;
+    }
+
+    std::mutex lock;
+    std::unordered_multimap<size_t, std::shared_ptr<Fields>> kept;
+};
+
+void Parameter::shareSettings()
+{
+    if (!rare || rare.use_count() > 1 || !rare->objectAttributes.empty() ||
+        rare->mirror.target != ValueMirror::Target::None)
+        return;
+    rare = SharedRareFields::find(rare);
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name,
@@ -268,7 +333,7 @@ void Parameter::setInitialRange(double minimum, double maximum, double stepSize)
     step = stepSize;
     userMin = defaultUserMin = minimum;
     userMax = defaultUserMax = maximum;
-    mutationFactor = defaultMutationFactor = 0.1;
+    mutationFactor = kDefaultMutationFactor;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -815,11 +880,9 @@ bool Parameter::removeChoice(const std::string& text)
 
 bool Parameter::removeChoiceAt(int index)
 {
-    if (!rare)
+    if (index < 0 || static_cast<size_t>(index) >= choiceList().size())
         return false;
-    RareFields& own = *rare;
-    if (index < 0 || static_cast<size_t>(index) >= own.choices.size())
-        return false;
+    RareFields& own = ownRareFields();
     own.choices.erase(own.choices.begin() + index);
     if (own.choices.empty())
     {
@@ -835,17 +898,14 @@ bool Parameter::removeChoiceAt(int index)
 
 void Parameter::setChoiceText(const std::string& text, int index)
 {
-    if (!rare)
-        return;
-    RareFields& own = *rare;
-    if (index >= 0 && static_cast<size_t>(index) < own.choices.size())
-        own.choices[static_cast<size_t>(index)] = text;
+    if (index >= 0 && static_cast<size_t>(index) < choiceList().size())
+        ownRareFields().choices[static_cast<size_t>(index)] = text;
 }
 
 void Parameter::clearChoices()
 {
-    if (rare)
-        rare->choices.clear();
+    if (!choiceList().empty())
+        ownRareFields().choices.clear();
     choicesUsed = false;
     setMax(0.0);
 }

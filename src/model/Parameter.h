@@ -192,6 +192,12 @@ public:
     // Stores the value into the mirror, if any. Allocates nothing: any thread
     // that handles the change.
     void publishMirror() const;
+    // From now on shares its unit, choices and attributes with the other
+    // parameters that have the same ones (the builtin choices of every
+    // module, a family's choice lists); the first change gives it its own
+    // copy again. A parameter with a mirror or object attributes keeps its
+    // own. Modules' constructors, once the parameter is declared.
+    void shareSettings();
     // Parses a document text into the preset field of this kind.
     virtual void setValueToBasic(PresetValue& preset, const std::string& text) const;
     virtual bool reservedQueryA() const { return false; }
@@ -248,7 +254,7 @@ public:
     virtual void setDefaultUserRange(double minimum, double maximum);
     virtual double getDefaultUserMin() const { return defaultUserMin; }
     virtual double getDefaultUserMax() const { return defaultUserMax; }
-    virtual double getDefaultMutationFactor() const { return defaultMutationFactor; }
+    virtual double getDefaultMutationFactor() const { return kDefaultMutationFactor; }
     virtual const std::string& getDefaultText() const { return defaultText; }
     virtual void setDefaultText(const std::string& text) { defaultText = text; }
     // Move a range bound; a user bound that sat on it follows it.
@@ -293,7 +299,9 @@ private:
     // What setting a value and the update walk read first, side by side
     // after the name, so they share one or two cache lines.
     // What few parameters have: a unit, choices, attributes. Made when the
-    // first is set; a parameter without them reads noRareFields.
+    // first is set; a parameter without them reads noRareFields. Fields
+    // that shareSettings put in the shared table are never changed in
+    // place: ownRareFields copies them first.
     struct RareFields
     {
         std::string unit;
@@ -305,6 +313,7 @@ private:
     static const RareFields& noRareFields();
     const RareFields& rareFields() const { return rare ? *rare : noRareFields(); }
     RareFields& ownRareFields();
+    friend class SharedRareFields;
     const std::vector<std::string>& choiceList() const { return rareFields().choices; }
 
     int32_t id;
@@ -335,9 +344,9 @@ private:
     double defaultUserMin = 0.0;
     double defaultUserMax = 0.0;
     double mutationFactor = 0.0;
-    double defaultMutationFactor = 0.0;
+    static constexpr double kDefaultMutationFactor = 0.1;
     std::string defaultText;
-    std::unique_ptr<RareFields> rare;
+    std::shared_ptr<RareFields> rare;
 };
 
 } // namespace zentor

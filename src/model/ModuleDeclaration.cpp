@@ -121,7 +121,6 @@ Parameter* ParameterDeclaration::construct(void* storage) const
         made->setMirror(mirror);
         made->publishMirror();
     }
-    made->shareSettings();
     return made;
 }
 

@@ -202,7 +202,6 @@ void Trunel::createBuiltinParameters()
     auto* mode = new Parameter(this, BuiltinParameter::Mode, translate("Mode"), 0.0, GuiType::Choice, true,
                                noUnit, 0, 0.0, 2.0, 1.0, DisplayCurve::Linear, std::string());
     mode->addChoices({translate("Processing"), translate("Mute"), translate("Bypass")});
-    mode->shareSettings();
     insert(mode);
 
     auto makeTrigger = [&](int32_t id, const char* name)
@@ -221,7 +220,6 @@ void Trunel::createBuiltinParameters()
         0, 0.0, 0.0, 1.0,
         processSettings().presetIntegerScaling ? DisplayCurve::Stepped : DisplayCurve::Linear, std::string());
     presetNumber->setAttribute(ParameterAttributes::isDynamicChoice, ParameterAttributeValues::on);
-    presetNumber->shareSettings();
     insert(presetNumber);
 
     auto* syncSource =
@@ -608,6 +606,10 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
         return false;
     initialize();
     parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
+    // Declared by now: what the parameters have in common with those of
+    // other modules is kept once.
+    for (const auto& entry : parameters)
+        entry.second->shareSettings();
     return true;
 }
 

@@ -26,14 +26,15 @@ constexpr size_t kBlockBytes = platform::kLargePageBytes;
 // Bigger objects come from the heap: a block holds at least 32 of them.
 constexpr size_t kLargestObject = kBlockBytes / 32;
 
-// The room of an object: whole lines, an odd number of them, so that the
-// same field of modules made one after the other falls in different sets
-// of the caches (a stride of a power of two lines would crowd them into a
-// few).
+// The room of an object: whole lines, an odd number of them from three
+// lines up, so that the same field of modules made one after the other
+// falls in different sets of the caches (a stride of a power of two lines
+// would crowd them into a few); the small arrays of one or two lines keep
+// their size.
 [[maybe_unused]] size_t roomOf(size_t bytes)
 {
     size_t lines = (bytes + kLine - 1) / kLine;
-    if (lines % 2 == 0)
+    if (lines % 2 == 0 && lines > 2)
         ++lines;
     return lines * kLine;
 }
@@ -57,9 +58,8 @@ void heapRelease(void* object, size_t alignment)
 class Blocks
 {
 public:
-    // Packed blocks round a room up to 16 bytes, the others to an odd
-    // number of lines. Only tracked blocks serve allocate and release, which
-    // keep the size of each room.
+    // Packed blocks round a room up to 16 bytes, the others as roomOf. Only tracked blocks serve allocate and
+    // release, which keep the size of each room.
     Blocks(bool packedRooms, bool trackedRooms) : packed(packedRooms), tracked(trackedRooms) {}
 
     void* allocate(size_t bytes)

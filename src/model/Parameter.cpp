@@ -13,8 +13,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 namespace zentor
 {
@@ -158,19 +160,19 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
     // The empty fields exist before any parameter can be read on another thread.
-    noRareFields();
+    noSharedFields();
     if (!unit.empty())
-        ownRareFields().unit = unit;
+        ownSharedFields().unit = unit;
 }
 
 void Parameter::setMirror(const ValueMirror& mirror)
 {
-    ownRareFields().mirror = mirror;
+    ownSharedFields().mirror = mirror;
 }
 
 void Parameter::publishMirror() const
 {
-    const ValueMirror& mirror = rareFields().mirror;
+    const ValueMirror& mirror = sharedFields().mirror;
     switch (mirror.target)
     {
     case ValueMirror::Target::None:
@@ -208,17 +210,99 @@ void Parameter::publishMirror() const
     }
 }
 
-const Parameter::RareFields& Parameter::noRareFields()
+const Parameter::SharedFields& Parameter::noSharedFields()
 {
-    static const RareFields none;
+    static const SharedFields none;
     return none;
 }
 
-Parameter::RareFields& Parameter::ownRareFields()
+Parameter::SharedFields& Parameter::ownSharedFields()
 {
-    if (!rare)
-        rare = std::make_unique<RareFields>();
-    return *rare;
+    if (!fields)
+        fields = std::make_shared<SharedFields>();
+    else if (fields.use_count() > 1)
+        fields = std::make_shared<SharedFields>(*fields);
+    return *fields;
+}
+
+// The fields parameters share, each kept once. Bounded: past kRoom kinds
+// (ranges or choice lists made from run-time contents), parameters keep
+// their own.
+class SharedFieldsTable
+{
+public:
+    using Fields = Parameter::SharedFields;
+
+    static std::shared_ptr<Fields> find(const std::shared_ptr<Fields>& fields)
+    {
+        static SharedFieldsTable* const table = new SharedFieldsTable();
+        return table->take(fields);
+    }
+
+private:
+    static constexpr size_t kRoom = 8192;
+
+    static size_t hashOf(const Fields& fields)
+    {
+        std::hash<std::string> hash;
+        std::hash<double> number;
+        size_t h = hash(fields.unit);
+        auto mix = [&h](size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        for (double value :
+             {fields.min, fields.max, fields.step, fields.defaultUserMin, fields.defaultUserMax})
+            mix(number(value));
+        mix(hash(fields.defaultText));
+        for (const std::string& choice : fields.choices)
+            mix(hash(choice));
+        for (const auto& [key, value] : fields.attributes)
+        {
+            mix(hash(key));
+            mix(hash(value));
+        }
+        return h;
+    }
+
+    static bool same(const Fields& a, const Fields& b)
+    {
+        return same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
+               same(a.defaultUserMin, b.defaultUserMin) && same(a.defaultUserMax, b.defaultUserMax) &&
+               a.defaultText == b.defaultText && a.unit == b.unit && a.choices == b.choices &&
+               a.attributes == b.attributes;
+    }
+
+    // Bit for bit: NaN is itself, 0 and -0 differ.
+    static bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    std::shared_ptr<Fields> take(const std::shared_ptr<Fields>& fields)
+    {
+        const size_t h = hashOf(*fields);
+        std::lock_guard<std::mutex> hold(lock);
+        auto range = kept.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (same(*it->second, *fields))
+                return it->second;
+        if (kept.size() >= kRoom)
+            return fields;
+        kept.emplace(h, fields);
+        return fields;
+    }
+
+    std::mutex lock;
+    std::unordered_multimap<size_t, std::shared_ptr<Fields>> kept;
+};
+
+void Parameter::setDefaultText(const std::string& text)
+{
+    if (text != sharedFields().defaultText)
+        ownSharedFields().defaultText = text;
+}
+
+void Parameter::shareSettings()
+{
+    if (!fields || fields.use_count() > 1 || !fields->objectAttributes.empty() ||
+        fields->mirror.target != ValueMirror::Target::None)
+        return;
+    fields = SharedFieldsTable::find(fields);
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name,
@@ -227,7 +311,8 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     : Parameter(owner, id, name, ParameterKind::Text, guiType, flags, unit, displayCurve)
 {
     textValue = defaultText;
-    this->defaultText = defaultText;
+    if (!defaultText.empty())
+        ownSharedFields().defaultText = defaultText;
     lockedForRandom = true;
 }
 
@@ -239,7 +324,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     *numberSlot = defaultValue;
     this->decimals = decimals;
     setInitialRange(min, max, step);
-    this->defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
+    ownSharedFields().defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, int32_t defaultValue,
@@ -249,7 +334,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
 {
     intValue = defaultValue;
     setInitialRange(min, max, 1.0);
-    defaultText = std::to_string(defaultValue);
+    ownSharedFields().defaultText = std::to_string(defaultValue);
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, bool defaultValue,
@@ -258,17 +343,18 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
 {
     boolValue = defaultValue;
     setInitialRange(0.0, 1.0, 1.0);
-    defaultText = boolText(defaultValue);
+    ownSharedFields().defaultText = boolText(defaultValue);
 }
 
 void Parameter::setInitialRange(double minimum, double maximum, double stepSize)
 {
-    min = minimum;
-    max = maximum;
-    step = stepSize;
-    userMin = defaultUserMin = minimum;
-    userMax = defaultUserMax = maximum;
-    mutationFactor = defaultMutationFactor = 0.1;
+    SharedFields& own = ownSharedFields();
+    own.min = minimum;
+    own.max = maximum;
+    own.step = stepSize;
+    userMin = own.defaultUserMin = minimum;
+    userMax = own.defaultUserMax = maximum;
+    mutationFactor = kDefaultMutationFactor;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -703,7 +789,7 @@ void Parameter::copyValueFrom(const Parameter& source)
 bool Parameter::setUserMin(double value)
 {
     const double t = toNormalized();
-    if (!(min <= value && value < max && value <= userMax))
+    if (!(sharedFields().min <= value && value < sharedFields().max && value <= userMax))
         return false;
     userMin = value;
     return followUserBound(t, value, true);
@@ -712,7 +798,7 @@ bool Parameter::setUserMin(double value)
 bool Parameter::setUserMax(double value)
 {
     const double t = toNormalized();
-    if (!(min < value && value <= max && value >= userMin))
+    if (!(sharedFields().min < value && value <= sharedFields().max && value >= userMin))
         return false;
     userMax = value;
     return followUserBound(t, value, false);
@@ -732,32 +818,35 @@ bool Parameter::followUserBound(double t, double bound, bool isMin)
 
 void Parameter::setDefaultUserRange(double minimum, double maximum)
 {
-    defaultUserMin = minimum;
-    defaultUserMax = maximum;
+    SharedFields& own = ownSharedFields();
+    own.defaultUserMin = minimum;
+    own.defaultUserMax = maximum;
 }
 
 void Parameter::setMax(double value)
 {
-    const bool followed = userMax == max;
-    max = value;
+    SharedFields& own = ownSharedFields();
+    const bool followed = userMax == own.max;
+    own.max = value;
     if (userMax > value)
         userMax = value;
     if (value < userMin)
-        userMin = min;
-    defaultUserMax = value;
+        userMin = own.min;
+    own.defaultUserMax = value;
     if (followed)
         userMax = value;
 }
 
 void Parameter::setMin(double value)
 {
-    const bool followed = userMin == min;
-    min = value;
+    SharedFields& own = ownSharedFields();
+    const bool followed = userMin == own.min;
+    own.min = value;
     if (userMin < value)
         userMin = value;
     if (value > userMax)
         userMax = value;
-    defaultUserMin = value;
+    own.defaultUserMin = value;
     if (followed)
         userMin = value;
 }
@@ -766,7 +855,7 @@ void Parameter::setMin(double value)
 
 void Parameter::addChoices(const std::vector<std::string>& list)
 {
-    RareFields& own = ownRareFields();
+    SharedFields& own = ownSharedFields();
     own.choices.insert(own.choices.end(), list.begin(), list.end());
     if (list.empty())
     {
@@ -776,13 +865,13 @@ void Parameter::addChoices(const std::vector<std::string>& list)
     else
     {
         choicesUsed = true;
-        setMax(min + static_cast<double>(own.choices.size()) - 1.0);
+        setMax(own.min + static_cast<double>(own.choices.size()) - 1.0);
     }
 }
 
 bool Parameter::addChoice(const std::string& text)
 {
-    RareFields& own = ownRareFields();
+    SharedFields& own = ownSharedFields();
     own.choices.push_back(text);
     setMax(static_cast<double>(own.choices.size()) - 1.0);
     choicesUsed = true;
@@ -791,7 +880,7 @@ bool Parameter::addChoice(const std::string& text)
 
 bool Parameter::insertChoice(const std::string& before, const std::string& text)
 {
-    RareFields& own = ownRareFields();
+    SharedFields& own = ownSharedFields();
     if (before.empty())
     {
         own.choices.push_back(text);
@@ -815,11 +904,9 @@ bool Parameter::removeChoice(const std::string& text)
 
 bool Parameter::removeChoiceAt(int index)
 {
-    if (!rare)
+    if (index < 0 || static_cast<size_t>(index) >= choiceList().size())
         return false;
-    RareFields& own = *rare;
-    if (index < 0 || static_cast<size_t>(index) >= own.choices.size())
-        return false;
+    SharedFields& own = ownSharedFields();
     own.choices.erase(own.choices.begin() + index);
     if (own.choices.empty())
     {
@@ -835,17 +922,14 @@ bool Parameter::removeChoiceAt(int index)
 
 void Parameter::setChoiceText(const std::string& text, int index)
 {
-    if (!rare)
-        return;
-    RareFields& own = *rare;
-    if (index >= 0 && static_cast<size_t>(index) < own.choices.size())
-        own.choices[static_cast<size_t>(index)] = text;
+    if (index >= 0 && static_cast<size_t>(index) < choiceList().size())
+        ownSharedFields().choices[static_cast<size_t>(index)] = text;
 }
 
 void Parameter::clearChoices()
 {
-    if (rare)
-        rare->choices.clear();
+    if (!choiceList().empty())
+        ownSharedFields().choices.clear();
     choicesUsed = false;
     setMax(0.0);
 }
@@ -890,8 +974,8 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
 {
     if (&source == this)
         return;
-    min = source.getMin();
-    max = source.getMax();
+    const double sourceMin = source.getMin();
+    const double sourceMax = source.getMax();
     userMin = source.getUserMin();
     userMax = source.getUserMax();
     lockedForRandom = source.isLockedForRandom();
@@ -902,9 +986,12 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     source.copyAttributesTo(sourceAttributes);
     ObjectAttributeMap sourceObjects;
     source.copyObjectAttributesTo(sourceObjects);
-    if (rare || choicesUsed || !sourceAttributes.empty() || !sourceObjects.empty())
+    if (fields || sourceMin != 0.0 || sourceMax != 0.0 || choicesUsed || !sourceAttributes.empty() ||
+        !sourceObjects.empty())
     {
-        RareFields& own = ownRareFields();
+        SharedFields& own = ownSharedFields();
+        own.min = sourceMin;
+        own.max = sourceMax;
         own.choices = sourceChoices;
         own.attributes = std::move(sourceAttributes);
         own.objectAttributes = std::move(sourceObjects);
@@ -934,10 +1021,11 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
 
 void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 {
-    preset.hasUserMin = userMin != defaultUserMin;
-    preset.userMin = preset.hasUserMin ? userMin : defaultUserMin;
-    preset.hasUserMax = userMax != defaultUserMax;
-    preset.userMax = preset.hasUserMax ? userMax : defaultUserMax;
+    const SharedFields& shape = sharedFields();
+    preset.hasUserMin = userMin != shape.defaultUserMin;
+    preset.userMin = preset.hasUserMin ? userMin : shape.defaultUserMin;
+    preset.hasUserMax = userMax != shape.defaultUserMax;
+    preset.userMax = preset.hasUserMax ? userMax : shape.defaultUserMax;
     preset.lockedForRandom = lockedForRandom;
     preset.mutationFactor = mutationFactor;
     if (hasAttribute(ParameterAttributes::isMutableSaveable))
@@ -963,8 +1051,8 @@ void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 
 void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 {
-    userMin = preset.hasUserMin ? preset.userMin : defaultUserMin;
-    userMax = preset.hasUserMax ? preset.userMax : defaultUserMax;
+    userMin = preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin;
+    userMax = preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax;
     lockedForRandom = preset.lockedForRandom;
     mutationFactor = preset.mutationFactor;
     if (!withValue)
@@ -990,13 +1078,13 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 
 bool Parameter::hasAttribute(const std::string& key) const
 {
-    return rareFields().attributes.count(key) != 0;
+    return sharedFields().attributes.count(key) != 0;
 }
 
 bool Parameter::getAttribute(const std::string& key, std::string& out) const
 {
-    auto it = rareFields().attributes.find(key);
-    if (it == rareFields().attributes.end())
+    auto it = sharedFields().attributes.find(key);
+    if (it == sharedFields().attributes.end())
         return false;
     out = it->second;
     return true;
@@ -1004,28 +1092,28 @@ bool Parameter::getAttribute(const std::string& key, std::string& out) const
 
 void Parameter::setAttribute(const std::string& key, const std::string& value)
 {
-    ownRareFields().attributes[key] = value;
+    ownSharedFields().attributes[key] = value;
 }
 
 void Parameter::copyAttributesTo(AttributeMap& map) const
 {
-    map.insert(rareFields().attributes.begin(), rareFields().attributes.end());
+    map.insert(sharedFields().attributes.begin(), sharedFields().attributes.end());
 }
 
 void* Parameter::getObjectAttribute(const std::string& key) const
 {
-    auto it = rareFields().objectAttributes.find(key);
-    return it == rareFields().objectAttributes.end() ? nullptr : it->second;
+    auto it = sharedFields().objectAttributes.find(key);
+    return it == sharedFields().objectAttributes.end() ? nullptr : it->second;
 }
 
 void Parameter::setObjectAttribute(const std::string& key, void* object)
 {
-    ownRareFields().objectAttributes[key] = object;
+    ownSharedFields().objectAttributes[key] = object;
 }
 
 void Parameter::copyObjectAttributesTo(ObjectAttributeMap& map) const
 {
-    map.insert(rareFields().objectAttributes.begin(), rareFields().objectAttributes.end());
+    map.insert(sharedFields().objectAttributes.begin(), sharedFields().objectAttributes.end());
 }
 
 // ---- stepping ------------------------------------------------------------
@@ -1045,11 +1133,14 @@ bool Parameter::stepBy(int steps, bool up)
     switch (kind)
     {
     case ParameterKind::Number:
+    {
         if (up ? !(*numberSlot < userMax) : !(*numberSlot > userMin))
             return false;
+        const double step = sharedFields().step;
         *numberSlot = up ? std::min(*numberSlot + steps * step, userMax)
                          : std::max(*numberSlot - steps * step, userMin);
         return true;
+    }
     case ParameterKind::Int:
     {
         const int64_t next =

@@ -192,6 +192,13 @@ public:
     // Stores the value into the mirror, if any. Allocates nothing: any thread
     // that handles the change.
     void publishMirror() const;
+    // From now on shares its unit, range, defaults, choices and attributes
+    // with the other parameters that have the same ones (the builtins of
+    // every module, the parameters of every module of a family); the first
+    // change gives it its own copy again. A parameter with a mirror or
+    // object attributes keeps its own. GUI thread (Trunel::init shares every
+    // parameter of its module).
+    void shareSettings();
     // Parses a document text into the preset field of this kind.
     virtual void setValueToBasic(PresetValue& preset, const std::string& text) const;
     virtual bool reservedQueryA() const { return false; }
@@ -205,16 +212,16 @@ public:
     virtual double toNormalized() const;
 
     virtual uint16_t getDecimals() const { return decimals; }
-    virtual double getMin() const { return min; }
-    virtual double getMax() const { return max; }
-    virtual double getStep() const { return step; }
+    virtual double getMin() const { return sharedFields().min; }
+    virtual double getMax() const { return sharedFields().max; }
+    virtual double getStep() const { return sharedFields().step; }
     virtual double getUserMin() const { return userMin; }
     virtual double getUserMax() const { return userMax; }
     // Narrow the user range; return whether a Number or Int took the bound.
     virtual bool setUserMin(double value);
     virtual bool setUserMax(double value);
 
-    virtual const std::vector<std::string>& getChoices() const { return rareFields().choices; }
+    virtual const std::vector<std::string>& getChoices() const { return sharedFields().choices; }
     virtual void addChoices(const std::vector<std::string>& list);
     virtual bool addChoice(const std::string& text);
     // Inserts in front of the first choice equal to `before`, or appends when
@@ -236,7 +243,7 @@ public:
     virtual void loadPresetValue(const PresetValue& preset, bool withValue);
     virtual void storePresetValue(PresetValue& preset, bool withValue) const;
 
-    virtual const std::string& getUnit() const { return rareFields().unit; }
+    virtual const std::string& getUnit() const { return sharedFields().unit; }
     virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
     virtual void setLockedForRandom(bool value) { lockedForRandom = value; }
     virtual bool isLockedForRandom() const { return lockedForRandom; }
@@ -246,11 +253,11 @@ public:
     virtual bool isStrictBool() const { return strictBool; }
     virtual void setExposed(bool value) { exposed = value; }
     virtual void setDefaultUserRange(double minimum, double maximum);
-    virtual double getDefaultUserMin() const { return defaultUserMin; }
-    virtual double getDefaultUserMax() const { return defaultUserMax; }
-    virtual double getDefaultMutationFactor() const { return defaultMutationFactor; }
-    virtual const std::string& getDefaultText() const { return defaultText; }
-    virtual void setDefaultText(const std::string& text) { defaultText = text; }
+    virtual double getDefaultUserMin() const { return sharedFields().defaultUserMin; }
+    virtual double getDefaultUserMax() const { return sharedFields().defaultUserMax; }
+    virtual double getDefaultMutationFactor() const { return kDefaultMutationFactor; }
+    virtual const std::string& getDefaultText() const { return sharedFields().defaultText; }
+    virtual void setDefaultText(const std::string& text);
     // Move a range bound; a user bound that sat on it follows it.
     virtual void setMax(double value);
     virtual void setMin(double value);
@@ -290,23 +297,33 @@ private:
     bool stepBy(int steps, bool up);
     int findChoice(const std::string& text) const;
 
-    // What setting a value and the update walk read first, side by side
-    // after the name, so they share one or two cache lines.
-    // What few parameters have: a unit, choices, attributes. Made when the
-    // first is set; a parameter without them reads noRareFields.
-    struct RareFields
+    // What parameters declared alike have in common: the unit, the range and
+    // step, the defaults, choices and attributes (and a mirror, which keeps
+    // them unshared). Made when the first is set; a parameter without them
+    // reads noSharedFields. Fields that shareSettings put in the shared
+    // table are never changed in place: ownSharedFields copies them first.
+    struct SharedFields
     {
+        double min = 0.0;
+        double max = 0.0;
+        double step = 0.0;
+        double defaultUserMin = 0.0;
+        double defaultUserMax = 0.0;
+        std::string defaultText;
         std::string unit;
         std::vector<std::string> choices;
         AttributeMap attributes;
         ObjectAttributeMap objectAttributes;
         ValueMirror mirror;
     };
-    static const RareFields& noRareFields();
-    const RareFields& rareFields() const { return rare ? *rare : noRareFields(); }
-    RareFields& ownRareFields();
-    const std::vector<std::string>& choiceList() const { return rareFields().choices; }
+    static const SharedFields& noSharedFields();
+    const SharedFields& sharedFields() const { return fields ? *fields : noSharedFields(); }
+    SharedFields& ownSharedFields();
+    friend class SharedFieldsTable;
+    const std::vector<std::string>& choiceList() const { return sharedFields().choices; }
 
+    // What setting a value and the update walk read first, side by side
+    // after the name, so they share one or two cache lines.
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
@@ -327,17 +344,11 @@ private:
     bool enabled = true;
     bool lockedForRandom = false;
     std::string textValue;
-    double min = 0.0;
-    double max = 0.0;
-    double step = 0.0;
     double userMin = 0.0;
     double userMax = 0.0;
-    double defaultUserMin = 0.0;
-    double defaultUserMax = 0.0;
     double mutationFactor = 0.0;
-    double defaultMutationFactor = 0.0;
-    std::string defaultText;
-    std::unique_ptr<RareFields> rare;
+    static constexpr double kDefaultMutationFactor = 0.1;
+    std::shared_ptr<SharedFields> fields;
 };
 
 } // namespace zentor

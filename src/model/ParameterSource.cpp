@@ -59,13 +59,20 @@ void ReachedParameters::push_back(Parameter* parameter)
     ++count;
 }
 
+const ParameterSource::Listeners ParameterSource::noListeners;
+
+ParameterSource::Listeners& ParameterSource::ownListeners()
+{
+    if (!listeners)
+        listeners = std::make_unique<Listeners>();
+    return *listeners;
+}
+
 ParameterSource::~ParameterSource()
 {
     if (ParameterPool::exists())
         ParameterPool::instance().forgetSource(this);
-    links.clear();
-    stateListeners.clear();
-    choiceListeners.clear();
+    listeners.reset();
     for (auto& entry : parameters)
         delete entry.second;
     parameters.clear();
@@ -204,7 +211,7 @@ void ParameterSource::setParameterState(Parameter* parameter, bool enabled)
     if (!parameter)
         return;
     parameter->setEnabled(enabled);
-    auto range = stateListeners.equal_range(parameter->getId());
+    auto range = readListeners().stateListeners.equal_range(parameter->getId());
     for (auto it = range.first; it != range.second; ++it)
         if (Parameter* mirror = it->second)
             if (ParameterSource* owner = mirror->getSource())
@@ -215,7 +222,7 @@ void ParameterSource::resetChoices(Parameter* parameter)
 {
     if (!parameter)
         return;
-    auto range = choiceListeners.equal_range(parameter->getId());
+    auto range = readListeners().choiceListeners.equal_range(parameter->getId());
     for (auto it = range.first; it != range.second; ++it)
         if (Parameter* mirror = it->second)
             if (ParameterSource* owner = mirror->getSource())
@@ -230,32 +237,35 @@ Parameter* ParameterSource::getParameter(int32_t id) const
 
 void ParameterSource::addParameterLink(int32_t producerId, Parameter* listener)
 {
-    links.emplace(producerId, listener);
+    ownListeners().links.emplace(producerId, listener);
 }
 
 void ParameterSource::removeParameterLink(int32_t producerId, Parameter* listener)
 {
-    removeMatching(links, producerId, listener);
+    if (listeners)
+        removeMatching(listeners->links, producerId, listener);
 }
 
 void ParameterSource::addStateListener(int32_t id, Parameter* parameter)
 {
-    stateListeners.emplace(id, parameter);
+    ownListeners().stateListeners.emplace(id, parameter);
 }
 
 void ParameterSource::removeStateListener(int32_t id, Parameter* parameter)
 {
-    removeMatching(stateListeners, id, parameter);
+    if (listeners)
+        removeMatching(listeners->stateListeners, id, parameter);
 }
 
 void ParameterSource::addChoiceListener(int32_t id, Parameter* parameter)
 {
-    choiceListeners.emplace(id, parameter);
+    ownListeners().choiceListeners.emplace(id, parameter);
 }
 
 void ParameterSource::removeChoiceListener(int32_t id, Parameter* parameter)
 {
-    removeMatching(choiceListeners, id, parameter);
+    if (listeners)
+        removeMatching(listeners->choiceListeners, id, parameter);
 }
 
 // ---- update fan-out ------------------------------------------------------
@@ -290,7 +300,7 @@ void ParameterSource::fireParameterUpdateQueued(Parameter* parameter, ReachedPar
 
 void ParameterSource::moveListeners(Parameter* producer, ReachedParameters& reached)
 {
-    auto range = links.equal_range(producer->getId());
+    auto range = readListeners().links.equal_range(producer->getId());
     for (auto it = range.first; it != range.second; ++it)
     {
         Parameter* listener = it->second;
@@ -369,7 +379,7 @@ void ParameterSource::stepLinkedQueued(Parameter* parameter, int32_t steps, bool
 void ParameterSource::stepListeners(Parameter* parameter, int32_t steps, bool up, bool stepSetters,
                                     ReachedParameters& reached)
 {
-    auto range = links.equal_range(parameter->getId());
+    auto range = readListeners().links.equal_range(parameter->getId());
     for (auto it = range.first; it != range.second; ++it)
     {
         Parameter* listener = it->second;
@@ -424,13 +434,13 @@ void ParameterSource::collectParameters(ParameterList& list)
 
 void ParameterSource::getParameterLinks(ParameterLinkList& list) const
 {
-    for (const auto& entry : links)
+    for (const auto& entry : readListeners().links)
         list.push_back({getParameter(entry.first), entry.second});
 }
 
 void ParameterSource::getParameterLinksOf(int32_t id, ParameterLinkList& list) const
 {
-    auto range = links.equal_range(id);
+    auto range = readListeners().links.equal_range(id);
     for (auto it = range.first; it != range.second; ++it)
         list.push_back({getParameter(id), it->second});
 }

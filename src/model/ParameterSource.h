@@ -16,6 +16,7 @@
 // ReachedParameters::inlineCapacity parameters.
 
 #include "foundation/NamedObject.h"
+#include "model/TrunelStorage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,8 @@ private:
 class ParameterSource : public virtual NamedObject
 {
 public:
-    using ParameterMap = std::map<int32_t, Parameter*>;
+    using ParameterMap = std::map<int32_t, Parameter*, std::less<int32_t>,
+                                  ParameterAreaAllocator<std::pair<const int32_t, Parameter*>>>;
     using ParameterMultimap = std::multimap<int32_t, Parameter*>;
 
     ParameterSource() = default;
@@ -188,9 +190,20 @@ private:
     void stepListeners(Parameter* parameter, int32_t steps, bool up, bool stepSetters,
                        ReachedParameters& reached);
 
-    ParameterMultimap links;
-    ParameterMultimap stateListeners;
-    ParameterMultimap choiceListeners;
+    // The links and the state and choice listeners. Most sources have none:
+    // the maps are made with the first, and a source without them reads
+    // noListeners.
+    struct Listeners
+    {
+        ParameterMultimap links;
+        ParameterMultimap stateListeners;
+        ParameterMultimap choiceListeners;
+    };
+    static const Listeners noListeners;
+    const Listeners& readListeners() const { return listeners ? *listeners : noListeners; }
+    Listeners& ownListeners();
+
+    std::unique_ptr<Listeners> listeners;
 };
 
 } // namespace zentor

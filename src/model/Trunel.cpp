@@ -606,6 +606,10 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
         return false;
     initialize();
     parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
+    // Declared by now: what the parameters have in common with those of
+    // other modules is kept once.
+    for (const auto& entry : parameters)
+        entry.second->shareSettings();
     return true;
 }
 

@@ -304,8 +304,9 @@ bool Trunel::createChannels()
     magnitudeOutFrames.reset(
         allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok, true));
 
-    temporaryMagnitude.assign(frames, nullptr);
-    temporaryFrequency.assign(frames, nullptr);
+    // Where a spectral input with several cables takes each cable's frames.
+    temporaryMagnitude.assign(magnitudeIn > 0 ? frames : 0, nullptr);
+    temporaryFrequency.assign(frequencyIn > 0 ? frames : 0, nullptr);
     // Room to defer every link without allocating during a cycle (the
     // links' rebuild keeps it as they change).
     deferredLinks.reserve(pullLinks.size());

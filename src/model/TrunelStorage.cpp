@@ -26,14 +26,15 @@ constexpr size_t kBlockBytes = platform::kLargePageBytes;
 // Bigger objects come from the heap: a block holds at least 32 of them.
 constexpr size_t kLargestObject = kBlockBytes / 32;
 
-// The room of an object: whole lines, an odd number of them, so that the
-// same field of modules made one after the other falls in different sets
-// of the caches (a stride of a power of two lines would crowd them into a
-// few).
+// The room of an object: whole lines, an odd number of them from three
+// lines up, so that the same field of modules made one after the other
+// falls in different sets of the caches (a stride of a power of two lines
+// would crowd them into a few); the small arrays of one or two lines keep
+// their size.
 [[maybe_unused]] size_t roomOf(size_t bytes)
 {
     size_t lines = (bytes + kLine - 1) / kLine;
-    if (lines % 2 == 0)
+    if (lines % 2 == 0 && lines > 2)
         ++lines;
     return lines * kLine;
 }
@@ -57,10 +58,13 @@ void heapRelease(void* object, size_t alignment)
 class Blocks
 {
 public:
-    // Packed blocks round a room up to 16 bytes, the others to an odd
-    // number of lines. Only tracked blocks serve allocate and release, which
-    // keep the size of each room.
-    Blocks(bool packedRooms, bool trackedRooms) : packed(packedRooms), tracked(trackedRooms) {}
+    // Packed blocks round a room up to 16 bytes, the others as roomOf. Only
+    // tracked blocks serve allocate and release, which keep the size of
+    // each room. Large pages are asked for when `largePages`.
+    Blocks(bool packedRooms, bool trackedRooms, bool largePages)
+        : packed(packedRooms), tracked(trackedRooms), large(largePages)
+    {
+    }
 
     void* allocate(size_t bytes)
     {
@@ -161,7 +165,8 @@ private:
     {
         if (left < size)
         {
-            auto* block = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
+            auto* block = static_cast<char*>(large ? platform::mapLargePageBlock(kBlockBytes)
+                                                   : platform::mapSmallPageBlock(kBlockBytes));
             if (!block)
                 throw std::bad_alloc();
             if (tracked)
@@ -180,6 +185,7 @@ private:
 
     const bool packed;
     const bool tracked;
+    const bool large;
     std::mutex mutex;
     std::unordered_map<size_t, std::vector<char*>> freeRooms;
     // Each block's table of the rooms handed out by allocate and not yet
@@ -210,9 +216,11 @@ private:
 Blocks& blocks(TrunelStorage::Area area)
 {
     // Never destroyed: modules may outlive the static objects.
-    static Blocks* const modules = new Blocks(false, true);
-    static Blocks* const lists = new Blocks(false, false);
-    static Blocks* const parameters = new Blocks(true, false);
+    static Blocks* const modules = new Blocks(false, true, true);
+    static Blocks* const lists = new Blocks(false, false, true);
+    // The pull reads no parameter: on large pages they would only make room
+    // resident that no parameter uses yet.
+    static Blocks* const parameters = new Blocks(true, false, false);
     switch (area)
     {
     case TrunelStorage::Area::MIDILists:

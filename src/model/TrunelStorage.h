@@ -47,9 +47,10 @@ public:
     // Room for `bytes` (aligned to 16) whose size the storage does not
     // keep: releaseSized is told it again, as sized deletes and standard
     // allocators are. The MIDI list rooms (MIDIListAllocator) and the
-    // parameter objects (Parameter's operator new and sized delete) take
-    // theirs so; the parameter area packs its rooms to 16 bytes, the others
-    // round up to an odd number of lines.
+    // parameter objects (Parameter's operator new and sized delete) and the
+    // nodes of the parameter maps (ParameterAreaAllocator) take theirs so;
+    // the parameter area packs its rooms to 16 bytes, the others round up to
+    // whole lines, an odd number from three lines up.
     static void* allocateSized(size_t bytes, Area area);
     static void releaseSized(void* object, size_t bytes, Area area);
     // The bytes of the blocks taken from the system so far, and the bytes
@@ -78,6 +79,31 @@ public:
 
     template <typename U> bool operator==(const TrunelStorageAllocator<U>&) const noexcept { return true; }
     template <typename U> bool operator!=(const TrunelStorageAllocator<U>&) const noexcept { return false; }
+};
+
+// A standard allocator whose room comes from the parameter area, packed to
+// 16 bytes: the nodes of a module's parameter map beside its parameters.
+template <typename T> class ParameterAreaAllocator
+{
+public:
+    using value_type = T;
+
+    ParameterAreaAllocator() = default;
+    template <typename U> ParameterAreaAllocator(const ParameterAreaAllocator<U>&) noexcept {}
+
+    T* allocate(size_t count)
+    {
+        static_assert(alignof(T) <= 16, "the parameter area aligns to 16 bytes");
+        return static_cast<T*>(
+            TrunelStorage::allocateSized(count * sizeof(T), TrunelStorage::Area::Parameters));
+    }
+    void deallocate(T* objects, size_t count) noexcept
+    {
+        TrunelStorage::releaseSized(objects, count * sizeof(T), TrunelStorage::Area::Parameters);
+    }
+
+    template <typename U> bool operator==(const ParameterAreaAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const ParameterAreaAllocator<U>&) const noexcept { return false; }
 };
 
 } // namespace zentor

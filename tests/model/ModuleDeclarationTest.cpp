@@ -451,5 +451,72 @@ TEST(ModuleDeclaration, ChannelsAddUpPerKindAndDirection)
     EXPECT_EQ(module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI), 2);
 }
 
+// A module whose parameters every one of its kind declares alike.
+class AlikeModule : public DeclaringModule
+{
+public:
+    AlikeModule()
+    {
+        addChoice(1, "Shape", std::vector<std::string>{"Sine", "Saw", "Square"});
+        addNumber(2, "Rate").range(0.0, 100.0).unit("Hz").defaultValue(5.0);
+        addText(3, "Label").defaultValue("first");
+    }
+};
+
+class SharedSettings : public test::TrunelTest
+{
+};
+
+// Modules declared alike keep their parameters' common settings once; a
+// change to one module's parameter reaches no other module.
+TEST_F(SharedSettings, AChangeToOneModulesParameterLeavesTheOthersAsDeclared)
+{
+    struct Change
+    {
+        const char* what;
+        int32_t id;
+        std::function<void(Parameter&)> apply;
+    };
+    Parameter* source = nullptr;
+    const std::vector<Change> changes = {
+        {"a choice added", 1, [](Parameter& p) { p.addChoice("Noise"); }},
+        {"a choice inserted", 1, [](Parameter& p) { p.insertChoice("Saw", "Pulse"); }},
+        {"a choice renamed", 1, [](Parameter& p) { p.setChoiceText("Triangle", 2); }},
+        {"a choice removed", 1, [](Parameter& p) { p.removeChoiceAt(0); }},
+        {"the choices cleared", 1, [](Parameter& p) { p.clearChoices(); }},
+        {"an attribute set", 1, [](Parameter& p) { p.setAttribute("key", "value"); }},
+        {"the maximum moved", 2, [](Parameter& p) { p.setMax(50.0); }},
+        {"the minimum moved", 2, [](Parameter& p) { p.setMin(10.0); }},
+        {"the default user range set", 2, [](Parameter& p) { p.setDefaultUserRange(1.0, 2.0); }},
+        {"the default text set", 3, [](Parameter& p) { p.setDefaultText("second"); }},
+        {"another's settings copied", 2, [&source](Parameter& p) { p.copySettingsFrom(*source, false); }},
+    };
+    auto reference = make<AlikeModule>();
+    auto other = make<DeclaringModule>();
+    source = &other->addNumber(4, "Wide").range(-5.0, 5.0).parameter();
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        auto changed = make<AlikeModule>();
+        auto kept = make<AlikeModule>();
+        Parameter& target = *changed->getParameter(change.id);
+        Parameter& alike = *kept->getParameter(change.id);
+        EXPECT_EQ(&target.getChoices(), &alike.getChoices()) << "kept once";
+        std::string before;
+        target.getSerializedValue(before);
+        change.apply(target);
+        EXPECT_NE(&target.getChoices(), &alike.getChoices());
+        expectSameParameter(alike, *reference->getParameter(change.id));
+        expectSameParameter(*kept->getParameter(BuiltinParameter::Mode),
+                            *reference->getParameter(BuiltinParameter::Mode));
+        std::string after;
+        target.getSerializedValue(after);
+        EXPECT_EQ(after, before) << "the value stays";
+    }
+    // The builtins of modules of any kind are kept once.
+    EXPECT_EQ(&reference->getParameter(BuiltinParameter::Mode)->getChoices(),
+              &other->getParameter(BuiltinParameter::Mode)->getChoices());
+}
+
 } // namespace
 } // namespace zentor

@@ -43,11 +43,11 @@ bool lineAligned(const void* object)
     return reinterpret_cast<uintptr_t>(object) % 64 == 0;
 }
 
-// Whole lines, an odd number of them.
+// Whole lines, an odd number of them from three lines up.
 size_t roomOf(size_t bytes)
 {
     const size_t lines = (bytes + 63) / 64;
-    return (lines % 2 == 0 ? lines + 1 : lines) * 64;
+    return (lines % 2 == 0 && lines > 2 ? lines + 1 : lines) * 64;
 }
 
 TEST(TrunelStorage, TheRoomOfADestroyedModuleIsUsedAgainByTheNextOfItsSize)

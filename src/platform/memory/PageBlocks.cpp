@@ -7,7 +7,10 @@
 namespace zentor::platform
 {
 
-void* mapLargePageBlock(size_t bytes)
+namespace
+{
+
+void* mapAlignedBlock(size_t bytes, int advice)
 {
     // Map one large page more and cut the ends off, so that what is left
     // starts on a large page.
@@ -23,8 +26,20 @@ void* mapLargePageBlock(size_t bytes)
     if (end > aligned + bytes)
         munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
     void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, bytes, MADV_HUGEPAGE);
+    madvise(block, bytes, advice);
     return block;
+}
+
+} // namespace
+
+void* mapLargePageBlock(size_t bytes)
+{
+    return mapAlignedBlock(bytes, MADV_HUGEPAGE);
+}
+
+void* mapSmallPageBlock(size_t bytes)
+{
+    return mapAlignedBlock(bytes, MADV_NOHUGEPAGE);
 }
 
 void unmapLargePageBlock(void* block, size_t bytes)

@@ -15,7 +15,9 @@ constexpr size_t kLargePageBytes = size_t(2) << 20;
 // kLargePageBytes, zeroed, with large pages asked for; null when the system
 // has no room.
 void* mapLargePageBlock(size_t bytes);
-// Gives back a block of mapLargePageBlock.
+// The same block on ordinary pages: only the pages touched become resident.
+void* mapSmallPageBlock(size_t bytes);
+// Gives back a block of mapLargePageBlock or mapSmallPageBlock.
 void unmapLargePageBlock(void* block, size_t bytes);
 
 } // namespace zentor::platform

@@ -47,6 +47,7 @@
 #include "model/Preset.h"
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
+#include "model/TrunelPresets.h"
 #include "model/TrunelPullSchedule.h"
 #include "model/TrunelStorage.h"
 
@@ -129,8 +130,8 @@ class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 public:
     using Registry = std::pmr::unordered_map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
-    using PresetList = std::vector<std::unique_ptr<Preset>>;
-    using CustomDataMap = std::map<std::string, std::string>;
+    using PresetList = TrunelPresets::PresetList;
+    using CustomDataMap = TrunelPresets::CustomDataMap;
     // A module's own lists sit packed beside it (the pull reads its output
     // entries every block).
     using ChannelList = std::vector<ChannelEntry, TrunelStorageAllocator<ChannelEntry>>;
@@ -390,15 +391,15 @@ public:
 
     // --- Presets, custom data and colour (GUI thread) ---
 
-    int32_t getCurrentPreset() const { return currentPreset; }
+    int32_t getCurrentPreset() const { return presets.current(); }
     // After its presets were loaded with a patch: the preset that "Preset
     // Number" holds becomes current without being recalled, so the values
     // and custom data the module was saved with stay its state. What is
     // bound to the number is told.
     void selectLoadedPreset();
-    const CustomDataMap& getCustomDataMap() const { return customData; }
-    void removeCustomData(const std::string& key) { customData.erase(key); }
-    void clearCustomData() { customData.clear(); }
+    const CustomDataMap& getCustomDataMap() const { return presets.customData(); }
+    void removeCustomData(const std::string& key) { presets.customData().erase(key); }
+    void clearCustomData() { presets.customData().clear(); }
     bool hasCustomColour() const { return customColourSet; }
     const Colour& getCustomColour() const { return customColour; }
     void setCustomColour(float r, float g, float b, float a);
@@ -556,9 +557,9 @@ protected:
     // For an init override that makes no channels.
     void storeDSPInfo(DSPInfo* settings) { dspInfo = settings; }
     // No preset is current any more (nothing is stored or recalled).
-    void clearCurrentPreset() { currentPreset = -1; }
+    void clearCurrentPreset() { presets.clearCurrent(); }
     // While set, a recall does not first store the current preset.
-    void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
+    void setSuspendPresetStore(bool suspend) { presets.setSuspendStore(suspend); }
 
     // Post an instance event to the engine context; nothing without a
     // context. Any thread (no allocation).
@@ -795,9 +796,6 @@ private:
     void tellEditor(Parameter* parameter);
     // Tells the editor of the parameter when the setter took the value; returns taken.
     bool tellEditorWhen(bool taken, Parameter* parameter);
-    bool isStoredParameter(int32_t id) const;
-    // The current values of the stored parameters into the preset.
-    void storeParameterValues(Preset& preset) const;
     void eraseRegistryEntry();
 
     // Identity and life.
@@ -944,11 +942,9 @@ private:
     std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
     bool keepOpenUIParameter = false;
 
-    // Presets and custom data.
-    CustomDataMap customData;
-    PresetList presets;
-    int32_t currentPreset = -1;
-    bool suspendPresetStore = false;
+    // Presets and custom data; reads the parameters of the module.
+    friend class TrunelPresets;
+    TrunelPresets presets{*this};
     bool customColourSet = false;
     Colour customColour;
 

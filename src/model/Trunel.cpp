@@ -240,12 +240,12 @@ void Trunel::createBuiltinParameters()
 Trunel::~Trunel()
 {
     Trunel::closeGUI();
-    pullScheduleArena().moduleDestroyed(pullLinks.size());
+    pullScheduleArena().moduleDestroyed(pull.links.size());
     inputLinks.clear();
-    pullLinks.clear();
-    directSourceCount = -1;
-    directInputsSet = false;
-    deferredLinks.clear();
+    pull.links.clear();
+    pull.directSourceCount = -1;
+    pull.directInputsSet = false;
+    pull.deferredLinks.clear();
     pullGraphChanged();
     if (isActive())
         destroyChannels();
@@ -546,7 +546,7 @@ void Trunel::preSave() {}
 
 void Trunel::postLoad()
 {
-    fadeFromMode.store(requestedMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pull.fadeFromMode.store(pull.requestedMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Trunel::preSavePresets() {}
@@ -557,9 +557,9 @@ void Trunel::setParent(TrunelGroup* parent)
 {
     if (parent == parentGroup)
         return;
-    pullScheduleArena().moduleLeft(pullLinks.size());
+    pullScheduleArena().moduleLeft(pull.links.size());
     parentGroup = parent;
-    pullScheduleArena().moduleCame(pullLinks.size());
+    pullScheduleArena().moduleCame(pull.links.size());
 }
 void Trunel::acquire() {}
 void Trunel::release() {}
@@ -570,11 +570,11 @@ void Trunel::stop()
 }
 bool Trunel::isActive() const
 {
-    return active.load(std::memory_order_acquire);
+    return pull.active.load(std::memory_order_acquire);
 }
 void Trunel::setActive(bool on)
 {
-    active.store(on, std::memory_order_release);
+    pull.active.store(on, std::memory_order_release);
     pullGraphChanged();
 }
 void Trunel::preProcess() {}
@@ -594,7 +594,7 @@ bool Trunel::hasFlags(uint32_t mask) const
 bool Trunel::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
-    dspInfo = settings;
+    pull.dspInfo = settings;
     if (!createChannels())
         return false;
     initialize();
@@ -606,15 +606,15 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
 
 void Trunel::setMode(int32_t mode, bool notify)
 {
-    const int32_t previous = requestedMode.load(std::memory_order_relaxed);
+    const int32_t previous = pull.requestedMode.load(std::memory_order_relaxed);
     if (mode != previous)
     {
-        const int32_t applied = appliedMode.load(std::memory_order_relaxed);
-        fadeFromMode.store(applied, std::memory_order_relaxed);
+        const int32_t applied = pull.appliedMode.load(std::memory_order_relaxed);
+        pull.fadeFromMode.store(applied, std::memory_order_relaxed);
         if (isMode(applied) && isMode(mode) && applied != mode)
-            fadePosition.store(0, std::memory_order_relaxed);
+            pull.fadePosition.store(0, std::memory_order_relaxed);
     }
-    requestedMode.store(mode, std::memory_order_relaxed);
+    pull.requestedMode.store(mode, std::memory_order_relaxed);
     if (Parameter* parameter = builtin(BuiltinParameter::Mode))
     {
         // A processing thread leaves the parameter, which the GUI reads, to

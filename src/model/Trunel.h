@@ -432,7 +432,7 @@ public:
     // The pass-through pairs of a kind: the smaller of its two counts.
     int32_t getPassThroughPairs(int32_t kind) const;
 
-    // --- Buffers for process() (processing thread) ---
+    // --- What process() works with (processing thread) ---
 
     // Buffer operations: direction 0 inputs, 1 outputs; kind 0..3 or 4 for all.
     void clearBuffers(int32_t direction, int32_t kind);
@@ -800,23 +800,23 @@ private:
     GeometryList geometries;
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
+    bool keepOpenUIParameter = false;
+    bool customColourSet = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
     // What the setters mark while an editor is open, and every table made.
     std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
     std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
-    bool keepOpenUIParameter = false;
 
     // Presets and custom data; reads the parameters of the module.
     friend class TrunelPresets;
     TrunelPresets presets{*this};
-    bool customColourSet = false;
     Colour customColour;
 
-    // Channels: counts per kind as the module class sets them, and as the
-    // buffers were last built. What the pull of spectral channels reads
-    // every block (the built counts, the frame layout, the output entries,
-    // the input frame pointers and the output frames) fills two lines.
-    ChannelCounts counts[4];
+    // Channels: counts per kind as the buffers were last built (as the
+    // module class sets them: counts, at the end). What the pull of
+    // spectral channels reads every block (the built counts, the frame
+    // layout, the output entries, the input frame pointers and the output
+    // frames) fills two lines.
     alignas(64) ChannelCounts builtCounts[4];
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
@@ -841,9 +841,8 @@ private:
     // Per MIDI output: the stamp shifted left once, its lowest bit whether
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
-    InputPointers temporaryMagnitude;
-    InputPointers temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
+    ChannelCounts counts[4];
 };
 
 } // namespace zentor

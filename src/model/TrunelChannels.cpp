@@ -173,8 +173,8 @@ void Trunel::freeChannelStorage()
     midiInActivity.reset();
     midiOutActivity.reset();
     midiOutOrder.reset();
-    temporaryMagnitude.clear();
-    temporaryFrequency.clear();
+    pull.temporaryMagnitude.clear();
+    pull.temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
         c = ChannelCounts();
     channelLayoutChanged();
@@ -304,8 +304,8 @@ bool Trunel::createChannels()
     magnitudeOutFrames.reset(
         allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok, true));
 
-    temporaryMagnitude.assign(frames, nullptr);
-    temporaryFrequency.assign(frames, nullptr);
+    pull.temporaryMagnitude.assign(frames, nullptr);
+    pull.temporaryFrequency.assign(frames, nullptr);
     // Room to defer every link without allocating during a cycle (the
     // links' rebuild keeps it as they change).
     pull.deferredLinks.reserve(pull.links.size());

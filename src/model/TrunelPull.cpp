@@ -1332,7 +1332,7 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
                 std::fill_n(pointers, frames, dsp.silentBins);
             return;
         }
-        float** delivered = magnitude ? temporaryMagnitude.data() : temporaryFrequency.data();
+        float** delivered = magnitude ? pull.temporaryMagnitude.data() : pull.temporaryFrequency.data();
         if (fits)
             fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
         float* ownFrames = (magnitude ? magnitudeInFrames.get() : frequencyInFrames.get()) +

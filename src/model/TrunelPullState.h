@@ -188,10 +188,15 @@ struct TrunelPullState
     uint32_t scheduleRoom = 0;
     uint32_t scheduleEpoch = 0;
     uint32_t scheduleLayout = 0;
+    // Where the sources of a spectral input with two or more cables hand
+    // over their frames before they are summed (a frame pointer each).
+    InputPointers temporaryMagnitude;
+    InputPointers temporaryFrequency;
 };
 
 // The claim and the flags fill the first line, the block pointers the
 // second; the output buffer follows, then the gathering's line.
+static_assert(alignof(TrunelPullState) == 64);
 static_assert(offsetof(TrunelPullState, holder) == 0);
 static_assert(offsetof(TrunelPullState, midiInShared) < 64);
 static_assert(offsetof(TrunelPullState, sampleInPointers) == 64);
@@ -201,5 +206,8 @@ static_assert(offsetof(TrunelPullState, waiter) ==
               128 + TrunelPullState::kInlineOutputFloats * sizeof(float));
 static_assert(offsetof(TrunelPullState, aheadInOrder) + sizeof(TrunelPullState::aheadInOrder) <=
               offsetof(TrunelPullState, waiter) + 64);
+// The last line is full: a field added anywhere costs every module a line.
+static_assert(sizeof(TrunelPullState) ==
+              offsetof(TrunelPullState, temporaryFrequency) + sizeof(TrunelPullState::InputPointers));
 
 } // namespace zentor

@@ -801,6 +801,8 @@ private:
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
     bool keepOpenUIParameter = false;
+    // Whether customColour holds the body colour (in the word of the two
+    // fields above).
     bool customColourSet = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
     // What the setters mark while an editor is open, and every table made.
@@ -812,11 +814,10 @@ private:
     TrunelPresets presets{*this};
     Colour customColour;
 
-    // Channels: counts per kind as the buffers were last built (as the
-    // module class sets them: counts, at the end). What the pull of
-    // spectral channels reads every block (the built counts, the frame
-    // layout, the output entries, the input frame pointers and the output
-    // frames) fills two lines.
+    // Channels. What the pull of spectral channels reads every block (the
+    // counts per kind as the buffers were last built, the frame layout, the
+    // output entries, the input frame pointers and the output frames) fills
+    // two lines.
     alignas(64) ChannelCounts builtCounts[4];
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
@@ -842,6 +843,8 @@ private:
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
+    // Channel counts per kind as the module class sets them, which
+    // createChannels builds from.
     ChannelCounts counts[4];
 };
 

@@ -1,6 +1,7 @@
 // The module base: identity and registry, built-in parameters, life cycle,
-// processing mode, editor requests, presets and custom data. The channels
-// and links are in TrunelChannels.cpp, the pull path in TrunelPull.cpp.
+// processing mode, editor requests, custom data and the preset operations
+// (kept by TrunelPresets.cpp). The channels and links are in
+// TrunelChannels.cpp, the pull path in TrunelPull.cpp.
 
 #include "model/Trunel.h"
 
@@ -23,7 +24,6 @@
 #include "model/ParameterPool.h"
 #include "model/ParameterServices.h"
 #include "model/TrunelStorage.h"
-#include "model/VirtualParameter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +39,6 @@ namespace
 
 // The control kind that randomize and mutate leave alone.
 constexpr int32_t kGuiTypeNotRandomized = 8;
-// Longest preset name that addPreset makes.
-constexpr size_t kPresetNameLimit = 31;
 
 struct ProcessSettings
 {
@@ -215,12 +213,7 @@ void Trunel::createBuiltinParameters()
     makeTrigger(BuiltinParameter::Randomize, "Randomize");
     makeTrigger(BuiltinParameter::Mutate, "Mutate");
 
-    auto* presetNumber = new Parameter(
-        this, BuiltinParameter::PresetNumber, translate("Preset Number"), 0.0, GuiType::Choice, true, noUnit,
-        0, 0.0, 0.0, 1.0,
-        processSettings().presetIntegerScaling ? DisplayCurve::Stepped : DisplayCurve::Linear, std::string());
-    presetNumber->setAttribute(ParameterAttributes::isDynamicChoice, ParameterAttributeValues::on);
-    insert(presetNumber);
+    insert(TrunelPresets::makeNumberParameter(*this, processSettings().presetIntegerScaling));
 
     auto* syncSource =
         new Parameter(this, BuiltinParameter::SyncSource, translate("Sync Source"), 0.0, GuiType::NoGui,
@@ -247,18 +240,18 @@ void Trunel::createBuiltinParameters()
 Trunel::~Trunel()
 {
     Trunel::closeGUI();
-    pullScheduleArena().moduleDestroyed(pullLinks.size());
+    pullScheduleArena().moduleDestroyed(pull.links.size());
     inputLinks.clear();
-    pullLinks.clear();
-    directSourceCount = -1;
-    directInputsSet = false;
-    deferredLinks.clear();
+    pull.links.clear();
+    pull.directSourceCount = -1;
+    pull.directInputsSet = false;
+    pull.deferredLinks.clear();
     pullGraphChanged();
     if (isActive())
         destroyChannels();
     if (ParameterPool::exists())
         ParameterPool::instance().removeLinksOf(this);
-    Trunel::clearPresets();
+    presets.clear();
     eraseRegistryEntry();
 }
 
@@ -553,7 +546,7 @@ void Trunel::preSave() {}
 
 void Trunel::postLoad()
 {
-    fadeFromMode.store(requestedMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pull.fadeFromMode.store(pull.requestedMode.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Trunel::preSavePresets() {}
@@ -564,9 +557,9 @@ void Trunel::setParent(TrunelGroup* parent)
 {
     if (parent == parentGroup)
         return;
-    pullScheduleArena().moduleLeft(pullLinks.size());
+    pullScheduleArena().moduleLeft(pull.links.size());
     parentGroup = parent;
-    pullScheduleArena().moduleCame(pullLinks.size());
+    pullScheduleArena().moduleCame(pull.links.size());
 }
 void Trunel::acquire() {}
 void Trunel::release() {}
@@ -577,11 +570,11 @@ void Trunel::stop()
 }
 bool Trunel::isActive() const
 {
-    return active.load(std::memory_order_acquire);
+    return pull.active.load(std::memory_order_acquire);
 }
 void Trunel::setActive(bool on)
 {
-    active.store(on, std::memory_order_release);
+    pull.active.store(on, std::memory_order_release);
     pullGraphChanged();
 }
 void Trunel::preProcess() {}
@@ -601,7 +594,7 @@ bool Trunel::hasFlags(uint32_t mask) const
 bool Trunel::init(TrunelContext* context, DSPInfo* settings)
 {
     setContext(context);
-    dspInfo = settings;
+    pull.dspInfo = settings;
     if (!createChannels())
         return false;
     initialize();
@@ -617,15 +610,15 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
 
 void Trunel::setMode(int32_t mode, bool notify)
 {
-    const int32_t previous = requestedMode.load(std::memory_order_relaxed);
+    const int32_t previous = pull.requestedMode.load(std::memory_order_relaxed);
     if (mode != previous)
     {
-        const int32_t applied = appliedMode.load(std::memory_order_relaxed);
-        fadeFromMode.store(applied, std::memory_order_relaxed);
+        const int32_t applied = pull.appliedMode.load(std::memory_order_relaxed);
+        pull.fadeFromMode.store(applied, std::memory_order_relaxed);
         if (isMode(applied) && isMode(mode) && applied != mode)
-            fadePosition.store(0, std::memory_order_relaxed);
+            pull.fadePosition.store(0, std::memory_order_relaxed);
     }
-    requestedMode.store(mode, std::memory_order_relaxed);
+    pull.requestedMode.store(mode, std::memory_order_relaxed);
     if (Parameter* parameter = builtin(BuiltinParameter::Mode))
     {
         // A processing thread leaves the parameter, which the GUI reads, to
@@ -747,19 +740,20 @@ void Trunel::setGeometries(const GeometryList& list)
 
 void Trunel::setCustomData(const std::string& key, const std::string& value)
 {
-    customData[key] = value;
+    presets.customData()[key] = value;
 }
 std::string& Trunel::getCustomData(const std::string& key)
 {
-    return customData[key];
+    return presets.customData()[key];
 }
 bool Trunel::hasCustomData(const std::string& key) const
 {
-    return customData.count(key) != 0;
+    return presets.customData().count(key) != 0;
 }
 
 std::vector<std::string> Trunel::getCustomDataKeys() const
 {
+    const CustomDataMap& customData = presets.customData();
     std::vector<std::string> keys;
     keys.reserve(customData.size());
     for (const auto& entry : customData)
@@ -777,9 +771,9 @@ void Trunel::saveCustomColour()
 {
     if (customColourSet)
     {
-        customData[kCustomBodyColourKey] = numberToText(customColour.r) + ";" + numberToText(customColour.g) +
-                                           ";" + numberToText(customColour.b) + ";" +
-                                           numberToText(customColour.a);
+        presets.customData()[kCustomBodyColourKey] =
+            numberToText(customColour.r) + ";" + numberToText(customColour.g) + ";" +
+            numberToText(customColour.b) + ";" + numberToText(customColour.a);
     }
     preSave();
     prepareSavePresets();
@@ -787,6 +781,7 @@ void Trunel::saveCustomColour()
 
 void Trunel::loadCustomColour()
 {
+    CustomDataMap& customData = presets.customData();
     auto it = customData.find(kCustomBodyColourKey);
     if (it != customData.end())
     {
@@ -842,346 +837,83 @@ void Trunel::mutateParameters()
     }
 }
 
-// --- Presets ---
-
-bool Trunel::isStoredParameter(int32_t id) const
-{
-    return id >= 0 || id == BuiltinParameter::Mode || id == BuiltinParameter::UseFades;
-}
-
-void Trunel::storeParameterValues(Preset& preset) const
-{
-    for (const auto& entry : parameters)
-        if (isStoredParameter(entry.first))
-            entry.second->storePresetValue(preset.values[entry.first], true);
-}
+// --- Presets (TrunelPresets.cpp) ---
 
 Trunel::PresetList& Trunel::getPresets()
 {
-    return presets;
+    return presets.list();
 }
 
 void Trunel::getPresetNames(std::vector<std::string>& names)
 {
-    for (const auto& preset : presets)
-        names.push_back(preset->name);
+    presets.names(names);
 }
 
 void Trunel::storePreset()
 {
-    if (currentPreset < 0 || currentPreset >= static_cast<int32_t>(presets.size()))
-        return;
-    Preset* preset = presets[currentPreset].get();
-    if (preset->readOnly)
-        return;
-    storeParameterValues(*preset);
-    for (const auto& entry : customData)
-        preset->customData[entry.first] = entry.second;
+    presets.store();
 }
 
 void Trunel::setPreset(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return;
-    if (!suspendPresetStore)
-        storePreset();
-    Preset* preset = presets[index].get();
-    for (const auto& entry : preset->values)
-    {
-        if (!isStoredParameter(entry.first))
-            continue;
-        Parameter* parameter = getParameter(entry.first);
-        if (!parameter)
-            continue;
-        const PresetValue& value = entry.second;
-        parameter->loadPresetValue(value, false);
-        switch (parameter->getKind())
-        {
-        case ParameterKind::Number:
-            setParameterDouble(parameter, value.doubleValue);
-            break;
-        case ParameterKind::Text:
-            setParameterText(parameter, value.textValue);
-            break;
-        case ParameterKind::Bool:
-            setParameterInt(parameter, value.boolValue ? 1 : 0);
-            break;
-        case ParameterKind::Int:
-            setParameterInt(parameter, value.intValue);
-            break;
-        }
-        // Triggers ("Randomize", "Mutate", "Open UI") are not fired by a recall.
-        if (!parameter->isStrictBool() && !dynamic_cast<VirtualParameter*>(parameter))
-            fireParameterUpdate(parameter, true);
-    }
-    currentPreset = index;
-    customData = preset->customData;
+    presets.recall(index);
 }
 
 int32_t Trunel::addPreset(bool readOnly, bool withColour)
 {
-    const bool first = presets.empty();
-    if (first)
-        presets.reserve(16);
-    if (first && withColour)
-        saveCustomColour();
-
-    std::string name = translate("Preset") + " " + std::to_string(presets.size() + 1);
-    if (name.size() > kPresetNameLimit)
-        name.resize(kPresetNameLimit);
-
-    auto added = std::make_unique<Preset>();
-    Preset* preset = added.get();
-    preset->name = name;
-    preset->readOnly = readOnly;
-    storeParameterValues(*preset);
-    presets.push_back(std::move(added));
-
-    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
-    if (presetNumber)
-        presetNumber->addChoice(name);
-    if (first && withColour)
-        preset->customData = customData;
-
-    if (presets.size() == 1 && presetNumber)
-    {
-        // Asked before "Preset Number" is exposed: it would otherwise be the
-        // module's first exposed parameter and answer for the module.
-        const bool registered = ParameterPool::exists() && ParameterPool::instance().isTrunelRegistered(this);
-        presetNumber->setExposed(true);
-        presetNumber->setVisible(true);
-        if (registered)
-            ParameterPool::instance().addParameter(presetNumber);
-    }
-    return static_cast<int32_t>(presets.size());
+    return presets.add(readOnly, withColour);
 }
 
 void Trunel::copyPreset(int32_t from, int32_t to)
 {
-    const int32_t count = static_cast<int32_t>(presets.size());
-    if (from < 0 || from >= count || to < 0 || to >= count)
-        return;
-    if (from == currentPreset)
-        storePreset();
-    Preset* source = presets[from].get();
-    Preset* target = presets[to].get();
-    if (source->readOnly)
-    {
-        storeParameterValues(*target);
-        for (const auto& entry : customData)
-            target->customData[entry.first] = entry.second;
-    }
-    else if (source != target)
-    {
-        for (const auto& entry : source->values)
-            if (isStoredParameter(entry.first))
-                target->values[entry.first] = entry.second;
-        for (const auto& entry : source->customData)
-            target->customData[entry.first] = entry.second;
-    }
+    presets.copy(from, to);
 }
 
 int32_t Trunel::removePreset(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return static_cast<int32_t>(presets.size());
-
-    bool shifted = false;
-    if (index == currentPreset)
-    {
-        currentPreset = -1;
-    }
-    else if (index < currentPreset)
-    {
-        // The current preset moves down one place; keep naming it.
-        --currentPreset;
-        shifted = true;
-    }
-
-    presets.erase(presets.begin() + index);
-    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
-    if (presetNumber)
-        presetNumber->removeChoiceAt(index);
-
-    const int32_t remaining = static_cast<int32_t>(presets.size());
-    if (remaining == 0)
-    {
-        currentPreset = -1;
-        if (presetNumber)
-        {
-            presetNumber->setExposed(false);
-            presetNumber->setVisible(false);
-            if (ParameterPool::exists())
-                ParameterPool::instance().removeParameter(presetNumber);
-        }
-    }
-    else if (currentPreset == -1)
-    {
-        if (presetNumber)
-        {
-            setParameterInt(presetNumber, index < remaining ? index : remaining - 1);
-            fireParameterUpdate(presetNumber, true);
-        }
-    }
-    else if (shifted && presetNumber)
-    {
-        // The same preset stays current: only the number shown follows it.
-        setParameterInt(presetNumber, currentPreset);
-    }
-    return remaining;
+    return presets.remove(index);
 }
 
 void Trunel::renamePreset(int32_t index, const std::string& name)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return;
-    presets[index]->name = name;
-    if (Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber))
-        presetNumber->setChoiceText(name, index);
+    presets.rename(index, name);
 }
 
 void Trunel::reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly)
 {
-    const size_t count = presets.size();
-    std::vector<bool> seen(count, false);
-    bool permutation = order.size() == count;
-    for (size_t i = 0; permutation && i < order.size(); ++i)
-    {
-        const int32_t old = order[i];
-        if (old < 0 || static_cast<size_t>(old) >= count || seen[old])
-            permutation = false;
-        else
-            seen[old] = true;
-    }
-    if (!permutation)
-    {
-        logErrorLine() << "reorderPresets: the order is not a permutation of the " << count << " presets of "
-                       << uniqueId;
-        return;
-    }
-
-    storePreset();
-    PresetList reordered;
-    reordered.reserve(count);
-    for (int32_t old : order)
-    {
-        std::unique_ptr<Preset>& preset = presets[old];
-        auto flag = readOnly.find(old);
-        if (flag != readOnly.end())
-            preset->readOnly = flag->second;
-        reordered.push_back(std::move(preset));
-    }
-    presets.swap(reordered);
-
-    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
-    if (!presetNumber)
-        return;
-    int number = 0;
-    presetNumber->getValue(number);
-    std::vector<std::string> names;
-    getPresetNames(names);
-    presetNumber->clearChoices();
-    presetNumber->addChoices(names);
-    GUIContainer* container = getEditorContainer();
-    EditorHost* host = getEditorHost();
-    if (container && host)
-        host->refreshPresetChoice(container);
-
-    suspendPresetStore = true;
-    setParameterInt(presetNumber, number);
-    fireParameterUpdate(presetNumber, true);
-    resetChoices(presetNumber);
-    suspendPresetStore = false;
+    presets.reorder(order, readOnly);
 }
 
 void Trunel::resetPreset(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return;
-    Preset* preset = presets[index].get();
-    for (auto& entry : preset->values)
-    {
-        if (!isStoredParameter(entry.first))
-            continue;
-        const Parameter* parameter = getParameter(entry.first);
-        if (!parameter)
-            continue;
-        PresetValue& value = entry.second;
-        value.userMin = parameter->getDefaultUserMin();
-        value.userMax = parameter->getDefaultUserMax();
-        parameter->setValueToBasic(value, parameter->getDefaultText());
-        value.mutationFactor = parameter->getDefaultMutationFactor();
-        value.lockedForRandom = false;
-    }
-    preset->customData.clear();
+    presets.reset(index);
 }
 
 void Trunel::setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
                             double userMin, double userMax, double mutationFactor, bool locked)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return;
-    auto it = presets[index]->values.find(id);
-    if (it == presets[index]->values.end())
-        return;
-    PresetValue& entry = it->second;
-    entry.userMin = userMin;
-    entry.userMax = userMax;
-    if (parameter)
-    {
-        parameter->setValueToBasic(entry, value);
-        entry.hasUserMin = userMin != parameter->getDefaultUserMin();
-        entry.hasUserMax = userMax != parameter->getDefaultUserMax();
-    }
-    entry.lockedForRandom = locked;
-    entry.mutationFactor = mutationFactor;
+    presets.setEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
 }
 
 void Trunel::setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
                                     bool locked)
 {
-    const Parameter* parameter = getParameter(id);
-    for (const auto& preset : presets)
-    {
-        auto it = preset->values.find(id);
-        if (it == preset->values.end())
-            continue;
-        PresetValue& entry = it->second;
-        entry.userMin = userMin;
-        entry.userMax = userMax;
-        if (parameter && userMin != parameter->getDefaultUserMin())
-            entry.hasUserMin = true;
-        if (parameter && userMax != parameter->getDefaultUserMax())
-            entry.hasUserMax = true;
-        entry.lockedForRandom = locked;
-        entry.mutationFactor = mutationFactor;
-    }
+    presets.setEntrySettings(id, userMin, userMax, mutationFactor, locked);
 }
 
 void Trunel::setPresetCustomData(int32_t index, const std::string& key, const std::string& value)
 {
-    if (index < 0 || index >= static_cast<int32_t>(presets.size()))
-        return;
-    presets[index]->customData[key] = value;
+    presets.setCustomDataOf(index, key, value);
 }
 
 void Trunel::selectLoadedPreset()
 {
-    Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber);
-    if (!presetNumber)
-        return;
-    int index = -1;
-    presetNumber->getValue(index);
-    currentPreset = index >= 0 && index < static_cast<int32_t>(presets.size()) ? index : -1;
-    fireParameterUpdate(presetNumber, false);
+    presets.selectLoaded();
 }
 
 void Trunel::clearPresets()
 {
     presets.clear();
-    if (Parameter* presetNumber = builtin(BuiltinParameter::PresetNumber))
-        presetNumber->clearChoices();
-    currentPreset = -1;
 }
 
 void Trunel::prepareSavePresets()

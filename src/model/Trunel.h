@@ -6,7 +6,10 @@
 // module answers, its channels of four kinds with their buffers, its presets
 // and custom data, its editor container and its processing mode (process,
 // mute, bypass) with short fades between modes. A module class overrides the
-// virtual operations below and implements process().
+// virtual operations below and implements process(). What a module class
+// writes and calls comes first; the engine's part (the pull and what the
+// cycle, the workers and groups call) follows the protected declarations,
+// and the pull's state is a member of its own (TrunelPullState.h).
 //
 // Processing is pulled: asking a module for an output (fetchOutput) brings it
 // up to date for the cycle stamp first, at most once per stamp, which asks
@@ -45,9 +48,12 @@
 #include "model/ParallelRunner.h"
 #include "model/ParameterSource.h"
 #include "model/Preset.h"
+#include "model/ProcessingMode.h"
 #include "model/SyncSource.h"
 #include "model/TrunelLink.h"
+#include "model/TrunelPresets.h"
 #include "model/TrunelPullSchedule.h"
+#include "model/TrunelPullState.h"
 #include "model/TrunelStorage.h"
 
 #include <atomic>
@@ -76,14 +82,6 @@ class ParameterChangeMarks;
 struct InstanceEvent;
 struct MidiActivityFlags;
 class PeakMeterState;
-
-// The mode a module runs in; fades join the modes when "Use fades" is on.
-enum ProcessingMode : int32_t
-{
-    ProcessingModeProcess = 0,
-    ProcessingModeMute = 1,
-    ProcessingModeBypass = 2
-};
 
 enum EditorKind : int32_t
 {
@@ -129,8 +127,8 @@ class Trunel : public ParameterSource, public OSCCallback, public SyncListener
 public:
     using Registry = std::pmr::unordered_map<std::string, Trunel*>;
     using GeometryList = std::vector<Geometry>;
-    using PresetList = std::vector<std::unique_ptr<Preset>>;
-    using CustomDataMap = std::map<std::string, std::string>;
+    using PresetList = TrunelPresets::PresetList;
+    using CustomDataMap = TrunelPresets::CustomDataMap;
     // A module's own lists sit packed beside it (the pull reads its output
     // entries every block).
     using ChannelList = std::vector<ChannelEntry, TrunelStorageAllocator<ChannelEntry>>;
@@ -146,7 +144,7 @@ public:
     // The custom-data key of the body colour.
     static constexpr char kCustomBodyColourKey[] = "CustomBodyColour";
     // The last stamp of a module that never ran.
-    static constexpr CycleStamp kNeverRan = 0x7FFFFFFF;
+    static constexpr CycleStamp kNeverRan = TrunelPullState::kNeverRan;
     // The events each MIDI input list holds in a block (32 KiB a list),
     // reserved when the channels are built; the cables' events that a full
     // list has no room for are dropped (MIDIEventBuffer::takeDroppedCount).
@@ -365,12 +363,12 @@ public:
     const std::string& getTypeName() const { return typeName; }
     void setTypeName(const std::string& name) { typeName = name; }
     TrunelGroup* getParentGroup() const { return parentGroup; }
-    DSPInfo* getDSPInfo() const { return dspInfo; }
+    DSPInfo* getDSPInfo() const { return pull.dspInfo; }
     // The requested mode.
-    int32_t getProcessingMode() const { return requestedMode.load(std::memory_order_relaxed); }
+    int32_t getProcessingMode() const { return pull.requestedMode.load(std::memory_order_relaxed); }
     // The field alone; the "Use fades" parameter is not touched.
-    bool getUseFades() const { return useFades.load(std::memory_order_relaxed); }
-    void setUseFades(bool on) { useFades.store(on, std::memory_order_relaxed); }
+    bool getUseFades() const { return pull.useFades.load(std::memory_order_relaxed); }
+    void setUseFades(bool on) { pull.useFades.store(on, std::memory_order_relaxed); }
     int32_t getWorkerNumber() const { return workerNumber; }
     void setWorkerNumber(int32_t number) { workerNumber = number; }
 
@@ -390,15 +388,15 @@ public:
 
     // --- Presets, custom data and colour (GUI thread) ---
 
-    int32_t getCurrentPreset() const { return currentPreset; }
+    int32_t getCurrentPreset() const { return presets.current(); }
     // After its presets were loaded with a patch: the preset that "Preset
     // Number" holds becomes current without being recalled, so the values
     // and custom data the module was saved with stay its state. What is
     // bound to the number is told.
     void selectLoadedPreset();
-    const CustomDataMap& getCustomDataMap() const { return customData; }
-    void removeCustomData(const std::string& key) { customData.erase(key); }
-    void clearCustomData() { customData.clear(); }
+    const CustomDataMap& getCustomDataMap() const { return presets.customData(); }
+    void removeCustomData(const std::string& key) { presets.customData().erase(key); }
+    void clearCustomData() { presets.customData().clear(); }
     bool hasCustomColour() const { return customColourSet; }
     const Colour& getCustomColour() const { return customColour; }
     void setCustomColour(float r, float g, float b, float a);
@@ -434,59 +432,7 @@ public:
     // The pass-through pairs of a kind: the smaller of its two counts.
     int32_t getPassThroughPairs(int32_t kind) const;
 
-    // --- Pull path (processing thread) ---
-
-    // Hands over a channel of a module that a DSP worker runs; never runs it.
-    void fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio, MIDIEventBuffer* midi,
-                             float** magnitude, float** frequency);
-    // Gathers the inputs only, for modules that run themselves.
-    void gatherInputs(CycleStamp stamp, bool reset);
-    // Marks the module as run by a DSP worker thread.
-    void setParallelProcessing(bool parallel);
-    bool isParallelProcessing() const { return parallel.load(std::memory_order_acquire); }
-    // The worker that runs the module while it is parallel (null: none).
-    // Set by the worker before it marks the module parallel.
-    void setParallelRunner(ParallelRunner* runner)
-    {
-        parallelRunner.store(runner, std::memory_order_release);
-    }
-    ParallelRunner* getParallelRunner() const { return parallelRunner.load(std::memory_order_acquire); }
-    // Wakes the threads sleeping until this module's outputs are ready; the
-    // worker calls it at the end of a pass for the modules it did not run.
-    void notifyOutputWaiters();
-    CycleStamp getLastStamp() const { return lastStamp.load(std::memory_order_acquire); }
-    // The stamp the module was last claimed for (the cycle it runs in).
-    CycleStamp getCurrentStamp() const { return currentStamp.load(std::memory_order_relaxed); }
-    // The calling thread tells the pull that it alone pulls modules for the
-    // stamp (no DSP worker has a pass of it): its claims of that stamp then
-    // take plain loads and stores instead of locked operations. The driving
-    // thread of a cycle, before its first pull; a later call with another
-    // stamp (ParallelRunner::kNoPass: none) replaces it.
-    static void setOnlyPullerFor(CycleStamp stamp);
-    static bool isOnlyPullerFor(CycleStamp stamp);
-    // Claimed by a pull in progress.
-    bool isBusy() const { return holder.load(std::memory_order_acquire) != nullptr; }
-    // Some inputs came from modules a DSP worker runs, so a consumer asks
-    // for this module's outputs after those of modules it can run itself.
-    bool hasWorkerInputs() const { return deferred.load(std::memory_order_relaxed); }
-    void setWorkerInputs(bool on) { deferred.store(on, std::memory_order_relaxed); }
-
-    // Value-rate gathering for modules that collect their inputs one frame
-    // at a time (a group's output connector). pullInputValues asks every
-    // linked source for its value at the stamp; sample inputs with two or
-    // more links add up (resetGatheredValues sets them to 0 again), MIDI
-    // events are appended, spectral inputs are skipped. Nothing when the
-    // module is inactive, busy or already at the stamp.
-    void pullInputValues(CycleStamp stamp);
-    // Frames first .. first + frames - 1: sample input k of frame i goes to
-    // buffers[k][i] (added when the input has two or more links; the caller
-    // clears the buffers), MIDI events get frame offset i. Returns the last
-    // stamp handled (first + block size - 1), or `frames` when it did nothing.
-    CycleStamp pullInputValueBlock(CycleStamp first, uint32_t frames, float** buffers);
-    // After a group run: forget which summed inputs had data this cycle and
-    // empty the MIDI inputs; the value form zeroes the summed input values.
-    void resetGatheredInputs();
-    void resetGatheredValues();
+    // --- What process() works with (processing thread) ---
 
     // Buffer operations: direction 0 inputs, 1 outputs; kind 0..3 or 4 for all.
     void clearBuffers(int32_t direction, int32_t kind);
@@ -496,15 +442,16 @@ public:
 
     // Buffers for process(). Audio inputs read through their pointers (the
     // silent block, the source's buffer, or the own summing buffer).
-    float* getSampleIn(int32_t index) const { return sampleInPointers[index]; }
-    float* getSampleOut(int32_t index) const { return sampleOut + size_t(index) * audioStride; }
+    float* getSampleIn(int32_t index) const { return pull.sampleInPointers[index]; }
+    float* getSampleOut(int32_t index) const { return pull.sampleOut + size_t(index) * pull.audioStride; }
     MIDIEventBuffer& getMIDIIn(int32_t index) { return midiIn[index]; }
     // The events of MIDI input `index` as process reads them: the input's
     // own list or, in a class that reads its inputs in place, the list of
     // the one source cabled to the input when it ran before this module.
     const MIDIEventBuffer& readMIDIIn(int32_t index) const
     {
-        const MIDIEventBuffer* shared = size_t(index) < kSharedMIDIInputs ? sharedMIDIIn[index] : nullptr;
+        const MIDIEventBuffer* shared =
+            size_t(index) < TrunelPullState::kSharedMIDIInputs ? pull.sharedMIDIIn[index] : nullptr;
         return shared ? *shared : midiIn[index];
     }
     MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
@@ -526,7 +473,10 @@ public:
     // copying: one pointer per audio input; one MIDI list per MIDI input;
     // framesPerBlock frame pointers per spectral input, channel after
     // channel; one value per audio input. Null when there are none.
-    float* const* getSampleInputs() const { return sampleInCount == 0 ? nullptr : sampleInPointers; }
+    float* const* getSampleInputs() const
+    {
+        return pull.sampleInCount == 0 ? nullptr : pull.sampleInPointers;
+    }
     MIDIEventBuffer* getMIDIInputs() { return midiIn.empty() ? nullptr : midiIn.data(); }
     float* const* getMagnitudeInputs() const
     {
@@ -540,8 +490,8 @@ public:
 
     // --- Monitoring ---
 
-    void setMonitoring(bool on) { monitoring.store(on, std::memory_order_relaxed); }
-    bool isMonitoring() const { return monitoring.load(std::memory_order_relaxed); }
+    void setMonitoring(bool on) { pull.monitoring.store(on, std::memory_order_relaxed); }
+    bool isMonitoring() const { return pull.monitoring.load(std::memory_order_relaxed); }
     // 0 inputs, 1 outputs; null when out of range.
     PeakMeterState* getAudioMeter(int32_t direction, int32_t index) const;
     MidiActivityFlags* getMIDIActivity(int32_t direction, int32_t index) const;
@@ -554,11 +504,11 @@ protected:
     // Keeps "Open UI" although the editor kind is 2.
     void setKeepOpenUIParameter(bool keep) { keepOpenUIParameter = keep; }
     // For an init override that makes no channels.
-    void storeDSPInfo(DSPInfo* settings) { dspInfo = settings; }
+    void storeDSPInfo(DSPInfo* settings) { pull.dspInfo = settings; }
     // No preset is current any more (nothing is stored or recalled).
-    void clearCurrentPreset() { currentPreset = -1; }
+    void clearCurrentPreset() { presets.clearCurrent(); }
     // While set, a recall does not first store the current preset.
-    void setSuspendPresetStore(bool suspend) { suspendPresetStore = suspend; }
+    void setSuspendPresetStore(bool suspend) { presets.setSuspendStore(suspend); }
 
     // Post an instance event to the engine context; nothing without a
     // context. Any thread (no allocation).
@@ -568,11 +518,11 @@ protected:
     void postCommand(std::string_view command, std::string_view argument);
     // For a class whose fetchOutput override hands over its outputs without
     // the pull of the base: its consumers call the override.
-    void setOwnFetch(bool own) { ownFetch = own; }
+    void setOwnFetch(bool own) { pull.ownFetch = own; }
     // For a class whose process reads its MIDI inputs only through
     // readMIDIIn and changes nothing there: a single cable from a source
     // that ran and is free is then read in the source's list, not copied.
-    void setReadsMIDIInPlace(bool inPlace) { readsMIDIInPlace = inPlace; }
+    void setReadsMIDIInPlace(bool inPlace) { pull.readsMIDIInPlace = inPlace; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -593,6 +543,63 @@ protected:
     void nameInput(int32_t index, const std::string& text);
     void nameOutput(int32_t index, const std::string& text);
 
+public:
+    // --- The engine's part: what the cycle, the DSP workers and the groups
+    // call, on the processing thread unless said; the pull's state is a
+    // TrunelPullState (TrunelPullState.h) ---
+
+    // Hands over a channel of a module that a DSP worker runs; never runs it.
+    void fetchParallelOutput(const ChannelEntry& out, CycleStamp stamp, float** audio, MIDIEventBuffer* midi,
+                             float** magnitude, float** frequency);
+    // Gathers the inputs only, for modules that run themselves.
+    void gatherInputs(CycleStamp stamp, bool reset);
+    // Marks the module as run by a DSP worker thread.
+    void setParallelProcessing(bool parallel);
+    bool isParallelProcessing() const { return pull.parallel.load(std::memory_order_acquire); }
+    // The worker that runs the module while it is parallel (null: none).
+    // Set by the worker before it marks the module parallel.
+    void setParallelRunner(ParallelRunner* runner)
+    {
+        pull.parallelRunner.store(runner, std::memory_order_release);
+    }
+    ParallelRunner* getParallelRunner() const { return pull.parallelRunner.load(std::memory_order_acquire); }
+    // Wakes the threads sleeping until this module's outputs are ready; the
+    // worker calls it at the end of a pass for the modules it did not run.
+    void notifyOutputWaiters();
+    CycleStamp getLastStamp() const { return pull.lastStamp.load(std::memory_order_acquire); }
+    // The stamp the module was last claimed for (the cycle it runs in).
+    CycleStamp getCurrentStamp() const { return pull.currentStamp.load(std::memory_order_relaxed); }
+    // The calling thread tells the pull that it alone pulls modules for the
+    // stamp (no DSP worker has a pass of it): its claims of that stamp then
+    // take plain loads and stores instead of locked operations. The driving
+    // thread of a cycle, before its first pull; a later call with another
+    // stamp (ParallelRunner::kNoPass: none) replaces it.
+    static void setOnlyPullerFor(CycleStamp stamp);
+    static bool isOnlyPullerFor(CycleStamp stamp);
+    // Claimed by a pull in progress.
+    bool isBusy() const { return pull.holder.load(std::memory_order_acquire) != nullptr; }
+    // Some inputs came from modules a DSP worker runs, so a consumer asks
+    // for this module's outputs after those of modules it can run itself.
+    bool hasWorkerInputs() const { return pull.deferred.load(std::memory_order_relaxed); }
+    void setWorkerInputs(bool on) { pull.deferred.store(on, std::memory_order_relaxed); }
+
+    // Value-rate gathering for modules that collect their inputs one frame
+    // at a time (a group's output connector). pullInputValues asks every
+    // linked source for its value at the stamp; sample inputs with two or
+    // more links add up (resetGatheredValues sets them to 0 again), MIDI
+    // events are appended, spectral inputs are skipped. Nothing when the
+    // module is inactive, busy or already at the stamp.
+    void pullInputValues(CycleStamp stamp);
+    // Frames first .. first + frames - 1: sample input k of frame i goes to
+    // buffers[k][i] (added when the input has two or more links; the caller
+    // clears the buffers), MIDI events get frame offset i. Returns the last
+    // stamp handled (first + block size - 1), or `frames` when it did nothing.
+    CycleStamp pullInputValueBlock(CycleStamp first, uint32_t frames, float** buffers);
+    // After a group run: forget which summed inputs had data this cycle and
+    // empty the MIDI inputs; the value form zeroes the summed input values.
+    void resetGatheredInputs();
+    void resetGatheredValues();
+
 private:
     struct ChannelCounts
     {
@@ -607,28 +614,11 @@ private:
     };
     using FloatBlock = std::unique_ptr<float[], AlignedDeleter>;
 
-    // An input link as the pull reads it every block: kept in a flat array,
-    // rebuilt whenever the links change (GUI thread, under the graph lock).
-    // What the positions name is resolved when the channels of any module
-    // change, before the next gathering.
-    struct PullLink
-    {
-        Trunel* source = nullptr;
-        // The source's audio buffer of an audio link, else null.
-        float* sourceBuffer = nullptr;
-        // The source's list of a MIDI link, else null, and with it the
-        // source's word for that list's frame order (sortedForReaders).
-        const MIDIEventBuffer* sourceList = nullptr;
-        std::atomic<uint64_t>* sourceListOrder = nullptr;
-        int32_t inputPosition = 0;
-        int32_t sourceOutputPosition = 0;
-        // The kind both ends share; -1 when the link joins no channels.
-        int32_t kind = -1;
-        // The input's index among the inputs of its kind, and whether it
-        // has two or more links (it sums into its own buffer).
-        int32_t inputIndex = 0;
-        bool summed = false;
-    };
+    using PullLink = TrunelPullState::Link;
+    using PullLinks = TrunelPullState::Links;
+    // Input pointers packed beside the module (audio beyond the inline ones,
+    // spectral frames).
+    using InputPointers = TrunelPullState::InputPointers;
 
     // Pull path pieces (TrunelPull.cpp).
     void runForStamp(CycleStamp stamp);
@@ -708,14 +698,15 @@ private:
     // over. Processing thread.
     bool isDoneFor(CycleStamp stamp) const
     {
-        return !ownFetch && lastStamp.load(std::memory_order_acquire) == stamp &&
-               holder.load(std::memory_order_acquire) == nullptr && !parallel.load(std::memory_order_acquire);
+        return !pull.ownFetch && pull.lastStamp.load(std::memory_order_acquire) == stamp &&
+               pull.holder.load(std::memory_order_acquire) == nullptr &&
+               !pull.parallel.load(std::memory_order_acquire);
     }
     // Done for the stamp and not deferred: its outputs can be read where
     // they lie. Processing thread.
     bool isReadyFor(CycleStamp stamp) const
     {
-        return isDoneFor(stamp) && !deferred.load(std::memory_order_relaxed);
+        return isDoneFor(stamp) && !pull.deferred.load(std::memory_order_relaxed);
     }
     // Every one of the (at most two) direct sources ready for the stamp;
     // only where directSourceCount is not -1.
@@ -779,10 +770,6 @@ private:
     // The lists of the MIDI channels of a direction, their headers packed
     // beside the module.
     using MIDILists = std::vector<MIDIEventBuffer, TrunelStorageAllocator<MIDIEventBuffer>>;
-    using PullLinks = std::vector<PullLink, TrunelStorageAllocator<PullLink>>;
-    // Input pointers packed beside the module (audio beyond the inline ones,
-    // spectral frames).
-    using InputPointers = std::vector<float*, TrunelStorageAllocator<float*>>;
     void sortMIDIInputs();
     void clearMIDI(MIDILists& lists);
     void fadeAudio(bool fadeOut, uint32_t count);
@@ -795,9 +782,6 @@ private:
     void tellEditor(Parameter* parameter);
     // Tells the editor of the parameter when the setter took the value; returns taken.
     bool tellEditorWhen(bool taken, Parameter* parameter);
-    bool isStoredParameter(int32_t id) const;
-    // The current values of the stored parameters into the preset.
-    void storeParameterValues(Preset& preset) const;
     void eraseRegistryEntry();
 
     // Identity and life.
@@ -808,155 +792,32 @@ private:
     TrunelGroup* parentGroup = nullptr;
     int32_t workerNumber = -1;
 
-    // --- What the pull of a module touches every block: two cache lines
-    // apart from what the GUI thread reads and writes, so that bringing a
-    // module with single audio cables up to date touches these two lines,
-    // the first of the object and its buffers ---
-
-    // The claim, the stamps, the modes and the flags the pull tests.
-    // The pulling thread that claimed the module; null while idle.
-    alignas(64) std::atomic<const void*> holder{nullptr};
-    std::atomic<CycleStamp> lastStamp{kNeverRan};
-    std::atomic<CycleStamp> currentStamp{kNeverRan};
-    // Bumped when a run ends while somebody sleeps on it, and at the end of
-    // a worker's pass; sleepers wait on it.
-    std::atomic<uint32_t> outputSequence{0};
-    std::atomic<int32_t> outputWaiters{0};
-    std::atomic<int32_t> appliedMode{ProcessingModeProcess};
-    // Processing mode (written by setMode on any thread, read per block).
-    std::atomic<int32_t> requestedMode{ProcessingModeProcess};
-    std::atomic<int32_t> fadeFromMode{ProcessingModeProcess};
-    // The channel layout the links were resolved against.
-    uint32_t pullLinksLayout = 0;
-    std::atomic<bool> deferred{false};
-    std::atomic<bool> active{true};
-    std::atomic<bool> parallel{false};
-    std::atomic<bool> monitoring{false};
-    std::atomic<bool> useFades{true};
-    bool ownFetch = false;
-    bool muteClearPending = false;
-    // The buffers as built have MIDI inputs / outputs; outputs of any kind.
-    bool hasMIDIInputs = false;
-    bool hasMIDIOutputs = false;
-    bool hasOutputs = false;
-    // Every link a single audio cable from a source that hands over through
-    // the pull (as last resolved).
-    bool directAudioLinks = false;
-    bool pullAnyDeferred = false;
-    // With directAudioLinks, how many sources directSources holds (every
-    // source of the links), else -1; and whether each linked input points
-    // at its source's buffer, as resolved (set by the gathering from done
-    // sources, withdrawn by every other gathering and by changes).
-    int8_t directSourceCount = -1;
-    bool directInputsSet = false;
-    // Set by the class (setReadsMIDIInPlace); whether a MIDI input reads a
-    // source's list in the current run (sharedMIDIIn).
-    bool readsMIDIInPlace = false;
-    bool midiInShared = false;
-
-    // What process reads: where each audio input's block is this cycle (the
-    // first kInlineInputs pointers inside the module, more in
-    // heapInputPointers), the output buffers and the settings; and the
-    // sources of a module whose every link is a single audio cable, when
-    // they are at most kDirectSources modules (directSourceCount).
-    alignas(64) float** sampleInPointers = inlineInputPointers;
-    static constexpr size_t kInlineInputs = 2;
-    float* inlineInputPointers[kInlineInputs] = {};
-    // The audio output buffers: inlineSampleOut when they fit, else
-    // heapSampleOut.
-    float* sampleOut = nullptr;
-    DSPInfo* dspInfo = nullptr;
-    size_t audioStride = 0; // floats between two audio buffers
-    static constexpr size_t kDirectSources = 2;
-    Trunel* directSources[kDirectSources] = {};
-    // The output buffers of small blocks, right after the lines above, so
-    // that a module's pull and its output make one run of memory.
-    static constexpr size_t kInlineOutputFloats = 128;
-    alignas(64) float inlineSampleOut[kInlineOutputFloats] = {};
-
-    // --- The gathering in progress and the linked run order: read when a
-    // module gathers its cables ---
-
-    // The module whose gathering waits for this one, the next link (or
-    // deferred link) and whether the link under the cursor had its source
-    // run and is still to be gathered.
-    alignas(64) Trunel* pullWaiter = nullptr;
-    uint32_t pullCursor = 0;
-    uint32_t sampleInCount = 0;
-    // Inputs with two or more links, as the links were last resolved.
-    int32_t summedInputs = 0;
-    std::atomic<uint32_t> fadePosition{0};
-    bool pullDeferredPhase = false;
-    bool pullResume = false;
-    // The gathering ran a source of its own.
-    bool pullRanSource = false;
-    // Every link an audio cable that joins two channels, some inputs
-    // summing two or more (as last resolved); read only where the links are
-    // not all single, so that the lines above stay two.
-    bool summedAudioLinks = false;
-    // The place of this module in the recorded run order of the pull that
-    // ran it: that pull's module and recording, the module run next and the
-    // one kOrderLookAhead places later.
-    std::atomic<uint32_t> orderTag{0};
-    std::atomic<const Trunel*> orderOwner{nullptr};
-    std::atomic<Trunel*> nextInOrder{nullptr};
-    std::atomic<Trunel*> aheadInOrder{nullptr};
-
-    // The source lists that MIDI inputs read in the current run, null for
-    // an input that reads its own (only while midiInShared, before the run
-    // ends).
-    static constexpr size_t kSharedMIDIInputs = 2;
-    const MIDIEventBuffer* sharedMIDIIn[kSharedMIDIInputs] = {};
-    PullLinks pullLinks;
-    InputPointers heapInputPointers;
-    std::atomic<ParallelRunner*> parallelRunner{nullptr};
-    // The gathering's deferred links (room for every link, reserved when the
-    // links change).
-    std::vector<const PullLink*> deferredLinks;
-    // The run order recorded by the last pull from this module (its sources
-    // in the order they ran), the recording's tag and the graph it holds
-    // for; written by the pulling thread while it holds the claim.
-    Trunel* firstInOrder = nullptr;
-    uint32_t recordedTag = 0;
-    uint32_t recordedLayout = 0;
-    bool recordedOrderValid = false;
-    // After an irregular recording, the pulls of the same graph that run
-    // without recording before the next try.
-    static constexpr uint32_t kIrregularPullsBetweenRecordings = 63;
-    uint32_t recordingsToSkip = 0;
-    // The flat run order of the last regular recording, in a region of the
-    // arena of this module's group, for the arena's epoch and the graph it
-    // holds for.
-    PullScheduleStep* scheduleSteps = nullptr;
-    const PullScheduleArena* scheduleArena = nullptr;
-    uint32_t scheduleCount = 0;
-    uint32_t scheduleRoom = 0;
-    uint32_t scheduleEpoch = 0;
-    uint32_t scheduleLayout = 0;
+    // The pull's state, on cache lines of its own: what bringing a module
+    // up to date touches every block fills the first of them.
+    TrunelPullState pull;
 
     // Editor.
     GeometryList geometries;
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
+    bool keepOpenUIParameter = false;
+    // Whether customColour holds the body colour (in the word of the two
+    // fields above).
+    bool customColourSet = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
     // What the setters mark while an editor is open, and every table made.
     std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
     std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
-    bool keepOpenUIParameter = false;
 
-    // Presets and custom data.
-    CustomDataMap customData;
-    PresetList presets;
-    int32_t currentPreset = -1;
-    bool suspendPresetStore = false;
-    bool customColourSet = false;
+    // Presets and custom data; reads the parameters of the module.
+    friend class TrunelPresets;
+    TrunelPresets presets{*this};
     Colour customColour;
 
-    // Channels: counts per kind as the module class sets them, and as the
-    // buffers were last built. What the pull of spectral channels reads
-    // every block (the built counts, the frame layout, the output entries,
-    // the input frame pointers and the output frames) fills two lines.
-    ChannelCounts counts[4];
+    // Channels. What the pull of spectral channels reads every block (the
+    // counts per kind as the buffers were last built, the frame layout, the
+    // output entries, the input frame pointers and the output frames) fills
+    // two lines.
     alignas(64) ChannelCounts builtCounts[4];
     size_t binStride = 0; // floats between two spectral frames
     size_t frames = 0;    // spectral frames per block
@@ -981,9 +842,10 @@ private:
     // Per MIDI output: the stamp shifted left once, its lowest bit whether
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
-    InputPointers temporaryMagnitude;
-    InputPointers temporaryFrequency;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
+    // Channel counts per kind as the module class sets them, which
+    // createChannels builds from.
+    ChannelCounts counts[4];
 };
 
 } // namespace zentor

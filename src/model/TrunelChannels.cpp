@@ -153,7 +153,7 @@ void Trunel::freeChannelStorage()
 {
     sampleInBuffers.reset();
     heapSampleOut.reset();
-    sampleOut = nullptr;
+    pull.sampleOut = nullptr;
     magnitudeInFrames.reset();
     frequencyInFrames.reset();
     magnitudeOutFrames.reset();
@@ -163,9 +163,9 @@ void Trunel::freeChannelStorage()
     frequencyInPointers.clear();
     midiIn.clear();
     midiOut.clear();
-    hasMIDIInputs = false;
-    hasMIDIOutputs = false;
-    hasOutputs = false;
+    pull.hasMIDIInputs = false;
+    pull.hasMIDIOutputs = false;
+    pull.hasOutputs = false;
     inputValues.clear();
     outputValues.clear();
     inputMeters.reset();
@@ -173,8 +173,8 @@ void Trunel::freeChannelStorage()
     midiInActivity.reset();
     midiOutActivity.reset();
     midiOutOrder.reset();
-    temporaryMagnitude.clear();
-    temporaryFrequency.clear();
+    pull.temporaryMagnitude.clear();
+    pull.temporaryFrequency.clear();
     for (ChannelCounts& c : builtCounts)
         c = ChannelCounts();
     channelLayoutChanged();
@@ -192,14 +192,14 @@ bool Trunel::createChannels()
     freeChannelStorage();
     inputEntries.clear();
     outputEntries.clear();
-    if (!dspInfo)
+    if (!pull.dspInfo)
     {
         logErrorLine() << "createChannels without DSP settings for " << getName() << " - " << typeId;
         return false;
     }
 
-    const DSPInfo& dsp = *dspInfo;
-    audioStride = roundedCount(dsp.blockSize);
+    const DSPInfo& dsp = *pull.dspInfo;
+    pull.audioStride = roundedCount(dsp.blockSize);
     binStride = roundedCount(dsp.bins);
     frames = dsp.framesPerBlock;
     for (int kind = ChannelKindAudio; kind <= ChannelKindFrequency; ++kind)
@@ -240,7 +240,7 @@ bool Trunel::createChannels()
     }
     inputEntries.reserve(inputCount);
     outputEntries.reserve(outputCount);
-    hasOutputs = outputCount > 0;
+    pull.hasOutputs = outputCount > 0;
 
     // Inputs: audio, MIDI, frequency, magnitude.
     const int32_t audioIn = builtCounts[ChannelKindAudio].inputs;
@@ -254,7 +254,7 @@ bool Trunel::createChannels()
     addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
     midiInActivity.reset(midiInCount > 0 ? new MidiActivityFlags[midiInCount] : nullptr);
     makeMIDILists(midiIn, midiInCount, true);
-    hasMIDIInputs = midiInCount > 0;
+    pull.hasMIDIInputs = midiInCount > 0;
 
     const int32_t frequencyIn = builtCounts[ChannelKindFrequency].inputs;
     addEntries(inputEntries, ChannelKindFrequency, frequencyIn, "Frequency Input Channel ");
@@ -271,16 +271,16 @@ bool Trunel::createChannels()
     // Outputs in the same order.
     const int32_t audioOut = builtCounts[ChannelKindAudio].outputs;
     addEntries(outputEntries, ChannelKindAudio, audioOut, "Sample Output Channel ");
-    const size_t outputFloats = size_t(audioOut) * audioStride;
-    if (outputFloats <= kInlineOutputFloats)
+    const size_t outputFloats = size_t(audioOut) * pull.audioStride;
+    if (outputFloats <= TrunelPullState::kInlineOutputFloats)
     {
-        std::fill_n(inlineSampleOut, kInlineOutputFloats, 0.0f);
-        sampleOut = outputFloats == 0 ? nullptr : inlineSampleOut;
+        std::fill_n(pull.inlineSampleOut, TrunelPullState::kInlineOutputFloats, 0.0f);
+        pull.sampleOut = outputFloats == 0 ? nullptr : pull.inlineSampleOut;
     }
     else
     {
         heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok, true));
-        sampleOut = heapSampleOut.get();
+        pull.sampleOut = heapSampleOut.get();
     }
     outputValues.assign(size_t(audioOut), 0.0f);
     outputMeters.reset(audioOut > 0 ? new PeakMeterState[audioOut] : nullptr);
@@ -292,7 +292,7 @@ bool Trunel::createChannels()
     for (int32_t i = 0; i < midiOutCount; ++i)
         midiOutOrder[size_t(i)].store(kOrderUnknown, std::memory_order_relaxed);
     makeMIDILists(midiOut, midiOutCount, false);
-    hasMIDIOutputs = midiOutCount > 0;
+    pull.hasMIDIOutputs = midiOutCount > 0;
 
     const int32_t frequencyOut = builtCounts[ChannelKindFrequency].outputs;
     addEntries(outputEntries, ChannelKindFrequency, frequencyOut, "Frequency Output Channel ");
@@ -305,11 +305,11 @@ bool Trunel::createChannels()
         allocateFloats(size_t(magnitudeOut) * framesFloats, "BAD _magnitudeOut ALLOC!", ok, true));
 
     // Where a spectral input with several cables takes each cable's frames.
-    temporaryMagnitude.assign(magnitudeIn > 0 ? frames : 0, nullptr);
-    temporaryFrequency.assign(frequencyIn > 0 ? frames : 0, nullptr);
+    pull.temporaryMagnitude.assign(magnitudeIn > 0 ? frames : 0, nullptr);
+    pull.temporaryFrequency.assign(frequencyIn > 0 ? frames : 0, nullptr);
     // Room to defer every link without allocating during a cycle (the
     // links' rebuild keeps it as they change).
-    deferredLinks.reserve(pullLinks.size());
+    pull.deferredLinks.reserve(pull.links.size());
     nameChannels();
     return ok;
 }
@@ -320,7 +320,7 @@ bool Trunel::resetDSPInfo(DSPInfo* settings)
     const ChannelList oldOutputs = outputEntries;
     if (isActive())
         destroyChannels();
-    dspInfo = settings;
+    pull.dspInfo = settings;
     if (!createChannels())
         return false;
     bool summing = false;
@@ -330,7 +330,7 @@ bool Trunel::resetDSPInfo(DSPInfo* settings)
         summing = summing || (inputEntries[i].kind == ChannelKindAudio && inputEntries[i].links > 1);
     }
     if (summing)
-        allocateInputSums(sampleInBuffers, size_t(builtCounts[ChannelKindAudio].inputs) * audioStride);
+        allocateInputSums(sampleInBuffers, size_t(builtCounts[ChannelKindAudio].inputs) * pull.audioStride);
     for (size_t i = 0; i < std::min(oldOutputs.size(), outputEntries.size()); ++i)
         outputEntries[i].links = oldOutputs[i].links;
     postDSPInfoChanged();
@@ -374,13 +374,14 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     {
         // The buffers are there before a pull can see the input summed.
         if (!output && entry.links == 1 && entry.kind == ChannelKindAudio && !sampleInBuffers)
-            allocateInputSums(sampleInBuffers, size_t(builtCounts[ChannelKindAudio].inputs) * audioStride);
+            allocateInputSums(sampleInBuffers,
+                              size_t(builtCounts[ChannelKindAudio].inputs) * pull.audioStride);
         const int32_t before = entry.links++;
         if (!output && before == 1)
         {
             // From now on the input sums into its own buffer.
             if (entry.kind == ChannelKindAudio && sampleInBuffers)
-                clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
+                clearFloats(sampleInBuffers.get() + size_t(entry.index) * pull.audioStride, pull.audioStride);
             else if (entry.kind == ChannelKindMagnitude && magnitudeInFrames)
                 clearFloats(magnitudeInFrames.get() + size_t(entry.index) * frames * binStride,
                             frames * binStride);
@@ -403,14 +404,14 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     if (entry.links != 0)
         return;
     channelConnectionChange(direction, index, true);
-    if (output || !dspInfo)
+    if (output || !pull.dspInfo)
         return;
-    if (entry.kind == ChannelKindAudio && uint32_t(entry.index) < sampleInCount)
+    if (entry.kind == ChannelKindAudio && uint32_t(entry.index) < pull.sampleInCount)
     {
-        sampleInPointers[entry.index] = dspInfo->silentBlock;
-        directInputsSet = false;
+        pull.sampleInPointers[entry.index] = pull.dspInfo->silentBlock;
+        pull.directInputsSet = false;
         if (sampleInBuffers)
-            clearFloats(sampleInBuffers.get() + size_t(entry.index) * audioStride, audioStride);
+            clearFloats(sampleInBuffers.get() + size_t(entry.index) * pull.audioStride, pull.audioStride);
     }
     else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
     {
@@ -418,7 +419,7 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
         InputPointers& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
         float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
         for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
-            pointers[size_t(entry.index) * frames + f] = dspInfo->silentBins;
+            pointers[size_t(entry.index) * frames + f] = pull.dspInfo->silentBins;
         if (own)
             clearFloats(own + size_t(entry.index) * frames * binStride, frames * binStride);
     }
@@ -445,57 +446,57 @@ void Trunel::addInputLink(Trunel* source, const TrunelLink& link)
 
 void Trunel::rebuildPullLinks()
 {
-    const size_t linksBefore = pullLinks.size();
+    const size_t linksBefore = pull.links.size();
     // Rebuilt in its own room, which grows by doubling: an input that gets
     // its cables one by one leaves a few rooms behind, not one of every size
     // (the storage reuses a room only for its own size).
-    if (pullLinks.capacity() < inputLinks.size())
+    if (pull.links.capacity() < inputLinks.size())
     {
         PullLinks grown;
-        grown.reserve(std::max(inputLinks.size(), 2 * pullLinks.capacity()));
-        pullLinks.swap(grown);
+        grown.reserve(std::max(inputLinks.size(), 2 * pull.links.capacity()));
+        pull.links.swap(grown);
     }
-    pullLinks.clear();
+    pull.links.clear();
     for (const auto& record : inputLinks)
     {
         PullLink link;
         link.source = record->source;
         link.inputPosition = record->inputPosition;
         link.sourceOutputPosition = record->sourceOutputPosition;
-        pullLinks.push_back(link);
+        pull.links.push_back(link);
     }
-    pullScheduleArena().linksChanged(linksBefore, pullLinks.size());
-    directSourceCount = -1;
-    directInputsSet = false;
+    pullScheduleArena().linksChanged(linksBefore, pull.links.size());
+    pull.directSourceCount = -1;
+    pull.directInputsSet = false;
     pullGraphChanged();
-    deferredLinks.clear();
-    if (deferredLinks.capacity() < pullLinks.size())
-        deferredLinks.reserve(pullLinks.size());
-    pullLinksLayout = 0;
+    pull.deferredLinks.clear();
+    if (pull.deferredLinks.capacity() < pull.links.size())
+        pull.deferredLinks.reserve(pull.links.size());
+    pull.linksLayout = 0;
 }
 
 void Trunel::assignInputPointers(size_t count, float* block)
 {
-    if (count > kInlineInputs)
+    if (count > TrunelPullState::kInlineInputs)
     {
-        heapInputPointers.assign(count, block);
-        sampleInPointers = heapInputPointers.data();
+        pull.heapInputPointers.assign(count, block);
+        pull.sampleInPointers = pull.heapInputPointers.data();
     }
     else
     {
-        heapInputPointers.clear();
-        std::fill_n(inlineInputPointers, kInlineInputs, block);
-        sampleInPointers = inlineInputPointers;
+        pull.heapInputPointers.clear();
+        std::fill_n(pull.inlineInputPointers, TrunelPullState::kInlineInputs, block);
+        pull.sampleInPointers = pull.inlineInputPointers;
     }
-    sampleInCount = uint32_t(count);
-    directInputsSet = false;
+    pull.sampleInCount = uint32_t(count);
+    pull.directInputsSet = false;
 }
 
 void Trunel::resolvePullLinks()
 {
     // In place, without allocating: it may run on a processing thread.
     const uint32_t layout = currentChannelLayout();
-    for (PullLink& link : pullLinks)
+    for (PullLink& link : pull.links)
     {
         link.kind = -1;
         link.sourceBuffer = nullptr;
@@ -529,43 +530,46 @@ void Trunel::resolvePullLinks()
             link.sourceListOrder = &source->midiOutOrder[size_t(output.index)];
         }
     }
-    directAudioLinks = std::all_of(pullLinks.begin(), pullLinks.end(),
-                                   [](const PullLink& link) {
-                                       return link.kind == ChannelKindAudio && !link.summed &&
-                                              link.sourceBuffer && !link.source->ownFetch;
-                                   });
-    summedAudioLinks =
-        !directAudioLinks && !pullLinks.empty() &&
-        std::all_of(pullLinks.begin(), pullLinks.end(),
-                    [](const PullLink& link)
-                    { return link.kind == ChannelKindAudio && link.sourceBuffer && !link.source->ownFetch; });
+    pull.directAudioLinks = std::all_of(pull.links.begin(), pull.links.end(),
+                                        [](const PullLink& link)
+                                        {
+                                            return link.kind == ChannelKindAudio && !link.summed &&
+                                                   link.sourceBuffer && !link.source->pull.ownFetch;
+                                        });
+    pull.summedAudioLinks = !pull.directAudioLinks && !pull.links.empty() &&
+                            std::all_of(pull.links.begin(), pull.links.end(),
+                                        [](const PullLink& link) {
+                                            return link.kind == ChannelKindAudio && link.sourceBuffer &&
+                                                   !link.source->pull.ownFetch;
+                                        });
     // The sources of direct links, each once, when few enough: the
     // gathering from done sources then checks them without the links.
-    directSourceCount = -1;
-    directInputsSet = false;
-    if (directAudioLinks)
+    pull.directSourceCount = -1;
+    pull.directInputsSet = false;
+    if (pull.directAudioLinks)
     {
         size_t count = 0;
         bool fits = true;
-        for (const PullLink& link : pullLinks)
+        for (const PullLink& link : pull.links)
         {
-            if (std::find(directSources, directSources + count, link.source) != directSources + count)
+            if (std::find(pull.directSources, pull.directSources + count, link.source) !=
+                pull.directSources + count)
                 continue;
-            if (count == kDirectSources)
+            if (count == TrunelPullState::kDirectSources)
             {
                 fits = false;
                 break;
             }
-            directSources[count++] = link.source;
+            pull.directSources[count++] = link.source;
         }
         if (fits)
-            directSourceCount = int8_t(count);
+            pull.directSourceCount = int8_t(count);
     }
-    summedInputs = 0;
+    pull.summedInputs = 0;
     for (const ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
-            ++summedInputs;
-    pullLinksLayout = layout;
+            ++pull.summedInputs;
+    pull.linksLayout = layout;
 }
 
 void Trunel::removeInputLink(const TrunelLink& link)

@@ -98,12 +98,12 @@ bool Trunel::handleCommand(const std::string& command, const std::string& argume
         const int32_t index = addPreset(readOnly, true) - 1;
         if (!argument.empty())
             renamePreset(index, argument);
-        if (currentPreset >= 0)
-            copyPreset(currentPreset, index);
+        if (presets.current() >= 0)
+            copyPreset(presets.current(), index);
         GUIContainer* container = getEditorContainer();
         EditorHost* host = getEditorHost();
         if (container && host)
-            host->handleCommand(container, kContainerPresetAdd, presets[index]->name);
+            host->handleCommand(container, kContainerPresetAdd, presets.list()[index]->name);
         if (presetNumber)
         {
             setParameterInt(presetNumber, index);

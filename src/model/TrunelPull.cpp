@@ -230,7 +230,7 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 void Trunel::setParallelProcessing(bool on)
 {
-    parallel.store(on, std::memory_order_release);
+    pull.parallel.store(on, std::memory_order_release);
     pullGraphChanged();
 }
 
@@ -260,69 +260,71 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
     // without outputs is only gathered by its own tick or inside the run of
     // the module that holds it (a group's output connector), unless a worker
     // holds it.
-    return currentPullThread.aloneFor == stamp || (!hasOutputs && !parallel.load(std::memory_order_acquire));
+    return currentPullThread.aloneFor == stamp ||
+           (!pull.hasOutputs && !pull.parallel.load(std::memory_order_acquire));
 }
 
 [[gnu::always_inline]] inline bool Trunel::claim(CycleStamp stamp)
 {
-    if (lastStamp.load(std::memory_order_acquire) == stamp)
+    if (pull.lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
     PullThread& self = currentPullThread;
     if (claimsAlone(stamp))
     {
         // Nobody to race with.
-        if (holder.load(std::memory_order_relaxed) != nullptr)
+        if (pull.holder.load(std::memory_order_relaxed) != nullptr)
             return false;
-        holder.store(&self, std::memory_order_relaxed);
-        currentStamp.store(stamp, std::memory_order_relaxed);
+        pull.holder.store(&self, std::memory_order_relaxed);
+        pull.currentStamp.store(stamp, std::memory_order_relaxed);
         return true;
     }
     const void* idle = nullptr;
-    if (!holder.compare_exchange_strong(idle, &self, std::memory_order_seq_cst))
+    if (!pull.holder.compare_exchange_strong(idle, &self, std::memory_order_seq_cst))
         return false;
-    if (lastStamp.load(std::memory_order_acquire) == stamp)
+    if (pull.lastStamp.load(std::memory_order_acquire) == stamp)
     {
-        holder.store(nullptr, std::memory_order_seq_cst);
+        pull.holder.store(nullptr, std::memory_order_seq_cst);
         return false;
     }
-    currentStamp.store(stamp, std::memory_order_relaxed);
+    pull.currentStamp.store(stamp, std::memory_order_relaxed);
     return true;
 }
 
 [[gnu::always_inline]] inline void Trunel::releaseClaim()
 {
-    if (claimsAlone(currentStamp.load(std::memory_order_relaxed)))
+    if (claimsAlone(pull.currentStamp.load(std::memory_order_relaxed)))
     {
         // Claimed alone: no waiter on another thread to order against.
-        holder.store(nullptr, std::memory_order_release);
-        if (outputWaiters.load(std::memory_order_relaxed) > 0)
+        pull.holder.store(nullptr, std::memory_order_release);
+        if (pull.outputWaiters.load(std::memory_order_relaxed) > 0)
             notifyOutputWaiters();
         return;
     }
     // A waiter counts itself before it looks at the holder, so either it
     // sees the module free or this sees the waiter and wakes it.
-    holder.store(nullptr, std::memory_order_seq_cst);
-    if (outputWaiters.load(std::memory_order_seq_cst) > 0)
+    pull.holder.store(nullptr, std::memory_order_seq_cst);
+    if (pull.outputWaiters.load(std::memory_order_seq_cst) > 0)
     {
-        outputSequence.fetch_add(1, std::memory_order_seq_cst);
-        platform::wakeWordWaiters(outputSequence);
+        pull.outputSequence.fetch_add(1, std::memory_order_seq_cst);
+        platform::wakeWordWaiters(pull.outputSequence);
     }
 }
 
 void Trunel::notifyOutputWaiters()
 {
-    outputSequence.fetch_add(1, std::memory_order_seq_cst);
-    if (outputWaiters.load(std::memory_order_seq_cst) > 0)
-        platform::wakeWordWaiters(outputSequence);
+    pull.outputSequence.fetch_add(1, std::memory_order_seq_cst);
+    if (pull.outputWaiters.load(std::memory_order_seq_cst) > 0)
+        platform::wakeWordWaiters(pull.outputSequence);
 }
 
 const void* Trunel::pendingHolder(CycleStamp stamp) const
 {
-    if (const void* claimedBy = holder.load(std::memory_order_seq_cst))
+    if (const void* claimedBy = pull.holder.load(std::memory_order_seq_cst))
         return claimedBy;
-    if (!parallel.load(std::memory_order_acquire) || lastStamp.load(std::memory_order_acquire) == stamp)
+    if (!pull.parallel.load(std::memory_order_acquire) ||
+        pull.lastStamp.load(std::memory_order_acquire) == stamp)
         return nullptr;
-    const ParallelRunner* runner = parallelRunner.load(std::memory_order_acquire);
+    const ParallelRunner* runner = pull.parallelRunner.load(std::memory_order_acquire);
     if (!runner || !runner->isPassPending(stamp))
         return nullptr;
     const void* thread = runner->getThread();
@@ -388,12 +390,12 @@ void Trunel::waitForOutputs(CycleStamp stamp)
     }
     while (waiting)
     {
-        outputWaiters.fetch_add(1, std::memory_order_seq_cst);
-        const uint32_t seen = outputSequence.load(std::memory_order_seq_cst);
+        pull.outputWaiters.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t seen = pull.outputSequence.load(std::memory_order_seq_cst);
         waiting = mustWait();
         if (waiting)
-            platform::waitWhileWordEquals(outputSequence, seen, kSleepSliceMicroseconds);
-        outputWaiters.fetch_sub(1, std::memory_order_seq_cst);
+            platform::waitWhileWordEquals(pull.outputSequence, seen, kSleepSliceMicroseconds);
+        pull.outputWaiters.fetch_sub(1, std::memory_order_seq_cst);
     }
     self->waitingFor.store(nullptr, std::memory_order_seq_cst);
 }
@@ -409,14 +411,14 @@ void Trunel::fetchOutput(const ChannelEntry& out, CycleStamp stamp, float** audi
         return;
     }
     // Ran for the stamp and free: nothing to claim, nothing to wait for.
-    if (lastStamp.load(std::memory_order_acquire) != stamp || holder.load(std::memory_order_acquire) ||
-        parallel.load(std::memory_order_acquire))
+    if (pull.lastStamp.load(std::memory_order_acquire) != stamp ||
+        pull.holder.load(std::memory_order_acquire) || pull.parallel.load(std::memory_order_acquire))
     {
         if (claim(stamp))
             runFromOutside(stamp);
         // Held by nobody and run by no worker: the outputs are there, as
         // waitForOutputs would find first.
-        if (holder.load(std::memory_order_seq_cst) || parallel.load(std::memory_order_acquire))
+        if (pull.holder.load(std::memory_order_seq_cst) || pull.parallel.load(std::memory_order_acquire))
             waitForOutputs(stamp);
     }
     if (out.kind == ChannelKindAudio)
@@ -436,20 +438,20 @@ void Trunel::pullGraphChanged()
 [[gnu::always_inline]] inline void Trunel::prefetchPullLines(const Trunel* module)
 {
     __builtin_prefetch(module);
-    __builtin_prefetch(&module->holder, 1);
-    __builtin_prefetch(&module->orderOwner);
-    __builtin_prefetch(&module->sampleInPointers);
+    __builtin_prefetch(&module->pull.holder, 1);
+    __builtin_prefetch(&module->pull.orderOwner);
+    __builtin_prefetch(&module->pull.sampleInPointers);
     // The first fields of its class.
     __builtin_prefetch(reinterpret_cast<const char*>(module) + sizeof(Trunel));
 }
 
 [[gnu::always_inline]] inline void Trunel::prefetchPullArrays(const Trunel* module)
 {
-    if (module->directSourceCount < 0)
-        __builtin_prefetch(module->pullLinks.data());
-    if (module->sampleInCount > kInlineInputs)
-        __builtin_prefetch(module->sampleInPointers, 1);
-    if (const char* out = reinterpret_cast<const char*>(module->sampleOut))
+    if (module->pull.directSourceCount < 0)
+        __builtin_prefetch(module->pull.links.data());
+    if (module->pull.sampleInCount > TrunelPullState::kInlineInputs)
+        __builtin_prefetch(module->pull.sampleInPointers, 1);
+    if (const char* out = reinterpret_cast<const char*>(module->pull.sampleOut))
         for (int line = 0; line < 4; ++line)
             __builtin_prefetch(out + line * 64, 1);
 }
@@ -458,12 +460,12 @@ void Trunel::linkLookAhead(Trunel* first)
 {
     Trunel* lead = first;
     for (uint32_t i = 0; i < kOrderLookAhead && lead; ++i)
-        lead = lead->nextInOrder.load(std::memory_order_relaxed);
-    for (Trunel* module = first; module; module = module->nextInOrder.load(std::memory_order_relaxed))
+        lead = lead->pull.nextInOrder.load(std::memory_order_relaxed);
+    for (Trunel* module = first; module; module = module->pull.nextInOrder.load(std::memory_order_relaxed))
     {
-        module->aheadInOrder.store(lead, std::memory_order_relaxed);
+        module->pull.aheadInOrder.store(lead, std::memory_order_relaxed);
         if (lead)
-            lead = lead->nextInOrder.load(std::memory_order_relaxed);
+            lead = lead->pull.nextInOrder.load(std::memory_order_relaxed);
     }
 }
 
@@ -493,22 +495,22 @@ void Trunel::runFromOutside(CycleStamp stamp)
             runForStamp(stamp);
         return;
     }
-    if (recordedOrderValid && recordedLayout == layout)
+    if (pull.recordedOrderValid && pull.recordedLayout == layout)
     {
         // The sources in the recorded order find their own sources up to
         // date, so none waits for another to run; in a graph without loops
         // every order that runs sources first gives the same outputs.
         if (!replayRunOrder(stamp))
-            recordedOrderValid = false;
+            pull.recordedOrderValid = false;
         runForStamp(stamp);
         return;
     }
-    if (recordedLayout == layout && recordingsToSkip > 0)
+    if (pull.recordedLayout == layout && pull.recordingsToSkip > 0)
     {
         // The last recording of this graph was irregular (a source on a
         // worker, a loop, another pull): the gathering runs without one,
         // and sources whose own sources are up to date run at once.
-        --recordingsToSkip;
+        --pull.recordingsToSkip;
         runForStamp(stamp);
         return;
     }
@@ -518,13 +520,13 @@ void Trunel::runFromOutside(CycleStamp stamp)
     thread.recording = &recording;
     runForStamp(stamp);
     thread.recording = nullptr;
-    firstInOrder = recording.first;
+    pull.firstInOrder = recording.first;
     linkLookAhead(recording.first);
-    recordedTag = recording.tag;
-    recordedLayout = layout;
-    recordedOrderValid = !recording.irregular;
-    recordingsToSkip = recording.irregular ? kIrregularPullsBetweenRecordings : 0;
-    scheduleCount = 0;
+    pull.recordedTag = recording.tag;
+    pull.recordedLayout = layout;
+    pull.recordedOrderValid = !recording.irregular;
+    pull.recordingsToSkip = recording.irregular ? TrunelPullState::kIrregularPullsBetweenRecordings : 0;
+    pull.scheduleCount = 0;
     if (!recording.irregular && recording.first)
         storeSchedule(recording.first, layout);
 }
@@ -536,78 +538,78 @@ PullScheduleArena& Trunel::pullScheduleArena() const
 
 bool Trunel::hasValidSchedule(uint32_t layout) const
 {
-    return scheduleCount != 0 && scheduleLayout == layout && scheduleArena == &pullScheduleArena() &&
-           scheduleEpoch == scheduleArena->epoch();
+    return pull.scheduleCount != 0 && pull.scheduleLayout == layout &&
+           pull.scheduleArena == &pullScheduleArena() && pull.scheduleEpoch == pull.scheduleArena->epoch();
 }
 
 bool Trunel::setsInputsInSchedule(uint32_t layout) const
 {
     // Every cable a single audio cable from a module of the order, which
     // ran before this one.
-    if (!directAudioLinks || pullAnyDeferred || pullLinksLayout != layout)
+    if (!pull.directAudioLinks || pull.anyDeferred || pull.linksLayout != layout)
         return false;
-    const Trunel* root = orderOwner.load(std::memory_order_relaxed);
-    const uint32_t tag = orderTag.load(std::memory_order_relaxed);
-    return std::all_of(pullLinks.begin(), pullLinks.end(),
+    const Trunel* root = pull.orderOwner.load(std::memory_order_relaxed);
+    const uint32_t tag = pull.orderTag.load(std::memory_order_relaxed);
+    return std::all_of(pull.links.begin(), pull.links.end(),
                        [&](const PullLink& link)
                        {
                            const Trunel* source = link.source;
-                           return source->pullRanSource &&
-                                  source->orderOwner.load(std::memory_order_relaxed) == root &&
-                                  source->orderTag.load(std::memory_order_relaxed) == tag;
+                           return source->pull.ranSource &&
+                                  source->pull.orderOwner.load(std::memory_order_relaxed) == root &&
+                                  source->pull.orderTag.load(std::memory_order_relaxed) == tag;
                        });
 }
 
 size_t Trunel::scheduleSpan(uint32_t layout) const
 {
-    return setsInputsInSchedule(layout) ? std::max<size_t>(1, pullLinks.size()) : 1;
+    return setsInputsInSchedule(layout) ? std::max<size_t>(1, pull.links.size()) : 1;
 }
 
 void Trunel::storeSchedule(Trunel* first, uint32_t layout)
 {
     // The order as recorded (through nextInOrder): the modules that ran
     // sources of their own; the others run where their consumers gather.
-    auto next = [](const Trunel* module) { return module->nextInOrder.load(std::memory_order_relaxed); };
+    auto next = [](const Trunel* module) { return module->pull.nextInOrder.load(std::memory_order_relaxed); };
     size_t count = 0;
     for (const Trunel* module = first; module; module = next(module))
         count += module->scheduleSpan(layout);
     PullScheduleArena& arena = pullScheduleArena();
     const uint32_t epoch = arena.epoch();
-    PullScheduleStep* region = scheduleSteps;
+    PullScheduleStep* region = pull.scheduleSteps;
     // The region of the last order is this module's while it holds the claim.
-    if (scheduleArena != &arena || scheduleEpoch != epoch || scheduleRoom < count)
+    if (pull.scheduleArena != &arena || pull.scheduleEpoch != epoch || pull.scheduleRoom < count)
     {
         region = arena.take(count);
         if (!region)
             return;
-        scheduleSteps = region;
-        scheduleRoom = uint32_t(count);
-        scheduleArena = &arena;
-        scheduleEpoch = epoch;
+        pull.scheduleSteps = region;
+        pull.scheduleRoom = uint32_t(count);
+        pull.scheduleArena = &arena;
+        pull.scheduleEpoch = epoch;
     }
     PullScheduleStep* step = region;
     for (Trunel* module = first; module; module = next(module))
     {
         const bool direct = module->setsInputsInSchedule(layout);
-        if (!direct || module->pullLinks.empty())
+        if (!direct || module->pull.links.empty())
         {
             *step++ = PullScheduleStep{module, nullptr, nullptr, 1, direct ? 1u : 0u};
             continue;
         }
-        const auto span = uint32_t(module->pullLinks.size());
-        for (const PullLink& link : module->pullLinks)
-            *step++ = PullScheduleStep{module, &module->sampleInPointers[link.inputIndex], link.sourceBuffer,
-                                       span, 1};
+        const auto span = uint32_t(module->pull.links.size());
+        for (const PullLink& link : module->pull.links)
+            *step++ = PullScheduleStep{module, &module->pull.sampleInPointers[link.inputIndex],
+                                       link.sourceBuffer, span, 1};
     }
-    scheduleCount = uint32_t(count);
-    scheduleLayout = layout;
+    pull.scheduleCount = uint32_t(count);
+    pull.scheduleLayout = layout;
 }
 
 [[gnu::always_inline]] inline void Trunel::prefetchScheduleLines(const Trunel* module)
 {
     __builtin_prefetch(module);
-    __builtin_prefetch(&module->holder, 1);
-    __builtin_prefetch(&module->sampleInPointers, 1);
+    __builtin_prefetch(&module->pull.holder, 1);
+    __builtin_prefetch(&module->pull.sampleInPointers, 1);
 }
 
 void Trunel::replaySchedule(CycleStamp stamp)
@@ -616,8 +618,8 @@ void Trunel::replaySchedule(CycleStamp stamp)
     // the output buffer of the one half as far, whose lines came in
     // meanwhile.
     constexpr ptrdiff_t kScheduleAhead = 8;
-    const PullScheduleStep* step = scheduleSteps;
-    const PullScheduleStep* const end = step + scheduleCount;
+    const PullScheduleStep* step = pull.scheduleSteps;
+    const PullScheduleStep* const end = step + pull.scheduleCount;
     // Every module so far ran on this thread or was found up to date.
     bool clean = true;
     while (step < end)
@@ -628,12 +630,13 @@ void Trunel::replaySchedule(CycleStamp stamp)
         if (left > kScheduleAhead)
             prefetchScheduleLines(step[kScheduleAhead].module);
         if (left > kScheduleAhead / 2)
-            if (const char* out = reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->sampleOut))
+            if (const char* out =
+                    reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->pull.sampleOut))
                 for (int line = 0; line < 4; ++line)
                     __builtin_prefetch(out + line * 64, 1);
-        if (module->lastStamp.load(std::memory_order_acquire) == stamp)
+        if (module->pull.lastStamp.load(std::memory_order_acquire) == stamp)
         {
-            clean = clean && module->holder.load(std::memory_order_acquire) == nullptr;
+            clean = clean && module->pull.holder.load(std::memory_order_acquire) == nullptr;
         }
         else if (!module->claim(stamp))
         {
@@ -647,7 +650,7 @@ void Trunel::replaySchedule(CycleStamp stamp)
             for (const PullScheduleStep* input = step; input < next; ++input)
                 if (input->input && *input->input != input->block)
                     *input->input = input->block;
-            if (module->hasMIDIInputs)
+            if (module->pull.hasMIDIInputs)
                 module->clearMIDI(module->midiIn);
             module->finishRun(stamp);
         }
@@ -666,14 +669,14 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
     // half as far ahead, whose lines came in meanwhile.
     const Trunel* arraysDue[kOrderLookAhead / 2] = {};
     uint32_t slot = 0;
-    Trunel* module = firstInOrder;
+    Trunel* module = pull.firstInOrder;
     while (module)
     {
-        if (module->orderOwner.load(std::memory_order_relaxed) != this ||
-            module->orderTag.load(std::memory_order_relaxed) != recordedTag)
+        if (module->pull.orderOwner.load(std::memory_order_relaxed) != this ||
+            module->pull.orderTag.load(std::memory_order_relaxed) != pull.recordedTag)
             return false;
-        Trunel* next = module->nextInOrder.load(std::memory_order_relaxed);
-        const Trunel* ahead = module->aheadInOrder.load(std::memory_order_relaxed);
+        Trunel* next = module->pull.nextInOrder.load(std::memory_order_relaxed);
+        const Trunel* ahead = module->pull.aheadInOrder.load(std::memory_order_relaxed);
         if (ahead)
             prefetchPullLines(ahead);
         else if (next)
@@ -684,7 +687,7 @@ bool Trunel::replayRunOrder(CycleStamp stamp)
         slot = (slot + 1) % (kOrderLookAhead / 2);
         // Every module of the order was active when it was recorded, and a
         // change of activity makes the order stale.
-        if (module->lastStamp.load(std::memory_order_acquire) != stamp && module->claim(stamp))
+        if (module->pull.lastStamp.load(std::memory_order_acquire) != stamp && module->claim(stamp))
         {
             if (!module->runWithSourcesDone(stamp))
                 module->runForStamp(stamp);
@@ -700,14 +703,14 @@ bool Trunel::shareMIDIList(const PullLink& link, CycleStamp stamp)
     // which takes kMIDIInputRoom at the least, and sorts them stably by
     // frame: a list that fits and is sorted reads the same where it lies.
     const MIDIEventBuffer* list = link.sourceList;
-    if (!list || link.summed || size_t(link.inputIndex) >= kSharedMIDIInputs)
+    if (!list || link.summed || size_t(link.inputIndex) >= TrunelPullState::kSharedMIDIInputs)
         return false;
     if (!link.source->isReadyFor(stamp))
         return false;
     if (list->size() > kMIDIInputRoom || !sortedForReaders(link, stamp))
         return false;
-    sharedMIDIIn[link.inputIndex] = list;
-    midiInShared = true;
+    pull.sharedMIDIIn[link.inputIndex] = list;
+    pull.midiInShared = true;
     return true;
 }
 
@@ -731,15 +734,15 @@ bool Trunel::sortedForReaders(const PullLink& link, CycleStamp stamp)
 
 void Trunel::unshareMIDIInputs()
 {
-    for (const MIDIEventBuffer*& shared : sharedMIDIIn)
+    for (const MIDIEventBuffer*& shared : pull.sharedMIDIIn)
         shared = nullptr;
-    midiInShared = false;
+    pull.midiInShared = false;
 }
 
 [[gnu::always_inline]] inline bool Trunel::directSourcesReady(CycleStamp stamp) const
 {
-    for (int8_t i = 0; i < directSourceCount; ++i)
-        if (!directSources[i]->isReadyFor(stamp))
+    for (int8_t i = 0; i < pull.directSourceCount; ++i)
+        if (!pull.directSources[i]->isReadyFor(stamp))
             return false;
     return true;
 }
@@ -749,17 +752,17 @@ void Trunel::unshareMIDIInputs()
 [[gnu::noinline]] bool Trunel::gatherSummedFromDoneSources(CycleStamp stamp)
 {
     // Every source checked first: a sum is begun only when it can be ended.
-    for (const PullLink& link : pullLinks)
+    for (const PullLink& link : pull.links)
         if (!link.source->isReadyFor(stamp))
             return false;
     for (ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
             entry.hasData = 0;
-    const uint32_t count = dspInfo->blockSize;
+    const uint32_t count = pull.dspInfo->blockSize;
     // The blocks added kPrefetchAhead links later are asked for meanwhile.
     const size_t lines = std::min<size_t>(8, (count * sizeof(float) + 63) / 64);
-    const PullLink* const end = pullLinks.data() + pullLinks.size();
-    for (const PullLink* at = pullLinks.data(); at < end; ++at)
+    const PullLink* const end = pull.links.data() + pull.links.size();
+    for (const PullLink* at = pull.links.data(); at < end; ++at)
     {
         const PullLink& link = *at;
         if (end - at > ptrdiff_t(kPrefetchAhead))
@@ -768,12 +771,12 @@ void Trunel::unshareMIDIInputs()
                                    line * 64);
         if (!link.summed)
         {
-            sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            pull.sampleInPointers[link.inputIndex] = link.sourceBuffer;
             continue;
         }
         ChannelEntry& input = inputEntries[link.inputPosition];
-        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
-        sampleInPointers[link.inputIndex] = own;
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * pull.audioStride;
+        pull.sampleInPointers[link.inputIndex] = own;
         if (!input.hasData)
         {
             std::memcpy(own, link.sourceBuffer, count * sizeof(float));
@@ -784,7 +787,7 @@ void Trunel::unshareMIDIInputs()
             addSamples(own, link.sourceBuffer, count);
         }
     }
-    deferred.store(false, std::memory_order_relaxed);
+    pull.deferred.store(false, std::memory_order_relaxed);
     return true;
 }
 
@@ -793,15 +796,15 @@ void Trunel::unshareMIDIInputs()
     // A recording notes the modules it runs through the gathering.
     if (currentPullThread.recording)
         return false;
-    for (int8_t i = 0; i < directSourceCount; ++i)
+    for (int8_t i = 0; i < pull.directSourceCount; ++i)
     {
-        Trunel* source = directSources[i];
+        Trunel* source = pull.directSources[i];
         if (source->isReadyFor(stamp))
             continue;
         // What the gathering would claim and run at once: an active module
         // without links that hands over through the pull, on no worker.
-        if (!source->pullLinks.empty() || source->ownFetch || !source->isActive() ||
-            source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed) ||
+        if (!source->pull.links.empty() || source->pull.ownFetch || !source->isActive() ||
+            source->isParallelProcessing() || source->pull.deferred.load(std::memory_order_relaxed) ||
             !source->claim(stamp))
             return false;
         if (!source->runWithSourcesDone(stamp))
@@ -821,9 +824,9 @@ void Trunel::unshareMIDIInputs()
     // too (shareMIDIList). A link that finds otherwise leaves the rest to
     // the gathering, which sets the same pointers again and reads every
     // MIDI input from its own list.
-    if (pullAnyDeferred || pullLinksLayout != currentChannelLayout())
+    if (pull.anyDeferred || pull.linksLayout != currentChannelLayout())
         return false;
-    if (!directAudioLinks)
+    if (!pull.directAudioLinks)
     {
         // Apart from the audio case, so that its inlined copies stay small.
         auto withSpectral = [this](CycleStamp now, bool share) __attribute__((noinline))
@@ -832,7 +835,7 @@ void Trunel::unshareMIDIInputs()
             // asked for at once.
             __builtin_prefetch(magnitudeInPointers.data(), 1);
             __builtin_prefetch(frequencyInPointers.data(), 1);
-            for (const PullLink& link : pullLinks)
+            for (const PullLink& link : pull.links)
             {
                 if (link.kind == ChannelKindMIDI)
                 {
@@ -849,7 +852,7 @@ void Trunel::unshareMIDIInputs()
                     return false;
                 if (audio)
                 {
-                    sampleInPointers[link.inputIndex] = link.sourceBuffer;
+                    pull.sampleInPointers[link.inputIndex] = link.sourceBuffer;
                     continue;
                 }
                 // What handOver gives for the source's output.
@@ -868,38 +871,38 @@ void Trunel::unshareMIDIInputs()
                     if (pointers[f] != frame)
                         pointers[f] = frame;
             }
-            deferred.store(false, std::memory_order_relaxed);
+            pull.deferred.store(false, std::memory_order_relaxed);
             return true;
         };
         if (withSpectral(stamp, shareMIDI))
             return true;
-        if (midiInShared)
+        if (pull.midiInShared)
             unshareMIDIInputs();
         return false;
     }
-    if (directSourceCount >= 0)
+    if (pull.directSourceCount >= 0)
     {
         // Few sources: what they need sits in this module's lines, and the
         // pointers mostly hold from the last block.
         if (!directSourcesReady(stamp) && !runLeafSources(stamp))
             return false;
-        if (!directInputsSet)
+        if (!pull.directInputsSet)
         {
-            for (const PullLink& link : pullLinks)
-                sampleInPointers[link.inputIndex] = link.sourceBuffer;
-            directInputsSet = true;
+            for (const PullLink& link : pull.links)
+                pull.sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            pull.directInputsSet = true;
         }
-        deferred.store(false, std::memory_order_relaxed);
+        pull.deferred.store(false, std::memory_order_relaxed);
         return true;
     }
-    float** inputs = sampleInPointers;
-    for (const PullLink& link : pullLinks)
+    float** inputs = pull.sampleInPointers;
+    for (const PullLink& link : pull.links)
     {
         if (!link.source->isReadyFor(stamp))
             return false;
         inputs[link.inputIndex] = link.sourceBuffer;
     }
-    deferred.store(false, std::memory_order_relaxed);
+    pull.deferred.store(false, std::memory_order_relaxed);
     return true;
 }
 
@@ -909,7 +912,7 @@ void Trunel::unshareMIDIInputs()
     // its output lists, each in a place of its own, and for the first
     // fields of its class (where the class keeps its settings, which the
     // lines around the end of the base hold).
-    if (readsMIDIInPlace)
+    if (pull.readsMIDIInPlace)
     {
         for (const MIDIEventBuffer& list : midiOut)
             __builtin_prefetch(list.data(), 1);
@@ -917,17 +920,17 @@ void Trunel::unshareMIDIInputs()
         __builtin_prefetch(settings - 64);
         __builtin_prefetch(settings);
     }
-    if (!directAudioLinks && summedAudioLinks && !pullAnyDeferred &&
-        pullLinksLayout == currentChannelLayout())
+    if (!pull.directAudioLinks && pull.summedAudioLinks && !pull.anyDeferred &&
+        pull.linksLayout == currentChannelLayout())
     {
         if (!gatherSummedFromDoneSources(stamp))
             return false;
     }
-    else if (!gatherFromDoneSources(stamp, readsMIDIInPlace))
+    else if (!gatherFromDoneSources(stamp, pull.readsMIDIInPlace))
     {
         return false;
     }
-    if (midiInShared)
+    if (pull.midiInShared)
     {
         // An input that reads its source's list leaves its own list as it
         // was, unread, until a gathering of another kind empties it. The
@@ -936,7 +939,7 @@ void Trunel::unshareMIDIInputs()
         for (const MIDIEventBuffer& list : midiOut)
             prefetchEventLines(list);
     }
-    else if (hasMIDIInputs)
+    else if (pull.hasMIDIInputs)
     {
         clearMIDI(midiIn);
     }
@@ -960,13 +963,13 @@ void Trunel::runForStamp(CycleStamp stamp)
 {
     // The MIDI lists are written next, each in a place of its own: their
     // lines asked for at once rather than one after the other.
-    if (hasMIDIOutputs)
+    if (pull.hasMIDIOutputs)
         __builtin_prefetch(midiOut.data(), 1);
-    if (hasMIDIInputs)
+    if (pull.hasMIDIInputs)
         for (const MIDIEventBuffer& list : midiIn)
             prefetchEventLines(list);
     resetGatheredInputs();
-    if (hasMIDIOutputs)
+    if (pull.hasMIDIOutputs)
         for (const MIDIEventBuffer& list : midiOut)
             prefetchEventLines(list);
     gatherLinks(stamp);
@@ -975,14 +978,14 @@ void Trunel::runForStamp(CycleStamp stamp)
 
 [[gnu::always_inline]] inline void Trunel::finishRun(CycleStamp stamp)
 {
-    if (hasMIDIOutputs)
+    if (pull.hasMIDIOutputs)
         clearMIDI(midiOut);
-    if (hasMIDIInputs)
+    if (pull.hasMIDIInputs)
         sortMIDIInputs();
-    if (requestedMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
-        fadeFromMode.load(std::memory_order_relaxed) == ProcessingModeProcess)
+    if (pull.requestedMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
+        pull.fadeFromMode.load(std::memory_order_relaxed) == ProcessingModeProcess)
     {
-        appliedMode.store(ProcessingModeProcess, std::memory_order_relaxed);
+        pull.appliedMode.store(ProcessingModeProcess, std::memory_order_relaxed);
         process();
     }
     else
@@ -991,9 +994,9 @@ void Trunel::runForStamp(CycleStamp stamp)
     }
     if (isMonitoring())
         updateMeters(true, true);
-    if (midiInShared)
+    if (pull.midiInShared)
         unshareMIDIInputs();
-    lastStamp.store(stamp, std::memory_order_release);
+    pull.lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
 }
 
@@ -1006,16 +1009,16 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
     // stamp and are free, its inputs point at them since an earlier block,
     // and it has no MIDI and no meters. Then the gathering only checks, and
     // nothing runs between a claim and its release: the claim is left out.
-    if (directInputsSet && directAudioLinks && !pullAnyDeferred && !hasMIDIInputs && !hasMIDIOutputs &&
-        !isMonitoring() && pullLinksLayout == currentChannelLayout() &&
-        lastStamp.load(std::memory_order_relaxed) != stamp &&
-        holder.load(std::memory_order_relaxed) == nullptr && claimsAlone(stamp) &&
+    if (pull.directInputsSet && pull.directAudioLinks && !pull.anyDeferred && !pull.hasMIDIInputs &&
+        !pull.hasMIDIOutputs && !isMonitoring() && pull.linksLayout == currentChannelLayout() &&
+        pull.lastStamp.load(std::memory_order_relaxed) != stamp &&
+        pull.holder.load(std::memory_order_relaxed) == nullptr && claimsAlone(stamp) &&
         !currentPullThread.recording && directSourcesReady(stamp))
     {
-        currentStamp.store(stamp, std::memory_order_relaxed);
-        deferred.store(false, std::memory_order_relaxed);
-        lastStamp.store(stamp, std::memory_order_release);
-        if (outputWaiters.load(std::memory_order_relaxed) > 0)
+        pull.currentStamp.store(stamp, std::memory_order_relaxed);
+        pull.deferred.store(false, std::memory_order_relaxed);
+        pull.lastStamp.store(stamp, std::memory_order_release);
+        if (pull.outputWaiters.load(std::memory_order_relaxed) > 0)
             notifyOutputWaiters();
         return;
     }
@@ -1031,26 +1034,26 @@ void Trunel::gatherInputs(CycleStamp stamp, bool reset)
         return;
     }
     // The links array is a line of its own, read first by the gathering.
-    if (directSourceCount < 0 || !directInputsSet)
-        __builtin_prefetch(pullLinks.data());
+    if (pull.directSourceCount < 0 || !pull.directInputsSet)
+        __builtin_prefetch(pull.links.data());
     if (currentPullThread.recording || !gatherFromDoneSources(stamp, false))
     {
         if (reset)
             resetGatheredInputs();
         gatherLinks(stamp);
     }
-    else if (reset && hasMIDIInputs)
+    else if (reset && pull.hasMIDIInputs)
     {
         // No input sums and no link carries events: only the lists to empty.
         clearMIDI(midiIn);
     }
     if (isMonitoring())
         updateMeters(true, false);
-    if (hasMIDIOutputs)
+    if (pull.hasMIDIOutputs)
         clearMIDI(midiOut);
-    if (hasMIDIInputs)
+    if (pull.hasMIDIInputs)
         sortMIDIInputs();
-    lastStamp.store(stamp, std::memory_order_release);
+    pull.lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
 }
 
@@ -1070,7 +1073,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
     // The modules whose gathering is under way form a list through
     // pullWaiter, this module at its end; the head is the one that goes on.
     beginGathering();
-    pullWaiter = nullptr;
+    pull.waiter = nullptr;
     Trunel* current = this;
     while (true)
     {
@@ -1080,7 +1083,7 @@ void Trunel::gatherLinks(CycleStamp stamp)
             // date runs at once.
             if (!recording && source->runWithSourcesDone(stamp))
                 continue;
-            source->pullWaiter = current;
+            source->pull.waiter = current;
             source->resetGatheredInputs();
             source->beginGathering();
             current = source;
@@ -1091,19 +1094,19 @@ void Trunel::gatherLinks(CycleStamp stamp)
             thread.recording = outer;
             return;
         }
-        Trunel* waiting = current->pullWaiter;
+        Trunel* waiting = current->pull.waiter;
         // On the way back the modules run in the reverse order of the way
         // down, long after their memory was last read: ask for the lines of
         // the next one and the arrays of the one after it ahead of time.
         if (waiting != this)
         {
-            if (const Trunel* after = waiting->pullWaiter)
+            if (const Trunel* after = waiting->pull.waiter)
                 prefetchPullLines(after);
-            __builtin_prefetch(waiting->pullLinks.data());
-            __builtin_prefetch(waiting->sampleInPointers);
-            __builtin_prefetch(waiting->sampleOut, 1);
+            __builtin_prefetch(waiting->pull.links.data());
+            __builtin_prefetch(waiting->pull.sampleInPointers);
+            __builtin_prefetch(waiting->pull.sampleOut, 1);
         }
-        current->pullWaiter = nullptr;
+        current->pull.waiter = nullptr;
         current->finishRun(stamp);
         if (recording)
         {
@@ -1111,13 +1114,13 @@ void Trunel::gatherLinks(CycleStamp stamp)
             // that ran sources of their own join the order: a module whose
             // sources were up to date runs best right where its consumer
             // gathers it, as a fan-in of many such modules does.
-            current->orderOwner.store(recording->root, std::memory_order_relaxed);
-            current->orderTag.store(recording->tag, std::memory_order_relaxed);
-            if (current->pullRanSource)
+            current->pull.orderOwner.store(recording->root, std::memory_order_relaxed);
+            current->pull.orderTag.store(recording->tag, std::memory_order_relaxed);
+            if (current->pull.ranSource)
             {
-                current->nextInOrder.store(nullptr, std::memory_order_relaxed);
+                current->pull.nextInOrder.store(nullptr, std::memory_order_relaxed);
                 if (recording->last)
-                    recording->last->nextInOrder.store(current, std::memory_order_relaxed);
+                    recording->last->pull.nextInOrder.store(current, std::memory_order_relaxed);
                 else
                     recording->first = current;
                 recording->last = current;
@@ -1129,23 +1132,23 @@ void Trunel::gatherLinks(CycleStamp stamp)
 
 [[gnu::always_inline]] inline void Trunel::beginGathering()
 {
-    if (pullLinksLayout != currentChannelLayout())
+    if (pull.linksLayout != currentChannelLayout())
         resolvePullLinks();
     // The gathering may point the inputs elsewhere (an inactive source).
-    directInputsSet = false;
-    if (pullAnyDeferred)
-        deferredLinks.clear();
-    pullCursor = 0;
-    pullDeferredPhase = false;
-    pullResume = false;
-    pullAnyDeferred = false;
-    pullRanSource = false;
+    pull.directInputsSet = false;
+    if (pull.anyDeferred)
+        pull.deferredLinks.clear();
+    pull.cursor = 0;
+    pull.deferredPhase = false;
+    pull.resume = false;
+    pull.anyDeferred = false;
+    pull.ranSource = false;
 }
 
 [[gnu::always_inline]] inline bool Trunel::claimSourceToRun(const PullLink& link, CycleStamp stamp)
 {
     Trunel* source = link.source;
-    if (source->ownFetch || source->lastStamp.load(std::memory_order_acquire) == stamp)
+    if (source->pull.ownFetch || source->pull.lastStamp.load(std::memory_order_acquire) == stamp)
         return false;
     // fetchOutput hands over without running an inactive module, and a
     // link that joins no channels fetches nothing.
@@ -1169,76 +1172,76 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
     {
         if (!module)
             return;
-        __builtin_prefetch(module->pullLinks.data());
-        __builtin_prefetch(module->sampleInPointers);
-        __builtin_prefetch(module->sampleOut);
+        __builtin_prefetch(module->pull.links.data());
+        __builtin_prefetch(module->pull.sampleInPointers);
+        __builtin_prefetch(module->pull.sampleOut);
     };
-    if (!pullDeferredPhase)
+    if (!pull.deferredPhase)
     {
-        const size_t count = pullLinks.size();
-        for (; pullCursor < count; ++pullCursor)
+        const size_t count = pull.links.size();
+        for (; pull.cursor < count; ++pull.cursor)
         {
-            const PullLink& link = pullLinks[pullCursor];
-            if (pullCursor + 2 * kPrefetchAhead < count)
-                prefetchModule(pullLinks[pullCursor + 2 * kPrefetchAhead].source);
-            if (pullCursor + kPrefetchAhead < count)
-                prefetchArrays(pullLinks[pullCursor + kPrefetchAhead].source);
+            const PullLink& link = pull.links[pull.cursor];
+            if (pull.cursor + 2 * kPrefetchAhead < count)
+                prefetchModule(pull.links[pull.cursor + 2 * kPrefetchAhead].source);
+            if (pull.cursor + kPrefetchAhead < count)
+                prefetchArrays(pull.links[pull.cursor + kPrefetchAhead].source);
             Trunel* source = link.source;
             if (!source)
                 continue;
-            if (pullResume)
+            if (pull.resume)
             {
-                pullResume = false;
+                pull.resume = false;
                 gatherLink(link, stamp, false);
                 continue;
             }
-            if (source->isParallelProcessing() || source->deferred.load(std::memory_order_relaxed))
+            if (source->isParallelProcessing() || source->pull.deferred.load(std::memory_order_relaxed))
             {
                 if (RunRecording* recording = currentPullThread.recording)
                     recording->irregular = true;
-                pullAnyDeferred = true;
-                deferredLinks.push_back(&link);
+                pull.anyDeferred = true;
+                pull.deferredLinks.push_back(&link);
                 continue;
             }
             if (claimSourceToRun(link, stamp))
             {
-                pullResume = true;
-                pullRanSource = true;
+                pull.resume = true;
+                pull.ranSource = true;
                 return source;
             }
             // A source this recording did not run: up to date through
             // another pull, held, inactive or handing over by itself.
             if (RunRecording* recording = currentPullThread.recording)
                 if (link.kind >= 0 &&
-                    (source->orderOwner.load(std::memory_order_relaxed) != recording->root ||
-                     source->orderTag.load(std::memory_order_relaxed) != recording->tag))
+                    (source->pull.orderOwner.load(std::memory_order_relaxed) != recording->root ||
+                     source->pull.orderTag.load(std::memory_order_relaxed) != recording->tag))
                     recording->irregular = true;
             gatherLink(link, stamp, false);
         }
-        deferred.store(pullAnyDeferred, std::memory_order_relaxed);
-        pullDeferredPhase = true;
-        pullCursor = 0;
+        pull.deferred.store(pull.anyDeferred, std::memory_order_relaxed);
+        pull.deferredPhase = true;
+        pull.cursor = 0;
     }
-    if (!pullAnyDeferred)
+    if (!pull.anyDeferred)
         return nullptr;
-    for (; pullCursor < deferredLinks.size(); ++pullCursor)
+    for (; pull.cursor < pull.deferredLinks.size(); ++pull.cursor)
     {
         // A worker runs a module of its own list that it needs before its turn.
-        const PullLink& link = *deferredLinks[pullCursor];
+        const PullLink& link = *pull.deferredLinks[pull.cursor];
         const Trunel* source = link.source;
         const ParallelRunner* runner = source->getParallelRunner();
         const bool ownWorker = runner && runner->getThread() == &currentPullThread;
         const bool parallelSource = source->isParallelProcessing() && !ownWorker;
-        if (pullResume)
+        if (pull.resume)
         {
-            pullResume = false;
+            pull.resume = false;
             gatherLink(link, stamp, parallelSource);
             continue;
         }
         if (!parallelSource && claimSourceToRun(link, stamp))
         {
-            pullResume = true;
-            pullRanSource = true;
+            pull.resume = true;
+            pull.ranSource = true;
             return link.source;
         }
         gatherLink(link, stamp, parallelSource);
@@ -1279,18 +1282,18 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
         else
             fetch(audio, nullptr, nullptr, nullptr);
     };
-    const DSPInfo& dsp = *dspInfo;
+    const DSPInfo& dsp = *pull.dspInfo;
 
     if (link.kind == ChannelKindAudio)
     {
         if (!link.summed)
         {
-            fetchAudio(&sampleInPointers[link.inputIndex]);
+            fetchAudio(&pull.sampleInPointers[link.inputIndex]);
             return;
         }
         ChannelEntry& d = inputEntries[link.inputPosition];
-        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * audioStride;
-        sampleInPointers[link.inputIndex] = own;
+        float* own = sampleInBuffers.get() + size_t(link.inputIndex) * pull.audioStride;
+        pull.sampleInPointers[link.inputIndex] = own;
         float* delivered = dsp.silentBlock;
         fetchAudio(&delivered);
         const uint32_t count = dsp.blockSize;
@@ -1329,7 +1332,7 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
                 std::fill_n(pointers, frames, dsp.silentBins);
             return;
         }
-        float** delivered = magnitude ? temporaryMagnitude.data() : temporaryFrequency.data();
+        float** delivered = magnitude ? pull.temporaryMagnitude.data() : pull.temporaryFrequency.data();
         if (fits)
             fetch(nullptr, nullptr, magnitude ? delivered : nullptr, magnitude ? nullptr : delivered);
         float* ownFrames = (magnitude ? magnitudeInFrames.get() : frequencyInFrames.get()) +
@@ -1408,24 +1411,25 @@ void Trunel::clearMIDI(MIDILists& lists)
 void Trunel::sortMIDIInputs()
 {
     for (size_t i = 0; i < midiIn.size(); ++i)
-        if ((i >= kSharedMIDIInputs || !sharedMIDIIn[i]) && !midiIn[i].empty())
+        if ((i >= TrunelPullState::kSharedMIDIInputs || !pull.sharedMIDIIn[i]) && !midiIn[i].empty())
             sortByFrame(midiIn[i]);
 }
 
 void Trunel::clearUnsharedMIDIInputs()
 {
     for (size_t i = 0; i < midiIn.size(); ++i)
-        if (i >= kSharedMIDIInputs || !sharedMIDIIn[i])
+        if (i >= TrunelPullState::kSharedMIDIInputs || !pull.sharedMIDIIn[i])
             midiIn[i].clear();
 }
 
 void Trunel::updateMeters(bool inputs, bool outputs)
 {
-    const DSPInfo& dsp = *dspInfo;
+    const DSPInfo& dsp = *pull.dspInfo;
     if (inputs)
     {
         for (int32_t i = 0; i < builtCounts[ChannelKindAudio].inputs; ++i)
-            inputMeters[i].update(sampleInPointers[i], int(dsp.blockSize), dsp.sampleRate, dsp.blockSeconds);
+            inputMeters[i].update(pull.sampleInPointers[i], int(dsp.blockSize), dsp.sampleRate,
+                                  dsp.blockSeconds);
         for (int32_t i = 0; i < builtCounts[ChannelKindMIDI].inputs; ++i)
         {
             const MIDIEventBuffer& events = readMIDIIn(i);
@@ -1445,9 +1449,9 @@ void Trunel::updateMeters(bool inputs, bool outputs)
 
 void Trunel::runBlockForMode()
 {
-    const int32_t mode = requestedMode.load(std::memory_order_relaxed);
-    appliedMode.store(mode, std::memory_order_relaxed);
-    int32_t from = fadeFromMode.load(std::memory_order_relaxed);
+    const int32_t mode = pull.requestedMode.load(std::memory_order_relaxed);
+    pull.appliedMode.store(mode, std::memory_order_relaxed);
+    int32_t from = pull.fadeFromMode.load(std::memory_order_relaxed);
     if (mode == ProcessingModeProcess && from == ProcessingModeProcess)
     {
         // No fade to run or to end: nothing to write after the block.
@@ -1455,7 +1459,7 @@ void Trunel::runBlockForMode()
         return;
     }
     const int32_t fromAtStart = from;
-    const uint32_t positionAtStart = fadePosition.load(std::memory_order_relaxed);
+    const uint32_t positionAtStart = pull.fadePosition.load(std::memory_order_relaxed);
     const bool fades = getUseFades();
 
     // The mode a running fade ends in, -1 when this block does not fade.
@@ -1489,10 +1493,10 @@ void Trunel::runBlockForMode()
     case ProcessingModeMute:
         if (from == ProcessingModeMute)
         {
-            if (muteClearPending)
+            if (pull.muteClearPending)
             {
                 clearBuffers(ChannelDirectionOutput, ChannelKindAll);
-                muteClearPending = false;
+                pull.muteClearPending = false;
             }
         }
         else if (fades && from == ProcessingModeProcess)
@@ -1545,13 +1549,13 @@ void Trunel::runBlockForMode()
     uint32_t position = positionAtStart;
     if (fadeTarget >= 0)
     {
-        position += dspInfo->blockSize;
-        if (position >= dspInfo->fadeLength)
+        position += pull.dspInfo->blockSize;
+        if (position >= pull.dspInfo->fadeLength)
         {
             position = 0;
             from = fadeTarget;
             if (fadeTarget == ProcessingModeMute)
-                muteClearPending = true;
+                pull.muteClearPending = true;
         }
     }
     // A setMode that came in meanwhile wins over this block's bookkeeping;
@@ -1559,12 +1563,12 @@ void Trunel::runBlockForMode()
     if (from != fromAtStart)
     {
         int32_t expectedFrom = fromAtStart;
-        fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
+        pull.fadeFromMode.compare_exchange_strong(expectedFrom, from, std::memory_order_relaxed);
     }
     if (position != positionAtStart)
     {
         uint32_t expectedPosition = positionAtStart;
-        fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
+        pull.fadePosition.compare_exchange_strong(expectedPosition, position, std::memory_order_relaxed);
     }
 }
 
@@ -1580,9 +1584,9 @@ void Trunel::clearBuffers(int32_t direction, int32_t kind)
         case ChannelKindAudio:
         {
             const int32_t count = output ? builtCounts[k].outputs : builtCounts[k].inputs;
-            float* block = output ? sampleOut : sampleInBuffers.get();
+            float* block = output ? pull.sampleOut : sampleInBuffers.get();
             if (block)
-                clearFloats(block, size_t(count) * audioStride);
+                clearFloats(block, size_t(count) * pull.audioStride);
             break;
         }
         case ChannelKindMIDI:
@@ -1630,7 +1634,7 @@ void Trunel::passThrough(int32_t kind)
     {
     case ChannelKindAudio:
         for (int32_t i = 0; i < pairs; ++i)
-            std::memcpy(getSampleOut(i), sampleInPointers[i], dspInfo->blockSize * sizeof(float));
+            std::memcpy(getSampleOut(i), pull.sampleInPointers[i], pull.dspInfo->blockSize * sizeof(float));
         break;
     case ChannelKindMIDI:
         for (int32_t i = 0; i < pairs; ++i)
@@ -1645,7 +1649,7 @@ void Trunel::passThrough(int32_t kind)
             {
                 const float* in = (magnitude ? getMagnitudeIn(i) : getFrequencyIn(i))[f];
                 float* out = magnitude ? getMagnitudeOut(i, int32_t(f)) : getFrequencyOut(i, int32_t(f));
-                std::memcpy(out, in, dspInfo->bins * sizeof(float));
+                std::memcpy(out, in, pull.dspInfo->bins * sizeof(float));
             }
         break;
     }
@@ -1662,8 +1666,8 @@ void Trunel::fadeOutputs(int32_t kind, bool fadeOut)
             fadeOutputs(k, fadeOut);
         return;
     }
-    const DSPInfo& dsp = *dspInfo;
-    const uint32_t position = fadePosition.load(std::memory_order_relaxed);
+    const DSPInfo& dsp = *pull.dspInfo;
+    const uint32_t position = pull.fadePosition.load(std::memory_order_relaxed);
     switch (kind)
     {
     case ChannelKindAudio:
@@ -1715,8 +1719,8 @@ void Trunel::addFadedPassThrough(int32_t kind, bool fadeOut)
             addFadedPassThrough(k, fadeOut);
         return;
     }
-    const DSPInfo& dsp = *dspInfo;
-    const uint32_t position = fadePosition.load(std::memory_order_relaxed);
+    const DSPInfo& dsp = *pull.dspInfo;
+    const uint32_t position = pull.fadePosition.load(std::memory_order_relaxed);
     const int32_t pairs = getPassThroughPairs(kind);
     switch (kind)
     {
@@ -1725,7 +1729,7 @@ void Trunel::addFadedPassThrough(int32_t kind, bool fadeOut)
         const uint32_t n = fadeFrames(position, dsp.blockSize, dsp.fadeLength);
         for (int32_t i = 0; i < pairs; ++i)
         {
-            const float* in = sampleInPointers[i];
+            const float* in = pull.sampleInPointers[i];
             float* out = getSampleOut(i);
             for (uint32_t j = 0; j < n; ++j)
             {
@@ -1794,19 +1798,19 @@ void Trunel::runValueForStamp(CycleStamp stamp)
     // The modules whose gathering is under way form a list through
     // pullWaiter, this module at its end; the head is the one that goes on.
     beginValueGathering();
-    pullWaiter = nullptr;
+    pull.waiter = nullptr;
     Trunel* current = this;
     while (true)
     {
         if (Trunel* source = current->continueValueGathering(stamp))
         {
-            source->pullWaiter = current;
+            source->pull.waiter = current;
             source->beginValueGathering();
             current = source;
             continue;
         }
-        Trunel* waiting = current->pullWaiter;
-        current->pullWaiter = nullptr;
+        Trunel* waiting = current->pull.waiter;
+        current->pull.waiter = nullptr;
         current->finishValueRun(stamp);
         if (current == this)
             return;
@@ -1819,17 +1823,17 @@ void Trunel::beginValueGathering()
     for (const ChannelEntry& entry : inputEntries)
         if (entry.kind == ChannelKindAudio && entry.links >= 2)
             inputValues[entry.index] = 0.0f;
-    if (pullLinksLayout != currentChannelLayout())
+    if (pull.linksLayout != currentChannelLayout())
         resolvePullLinks();
-    pullCursor = 0;
-    pullResume = false;
+    pull.cursor = 0;
+    pull.resume = false;
 }
 
 Trunel* Trunel::continueValueGathering(CycleStamp stamp)
 {
-    for (; pullCursor < pullLinks.size(); ++pullCursor)
+    for (; pull.cursor < pull.links.size(); ++pull.cursor)
     {
-        const PullLink& link = pullLinks[pullCursor];
+        const PullLink& link = pull.links[pull.cursor];
         ChannelEntry* input = nullptr;
         const ChannelEntry* output = nullptr;
         if (!linkedChannels(link, input, output))
@@ -1837,13 +1841,13 @@ Trunel* Trunel::continueValueGathering(CycleStamp stamp)
         // Only audio and MIDI links ask their source; the source runs first
         // when its pullValue would run it.
         Trunel* source = link.source;
-        if (!pullResume && (link.kind == ChannelKindAudio || link.kind == ChannelKindMIDI) &&
+        if (!pull.resume && (link.kind == ChannelKindAudio || link.kind == ChannelKindMIDI) &&
             source->isActive() && source->claim(stamp))
         {
-            pullResume = true;
+            pull.resume = true;
             return source;
         }
-        pullResume = false;
+        pull.resume = false;
         float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
         pullLinkedValue(*source, *input, *output, stamp, sample, false, 0);
     }
@@ -1852,7 +1856,7 @@ Trunel* Trunel::continueValueGathering(CycleStamp stamp)
 
 void Trunel::finishValueRun(CycleStamp stamp)
 {
-    switch (requestedMode.load(std::memory_order_relaxed))
+    switch (pull.requestedMode.load(std::memory_order_relaxed))
     {
     case ProcessingModeProcess:
         computeValues();
@@ -1872,7 +1876,7 @@ void Trunel::finishValueRun(CycleStamp stamp)
         clearMIDI(midiOut);
         break;
     }
-    lastStamp.store(stamp, std::memory_order_release);
+    pull.lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
 }
 
@@ -1882,9 +1886,9 @@ void Trunel::finishValueRun(CycleStamp stamp)
 // two or more links add up, MIDI events are appended.
 void Trunel::gatherLinkedValues(CycleStamp stamp)
 {
-    if (pullLinksLayout != currentChannelLayout())
+    if (pull.linksLayout != currentChannelLayout())
         resolvePullLinks();
-    for (const PullLink& link : pullLinks)
+    for (const PullLink& link : pull.links)
     {
         ChannelEntry* input = nullptr;
         const ChannelEntry* output = nullptr;
@@ -1929,7 +1933,7 @@ void Trunel::pullInputValues(CycleStamp stamp)
     if (!isActive() || !claim(stamp))
         return;
     gatherLinkedValues(stamp);
-    lastStamp.store(stamp, std::memory_order_release);
+    pull.lastStamp.store(stamp, std::memory_order_release);
     releaseClaim();
     clearMIDI(midiOut);
 }
@@ -1938,12 +1942,12 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
 {
     if (!isActive() || !claim(first))
         return frameCount;
-    if (pullLinksLayout != currentChannelLayout())
+    if (pull.linksLayout != currentChannelLayout())
         resolvePullLinks();
     for (uint32_t k = 0; k < frameCount; ++k)
     {
         const CycleStamp stamp = first + k;
-        for (const PullLink& link : pullLinks)
+        for (const PullLink& link : pull.links)
         {
             ChannelEntry* input = nullptr;
             const ChannelEntry* output = nullptr;
@@ -1955,19 +1959,19 @@ CycleStamp Trunel::pullInputValueBlock(CycleStamp first, uint32_t frameCount, fl
             pullLinkedValue(*link.source, *input, *output, stamp, sample, true, int32_t(k));
         }
     }
-    const CycleStamp last = first + (dspInfo ? dspInfo->blockSize : 1) - 1;
-    lastStamp.store(last, std::memory_order_release);
+    const CycleStamp last = first + (pull.dspInfo ? pull.dspInfo->blockSize : 1) - 1;
+    pull.lastStamp.store(last, std::memory_order_release);
     releaseClaim();
     return last;
 }
 
 void Trunel::resetGatheredInputs()
 {
-    if (summedInputs != 0 || pullLinksLayout != currentChannelLayout())
+    if (pull.summedInputs != 0 || pull.linksLayout != currentChannelLayout())
         for (ChannelEntry& entry : inputEntries)
             if (entry.links > 1)
                 entry.hasData = 0;
-    if (hasMIDIInputs)
+    if (pull.hasMIDIInputs)
         clearMIDI(midiIn);
 }
 

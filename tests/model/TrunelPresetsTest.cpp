@@ -216,6 +216,45 @@ TEST_F(TrunelPresets, ReorderRecallsThePresetNowAtTheNumberWithoutStoring)
     EXPECT_EQ(names, (std::vector<std::string>{"Preset 3", "Preset 1", "Preset 2"}));
 }
 
+// A class that keeps state outside its parameters encodes it into the
+// preset it leaves, as the envelope and sample maps do.
+class EncodingPresetModule : public PresetModule
+{
+public:
+    void storePreset() override
+    {
+        ++stores;
+        setCustomData("state", "s" + std::to_string(stores));
+        PresetModule::storePreset();
+    }
+    int stores = 0;
+};
+
+TEST(TrunelPresetsOfAClass, EveryStoreOfTheBaseGoesThroughTheClassOwnStore)
+{
+    EncodingPresetModule module;
+    for (int i = 0; i < 3; ++i)
+        module.addPreset(false, false);
+    module.setPreset(0); // heard even with no preset current
+    EXPECT_EQ(module.stores, 1);
+
+    module.setPreset(1);
+    EXPECT_EQ(module.stores, 2);
+    EXPECT_EQ(module.getPresets()[0]->customData.at("state"), "s2");
+
+    module.copyPreset(1, 2);
+    EXPECT_EQ(module.stores, 3);
+    EXPECT_EQ(module.getPresets()[2]->customData.at("state"), "s3");
+
+    // The reorder stores once and recalls the preset at the number without storing.
+    module.reorderPresets({2, 0, 1}, {});
+    EXPECT_EQ(module.stores, 4);
+    EXPECT_EQ(module.getPresets()[2]->customData.at("state"), "s4");
+
+    module.prepareSavePresets();
+    EXPECT_EQ(module.stores, 5);
+}
+
 TEST_F(TrunelPresets, CopyResetAndReaderEntries)
 {
     makeThreePresets();

@@ -91,7 +91,8 @@ private:
     uint64_t frame = 0;
 };
 
-// Does nothing with the events its MIDI input gathers.
+// Does nothing with the events its MIDI input gathers. It reads them in
+// place, as the arpeggiator and the echo do, so that its pull is theirs.
 class DoNothing : public Trunel
 {
 public:
@@ -99,6 +100,7 @@ public:
     {
         setChannelCount(ChannelDirectionInput, ChannelKindMIDI, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, 1);
+        setReadsMIDIInPlace(true);
     }
     void process() override {}
 };

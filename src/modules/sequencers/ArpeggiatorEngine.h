@@ -12,6 +12,7 @@
 // setters included, belongs to one thread at a time (the module calls them
 // all on the processing thread).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -72,6 +73,7 @@ public:
     bool isEnabled() const { return !disabled; }
     void setSampleRate(double rate) { sampleRate = rate; }
     void setBlockSize(uint32_t frames) { blockSize = frames; }
+    uint32_t getBlockSize() const { return blockSize; }
     void setMode(int32_t mode);
     int32_t getMode() const { return arpMode; }
     void setPlayMode(int32_t mode);
@@ -105,6 +107,23 @@ public:
         advanceSteps(frames, startFrame);
     }
     void triggerStep(uint32_t frame);
+
+    // Asks for the lines the next span of `frames` reads when a step falls
+    // in it: the rest of the engine, the held list and its records, and the
+    // queue's next slot. Far apart in memory, they would otherwise come one
+    // after the other in the step.
+    void prefetchStep(uint32_t frames) const
+    {
+        if (held == 0 || countdown >= double(frames))
+            return;
+        const char* self = reinterpret_cast<const char*>(this);
+        for (size_t offset = 64; offset < sizeof(*this); offset += 64)
+            __builtin_prefetch(self + offset);
+        __builtin_prefetch(list);
+        for (int32_t i = 0; i < held && i < 8; ++i)
+            __builtin_prefetch(list[i]);
+        __builtin_prefetch(events + writeIndex, 1);
+    }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
     bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel);

@@ -93,11 +93,7 @@ public:
     bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel);
     void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
-        // No voice steps in the span (each stepping one's countdown is not 0
-        // and not below the span) and nothing waits to go out: the span only
-        // counts.
-        const double due = nextDue - elapsed;
-        if (pending.count == 0 && due > 0.0 && due >= double(frames) && (mapped > 0 || monoRecord.isFree()))
+        if (onlyCounts(frames))
         {
             if (mapped > 0)
                 elapsed += frames;
@@ -108,6 +104,16 @@ public:
             return;
         }
         advanceSteps(frames, startFrame, blockSize);
+    }
+
+    // No voice steps in the next span of `frames` (each stepping one's
+    // countdown is not 0 and not below the span) and nothing waits to go
+    // out: the span only counts, reading no voice.
+    bool onlyCounts(uint32_t frames) const
+    {
+        const double due = nextDue - elapsed;
+        return pending.count == 0 && due > 0.0 && due >= double(frames) &&
+               (mapped > 0 || monoRecord.isFree());
     }
 
     uint32_t queuedEventCount() const { return output.count; }

@@ -243,7 +243,8 @@ void TrunelArpeggiator::process()
 
 void TrunelArpeggiator::processTimed()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
+    // The engine's copy of the block size, on the line read first.
+    const uint32_t frames = arpeggiator.getBlockSize();
     const float* durationIn = variant == 1 ? getSampleIn(0) : nullptr;
     if (durationIn)
         arpeggiator.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
@@ -277,6 +278,8 @@ void TrunelArpeggiator::processTimed()
     if (frames > at)
         arpeggiator.advance(frames - at, at);
     drain(-1, false);
+    // The next block's step, if it has one, finds its lines in cache.
+    arpeggiator.prefetchStep(frames);
 }
 
 void TrunelArpeggiator::processTriggered()

@@ -71,9 +71,9 @@ private:
 
     static constexpr int kParameterSlots = 14;
     static constexpr uint32_t kDSPChanged = 1u << 31;
-    // What every block reads first, next to the engine's own: one line
-    // for a block without a step.
-    std::atomic<uint32_t> changed{0};
+    // What every block reads first, next to the engine's own: one line,
+    // its own, for a block without a step.
+    alignas(64) std::atomic<uint32_t> changed{0};
     int variant = 0;
     TempoFollower tempo;
     ArpeggiatorEngine arpeggiator;

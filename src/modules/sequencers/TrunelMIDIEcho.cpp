@@ -131,9 +131,12 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
 
 void TrunelMIDIEcho::process()
 {
-    echo.prefetchVoices();
-    applyChanges();
     const uint32_t frames = getDSPInfo()->blockSize;
+    const MIDIEventBuffer& in = readMIDIIn(0);
+    // The voices' lines are asked for only when the block reaches them.
+    if (!in.empty() || !echo.onlyCounts(frames))
+        echo.prefetchVoices();
+    applyChanges();
     const float* durationIn = basic ? getSampleIn(0) : nullptr;
     if (durationIn)
         echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
@@ -141,7 +144,7 @@ void TrunelMIDIEcho::process()
     tempo.update(getSource() != nullptr, getPosition(), echo);
 
     uint32_t at = 0;
-    for (const MIDIEvent& event : readMIDIIn(0))
+    for (const MIDIEvent& event : in)
     {
         const uint32_t f =
             uint32_t(std::max<int32_t>(int32_t(at), std::min<int32_t>(event.frame, int32_t(frames))));

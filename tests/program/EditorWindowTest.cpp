@@ -80,50 +80,6 @@ std::string editorFileText(const std::string& path)
     return text.str();
 }
 
-// The toolkit's own X connection and a window's X id, through the GDK calls
-// that give them (the toolkit has loaded the libraries).
-Display* editorToolkitDisplay()
-{
-    using DefaultDisplay = void* (*)();
-    using XDisplayOf = Display* (*)(void*);
-    static auto defaultDisplay =
-        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static auto xDisplayOf =
-        reinterpret_cast<XDisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
-    return defaultDisplay && xDisplayOf ? xDisplayOf(defaultDisplay()) : nullptr;
-}
-
-unsigned long editorXWindow(wxWindow* window)
-{
-    using WidgetWindow = void* (*)(void*);
-    using WindowId = unsigned long (*)(void*);
-    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    if (!window || !window->GetHandle() || !widgetWindow || !windowId)
-        return 0;
-    void* gdkWindow = widgetWindow(window->GetHandle());
-    return gdkWindow ? windowId(gdkWindow) : 0;
-}
-
-// What a window manager sends when the user clicks the close box.
-bool sendCloseBox(wxWindow* window)
-{
-    Display* display = editorToolkitDisplay();
-    const unsigned long id = editorXWindow(window);
-    if (!display || !id)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, id, False, NoEventMask, &event);
-    XFlush(display);
-    return true;
-}
-
 GUIContainer* editorOf(Trunel* module)
 {
     return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;

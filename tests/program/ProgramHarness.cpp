@@ -17,6 +17,7 @@
 #include "factory/Factory.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
+#include "gui/plugins/NativeWindow.h"
 #include "model/TrunelGroup.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
@@ -476,6 +477,24 @@ public:
 };
 
 } // namespace
+
+bool sendCloseBox(wxWindow* window)
+{
+    auto* display = static_cast<Display*>(nativeDisplay());
+    const unsigned long id = xWindowOf(window);
+    if (!display || !id)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, id, False, NoEventMask, &event);
+    XFlush(display);
+    return true;
+}
 
 std::string programFolder()
 {

@@ -273,6 +273,10 @@ std::string oscMethodEndingWith(const std::vector<std::string>& methods, const s
 void chooseContextMenuEntry(Program& program, wxWindow* control, int downs,
                             const std::function<bool()>& done = nullptr, int waitMs = 3000);
 
+// What a window manager sends when the user clicks the window's close box:
+// WM_DELETE_WINDOW, through the toolkit's own X connection.
+bool sendCloseBox(wxWindow* window);
+
 // The middle of the window on the screen.
 inline wxPoint centreOf(wxWindow* window)
 {

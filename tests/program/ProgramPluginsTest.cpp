@@ -18,6 +18,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
+#include "gui/plugins/NativeWindow.h"
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
@@ -93,15 +94,6 @@ size_t pluginColoursShown(const wxImage& screen, const wxRect& rect)
             colours.insert(uint32_t(screen.GetRed(x, y)) << 16 | uint32_t(screen.GetGreen(x, y)) << 8 |
                            screen.GetBlue(x, y));
     return colours.size();
-}
-
-// The X window of a toolkit window, through the toolkit's GTK.
-unsigned long nativeWindowOf(wxWindow* window)
-{
-    auto windowOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    auto xidOf = reinterpret_cast<unsigned long (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    void* native = windowOf && window->GetHandle() ? windowOf(window->GetHandle()) : nullptr;
-    return native && xidOf ? xidOf(native) : 0;
 }
 
 // The sizes of the X windows under the window, as xwininfo -tree lists them.

@@ -12,6 +12,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
+#include "gui/plugins/NativeWindow.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ModalDialog.h"
@@ -45,45 +46,6 @@ namespace
 
 // A quarter of the gain: -12.04 dB.
 const double kQuarterGainDb = 20.0 * std::log10(0.25);
-
-// The toolkit's own X connection (the toolkit has loaded the GDK calls).
-Display* toolkitDisplay()
-{
-    using DefaultDisplay = void* (*)();
-    using XDisplayOf = Display* (*)(void*);
-    static auto defaultDisplay =
-        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static auto xDisplayOf =
-        reinterpret_cast<XDisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
-    return defaultDisplay && xDisplayOf ? xDisplayOf(defaultDisplay()) : nullptr;
-}
-
-// The close box as a window manager sends it: WM_DELETE_WINDOW through the
-// toolkit's X connection.
-bool closeAsTheCloseBoxDoes(wxWindow* window)
-{
-    using WidgetWindow = void* (*)(void*);
-    using WindowId = unsigned long (*)(void*);
-    static auto widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static auto windowId = reinterpret_cast<WindowId>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    Display* display = toolkitDisplay();
-    if (!widgetWindow || !windowId || !window || !window->GetHandle())
-        return false;
-    void* gdkWindow = widgetWindow(window->GetHandle());
-    const unsigned long id = gdkWindow ? windowId(gdkWindow) : 0;
-    if (!display || !id)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, id, False, NoEventMask, &event);
-    XFlush(display);
-    return true;
-}
 
 // What the bundle's controller last had of "Gain"; NaN when it never had
 // one or the library is not loaded.
@@ -247,7 +209,7 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     EXPECT_NE(window->GetTitle().utf8_string().find(module->getName()), std::string::npos);
     // The view's own X window, mapped, fills the panel.
     {
-        Display* display = toolkitDisplay();
+        auto* display = static_cast<Display*>(nativeDisplay());
         ASSERT_NE(display, nullptr);
         Window root = 0, parent = 0;
         Window* children = nullptr;
@@ -415,7 +377,7 @@ TEST_F(ProgramVST3Editor, ALearnedControllerThePlaceAndTheLevelAreKeptAcrossClos
     window->Move(place);
     program.pump(300);
     ASSERT_EQ(window->GetScreenPosition(), place);
-    ASSERT_TRUE(closeAsTheCloseBoxDoes(window));
+    ASSERT_TRUE(sendCloseBox(window));
     ASSERT_TRUE(program.waitUntil([&] { return module->getGUI() == nullptr; }, 3000)) << "the window stays";
     EXPECT_FALSE(isOpenUI(*module));
     const std::string saved = program.scratchFolder("vst3-editor") + "/learned.trunel";

@@ -133,13 +133,8 @@ TEST_F(ProgramLinkDevices, TheDeviceAddedFromThePaletteAndCabledByMousePlaysThro
 
     // Its first output dragged onto the device's first input.
     program.focus(program.patchWindow());
-    const wxPoint from = program.pinPointOf(synthId, ChannelDirectionOutput);
-    const wxPoint to = program.pinPointOf("UID_5", ChannelDirectionInput);
-    ASSERT_NE(from, wxPoint());
-    ASSERT_NE(to, wxPoint());
-    program.drag(from, to);
     const TrunelLink link{synthId, 0, "UID_5", 0};
-    ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); })) << "the drag made no cable";
+    ASSERT_TRUE(program.cableByMouse(link)) << "the drag made no cable";
 
     // The device's tone at the program's JACK port, heard by a recorder of
     // the test's own.

@@ -48,15 +48,4 @@ void openEmptyPatch(Program& program);
 void doubleClickBox(Program& program, const std::string& name);
 bool isOpenUI(Trunel& module);
 
-// The editor test bundle's view throws where the setting says while it is
-// in scope.
-class ViewFaultSetting
-{
-public:
-    explicit ViewFaultSetting(const char* value) { ::setenv("TRUNEL_VST3_TEST_VIEW_FAULT", value, 1); }
-    ~ViewFaultSetting() { ::unsetenv("TRUNEL_VST3_TEST_VIEW_FAULT"); }
-    ViewFaultSetting(const ViewFaultSetting&) = delete;
-    ViewFaultSetting& operator=(const ViewFaultSetting&) = delete;
-};
-
 } // namespace zentor::test

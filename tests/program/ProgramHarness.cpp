@@ -18,7 +18,9 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "gui/plugins/NativeWindow.h"
+#include "model/ChannelEntry.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelLink.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCServer.h"
 #include "support/JackMIDIClient.h"
@@ -916,6 +918,17 @@ void Program::drag(const wxPoint& from, const wxPoint& to)
     }
     mouse.MouseUp();
     pump(100);
+}
+
+bool Program::cableByMouse(const TrunelLink& link)
+{
+    const wxPoint from = pinPointOf(link.sourceId, ChannelDirectionOutput, int32_t(link.sourceChannel));
+    const wxPoint to =
+        pinPointOf(link.destinationId, ChannelDirectionInput, int32_t(link.destinationChannel));
+    if (from == wxPoint() || to == wxPoint())
+        return false;
+    drag(from, to);
+    return waitUntil([&] { return root()->hasLink(link); });
 }
 
 namespace

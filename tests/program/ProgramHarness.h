@@ -37,6 +37,7 @@ class TrunelAppShell;
 class TrunelGroup;
 class TrunelInstance;
 class TrunelMainWindow;
+struct TrunelLink;
 class Trunel;
 class UndoHistory;
 namespace canvas
@@ -158,6 +159,9 @@ public:
     // A press at one point, moves in steps and the release at the other, as
     // a user drags a cable from pin to pin.
     void drag(const wxPoint& from, const wxPoint& to);
+    // The link's cable dragged from its output pin to its input pin in the
+    // group shown; whether the patch then holds the link.
+    bool cableByMouse(const TrunelLink& link);
     // Double-clicks the palette's entry of the module type (identifier), as
     // a user adds a module from the palette: the palette is shown first
     // (Tools > "Palette") when it is hidden, and afterwards left as it was

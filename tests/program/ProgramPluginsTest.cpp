@@ -576,15 +576,8 @@ TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMast
     // Cabled with the mouse: the tone into it, its output into the device.
     program.focus(program.patchWindow());
     for (const TrunelLink& link : {TrunelLink{"UID_6", 0, pluginId, 0}, TrunelLink{pluginId, 0, "UID_5", 0}})
-    {
-        const wxPoint from = program.pinPointOf(link.sourceId, ChannelDirectionOutput);
-        const wxPoint to = program.pinPointOf(link.destinationId, ChannelDirectionInput);
-        ASSERT_NE(from, wxPoint());
-        ASSERT_NE(to, wxPoint());
-        program.drag(from, to);
-        ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); }))
+        ASSERT_TRUE(program.cableByMouse(link))
             << "no cable from " << link.sourceId << " to " << link.destinationId;
-    }
     const double levelBefore = recordedLevel(program);
     ASSERT_FALSE(std::isnan(levelBefore)) << "no sound at the JACK port";
 

@@ -151,15 +151,8 @@ TEST(ProgramVST3Plugins, ABiquadFromThePaletteFiltersTheRecordedToneAndKeepsItsV
     program.pump(200);
     program.focus(program.patchWindow());
     for (const TrunelLink& link : {TrunelLink{"UID_6", 0, moduleId, 0}, TrunelLink{moduleId, 0, "UID_5", 0}})
-    {
-        const wxPoint from = program.pinPointOf(link.sourceId, ChannelDirectionOutput);
-        const wxPoint to = program.pinPointOf(link.destinationId, ChannelDirectionInput);
-        ASSERT_NE(from, wxPoint());
-        ASSERT_NE(to, wxPoint());
-        program.drag(from, to);
-        ASSERT_TRUE(program.waitUntil([&] { return program.root()->hasLink(link); }))
+        ASSERT_TRUE(program.cableByMouse(link))
             << "no cable from " << link.sourceId << " to " << link.destinationId;
-    }
 
     // The low pass holds the 5 kHz tone far below its own level.
     const double tone = 20.0 * std::log10(0.25 / std::sqrt(2.0));
@@ -210,7 +203,8 @@ TEST(ProgramVST3Plugins, AViewThatThrowsClosesItsWindowAndThePatchPlaysOn)
     const std::string library = module->getLibraryPath();
     ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "calls") > 0; }));
 
-    ViewFaultSetting fault("attached:2");
+    // The editor bundle's view throws in attached.
+    ScopedEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", "attached:2");
     const size_t mark = program.logMark();
     doubleClickBox(program, "Faulting view");
     ASSERT_TRUE(program.waitUntil(

@@ -4,6 +4,7 @@
 // until unregister, removal and the module's end, and a fault or throw in
 // each view call: one line, no window left, the module playing on.
 
+#include "VST3ModuleFixture.h"
 #include "VST3TestBundles.h"
 #include "engine_records/DSPInfo.h"
 #include "model/Parameter.h"
@@ -30,31 +31,6 @@ namespace zentor::test
 {
 namespace
 {
-
-const char kEditorClass[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
-
-class EditorEnv
-{
-public:
-    EditorEnv(const char* name, const std::string& value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old, hadValue = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EditorEnv()
-    {
-        if (hadValue)
-            ::setenv(name, previous.c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
 
 // Timers and file handlers fired by the test.
 class HandDrivenLoop : public VST3RunLoopDriver
@@ -178,7 +154,7 @@ struct EditorModule
 {
     explicit EditorModule(const std::string& bundle = "Editor")
         : path(testBundlePath(bundle)), dsp(48000, 128, 512, 2, 0, false), context(&dsp),
-          module(std::make_unique<TrunelVST3>(kEditorClass, "Editor", "Test Vendor", path))
+          module(std::make_unique<TrunelVST3>(kModuleClass, "Editor", "Test Vendor", path))
     {
         // The windows here are no X windows: the view draws into none.
         ::unsetenv("DISPLAY");
@@ -240,10 +216,10 @@ TEST(TrunelVST3EditorView, TheWindowTakesTheViewsSizeAndFollowsAGrowthOnAttach)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        EditorEnv size("TRUNEL_VST3_TEST_VIEW_SIZE", row.size);
-        std::unique_ptr<EditorEnv> grow;
+        ScopedEnv size("TRUNEL_VST3_TEST_VIEW_SIZE", row.size);
+        std::unique_ptr<ScopedEnv> grow;
         if (row.grow)
-            grow = std::make_unique<EditorEnv>("TRUNEL_VST3_TEST_VIEW_GROW", row.grow);
+            grow = std::make_unique<ScopedEnv>("TRUNEL_VST3_TEST_VIEW_GROW", row.grow);
         RecordingFrames frames;
         EditorModule editor;
         LogCapture log;
@@ -288,7 +264,7 @@ TEST(TrunelVST3EditorView, OnlyTheModulesOwnViewResizesItsWindow)
 TEST(TrunelVST3EditorView, AViewWithoutX11OrAWindowWithoutAnXWindowIsGivenBackAtOnce)
 {
     {
-        EditorEnv refuse("TRUNEL_VST3_TEST_VIEW_NO_X11", "1");
+        ScopedEnv refuse("TRUNEL_VST3_TEST_VIEW_NO_X11", "1");
         RecordingFrames frames;
         EditorModule editor;
         editor.module->showGUI(nullptr);
@@ -376,7 +352,7 @@ TEST(TrunelVST3EditorView, AFaultInAViewCallClosesItsWindowAndTheModulePlaysOn)
         {
             const std::string name = std::string(call) + (how == 1 ? " null write" : " throw");
             SCOPED_TRACE(name);
-            EditorEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", std::string(call) + ":" + std::to_string(how));
+            ScopedEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", std::string(call) + ":" + std::to_string(how));
             RecordingFrames frames;
             EditorModule editor("EditorFault-" + std::to_string(++bundle));
             ASSERT_TRUE(editor.module->isActive());
@@ -425,13 +401,13 @@ TEST(TrunelVST3EditorView, AFaultInAViewCallClosesItsWindowAndTheModulePlaysOn)
 // runs them as the engine does.
 TEST(TrunelVST3EditorView, TheBlocksAfterAViewsFaultAreProcessed)
 {
-    EditorEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", "attached:2");
+    ScopedEnv fault("TRUNEL_VST3_TEST_VIEW_FAULT", "attached:2");
     ::unsetenv("DISPLAY");
     RecordingFrames frames;
     const std::string path = testBundlePath("EditorFault-19");
     ModuleBench bench(48000, 64);
     auto& module = static_cast<TrunelVST3&>(
-        bench.adopt(std::make_unique<TrunelVST3>(kEditorClass, "Editor", "Test Vendor", path)));
+        bench.adopt(std::make_unique<TrunelVST3>(kModuleClass, "Editor", "Test Vendor", path)));
     LoadedBundle bundle(path);
     bench.run(1);
     const int64_t before = bundle.value("calls");

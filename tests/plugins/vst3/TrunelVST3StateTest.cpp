@@ -291,7 +291,7 @@ struct PresetHome
     PresetHome() : home("HOME", folder.path()) {}
     std::string presetFolder() const { return folder.path() + "/.vst3/presets/Test Vendor/Recorder"; }
     TempFolder folder;
-    ModuleEnvVariable home;
+    ScopedEnv home;
 };
 
 TEST(TrunelVST3Presets, SavedFilesHaveThePublishedLayoutAndGoldensLoad)

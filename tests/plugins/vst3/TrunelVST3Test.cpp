@@ -342,7 +342,7 @@ TEST(TrunelVST3Loading, EveryFailedLoadLogsItsLineAndGivesBackWhatItMade)
 TEST(TrunelVST3Mapping, ControllersProgramsAndPresetFilesAsThePluginTellsThem)
 {
     TempFolder home;
-    ModuleEnvVariable homeVariable("HOME", home.path());
+    ScopedEnv homeVariable("HOME", home.path());
     home.write(".vst3/presets/Test Vendor/Programs/Pads/Warm.vstpreset", "preset");
     home.write(".vst3/presets/Test Vendor/Programs/notes.txt", "not a preset");
     home.write(".vst3/presets/Test Vendor/Programs/.hidden/Cold.vstpreset", "hidden");
@@ -478,7 +478,7 @@ TEST(TrunelVST3Mapping, PresetFolderNamesStayOneLevelBelowTheirLocation)
         EXPECT_EQ(TrunelVST3::presetFolderName(n.name), n.folder) << n.name;
 
     TempFolder home;
-    ModuleEnvVariable homeVariable("HOME", home.path());
+    ScopedEnv homeVariable("HOME", home.path());
     TrunelVST3 module(kModuleClass, "a/b:c", "../Evil", testBundlePath("Gain"));
     std::string path;
     LogCapture log;
@@ -578,7 +578,7 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
     TempFolder folder;
     for (const char* how : {"1", "2"})
     {
-        ModuleEnvVariable faultHow("TRUNEL_VST3_TEST_FAULT_HOW", how);
+        ScopedEnv faultHow("TRUNEL_VST3_TEST_FAULT_HOW", how);
         bool clean = false;
         int64_t k = 1;
         for (; k < 400 && !clean; ++k)
@@ -590,7 +590,7 @@ TEST(TrunelVST3Faults, AFaultAtAnyCallEndsItsModuleAloneWithOneLine)
             LogCapture log;
             bool loaded = false;
             {
-                ModuleEnvVariable faultAt("TRUNEL_VST3_TEST_FAULT_AT", std::to_string(k));
+                ScopedEnv faultAt("TRUNEL_VST3_TEST_FAULT_AT", std::to_string(k));
                 Module3 faulting("Fault", path);
                 loaded = faulting.init();
                 const size_t duringInit = moduleFaultLines(log);

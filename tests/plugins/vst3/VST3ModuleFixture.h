@@ -22,30 +22,6 @@ namespace zentor::test
 // The class the module bundles offer, in registry text.
 inline const char kModuleClass[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
 
-// The environment variable set while it lives, then the old value again.
-class ModuleEnvVariable
-{
-public:
-    ModuleEnvVariable(const char* name, const std::string& value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old, hadValue = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ModuleEnvVariable()
-    {
-        if (hadValue)
-            ::setenv(name, previous.c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadValue = false;
-};
-
 // The journal the bundles append their lifecycle calls to.
 class ModuleJournal
 {
@@ -79,7 +55,7 @@ public:
 
 private:
     TempFolder folder;
-    ModuleEnvVariable variable;
+    ScopedEnv variable;
 };
 
 inline size_t moduleErrorLines(const LogCapture& log, const std::string& text)

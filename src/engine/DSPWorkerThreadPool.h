@@ -114,6 +114,8 @@ protected:
     std::atomic<bool> active{false};
     std::atomic<bool> finishRequested{false};
     std::atomic<bool> processRequested{false};
+    // The performance counter when the last pass was asked for.
+    std::atomic<int64_t> requestTime{0};
     WorkerPriority priorityState;
     uint32_t savedFloatControl = 0;
     int32_t number;
@@ -158,8 +160,9 @@ public:
     // allocation, no log.
     void setTiming(double sampleRate, double blockSize);
 
-    // Driving thread: asks for a pass of the stamp and wakes the thread.
-    void requestPass(uint64_t stamp);
+    // Driving thread: asks for a pass of the stamp and wakes the thread;
+    // `now` is the performance counter at the request.
+    void requestPass(uint64_t stamp, int64_t now);
     // Driving thread: returns once no asked-for pass is left.
     void waitForPass();
 

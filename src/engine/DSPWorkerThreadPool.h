@@ -13,8 +13,9 @@
 //
 // Waking. Every worker has one futex word that each request to it and the
 // end of each of its passes bump: the worker sleeps on it between requests
-// and the driver sleeps on it while it waits for a pass. A waker enters the
-// kernel only when a thread sleeps on the word. Waking, waiting and the
+// and the driver sleeps on it while it waits for a pass. A worker whose
+// cycles come back to back spins a while before it sleeps. A waker enters
+// the kernel only when a thread sleeps on the word. Waking, waiting and the
 // passes take no lock and allocate nothing.
 //
 // Lists. A DSP worker's pass reads a published copy of its module list and

@@ -16,14 +16,14 @@
 // times, the times per cycle are medians too. With the second argument 1
 // the sub-mixes share one frequency and amplitude source, which the first
 // thread to ask for it runs while the others wait.
-// The same iteration renders the same arithmetic without the engine (the
-// table-lookup sines of each sub-mix summed on flat arrays, the sub-mixes
-// summed by the driver), once on the driver alone and once on 4 plain
-// threads meeting at a spin barrier every cycle: plain_speedup is what the
-// machine allows, of_plain_speedup the median of the engine's speed-up over
-// the plain one (per iteration, both measured in it), same_sum whether both
-// rendered the same last block (to within 1e-6 of each oscillator's
-// amplitude).
+// The same iteration renders the same work without the engine (oscillators
+// of their own, each sub-mix's run by their process and summed on flat
+// arrays, the sub-mixes summed by the driver), once on the driver alone and
+// once on 4 plain threads meeting at a spin barrier every cycle:
+// plain_speedup is what the machine allows, of_plain_speedup the median of
+// the engine's speed-up over the plain one (per iteration, both measured in
+// it), same_sum whether both rendered the same last block (to within 1e-6
+// of each oscillator's amplitude). Neither way pins its threads.
 //
 // cycleOfEightChains: 8 independent chains of 100 arithmetic modules, each
 // chain on thread c mod (workers + 1), the last thread being the driver.
@@ -36,7 +36,6 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/Condition.h"
-#include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "platform/clock/PlatformClock.h"
@@ -65,7 +64,6 @@ using namespace zentor;
 using bench::ControlSource;
 using bench::CopyModule;
 using bench::link;
-using bench::referenceSines;
 using Clock = std::chrono::steady_clock;
 
 double microseconds(Clock::duration d)
@@ -252,25 +250,35 @@ BENCHMARK(conditionWake)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The sub-mixes on flat arrays: each thread of a parallel cycle renders its
-// own sub-mix, the driver the last one and then the terminal's sum. A cycle
+// The sub-mixes without the engine: oscillators of their own, made and
+// cabled as the patch's, each pulled once so that its inputs point at its
+// controls; from then on a cycle runs each sub-mix's controls and
+// oscillators by their process alone and sums their blocks in cable order,
+// as a summed input does. Each thread of a parallel cycle renders its own
+// sub-mix, the driver the last one and then the terminal's sum. A cycle
 // begins when the driver publishes its number and ends when every other
 // thread has counted itself done; between cycles the threads spin.
 class PlainSubMixes
 {
 public:
-    PlainSubMixes(int mixes, int oscillators, const DSPInfo& dsp)
-        : table(interpolationWaveTable(WaveSine)), step(dsp.phaseStep512Double), nyquist(dsp.nyquistFloat),
-          frames(dsp.blockSize), subMixes(size_t(mixes)), terminal(frames)
+    PlainSubMixes(int mixes, int oscillators, BasicTrunelsFactory& factory, TrunelContext* context,
+                  DSPInfo& dsp)
+        : frames(dsp.blockSize), subMixes(size_t(mixes)), terminal(frames)
     {
+        const CycleStamp setUp = 0;
+        Trunel::setOnlyPullerFor(setUp);
         for (SubMix& mix : subMixes)
         {
-            mix.phases.assign(size_t(oscillators), 0.0);
-            mix.frequency.assign(frames, 440.0f);
-            mix.amplitude.assign(frames, 0.001f);
-            mix.voice.assign(frames, 0.0f);
+            mix.controls = std::make_unique<ControlSource>();
+            mix.controls->init(context, &dsp);
+            for (int i = 0; i < oscillators; ++i)
+            {
+                mix.oscillators.push_back(bench::makeSine(factory, context, &dsp, *mix.controls));
+                benchmark::DoNotOptimize(pull(*mix.oscillators.back(), setUp));
+            }
             mix.sum.assign(frames, 0.0f);
         }
+        Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
     }
 
     // The time of `cycles` cycles after `warming` untimed ones.
@@ -323,8 +331,9 @@ private:
     static constexpr int kStop = -2;
     struct SubMix
     {
-        std::vector<double> phases;
-        std::vector<float> frequency, amplitude, voice, sum;
+        std::unique_ptr<Trunel> controls;
+        std::vector<std::unique_ptr<Trunel>> oscillators;
+        std::vector<float> sum;
     };
     struct alignas(64) Word
     {
@@ -333,8 +342,20 @@ private:
 
     void render(SubMix& mix)
     {
-        referenceSines(table, step, nyquist, mix.frequency.data(), mix.amplitude.data(), mix.phases,
-                       mix.voice.data(), mix.sum.data(), frames);
+        mix.controls->process();
+        float* sum = mix.sum.data();
+        for (size_t v = 0; v < mix.oscillators.size(); ++v)
+        {
+            Trunel& osc = *mix.oscillators[v];
+            osc.process();
+            const float* voice = osc.getSampleOut(0);
+            // The first cable's block, then each next one added.
+            if (v == 0)
+                std::copy_n(voice, frames, sum);
+            else
+                for (uint32_t i = 0; i < frames; ++i)
+                    sum[i] += voice[i];
+        }
     }
 
     void sumTerminal()
@@ -367,9 +388,6 @@ private:
         }
     }
 
-    const WaveTablePoint* table;
-    double step;
-    float nyquist;
     uint32_t frames;
     std::vector<SubMix> subMixes;
     std::vector<float> terminal;
@@ -380,9 +398,10 @@ void fourSubMixes(benchmark::State& state)
 {
     constexpr int kSubMixes = 4;
     constexpr int kOscillatorsPerMix = 250;
-    // Each way runs a few cycles untimed first (the caches, the recorded orders).
-    constexpr int kWarmingCycles = 4;
-    constexpr int kCyclesPerRun = 40;
+    // Each way runs cycles untimed first (the caches, the recorded orders,
+    // the threads and their cores awake).
+    constexpr int kWarmingCycles = 16;
+    constexpr int kCyclesPerRun = 100;
     const int blockSize = int(state.range(0));
     const bool sharedSource = state.range(1) != 0;
     const int workers = kSubMixes - 1;
@@ -439,7 +458,13 @@ void fourSubMixes(benchmark::State& state)
             }
             return Clock::now() - begin;
         };
-        PlainSubMixes plain(kSubMixes, kOscillatorsPerMix, dsp);
+        // The plain oscillators' first block was their set-up pull: the
+        // patch renders one block first too, so that both end on the same.
+        PlainSubMixes plain(kSubMixes, kOscillatorsPerMix, factory, &context, dsp);
+        pool.signalWorkers(stamp);
+        benchmark::DoNotOptimize(pull(*terminal, stamp));
+        pool.waitForWorkers();
+        stamp += CycleStamp(blockSize);
         // Per iteration: microseconds per cycle of each way, and the two ratios.
         std::vector<double> alone, parallel, plainAlone, plainParallel, speedup, plainSpeedup, ofPlain;
         auto perCycle = [](Clock::duration d) { return microseconds(d) / kCyclesPerRun; };

@@ -34,10 +34,19 @@ constexpr int64_t kPassSpinNanoseconds = 200000;
 constexpr uint32_t kPassSleepMicroseconds = 1000;
 // The same for a thread that replaced what the passes read.
 constexpr int64_t kEditSpinNanoseconds = 20000;
-// The same for a worker between requests. A worker spins only when its
-// last request came within the spin time (cycles back to back, as offline,
-// or very short blocks), not when cycles come further apart.
+// A worker between requests. Cycles come back to back (offline, very short
+// blocks, a heavy patch) when a pass is asked for within kIdleSpinNanoseconds
+// of the end of the one before; the gap is taken from the request's own time,
+// so a worker that slept and woke late does not count its own wake-up. After
+// such a gap a worker spins for kBackToBackSpinNanoseconds before it sleeps,
+// long enough to outlast a late pass of another worker, and it goes back to
+// sleeping at once only after kLongGapsBeforeSleeping long gaps in a row: one
+// late cycle (another worker's late wake-up, a preempted driver) does not send
+// every worker to sleep and make the next cycles late too. When cycles come
+// further apart a worker sleeps at once, in slices of kIdleSleepMicroseconds.
 constexpr int64_t kIdleSpinNanoseconds = 200000;
+constexpr int64_t kBackToBackSpinNanoseconds = 1000000;
+constexpr int32_t kLongGapsBeforeSleeping = 16;
 constexpr uint32_t kIdleSleepMicroseconds = 100000;
 constexpr int32_t kMaximumWorkers = 11;
 // The middle of the 0..100 priority scale.
@@ -178,13 +187,13 @@ void PoolWorkerThread::serveRequests()
                priorityState.requested.load(std::memory_order_seq_cst) ||
                processRequested.load(std::memory_order_seq_cst);
     };
-    int64_t lastIdle = kIdleSpinNanoseconds;
+    int32_t longGaps = kLongGapsBeforeSleeping;
+    int64_t lastPassEnd = 0;
+    bool passEnded = false;
     while (true)
     {
-        const int64_t idleStart = platform::performanceCounter();
-        waitOnWakeWord(requested, lastIdle < kIdleSpinNanoseconds ? kIdleSpinNanoseconds : 0,
+        waitOnWakeWord(requested, longGaps < kLongGapsBeforeSleeping ? kBackToBackSpinNanoseconds : 0,
                        kIdleSleepMicroseconds);
-        lastIdle = platform::performanceCounter() - idleStart;
         if (finishRequested.load(std::memory_order_acquire))
             return;
         if (priorityState.requested.load(std::memory_order_acquire))
@@ -193,7 +202,16 @@ void PoolWorkerThread::serveRequests()
             priorityState.requested.store(false, std::memory_order_release);
         }
         if (processRequested.load(std::memory_order_acquire))
+        {
+            const int64_t gap = requestTime.load(std::memory_order_relaxed) - lastPassEnd;
+            if (passEnded && gap < kIdleSpinNanoseconds)
+                longGaps = 0;
+            else if (longGaps < kLongGapsBeforeSleeping)
+                ++longGaps;
             runPass();
+            lastPassEnd = platform::performanceCounter();
+            passEnded = true;
+        }
     }
 }
 
@@ -387,8 +405,9 @@ void DSPWorkerThread::setTiming(double sampleRate, double blockSize)
                      std::memory_order_relaxed);
 }
 
-void DSPWorkerThread::requestPass(uint64_t stamp)
+void DSPWorkerThread::requestPass(uint64_t stamp, int64_t now)
 {
+    requestTime.store(now, std::memory_order_relaxed);
     samplePosition.store(stamp, std::memory_order_relaxed);
     runner.passScheduled(stamp);
     passOutstanding.store(true, std::memory_order_seq_cst);
@@ -521,6 +540,7 @@ void WorkerThread::removeWorkUnit(WorkUnit* unit)
 
 void WorkerThread::requestPass()
 {
+    requestTime.store(platform::performanceCounter(), std::memory_order_relaxed);
     processRequested.store(true, std::memory_order_seq_cst);
     bumpWakeWord();
 }
@@ -623,13 +643,16 @@ DSPWorkerThread* DSPWorkerThreadPool::getWorker(int32_t n) const
 void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
 {
     bool passRequested = false;
+    int64_t now = 0;
     for (auto& [n, worker] : workers)
     {
         if (!worker->isActive() || !worker->isStarted())
             continue;
         // A pass never overlaps the next one, even for a driver that did not wait.
         worker->waitForPass();
-        worker->requestPass(samplePosition);
+        if (!passRequested)
+            now = platform::performanceCounter();
+        worker->requestPass(samplePosition, now);
         passRequested = true;
     }
     // Without a pass the driving thread is the cycle's only puller.

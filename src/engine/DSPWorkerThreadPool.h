@@ -13,8 +13,9 @@
 //
 // Waking. Every worker has one futex word that each request to it and the
 // end of each of its passes bump: the worker sleeps on it between requests
-// and the driver sleeps on it while it waits for a pass. A waker enters the
-// kernel only when a thread sleeps on the word. Waking, waiting and the
+// and the driver sleeps on it while it waits for a pass. A worker whose
+// cycles come back to back spins a while before it sleeps. A waker enters
+// the kernel only when a thread sleeps on the word. Waking, waiting and the
 // passes take no lock and allocate nothing.
 //
 // Lists. A DSP worker's pass reads a published copy of its module list and
@@ -114,6 +115,8 @@ protected:
     std::atomic<bool> active{false};
     std::atomic<bool> finishRequested{false};
     std::atomic<bool> processRequested{false};
+    // The performance counter when the last pass was asked for.
+    std::atomic<int64_t> requestTime{0};
     WorkerPriority priorityState;
     uint32_t savedFloatControl = 0;
     int32_t number;
@@ -158,8 +161,9 @@ public:
     // allocation, no log.
     void setTiming(double sampleRate, double blockSize);
 
-    // Driving thread: asks for a pass of the stamp and wakes the thread.
-    void requestPass(uint64_t stamp);
+    // Driving thread: asks for a pass of the stamp and wakes the thread;
+    // `now` is the performance counter at the request.
+    void requestPass(uint64_t stamp, int64_t now);
     // Driving thread: returns once no asked-for pass is left.
     void waitForPass();
 

@@ -368,6 +368,48 @@ TEST_F(WorkerPoolTest, AConsumerWaitingLongSleepsInsteadOfSpinning)
     EXPECT_LT(cpuSeconds, 0.1);
 }
 
+// The milliseconds a thread of this process has run, as the kernel counts them.
+double threadRunMilliseconds(uint32_t threadId)
+{
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(threadId) + "/schedstat");
+    long long ranNanoseconds = 0;
+    schedstat >> ranNanoseconds;
+    return double(ranNanoseconds) * 1e-6;
+}
+
+TEST_F(WorkerPoolTest, AWorkerSleepsOnceItsCyclesStopOrComeFarApart)
+{
+    startPool(1);
+    auto* source = make<CountingSource>();
+    pool->assignWorker(source, 0);
+    CycleStamp stamp = 0;
+    auto runCycle = [&]
+    {
+        pool->signalWorkers(++stamp);
+        pool->waitForWorkers();
+    };
+
+    // Back to back the worker may spin between passes, not after the last.
+    for (int n = 0; n < 50; ++n)
+        runCycle();
+    // Known once its thread has run.
+    const uint32_t worker = pool->getWorker(0)->getThreadId();
+    ASSERT_NE(worker, 0u);
+    double before = threadRunMilliseconds(worker);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(threadRunMilliseconds(worker) - before, 100.0);
+
+    // Cycles far apart: the worker goes back to sleeping between them.
+    before = threadRunMilliseconds(worker);
+    for (int n = 0; n < 40; ++n)
+    {
+        runCycle();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_LT(threadRunMilliseconds(worker) - before, 200.0);
+    EXPECT_EQ(source->processCount(), int(stamp));
+}
+
 TEST_F(WorkerPoolTest, AModuleThatLeftItsGroupRunsAgainWhereverItComesBack)
 {
     startPool(2);

@@ -92,19 +92,27 @@ public:
     void noteOn(int32_t note, float velocity, int32_t channel);
     bool noteOff(int32_t note, int32_t frame, int32_t channel);
     void allNotesOff();
+    // Whether a span of `frames` only counts down: a looped run whose next
+    // step falls after it. Reads the first line alone.
+    bool onlyCountsDown(uint32_t frames) const
+    {
+        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 &&
+               countdown != 0.0 && !(frames > countdown) && !loneSustain();
+    }
+    // A span for which onlyCountsDown holds.
+    void countDown(uint32_t frames, uint32_t startFrame)
+    {
+        countdown -= frames;
+        framePosition = double(startFrame) + frames;
+        if (framePosition >= blockSize)
+            framePosition -= blockSize;
+    }
     void advance(uint32_t frames, uint32_t startFrame)
     {
-        // A looped span that ends before the next step only counts down.
-        if (!disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && countdown != 0.0 &&
-            !(frames > countdown) && !loneSustain())
-        {
-            countdown -= frames;
-            framePosition = double(startFrame) + frames;
-            if (framePosition >= blockSize)
-                framePosition -= blockSize;
-            return;
-        }
-        advanceSteps(frames, startFrame);
+        if (onlyCountsDown(frames))
+            countDown(frames, startFrame);
+        else
+            advanceSteps(frames, startFrame);
     }
     void triggerStep(uint32_t frame);
 

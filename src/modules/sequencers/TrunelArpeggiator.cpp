@@ -185,7 +185,7 @@ void TrunelArpeggiator::applyChanges()
     }
 }
 
-void TrunelArpeggiator::followSource()
+inline void TrunelArpeggiator::followSource()
 {
     tempo.update(getSource() != nullptr, getPosition(), arpeggiator);
 }
@@ -250,8 +250,16 @@ void TrunelArpeggiator::processTimed()
         arpeggiator.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
     followSource();
 
+    const MIDIEventBuffer& in = readMIDIIn(0);
+    // Most blocks bring no event and take no step: they count down.
+    if (in.empty() && arpeggiator.queuedEventCount() == 0 && arpeggiator.onlyCountsDown(frames))
+    {
+        arpeggiator.countDown(frames, 0);
+        arpeggiator.prefetchStep(frames);
+        return;
+    }
     uint32_t at = 0;
-    for (const MIDIEvent& event : readMIDIIn(0))
+    for (const MIDIEvent& event : in)
     {
         const uint32_t f = uint32_t(std::max<int32_t>(0, std::min<int32_t>(event.frame, int32_t(frames))));
         if (durationIn && f < frames)

@@ -26,7 +26,7 @@ bool sortsDescending(int32_t mode)
 } // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine()
-    : storage(std::make_unique<Storage>()), list(storage->list), pool(storage->pool), events(storage->events)
+    : storage(std::make_unique<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
 {
     seedRandomInt15(uint32_t(std::time(nullptr)));
 }
@@ -117,6 +117,16 @@ int32_t ArpeggiatorEngine::findId(uint32_t id) const
     return -1;
 }
 
+const ArpNote* ArpeggiatorEngine::soundingRecord() const
+{
+    // Records in use are listed and their ids differ, and a record let go
+    // is free: a hint with the sounding id is the one a search finds.
+    if (soundingHint && !soundingHint->isFree() && soundingHint->id == soundingId)
+        return soundingHint;
+    const int32_t i = findId(soundingId);
+    return i >= 0 ? list[i] : nullptr;
+}
+
 void ArpeggiatorEngine::resetWhenEmpty()
 {
     nextId = 0;
@@ -132,7 +142,9 @@ int32_t ArpeggiatorEngine::releaseById(uint32_t id)
         return -1;
     ArpNote* record = list[i];
     const int32_t note = record->note;
-    if (stepState == 2 && id == soundingId)
+    // The sounding note stays listed until its note-off, let go once or
+    // twice (its key, then a lowered range).
+    if (id == soundingId && (stepState == 2 || record->released))
     {
         record->released = 1;
         stepState = 1;
@@ -468,6 +480,7 @@ ArpNote* ArpeggiatorEngine::pickNextNote()
     const int32_t picked = currentIndex;
     ArpNote* record = list[picked];
     soundingId = record->id;
+    soundingHint = record;
     switch (arpMode)
     {
     case ModeUpDownExclusive:
@@ -518,6 +531,7 @@ ArpNote* ArpeggiatorEngine::pickNextNote()
     }
     if (n == 1)
         singleNote = true;
+    nextHint = list[currentIndex];
     return record;
 }
 
@@ -601,10 +615,9 @@ void ArpeggiatorEngine::stepLooped()
             queue(*record, 144, stepFrame());
         return;
     }
-    const int32_t i = findId(soundingId);
-    if (i >= 0)
+    if (const ArpNote* sounding = soundingRecord())
     {
-        const ArpNote record = *list[i];
+        const ArpNote record = *sounding;
         queue(record, 128, stepFrame());
         if (record.released)
             removeSilently(record.id);
@@ -629,11 +642,10 @@ void ArpeggiatorEngine::stepOneShot()
     }
     else
     {
-        const int32_t i = findId(soundingId);
-        if (i >= 0)
+        if (const ArpNote* sounding = soundingRecord())
         {
             stepState = 1;
-            const ArpNote record = *list[i];
+            const ArpNote record = *sounding;
             const bool exclusive = arpMode == ModeUpDownExclusive || arpMode == ModeDownUpExclusive;
             const bool inclusive = arpMode == ModeUpDownInclusive || arpMode == ModeDownUpInclusive;
             const bool keep = (exclusive && passSteps < held) || (inclusive && passSteps <= held);

@@ -124,13 +124,17 @@ public:
     {
         if (held == 0 || countdown >= double(frames))
             return;
-        const char* self = reinterpret_cast<const char*>(this);
-        for (size_t offset = 64; offset < sizeof(*this); offset += 64)
-            __builtin_prefetch(self + offset);
+        // Every address at hand, none read from a line still to come: the
+        // engine's lines after the first, the held list, the records
+        // hinted and the queue's head (an empty queue starts at its first
+        // slot).
+        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+        for (uintptr_t line = (self & ~uintptr_t(63)) + 64; line < self + sizeof(*this); line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
         __builtin_prefetch(list);
-        for (int32_t i = 0; i < held && i < 8; ++i)
-            __builtin_prefetch(list[i]);
-        __builtin_prefetch(events + writeIndex, 1);
+        __builtin_prefetch(soundingHint);
+        __builtin_prefetch(nextHint);
+        __builtin_prefetch(events + (queueCount == 0 ? 0 : writeIndex), 1);
     }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
@@ -148,6 +152,8 @@ private:
     void insert(ArpNote* record);
     void removeAt(int32_t position);
     int32_t findId(uint32_t id) const;
+    // The listed record of the sounding note, if any.
+    const ArpNote* soundingRecord() const;
     int32_t releaseById(uint32_t id);
     void removeSilently(uint32_t id);
     void resetWhenEmpty();
@@ -185,38 +191,47 @@ private:
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
-    double chordWindow = 0.0;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
+    // Next (in the module, the line after its first, which the pull asks
+    // for with the first): where a step's records and events lie, and what
+    // its timing reads.
+    std::unique_ptr<Storage> storage;
+    // Into the storage.
+    ArpNote** const list;
+    ArpNote* const events;
+    // The records the next steps read (the sounding one, the next to
+    // play): asked for ahead, and the sounding one checked before a search.
+    const ArpNote* soundingHint = nullptr;
+    const ArpNote* nextHint = nullptr;
     double duration = 0.25;
     double gateRatio = 0.1;
-    double pendingGateRatio = 0.1;
-    double storedGap = 0.0;
     double swing = 0.0;
+    // The rest of a step.
+    double storedGap = 0.0;
+    double pendingGateRatio = 0.1;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
+    uint32_t soundingId = kNoSound;
+    int32_t currentIndex = -1;
+    int32_t arpMode = 0;
+    uint32_t readIndex = 0;
+    uint32_t writeIndex = 0;
+    float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;
     bool forward = true;
     bool singleNote = false;
     bool chordArmed = true;
-    uint32_t readIndex = 0;
-    uint32_t writeIndex = 0;
-    int32_t currentIndex = -1;
-    uint32_t soundingId = kNoSound;
-    int32_t arpMode = 0;
+    // What notes and settings read.
     uint32_t nextId = 0;
     uint32_t poolCursor = 0;
     int32_t passSteps = 0;
     int32_t octaveRange = 0;
     int32_t velocityMode = 0;
-    float velocityOverride = 0.0f;
+    double chordWindow = 0.0;
     uint64_t rejectedNoteOns = 0;
     uint64_t droppedEvents = 0;
     ArpNote pending;
-    std::unique_ptr<Storage> storage;
-    // Into the storage.
-    ArpNote** const list;
     ArpNote* const pool;
-    ArpNote* const events;
 };
 
 } // namespace zentor

@@ -331,6 +331,7 @@ void ArpeggiatorEngine::setTempo(double bpm)
         storedGap *= tempo / limited;
     }
     tempo = limited;
+    framesPerBeat = 60.0 / tempo * sampleRate;
 }
 
 void ArpeggiatorEngine::noteOn(int32_t note, float velocity, int32_t channel)
@@ -541,7 +542,6 @@ double ArpeggiatorEngine::nextInterval()
     const int32_t n = held;
     const double g = gateRatio;
     const double s = swing;
-    const double framesPerBeat = 60.0 / tempo * sampleRate;
     double length = proportional && n > 0 ? d / n : d;
     if (s == 0.0)
         length *= 1.0 - g;
@@ -584,24 +584,6 @@ void ArpeggiatorEngine::queue(const ArpNote& record, int32_t status, int32_t fra
         event.velocity = velocityOverride;
     writeIndex = (writeIndex + 1) % kQueueSize;
     ++queueCount;
-}
-
-bool ArpeggiatorEngine::popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame,
-                                 int32_t& channel)
-{
-    if (queueCount == 0)
-        return false;
-    const ArpNote& event = events[readIndex];
-    status = event.status;
-    note = event.note;
-    velocity = event.status == 128 ? 0.0f : event.velocity;
-    frame = event.frame;
-    channel = event.channel;
-    readIndex = (readIndex + 1) % kQueueSize;
-    // An empty queue starts again at its first events, which stay in cache.
-    if (--queueCount == 0)
-        readIndex = writeIndex = 0;
-    return true;
 }
 
 void ArpeggiatorEngine::stepLooped()

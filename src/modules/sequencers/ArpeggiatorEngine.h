@@ -71,7 +71,11 @@ public:
 
     void setEnabled(bool on);
     bool isEnabled() const { return !disabled; }
-    void setSampleRate(double rate) { sampleRate = rate; }
+    void setSampleRate(double rate)
+    {
+        sampleRate = rate;
+        framesPerBeat = 60.0 / tempo * sampleRate;
+    }
     void setBlockSize(uint32_t frames) { blockSize = frames; }
     uint32_t getBlockSize() const { return blockSize; }
     void setMode(int32_t mode);
@@ -138,7 +142,22 @@ public:
     }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
-    bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel);
+    bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel)
+    {
+        if (queueCount == 0)
+            return false;
+        const ArpNote& event = events[readIndex];
+        status = event.status;
+        note = event.note;
+        velocity = event.status == 128 ? 0.0f : event.velocity;
+        frame = event.frame;
+        channel = event.channel;
+        readIndex = (readIndex + 1) % kQueueSize;
+        // An empty queue starts again at its first events, which stay in cache.
+        if (--queueCount == 0)
+            readIndex = writeIndex = 0;
+        return true;
+    }
 
     int32_t heldCount() const { return held; }
     // Note-ons ignored for want of a free record; events dropped by the full queue.
@@ -208,8 +227,8 @@ private:
     // The rest of a step.
     double storedGap = 0.0;
     double pendingGateRatio = 0.1;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
+    // 60 / tempo * sampleRate, kept with them.
+    double framesPerBeat = 60.0 / 120.0 * 44100.0;
     uint32_t soundingId = kNoSound;
     int32_t currentIndex = -1;
     int32_t arpMode = 0;
@@ -228,6 +247,8 @@ private:
     int32_t octaveRange = 0;
     int32_t velocityMode = 0;
     double chordWindow = 0.0;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
     uint64_t rejectedNoteOns = 0;
     uint64_t droppedEvents = 0;
     ArpNote pending;

@@ -227,7 +227,7 @@ private:
     // The rest of a step.
     double storedGap = 0.0;
     double pendingGateRatio = 0.1;
-    // 60 / tempo * sampleRate, kept with them.
+    // 60 / tempo * sampleRate, updated with either.
     double framesPerBeat = 60.0 / 120.0 * 44100.0;
     uint32_t soundingId = kNoSound;
     int32_t currentIndex = -1;

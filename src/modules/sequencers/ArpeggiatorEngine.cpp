@@ -26,7 +26,7 @@ bool sortsDescending(int32_t mode)
 } // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine()
-    : storage(std::make_unique<Storage>()), list(storage->list), pool(storage->pool), events(storage->events)
+    : storage(std::make_unique<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
 {
     seedRandomInt15(uint32_t(std::time(nullptr)));
 }
@@ -117,6 +117,16 @@ int32_t ArpeggiatorEngine::findId(uint32_t id) const
     return -1;
 }
 
+const ArpNote* ArpeggiatorEngine::soundingRecord() const
+{
+    // Records in use are listed and their ids differ, and a record let go
+    // is free: a hint with the sounding id is the one a search finds.
+    if (soundingHint && !soundingHint->isFree() && soundingHint->id == soundingId)
+        return soundingHint;
+    const int32_t i = findId(soundingId);
+    return i >= 0 ? list[i] : nullptr;
+}
+
 void ArpeggiatorEngine::resetWhenEmpty()
 {
     nextId = 0;
@@ -132,7 +142,9 @@ int32_t ArpeggiatorEngine::releaseById(uint32_t id)
         return -1;
     ArpNote* record = list[i];
     const int32_t note = record->note;
-    if (stepState == 2 && id == soundingId)
+    // The sounding note stays listed until its note-off, let go once or
+    // twice (its key, then a lowered range).
+    if (id == soundingId && (stepState == 2 || record->released))
     {
         record->released = 1;
         stepState = 1;
@@ -319,6 +331,7 @@ void ArpeggiatorEngine::setTempo(double bpm)
         storedGap *= tempo / limited;
     }
     tempo = limited;
+    framesPerBeat = 60.0 / tempo * sampleRate;
 }
 
 void ArpeggiatorEngine::noteOn(int32_t note, float velocity, int32_t channel)
@@ -468,6 +481,7 @@ ArpNote* ArpeggiatorEngine::pickNextNote()
     const int32_t picked = currentIndex;
     ArpNote* record = list[picked];
     soundingId = record->id;
+    soundingHint = record;
     switch (arpMode)
     {
     case ModeUpDownExclusive:
@@ -518,6 +532,7 @@ ArpNote* ArpeggiatorEngine::pickNextNote()
     }
     if (n == 1)
         singleNote = true;
+    nextHint = list[currentIndex];
     return record;
 }
 
@@ -527,7 +542,6 @@ double ArpeggiatorEngine::nextInterval()
     const int32_t n = held;
     const double g = gateRatio;
     const double s = swing;
-    const double framesPerBeat = 60.0 / tempo * sampleRate;
     double length = proportional && n > 0 ? d / n : d;
     if (s == 0.0)
         length *= 1.0 - g;
@@ -572,24 +586,6 @@ void ArpeggiatorEngine::queue(const ArpNote& record, int32_t status, int32_t fra
     ++queueCount;
 }
 
-bool ArpeggiatorEngine::popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame,
-                                 int32_t& channel)
-{
-    if (queueCount == 0)
-        return false;
-    const ArpNote& event = events[readIndex];
-    status = event.status;
-    note = event.note;
-    velocity = event.status == 128 ? 0.0f : event.velocity;
-    frame = event.frame;
-    channel = event.channel;
-    readIndex = (readIndex + 1) % kQueueSize;
-    // An empty queue starts again at its first events, which stay in cache.
-    if (--queueCount == 0)
-        readIndex = writeIndex = 0;
-    return true;
-}
-
 void ArpeggiatorEngine::stepLooped()
 {
     if (stepState == 0)
@@ -601,10 +597,9 @@ void ArpeggiatorEngine::stepLooped()
             queue(*record, 144, stepFrame());
         return;
     }
-    const int32_t i = findId(soundingId);
-    if (i >= 0)
+    if (const ArpNote* sounding = soundingRecord())
     {
-        const ArpNote record = *list[i];
+        const ArpNote record = *sounding;
         queue(record, 128, stepFrame());
         if (record.released)
             removeSilently(record.id);
@@ -629,11 +624,10 @@ void ArpeggiatorEngine::stepOneShot()
     }
     else
     {
-        const int32_t i = findId(soundingId);
-        if (i >= 0)
+        if (const ArpNote* sounding = soundingRecord())
         {
             stepState = 1;
-            const ArpNote record = *list[i];
+            const ArpNote record = *sounding;
             const bool exclusive = arpMode == ModeUpDownExclusive || arpMode == ModeDownUpExclusive;
             const bool inclusive = arpMode == ModeUpDownInclusive || arpMode == ModeDownUpInclusive;
             const bool keep = (exclusive && passSteps < held) || (inclusive && passSteps <= held);

@@ -71,7 +71,11 @@ public:
 
     void setEnabled(bool on);
     bool isEnabled() const { return !disabled; }
-    void setSampleRate(double rate) { sampleRate = rate; }
+    void setSampleRate(double rate)
+    {
+        sampleRate = rate;
+        framesPerBeat = 60.0 / tempo * sampleRate;
+    }
     void setBlockSize(uint32_t frames) { blockSize = frames; }
     uint32_t getBlockSize() const { return blockSize; }
     void setMode(int32_t mode);
@@ -92,19 +96,27 @@ public:
     void noteOn(int32_t note, float velocity, int32_t channel);
     bool noteOff(int32_t note, int32_t frame, int32_t channel);
     void allNotesOff();
+    // Whether a span of `frames` only counts down: a looped run whose next
+    // step falls after it. Reads the first line alone.
+    bool onlyCountsDown(uint32_t frames) const
+    {
+        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 &&
+               countdown != 0.0 && !(frames > countdown) && !loneSustain();
+    }
+    // A span for which onlyCountsDown holds.
+    void countDown(uint32_t frames, uint32_t startFrame)
+    {
+        countdown -= frames;
+        framePosition = double(startFrame) + frames;
+        if (framePosition >= blockSize)
+            framePosition -= blockSize;
+    }
     void advance(uint32_t frames, uint32_t startFrame)
     {
-        // A looped span that ends before the next step only counts down.
-        if (!disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && countdown != 0.0 &&
-            !(frames > countdown) && !loneSustain())
-        {
-            countdown -= frames;
-            framePosition = double(startFrame) + frames;
-            if (framePosition >= blockSize)
-                framePosition -= blockSize;
-            return;
-        }
-        advanceSteps(frames, startFrame);
+        if (onlyCountsDown(frames))
+            countDown(frames, startFrame);
+        else
+            advanceSteps(frames, startFrame);
     }
     void triggerStep(uint32_t frame);
 
@@ -116,17 +128,36 @@ public:
     {
         if (held == 0 || countdown >= double(frames))
             return;
-        const char* self = reinterpret_cast<const char*>(this);
-        for (size_t offset = 64; offset < sizeof(*this); offset += 64)
-            __builtin_prefetch(self + offset);
+        // Every address at hand, none read from a line still to come: the
+        // engine's lines after the first, the held list, the records
+        // hinted and the queue's head (an empty queue starts at its first
+        // slot).
+        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+        for (uintptr_t line = (self & ~uintptr_t(63)) + 64; line < self + sizeof(*this); line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
         __builtin_prefetch(list);
-        for (int32_t i = 0; i < held && i < 8; ++i)
-            __builtin_prefetch(list[i]);
-        __builtin_prefetch(events + writeIndex, 1);
+        __builtin_prefetch(soundingHint);
+        __builtin_prefetch(nextHint);
+        __builtin_prefetch(events + (queueCount == 0 ? 0 : writeIndex), 1);
     }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
-    bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel);
+    bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel)
+    {
+        if (queueCount == 0)
+            return false;
+        const ArpNote& event = events[readIndex];
+        status = event.status;
+        note = event.note;
+        velocity = event.status == 128 ? 0.0f : event.velocity;
+        frame = event.frame;
+        channel = event.channel;
+        readIndex = (readIndex + 1) % kQueueSize;
+        // An empty queue starts again at its first events, which stay in cache.
+        if (--queueCount == 0)
+            readIndex = writeIndex = 0;
+        return true;
+    }
 
     int32_t heldCount() const { return held; }
     // Note-ons ignored for want of a free record; events dropped by the full queue.
@@ -140,6 +171,8 @@ private:
     void insert(ArpNote* record);
     void removeAt(int32_t position);
     int32_t findId(uint32_t id) const;
+    // The listed record of the sounding note, if any.
+    const ArpNote* soundingRecord() const;
     int32_t releaseById(uint32_t id);
     void removeSilently(uint32_t id);
     void resetWhenEmpty();
@@ -177,38 +210,49 @@ private:
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
-    double chordWindow = 0.0;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
+    // Next (in the module, the line after its first, which the pull asks
+    // for with the first): where a step's records and events lie, and what
+    // its timing reads.
+    std::unique_ptr<Storage> storage;
+    // Into the storage.
+    ArpNote** const list;
+    ArpNote* const events;
+    // The records the next steps read (the sounding one, the next to
+    // play): asked for ahead, and the sounding one checked before a search.
+    const ArpNote* soundingHint = nullptr;
+    const ArpNote* nextHint = nullptr;
     double duration = 0.25;
     double gateRatio = 0.1;
-    double pendingGateRatio = 0.1;
-    double storedGap = 0.0;
     double swing = 0.0;
+    // The rest of a step.
+    double storedGap = 0.0;
+    double pendingGateRatio = 0.1;
+    // 60 / tempo * sampleRate, updated with either.
+    double framesPerBeat = 60.0 / 120.0 * 44100.0;
+    uint32_t soundingId = kNoSound;
+    int32_t currentIndex = -1;
+    int32_t arpMode = 0;
+    uint32_t readIndex = 0;
+    uint32_t writeIndex = 0;
+    float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;
     bool forward = true;
     bool singleNote = false;
     bool chordArmed = true;
-    uint32_t readIndex = 0;
-    uint32_t writeIndex = 0;
-    int32_t currentIndex = -1;
-    uint32_t soundingId = kNoSound;
-    int32_t arpMode = 0;
+    // What notes and settings read.
     uint32_t nextId = 0;
     uint32_t poolCursor = 0;
     int32_t passSteps = 0;
     int32_t octaveRange = 0;
     int32_t velocityMode = 0;
-    float velocityOverride = 0.0f;
+    double chordWindow = 0.0;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
     uint64_t rejectedNoteOns = 0;
     uint64_t droppedEvents = 0;
     ArpNote pending;
-    std::unique_ptr<Storage> storage;
-    // Into the storage.
-    ArpNote** const list;
     ArpNote* const pool;
-    ArpNote* const events;
 };
 
 } // namespace zentor

@@ -126,11 +126,15 @@ void TrunelArpeggiator::nameChannels()
         nameInput(0, "Trigger for next event");
 }
 
-void TrunelArpeggiator::applyChanges()
+inline void TrunelArpeggiator::applyChanges()
 {
     // A plain load first: most blocks bring no change.
-    if (changed.load(std::memory_order_relaxed) == 0)
-        return;
+    if (changed.load(std::memory_order_relaxed) != 0)
+        applyChanged();
+}
+
+void TrunelArpeggiator::applyChanged()
+{
     const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
     if (bits & kDSPChanged)
     {
@@ -185,7 +189,7 @@ void TrunelArpeggiator::applyChanges()
     }
 }
 
-void TrunelArpeggiator::followSource()
+inline void TrunelArpeggiator::followSource()
 {
     tempo.update(getSource() != nullptr, getPosition(), arpeggiator);
 }
@@ -236,22 +240,32 @@ void TrunelArpeggiator::process()
 {
     applyChanges();
     if (variant == 2)
+    {
         processTriggered();
-    else
-        processTimed();
-}
-
-void TrunelArpeggiator::processTimed()
-{
+        return;
+    }
     // The engine's copy of the block size, on the line read first.
     const uint32_t frames = arpeggiator.getBlockSize();
     const float* durationIn = variant == 1 ? getSampleIn(0) : nullptr;
     if (durationIn)
         arpeggiator.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
     followSource();
+    // Most blocks bring no event and take no step: they only count down,
+    // without the call that a block of events or steps takes.
+    const MIDIEventBuffer& in = readMIDIIn(0);
+    if (in.empty() && arpeggiator.queuedEventCount() == 0 && arpeggiator.onlyCountsDown(frames))
+    {
+        arpeggiator.countDown(frames, 0);
+        arpeggiator.prefetchStep(frames);
+        return;
+    }
+    processTimed(frames, durationIn, in);
+}
 
+void TrunelArpeggiator::processTimed(uint32_t frames, const float* durationIn, const MIDIEventBuffer& in)
+{
     uint32_t at = 0;
-    for (const MIDIEvent& event : readMIDIIn(0))
+    for (const MIDIEvent& event : in)
     {
         const uint32_t f = uint32_t(std::max<int32_t>(0, std::min<int32_t>(event.frame, int32_t(frames))));
         if (durationIn && f < frames)

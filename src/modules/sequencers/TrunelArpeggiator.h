@@ -62,12 +62,14 @@ public:
 
 private:
     void applyChanges();
+    [[gnu::noinline]] void applyChanged();
     void followSource();
     void drain(int32_t atFrame, bool repeatOnNoteOff);
     void triggerAndDrain(uint32_t frame);
     void append(const MIDIEvent& event);
-    void processTimed();
-    void processTriggered();
+    // A block of events or steps, apart from the short way of the others.
+    [[gnu::noinline]] void processTimed(uint32_t frames, const float* durationIn, const MIDIEventBuffer& in);
+    [[gnu::noinline]] void processTriggered();
 
     static constexpr int kParameterSlots = 14;
     static constexpr uint32_t kDSPChanged = 1u << 31;

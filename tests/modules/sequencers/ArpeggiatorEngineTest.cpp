@@ -331,6 +331,21 @@ TEST(ArpeggiatorEngine, OctaveCopiesStayBelow128AndALoweredRangeLetsASoundingCop
     EXPECT_EQ(out[0].frame - copyOn, 5400);
     EXPECT_EQ(engine->heldCount(), 4);
     EXPECT_EQ(noteOns(out, 4), (std::vector<int32_t>{C, E, C + 12, E + 12}));
+
+    // Its key let go first, then the range lowered: the copy still ends at
+    // its step, and E, left alone, sounds on.
+    engine = untilTheCopySounds(at, copyOn);
+    EXPECT_TRUE(engine->noteOff(C, 0, 0));
+    engine->setOctaveRange(0);
+    out = run(*engine, 60, at);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].status, 128);
+    EXPECT_EQ(out[0].note, C + 12);
+    EXPECT_EQ(out[0].frame - copyOn, 5400);
+    EXPECT_EQ(engine->heldCount(), 1);
+    EXPECT_EQ(noteOns(out, 3), (std::vector<int32_t>{E}));
+    for (const Out& e : out)
+        EXPECT_TRUE(e.note == C + 12 || e.note == E) << e.note;
 }
 
 TEST(ArpeggiatorEngine, ATinyDurationTakesAtMostOneStepAFrame)

@@ -80,6 +80,59 @@ TEST(TrunelArpeggiator, AllNotesOffAndSoundOffReleaseAtTheirFrameAndOtherMessage
     }
 }
 
+// Blocks that only count down end early: whatever the block size, and
+// with steps falling on a block's first or last frame, each note starts and
+// ends on the frame it does in blocks of one frame.
+TEST(TrunelArpeggiator, StepsFallOnTheSameFramesWhateverTheBlockSize)
+{
+    struct Case
+    {
+        double swing;
+        int blockSize;
+    };
+    // "1/16" at 120 bpm: without swing notes of 5400 frames and gaps of 600;
+    // with swing 0.5 notes of 6750 and 4050, gaps of 750 and 450.
+    const Case cases[] = {{0.0, 64}, {0.0, 150}, {0.0, 256}, {0.0, 600}, {0.0, 5400}, {0.0, 7000},
+                          {0.5, 50}, {0.5, 256}, {0.5, 450}, {0.5, 750}, {0.5, 4050}, {0.5, 6751}};
+    const auto play = [](double swing, int blockSize)
+    {
+        ModuleBench bench(48000, blockSize);
+        bench.create("com.zentor.Arpeggiator");
+        bench.setParameter(TrunelArpeggiator::ParameterSwing, swing);
+        bench.addMIDIInput(0, 0, note(0x90, 60, 100));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 90));
+        bench.addMIDIInput(0, 30000, note(0x80, 60, 0));
+        bench.runFrames(48000);
+        std::vector<MIDIEvent> out;
+        for (const MIDIEvent& e : bench.midiOutput(0))
+            if (e.frame < 48000 - 7000)
+                out.push_back(e);
+        return out;
+    };
+    const std::vector<MIDIEvent> plain = play(0.0, 1);
+    const std::vector<MIDIEvent> swung = play(0.5, 1);
+    ASSERT_GT(plain.size(), 10u);
+    EXPECT_EQ(plain[1].frame, 5400);
+    EXPECT_EQ(plain[2].frame, 6000);
+    ASSERT_GT(swung.size(), 10u);
+    EXPECT_EQ(swung[1].frame, 6750);
+    EXPECT_EQ(swung[2].frame, 7500);
+    EXPECT_EQ(swung[3].frame, 11550);
+    for (const Case& c : cases)
+    {
+        const std::vector<MIDIEvent>& expected = c.swing > 0.0 ? swung : plain;
+        const std::vector<MIDIEvent> out = play(c.swing, c.blockSize);
+        ASSERT_EQ(out.size(), expected.size()) << c.swing << " " << c.blockSize;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            EXPECT_EQ(out[i].status, expected[i].status) << c.blockSize << " #" << i;
+            EXPECT_EQ(out[i].data1, expected[i].data1) << c.blockSize << " #" << i;
+            EXPECT_EQ(out[i].data2, expected[i].data2) << c.blockSize << " #" << i;
+            EXPECT_EQ(out[i].frame, expected[i].frame) << c.blockSize << " #" << i;
+        }
+    }
+}
+
 TEST(TrunelArpeggiator, TheBasicVariantStepsInQuarterNotesWithoutAPositiveDuration)
 {
     for (float duration : {0.0f, -1.0f})

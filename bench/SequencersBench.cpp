@@ -296,7 +296,8 @@ private:
 // is made when it ends (the four steps of the swing pattern, from how long
 // it was held) and steps on, one echo every duration, losing the decay of
 // its level at each echo until the level would fall below zero. One note
-// sounds at a time.
+// sounds at a time. Only a list with events is handed on, as the pull hands
+// over only an output with events.
 class PlainEcho
 {
 public:
@@ -334,6 +335,10 @@ public:
                 at = f;
             }
             step(state, at, blockSize);
+            // The rest of the hand-over is the pull's, which the idle
+            // modules' time takes off the modules'.
+            if (state.out.empty())
+                continue;
             sink.clear();
             sink.insert(sink.end(), state.out.begin(), state.out.end());
             events += sink.size();

@@ -16,10 +16,11 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), output(storage->outputEvents), pending(storage->pendingEvents),
-      map(storage->map), freeVoices(storage->freeVoices), freePatterns(storage->freePatterns),
-      freeRecords(storage->freeRecords), voices(storage->voices), records(storage->records),
-      patterns(storage->patterns), finished(storage->finished), sorted(storage->sorted)
+    : storage(std::make_unique<Storage>()), output(outputCount, storage->outputEvents),
+      pending(pendingCount, storage->pendingEvents), map(storage->map), freeVoices(storage->freeVoices),
+      freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
+      records(storage->records), patterns(storage->patterns), finished(storage->finished),
+      sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next
@@ -410,12 +411,12 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     event.channel = 0;
     voice.monitor.noteEvent(event.status, event.note, int(event.velocity * 127.0f + 0.5f), event.extra, 0);
     push(pending, event);
-    return output.count < kRingSize;
+    return outputCount < kRingSize;
 }
 
 void EchoEngine::sortPending()
 {
-    const uint32_t count = pending.count;
+    const uint32_t count = pendingCount;
     if (count < 2)
         return;
     for (uint32_t i = 0; i < count; ++i)
@@ -460,7 +461,7 @@ void EchoEngine::emitOff(const EchoEvent& event, int32_t frame)
 
 int32_t EchoEngine::lastFrame() const
 {
-    if (output.count == 0)
+    if (outputCount == 0)
         return int32_t(framePosition);
     return output.events[(output.writeIndex + kRingSize - 1) % kRingSize].frame;
 }
@@ -589,21 +590,6 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     framePosition = double(startFrame) + frames;
     if (framePosition >= blockSize)
         framePosition -= blockSize;
-}
-
-bool EchoEngine::popEvent(int32_t& status, int32_t& note, float& velocity, float& extra, int32_t& frame,
-                          int32_t& channel)
-{
-    EchoEvent event;
-    if (!pop(output, event))
-        return false;
-    status = event.status;
-    note = event.note;
-    velocity = event.status == 128 ? 0.0f : event.velocity;
-    extra = event.extra;
-    frame = event.frame;
-    channel = event.channel;
-    return true;
 }
 
 } // namespace zentor

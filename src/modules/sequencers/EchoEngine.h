@@ -40,9 +40,10 @@ struct EchoEvent
     bool isFree() const { return note == kFree; }
 };
 
+// The four steps of an echo: note, gap, note, gap.
 struct EchoPattern
 {
-    static constexpr int32_t kRoom = 48;
+    static constexpr int32_t kRoom = 4;
     bool free = true;
     int32_t count = 0;
     EchoEvent* steps[kRoom] = {};
@@ -94,16 +95,19 @@ public:
     void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
         if (onlyCounts(frames))
-        {
-            if (mapped > 0)
-                elapsed += frames;
-            justSwitched = false;
-            framePosition = double(startFrame) + frames;
-            if (framePosition >= blockSize)
-                framePosition -= blockSize;
-            return;
-        }
-        advanceSteps(frames, startFrame, blockSize);
+            count(frames, startFrame, blockSize);
+        else
+            advanceSteps(frames, startFrame, blockSize);
+    }
+    // A span for which onlyCounts holds: its frames only count.
+    void count(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
+    {
+        if (mapped > 0)
+            elapsed += frames;
+        justSwitched = false;
+        framePosition = double(startFrame) + frames;
+        if (framePosition >= blockSize)
+            framePosition -= blockSize;
     }
 
     // No voice steps in the next span of `frames` (each stepping one's
@@ -112,13 +116,21 @@ public:
     bool onlyCounts(uint32_t frames) const
     {
         const double due = nextDue - elapsed;
-        return pending.count == 0 && due > 0.0 && due >= double(frames) &&
-               (mapped > 0 || monoRecord.isFree());
+        return pendingCount == 0 && due > 0.0 && due >= double(frames) && (mapped > 0 || monoRecord.isFree());
     }
 
-    uint32_t queuedEventCount() const { return output.count; }
-    bool popEvent(int32_t& status, int32_t& note, float& velocity, float& extra, int32_t& frame,
-                  int32_t& channel);
+    uint32_t queuedEventCount() const { return outputCount; }
+    // Hands each queued output event to `take`, oldest first, in place, and
+    // empties the queue.
+    template <class Take> void takeOutput(Take&& take)
+    {
+        for (; outputCount > 0; --outputCount)
+        {
+            take(static_cast<const EchoEvent&>(output.events[output.readIndex]));
+            output.readIndex = (output.readIndex + 1) % kRingSize;
+        }
+        output.readIndex = output.writeIndex = 0;
+    }
 
     int32_t voiceCount() const { return mapped; }
     // Asks for the lines of the voices that the next advance reads.
@@ -132,11 +144,12 @@ public:
     uint64_t getDroppedEvents() const { return dropped; }
 
 private:
-    // The counts of a ring of kRingSize events kept at the end of the engine.
+    // A ring of kRingSize events in the fixed storage; its count is kept
+    // with what a quiet block reads.
     struct Ring
     {
-        explicit Ring(EchoEvent* storage) : events(storage) {}
-        uint32_t count = 0;
+        Ring(uint32_t& counter, EchoEvent* storage) : count(counter), events(storage) {}
+        uint32_t& count;
         uint32_t readIndex = 0;
         uint32_t writeIndex = 0;
         EchoEvent* const events;
@@ -190,19 +203,23 @@ private:
     // The least countdown of the voices that step.
     void findNextDue();
 
-    // What a block reads comes first, together: a quiet block reads no more.
-    std::unique_ptr<Storage> storage;
-    Ring output;
-    Ring pending;
+    // What a quiet block reads and writes comes first, in 44 bytes: it
+    // reads no more.
     // Frames of quiet spans not yet taken off the countdowns.
     double elapsed = 0.0;
     // The least countdown of the stepping voices when elapsed was 0.
     double nextDue = std::numeric_limits<double>::infinity();
     double framePosition = 0.0;
+    uint32_t pendingCount = 0;
+    uint32_t outputCount = 0;
     int32_t mapped = 0;
     bool justSwitched = false;
     bool mono = true;
+    // Its note first.
     EchoEvent monoRecord;
+    std::unique_ptr<Storage> storage;
+    Ring output;
+    Ring pending;
     uint32_t finishedCount = 0;
     double tempo = 120.0;
     double sampleRate = 44100.0;

@@ -64,6 +64,7 @@ void TrunelMIDIEcho::parameterUpdate(int32_t id, Parameter* parameter)
 void TrunelMIDIEcho::initialize()
 {
     echo.setSampleRate(getDSPInfo()->sampleRate);
+    blockSize = uint32_t(getDSPInfo()->blockSize);
     getMIDIIn(0).reserve(kOutputRoom);
     getMIDIOut(0).reserve(kOutputRoom);
 }
@@ -81,12 +82,12 @@ void TrunelMIDIEcho::nameChannels()
 
 void TrunelMIDIEcho::applyChanges()
 {
-    // A plain load first: most blocks bring no change.
-    if (changed.load(std::memory_order_relaxed) == 0)
-        return;
     const uint32_t bits = changed.exchange(0, std::memory_order_acquire);
     if (bits & kDSPChanged)
+    {
         echo.setSampleRate(getDSPInfo()->sampleRate);
+        blockSize = uint32_t(getDSPInfo()->blockSize);
+    }
     const auto value = [&](int32_t slot) { return values[slot].load(std::memory_order_relaxed); };
     if (bits & (1u << ParameterDuration))
         echo.setDuration(durationOfChoice(int(std::lround(value(ParameterDuration)))));
@@ -113,35 +114,48 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
 {
     if (echo.queuedEventCount() == 0)
         return;
-    int32_t status = 0;
-    int32_t note = 0;
-    float velocity = 0.0f;
-    float extra = 0.0f;
-    int32_t frame = 0;
-    int32_t channel = 0;
-    while (echo.popEvent(status, note, velocity, extra, frame, channel))
-    {
-        const uint8_t data2 = status == 128 ? 0 : uint8_t(int32_t(velocity * 127.0f + 0.5f));
-        MIDIEvent event = makeMIDIEvent(uint8_t(status | channel), uint8_t(note), data2,
-                                        limitFrame < 0 ? frame : std::min(frame, limitFrame));
-        event.detune = extra;
-        append(event);
-    }
+    echo.takeOutput(
+        [&](const EchoEvent& queued)
+        {
+            const uint8_t data2 =
+                queued.status == 128 ? 0 : uint8_t(int32_t(queued.velocity * 127.0f + 0.5f));
+            MIDIEvent event =
+                makeMIDIEvent(uint8_t(queued.status | queued.channel), uint8_t(queued.note), data2,
+                              limitFrame < 0 ? queued.frame : std::min(queued.frame, limitFrame));
+            event.detune = queued.extra;
+            append(event);
+        });
 }
 
 void TrunelMIDIEcho::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
+    // A plain load first: most blocks bring no change.
+    if (changed.load(std::memory_order_relaxed) != 0)
+        applyChanges();
+    const uint32_t frames = blockSize;
     const MIDIEventBuffer& in = readMIDIIn(0);
-    // The voices' lines are asked for only when the block reaches them.
-    if (!in.empty() || !echo.onlyCounts(frames))
-        echo.prefetchVoices();
-    applyChanges();
     const float* durationIn = basic ? getSampleIn(0) : nullptr;
     if (durationIn)
         echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
+    // Without a source now or in the last block the follower has nothing to do.
+    const bool follows = getSource() != nullptr;
+    if (follows || followed)
+    {
+        tempo.update(follows, getPosition(), echo);
+        followed = follows;
+    }
+    // A block without events in which nothing steps only counts its frames:
+    // the output queue is empty between blocks and stays so.
+    if (in.empty() && echo.onlyCounts(frames))
+        echo.count(frames, 0, frames);
+    else
+        processEvents(in, durationIn, frames);
+}
 
-    tempo.update(getSource() != nullptr, getPosition(), echo);
+void TrunelMIDIEcho::processEvents(const MIDIEventBuffer& in, const float* durationIn, uint32_t frames)
+{
+    // The voices' lines are asked for only when the block reaches them.
+    echo.prefetchVoices();
 
     uint32_t at = 0;
     for (const MIDIEvent& event : in)

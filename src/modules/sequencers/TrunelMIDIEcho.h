@@ -52,16 +52,23 @@ public:
 
 private:
     void applyChanges();
+    // The part of a block that steps or takes events.
+    void processEvents(const MIDIEventBuffer& in, const float* durationIn, uint32_t frames);
     void drain(int32_t limitFrame);
     void append(const MIDIEvent& event);
 
     static constexpr uint32_t kDSPChanged = 1u << 31;
-    // What every block reads first, next to the engine's own.
-    std::atomic<uint32_t> changed{0};
+    // What every block reads, on one line with the engine's first fields:
+    // a block in which nothing steps reads no other line of its own.
+    alignas(64) std::atomic<uint32_t> changed{0};
+    // The DSP settings' block size, copied when they change.
+    uint32_t blockSize = 0;
     bool basic = false;
+    // The last block followed a sync source: the tempo follower has work.
+    bool followed = false;
+    EchoEngine echo;
     TempoFollower tempo;
     uint64_t droppedOutput = 0;
-    EchoEngine echo;
     std::atomic<double> values[4];
 };
 

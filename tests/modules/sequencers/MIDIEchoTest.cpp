@@ -107,6 +107,28 @@ TEST(TrunelMIDIEcho, EchoesGoOutOnChannelOneAndAnUnmatchedNoteOffLeavesTwice)
     EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected);
 }
 
+TEST(TrunelMIDIEcho, AnEchoDueAtEitherEdgeOfABlockWithoutInputGoesOutOnItsFrame)
+{
+    // Blocks of 256; a note held for 1024 frames, struck at frame s of its
+    // block, echoes a beat and s frames later: for s = 31, 32 and 33 just
+    // before a block starts, on its first frame and just after, and its echo
+    // ends as far after; blocks between carry no input.
+    for (bool mono : {false, true})
+        for (int64_t struck : {31, 32, 33})
+        {
+            EchoBench rig(mono);
+            rig.bench.addMIDIInput(0, uint64_t(struck), on(60, 127));
+            rig.bench.addMIDIInput(0, uint64_t(struck) + 1024, off(60));
+            rig.bench.runFrames(kBeat + 2048 + 256);
+            const int64_t echo = int64_t(kBeat) + 2 * struck;
+            const std::vector<Seen> expected = {{0x90, 60, 127, struck},
+                                                {0x80, 60, 0, struck + 1024},
+                                                {0x90, 60, 89, echo},
+                                                {0x80, 60, 0, echo + 1024}};
+            EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected) << mono << " " << struck;
+        }
+}
+
 TEST(TrunelMIDIEcho, AShortNoteEchoesAtItsLengthAndALongOneAlternatesWithTheSwing)
 {
     const struct

@@ -132,7 +132,8 @@ constexpr double kFramesPerBeat = 60.0 / kTempo * kSampleRate;
 
 // 1000 arpeggios of plain fields: the held notes in ascending order, the
 // next one to play, the countdown to the next step and the gap that follows
-// the sounding note.
+// the sounding note. Only a list with events is handed on, as the pull hands
+// over only an output with events.
 class PlainArpeggio
 {
 public:
@@ -169,6 +170,10 @@ public:
                 at = std::max(at, f);
             }
             step(state, at, blockSize);
+            // The rest of the hand-over is the pull's, which the idle
+            // modules' time takes off the modules'.
+            if (state.out.empty())
+                continue;
             sink.clear();
             sink.insert(sink.end(), state.out.begin(), state.out.end());
             events += sink.size();

@@ -32,10 +32,10 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
+    : outputCount(std::clamp(outputs, 1, kMaxOutputs)), fileLock("TMFP"),
       moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
-      fileLock("TMFP")
+      moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
 {
     char identifier[64];
     std::snprintf(identifier, sizeof identifier, "com.zentor.MIDIFilePlayer_%d", outputs);
@@ -46,10 +46,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
     setCapabilityFlags((getCapabilityFlags() | TrunelFlags::SyncSource | TrunelFlags::FollowsSync) &
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
-    {
         listOf(i).reserve(kListRoom);
-        trackers.push_back(std::make_unique<MIDINoteMonitor>(true));
-    }
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -458,34 +455,35 @@ void MIDIFilePlayer::clearLists()
         listOf(i).clear();
 }
 
-void MIDIFilePlayer::endAllNotes()
+template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
 {
     for (int i = 0; i < outputCount; ++i)
     {
-        listOf(i).clear();
-        trackers[size_t(i)]->releaseAll(listOf(i), 0);
+        auto& list = lists(i);
+        list.clear();
+        notesOf(i).releaseAll(list, 0);
     }
 }
 
 void MIDIFilePlayer::connectListeners()
 {
+    if (getSource())
+    {
+        // Its followers get the source's record: the block is played in
+        // process, once every source of the cycle has written its record.
+        followsBlock = true;
+        if (!relaying)
+            SyncSource::connectListeners();
+        return;
+    }
+    followsBlock = false;
     if (isActive())
         updateBlock();
-    // While the player follows a source its followers get that source's
-    // record, and the base pass has nothing to hand on.
-    if (!relaying || !getSource())
-        SyncSource::connectListeners();
+    SyncSource::connectListeners();
 }
 
-void MIDIFilePlayer::updateBlock()
+void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followed)
 {
-    const DSPInfo* dsp = getDSPInfo();
-    if (!dsp || dsp->blockSize == 0)
-        return;
-    const int32_t frames = int32_t(dsp->blockSize);
-    clearLists();
-    const bool follows = getSource() != nullptr;
-    const TimePosition* followed = follows ? SyncListener::getPosition() : nullptr;
     if (follows != previousFollowing)
     {
         postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
@@ -506,11 +504,21 @@ void MIDIFilePlayer::updateBlock()
             requestPublication();
         }
     }
+}
 
+void MIDIFilePlayer::updateBlock()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp || dsp->blockSize == 0)
+        return;
+    const int32_t frames = int32_t(dsp->blockSize);
+    clearLists();
+    beginBlock(false, nullptr);
+    previousFollowing = false;
+    recordSettled = false;
     if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
-        previousFollowing = follows;
         return;
     }
     struct Leave
@@ -518,15 +526,16 @@ void MIDIFilePlayer::updateBlock()
         BlockGate& gate;
         ~Leave() { gate.leave(); }
     } leave{fileLock};
+    const auto lists = [this](int i) -> MIDIEventVector& { return listOf(i); };
     const bool playsNow = playing.load(std::memory_order_acquire);
     if (playsNow && file)
-        playBlock(follows, followed, frames, dsp->blockSeconds);
-    else if (!follows)
+        playBlock(false, nullptr, frames, dsp->blockSeconds, lists);
+    else
     {
         position.changed = 0;
         if (!playsNow && previousPlaying)
         {
-            endAllNotes();
+            endAllNotes(lists);
             position.changed = 1;
         }
         previousPlaying = playsNow;
@@ -535,37 +544,64 @@ void MIDIFilePlayer::updateBlock()
     if (resetPublished)
     {
         resetPublished = false;
-        if (!follows)
-        {
-            position.reset();
-            position.changed = 1;
-        }
+        position.reset();
+        position.changed = 1;
     }
     if (markChanged)
     {
         markChanged = false;
-        if (!follows)
-            position.changed = 1;
+        position.changed = 1;
     }
-    if (!follows)
-    {
-        shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
-        shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
-    }
-    if (!follows || !recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
-        position.update(frames, dsp->sampleRate, getName());
-    recordSettled = follows;
+    shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
+    shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
+    position.update(frames, dsp->sampleRate, getName());
     settledFrames = frames;
     settledRate = dsp->sampleRate;
-    previousFollowing = follows;
 }
 
-void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds)
+void MIDIFilePlayer::playFollowingBlock()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    // Unlinked since the sync pass: the record may be gone.
+    if (!dsp || dsp->blockSize == 0 || !getSource())
+        return;
+    const int32_t frames = int32_t(dsp->blockSize);
+    const TimePosition* followed = SyncListener::getPosition();
+    beginBlock(true, followed);
+    for (int i = 0; i < outputCount; ++i)
+        getMIDIOut(i).clear();
+    if (!fileLock.enter())
+    {
+        previousFollowing = true;
+        return;
+    }
+    struct Leave
+    {
+        BlockGate& gate;
+        ~Leave() { gate.leave(); }
+    } leave{fileLock};
+    if (playing.load(std::memory_order_acquire) && file)
+        playBlock(true, followed, frames, dsp->blockSeconds,
+                  [this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+    // What these mark is the own record's, which a following block leaves alone.
+    resetPublished = false;
+    markChanged = false;
+    if (!recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
+        position.update(frames, dsp->sampleRate, getName());
+    recordSettled = true;
+    settledFrames = frames;
+    settledRate = dsp->sampleRate;
+    previousFollowing = true;
+}
+
+template <typename Lists>
+void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds,
+                               Lists lists)
 {
     const MIDIFile& f = *file;
     if (seek)
     {
-        endAllNotes();
+        endAllNotes(lists);
         seek = false;
     }
     double from = playPosition;
@@ -602,37 +638,40 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     if (isMerged())
     {
-        MIDIEventVector& out = firstList;
+        auto& out = lists(0);
+        const size_t before = out.size();
         midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out, &firstCursor);
         if (wraps)
         {
             if (endNotesAtWrap)
-                trackers[0]->releaseAll(out, crossing);
+                firstNotes.releaseAll(out, crossing);
             midifiles::appendWindow(f.mergedTrack, loopStart, loopStart + over, loopStart, span, frames,
                                     crossing, out, &firstCursor);
         }
-        if (!out.empty())
-            trackers[0]->trackEvents(out);
+        // The whole block in order: the releases at the wrap end the notes
+        // from before it.
+        if (out.size() != before)
+            firstNotes.track(out, before);
     }
     else
     {
         for (const auto& [index, track] : f.tracks)
             if (index >= 0 && index < outputCount)
-                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, listOf(index),
+                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists(index),
                                         &cursorOf(index));
         if (wraps)
         {
             const int64_t used = std::min<int64_t>(f.numTracks, outputCount);
             if (endNotesAtWrap)
                 for (int64_t i = 0; i < used; ++i)
-                    trackers[size_t(i)]->releaseAll(listOf(i), crossing);
+                    notesOf(int(i)).releaseAll(lists(int(i)), crossing);
             for (const auto& [index, track] : f.tracks)
                 if (index >= 0 && index < outputCount)
                     midifiles::appendWindow(track, loopStart, loopStart + over, loopStart, span, frames,
-                                            crossing, listOf(index), &cursorOf(index));
+                                            crossing, lists(index), &cursorOf(index));
         }
         for (int i = 0; i < outputCount; ++i)
-            trackers[size_t(i)]->trackEvents(listOf(i));
+            notesOf(i).track(lists(i));
     }
     if (wraps)
         tempo = midifiles::lastTempoIn(f, loopStart, loopStart + over, tempo);
@@ -677,7 +716,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
             position.ppqPos = f.length;
             position.changed = 1;
             position.playing = 0;
-            endAllNotes();
+            endAllNotes(lists);
             previousPlaying = false;
             playing.store(false, std::memory_order_release);
             playChanged.store(true, std::memory_order_release);
@@ -713,12 +752,17 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     const bool stillPlaying = playing.load(std::memory_order_acquire);
     if (!stillPlaying && previousPlaying)
-        endAllNotes();
+        endAllNotes(lists);
     previousPlaying = stillPlaying;
 }
 
 void MIDIFilePlayer::process()
 {
+    if (followsBlock)
+    {
+        playFollowingBlock();
+        return;
+    }
     for (int i = 0; i < outputCount; ++i)
     {
         const MIDIEventVector& list = listOf(i);

@@ -5,8 +5,12 @@
 // asked, play state. With one output all tracks go out merged; with 32 or
 // 64, track i goes out on output i.
 //
-// The block's events are computed in the per-cycle sync-source update
-// (connectListeners); process only copies them to the outputs.
+// Free running, the block's events are computed in the per-cycle
+// sync-source update (connectListeners), where the player's own record is
+// written for its followers, and process copies them to the outputs.
+// Following a source, the player's followers get that source's record, so
+// the block waits for process: it reads the source's record of the cycle,
+// complete by then, and writes the events straight to the outputs.
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update, which only tries the lock "TMFP" and sends nothing in a
@@ -132,8 +136,13 @@ private:
 
     // Processing thread.
     void updateBlock();
-    void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds);
-    void endAllNotes();
+    void playFollowingBlock();
+    // The block's start on either path: the slaving change and, following
+    // the transport state, "Play".
+    void beginBlock(bool follows, const TimePosition* followed);
+    template <typename Lists>
+    void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds, Lists lists);
+    template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
     // What a block reads comes first, together; the gate's mutex and what
@@ -142,19 +151,31 @@ private:
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
+    // The last sync pass found a source: process plays the block.
+    bool followsBlock = false;
     // While following, the own record changes only with the block: it is
     // completed again only when the block size or rate changes.
     bool recordSettled = false;
     // Set once the player relays its source's record to its own followers.
     bool relaying = false;
-    int32_t settledFrames = 0;
-    double settledRate = 0.0;
+    // Under the lock.
+    bool seek = false;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
 
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
     std::atomic<bool> resetAtEnd{false};
+    // What the posted command writes into the parameters.
+    std::atomic<bool> following{false};
+    std::atomic<bool> playChanged{false};
+    std::atomic<bool> slavingChanged{false};
+    std::atomic<bool> publicationPosted{false};
+    int32_t settledFrames = 0;
+    double settledRate = 0.0;
     std::atomic<double> speed{1.0};
 
     // Under the lock.
@@ -166,10 +187,14 @@ private:
     double tempo = 120.0;
     double sampleCounter = 0.0;
     size_t barCursor = 0;
-    bool seek = false;
-    bool wrapped = false;
-    bool markChanged = false;
-    bool resetPublished = false;
+
+    // For the panel, written by every playing block.
+    std::atomic<double> shownPosition{0.0};
+    std::atomic<double> shownTempo{120.0};
+    std::atomic<int32_t> shownNumerator{4};
+    std::atomic<int32_t> shownDenominator{4};
+    // Its head (what a block reads) joins the fields above.
+    BlockGate fileLock;
 
     // The events of output 0's block, then those of the other outputs.
     MIDIEventVector firstList;
@@ -177,22 +202,14 @@ private:
     MIDIEventVector& listOf(int i) { return i == 0 ? firstList : moreLists[size_t(i - 1)]; }
     std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
     midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
-    std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
-    BlockGate fileLock;
-
-    // What the posted command writes into the parameters.
-    std::atomic<bool> following{false};
-    std::atomic<bool> playChanged{false};
-    std::atomic<bool> slavingChanged{false};
-    std::atomic<bool> publicationPosted{false};
+    // The notes each output let through and has not ended.
+    midifiles::SoundingNotes firstNotes;
+    std::unique_ptr<midifiles::SoundingNotes[]> moreNotes;
+    midifiles::SoundingNotes& notesOf(int i) { return i == 0 ? firstNotes : moreNotes[size_t(i - 1)]; }
 
     // For the panel: the length is -1 without a file.
     std::atomic<double> fileLength{-1.0};
-    std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownSampleCounter{0.0};
-    std::atomic<double> shownTempo{120.0};
-    std::atomic<int32_t> shownNumerator{4};
-    std::atomic<int32_t> shownDenominator{4};
     std::atomic<int64_t> shownTracks{0};
     std::string infoText;
     bool registered = false;

@@ -243,6 +243,29 @@ TEST(MIDIFilePlayer, FollowingALoopingTransportEndsNotesAndWrapsAtTheLoopEnd)
     EXPECT_EQ(std::make_tuple(wrap[1].data1, wrap[1].frame), std::make_tuple(uint8_t(65), 346));
 }
 
+TEST(MIDIFilePlayer, AFollowingPlayerPlaysTheRecordOfTheSameCycleWhicheverSourceCameFirst)
+{
+    for (const bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source registered first" : "player registered first");
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", sourceFirst);
+        // A window is 8 ticks: tick 12 lies halfway through block 1, tick
+        // 44 halfway through block 5.
+        rig.choose(rig.add("order", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 44, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        rig.bench.scriptedSource().setScript(
+            [span](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.ppqPos = double(stamp) / 512.0 * span;
+            });
+        EXPECT_EQ(rig.noteOns(6), (std::vector<Sent>{{1, 255, 60}, {5, 255, 61}}));
+    }
+}
+
 TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)
 {
     PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);

@@ -610,12 +610,19 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     double loopEnd = f.length;
     bool looping = loop.load(std::memory_order_relaxed);
     bool endNotesAtWrap = false;
-    const double rate = speed.load(std::memory_order_relaxed);
+    // "Speed" counts only free running.
+    double rate = 1.0;
     if (follows && followed)
     {
         from = followed->ppqPos;
         tempo = followed->tempo;
-        span = tempo / 60.0 * seconds;
+        if (tempo != spanTempo || seconds != spanSeconds)
+        {
+            spanTempo = tempo;
+            spanSeconds = seconds;
+            spanQuarters = tempo / 60.0 * seconds;
+        }
+        span = spanQuarters;
         if (followed->looping)
         {
             loopStart = followed->cycleStartPos;
@@ -626,6 +633,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     }
     else
     {
+        rate = speed.load(std::memory_order_relaxed);
         tempo = midifiles::lastTempoIn(f, from, from + rate * tempo / 60.0 * seconds, tempo);
         span = rate * tempo / 60.0 * seconds;
     }

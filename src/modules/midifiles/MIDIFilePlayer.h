@@ -145,9 +145,10 @@ private:
     template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
-    // What a block reads comes first, together; the gate's mutex and what
-    // only other threads or rare blocks read follow.
-    const int outputCount;
+    // What a following block reads comes first, in two cache lines from a
+    // line's start, with the head of the gate last; its mutex and what only
+    // other threads, free-running or rare blocks read follow.
+    alignas(64) const int outputCount;
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
@@ -163,38 +164,41 @@ private:
     bool wrapped = false;
     bool markChanged = false;
     bool resetPublished = false;
-
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
+    int32_t settledFrames = 0;
+    double settledRate = 0.0;
+    // Under the lock.
+    MIDIFile* file = nullptr;
+    // Where the last window of output 0's track ended, then those of the
+    // other outputs.
+    midifiles::WindowCursor firstCursor;
+    double tempo = 120.0;
+    // The span of the last block in quarter notes, at that tempo and block
+    // length: most blocks keep both.
+    double spanTempo = 0.0;
+    double spanSeconds = 0.0;
+    double spanQuarters = 0.0;
+    // For the panel, written by every playing block.
+    std::atomic<double> shownPosition{0.0};
+    std::atomic<double> shownTempo{120.0};
+    BlockGate fileLock;
+
+    std::atomic<int32_t> shownNumerator{4};
+    std::atomic<int32_t> shownDenominator{4};
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.
     std::atomic<bool> following{false};
     std::atomic<bool> playChanged{false};
     std::atomic<bool> slavingChanged{false};
     std::atomic<bool> publicationPosted{false};
-    int32_t settledFrames = 0;
-    double settledRate = 0.0;
     std::atomic<double> speed{1.0};
-
     // Under the lock.
-    MIDIFile* file = nullptr;
-    // Where the last window of output 0's track ended, then those of the
-    // other outputs.
-    midifiles::WindowCursor firstCursor;
     double playPosition = 0.0;
-    double tempo = 120.0;
     double sampleCounter = 0.0;
     size_t barCursor = 0;
-
-    // For the panel, written by every playing block.
-    std::atomic<double> shownPosition{0.0};
-    std::atomic<double> shownTempo{120.0};
-    std::atomic<int32_t> shownNumerator{4};
-    std::atomic<int32_t> shownDenominator{4};
-    // Its head (what a block reads) joins the fields above.
-    BlockGate fileLock;
 
     // The events of output 0's block, then those of the other outputs.
     MIDIEventVector firstList;

@@ -98,7 +98,6 @@ void MIDIFilePlayer::initialize()
     // Relaying before the per-block pass can reach the player.
     setRelaySource(this);
     setOwner(this);
-    relaying = true;
     TrunelContext* context = getContext();
     if (SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr)
     {
@@ -471,12 +470,11 @@ void MIDIFilePlayer::connectListeners()
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
-        followsBlock = true;
-        if (!relaying)
+        // Before the player relays, the base hands its own record on.
+        if (!getRelaySource())
             SyncSource::connectListeners();
         return;
     }
-    followsBlock = false;
     if (isActive())
         updateBlock();
     SyncSource::connectListeners();
@@ -513,6 +511,7 @@ void MIDIFilePlayer::updateBlock()
         return;
     const int32_t frames = int32_t(dsp->blockSize);
     clearLists();
+    listsReady = true;
     beginBlock(false, nullptr);
     previousFollowing = false;
     recordSettled = false;
@@ -562,8 +561,7 @@ void MIDIFilePlayer::updateBlock()
 void MIDIFilePlayer::playFollowingBlock()
 {
     const DSPInfo* dsp = getDSPInfo();
-    // Unlinked since the sync pass: the record may be gone.
-    if (!dsp || dsp->blockSize == 0 || !getSource())
+    if (!dsp || dsp->blockSize == 0)
         return;
     const int32_t frames = int32_t(dsp->blockSize);
     const TimePosition* followed = SyncListener::getPosition();
@@ -766,16 +764,21 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
 void MIDIFilePlayer::process()
 {
-    if (followsBlock)
+    const bool fromLists = listsReady;
+    listsReady = false;
+    // A source linked since the lists were played takes over at once.
+    if (getSource())
     {
         playFollowingBlock();
         return;
     }
+    // Without lists of this cycle (no sync pass reached the player) the
+    // block sends nothing.
     for (int i = 0; i < outputCount; ++i)
     {
         const MIDIEventVector& list = listOf(i);
         MIDIEventBuffer& out = getMIDIOut(i);
-        if (list.empty())
+        if (!fromLists || list.empty())
             out.clear();
         else
             out.assign(list.begin(), list.end());

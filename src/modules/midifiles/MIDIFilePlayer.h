@@ -10,7 +10,8 @@
 // written for its followers, and process copies them to the outputs.
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
-// complete by then, and writes the events straight to the outputs.
+// complete by then, and writes the events straight to the outputs; the
+// sync pass then reads no more of the player than its link.
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update, which only tries the lock "TMFP" and sends nothing in a
@@ -152,13 +153,12 @@ private:
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
-    // The last sync pass found a source: process plays the block.
-    bool followsBlock = false;
+    // The sync pass played the block free running, into the lists; set
+    // until process copies them.
+    bool listsReady = false;
     // While following, the own record changes only with the block: it is
     // completed again only when the block size or rate changes.
     bool recordSettled = false;
-    // Set once the player relays its source's record to its own followers.
-    bool relaying = false;
     // Under the lock.
     bool seek = false;
     bool wrapped = false;

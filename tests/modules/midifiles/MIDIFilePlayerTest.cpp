@@ -266,6 +266,19 @@ TEST(MIDIFilePlayer, AFollowingPlayerPlaysTheRecordOfTheSameCycleWhicheverSource
     }
 }
 
+TEST(MIDIFilePlayer, ABlockThatNoSyncPassReachedSendsNothingAndTheFileGoesOnAfterIt)
+{
+    PlayerRig rig(48000, 512);
+    // A window is 8 ticks: a note at the start of blocks 0 and 1.
+    rig.choose(rig.add("missed", 1, 1500, {{0, 0, noteOnRow(60)}, {0, 8, noteOnRow(61)}}, 375));
+    rig.set(P::ParameterPlay, 1.0);
+    EXPECT_EQ(rig.noteOns(1), (std::vector<Sent>{{0, 0, 60}}));
+    rig.bench.clearOutputs();
+    rig.bench.run(1); // pulled without the sync pass
+    EXPECT_TRUE(rig.bench.midiOutput(0).empty()) << "the last block's events go out once";
+    EXPECT_EQ(rig.noteOns(1), (std::vector<Sent>{{0, 0, 61}}));
+}
+
 TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)
 {
     PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);

@@ -75,6 +75,13 @@ public:
         floor = next == t.events.begin() ? -std::numeric_limits<double>::infinity() : std::prev(next)->first;
         return next;
     }
+    // Whether t holds nothing in [from, to) as the cursor knows without a
+    // search: the last window of t ended at or before from and the next
+    // event lies at or after to.
+    bool holdsNothing(const Zmds_track& t, double from, double to) const
+    {
+        return track == &t && floor < from && (next == t.events.end() || next->first >= to);
+    }
     // The window's events ended before at, the last of them at lastKey.
     void advance(Iterator at, double lastKey)
     {
@@ -89,19 +96,14 @@ private:
     double floor = 0.0;
 };
 
-// Appends the track's events with from <= k < to, in key order; with a
-// cursor, the search starts from it and it moves past the events taken. Processing
-// thread: a vector allocates only when it must grow, a list with a fixed
-// room drops what does not fit.
+// The events of a window from where the search or cursor finds them
+// (appendWindow).
 template <typename List>
-void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, List& out, WindowCursor* cursor = nullptr)
+void appendWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
+                      int32_t frames, int32_t base, List& out, WindowCursor* cursor)
 {
-    if (!(span > 0.0) || !(to > from))
-        return;
     auto it = cursor ? cursor->seek(track, from) : track.events.lower_bound(from);
     const auto end = track.events.end();
-    // Most windows of a dense file hold nothing.
     if (it == end || !(it->first < to))
         return;
     const auto first = it;
@@ -117,6 +119,22 @@ void appendWindow(const Zmds_track& track, double from, double to, double origin
     }
     if (cursor && it != first)
         cursor->advance(it, lastKey);
+}
+
+// Appends the track's events with from <= k < to, in key order; with a
+// cursor, the search starts from it and it moves past the events taken. Processing
+// thread: a vector allocates only when it must grow, a list with a fixed
+// room drops what does not fit.
+template <typename List>
+inline void appendWindow(const Zmds_track& track, double from, double to, double origin, double span,
+                         int32_t frames, int32_t base, List& out, WindowCursor* cursor = nullptr)
+{
+    if (!(span > 0.0) || !(to > from))
+        return;
+    // Most windows of a dense file hold nothing.
+    if (cursor && cursor->holdsNothing(track, from, to))
+        return;
+    appendWindowFrom(track, from, to, origin, span, frames, base, out, cursor);
 }
 
 // The notes an output let through and has not ended: one bit for each

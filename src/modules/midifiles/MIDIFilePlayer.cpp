@@ -32,7 +32,7 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(std::clamp(outputs, 1, kMaxOutputs)), fileLock("TMFP"),
+    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), fileLock("TMFP"),
       moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
       moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
@@ -232,7 +232,7 @@ bool MIDIFilePlayer::refuseTrackCount(MIDIFile* candidate)
     dropFile();
     setParameterText(getParameter(ParameterPath), "");
     postError("MIDI file has " + std::to_string(candidate->numTracks) +
-              " tracks and this trunel can only process the first " + std::to_string(outputCount) +
+              " tracks and this trunel can only process the first " + std::to_string(int(outputCount)) +
               " channel(s). Please use the Merged tracks trunel");
     return true;
 }
@@ -480,28 +480,34 @@ void MIDIFilePlayer::connectListeners()
     SyncSource::connectListeners();
 }
 
-void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followed)
+void MIDIFilePlayer::announceSlaving(bool follows)
+{
+    postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
+    loop.store(false, std::memory_order_relaxed);
+    following.store(follows, std::memory_order_release);
+    slavingChanged.store(true, std::memory_order_release);
+    requestPublication();
+    postLogLine('I', {follows ? "Now slaved" : "Now free running"});
+}
+
+void MIDIFilePlayer::takeSourcePlayState(const TimePosition* followed)
+{
+    const bool sourcePlays = followed && followed->playing == 1;
+    // Exchanged only when it differs: storing the same value changes nothing.
+    if (playing.load(std::memory_order_acquire) != sourcePlays &&
+        playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
+    {
+        playChanged.store(true, std::memory_order_release);
+        requestPublication();
+    }
+}
+
+inline void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followed)
 {
     if (follows != previousFollowing)
-    {
-        postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
-        loop.store(false, std::memory_order_relaxed);
-        following.store(follows, std::memory_order_release);
-        slavingChanged.store(true, std::memory_order_release);
-        requestPublication();
-        postLogLine('I', {follows ? "Now slaved" : "Now free running"});
-    }
+        announceSlaving(follows);
     if (follows && followTransport.load(std::memory_order_relaxed))
-    {
-        const bool sourcePlays = followed && followed->playing == 1;
-        // Exchanged only when it differs: storing the same value changes nothing.
-        if (playing.load(std::memory_order_acquire) != sourcePlays &&
-            playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
-        {
-            playChanged.store(true, std::memory_order_release);
-            requestPublication();
-        }
-    }
+        takeSourcePlayState(followed);
 }
 
 void MIDIFilePlayer::updateBlock()
@@ -565,9 +571,8 @@ void MIDIFilePlayer::playFollowingBlock()
         return;
     const int32_t frames = int32_t(dsp->blockSize);
     const TimePosition* followed = SyncListener::getPosition();
+    // The outputs are empty: the pull clears them before process.
     beginBlock(true, followed);
-    for (int i = 0; i < outputCount; ++i)
-        getMIDIOut(i).clear();
     if (!fileLock.enter())
     {
         previousFollowing = true;
@@ -578,7 +583,8 @@ void MIDIFilePlayer::playFollowingBlock()
         BlockGate& gate;
         ~Leave() { gate.leave(); }
     } leave{fileLock};
-    if (playing.load(std::memory_order_acquire) && file)
+    if (playing.load(std::memory_order_acquire) && file &&
+        !(followed && playQuietBlock(*followed, dsp->blockSeconds)))
         playBlock(true, followed, frames, dsp->blockSeconds,
                   [this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
     // What these mark is the own record's, which a following block leaves alone.
@@ -590,6 +596,44 @@ void MIDIFilePlayer::playFollowingBlock()
     settledFrames = frames;
     settledRate = dsp->sampleRate;
     previousFollowing = true;
+}
+
+inline double MIDIFilePlayer::spanAt(double quarterNotesPerMinute, double seconds)
+{
+    if (quarterNotesPerMinute != spanTempo || seconds != spanSeconds)
+    {
+        spanTempo = quarterNotesPerMinute;
+        spanSeconds = seconds;
+        spanQuarters = quarterNotesPerMinute / 60.0 * seconds;
+    }
+    return spanQuarters;
+}
+
+inline bool MIDIFilePlayer::playQuietBlock(const TimePosition& followed, double seconds)
+{
+    // What playBlock does with a merged window that wraps nowhere and that
+    // the cursor knows to be empty: it shows where the source is.
+    if (!isMerged() || seek)
+        return false;
+    const MIDIFile& f = *file;
+    const double from = followed.ppqPos;
+    const double span = spanAt(followed.tempo, seconds);
+    const double to = from + span;
+    const bool looping = followed.looping || loop.load(std::memory_order_relaxed);
+    const double loopEnd = followed.looping ? followed.cycleEndPos : f.length;
+    if ((looping && from <= loopEnd && to > loopEnd) || !firstCursor.holdsNothing(f.mergedTrack, from, to))
+        return false;
+    tempo = followed.tempo;
+    wrapped = false;
+    shownPosition.store(from, std::memory_order_release);
+    shownTempo.store(tempo, std::memory_order_relaxed);
+    shownNumerator.store(followed.timeSigNumerator, std::memory_order_relaxed);
+    shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
+    const bool stillPlaying = playing.load(std::memory_order_acquire);
+    if (!stillPlaying && previousPlaying)
+        endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+    previousPlaying = stillPlaying;
+    return true;
 }
 
 template <typename Lists>
@@ -614,13 +658,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     {
         from = followed->ppqPos;
         tempo = followed->tempo;
-        if (tempo != spanTempo || seconds != spanSeconds)
-        {
-            spanTempo = tempo;
-            spanSeconds = seconds;
-            spanQuarters = tempo / 60.0 * seconds;
-        }
-        span = spanQuarters;
+        span = spanAt(tempo, seconds);
         if (followed->looping)
         {
             loopStart = followed->cycleStartPos;

@@ -141,6 +141,13 @@ private:
     // The block's start on either path: the slaving change and, following
     // the transport state, "Play".
     void beginBlock(bool follows, const TimePosition* followed);
+    void announceSlaving(bool follows);
+    void takeSourcePlayState(const TimePosition* followed);
+    // The span of a block of that length in quarter notes.
+    double spanAt(double quarterNotesPerMinute, double seconds);
+    // A block of the usual kind that takes no event; false for any other,
+    // which playBlock plays.
+    bool playQuietBlock(const TimePosition& followed, double seconds);
     template <typename Lists>
     void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds, Lists lists);
     template <typename Lists> void endAllNotes(Lists lists);
@@ -149,7 +156,8 @@ private:
     // What a following block reads comes first, in two cache lines from a
     // line's start, with the head of the gate last; its mutex and what only
     // other threads, free-running or rare blocks read follow.
-    alignas(64) const int outputCount;
+    // At most kMaxOutputs.
+    alignas(64) const int8_t outputCount;
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
@@ -168,7 +176,11 @@ private:
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
+    // For the panel, written by every playing block; the other two are in
+    // the next line.
+    std::atomic<int32_t> shownNumerator{4};
     int32_t settledFrames = 0;
+    std::atomic<int32_t> shownDenominator{4};
     double settledRate = 0.0;
     // Under the lock.
     MIDIFile* file = nullptr;
@@ -186,8 +198,6 @@ private:
     std::atomic<double> shownTempo{120.0};
     BlockGate fileLock;
 
-    std::atomic<int32_t> shownNumerator{4};
-    std::atomic<int32_t> shownDenominator{4};
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.
     std::atomic<bool> following{false};

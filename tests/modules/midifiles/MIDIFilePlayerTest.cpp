@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -263,6 +264,61 @@ TEST(MIDIFilePlayer, AFollowingPlayerPlaysTheRecordOfTheSameCycleWhicheverSource
                 t.ppqPos = double(stamp) / 512.0 * span;
             });
         EXPECT_EQ(rig.noteOns(6), (std::vector<Sent>{{1, 255, 60}, {5, 255, 61}}));
+    }
+}
+
+TEST(MIDIFilePlayer, AFollowingPlayerTakesTheWindowOfEachRecordWhereverTheSourceMoves)
+{
+    using Out = std::tuple<int, int, int, int>; // block, frame, note, velocity
+    struct Case
+    {
+        const char* what;
+        std::vector<TrackRecord> records;
+        std::vector<int> startTicks; // the source's position, block by block
+        bool looping;                // over the first quarter note
+        std::vector<Out> expected;
+    } cases[] = {
+        {"back to a window already played",
+         {{0, 2, noteOnRow(60)}},
+         {0, 8, 0},
+         false,
+         {{0, 127, 60, 100}, {2, 127, 60, 100}}},
+        {"a jump takes its own window only",
+         {{0, 2, noteOnRow(60)}, {0, 12, noteOnRow(61)}, {0, 20, noteOnRow(62)}},
+         {0, 16, 40},
+         false,
+         {{0, 127, 60, 100}, {1, 255, 62, 100}}},
+        {"a wrap with nothing after it still ends the held note",
+         {{0, 6, noteOnRow(60)}},
+         {0, 8, 372},
+         true,
+         {{0, 383, 60, 100}, {2, 191, 60, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // 375 ticks a quarter note: a window is 8 ticks.
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("moves", 1, 3000, c.records, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const std::vector<int> ticks = c.startTicks;
+        const bool looping = c.looping;
+        rig.bench.scriptedSource().setScript(
+            [ticks, looping](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.looping = looping ? 1 : 0;
+                t.cycleStartPos = 0.0;
+                t.cycleEndPos = 1.0;
+                t.ppqPos = ticks[std::min<size_t>(stamp / 512, ticks.size() - 1)] / 375.0;
+            });
+        std::vector<Out> sent;
+        for (int b = 0; b < int(ticks.size()); ++b)
+            for (const MIDIEvent& event : rig.cycle())
+                sent.emplace_back(b, event.frame, event.data1, event.data2);
+        EXPECT_EQ(sent, c.expected);
     }
 }
 

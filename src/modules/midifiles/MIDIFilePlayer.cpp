@@ -802,6 +802,8 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
 void MIDIFilePlayer::process()
 {
+    // The second line of the block's fields, asked for with the first.
+    __builtin_prefetch(reinterpret_cast<const char*>(&outputCount) + 64, 1);
     const bool fromLists = listsReady;
     listsReady = false;
     // A source linked since the lists were played takes over at once.

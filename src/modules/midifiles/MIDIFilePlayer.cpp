@@ -584,7 +584,7 @@ void MIDIFilePlayer::playFollowingBlock()
         ~Leave() { gate.leave(); }
     } leave{fileLock};
     if (playing.load(std::memory_order_acquire) && file &&
-        !(followed && playQuietBlock(*followed, dsp->blockSeconds)))
+        !(followed && playPlainBlock(*followed, frames, dsp->blockSeconds)))
         playBlock(true, followed, frames, dsp->blockSeconds,
                   [this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
     // What these mark is the own record's, which a following block leaves alone.
@@ -609,10 +609,10 @@ inline double MIDIFilePlayer::spanAt(double quarterNotesPerMinute, double second
     return spanQuarters;
 }
 
-inline bool MIDIFilePlayer::playQuietBlock(const TimePosition& followed, double seconds)
+inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t frames, double seconds)
 {
-    // What playBlock does with a merged window that wraps nowhere and that
-    // the cursor knows to be empty: it shows where the source is.
+    // What playBlock does with a merged window that wraps nowhere after no
+    // seek: its events, then where the source is for the panel.
     if (!isMerged() || seek)
         return false;
     const MIDIFile& f = *file;
@@ -621,8 +621,13 @@ inline bool MIDIFilePlayer::playQuietBlock(const TimePosition& followed, double 
     const double to = from + span;
     const bool looping = followed.looping || loop.load(std::memory_order_relaxed);
     const double loopEnd = followed.looping ? followed.cycleEndPos : f.length;
-    if ((looping && from <= loopEnd && to > loopEnd) || !firstCursor.holdsNothing(f.mergedTrack, from, to))
+    if (looping && from <= loopEnd && to > loopEnd)
         return false;
+    MIDIEventBuffer& out = getMIDIOut(0);
+    const size_t before = out.size();
+    midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
+    if (out.size() != before)
+        firstNotes.track(out, before);
     tempo = followed.tempo;
     wrapped = false;
     shownPosition.store(from, std::memory_order_release);

@@ -145,9 +145,9 @@ private:
     void takeSourcePlayState(const TimePosition* followed);
     // The span of a block of that length in quarter notes.
     double spanAt(double quarterNotesPerMinute, double seconds);
-    // A block of the usual kind that takes no event; false for any other,
-    // which playBlock plays.
-    bool playQuietBlock(const TimePosition& followed, double seconds);
+    // A following block of the usual kind: merged, no seek, no wrap; false
+    // for any other, which playBlock plays.
+    bool playPlainBlock(const TimePosition& followed, int32_t frames, double seconds);
     template <typename Lists>
     void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds, Lists lists);
     template <typename Lists> void endAllNotes(Lists lists);

@@ -11,6 +11,7 @@
 #include "media/MIDIFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ProcessingMode.h"
 #include "model/SyncSourceManager.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
@@ -470,7 +471,14 @@ void MIDIFilePlayer::connectListeners()
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
-        // Before the player relays, the base hands its own record on.
+        // A player that process does not reach (muted, bypassed) follows
+        // here, its events going nowhere. Before the player relays, the
+        // base hands its own record on.
+        if (getProcessingMode() != ProcessingModeProcess && isActive())
+        {
+            clearLists();
+            playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
+        }
         if (!getRelaySource())
             SyncSource::connectListeners();
         return;
@@ -564,7 +572,7 @@ void MIDIFilePlayer::updateBlock()
     settledRate = dsp->sampleRate;
 }
 
-void MIDIFilePlayer::playFollowingBlock()
+template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
 {
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp || dsp->blockSize == 0)
@@ -584,9 +592,8 @@ void MIDIFilePlayer::playFollowingBlock()
         ~Leave() { gate.leave(); }
     } leave{fileLock};
     if (playing.load(std::memory_order_acquire) && file &&
-        !(followed && playPlainBlock(*followed, frames, dsp->blockSeconds)))
-        playBlock(true, followed, frames, dsp->blockSeconds,
-                  [this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+        !(followed && playPlainBlock(*followed, frames, dsp->blockSeconds, lists)))
+        playBlock(true, followed, frames, dsp->blockSeconds, lists);
     // What these mark is the own record's, which a following block leaves alone.
     resetPublished = false;
     markChanged = false;
@@ -609,7 +616,9 @@ inline double MIDIFilePlayer::spanAt(double quarterNotesPerMinute, double second
     return spanQuarters;
 }
 
-inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t frames, double seconds)
+template <typename Lists>
+inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t frames, double seconds,
+                                           Lists lists)
 {
     // What playBlock does with a merged window that wraps nowhere after no
     // seek: its events, then where the source is for the panel.
@@ -623,7 +632,7 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     const double loopEnd = followed.looping ? followed.cycleEndPos : f.length;
     if (looping && from <= loopEnd && to > loopEnd)
         return false;
-    MIDIEventBuffer& out = getMIDIOut(0);
+    auto& out = lists(0);
     const size_t before = out.size();
     midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
     if (out.size() != before)
@@ -636,7 +645,7 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
     const bool stillPlaying = playing.load(std::memory_order_acquire);
     if (!stillPlaying && previousPlaying)
-        endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+        endAllNotes(lists);
     previousPlaying = stillPlaying;
     return true;
 }
@@ -814,7 +823,7 @@ void MIDIFilePlayer::process()
     // A source linked since the lists were played takes over at once.
     if (getSource())
     {
-        playFollowingBlock();
+        playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
         return;
     }
     // Without lists of this cycle (no sync pass reached the player) the

@@ -137,7 +137,8 @@ private:
 
     // Processing thread.
     void updateBlock();
-    void playFollowingBlock();
+    // Following: the block into lists(i), output i's list.
+    template <typename Lists> void playFollowingBlock(Lists lists);
     // The block's start on either path: the slaving change and, following
     // the transport state, "Play".
     void beginBlock(bool follows, const TimePosition* followed);
@@ -147,7 +148,8 @@ private:
     double spanAt(double quarterNotesPerMinute, double seconds);
     // A following block of the usual kind: merged, no seek, no wrap; false
     // for any other, which playBlock plays.
-    bool playPlainBlock(const TimePosition& followed, int32_t frames, double seconds);
+    template <typename Lists>
+    bool playPlainBlock(const TimePosition& followed, int32_t frames, double seconds, Lists lists);
     template <typename Lists>
     void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds, Lists lists);
     template <typename Lists> void endAllNotes(Lists lists);

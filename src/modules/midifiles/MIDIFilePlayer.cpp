@@ -471,14 +471,17 @@ void MIDIFilePlayer::connectListeners()
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
-        // A player that process does not reach (muted, bypassed) follows
-        // here, its events going nowhere. Before the player relays, the
-        // base hands its own record on.
-        if (getProcessingMode() != ProcessingModeProcess && isActive())
+        // A player that process did not reach since the last pass (nobody
+        // pulls it) or will not reach (muted, bypassed) follows here, its
+        // events going nowhere. Before the player relays, the base hands
+        // its own record on.
+        const CycleStamp ran = getLastStamp();
+        if ((ran == stampAtLastPass || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
             playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
         }
+        stampAtLastPass = ran;
         if (!getRelaySource())
             SyncSource::connectListeners();
         return;
@@ -605,17 +608,6 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     previousFollowing = true;
 }
 
-inline double MIDIFilePlayer::spanAt(double quarterNotesPerMinute, double seconds)
-{
-    if (quarterNotesPerMinute != spanTempo || seconds != spanSeconds)
-    {
-        spanTempo = quarterNotesPerMinute;
-        spanSeconds = seconds;
-        spanQuarters = quarterNotesPerMinute / 60.0 * seconds;
-    }
-    return spanQuarters;
-}
-
 template <typename Lists>
 inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t frames, double seconds,
                                            Lists lists)
@@ -626,7 +618,7 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
         return false;
     const MIDIFile& f = *file;
     const double from = followed.ppqPos;
-    const double span = spanAt(followed.tempo, seconds);
+    const double span = followed.tempo / 60.0 * seconds;
     const double to = from + span;
     const bool looping = followed.looping || loop.load(std::memory_order_relaxed);
     const double loopEnd = followed.looping ? followed.cycleEndPos : f.length;
@@ -672,7 +664,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     {
         from = followed->ppqPos;
         tempo = followed->tempo;
-        span = spanAt(tempo, seconds);
+        span = tempo / 60.0 * seconds;
         if (followed->looping)
         {
             loopStart = followed->cycleStartPos;

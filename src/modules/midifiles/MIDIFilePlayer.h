@@ -144,8 +144,6 @@ private:
     void beginBlock(bool follows, const TimePosition* followed);
     void announceSlaving(bool follows);
     void takeSourcePlayState(const TimePosition* followed);
-    // The span of a block of that length in quarter notes.
-    double spanAt(double quarterNotesPerMinute, double seconds);
     // A following block of the usual kind: merged, no seek, no wrap; false
     // for any other, which playBlock plays.
     template <typename Lists>
@@ -184,20 +182,19 @@ private:
     int32_t settledFrames = 0;
     std::atomic<int32_t> shownDenominator{4};
     double settledRate = 0.0;
+
     // Under the lock.
     MIDIFile* file = nullptr;
     // Where the last window of output 0's track ended, then those of the
     // other outputs.
     midifiles::WindowCursor firstCursor;
     double tempo = 120.0;
-    // The span of the last block in quarter notes, at that tempo and block
-    // length: most blocks keep both.
-    double spanTempo = 0.0;
-    double spanSeconds = 0.0;
-    double spanQuarters = 0.0;
     // For the panel, written by every playing block.
     std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownTempo{120.0};
+    // The stamp of the last run as the last sync pass saw it: unchanged,
+    // nobody pulled the player since.
+    CycleStamp stampAtLastPass = 0;
     BlockGate fileLock;
 
     std::atomic<bool> resetAtEnd{false};

@@ -323,27 +323,43 @@ TEST(MIDIFilePlayer, AFollowingPlayerTakesTheWindowOfEachRecordWhereverTheSource
     }
 }
 
-TEST(MIDIFilePlayer, AMutedFollowingPlayerKeepsFollowingTheTransportAndThePanelSeesWhere)
+TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTransport)
 {
-    PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
-    // A window is 8 ticks; a note halfway through blocks 1 and 3.
-    rig.choose(rig.add("muted", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 28, noteOnRow(61)}}, 375));
-    rig.bench.follow(rig.bench.scriptedSource());
-    rig.set(P::ParameterFollowTransport, 1.0);
-    const double span = 120.0 / 60.0 * 512.0 / 48000.0;
-    rig.bench.scriptedSource().setScript(
-        [span](uint64_t stamp, TimePosition& t)
+    for (const bool muted : {true, false})
+    {
+        SCOPED_TRACE(muted ? "muted" : "pulled by nobody");
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        // A window is 8 ticks; a note halfway through blocks 1 and 3.
+        rig.choose(rig.add("muted", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 28, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterFollowTransport, 1.0);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        rig.bench.scriptedSource().setScript(
+            [span](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.ppqPos = double(stamp) / 512.0 * span;
+            });
+        if (muted)
         {
-            t.playing = 1;
-            t.tempo = 120.0;
-            t.ppqPos = double(stamp) / 512.0 * span;
-        });
-    rig.player->setMode(ProcessingModeMute, false);
-    EXPECT_EQ(rig.noteOns(2), std::vector<Sent>{});
-    EXPECT_TRUE(rig.player->isPlaying()) << "the transport's play state";
-    EXPECT_DOUBLE_EQ(rig.player->getPosition(), span);
-    rig.player->setMode(ProcessingModeProcess, false);
-    EXPECT_EQ(rig.noteOns(2), (std::vector<Sent>{{1, 255, 61}}));
+            rig.player->setMode(ProcessingModeMute, false);
+            EXPECT_EQ(rig.noteOns(2), std::vector<Sent>{});
+        }
+        else
+            for (uint64_t stamp : {0, 512})
+            {
+                rig.bench.scriptedSource().setStamp(stamp);
+                RealtimeSection section;
+                rig.bench.context().syncSources.updateSources();
+            }
+        EXPECT_TRUE(rig.player->isPlaying()) << "the transport's play state";
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), span) << "the panel's position";
+        if (!muted)
+            continue;
+        rig.player->setMode(ProcessingModeProcess, false);
+        EXPECT_EQ(rig.noteOns(2), (std::vector<Sent>{{1, 255, 61}}));
+    }
 }
 
 TEST(MIDIFilePlayer, ABlockThatNoSyncPassReachedSendsNothingAndTheFileGoesOnAfterIt)

@@ -11,11 +11,14 @@
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
 // complete by then, and writes the events straight to the outputs; the
-// sync pass then reads no more of the player than its link.
+// sync pass then reads no more of the player than its link, its mode and
+// its last run, and follows itself only for a player that process does
+// not reach (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
-// the block update, which only tries the lock "TMFP" and sends nothing in a
-// block that finds it busy. The GUI and OSC sides take it for a file change
+// the block update (the sync pass or process: the processing thread or a
+// DSP worker, one after the other), which only tries the lock "TMFP" and
+// sends nothing in a block that finds it busy. The GUI and OSC sides take it for a file change
 // or a seek; a file is loaded into the pool before the lock is taken, so a
 // disk load never holds it. "Play" is an atomic; "Speed" and the switches
 // are mirrored into atomics.

@@ -18,9 +18,9 @@
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
 // DSP worker, one after the other), which only tries the lock "TMFP" and
-// sends nothing in a block that finds it busy. The GUI and OSC sides take it for a file change
-// or a seek; a file is loaded into the pool before the lock is taken, so a
-// disk load never holds it. "Play" is an atomic; "Speed" and the switches
+// sends nothing in a block that finds it busy. The GUI and OSC sides take
+// it for a file change or a seek; a file is loaded into the pool before the
+// lock is taken, so a disk load never holds it. "Play" is an atomic; "Speed" and the switches
 // are mirrored into atomics.
 // What the block update changes of the parameters ("Play" at the end of the
 // file or following the transport, "Loop Mode" when slaving changes) is

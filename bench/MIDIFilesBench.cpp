@@ -4,9 +4,10 @@
 // thousandFollowingPlayers: 1000 merged players following one transport at
 // 120 bpm over a file of 16 notes a quarter note (a note-on every 1/16 and
 // its note-off 1/32 later), at 48000 Hz in blocks of 64 and 256 frames. A
-// cycle is the sync-source update (the transport, then every player
-// computing its window) and the pull of every player's output, the cycle's
-// thread pulling alone as a device's does without DSP workers. The plain
+// cycle is the sync-source update (the transport, then every player's pass)
+// and the pull of every player's output, where a following player computes
+// its window, the cycle's thread pulling alone as a device's does without
+// DSP workers. The plain
 // kernel keeps 1000 positions and, for each, takes the events of the same
 // window from the same file's merged track (from where its last window
 // ended) into a list with their frame offsets, keeps the notes that sound

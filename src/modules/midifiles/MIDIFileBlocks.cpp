@@ -63,27 +63,6 @@ void poolFileUnloaded(Parameter* choice, const std::string& name)
         choice->removeChoice(name);
 }
 
-void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, MIDIEventVector& out, WindowCursor* cursor)
-{
-    if (!(span > 0.0) || !(to > from))
-        return;
-    auto it = cursor ? cursor->seek(track, from) : track.events.lower_bound(from);
-    const auto first = it;
-    double lastKey = 0.0;
-    for (; it != track.events.end() && it->first < to; ++it)
-    {
-        lastKey = it->first;
-        uint8_t status = 0;
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        it->second->getBytes(status, data1, data2);
-        out.push_back(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
-    }
-    if (cursor && it != first)
-        cursor->advance(it, lastKey);
-}
-
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo)
 {
     for (auto it = file.tempos.lower_bound(from); it != file.tempos.end() && it->first < to; ++it)

@@ -75,6 +75,13 @@ public:
         floor = next == t.events.begin() ? -std::numeric_limits<double>::infinity() : std::prev(next)->first;
         return next;
     }
+    // Whether t holds nothing in [from, to) as the cursor knows without a
+    // search: the last window of t ended at or before from and the next
+    // event lies at or after to.
+    bool holdsNothing(const Zmds_track& t, double from, double to) const
+    {
+        return track == &t && floor < from && (next == t.events.end() || next->first >= to);
+    }
     // The window's events ended before at, the last of them at lastKey.
     void advance(Iterator at, double lastKey)
     {
@@ -89,11 +96,101 @@ private:
     double floor = 0.0;
 };
 
+// The events of a window from where the search or cursor finds them
+// (appendWindow).
+template <typename List>
+void appendWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
+                      int32_t frames, int32_t base, List& out, WindowCursor* cursor)
+{
+    auto it = cursor ? cursor->seek(track, from) : track.events.lower_bound(from);
+    const auto end = track.events.end();
+    if (it == end || !(it->first < to))
+        return;
+    const auto first = it;
+    double lastKey = 0.0;
+    for (; it != end && it->first < to; ++it)
+    {
+        lastKey = it->first;
+        uint8_t status = 0;
+        uint8_t data1 = 0;
+        uint8_t data2 = 0;
+        it->second->getBytes(status, data1, data2);
+        out.push_back(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
+    }
+    if (cursor && it != first)
+        cursor->advance(it, lastKey);
+}
+
 // Appends the track's events with from <= k < to, in key order; with a
 // cursor, the search starts from it and it moves past the events taken. Processing
-// thread: allocates only when out must grow.
-void appendWindow(const Zmds_track& track, double from, double to, double origin, double span, int32_t frames,
-                  int32_t base, MIDIEventVector& out, WindowCursor* cursor = nullptr);
+// thread: a vector allocates only when it must grow, a list with a fixed
+// room drops what does not fit.
+template <typename List>
+inline void appendWindow(const Zmds_track& track, double from, double to, double origin, double span,
+                         int32_t frames, int32_t base, List& out, WindowCursor* cursor = nullptr)
+{
+    if (!(span > 0.0) || !(to > from))
+        return;
+    // Most windows of a dense file hold nothing.
+    if (cursor && cursor->holdsNothing(track, from, to))
+        return;
+    appendWindowFrom(track, from, to, origin, span, frames, base, out, cursor);
+}
+
+// The notes an output let through and has not ended: one bit for each
+// note of each channel. File events carry no detune, so a note is its
+// channel and key.
+class SoundingNotes
+{
+public:
+    // 0x9n with a velocity adds the note; 0x9n with velocity 0 and 0x8n end
+    // it; other events are ignored.
+    void track(const MIDIEvent& event)
+    {
+        const int kind = event.status & 0xF0;
+        if (kind != 0x90 && kind != 0x80)
+            return;
+        const unsigned note = unsigned(event.status & 0x0F) * 128u + unsigned(event.data1 & 0x7F);
+        const uint64_t bit = uint64_t(1) << (note & 63u);
+        if (kind == 0x90 && (event.data2 & 0x7F) != 0)
+            bits[note >> 6] |= bit;
+        else
+            bits[note >> 6] &= ~bit;
+    }
+    template <typename List> void track(const List& events, size_t from = 0)
+    {
+        for (size_t k = from; k < events.size(); ++k)
+            track(events[k]);
+    }
+    // Appends a note-on of velocity 0 at frame for every note, channel by
+    // channel and key by key, and forgets them.
+    template <typename List> void releaseAll(List& out, int32_t frame)
+    {
+        for (unsigned word = 0; word < kWords; ++word)
+            for (uint64_t left = bits[word]; left; left &= left - 1)
+            {
+                const unsigned note = word * 64u + unsigned(__builtin_ctzll(left));
+                out.push_back(makeMIDIEvent(uint8_t(0x90 | (note >> 7)), uint8_t(note & 0x7F), 0, frame));
+            }
+        clear();
+    }
+    void clear()
+    {
+        for (uint64_t& word : bits)
+            word = 0;
+    }
+    bool empty() const
+    {
+        for (uint64_t word : bits)
+            if (word)
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr unsigned kWords = 16 * 128 / 64;
+    uint64_t bits[kWords] = {};
+};
 
 // The last tempo change with from <= k < to, or tempo when there is none.
 double lastTempoIn(const MIDIFile& file, double from, double to, double tempo);

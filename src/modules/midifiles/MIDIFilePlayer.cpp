@@ -11,6 +11,7 @@
 #include "media/MIDIFile.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
+#include "model/ProcessingMode.h"
 #include "model/SyncSourceManager.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
@@ -32,10 +33,10 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(std::clamp(outputs, 1, kMaxOutputs)),
+    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), fileLock("TMFP"),
       moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
-      fileLock("TMFP")
+      moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
 {
     char identifier[64];
     std::snprintf(identifier, sizeof identifier, "com.zentor.MIDIFilePlayer_%d", outputs);
@@ -46,10 +47,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
     setCapabilityFlags((getCapabilityFlags() | TrunelFlags::SyncSource | TrunelFlags::FollowsSync) &
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
-    {
         listOf(i).reserve(kListRoom);
-        trackers.push_back(std::make_unique<MIDINoteMonitor>(true));
-    }
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -101,7 +99,6 @@ void MIDIFilePlayer::initialize()
     // Relaying before the per-block pass can reach the player.
     setRelaySource(this);
     setOwner(this);
-    relaying = true;
     TrunelContext* context = getContext();
     if (SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr)
     {
@@ -236,7 +233,7 @@ bool MIDIFilePlayer::refuseTrackCount(MIDIFile* candidate)
     dropFile();
     setParameterText(getParameter(ParameterPath), "");
     postError("MIDI file has " + std::to_string(candidate->numTracks) +
-              " tracks and this trunel can only process the first " + std::to_string(outputCount) +
+              " tracks and this trunel can only process the first " + std::to_string(int(outputCount)) +
               " channel(s). Please use the Merged tracks trunel");
     return true;
 }
@@ -458,23 +455,70 @@ void MIDIFilePlayer::clearLists()
         listOf(i).clear();
 }
 
-void MIDIFilePlayer::endAllNotes()
+template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
 {
     for (int i = 0; i < outputCount; ++i)
     {
-        listOf(i).clear();
-        trackers[size_t(i)]->releaseAll(listOf(i), 0);
+        auto& list = lists(i);
+        list.clear();
+        notesOf(i).releaseAll(list, 0);
     }
 }
 
 void MIDIFilePlayer::connectListeners()
 {
+    if (getSource())
+    {
+        // Its followers get the source's record: the block is played in
+        // process, once every source of the cycle has written its record.
+        // A player that process did not reach since the last pass (nobody
+        // pulls it) or will not reach (muted, bypassed) follows here, its
+        // events going nowhere. Before the player relays, the base hands
+        // its own record on.
+        const CycleStamp ran = getLastStamp();
+        if ((ran == stampAtLastPass || getProcessingMode() != ProcessingModeProcess) && isActive())
+        {
+            clearLists();
+            playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
+        }
+        stampAtLastPass = ran;
+        if (!getRelaySource())
+            SyncSource::connectListeners();
+        return;
+    }
     if (isActive())
         updateBlock();
-    // While the player follows a source its followers get that source's
-    // record, and the base pass has nothing to hand on.
-    if (!relaying || !getSource())
-        SyncSource::connectListeners();
+    SyncSource::connectListeners();
+}
+
+void MIDIFilePlayer::announceSlaving(bool follows)
+{
+    postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
+    loop.store(false, std::memory_order_relaxed);
+    following.store(follows, std::memory_order_release);
+    slavingChanged.store(true, std::memory_order_release);
+    requestPublication();
+    postLogLine('I', {follows ? "Now slaved" : "Now free running"});
+}
+
+void MIDIFilePlayer::takeSourcePlayState(const TimePosition* followed)
+{
+    const bool sourcePlays = followed && followed->playing == 1;
+    // Exchanged only when it differs: storing the same value changes nothing.
+    if (playing.load(std::memory_order_acquire) != sourcePlays &&
+        playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
+    {
+        playChanged.store(true, std::memory_order_release);
+        requestPublication();
+    }
+}
+
+inline void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followed)
+{
+    if (follows != previousFollowing)
+        announceSlaving(follows);
+    if (follows && followTransport.load(std::memory_order_relaxed))
+        takeSourcePlayState(followed);
 }
 
 void MIDIFilePlayer::updateBlock()
@@ -484,33 +528,13 @@ void MIDIFilePlayer::updateBlock()
         return;
     const int32_t frames = int32_t(dsp->blockSize);
     clearLists();
-    const bool follows = getSource() != nullptr;
-    const TimePosition* followed = follows ? SyncListener::getPosition() : nullptr;
-    if (follows != previousFollowing)
-    {
-        postLogLine('I', {"MIDIFilePlayer slaving changed on: ", getName()});
-        loop.store(false, std::memory_order_relaxed);
-        following.store(follows, std::memory_order_release);
-        slavingChanged.store(true, std::memory_order_release);
-        requestPublication();
-        postLogLine('I', {follows ? "Now slaved" : "Now free running"});
-    }
-    if (follows && followTransport.load(std::memory_order_relaxed))
-    {
-        const bool sourcePlays = followed && followed->playing == 1;
-        // Exchanged only when it differs: storing the same value changes nothing.
-        if (playing.load(std::memory_order_acquire) != sourcePlays &&
-            playing.exchange(sourcePlays, std::memory_order_acq_rel) != sourcePlays)
-        {
-            playChanged.store(true, std::memory_order_release);
-            requestPublication();
-        }
-    }
-
+    listsReady = true;
+    beginBlock(false, nullptr);
+    previousFollowing = false;
+    recordSettled = false;
     if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
-        previousFollowing = follows;
         return;
     }
     struct Leave
@@ -518,15 +542,16 @@ void MIDIFilePlayer::updateBlock()
         BlockGate& gate;
         ~Leave() { gate.leave(); }
     } leave{fileLock};
+    const auto lists = [this](int i) -> MIDIEventVector& { return listOf(i); };
     const bool playsNow = playing.load(std::memory_order_acquire);
     if (playsNow && file)
-        playBlock(follows, followed, frames, dsp->blockSeconds);
-    else if (!follows)
+        playBlock(false, nullptr, frames, dsp->blockSeconds, lists);
+    else
     {
         position.changed = 0;
         if (!playsNow && previousPlaying)
         {
-            endAllNotes();
+            endAllNotes(lists);
             position.changed = 1;
         }
         previousPlaying = playsNow;
@@ -535,37 +560,96 @@ void MIDIFilePlayer::updateBlock()
     if (resetPublished)
     {
         resetPublished = false;
-        if (!follows)
-        {
-            position.reset();
-            position.changed = 1;
-        }
+        position.reset();
+        position.changed = 1;
     }
     if (markChanged)
     {
         markChanged = false;
-        if (!follows)
-            position.changed = 1;
+        position.changed = 1;
     }
-    if (!follows)
-    {
-        shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
-        shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
-    }
-    if (!follows || !recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
-        position.update(frames, dsp->sampleRate, getName());
-    recordSettled = follows;
+    shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
+    shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
+    position.update(frames, dsp->sampleRate, getName());
     settledFrames = frames;
     settledRate = dsp->sampleRate;
-    previousFollowing = follows;
 }
 
-void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds)
+template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
+{
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp || dsp->blockSize == 0)
+        return;
+    const int32_t frames = int32_t(dsp->blockSize);
+    const TimePosition* followed = SyncListener::getPosition();
+    // The outputs are empty: the pull clears them before process.
+    beginBlock(true, followed);
+    if (!fileLock.enter())
+    {
+        previousFollowing = true;
+        return;
+    }
+    struct Leave
+    {
+        BlockGate& gate;
+        ~Leave() { gate.leave(); }
+    } leave{fileLock};
+    if (playing.load(std::memory_order_acquire) && file &&
+        !(followed && playPlainBlock(*followed, frames, dsp->blockSeconds, lists)))
+        playBlock(true, followed, frames, dsp->blockSeconds, lists);
+    // What these mark is the own record's, which a following block leaves alone.
+    resetPublished = false;
+    markChanged = false;
+    if (!recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
+        position.update(frames, dsp->sampleRate, getName());
+    recordSettled = true;
+    settledFrames = frames;
+    settledRate = dsp->sampleRate;
+    previousFollowing = true;
+}
+
+template <typename Lists>
+inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t frames, double seconds,
+                                           Lists lists)
+{
+    // What playBlock does with a merged window that wraps nowhere after no
+    // seek: its events, then where the source is for the panel.
+    if (!isMerged() || seek)
+        return false;
+    const MIDIFile& f = *file;
+    const double from = followed.ppqPos;
+    const double span = followed.tempo / 60.0 * seconds;
+    const double to = from + span;
+    const bool looping = followed.looping || loop.load(std::memory_order_relaxed);
+    const double loopEnd = followed.looping ? followed.cycleEndPos : f.length;
+    if (looping && from <= loopEnd && to > loopEnd)
+        return false;
+    auto& out = lists(0);
+    const size_t before = out.size();
+    midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
+    if (out.size() != before)
+        firstNotes.track(out, before);
+    tempo = followed.tempo;
+    wrapped = false;
+    shownPosition.store(from, std::memory_order_release);
+    shownTempo.store(tempo, std::memory_order_relaxed);
+    shownNumerator.store(followed.timeSigNumerator, std::memory_order_relaxed);
+    shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
+    const bool stillPlaying = playing.load(std::memory_order_acquire);
+    if (!stillPlaying && previousPlaying)
+        endAllNotes(lists);
+    previousPlaying = stillPlaying;
+    return true;
+}
+
+template <typename Lists>
+void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds,
+                               Lists lists)
 {
     const MIDIFile& f = *file;
     if (seek)
     {
-        endAllNotes();
+        endAllNotes(lists);
         seek = false;
     }
     double from = playPosition;
@@ -574,7 +658,8 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     double loopEnd = f.length;
     bool looping = loop.load(std::memory_order_relaxed);
     bool endNotesAtWrap = false;
-    const double rate = speed.load(std::memory_order_relaxed);
+    // "Speed" counts only free running.
+    double rate = 1.0;
     if (follows && followed)
     {
         from = followed->ppqPos;
@@ -590,6 +675,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
     }
     else
     {
+        rate = speed.load(std::memory_order_relaxed);
         tempo = midifiles::lastTempoIn(f, from, from + rate * tempo / 60.0 * seconds, tempo);
         span = rate * tempo / 60.0 * seconds;
     }
@@ -602,37 +688,40 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     if (isMerged())
     {
-        MIDIEventVector& out = firstList;
+        auto& out = lists(0);
+        const size_t before = out.size();
         midifiles::appendWindow(f.mergedTrack, from, firstEnd, from, span, frames, 0, out, &firstCursor);
         if (wraps)
         {
             if (endNotesAtWrap)
-                trackers[0]->releaseAll(out, crossing);
+                firstNotes.releaseAll(out, crossing);
             midifiles::appendWindow(f.mergedTrack, loopStart, loopStart + over, loopStart, span, frames,
                                     crossing, out, &firstCursor);
         }
-        if (!out.empty())
-            trackers[0]->trackEvents(out);
+        // The whole block in order: the releases at the wrap end the notes
+        // from before it.
+        if (out.size() != before)
+            firstNotes.track(out, before);
     }
     else
     {
         for (const auto& [index, track] : f.tracks)
             if (index >= 0 && index < outputCount)
-                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, listOf(index),
+                midifiles::appendWindow(track, from, firstEnd, from, span, frames, 0, lists(index),
                                         &cursorOf(index));
         if (wraps)
         {
             const int64_t used = std::min<int64_t>(f.numTracks, outputCount);
             if (endNotesAtWrap)
                 for (int64_t i = 0; i < used; ++i)
-                    trackers[size_t(i)]->releaseAll(listOf(i), crossing);
+                    notesOf(int(i)).releaseAll(lists(int(i)), crossing);
             for (const auto& [index, track] : f.tracks)
                 if (index >= 0 && index < outputCount)
                     midifiles::appendWindow(track, loopStart, loopStart + over, loopStart, span, frames,
-                                            crossing, listOf(index), &cursorOf(index));
+                                            crossing, lists(index), &cursorOf(index));
         }
         for (int i = 0; i < outputCount; ++i)
-            trackers[size_t(i)]->trackEvents(listOf(i));
+            notesOf(i).track(lists(i));
     }
     if (wraps)
         tempo = midifiles::lastTempoIn(f, loopStart, loopStart + over, tempo);
@@ -677,7 +766,7 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
             position.ppqPos = f.length;
             position.changed = 1;
             position.playing = 0;
-            endAllNotes();
+            endAllNotes(lists);
             previousPlaying = false;
             playing.store(false, std::memory_order_release);
             playChanged.store(true, std::memory_order_release);
@@ -713,17 +802,29 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
     const bool stillPlaying = playing.load(std::memory_order_acquire);
     if (!stillPlaying && previousPlaying)
-        endAllNotes();
+        endAllNotes(lists);
     previousPlaying = stillPlaying;
 }
 
 void MIDIFilePlayer::process()
 {
+    // The second line of the block's fields, asked for with the first.
+    __builtin_prefetch(reinterpret_cast<const char*>(&outputCount) + 64, 1);
+    const bool fromLists = listsReady;
+    listsReady = false;
+    // A source linked since the lists were played takes over at once.
+    if (getSource())
+    {
+        playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+        return;
+    }
+    // Without lists of this cycle (no sync pass reached the player) the
+    // block sends nothing.
     for (int i = 0; i < outputCount; ++i)
     {
         const MIDIEventVector& list = listOf(i);
         MIDIEventBuffer& out = getMIDIOut(i);
-        if (list.empty())
+        if (!fromLists || list.empty())
             out.clear();
         else
             out.assign(list.begin(), list.end());

@@ -5,14 +5,22 @@
 // asked, play state. With one output all tracks go out merged; with 32 or
 // 64, track i goes out on output i.
 //
-// The block's events are computed in the per-cycle sync-source update
-// (connectListeners); process only copies them to the outputs.
+// Free running, the block's events are computed in the per-cycle
+// sync-source update (connectListeners), where the player's own record is
+// written for its followers, and process copies them to the outputs.
+// Following a source, the player's followers get that source's record, so
+// the block waits for process: it reads the source's record of the cycle,
+// complete by then, and writes the events straight to the outputs; the
+// sync pass then reads no more of the player than its link, its mode and
+// its last run, and follows itself only for a player that process does
+// not reach (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
-// the block update, which only tries the lock "TMFP" and sends nothing in a
-// block that finds it busy. The GUI and OSC sides take it for a file change
-// or a seek; a file is loaded into the pool before the lock is taken, so a
-// disk load never holds it. "Play" is an atomic; "Speed" and the switches
+// the block update (the sync pass or process: the processing thread or a
+// DSP worker, one after the other), which only tries the lock "TMFP" and
+// sends nothing in a block that finds it busy. The GUI and OSC sides take
+// it for a file change or a seek; a file is loaded into the pool before the
+// lock is taken, so a disk load never holds it. "Play" is an atomic; "Speed" and the switches
 // are mirrored into atomics.
 // What the block update changes of the parameters ("Play" at the end of the
 // file or following the transport, "Loop Mode" when slaving changes) is
@@ -132,44 +140,77 @@ private:
 
     // Processing thread.
     void updateBlock();
-    void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds);
-    void endAllNotes();
+    // Following: the block into lists(i), output i's list.
+    template <typename Lists> void playFollowingBlock(Lists lists);
+    // The block's start on either path: the slaving change and, following
+    // the transport state, "Play".
+    void beginBlock(bool follows, const TimePosition* followed);
+    void announceSlaving(bool follows);
+    void takeSourcePlayState(const TimePosition* followed);
+    // A following block of the usual kind: merged, no seek, no wrap; false
+    // for any other, which playBlock plays.
+    template <typename Lists>
+    bool playPlainBlock(const TimePosition& followed, int32_t frames, double seconds, Lists lists);
+    template <typename Lists>
+    void playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds, Lists lists);
+    template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
-    // What a block reads comes first, together; the gate's mutex and what
-    // only other threads or rare blocks read follow.
-    const int outputCount;
+    // What a following block reads comes first, in two cache lines from a
+    // line's start, with the head of the gate last; its mutex and what only
+    // other threads, free-running or rare blocks read follow.
+    // At most kMaxOutputs.
+    alignas(64) const int8_t outputCount;
     // Processing thread.
     bool previousPlaying = false;
     bool previousFollowing = false;
+    // The sync pass played the block free running, into the lists; set
+    // until process copies them.
+    bool listsReady = false;
     // While following, the own record changes only with the block: it is
     // completed again only when the block size or rate changes.
     bool recordSettled = false;
-    // Set once the player relays its source's record to its own followers.
-    bool relaying = false;
-    int32_t settledFrames = 0;
-    double settledRate = 0.0;
-
+    // Under the lock.
+    bool seek = false;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
-    std::atomic<bool> resetAtEnd{false};
-    std::atomic<double> speed{1.0};
+    // For the panel, written by every playing block; the other two are in
+    // the next line.
+    std::atomic<int32_t> shownNumerator{4};
+    int32_t settledFrames = 0;
+    std::atomic<int32_t> shownDenominator{4};
+    double settledRate = 0.0;
 
     // Under the lock.
     MIDIFile* file = nullptr;
     // Where the last window of output 0's track ended, then those of the
     // other outputs.
     midifiles::WindowCursor firstCursor;
-    double playPosition = 0.0;
     double tempo = 120.0;
+    // For the panel, written by every playing block.
+    std::atomic<double> shownPosition{0.0};
+    std::atomic<double> shownTempo{120.0};
+    // The stamp of the last run as the last sync pass saw it: unchanged,
+    // nobody pulled the player since.
+    CycleStamp stampAtLastPass = 0;
+    BlockGate fileLock;
+
+    std::atomic<bool> resetAtEnd{false};
+    // What the posted command writes into the parameters.
+    std::atomic<bool> following{false};
+    std::atomic<bool> playChanged{false};
+    std::atomic<bool> slavingChanged{false};
+    std::atomic<bool> publicationPosted{false};
+    std::atomic<double> speed{1.0};
+    // Under the lock.
+    double playPosition = 0.0;
     double sampleCounter = 0.0;
     size_t barCursor = 0;
-    bool seek = false;
-    bool wrapped = false;
-    bool markChanged = false;
-    bool resetPublished = false;
 
     // The events of output 0's block, then those of the other outputs.
     MIDIEventVector firstList;
@@ -177,22 +218,14 @@ private:
     MIDIEventVector& listOf(int i) { return i == 0 ? firstList : moreLists[size_t(i - 1)]; }
     std::unique_ptr<midifiles::WindowCursor[]> moreCursors;
     midifiles::WindowCursor& cursorOf(int i) { return i == 0 ? firstCursor : moreCursors[size_t(i - 1)]; }
-    std::vector<std::unique_ptr<MIDINoteMonitor>> trackers;
-    BlockGate fileLock;
-
-    // What the posted command writes into the parameters.
-    std::atomic<bool> following{false};
-    std::atomic<bool> playChanged{false};
-    std::atomic<bool> slavingChanged{false};
-    std::atomic<bool> publicationPosted{false};
+    // The notes each output let through and has not ended.
+    midifiles::SoundingNotes firstNotes;
+    std::unique_ptr<midifiles::SoundingNotes[]> moreNotes;
+    midifiles::SoundingNotes& notesOf(int i) { return i == 0 ? firstNotes : moreNotes[size_t(i - 1)]; }
 
     // For the panel: the length is -1 without a file.
     std::atomic<double> fileLength{-1.0};
-    std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownSampleCounter{0.0};
-    std::atomic<double> shownTempo{120.0};
-    std::atomic<int32_t> shownNumerator{4};
-    std::atomic<int32_t> shownDenominator{4};
     std::atomic<int64_t> shownTracks{0};
     std::string infoText;
     bool registered = false;

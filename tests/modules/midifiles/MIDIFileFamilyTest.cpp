@@ -1,4 +1,5 @@
-// The MIDI file family's registry rows and the block windows its modules share.
+// The MIDI file family's registry rows, the block windows its modules share
+// and the notes a player ends.
 
 #include "media/MIDIFile.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,57 @@ TEST(MIDIFileModules, AWindowCursorTakesWhatASearchOfTheTrackTakes)
             EXPECT_EQ(followed[i].data2, searched[i].data2) << "window " << window.from << " event " << i;
             EXPECT_EQ(followed[i].frame, searched[i].frame) << "window " << window.from << " event " << i;
         }
+    }
+}
+
+TEST(MIDIFileModules, SoundingNotesEndChannelByChannelAndKeyByKey)
+{
+    using Bytes = std::tuple<int, int, int>; // status, data 1, data 2
+    struct Case
+    {
+        const char* what;
+        std::vector<Bytes> played;
+        std::vector<std::pair<int, int>> released; // status, key
+    } cases[] = {
+        {"two channels, keys out of order",
+         {{0x93, 70, 1}, {0x90, 64, 100}, {0x93, 10, 5}, {0x90, 65, 1}},
+         {{0x90, 64}, {0x90, 65}, {0x93, 10}, {0x93, 70}}},
+        {"0x8n and 0x9n with velocity 0 end a note",
+         {{0x90, 60, 9}, {0x90, 61, 9}, {0x91, 62, 9}, {0x80, 60, 64}, {0x91, 62, 0}},
+         {{0x90, 61}}},
+        {"velocity and key are taken in seven bits",
+         {{0x90, 60, 9}, {0x90, 60, 0x80}, {0x90, 0x85, 9}},
+         {{0x90, 5}}},
+        {"other kinds change nothing, a note on twice ends once",
+         {{0xB0, 60, 9}, {0xE0, 0, 64}, {0x9F, 127, 1}, {0x9F, 127, 2}, {0xAF, 127, 0}},
+         {{0x9F, 127}}},
+        {"nothing sounding", {{0x80, 60, 0}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        midifiles::SoundingNotes notes;
+        MIDIEventVector played;
+        for (const auto& [status, data1, data2] : c.played)
+            played.push_back(makeMIDIEvent(uint8_t(status), uint8_t(data1), uint8_t(data2), 3));
+        notes.track(played);
+        EXPECT_EQ(notes.empty(), c.released.empty());
+        MIDIEventBuffer out;
+        out.push_back(makeMIDIEvent(0xB0, 1, 2, 0));
+        notes.releaseAll(out, 7);
+        ASSERT_EQ(out.size(), c.released.size() + 1);
+        for (size_t k = 0; k < c.released.size(); ++k)
+        {
+            const MIDIEvent& release = out[k + 1];
+            EXPECT_EQ(
+                std::make_tuple(int(release.status), int(release.data1), int(release.data2), release.frame),
+                std::make_tuple(c.released[k].first, c.released[k].second, 0, 7))
+                << "release " << k;
+        }
+        EXPECT_TRUE(notes.empty());
+        out.clear();
+        notes.releaseAll(out, 0);
+        EXPECT_TRUE(out.empty()) << "released notes are forgotten";
     }
 }
 

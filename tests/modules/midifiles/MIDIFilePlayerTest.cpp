@@ -14,12 +14,14 @@
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "model/Parameter.h"
+#include "model/ProcessingMode.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -241,6 +243,136 @@ TEST(MIDIFilePlayer, FollowingALoopingTransportEndsNotesAndWrapsAtTheLoopEnd)
     EXPECT_EQ(std::make_tuple(wrap[0].status, wrap[0].data1, wrap[0].data2, wrap[0].frame),
               std::make_tuple(uint8_t(0x90), uint8_t(64), uint8_t(0), 255));
     EXPECT_EQ(std::make_tuple(wrap[1].data1, wrap[1].frame), std::make_tuple(uint8_t(65), 346));
+}
+
+TEST(MIDIFilePlayer, AFollowingPlayerPlaysTheRecordOfTheSameCycleWhicheverSourceCameFirst)
+{
+    for (const bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source registered first" : "player registered first");
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", sourceFirst);
+        // A window is 8 ticks: tick 12 lies halfway through block 1, tick
+        // 44 halfway through block 5.
+        rig.choose(rig.add("order", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 44, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        rig.bench.scriptedSource().setScript(
+            [span](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.ppqPos = double(stamp) / 512.0 * span;
+            });
+        EXPECT_EQ(rig.noteOns(6), (std::vector<Sent>{{1, 255, 60}, {5, 255, 61}}));
+    }
+}
+
+TEST(MIDIFilePlayer, AFollowingPlayerTakesTheWindowOfEachRecordWhereverTheSourceMoves)
+{
+    using Out = std::tuple<int, int, int, int>; // block, frame, note, velocity
+    struct Case
+    {
+        const char* what;
+        std::vector<TrackRecord> records;
+        std::vector<int> startTicks; // the source's position, block by block
+        bool looping;                // over the first quarter note
+        std::vector<Out> expected;
+    } cases[] = {
+        {"back to a window already played",
+         {{0, 2, noteOnRow(60)}},
+         {0, 8, 0},
+         false,
+         {{0, 127, 60, 100}, {2, 127, 60, 100}}},
+        {"a jump takes its own window only",
+         {{0, 2, noteOnRow(60)}, {0, 12, noteOnRow(61)}, {0, 20, noteOnRow(62)}},
+         {0, 16, 40},
+         false,
+         {{0, 127, 60, 100}, {1, 255, 62, 100}}},
+        {"a wrap with nothing after it still ends the held note",
+         {{0, 6, noteOnRow(60)}},
+         {0, 8, 372},
+         true,
+         {{0, 383, 60, 100}, {2, 191, 60, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // 375 ticks a quarter note: a window is 8 ticks.
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("moves", 1, 3000, c.records, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const std::vector<int> ticks = c.startTicks;
+        const bool looping = c.looping;
+        rig.bench.scriptedSource().setScript(
+            [ticks, looping](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.looping = looping ? 1 : 0;
+                t.cycleStartPos = 0.0;
+                t.cycleEndPos = 1.0;
+                t.ppqPos = ticks[std::min<size_t>(stamp / 512, ticks.size() - 1)] / 375.0;
+            });
+        std::vector<Out> sent;
+        for (int b = 0; b < int(ticks.size()); ++b)
+            for (const MIDIEvent& event : rig.cycle())
+                sent.emplace_back(b, event.frame, event.data1, event.data2);
+        EXPECT_EQ(sent, c.expected);
+    }
+}
+
+TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTransport)
+{
+    for (const bool muted : {true, false})
+    {
+        SCOPED_TRACE(muted ? "muted" : "pulled by nobody");
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        // A window is 8 ticks; a note halfway through blocks 1 and 3.
+        rig.choose(rig.add("muted", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 28, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterFollowTransport, 1.0);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        rig.bench.scriptedSource().setScript(
+            [span](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.ppqPos = double(stamp) / 512.0 * span;
+            });
+        if (muted)
+        {
+            rig.player->setMode(ProcessingModeMute, false);
+            EXPECT_EQ(rig.noteOns(2), std::vector<Sent>{});
+        }
+        else
+            for (uint64_t stamp : {0, 512})
+            {
+                rig.bench.scriptedSource().setStamp(stamp);
+                RealtimeSection section;
+                rig.bench.context().syncSources.updateSources();
+            }
+        EXPECT_TRUE(rig.player->isPlaying()) << "the transport's play state";
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), span) << "the panel's position";
+        if (!muted)
+            continue;
+        rig.player->setMode(ProcessingModeProcess, false);
+        EXPECT_EQ(rig.noteOns(2), (std::vector<Sent>{{1, 255, 61}}));
+    }
+}
+
+TEST(MIDIFilePlayer, ABlockThatNoSyncPassReachedSendsNothingAndTheFileGoesOnAfterIt)
+{
+    PlayerRig rig(48000, 512);
+    // A window is 8 ticks: a note at the start of blocks 0 and 1.
+    rig.choose(rig.add("missed", 1, 1500, {{0, 0, noteOnRow(60)}, {0, 8, noteOnRow(61)}}, 375));
+    rig.set(P::ParameterPlay, 1.0);
+    EXPECT_EQ(rig.noteOns(1), (std::vector<Sent>{{0, 0, 60}}));
+    rig.bench.clearOutputs();
+    rig.bench.run(1); // pulled without the sync pass
+    EXPECT_TRUE(rig.bench.midiOutput(0).empty()) << "the last block's events go out once";
+    EXPECT_EQ(rig.noteOns(1), (std::vector<Sent>{{0, 0, 61}}));
 }
 
 TEST(MIDIFilePlayer, FollowingTheTransportStateSetsPlayWithoutEndingNotes)

@@ -358,9 +358,9 @@ public:
     static Trunel* findTrunelById(const std::string& uid);
     static Registry& getTrunelRegistry();
 
-    const std::string& getTypeId() const { return typeId; }
+    const std::string& getTypeId() const { return typeId.str(); }
     void setTypeId(const std::string& id) { typeId = id; }
-    const std::string& getTypeName() const { return typeName; }
+    const std::string& getTypeName() const { return typeName.str(); }
     void setTypeName(const std::string& name) { typeName = name; }
     TrunelGroup* getParentGroup() const { return parentGroup; }
     DSPInfo* getDSPInfo() const { return pull.dspInfo; }
@@ -786,11 +786,16 @@ private:
 
     // Identity and life.
     std::string uniqueId;
-    std::string typeId;
-    std::string typeName;
+    // Alike in every module of a type: kept once.
+    SharedName typeId;
+    SharedName typeName;
     uint32_t capabilityFlags = TrunelFlags::Default;
-    TrunelGroup* parentGroup = nullptr;
     int32_t workerNumber = -1;
+    TrunelGroup* parentGroup = nullptr;
+    // Channel counts per kind as the module class sets them, which
+    // createChannels builds from: read on the GUI thread only, so in the
+    // line before the pull's.
+    ChannelCounts counts[4];
 
     // The pull's state, on cache lines of its own: what bringing a module
     // up to date touches every block fills the first of them.
@@ -843,9 +848,6 @@ private:
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
-    // Channel counts per kind as the module class sets them, which
-    // createChannels builds from.
-    ChannelCounts counts[4];
 };
 
 } // namespace zentor

@@ -76,7 +76,9 @@ TEST(ParameterTable, FollowsAnOrderedMapThroughInsertionsLookupsAndErasures)
         auto found = readOnly.find(id);
         ASSERT_EQ(found != readOnly.end(), reference.count(id) == 1) << "step " << step;
         if (found != readOnly.end())
+        {
             EXPECT_EQ(found->second, reference[id]);
+        }
         if (step % 97 == 0)
             expectSameAsReference(table, reference);
     }

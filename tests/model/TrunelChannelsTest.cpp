@@ -1210,10 +1210,10 @@ TEST_F(TrunelChannels, APullAloneForItsStampRunsEachModuleOnceAndGivesEveryClaim
 
 // Two audio inputs and no outputs, as a module that reads its inputs in a
 // clock tick; a run can be held inside until let go.
-class SinkModule : public TestModule
+class SummingSinkModule : public TestModule
 {
 public:
-    SinkModule() : TestModule("Sink") { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
+    SummingSinkModule() : TestModule("Sink") { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
     std::atomic<bool> hold{false};
     std::atomic<bool> inside{false};
 
@@ -1236,9 +1236,9 @@ protected:
 TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideItsWorker)
 {
     auto source = make<SlowModule>();
-    auto sink = make<SinkModule>();
-    auto second = make<SinkModule>();
-    for (SinkModule* module : {sink.get(), second.get()})
+    auto sink = make<SummingSinkModule>();
+    auto second = make<SummingSinkModule>();
+    for (SummingSinkModule* module : {sink.get(), second.get()})
     {
         linkModules(*source, 0, *module, 0);
         linkModules(*source, 0, *module, 1);
@@ -1255,7 +1255,7 @@ TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideI
             other.join();
         EXPECT_EQ(source->processCount(), int(stamp));
         EXPECT_EQ(source->mostInside.load(), 1);
-        for (SinkModule* module : {sink.get(), second.get()})
+        for (SummingSinkModule* module : {sink.get(), second.get()})
         {
             EXPECT_EQ(module->getLastStamp(), stamp) << module->getName();
             EXPECT_EQ(module->getCurrentStamp(), stamp) << module->getName();

@@ -793,8 +793,8 @@ private:
     int32_t workerNumber = -1;
     TrunelGroup* parentGroup = nullptr;
     // Channel counts per kind as the module class sets them, which
-    // createChannels builds from: read on the GUI thread only, so in the
-    // line before the pull's.
+    // createChannels builds from (the pull reads the counts built, in
+    // the channel lines).
     ChannelCounts counts[4];
 
     // The pull's state, on cache lines of its own: what bringing a module

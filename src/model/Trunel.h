@@ -797,11 +797,7 @@ private:
     // the channel lines).
     ChannelCounts counts[4];
 
-    // The pull's state, on cache lines of its own: what bringing a module
-    // up to date touches every block fills the first of them.
-    TrunelPullState pull;
-
-    // Editor.
+    // Editor: with the fields above, the lines before the pull's.
     GeometryList geometries;
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
@@ -810,8 +806,14 @@ private:
     // fields above).
     bool customColourSet = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
-    // What the setters mark while an editor is open, and every table made.
+    // What the setters mark while an editor is open.
     std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
+
+    // The pull's state, on cache lines of its own: what bringing a module
+    // up to date touches every block fills the first of them.
+    TrunelPullState pull;
+
+    // Every table of change marks made (editorMarks).
     std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
 
     // Presets and custom data; reads the parameters of the module.

@@ -29,7 +29,7 @@ void NamedObject::setName(const std::string& newName)
 {
     if (newName == name)
         return;
-    std::string oldName = name;
+    std::string oldName = name.str();
     name = newName;
     if (NameChangeBroadcaster* broadcaster = NameChangeBroadcaster::get())
         broadcaster->notify(this, oldName, newName);

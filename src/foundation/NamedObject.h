@@ -1,6 +1,7 @@
 #pragma once
 // Objects with a user-visible name, and the broadcast of renames.
 
+#include "foundation/SharedName.h"
 #include "foundation/Singleton.h"
 
 #include <string>
@@ -34,7 +35,7 @@ class NamedObject
 {
 public:
     virtual ~NamedObject() = default;
-    virtual const std::string& getName() const { return name; }
+    virtual const std::string& getName() const { return name.str(); }
     // Stores the name and tells the broadcaster's listeners; the same name does nothing.
     virtual void setName(const std::string& newName);
 
@@ -43,7 +44,8 @@ protected:
     void assignName(const std::string& newName) { name = newName; }
 
 private:
-    std::string name;
+    // Kept once for every object of the same name (parameters declared alike).
+    SharedName name;
 };
 
 } // namespace zentor

@@ -2,6 +2,8 @@
 // Descriptors of a module's channels and of the links that arrive at its
 // inputs.
 
+#include "foundation/SharedName.h"
+
 #include <cstdint>
 #include <string>
 
@@ -38,7 +40,8 @@ struct ChannelEntry
     int32_t links = 0;
     // Inputs with two or more links: 1 once a link delivered data this cycle.
     int32_t hasData = 0;
-    std::string name;
+    // Modules of a kind name their channels alike: kept once.
+    SharedName name;
 };
 
 // One link arriving at a module: the source module and the positions of the

@@ -154,8 +154,9 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), kind(kind), owner(owner), trunel(owner ? owner->asTrunel() : nullptr), guiType(guiType),
-      displayCurve(displayCurve), exposed(flags), visible(flags)
+    : id(id), kind(kind), owner(owner), guiType(guiType), displayCurve(displayCurve), saved(true),
+      strictBool(false), choicesUsed(false), exposed(flags), visible(flags), enabled(true),
+      lockedForRandom(false)
 {
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
@@ -219,9 +220,9 @@ const Parameter::SharedFields& Parameter::noSharedFields()
 Parameter::SharedFields& Parameter::ownSharedFields()
 {
     if (!fields)
-        fields = std::make_shared<SharedFields>();
+        fields = FieldsHandle(new CountedFields());
     else if (fields.use_count() > 1)
-        fields = std::make_shared<SharedFields>(*fields);
+        fields = FieldsHandle(new CountedFields(*fields));
     return *fields;
 }
 
@@ -233,7 +234,9 @@ class SharedFieldsTable
 public:
     using Fields = Parameter::SharedFields;
 
-    static std::shared_ptr<Fields> find(const std::shared_ptr<Fields>& fields)
+    using Handle = Parameter::FieldsHandle;
+
+    static Handle find(const Handle& fields)
     {
         static SharedFieldsTable* const table = new SharedFieldsTable();
         return table->take(fields);
@@ -273,7 +276,7 @@ private:
     // Bit for bit: NaN is itself, 0 and -0 differ.
     static bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-    std::shared_ptr<Fields> take(const std::shared_ptr<Fields>& fields)
+    Handle take(const Handle& fields)
     {
         const size_t h = hashOf(*fields);
         std::lock_guard<std::mutex> hold(lock);
@@ -288,7 +291,7 @@ private:
     }
 
     std::mutex lock;
-    std::unordered_multimap<size_t, std::shared_ptr<Fields>> kept;
+    std::unordered_multimap<size_t, Handle> kept;
 };
 
 void Parameter::setDefaultText(const std::string& text)

@@ -21,13 +21,16 @@
 // they may run on the audio thread.
 
 #include "foundation/NamedObject.h"
+#include "model/ParameterSource.h"
 #include "model/PresetValue.h"
 #include "model/TrunelStorage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor
@@ -145,7 +148,7 @@ public:
 
     ParameterSource* getSource() const { return owner; }
     // The owner as a module; null when the owner is no module.
-    Trunel* getTrunel() const { return trunel; }
+    Trunel* getTrunel() const { return owner ? owner->asTrunel() : nullptr; }
 
     virtual ParameterKind getKind() const { return kind; }
     virtual int32_t getGuiType() const { return guiType; }
@@ -316,6 +319,48 @@ private:
         ObjectAttributeMap objectAttributes;
         ValueMirror mirror;
     };
+    // The fields with the count of their holders: the parameters that
+    // share them and the table that keeps them.
+    struct CountedFields : SharedFields
+    {
+        CountedFields() = default;
+        explicit CountedFields(const SharedFields& copied) : SharedFields(copied) {}
+        std::atomic<long> holders{1};
+    };
+    // One holder of counted fields (a pointer in size).
+    class FieldsHandle
+    {
+    public:
+        FieldsHandle() = default;
+        explicit FieldsHandle(CountedFields* made) noexcept : held(made) {}
+        FieldsHandle(const FieldsHandle& other) noexcept : held(other.held) { hold(); }
+        FieldsHandle& operator=(const FieldsHandle& other) noexcept
+        {
+            if (held != other.held)
+            {
+                FieldsHandle kept(other);
+                std::swap(held, kept.held);
+            }
+            return *this;
+        }
+        ~FieldsHandle()
+        {
+            if (held && held->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                delete held;
+        }
+        explicit operator bool() const noexcept { return held != nullptr; }
+        SharedFields& operator*() const noexcept { return *held; }
+        SharedFields* operator->() const noexcept { return held; }
+        long use_count() const noexcept { return held ? held->holders.load(std::memory_order_acquire) : 0; }
+
+    private:
+        void hold() noexcept
+        {
+            if (held)
+                held->holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        CountedFields* held = nullptr;
+    };
     static const SharedFields& noSharedFields();
     const SharedFields& sharedFields() const { return fields ? *fields : noSharedFields(); }
     SharedFields& ownSharedFields();
@@ -323,11 +368,11 @@ private:
     const std::vector<std::string>& choiceList() const { return sharedFields().choices; }
 
     // What setting a value and the update walk read first, side by side
-    // after the name, so they share one or two cache lines.
+    // after the name, so they share one or two cache lines. The whole object
+    // fills two lines (a module keeps eight built-in parameters).
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
-    Trunel* trunel;
     double ownNumber = 0.0;
     // The Number value: ownNumber, or the owner's slot (keepNumberAt).
     double* numberSlot = &ownNumber;
@@ -335,20 +380,22 @@ private:
     int32_t guiType;
     DisplayCurve displayCurve;
     uint16_t decimals = 0;
+    // Set by the value setters on any thread: a byte of its own.
     bool boolValue = false;
-    bool saved = true;
-    bool strictBool = false;
-    bool choicesUsed = false;
-    bool exposed;
-    bool visible;
-    bool enabled = true;
-    bool lockedForRandom = false;
+    // Settings of the GUI thread (and constructors), one byte together.
+    bool saved : 1;
+    bool strictBool : 1;
+    bool choicesUsed : 1;
+    bool exposed : 1;
+    bool visible : 1;
+    bool enabled : 1;
+    bool lockedForRandom : 1;
     std::string textValue;
     double userMin = 0.0;
     double userMax = 0.0;
     double mutationFactor = 0.0;
     static constexpr double kDefaultMutationFactor = 0.1;
-    std::shared_ptr<SharedFields> fields;
+    FieldsHandle fields;
 };
 
 } // namespace zentor

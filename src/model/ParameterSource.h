@@ -16,7 +16,7 @@
 // ReachedParameters::inlineCapacity parameters.
 
 #include "foundation/NamedObject.h"
-#include "model/TrunelStorage.h"
+#include "model/ParameterTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +75,7 @@ private:
 class ParameterSource : public virtual NamedObject
 {
 public:
-    using ParameterMap = std::map<int32_t, Parameter*, std::less<int32_t>,
-                                  ParameterAreaAllocator<std::pair<const int32_t, Parameter*>>>;
+    using ParameterMap = ParameterTable;
     using ParameterMultimap = std::multimap<int32_t, Parameter*>;
 
     ParameterSource() = default;

@@ -196,6 +196,7 @@ void Trunel::createBuiltinParameters()
 {
     const std::string noUnit;
     auto insert = [this](Parameter* parameter) { parameters[parameter->getId()] = parameter; };
+    parameters.reserve(8);
 
     auto* mode = new Parameter(this, BuiltinParameter::Mode, translate("Mode"), 0.0, GuiType::Choice, true,
                                noUnit, 0, 0.0, 2.0, 1.0, DisplayCurve::Linear, std::string());
@@ -600,7 +601,8 @@ bool Trunel::init(TrunelContext* context, DSPInfo* settings)
     initialize();
     parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
     // Declared by now: what the parameters have in common with those of
-    // other modules is kept once.
+    // other modules is kept once, and the table holds no spare room.
+    parameters.compact();
     for (const auto& entry : parameters)
         entry.second->shareSettings();
     return true;

@@ -358,9 +358,9 @@ public:
     static Trunel* findTrunelById(const std::string& uid);
     static Registry& getTrunelRegistry();
 
-    const std::string& getTypeId() const { return typeId; }
+    const std::string& getTypeId() const { return typeId.str(); }
     void setTypeId(const std::string& id) { typeId = id; }
-    const std::string& getTypeName() const { return typeName; }
+    const std::string& getTypeName() const { return typeName.str(); }
     void setTypeName(const std::string& name) { typeName = name; }
     TrunelGroup* getParentGroup() const { return parentGroup; }
     DSPInfo* getDSPInfo() const { return pull.dspInfo; }
@@ -786,17 +786,18 @@ private:
 
     // Identity and life.
     std::string uniqueId;
-    std::string typeId;
-    std::string typeName;
+    // Alike in every module of a type: kept once.
+    SharedName typeId;
+    SharedName typeName;
     uint32_t capabilityFlags = TrunelFlags::Default;
-    TrunelGroup* parentGroup = nullptr;
     int32_t workerNumber = -1;
+    TrunelGroup* parentGroup = nullptr;
+    // Channel counts per kind as the module class sets them, which
+    // createChannels builds from (the pull reads the counts built, in
+    // the channel lines).
+    ChannelCounts counts[4];
 
-    // The pull's state, on cache lines of its own: what bringing a module
-    // up to date touches every block fills the first of them.
-    TrunelPullState pull;
-
-    // Editor.
+    // Editor: with the fields above, the lines before the pull's.
     GeometryList geometries;
     Geometry windowRect;
     int32_t editorKind = EditorKindContainer;
@@ -805,8 +806,14 @@ private:
     // fields above).
     bool customColourSet = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
-    // What the setters mark while an editor is open, and every table made.
+    // What the setters mark while an editor is open.
     std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
+
+    // The pull's state, on cache lines of its own: what bringing a module
+    // up to date touches every block fills the first of them.
+    TrunelPullState pull;
+
+    // Every table of change marks made (editorMarks).
     std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
 
     // Presets and custom data; reads the parameters of the module.
@@ -843,9 +850,6 @@ private:
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
-    // Channel counts per kind as the module class sets them, which
-    // createChannels builds from.
-    ChannelCounts counts[4];
 };
 
 } // namespace zentor

@@ -194,7 +194,7 @@ bool Trunel::createChannels()
     outputEntries.clear();
     if (!pull.dspInfo)
     {
-        logErrorLine() << "createChannels without DSP settings for " << getName() << " - " << typeId;
+        logErrorLine() << "createChannels without DSP settings for " << getName() << " - " << getTypeId();
         return false;
     }
 
@@ -364,8 +364,8 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     if (index < 0 || size_t(index) >= list.size())
     {
         logErrorLine() << "channelConnectionOperation." << (output ? "output" : "input")
-                       << " ChannelId out of bounds! for " << getName() << " - " << typeId << " : " << index
-                       << " but " << list.size();
+                       << " ChannelId out of bounds! for " << getName() << " - " << getTypeId() << " : "
+                       << index << " but " << list.size();
         return;
     }
     ChannelEntry& entry = list[index];

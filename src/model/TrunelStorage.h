@@ -48,7 +48,7 @@ public:
     // keep: releaseSized is told it again, as sized deletes and standard
     // allocators are. The MIDI list rooms (MIDIListAllocator) and the
     // parameter objects (Parameter's operator new and sized delete) and the
-    // nodes of the parameter maps (ParameterAreaAllocator) take theirs so;
+    // arrays of the parameter tables (ParameterAreaAllocator) take theirs so;
     // the parameter area packs its rooms to 16 bytes, the others round up to
     // whole lines, an odd number from three lines up.
     static void* allocateSized(size_t bytes, Area area);
@@ -82,7 +82,7 @@ public:
 };
 
 // A standard allocator whose room comes from the parameter area, packed to
-// 16 bytes: the nodes of a module's parameter map beside its parameters.
+// 16 bytes: a module's parameter table beside its parameters.
 template <typename T> class ParameterAreaAllocator
 {
 public:

@@ -1038,5 +1038,56 @@ TEST(ParameterAttributes, TextAndObjectMaps)
     EXPECT_EQ(p->getObjectAttribute("x"), &a);
 }
 
+// Parameters declared alike keep one name and one set of settings; a change
+// to one of them (each row) gives it its own and leaves the others as they were.
+TEST(ParameterSharing, AChangeToOneOfParametersDeclaredAlikeLeavesTheOthers)
+{
+    struct Change
+    {
+        const char* what;
+        void (*apply)(Parameter&);
+        bool (*changed)(const Parameter&);
+    };
+    const Change changes[] = {
+        {"range", [](Parameter& p) { p.setMax(20.0); },
+         [](const Parameter& p) { return p.getMax() == 20.0; }},
+        {"attribute", [](Parameter& p) { p.setAttribute("fileType", "audio"); },
+         [](const Parameter& p) { return p.hasAttribute("fileType"); }},
+        {"choices", [](Parameter& p) { p.addChoice("One"); },
+         [](const Parameter& p) { return p.getChoices().size() == 1; }},
+        {"default text", [](Parameter& p) { p.setDefaultText("5"); },
+         [](const Parameter& p) { return p.getDefaultText() == "5"; }},
+        {"name", [](Parameter& p) { p.setName("renamed"); },
+         [](const Parameter& p) { return p.getName() == "renamed"; }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        std::vector<std::unique_ptr<Parameter>> alike;
+        ASSERT_NE(makeNumber(1.0)->getDefaultText(), "5");
+        for (int i = 0; i < 3; ++i)
+        {
+            alike.push_back(makeNumber(1.0));
+            alike.back()->shareSettings();
+        }
+        EXPECT_EQ(&alike[0]->getName(), &alike[2]->getName()) << "one name for all";
+        EXPECT_EQ(&alike[0]->getUnit(), &alike[2]->getUnit()) << "one set of settings for all";
+        change.apply(*alike[1]);
+        EXPECT_TRUE(change.changed(*alike[1]));
+        for (size_t i : {size_t(0), size_t(2)})
+        {
+            EXPECT_FALSE(change.changed(*alike[i]));
+            EXPECT_EQ(alike[i]->getName(), "num");
+            EXPECT_EQ(alike[i]->getMax(), 10.0);
+            EXPECT_EQ(alike[i]->getUnit(), "Hz");
+            EXPECT_EQ(alike[i]->getDefaultText(), makeNumber(1.0)->getDefaultText());
+        }
+        // Gone in any order, the last holder of the shared settings last.
+        alike.erase(alike.begin());
+        alike[1]->shareSettings();
+        EXPECT_EQ(alike[1]->getUnit(), "Hz");
+    }
+}
+
 } // namespace
 } // namespace zentor

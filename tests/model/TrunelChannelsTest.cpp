@@ -132,6 +132,34 @@ TEST_F(TrunelChannels, EntriesRunAudioMIDIFrequencyMagnitudeWithTheirNames)
     EXPECT_EQ(module->getChannelList(ChannelDirectionOutput)[0].name, "Left");
 }
 
+// Modules of a kind keep one copy of the names they share (channels,
+// built-in parameters, type): a rename gives one module its own.
+TEST_F(TrunelChannels, ModulesOfAKindKeepOneCopyOfTheirNames)
+{
+    auto first = make<AllKindsModule>();
+    auto second = make<AllKindsModule>();
+    first->setTypeId("com.zentor.TestAllKindsWithALongType");
+    second->setTypeId(std::string("com.zentor.TestAllKindsWithALongType"));
+    EXPECT_EQ(&first->getTypeId(), &second->getTypeId());
+    const Trunel::ChannelList& a = first->getChannelList(ChannelDirectionInput);
+    const Trunel::ChannelList& b = second->getChannelList(ChannelDirectionInput);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(&a[i].name.str(), &b[i].name.str()) << i;
+    for (int32_t id : {BuiltinParameter::Mode, BuiltinParameter::UseFades, BuiltinParameter::NumColumns})
+    {
+        ASSERT_NE(first->getParameter(id), nullptr);
+        EXPECT_EQ(&first->getParameter(id)->getName(), &second->getParameter(id)->getName()) << id;
+    }
+    const std::string modeName = second->getParameter(BuiltinParameter::Mode)->getName();
+    second->setChannelName(ChannelDirectionInput, 0, "Left");
+    first->getParameter(BuiltinParameter::Mode)->setName("Mode of the first");
+    EXPECT_EQ(a[0].name, "Sample Input Channel 1");
+    EXPECT_EQ(b[0].name, "Left");
+    EXPECT_EQ(second->getParameter(BuiltinParameter::Mode)->getName(), modeName);
+    EXPECT_EQ(first->getParameter(BuiltinParameter::Mode)->getName(), "Mode of the first");
+}
+
 TEST_F(TrunelChannels, ConnectionCountsCallTheHookAndRefuseBadCalls)
 {
     auto module = make<AllKindsModule>();
@@ -1182,10 +1210,10 @@ TEST_F(TrunelChannels, APullAloneForItsStampRunsEachModuleOnceAndGivesEveryClaim
 
 // Two audio inputs and no outputs, as a module that reads its inputs in a
 // clock tick; a run can be held inside until let go.
-class SinkModule : public TestModule
+class SummingSinkModule : public TestModule
 {
 public:
-    SinkModule() : TestModule("Sink") { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
+    SummingSinkModule() : TestModule("Sink") { setChannelCount(ChannelDirectionInput, ChannelKindAudio, 2); }
     std::atomic<bool> hold{false};
     std::atomic<bool> inside{false};
 
@@ -1208,9 +1236,9 @@ protected:
 TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideItsWorker)
 {
     auto source = make<SlowModule>();
-    auto sink = make<SinkModule>();
-    auto second = make<SinkModule>();
-    for (SinkModule* module : {sink.get(), second.get()})
+    auto sink = make<SummingSinkModule>();
+    auto second = make<SummingSinkModule>();
+    for (SummingSinkModule* module : {sink.get(), second.get()})
     {
         linkModules(*source, 0, *module, 0);
         linkModules(*source, 0, *module, 1);
@@ -1227,7 +1255,7 @@ TEST_F(TrunelChannels, AModuleWithoutOutputsIsGatheredOncePerCycleAloneOrBesideI
             other.join();
         EXPECT_EQ(source->processCount(), int(stamp));
         EXPECT_EQ(source->mostInside.load(), 1);
-        for (SinkModule* module : {sink.get(), second.get()})
+        for (SummingSinkModule* module : {sink.get(), second.get()})
         {
             EXPECT_EQ(module->getLastStamp(), stamp) << module->getName();
             EXPECT_EQ(module->getCurrentStamp(), stamp) << module->getName();

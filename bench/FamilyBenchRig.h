@@ -317,8 +317,8 @@ void timeAgainstLoopAndIdle(benchmark::State& state, const std::vector<std::uniq
     };
     for (auto _ : state)
     {
-        idleTimes.measure([&] { pullBlocks(idle, blocks, blockSize, idleStamp); }, plain);
         times.measure([&] { pullBlocks(modules, blocks, blockSize, stamp); }, plain);
+        idleTimes.measure([&] { pullBlocks(idle, blocks, blockSize, idleStamp); }, plain);
     }
     reportIdlePerUnit(idleTimes, state, double(blocks) * double(idle.size()), "block");
     times.report(state, double(blocks) * double(modules.size()) * blockSize);

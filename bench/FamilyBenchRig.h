@@ -4,7 +4,8 @@
 // the factory with its descriptions read. Declared first, it outlives the
 // modules it serves. Beside it, what the MIDI family benchmarks share: a
 // source of the same events every block, the pull of idle modules and the
-// counters per event.
+// counters per event; and idle audio modules shaped and cabled as a family's
+// audio modules are.
 
 #include "BenchModules.h"
 #include "engine_records/DSPInfo.h"
@@ -138,6 +139,43 @@ std::vector<std::unique_ptr<Trunel>> makeIdleModules(FamilyRig<Context>& rig, in
     return modules;
 }
 
+// An audio module that does nothing: `inputs` audio inputs and `outputs`
+// outputs left as the pull leaves them, beside `midiInputs` MIDI inputs.
+// Pulled beside a family's audio modules, it shows what the pull path alone
+// costs them (gathering, the outputs' blocks, the hand-over).
+class IdleAudioModule : public Trunel
+{
+public:
+    IdleAudioModule(int inputs, int outputs, int midiInputs = 0)
+    {
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, inputs);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, outputs);
+        setChannelCount(ChannelDirectionInput, ChannelKindMIDI, midiInputs);
+    }
+    void process() override {}
+};
+
+// An idle audio module for each of a family's modules, with its audio
+// inputs and outputs and its MIDI inputs, each input cabled from the outputs
+// the module's is cabled from.
+inline std::vector<std::unique_ptr<Trunel>>
+makeIdleAudioLike(const std::vector<std::unique_ptr<Trunel>>& family, TrunelContext* context, DSPInfo* dsp)
+{
+    std::vector<std::unique_ptr<Trunel>> modules;
+    for (const auto& model : family)
+    {
+        auto idle = std::make_unique<IdleAudioModule>(
+            model->getChannelCount(ChannelDirectionInput, ChannelKindAudio),
+            model->getChannelCount(ChannelDirectionOutput, ChannelKindAudio),
+            model->getChannelCount(ChannelDirectionInput, ChannelKindMIDI));
+        idle->init(context, dsp);
+        for (const auto& input : model->getInputLinks())
+            link(*input->source, input->sourceOutputPosition, *idle, input->inputPosition);
+        modules.push_back(std::move(idle));
+    }
+    return modules;
+}
+
 // "idle_ns_per_<unit>" and "idle_ratio_to_loop": idle modules against the
 // same plain loop.
 inline void reportIdlePerUnit(const StretchTimes& times, benchmark::State& state, double unitsPerStretch,
@@ -259,6 +297,32 @@ private:
     }
     std::vector<double> moduleTimes, idleTimes, kernelTimes, aboveIdleTimes, ratios;
 };
+
+// timeAgainstLoop with the idle modules pulled the same way against the
+// same loop in every iteration, on stamps of their own: beside
+// "ns_per_sample", "loop_ns_per_sample" and "ratio_to_loop",
+// "idle_ns_per_block" (per idle module and block) and "idle_ratio_to_loop",
+// above 1 where the loop costs less than the pull of an idle module.
+template <typename Loop>
+void timeAgainstLoopAndIdle(benchmark::State& state, const std::vector<std::unique_ptr<Trunel>>& modules,
+                            const std::vector<std::unique_ptr<Trunel>>& idle, Loop& loop, int blocks,
+                            int blockSize)
+{
+    CycleStamp stamp = 0, idleStamp = CycleStamp(1) << 40;
+    StretchTimes times, idleTimes;
+    auto plain = [&]
+    {
+        for (int block = 0; block < blocks; ++block)
+            loop.runBlock();
+    };
+    for (auto _ : state)
+    {
+        times.measure([&] { pullBlocks(modules, blocks, blockSize, stamp); }, plain);
+        idleTimes.measure([&] { pullBlocks(idle, blocks, blockSize, idleStamp); }, plain);
+    }
+    reportIdlePerUnit(idleTimes, state, double(blocks) * double(idle.size()), "block");
+    times.report(state, double(blocks) * double(modules.size()) * blockSize);
+}
 
 // What a list of events hands on, as one number: equal lists give equal
 // sums, so a kernel that writes other events than the modules shows.

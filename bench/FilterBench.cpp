@@ -6,8 +6,12 @@
 // after the other; the counters take the medians, so that a stall of the shared machine moves neither:
 // "ns_per_sample" (per module and frame), "loop_ns_per_sample" and "ratio_to_loop", the modules' time over
 // the loop's.
+// "idle_ns_per_block" and "idle_ratio_to_loop": as many modules of the same
+// channels and cables that do nothing, pulled alike against the same loop
+// (the pull path's share).
 
 #include "BenchModules.h"
+#include "FamilyBenchRig.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
@@ -115,7 +119,8 @@ void thousandBiquads(benchmark::State& state)
         }
         PlainBiquadLoop loop(blockSize);
 
-        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
+        std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &context, &dsp);
+        bench::timeAgainstLoopAndIdle(state, modules, idle, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
     std::cout.rdbuf(report);

@@ -9,7 +9,10 @@
 // the gathering. Counters: "ns_per_sample" (per sender and frame),
 // "plain_ns_per_sample", "ratio" (the first over the second),
 // "empty_listener_ns_per_sample", "gathering_listener_ns_per_sample" and
-// "gathering_ratio" (the gathering listeners over the plain loop).
+// "gathering_ratio" (the gathering listeners over the plain loop);
+// "above_idle_ns_per_block", "kernel_ns_per_block" and
+// "above_idle_ratio_to_kernel": the senders' time less the gathering
+// listeners' over the plain loop's, per sender and block.
 
 #include "BenchModules.h"
 #include "SameDispatch.h"
@@ -180,6 +183,12 @@ void idleKeySenders(benchmark::State& state)
         state.counters["empty_listener_ns_per_sample"] = emptySeconds * 1e9 / samples;
         state.counters["gathering_listener_ns_per_sample"] = gatheringSeconds * 1e9 / samples;
         state.counters["gathering_ratio"] = gatheringSeconds / plainSeconds;
+        // Above the listeners that only gather, ticked the same way: the
+        // sender's own work, against the scan.
+        const double blocks = samples / blockSize;
+        state.counters["above_idle_ns_per_block"] = (engineSeconds - gatheringSeconds) * 1e9 / blocks;
+        state.counters["kernel_ns_per_block"] = plainSeconds * 1e9 / blocks;
+        state.counters["above_idle_ratio_to_kernel"] = (engineSeconds - gatheringSeconds) / plainSeconds;
         senders.clear();
         gatherers.clear();
     }

@@ -8,8 +8,12 @@
 // medians, so that a stall of the shared machine moves neither:
 // "ns_per_sample" (per module and frame), "loop_ns_per_sample" and
 // "ratio_to_loop", the modules' time over the loop's.
+// "idle_ns_per_block" and "idle_ratio_to_loop": as many modules of the same
+// channels and cables that do nothing, pulled alike against the same loop
+// (the pull path's share).
 
 #include "BenchModules.h"
+#include "FamilyBenchRig.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
@@ -38,7 +42,9 @@ constexpr int kBlocksPerStretch = 40;
 // The ramp's step in table points per frame.
 constexpr float kRampStep = 0.37f;
 
-// A ramp from 0 up to 512 and round again, kRampStep per frame.
+// A ramp from 0 up to 512 and round again, kRampStep per frame of the
+// cycle's stamp (so that pulls on stamps of their own leave the tables' ramp
+// as it was).
 class RampSource : public Trunel
 {
 public:
@@ -46,17 +52,10 @@ public:
     void process() override
     {
         float* out = getSampleOut(0);
+        const CycleStamp start = getCurrentStamp();
         for (uint32_t n = 0; n < getDSPInfo()->blockSize; ++n)
-        {
-            out[n] = position;
-            position += kRampStep;
-            if (position >= 512.0f)
-                position -= 512.0f;
-        }
+            out[n] = float(std::fmod(double(start + n) * double(kRampStep), 512.0));
     }
-
-private:
-    float position = 0.0f;
 };
 
 // The module's arithmetic over plain tables laid out as the module keeps
@@ -145,7 +144,8 @@ void thousandLookupTables(benchmark::State& state)
         }
         PlainLinearLoop loop(blockSize);
 
-        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
+        std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &context, &dsp);
+        bench::timeAgainstLoopAndIdle(state, modules, idle, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
     std::cout.rdbuf(report);

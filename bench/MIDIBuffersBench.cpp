@@ -10,8 +10,11 @@
 // stretches of blocks): "ns_per_block" per module and block,
 // "loop_ns_per_block", "ratio_to_loop" and, for scale,
 // "idle_pull_ns_per_block": the pull of 1000 modules that do nothing, cabled
-// from the same source. The cycle's thread pulls alone, as a device's does
-// without DSP workers.
+// from the same source; "above_idle_ns_per_block", "kernel_ns_per_block"
+// and "above_idle_ratio_to_kernel": the modules' time less the idle ones'
+// over the loop without its copy into an input list (the idle modules copy
+// the events into theirs too). The cycle's thread pulls alone, as a
+// device's does without DSP workers.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -74,14 +77,19 @@ public:
         }
         consumer.reserve(1024);
     }
-    void runBlock()
+    // Without `gather`, the module's own work alone: the events read where
+    // they are, not copied into an input list first.
+    void runBlock(bool gather = true)
     {
         for (Delay& delay : delays)
         {
-            delay.input.clear();
-            delay.input.insert(delay.input.end(), events.begin(), events.end());
+            if (gather)
+            {
+                delay.input.clear();
+                delay.input.insert(delay.input.end(), events.begin(), events.end());
+            }
             delay.output.clear();
-            for (const MIDIEvent& event : delay.input)
+            for (const MIDIEvent& event : gather ? delay.input : events)
                 insertSorted<int64_t>(delay.queue, delay.start + event.frame + kDelayFrames, event);
             const int64_t next = delay.start + frames;
             size_t due = 0;
@@ -99,6 +107,8 @@ public:
         }
         benchmark::ClobberMemory();
     }
+    // What the last module of the last block handed on.
+    uint64_t lastHanded() const { return bench::eventSum(consumer.data(), consumer.size()); }
 
 private:
     struct Delay
@@ -128,16 +138,19 @@ public:
         consumer.reserve(1024);
         blockLength = double(blockSize) / kSampleRate * 2.0;
     }
-    void runBlock()
+    void runBlock(bool gather = true)
     {
         for (Quantizer& q : quantizers)
         {
-            q.input.clear();
-            q.input.insert(q.input.end(), events.begin(), events.end());
+            if (gather)
+            {
+                q.input.clear();
+                q.input.insert(q.input.end(), events.begin(), events.end());
+            }
             q.output.clear();
             const double m = q.clock;
             const double perFrame = blockLength / double(frames);
-            for (const MIDIEvent& event : q.input)
+            for (const MIDIEvent& event : gather ? q.input : events)
             {
                 const double a = m + event.frame * perFrame;
                 const uint8_t note = event.data1 & 0x7F;
@@ -176,6 +189,7 @@ public:
         }
         benchmark::ClobberMemory();
     }
+    uint64_t lastHanded() const { return bench::eventSum(consumer.data(), consumer.size()); }
 
 private:
     struct Start
@@ -219,37 +233,46 @@ void thousandModules(benchmark::State& state, const char* type, int32_t paramete
     consumer.reserve(1024);
     CycleStamp stamp = 0;
     uint64_t handed = 0;
+    auto pull = [&]
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
+        {
+            Trunel::setOnlyPullerFor(stamp);
+            for (const auto& module : modules)
+            {
+                consumer.clear();
+                module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
+                                    &consumer, nullptr, nullptr);
+                handed += consumer.size();
+                benchmark::DoNotOptimize(consumer.data());
+            }
+        }
+        benchmark::ClobberMemory();
+    };
+    auto plain = [&](bool gather)
+    {
+        for (int block = 0; block < kBlocksPerStretch; ++block)
+            loop.runBlock(gather);
+    };
     bench::StretchTimes times;
+    bench::AboveIdleTimes aboveIdle;
     for (auto _ : state)
     {
         idle.timeStretch(kBlocksPerStretch, blockSize);
-        times.measure(
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block, stamp += CycleStamp(blockSize))
-                {
-                    Trunel::setOnlyPullerFor(stamp);
-                    for (const auto& module : modules)
-                    {
-                        consumer.clear();
-                        module->fetchOutput(module->getChannelList(ChannelDirectionOutput)[0], stamp, nullptr,
-                                            &consumer, nullptr, nullptr);
-                        handed += consumer.size();
-                        benchmark::DoNotOptimize(consumer.data());
-                    }
-                }
-                benchmark::ClobberMemory();
-            },
-            [&]
-            {
-                for (int block = 0; block < kBlocksPerStretch; ++block)
-                    loop.runBlock();
-            });
+        times.measure(pull, [&] { plain(true); });
+        aboveIdle.measure(
+            pull, [&] { idle.timeStretch(kBlocksPerStretch, blockSize); }, [&] { plain(false); });
     }
     if (handed == 0)
         state.SkipWithError("the modules sent nothing");
-    bench::reportPerUnit(times, state, double(kBlocksPerStretch) * kModules, "block");
-    idle.report(state, double(kBlocksPerStretch) * kModules, "block");
+    // The modules and the loop ran as many blocks: in the steady state both
+    // hand on the same events.
+    if (bench::eventSum(consumer.data(), consumer.size()) != loop.lastHanded())
+        state.SkipWithError("the loop handed on other events than the modules");
+    const double blocks = double(kBlocksPerStretch) * kModules;
+    aboveIdle.report(state, blocks, "block");
+    idle.report(state, blocks, "block");
+    bench::reportPerUnit(times, state, blocks, "block");
     modules.clear();
 }
 

@@ -6,6 +6,9 @@
 // 1000 voices of plain fields in the same run.
 // Counters (medians over stretches of blocks): "ns_per_sample" per voice and
 // frame, "loop_ns_per_sample" and "ratio_to_loop".
+// "idle_ns_per_block" and "idle_ratio_to_loop": as many modules of the same
+// channels and cables that do nothing, pulled alike against the same loop
+// (the pull path's share).
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -175,7 +178,8 @@ void thousandNoteExtractors(benchmark::State& state)
     std::vector<std::unique_ptr<Trunel>> modules =
         rig.makeCabled("com.zentor.MIDINoteExtractor", kVoices, source);
     PlainVoiceLoop loop(blockSize, int(dsp.sampleRate / 1000.0), int(dsp.fadeLength));
-    bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
+    std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &context, &dsp);
+    bench::timeAgainstLoopAndIdle(state, modules, idle, loop, kBlocksPerStretch, blockSize);
     modules.clear();
 }
 

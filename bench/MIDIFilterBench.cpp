@@ -8,7 +8,12 @@
 // blocks): "ns_per_event" per filter and event, "loop_ns_per_event" and
 // "ratio_to_loop"; "idle_ns_per_event" and "idle_ratio_to_loop" for as many
 // modules with one input and two outputs that do nothing, pulled the same
-// way: the pull path's share.
+// way: the pull path's share; "idle_pull_ns_per_event",
+// "above_idle_ns_per_event", "kernel_ns_per_event" and
+// "above_idle_ratio_to_kernel": the filters' time less the idle ones' over
+// the loop without its copy into an input list (the filter's own work). The
+// idle modules copy the events into their input, where the filters read the
+// source's list: the difference may fall below zero.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -60,15 +65,20 @@ public:
         consumer.reserve(32);
     }
 
-    void runBlock()
+    // Without `gather`, the filter's own work alone: the events read where
+    // they are, as the filter reads its source's list.
+    void runBlock(bool gather = true)
     {
         for (Filter& filter : filters)
         {
-            filter.input.clear();
-            filter.input.insert(filter.input.end(), events.begin(), events.end());
+            if (gather)
+            {
+                filter.input.clear();
+                filter.input.insert(filter.input.end(), events.begin(), events.end());
+            }
             filter.filtered.clear();
             filter.rejected.clear();
-            for (const MIDIEvent& event : filter.input)
+            for (const MIDIEvent& event : gather ? filter.input : events)
                 (filter.table[event.status & 0x0F] ? filter.filtered : filter.rejected).push_back(event);
             consumer.clear();
             consumer.insert(consumer.end(), filter.filtered.begin(), filter.filtered.end());
@@ -76,6 +86,8 @@ public:
         }
         benchmark::ClobberMemory();
     }
+    // What the last filter handed on.
+    uint64_t lastHanded() const { return bench::eventSum(consumer.data(), consumer.size()); }
 
 private:
     struct Filter
@@ -113,20 +125,25 @@ void thousandChannelFilters(benchmark::State& state)
         Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
         benchmark::ClobberMemory();
     };
-    auto plain = [&]
+    auto plain = [&](bool gather)
     {
         for (int block = 0; block < kBlocksPerStretch; ++block)
-            loop.runBlock();
+            loop.runBlock(gather);
     };
     bench::StretchTimes times, idleTimes;
+    bench::AboveIdleTimes aboveIdle;
     for (auto _ : state)
     {
-        idleTimes.measure([&] { pull(idle); }, plain);
-        times.measure([&] { pull(filters); }, plain);
+        aboveIdle.measure([&] { pull(filters); }, [&] { pull(idle); }, [&] { plain(false); });
+        idleTimes.measure([&] { pull(idle); }, [&] { plain(true); });
+        times.measure([&] { pull(filters); }, [&] { plain(true); });
     }
     if (consumer.size() != kEventsPerBlock - 1)
         state.SkipWithError("the filters did not pass 15 of the 16 events");
+    if (bench::eventSum(consumer.data(), consumer.size()) != loop.lastHanded())
+        state.SkipWithError("the loop handed on other events than the filters");
     const double events = double(kBlocksPerStretch) * kFilters * kEventsPerBlock;
+    aboveIdle.report(state, events, "event");
     bench::reportIdlePerUnit(idleTimes, state, events, "event");
     bench::reportPerEvent(times, state, events);
     filters.clear();

@@ -5,7 +5,10 @@
 // run. A second benchmark pulls 1000 modules of the same shape that do
 // nothing, which shows the pull path's own cost against the same loop.
 // Counters (medians over stretches of blocks): "ns_per_sample" per meter and
-// frame (two channels), "loop_ns_per_sample" and "ratio_to_loop".
+// frame (two channels), "loop_ns_per_sample" and "ratio_to_loop";
+// "idle_ns_per_block" and "idle_ratio_to_loop": the rig's idle modules of
+// the same channels and cables pulled alike against the same loop in the
+// same run.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -158,7 +161,8 @@ template <typename Make> void thousandPulled(benchmark::State& state, Make make)
             modules.push_back(std::move(module));
         }
         PlainMeterLoop loop(blockSize);
-        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
+        std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &context, &dsp);
+        bench::timeAgainstLoopAndIdle(state, modules, idle, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
 }

@@ -6,7 +6,9 @@
 // the pull path in blocks of 64 frames until every queue is empty (5 blocks),
 // against a plain loop that copies the same frames into held values and nine
 // output blocks per module. Counters (medians): "ns_per_block" (per module
-// and block), "loop_ns_per_block" and "ratio_to_loop" (target: at most 1.5).
+// and block), "loop_ns_per_block" and "ratio_to_loop" (target: at most 1.5);
+// "idle_ns_per_block" and "idle_ratio_to_loop": as many modules of the same
+// channels that do nothing, pulled alike against the same loop.
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
@@ -108,22 +110,25 @@ void extractors(benchmark::State& state)
         module->handleCommand("OSCE_setAddress", "");
         modules.push_back(std::move(module));
     }
+    std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &rig.context, &rig.dsp);
     PlainCopyLoop loop;
-    CycleStamp stamp = 0;
-    bench::StretchTimes times;
+    CycleStamp stamp = 0, idleStamp = CycleStamp(1) << 40;
+    auto plain = [&]
+    {
+        loop.refill();
+        for (int block = 0; block < kBlocks; ++block)
+            loop.runBlock();
+    };
+    bench::StretchTimes times, idleTimes;
     for (auto _ : state)
     {
         for (const auto& module : modules)
             for (const OSCArgumentList& message : messages)
                 module->oscCallback("/foo", message);
-        loop.refill();
-        times.measure([&] { bench::pullBlocks(modules, kBlocks, kBlockSize, stamp); },
-                      [&]
-                      {
-                          for (int block = 0; block < kBlocks; ++block)
-                              loop.runBlock();
-                      });
+        times.measure([&] { bench::pullBlocks(modules, kBlocks, kBlockSize, stamp); }, plain);
+        idleTimes.measure([&] { bench::pullBlocks(idle, kBlocks, kBlockSize, idleStamp); }, plain);
     }
+    bench::reportIdlePerUnit(idleTimes, state, double(kBlocks) * kModules, "block");
     bench::reportPerUnit(times, state, double(kBlocks) * kModules, "block");
 }
 

@@ -7,6 +7,9 @@
 // quantise over 1000 states, each with output blocks of its own. Counters
 // (medians): "ns_per_sample" (per module and frame), "loop_ns_per_sample" and
 // "ratio_to_loop".
+// "idle_ns_per_block" and "idle_ratio_to_loop": as many modules of the same
+// channels and cables that do nothing, pulled alike against the same loop
+// (the pull path's share).
 //
 // convolver: one block convolver at block lengths 16 to 8192, on its direct
 // path and on its transform path, against a plain direct-form loop over the
@@ -46,7 +49,9 @@ constexpr int kBlocksPerStretch = 40;
 constexpr double kSampleRateSetting = 0.97;
 constexpr double kBitDepthSetting = 0.5;
 
-// Two channels of a slow ramp, different every block.
+// Two channels of a slow ramp, different every block, by the frames of the
+// cycle's stamp (pulls on stamps of their own leave the modules' ramp as it
+// was).
 class RampSource : public Trunel
 {
 public:
@@ -54,15 +59,13 @@ public:
     void process() override
     {
         const uint32_t frames = getDSPInfo()->blockSize;
+        uint64_t frame = getCurrentStamp();
         for (uint32_t n = 0; n < frames; ++n, ++frame)
         {
             getSampleOut(0)[n] = float(frame % 2000) * 0.001f - 1.0f;
             getSampleOut(1)[n] = 1.0f - float(frame % 1500) * 0.001f;
         }
     }
-
-private:
-    uint64_t frame = 0;
 };
 
 // The crusher's hold and quantise over 1000 states.
@@ -156,7 +159,8 @@ void thousandCrushers(benchmark::State& state)
             modules.push_back(std::move(crusher));
         }
         PlainCrusherLoop loop(blockSize);
-        bench::timeAgainstLoop(state, modules, loop, kBlocksPerStretch, blockSize);
+        std::vector<std::unique_ptr<Trunel>> idle = bench::makeIdleAudioLike(modules, &context, &dsp);
+        bench::timeAgainstLoopAndIdle(state, modules, idle, loop, kBlocksPerStretch, blockSize);
         modules.clear();
     }
 }

@@ -53,7 +53,7 @@ float readRing(const DelayRing& ring, int32_t interpolation, float d)
 
 } // namespace
 
-DelayLine::DelayLine(int mode) : lengthMode(mode == LengthFromParameter ? 1 : 0), lock("TDL")
+DelayLine::DelayLine(int mode) : lengthMode(mode == LengthFromParameter ? 1 : 0)
 {
     setTypeName("Delay Line");
     addAudioInputs(lengthMode == LengthFromParameter ? 2 : 3);

@@ -14,15 +14,15 @@
 // keeps the old one and logs one error line.
 //
 // Threads: process and computeValues run on the processing thread and only
-// try the lock "TDL" (a held lock gives a silent block or value); the idle
+// try the lock (a held lock gives a silent block or value); the idle
 // pass waits for it in steps of 10 ms. parameterUpdate may run on any thread
 // and writes single atomic words. initialize, start and stop run while the
 // module is not processing.
 
 #include "foundation/IdleListeners.h"
-#include "foundation/Mutex.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
+#include "modules/delays/DelayLock.h"
 #include "modules/delays/DelayRing.h"
 
 #include <atomic>
@@ -96,7 +96,7 @@ private:
     std::atomic<bool> immediateClearing{false};
     // The ring size the processing thread asked for; 0 for none.
     std::atomic<uint64_t> requestedSamples{0};
-    Mutex lock;
+    DelayLock lock;
     uint64_t refusedSamples = 0;
     NonGuiIdleSubscription idle;
 };

@@ -27,7 +27,7 @@ constexpr int32_t kLargestSize = 120000;
 
 } // namespace
 
-MultitapDelay::MultitapDelay() : lock("TMTD")
+MultitapDelay::MultitapDelay()
 {
     setTypeName("Multi-tap Delay");
     addAudioInputs(6);

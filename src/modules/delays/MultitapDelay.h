@@ -15,14 +15,14 @@
 // input is still written, until the next idle pass has emptied it.
 //
 // Threads: process runs on the processing thread and only tries the lock
-// "TMTD" (a held lock gives a silent block); resizing and clearing wait for
+// (a held lock gives a silent block); resizing and clearing wait for
 // it in steps of 10 ms. parameterUpdate and oscCallback may run on any
 // thread and write single atomic words.
 
 #include "foundation/IdleListeners.h"
-#include "foundation/Mutex.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
+#include "modules/delays/DelayLock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -77,7 +77,7 @@ public:
 private:
     void takeLockWaiting();
 
-    Mutex lock;
+    DelayLock lock;
     float* buffer = nullptr;
     uint64_t size = 0;
     uint64_t mask = 0;

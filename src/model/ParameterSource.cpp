@@ -231,8 +231,7 @@ void ParameterSource::resetChoices(Parameter* parameter)
 
 Parameter* ParameterSource::getParameter(int32_t id) const
 {
-    auto it = parameters.find(id);
-    return it == parameters.end() ? nullptr : it->second;
+    return parameters.lookup(id);
 }
 
 void ParameterSource::addParameterLink(int32_t producerId, Parameter* listener)

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace zentor
@@ -86,6 +88,53 @@ TEST(ParameterTable, FollowsAnOrderedMapThroughInsertionsLookupsAndErasures)
     table.clear();
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(table.find(0), table.end());
+}
+
+// After compact(), a lookup on another thread reads live memory and finds
+// every pair that stays, while the table grows by appends, takes pairs in
+// the middle and loses them.
+TEST(ParameterTable, LookupsOnAnotherThreadWhileThePublishedTableChanges)
+{
+    ParameterTable table;
+    constexpr int32_t kKept = 8;
+    for (int32_t id = 0; id < kKept; ++id)
+        table[id * 100] = fakeParameter(id);
+    table.compact();
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader(
+        [&]
+        {
+            const ParameterTable& view = table;
+            while (!done.load(std::memory_order_acquire))
+                for (int32_t id = 0; id < kKept; ++id)
+                    if (view.lookup(id * 100) != fakeParameter(id) || view.count(id * 100) != 1)
+                        wrong.fetch_add(1, std::memory_order_relaxed);
+        });
+    std::mt19937 random(3);
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int32_t between = int32_t(random() % 700) + 1;
+        if (between % 100 == 0)
+            continue;
+        switch (step % 3)
+        {
+        case 0:
+            table[1000 + step] = fakeParameter(step); // an append
+            break;
+        case 1:
+            table[between] = fakeParameter(step);
+            break;
+        default:
+            table.erase(between);
+            break;
+        }
+    }
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int32_t id = 0; id < kKept; ++id)
+        EXPECT_EQ(table.lookup(id * 100), fakeParameter(id));
 }
 
 } // namespace

@@ -218,7 +218,8 @@ inline ParameterTable::value_type* ParameterTable::insertAt(size_t index, int32_
         // An append is counted in after the pair is written; before
         // publishing nobody else reads, so the pairs behind may move.
         value_type* pairs = block->pairs();
-        std::memmove(static_cast<void*>(pairs + index + 1), pairs + index, (count - index) * sizeof(value_type));
+        std::memmove(static_cast<void*>(pairs + index + 1), pairs + index,
+                     (count - index) * sizeof(value_type));
         pairs[index] = value_type(id, nullptr);
         block->size.store(uint32_t(count + 1), std::memory_order_release);
         return pairs + index;
@@ -246,7 +247,8 @@ inline ParameterTable::iterator ParameterTable::eraseAt(size_t index)
     value_type* pairs = block->pairs();
     if (!published)
     {
-        std::memmove(static_cast<void*>(pairs + index), pairs + index + 1, (count - index - 1) * sizeof(value_type));
+        std::memmove(static_cast<void*>(pairs + index), pairs + index + 1,
+                     (count - index - 1) * sizeof(value_type));
         block->size.store(uint32_t(count - 1), std::memory_order_release);
         return pairs + index;
     }

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
-#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>

@@ -1493,7 +1493,8 @@ void Trunel::runBlockForMode()
     case ProcessingModeMute:
         if (from == ProcessingModeMute)
         {
-            if (pull.muteClearPending)
+            // Pooled outputs hold another module's block since.
+            if (pull.muteClearPending || hasPooledOutputs())
             {
                 clearBuffers(ChannelDirectionOutput, ChannelKindAll);
                 pull.muteClearPending = false;

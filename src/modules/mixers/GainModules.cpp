@@ -101,6 +101,7 @@ Gain::Gain()
     setName("Gain");
     addAudioInputs(2);
     addAudioOutputs(2);
+    setWritesOutputsEveryBlock();
     addNumber(0, "Amplitude")
         .range(0.0, sqrtTen)
         .step(0.01)
@@ -151,8 +152,8 @@ void Gain::process()
     float* out[2] = {getSampleOut(0), getSampleOut(1)};
     // The silent block times a gain is silence. An output cleared by the last
     // block is still clear when no other mode wrote it since (the module's
-    // last run was that process).
-    const bool unbroken = getLastStamp() == processedStamp;
+    // last run was that process) and no other module writes its block.
+    const bool unbroken = getLastStamp() == processedStamp && !hasPooledOutputs();
     processedStamp = getCurrentStamp();
     bool live[2];
     for (int k = 0; k < 2; ++k)

@@ -523,11 +523,11 @@ protected:
     // readMIDIIn and changes nothing there: a single cable from a source
     // that ran and is free is then read in the source's list, not copied.
     void setReadsMIDIInPlace(bool inPlace) { pull.readsMIDIInPlace = inPlace; }
-    // For a class whose process, in the process mode, writes every audio
-    // output whole every block and reads none of them back, and whose
+    // For a class whose process, in the process mode, writes whole every
+    // block each audio output that a cable or the meters read (all of them,
+    // or those while hasPooledOutputs), reads none of them back, and whose
     // outputs nothing reads outside the pull (no panel, view or OSC reply):
-    // its outputs may then lie in a block that modules of its chain reuse
-    // (hasPooledOutputs).
+    // its outputs may then lie in a block that modules of its chain reuse.
     void setWritesOutputsEveryBlock() { outputPool.writesEveryBlock = true; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---

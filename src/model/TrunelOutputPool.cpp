@@ -68,6 +68,10 @@ Trunel* Trunel::chainSource() const
 
 void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[2])
 {
+    // A module outside every chain, as it was, is left untouched: another
+    // thread may be running it (a DSP worker's module).
+    if (depth < 0 && outputPool.depth < 0 && !outputPool.lender && !mayPoolOutputs())
+        return;
     if (Trunel* lender = outputPool.lender)
     {
         if (outputPool.previousBorrower)

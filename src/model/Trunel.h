@@ -751,6 +751,9 @@ private:
     // module's channels go). GUI thread, under the graph lock.
     void leaveOutputPool();
     float* ownSampleOut();
+    // Keeps the count of modules a DSP worker runs (none: outputs may be
+    // pooled).
+    static void countParallel(bool before, bool after);
     // count input pointers, each set to block: inside the module when they
     // fit. GUI thread.
     void assignInputPointers(size_t count, float* block);

@@ -26,8 +26,26 @@
 #include "model/ChannelLayout.h"
 #include "model/Trunel.h"
 
+#include <atomic>
+
 namespace zentor
 {
+
+namespace
+{
+
+// Modules a DSP worker runs. While there are any, no outputs are pooled: a
+// worker's module may bring a chain up to date on the worker's thread while
+// the driving thread places it.
+std::atomic<int32_t> parallelModules{0};
+
+} // namespace
+
+void Trunel::countParallel(bool before, bool after)
+{
+    if (before != after)
+        parallelModules.fetch_add(after ? 1 : -1, std::memory_order_acq_rel);
+}
 
 float* Trunel::ownSampleOut()
 {
@@ -38,10 +56,10 @@ float* Trunel::ownSampleOut()
 
 bool Trunel::mayPoolOutputs() const
 {
-    return outputPool.writesEveryBlock && isActive() && !pull.ownFetch && !isParallelProcessing() &&
-           workerNumber < 0 && !pull.deferred.load(std::memory_order_relaxed) && !isMonitoring() &&
-           !heapSampleOut && builtCounts[ChannelKindAudio].outputs > 0 && pull.links.size() <= 1 &&
-           !pull.hasMIDIInputs;
+    return outputPool.writesEveryBlock && parallelModules.load(std::memory_order_acquire) == 0 &&
+           isActive() && !pull.ownFetch && !isParallelProcessing() && workerNumber < 0 &&
+           !pull.deferred.load(std::memory_order_relaxed) && !isMonitoring() && !heapSampleOut &&
+           builtCounts[ChannelKindAudio].outputs > 0 && pull.links.size() <= 1 && !pull.hasMIDIInputs;
 }
 
 Trunel* Trunel::chainSource() const
@@ -72,6 +90,17 @@ void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[
     // thread may be running it (a DSP worker's module).
     if (depth < 0 && outputPool.depth < 0 && !outputPool.lender && !mayPoolOutputs())
         return;
+    if (parallelModules.load(std::memory_order_acquire) != 0)
+    {
+        // Back to the own block without touching the lists, which another
+        // thread may be reading: the next placement without workers, or the
+        // lender's or the module's end, unlinks it.
+        outputPool.layout = layout;
+        outputPool.depth = -1;
+        outputPool.pooled = false;
+        pull.sampleOut = ownSampleOut();
+        return;
+    }
     if (Trunel* lender = outputPool.lender)
     {
         if (outputPool.previousBorrower)

@@ -230,7 +230,7 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 void Trunel::setParallelProcessing(bool on)
 {
-    pull.parallel.store(on, std::memory_order_release);
+    countParallel(pull.parallel.exchange(on, std::memory_order_acq_rel), on);
     pullGraphChanged();
 }
 

@@ -303,5 +303,26 @@ TEST(TrunelOutputPool, LenderThatGoesLeavesNoBorrowerInItsBlock)
         EXPECT_TRUE(graph.modules[i]->hasPooledOutputs()) << i;
 }
 
+// While any module is run by a DSP worker, no outputs are pooled (a worker
+// may bring a chain up to date on its own thread); pooled ones go back to
+// their own blocks at the next block, and come back once the worker is gone.
+TEST(TrunelOutputPool, NoOutputsArePooledWhileAWorkerRunsAModule)
+{
+    PoolGraph graph(64);
+    buildChain(graph, 4);
+    auto& elsewhere = graph.add<PoolCounter>();
+    EXPECT_EQ(pullAudio(*graph.modules[4], 0, 64)[0], 5.0f);
+    ASSERT_TRUE(graph.modules[4]->hasPooledOutputs());
+    elsewhere.setParallelProcessing(true);
+    EXPECT_EQ(pullAudio(*graph.modules[4], 0, 128)[0], 6.0f);
+    for (size_t i = 0; i <= 4; ++i)
+        EXPECT_FALSE(graph.modules[i]->hasPooledOutputs()) << i;
+    EXPECT_EQ(graph.step(4).firstRead, 5.0f);
+    elsewhere.setParallelProcessing(false);
+    EXPECT_EQ(pullAudio(*graph.modules[4], 0, 192)[0], 7.0f);
+    for (size_t i = 0; i <= 4; ++i)
+        EXPECT_TRUE(graph.modules[i]->hasPooledOutputs()) << i;
+}
+
 } // namespace
 } // namespace zentor::test

@@ -750,6 +750,8 @@ private:
     // Stops borrowing, and gives every borrower its own block back (the
     // module's channels go). GUI thread, under the graph lock.
     void leaveOutputPool();
+    // Out of the borrower list of the module whose block it writes.
+    void leaveLender();
     float* ownSampleOut();
     // Keeps the count of modules a DSP worker runs (none: outputs may be
     // pooled).

@@ -84,6 +84,23 @@ Trunel* Trunel::chainSource() const
     return readers == 1 && source->mayPoolOutputs() ? source : nullptr;
 }
 
+void Trunel::leaveLender()
+{
+    Trunel* lender = outputPool.lender;
+    if (!lender)
+        return;
+    if (outputPool.previousBorrower)
+        outputPool.previousBorrower->outputPool.nextBorrower = outputPool.nextBorrower;
+    else
+        lender->outputPool.borrowers = outputPool.nextBorrower;
+    lender->outputPool.pooled = lender->outputPool.borrowers || lender->outputPool.lender;
+    if (outputPool.nextBorrower)
+        outputPool.nextBorrower->outputPool.previousBorrower = outputPool.previousBorrower;
+    outputPool.lender = nullptr;
+    outputPool.nextBorrower = nullptr;
+    outputPool.previousBorrower = nullptr;
+}
+
 void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[2])
 {
     // A module outside every chain, as it was, is left untouched: another
@@ -101,19 +118,7 @@ void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[
         pull.sampleOut = ownSampleOut();
         return;
     }
-    if (Trunel* lender = outputPool.lender)
-    {
-        if (outputPool.previousBorrower)
-            outputPool.previousBorrower->outputPool.nextBorrower = outputPool.nextBorrower;
-        else
-            lender->outputPool.borrowers = outputPool.nextBorrower;
-        lender->outputPool.pooled = lender->outputPool.borrowers || lender->outputPool.lender;
-        if (outputPool.nextBorrower)
-            outputPool.nextBorrower->outputPool.previousBorrower = outputPool.previousBorrower;
-        outputPool.lender = nullptr;
-        outputPool.nextBorrower = nullptr;
-        outputPool.previousBorrower = nullptr;
-    }
+    leaveLender();
     outputPool.layout = layout;
     outputPool.depth = depth;
     outputPool.bases[0] = depth >= 0 ? bases[0] : nullptr;
@@ -193,8 +198,11 @@ void Trunel::placeOutputs()
 
 void Trunel::leaveOutputPool()
 {
-    Trunel* const none[2] = {};
-    setOutputPlace(0, -1, none);
+    leaveLender();
+    outputPool.layout = 0;
+    outputPool.depth = -1;
+    outputPool.bases[0] = outputPool.bases[1] = nullptr;
+    pull.sampleOut = ownSampleOut();
     for (Trunel* borrower = outputPool.borrowers; borrower;)
     {
         Trunel* next = borrower->outputPool.nextBorrower;

@@ -324,5 +324,27 @@ TEST(TrunelOutputPool, NoOutputsArePooledWhileAWorkerRunsAModule)
         EXPECT_TRUE(graph.modules[i]->hasPooledOutputs()) << i;
 }
 
+// A module that goes while a worker runs leaves its lender's list (the
+// checker build catches the lender walking a freed borrower).
+TEST(TrunelOutputPool, BorrowerThatGoesWhileAWorkerRunsLeavesItsLender)
+{
+    PoolGraph graph(64);
+    buildChain(graph, 4);
+    auto& elsewhere = graph.add<PoolCounter>();
+    pullAudio(*graph.modules[4], 0, 64);
+    ASSERT_TRUE(graph.modules[0]->hasPooledOutputs());
+    elsewhere.setParallelProcessing(true);
+    pullAudio(*graph.modules[4], 0, 128);
+    for (size_t i : {4u, 3u, 2u})
+    {
+        unlinkModules(*graph.modules[i - 1], 0, *graph.modules[i], 0);
+        graph.modules[i].reset();
+    }
+    unlinkModules(*graph.modules[0], 0, *graph.modules[1], 0);
+    graph.modules[0].reset();
+    elsewhere.setParallelProcessing(false);
+    EXPECT_EQ(pullAudio(*graph.modules[1], 0, 192)[0], 1.0f);
+}
+
 } // namespace
 } // namespace zentor::test

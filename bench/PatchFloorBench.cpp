@@ -128,6 +128,7 @@ public:
     {
         setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
         setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+        setWritesOutputsEveryBlock();
     }
     void process() override
     {

@@ -102,6 +102,10 @@ AudioDummy::AudioDummy(unsigned int channels, bool terminal)
     setTypeName("Audio Dummy");
     addAudioInputs(int32_t(channels));
     addAudioOutputs(terminal ? 0 : int32_t(channels));
+    // Two channels are copied whole every block; other counts copy the
+    // cabled ones only.
+    if (channels == 2 && !terminal)
+        setWritesOutputsEveryBlock();
     setEditorKind(EditorKindNone);
     setCapabilityFlags(kAudioDummyFlags);
 }

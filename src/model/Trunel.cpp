@@ -248,6 +248,7 @@ Trunel::~Trunel()
     pull.directInputsSet = false;
     pull.deferredLinks.clear();
     pullGraphChanged();
+    leaveOutputPool();
     if (isActive())
         destroyChannels();
     if (ParameterPool::exists())

@@ -523,6 +523,12 @@ protected:
     // readMIDIIn and changes nothing there: a single cable from a source
     // that ran and is free is then read in the source's list, not copied.
     void setReadsMIDIInPlace(bool inPlace) { pull.readsMIDIInPlace = inPlace; }
+    // For a class whose process, in the process mode, writes whole every
+    // block each audio output that a cable or the meters read (all of them,
+    // or those while hasPooledOutputs), reads none of them back, and whose
+    // outputs nothing reads outside the pull (no panel, view or OSC reply):
+    // its outputs may then lie in a block that modules of its chain reuse.
+    void setWritesOutputsEveryBlock() { outputPool.writesEveryBlock = true; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -556,6 +562,14 @@ public:
     // Marks the module as run by a DSP worker thread.
     void setParallelProcessing(bool parallel);
     bool isParallelProcessing() const { return pull.parallel.load(std::memory_order_acquire); }
+    // The audio outputs lie in a block that other modules write too, as the
+    // outputs were last placed (TrunelOutputPool.cpp): a module in a chain
+    // of single cables from a module without inputs, each of whose modules
+    // but the last has one reader, writes the block of the chain's module
+    // two places before it. The first two modules of such a chain lend
+    // theirs. A module's process then finds its outputs as it left them
+    // only within the cycle.
+    bool hasPooledOutputs() const { return outputPool.pooled; }
     // The worker that runs the module while it is parallel (null: none).
     // Set by the worker before it marks the module parallel.
     void setParallelRunner(ParallelRunner* runner)
@@ -724,6 +738,24 @@ private:
     // gatherInputs with a claim, when its short way does not hold.
     void gatherClaimed(CycleStamp stamp, bool reset);
     void rebuildPullLinks();
+    // Places the audio outputs for the current layout (in the chain's
+    // blocks or the module's own), and those of the chain before it; a
+    // reader calls it for its sources before it takes their buffers.
+    // Processing thread or GUI thread, under the graph lock.
+    void placeOutputs();
+    // Whether the module may take part in a chain, and its source in one.
+    bool mayPoolOutputs() const;
+    Trunel* chainSource() const;
+    void setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[2]);
+    // Stops borrowing, and gives every borrower its own block back (the
+    // module's channels go). GUI thread, under the graph lock.
+    void leaveOutputPool();
+    // Out of the borrower list of the module whose block it writes.
+    void leaveLender();
+    float* ownSampleOut();
+    // Keeps the count of modules a DSP worker runs (none: outputs may be
+    // pooled).
+    static void countParallel(bool before, bool after);
     // count input pointers, each set to block: inside the module when they
     // fit. GUI thread.
     void assignInputPointers(size_t count, float* block);
@@ -850,6 +882,24 @@ private:
     // the list was sorted by frame then (see sortedForReaders).
     std::unique_ptr<std::atomic<uint64_t>[]> midiOutOrder;
     std::vector<std::unique_ptr<InputLink>> inputLinks;
+    // Where the audio outputs lie (TrunelOutputPool.cpp), as placed for the
+    // layout: the depth in a chain (-1: none), the chain's first two
+    // modules, the module whose block this one writes and the list of those
+    // that write this one's. Last, beside the first fields of the class.
+    struct OutputPool
+    {
+        uint32_t layout = 0;
+        int32_t depth = -1;
+        Trunel* bases[2] = {};
+        Trunel* lender = nullptr;
+        Trunel* borrowers = nullptr;
+        Trunel* nextBorrower = nullptr;
+        Trunel* previousBorrower = nullptr;
+        bool writesEveryBlock = false;
+        // Another module writes the block too (hasPooledOutputs).
+        bool pooled = false;
+    };
+    OutputPool outputPool;
 };
 
 } // namespace zentor

@@ -151,6 +151,7 @@ void Trunel::setChannelName(int32_t direction, int32_t index, const std::string&
 
 void Trunel::freeChannelStorage()
 {
+    leaveOutputPool();
     sampleInBuffers.reset();
     heapSampleOut.reset();
     pull.sampleOut = nullptr;
@@ -496,6 +497,7 @@ void Trunel::resolvePullLinks()
 {
     // In place, without allocating: it may run on a processing thread.
     const uint32_t layout = currentChannelLayout();
+    placeOutputs();
     for (PullLink& link : pull.links)
     {
         link.kind = -1;
@@ -522,7 +524,10 @@ void Trunel::resolvePullLinks()
         }
         if (output.kind == ChannelKindAudio && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindAudio].outputs)
+        {
+            source->placeOutputs();
             link.sourceBuffer = source->getSampleOut(output.index);
+        }
         if (output.kind == ChannelKindMIDI && output.index >= 0 &&
             output.index < source->builtCounts[ChannelKindMIDI].outputs)
         {

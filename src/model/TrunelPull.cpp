@@ -230,7 +230,7 @@ double blockGain(const DSPInfo& dsp, uint32_t position, bool fadeOut)
 
 void Trunel::setParallelProcessing(bool on)
 {
-    pull.parallel.store(on, std::memory_order_release);
+    countParallel(pull.parallel.exchange(on, std::memory_order_acq_rel), on);
     pullGraphChanged();
 }
 
@@ -1493,7 +1493,8 @@ void Trunel::runBlockForMode()
     case ProcessingModeMute:
         if (from == ProcessingModeMute)
         {
-            if (pull.muteClearPending)
+            // Pooled outputs hold another module's block since.
+            if (pull.muteClearPending || hasPooledOutputs())
             {
                 clearBuffers(ChannelDirectionOutput, ChannelKindAll);
                 pull.muteClearPending = false;

@@ -68,6 +68,7 @@ NoiseGenerator::NoiseGenerator(int mode) : triggerMode(mode == 1 ? 1 : 0)
     if (triggerMode == 1)
         addAudioInputs(1);
     addAudioOutputs(1);
+    setWritesOutputsEveryBlock();
     addChoice(ParameterNoiseType, "Noise Type", {"White", "Pink", "HP Tri"}).mirrorInRange(noiseType);
     u = randomFloat01();
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);

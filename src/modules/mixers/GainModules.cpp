@@ -101,6 +101,7 @@ Gain::Gain()
     setName("Gain");
     addAudioInputs(2);
     addAudioOutputs(2);
+    setWritesOutputsEveryBlock();
     addNumber(0, "Amplitude")
         .range(0.0, sqrtTen)
         .step(0.01)
@@ -139,6 +140,13 @@ void Gain::stop()
     clearedOut[0] = clearedOut[1] = nullptr;
 }
 
+void Gain::channelConnectionChange(int32_t direction, int32_t index, bool disconnected)
+{
+    RampedGainModule<1>::channelConnectionChange(direction, index, disconnected);
+    if (direction == ChannelDirectionOutput && index >= 0 && index < 2)
+        cabledOut[index].store(!disconnected, std::memory_order_relaxed);
+}
+
 void Gain::process()
 {
     // The same gain on both channels.
@@ -151,16 +159,18 @@ void Gain::process()
     float* out[2] = {getSampleOut(0), getSampleOut(1)};
     // The silent block times a gain is silence. An output cleared by the last
     // block is still clear when no other mode wrote it since (the module's
-    // last run was that process).
+    // last run was that process) and no other module writes its block.
     const bool unbroken = getLastStamp() == processedStamp;
     processedStamp = getCurrentStamp();
+    const bool pooled = hasPooledOutputs();
     bool live[2];
     for (int k = 0; k < 2; ++k)
     {
         live[k] = in[k] != dsp.silentBlock;
         if (live[k])
             clearedOut[k] = nullptr;
-        else if (!unbroken || clearedOut[k] != out[k])
+        else if (!unbroken || clearedOut[k] != out[k] ||
+                 (pooled && (cabledOut[k].load(std::memory_order_relaxed) || isMonitoring())))
         {
             std::memset(out[k], 0, dsp.blockBytes);
             clearedOut[k] = out[k];

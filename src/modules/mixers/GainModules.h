@@ -12,6 +12,8 @@
 #include "model/Trunel.h"
 #include "modules/mixers/MixerRamps.h"
 
+#include <atomic>
+
 namespace zentor
 {
 
@@ -42,16 +44,21 @@ public:
     void stop() override;
     // Processing thread. A channel whose input has no cable reads the silent
     // block: its output is cleared once and left so while the module runs
-    // block after block.
+    // block after block; in a block other modules write too (pooled
+    // outputs), it is cleared every block while a cable or the meters read
+    // it.
     void process() override;
     // A ramp on the value path lasts a ramp length of calls.
     void computeValues() override;
+    // GUI thread: whether each output has a cable.
+    void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
 
 private:
     // Processing thread: the outputs last cleared for an input without a
     // cable, and the stamp of the last process.
     float* clearedOut[2] = {};
     CycleStamp processedStamp = kNeverRan;
+    std::atomic<bool> cabledOut[2] = {};
 };
 
 class Pan : public RampedGainModule<2>

@@ -248,6 +248,8 @@ Trunel::~Trunel()
     pull.directInputsSet = false;
     pull.deferredLinks.clear();
     pullGraphChanged();
+    // A module that goes while a worker runs it is no longer counted.
+    countParallel(pull.parallel.exchange(false, std::memory_order_acq_rel), false);
     leaveOutputPool();
     if (isActive())
         destroyChannels();

@@ -346,5 +346,17 @@ TEST(TrunelOutputPool, BorrowerThatGoesWhileAWorkerRunsLeavesItsLender)
     EXPECT_EQ(pullAudio(*graph.modules[1], 0, 192)[0], 1.0f);
 }
 
+TEST(TrunelOutputPool, AModuleThatGoesWhileAWorkerRunsItNoLongerHoldsPoolingOff)
+{
+    PoolGraph graph(64);
+    buildChain(graph, 4);
+    graph.add<PoolCounter>().setParallelProcessing(true);
+    pullAudio(*graph.modules[4], 0, 64);
+    ASSERT_FALSE(graph.modules[0]->hasPooledOutputs());
+    graph.modules.back().reset();
+    pullAudio(*graph.modules[4], 0, 128);
+    EXPECT_TRUE(graph.modules[0]->hasPooledOutputs());
+}
+
 } // namespace
 } // namespace zentor::test

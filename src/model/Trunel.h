@@ -467,8 +467,8 @@ public:
         return frequencyOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
     }
     // The one-sample pull's values of the audio channels.
-    float getInputValue(int32_t index) const { return inputValues[index]; }
-    float& outputValue(int32_t index) { return outputValues[index]; }
+    float getInputValue(int32_t index) const { return channelValues[size_t(index)]; }
+    float& outputValue(int32_t index) { return channelValues[size_t(audioInputCount() + index)]; }
     // Whole input arrays, for a group handing its inputs inward without
     // copying: one pointer per audio input; one MIDI list per MIDI input;
     // framesPerBlock frame pointers per spectral input, channel after
@@ -486,7 +486,7 @@ public:
     {
         return frequencyInPointers.empty() ? nullptr : frequencyInPointers.data();
     }
-    const float* getInputValues() const { return inputValues.empty() ? nullptr : inputValues.data(); }
+    const float* getInputValues() const { return audioInputCount() > 0 ? channelValues.get() : nullptr; }
 
     // --- Monitoring ---
 
@@ -528,7 +528,7 @@ protected:
     // or those while hasPooledOutputs), reads none of them back, and whose
     // outputs nothing reads outside the pull (no panel, view or OSC reply):
     // its outputs may then lie in a block that modules of its chain reuse.
-    void setWritesOutputsEveryBlock() { outputPool.writesEveryBlock = true; }
+    void setWritesOutputsEveryBlock() { outputsEveryBlock = true; }
 
     // --- Declarations (ModuleDeclaration.h), in constructors ---
 
@@ -569,7 +569,7 @@ public:
     // two places before it. The first two modules of such a chain lend
     // theirs. A module's process then finds its outputs as it left them
     // only within the cycle.
-    bool hasPooledOutputs() const { return outputPool.pooled; }
+    bool hasPooledOutputs() const { return outputsPooled; }
     // The worker that runs the module while it is parallel (null: none).
     // Set by the worker before it marks the module parallel.
     void setParallelRunner(ParallelRunner* runner)
@@ -837,6 +837,10 @@ private:
     // Whether customColour holds the body colour (in the word of the two
     // fields above).
     bool customColourSet = false;
+    // Of the output pool (below), here in the word's last bytes.
+    bool outputsEveryBlock = false;
+    // Another module writes the block too (hasPooledOutputs).
+    bool outputsPooled = false;
     std::atomic<GUIContainer*> editorContainer{nullptr};
     // What the setters mark while an editor is open.
     std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
@@ -872,8 +876,13 @@ private:
     MIDILists midiOut;
     FloatBlock magnitudeInFrames;
     FloatBlock frequencyInFrames;
-    std::vector<float> inputValues;
-    std::vector<float> outputValues;
+    // The audio inputs' values, then the outputs' (builtCounts).
+    std::unique_ptr<float[]> channelValues;
+    int32_t audioInputCount() const { return std::max<int32_t>(0, builtCounts[ChannelKindAudio].inputs); }
+    int32_t audioOutputCount() const { return std::max<int32_t>(0, builtCounts[ChannelKindAudio].outputs); }
+    // The outputs' values held (none before the channels are made).
+    int32_t heldOutputValues() const { return channelValues ? audioOutputCount() : 0; }
+    float* outputValueSlots() { return channelValues.get() + audioInputCount(); }
     std::unique_ptr<PeakMeterState[]> inputMeters;
     std::unique_ptr<PeakMeterState[]> outputMeters;
     std::unique_ptr<MidiActivityFlags[]> midiInActivity;
@@ -895,9 +904,6 @@ private:
         Trunel* borrowers = nullptr;
         Trunel* nextBorrower = nullptr;
         Trunel* previousBorrower = nullptr;
-        bool writesEveryBlock = false;
-        // Another module writes the block too (hasPooledOutputs).
-        bool pooled = false;
     };
     OutputPool outputPool;
 };

@@ -167,8 +167,7 @@ void Trunel::freeChannelStorage()
     pull.hasMIDIInputs = false;
     pull.hasMIDIOutputs = false;
     pull.hasOutputs = false;
-    inputValues.clear();
-    outputValues.clear();
+    channelValues.reset();
     inputMeters.reset();
     outputMeters.reset();
     midiInActivity.reset();
@@ -249,7 +248,6 @@ bool Trunel::createChannels()
     // The inputs' own buffers wait for an input with two cables.
     inputMeters.reset(audioIn > 0 ? new PeakMeterState[audioIn] : nullptr);
     assignInputPointers(size_t(audioIn), dsp.silentBlock);
-    inputValues.assign(size_t(audioIn), 0.0f);
 
     const int32_t midiInCount = builtCounts[ChannelKindMIDI].inputs;
     addEntries(inputEntries, ChannelKindMIDI, midiInCount, "MIDI Input Port ");
@@ -283,7 +281,8 @@ bool Trunel::createChannels()
         heapSampleOut.reset(allocateFloats(outputFloats, "BAD _sampleOut ALLOC!", ok, true));
         pull.sampleOut = heapSampleOut.get();
     }
-    outputValues.assign(size_t(audioOut), 0.0f);
+    if (const size_t values = size_t(std::max(0, audioIn)) + size_t(std::max(0, audioOut)))
+        channelValues.reset(new float[values]());
     outputMeters.reset(audioOut > 0 ? new PeakMeterState[audioOut] : nullptr);
 
     const int32_t midiOutCount = builtCounts[ChannelKindMIDI].outputs;

@@ -56,8 +56,8 @@ float* Trunel::ownSampleOut()
 
 bool Trunel::mayPoolOutputs() const
 {
-    return outputPool.writesEveryBlock && parallelModules.load(std::memory_order_acquire) == 0 &&
-           isActive() && !pull.ownFetch && !isParallelProcessing() && workerNumber < 0 &&
+    return outputsEveryBlock && parallelModules.load(std::memory_order_acquire) == 0 && isActive() &&
+           !pull.ownFetch && !isParallelProcessing() && workerNumber < 0 &&
            !pull.deferred.load(std::memory_order_relaxed) && !isMonitoring() && !heapSampleOut &&
            builtCounts[ChannelKindAudio].outputs > 0 && pull.links.size() <= 1 && !pull.hasMIDIInputs;
 }
@@ -93,7 +93,7 @@ void Trunel::leaveLender()
         outputPool.previousBorrower->outputPool.nextBorrower = outputPool.nextBorrower;
     else
         lender->outputPool.borrowers = outputPool.nextBorrower;
-    lender->outputPool.pooled = lender->outputPool.borrowers || lender->outputPool.lender;
+    lender->outputsPooled = lender->outputPool.borrowers || lender->outputPool.lender;
     if (outputPool.nextBorrower)
         outputPool.nextBorrower->outputPool.previousBorrower = outputPool.previousBorrower;
     outputPool.lender = nullptr;
@@ -114,7 +114,7 @@ void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[
         // lender's or the module's end, unlinks it.
         outputPool.layout = layout;
         outputPool.depth = -1;
-        outputPool.pooled = false;
+        outputsPooled = false;
         pull.sampleOut = ownSampleOut();
         return;
     }
@@ -132,11 +132,11 @@ void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[
         if (outputPool.nextBorrower)
             outputPool.nextBorrower->outputPool.previousBorrower = this;
         lender->outputPool.borrowers = this;
-        lender->outputPool.pooled = true;
+        lender->outputsPooled = true;
         block = lender->ownSampleOut();
     }
     pull.sampleOut = block;
-    outputPool.pooled = outputPool.lender || outputPool.borrowers;
+    outputsPooled = outputPool.lender || outputPool.borrowers;
 }
 
 void Trunel::placeOutputs()
@@ -213,11 +213,11 @@ void Trunel::leaveOutputPool()
         pool.layout = 0;
         pool.depth = -1;
         borrower->pull.sampleOut = borrower->ownSampleOut();
-        borrower->outputPool.pooled = borrower->outputPool.borrowers != nullptr;
+        borrower->outputsPooled = borrower->outputPool.borrowers != nullptr;
         borrower = next;
     }
     outputPool.borrowers = nullptr;
-    outputPool.pooled = false;
+    outputsPooled = false;
 }
 
 } // namespace zentor

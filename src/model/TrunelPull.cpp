@@ -1788,8 +1788,8 @@ void Trunel::pullValue(const ChannelEntry& out, CycleStamp stamp, float* value, 
     if (claim(stamp))
         runValueForStamp(stamp);
     waitForOutputs(stamp);
-    if (out.kind == ChannelKindAudio && value && out.index >= 0 && size_t(out.index) < outputValues.size())
-        *value = outputValues[out.index];
+    if (out.kind == ChannelKindAudio && value && out.index >= 0 && out.index < heldOutputValues())
+        *value = outputValueSlots()[out.index];
     else if (out.kind == ChannelKindMIDI && midi && out.index >= 0 && size_t(out.index) < midiOut.size())
         appendEvents(*midi, midiOut[out.index]);
 }
@@ -1823,7 +1823,7 @@ void Trunel::beginValueGathering()
 {
     for (const ChannelEntry& entry : inputEntries)
         if (entry.kind == ChannelKindAudio && entry.links >= 2)
-            inputValues[entry.index] = 0.0f;
+            channelValues[size_t(entry.index)] = 0.0f;
     if (pull.linksLayout != currentChannelLayout())
         resolvePullLinks();
     pull.cursor = 0;
@@ -1849,7 +1849,7 @@ Trunel* Trunel::continueValueGathering(CycleStamp stamp)
             return source;
         }
         pull.resume = false;
-        float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
+        float* sample = input->kind == ChannelKindAudio ? &channelValues[size_t(input->index)] : nullptr;
         pullLinkedValue(*source, *input, *output, stamp, sample, false, 0);
     }
     return nullptr;
@@ -1867,13 +1867,15 @@ void Trunel::finishValueRun(CycleStamp stamp)
         clearMIDI(midiOut);
         for (int32_t i = 0; i < getPassThroughPairs(ChannelKindMIDI); ++i)
             appendEvents(midiOut[i], midiIn[i]);
-        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        if (const int32_t held = heldOutputValues())
+            std::fill_n(outputValueSlots(), held, 0.0f);
         for (int32_t i = 0; i < getPassThroughPairs(ChannelKindAudio); ++i)
-            outputValues[i] = inputValues[i];
+            outputValueSlots()[i] = channelValues[size_t(i)];
         break;
     }
     default:
-        std::fill(outputValues.begin(), outputValues.end(), 0.0f);
+        if (const int32_t held = heldOutputValues())
+            std::fill_n(outputValueSlots(), held, 0.0f);
         clearMIDI(midiOut);
         break;
     }
@@ -1895,7 +1897,7 @@ void Trunel::gatherLinkedValues(CycleStamp stamp)
         const ChannelEntry* output = nullptr;
         if (!linkedChannels(link, input, output))
             continue;
-        float* sample = input->kind == ChannelKindAudio ? &inputValues[input->index] : nullptr;
+        float* sample = input->kind == ChannelKindAudio ? &channelValues[size_t(input->index)] : nullptr;
         pullLinkedValue(*link.source, *input, *output, stamp, sample, false, 0);
     }
 }
@@ -1980,7 +1982,7 @@ void Trunel::resetGatheredValues()
 {
     for (const ChannelEntry& entry : inputEntries)
         if (entry.kind == ChannelKindAudio && entry.links > 1)
-            inputValues[entry.index] = 0.0f;
+            channelValues[size_t(entry.index)] = 0.0f;
     clearMIDI(midiIn);
 }
 

@@ -340,11 +340,13 @@ void Trunel::tellEditor(Parameter* parameter)
 
 ParameterChangeMarks* Trunel::openEditorMarks(int32_t lowest, int32_t highest)
 {
-    ParameterChangeMarks* table = markTables.empty() ? nullptr : markTables.back().get();
+    if (!markTables)
+        markTables = std::make_unique<std::vector<std::unique_ptr<ParameterChangeMarks>>>();
+    ParameterChangeMarks* table = markTables->empty() ? nullptr : markTables->back().get();
     if (!table || table->lowest() > lowest || table->highest() < highest)
     {
-        markTables.push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
-        table = markTables.back().get();
+        markTables->push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
+        table = markTables->back().get();
     }
     else
     {

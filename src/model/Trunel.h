@@ -456,8 +456,8 @@ public:
     }
     MIDIEventBuffer& getMIDIOut(int32_t index) { return midiOut[index]; }
     // framesPerBlock pointers to `bins` floats each.
-    float* const* getMagnitudeIn(int32_t index) const { return &magnitudeInPointers[size_t(index) * frames]; }
-    float* const* getFrequencyIn(int32_t index) const { return &frequencyInPointers[size_t(index) * frames]; }
+    float* const* getMagnitudeIn(int32_t index) const { return magnitudeInData() + size_t(index) * frames; }
+    float* const* getFrequencyIn(int32_t index) const { return frequencyInData() + size_t(index) * frames; }
     float* getMagnitudeOut(int32_t index, int32_t frame) const
     {
         return magnitudeOutFrames.get() + (size_t(index) * frames + size_t(frame)) * binStride;
@@ -480,11 +480,11 @@ public:
     MIDIEventBuffer* getMIDIInputs() { return midiIn.empty() ? nullptr : midiIn.data(); }
     float* const* getMagnitudeInputs() const
     {
-        return magnitudeInPointers.empty() ? nullptr : magnitudeInPointers.data();
+        return builtCounts[ChannelKindMagnitude].inputs > 0 ? magnitudeInData() : nullptr;
     }
     float* const* getFrequencyInputs() const
     {
-        return frequencyInPointers.empty() ? nullptr : frequencyInPointers.data();
+        return builtCounts[ChannelKindFrequency].inputs > 0 ? frequencyInData() : nullptr;
     }
     const float* getInputValues() const { return audioInputCount() > 0 ? channelValues.get() : nullptr; }
 
@@ -850,7 +850,7 @@ private:
     TrunelPullState pull;
 
     // Every table of change marks made (editorMarks).
-    std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
+    std::unique_ptr<std::vector<std::unique_ptr<ParameterChangeMarks>>> markTables;
 
     // Presets and custom data; reads the parameters of the module.
     friend class TrunelPresets;
@@ -862,13 +862,13 @@ private:
     // output entries, the input frame pointers and the output frames) fills
     // two lines.
     alignas(64) ChannelCounts builtCounts[4];
-    size_t binStride = 0; // floats between two spectral frames
-    size_t frames = 0;    // spectral frames per block
+    uint32_t binStride = 0; // floats between two spectral frames
+    uint32_t frames = 0;    // spectral frames per block
     ChannelList outputEntries;
-    InputPointers magnitudeInPointers;
+    // The magnitude inputs' frame pointers, then the frequency inputs'.
+    InputPointers spectralInPointers;
     FloatBlock magnitudeOutFrames;
     FloatBlock frequencyOutFrames;
-    InputPointers frequencyInPointers;
     ChannelList inputEntries;
     FloatBlock sampleInBuffers;
     FloatBlock heapSampleOut;
@@ -878,6 +878,12 @@ private:
     FloatBlock frequencyInFrames;
     // The audio inputs' values, then the outputs' (builtCounts).
     std::unique_ptr<float[]> channelValues;
+    float** magnitudeInData() const { return const_cast<float**>(spectralInPointers.data()); }
+    float** frequencyInData() const
+    {
+        return magnitudeInData() +
+               size_t(std::max<int32_t>(0, builtCounts[ChannelKindMagnitude].inputs)) * frames;
+    }
     int32_t audioInputCount() const { return std::max<int32_t>(0, builtCounts[ChannelKindAudio].inputs); }
     int32_t audioOutputCount() const { return std::max<int32_t>(0, builtCounts[ChannelKindAudio].outputs); }
     // The outputs' values held (none before the channels are made).

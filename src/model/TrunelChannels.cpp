@@ -160,8 +160,7 @@ void Trunel::freeChannelStorage()
     magnitudeOutFrames.reset();
     frequencyOutFrames.reset();
     assignInputPointers(0, nullptr);
-    magnitudeInPointers.clear();
-    frequencyInPointers.clear();
+    spectralInPointers.clear();
     midiIn.clear();
     midiOut.clear();
     pull.hasMIDIInputs = false;
@@ -200,8 +199,8 @@ bool Trunel::createChannels()
 
     const DSPInfo& dsp = *pull.dspInfo;
     pull.audioStride = roundedCount(dsp.blockSize);
-    binStride = roundedCount(dsp.bins);
-    frames = dsp.framesPerBlock;
+    binStride = uint32_t(roundedCount(dsp.bins));
+    frames = uint32_t(dsp.framesPerBlock);
     for (int kind = ChannelKindAudio; kind <= ChannelKindFrequency; ++kind)
     {
         counts[kind].pairs = std::min(counts[kind].inputs, counts[kind].outputs);
@@ -259,13 +258,13 @@ bool Trunel::createChannels()
     addEntries(inputEntries, ChannelKindFrequency, frequencyIn, "Frequency Input Channel ");
     frequencyInFrames.reset(
         allocateFloats(size_t(frequencyIn) * framesFloats, "BAD _frequencyIn ALLOC!", ok));
-    frequencyInPointers.assign(size_t(frequencyIn) * frames, dsp.silentBins);
 
     const int32_t magnitudeIn = builtCounts[ChannelKindMagnitude].inputs;
     addEntries(inputEntries, ChannelKindMagnitude, magnitudeIn, "Magnitude Input Channel ");
     magnitudeInFrames.reset(
         allocateFloats(size_t(magnitudeIn) * framesFloats, "BAD _magnitudeIn ALLOC!", ok));
-    magnitudeInPointers.assign(size_t(magnitudeIn) * frames, dsp.silentBins);
+    spectralInPointers.assign((size_t(std::max(0, magnitudeIn)) + size_t(std::max(0, frequencyIn))) * frames,
+                              dsp.silentBins);
 
     // Outputs in the same order.
     const int32_t audioOut = builtCounts[ChannelKindAudio].outputs;
@@ -416,9 +415,10 @@ void Trunel::channelConnectionOperation(int32_t direction, int32_t index, int32_
     else if (entry.kind == ChannelKindMagnitude || entry.kind == ChannelKindFrequency)
     {
         const bool magnitude = entry.kind == ChannelKindMagnitude;
-        InputPointers& pointers = magnitude ? magnitudeInPointers : frequencyInPointers;
+        const int32_t inputs = builtCounts[entry.kind].inputs;
+        float** pointers = magnitude ? magnitudeInData() : frequencyInData();
         float* own = magnitude ? magnitudeInFrames.get() : frequencyInFrames.get();
-        for (size_t f = 0; f < frames && size_t(entry.index) * frames + f < pointers.size(); ++f)
+        for (size_t f = 0; entry.index < inputs && f < frames; ++f)
             pointers[size_t(entry.index) * frames + f] = pull.dspInfo->silentBins;
         if (own)
             clearFloats(own + size_t(entry.index) * frames * binStride, frames * binStride);

@@ -833,8 +833,8 @@ void Trunel::unshareMIDIInputs()
         {
             // The frame pointers are written once the links are read: both
             // asked for at once.
-            __builtin_prefetch(magnitudeInPointers.data(), 1);
-            __builtin_prefetch(frequencyInPointers.data(), 1);
+            __builtin_prefetch(magnitudeInData(), 1);
+            __builtin_prefetch(frequencyInData(), 1);
             for (const PullLink& link : pull.links)
             {
                 if (link.kind == ChannelKindMIDI)
@@ -861,8 +861,8 @@ void Trunel::unshareMIDIInputs()
                     source->frames != frames || source->binStride != binStride)
                     return false;
                 const bool magnitude = link.kind == ChannelKindMagnitude;
-                float** pointers = (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) +
-                                   size_t(link.inputIndex) * frames;
+                float** pointers =
+                    (magnitude ? magnitudeInData() : frequencyInData()) + size_t(link.inputIndex) * frames;
                 float* frame =
                     magnitude ? source->getMagnitudeOut(output, 0) : source->getFrequencyOut(output, 0);
                 // The pointers mostly hold from the last block: a line left
@@ -1319,8 +1319,7 @@ void Trunel::gatherLink(const PullLink& link, CycleStamp stamp, bool parallelSou
     case ChannelKindFrequency:
     {
         const bool magnitude = d.kind == ChannelKindMagnitude;
-        float** pointers =
-            (magnitude ? magnitudeInPointers.data() : frequencyInPointers.data()) + size_t(d.index) * frames;
+        float** pointers = (magnitude ? magnitudeInData() : frequencyInData()) + size_t(d.index) * frames;
         // A source built for other spectral settings hands over frames that
         // do not fit these: its cable is silent.
         const bool fits = source->frames == frames && source->binStride == binStride;

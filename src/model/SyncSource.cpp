@@ -24,9 +24,14 @@ SyncSource::~SyncSource()
 {
     ScopedLock hold(lock);
     for (SyncListener* listener : listeners)
-        listener->source.store(nullptr, std::memory_order_release);
+        listener->storeSource(nullptr);
     listeners.clear();
     listenerCount.store(0, std::memory_order_release);
+    if (SyncListener* listener = relayingListener.load(std::memory_order_acquire))
+    {
+        listener->relayFollowed.store(false, std::memory_order_release);
+        listener->relay = nullptr;
+    }
 }
 
 void SyncSource::connectListeners()
@@ -43,8 +48,9 @@ void SyncSource::connectListeners()
     for (SyncListener* listener : listeners)
     {
         listener->followed.store(&position, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(&position);
+        if (listener->relayFollowed.load(std::memory_order_acquire))
+            if (SyncSource* relay = listener->relay)
+                relay->forwardPosition(&position);
     }
 }
 
@@ -58,8 +64,9 @@ void SyncSource::disconnectListeners()
     for (SyncListener* listener : listeners)
     {
         listener->followed.store(nullptr, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(nullptr);
+        if (listener->relayFollowed.load(std::memory_order_acquire))
+            if (SyncSource* relay = listener->relay)
+                relay->forwardPosition(nullptr);
     }
 }
 
@@ -73,8 +80,9 @@ void SyncSource::forwardPosition(const TimePosition* p)
     for (SyncListener* listener : listeners)
     {
         listener->followed.store(p, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(p);
+        if (listener->relayFollowed.load(std::memory_order_acquire))
+            if (SyncSource* relay = listener->relay)
+                relay->forwardPosition(p);
     }
 }
 
@@ -86,6 +94,7 @@ void SyncSource::addListener(SyncListener* listener)
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back(listener);
     listenerCount.store(listeners.size(), std::memory_order_release);
+    tellRelayingListener();
 }
 
 void SyncSource::removeListener(SyncListener* listener)
@@ -96,19 +105,71 @@ void SyncSource::removeListener(SyncListener* listener)
         return;
     listeners.erase(it);
     listenerCount.store(listeners.size(), std::memory_order_release);
-    listener->source.store(nullptr, std::memory_order_release);
+    tellRelayingListener();
+    listener->storeSource(nullptr);
+}
+
+void SyncSource::hookRelayingListener(SyncListener* listener)
+{
+    ScopedLock hold(lock, ScopedLock::Try);
+    relayingListener.store(listener, std::memory_order_release);
+    if (hold.isTaken())
+        tellRelayingListener();
+    else
+        listener->relayFollowed.store(true, std::memory_order_release); // the pass looks for itself
+}
+
+void SyncSource::unhookRelayingListener(SyncListener* listener)
+{
+    SyncListener* expected = listener;
+    relayingListener.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    listener->relayFollowed.store(false, std::memory_order_release);
+}
+
+void SyncSource::tellRelayingListener()
+{
+    if (SyncListener* listener = relayingListener.load(std::memory_order_acquire))
+        listener->relayFollowed.store(!listeners.empty(), std::memory_order_release);
 }
 
 SyncListener::~SyncListener()
 {
     if (SyncSource* followed = getSource())
         followed->removeListener(this);
+    if (relay)
+        relay->unhookRelayingListener(this);
 }
 
 void SyncListener::setSource(SyncSource* s)
 {
     if (SyncSource* followed = getSource())
         followed->removeListener(this);
+    storeSource(s);
+}
+
+void SyncListener::mirrorFollowing(std::atomic<bool>* word)
+{
+    followingWord = word;
+    if (word)
+        word->store(getSource() != nullptr, std::memory_order_release);
+}
+
+void SyncListener::setRelaySource(SyncSource* s)
+{
+    if (s == relay)
+        return;
+    if (relay)
+        relay->unhookRelayingListener(this);
+    relay = s;
+    if (s)
+        s->hookRelayingListener(this);
+}
+
+void SyncListener::storeSource(SyncSource* s)
+{
+    // The word first: a block that sees it set reads the source.
+    if (followingWord)
+        followingWord->store(s != nullptr, std::memory_order_release);
     source.store(s, std::memory_order_release);
 }
 

@@ -76,6 +76,8 @@ private:
     // What every block reads first, next to the engine's own: one line,
     // its own, for a block without a step.
     alignas(64) std::atomic<uint32_t> changed{0};
+    // Whether the module follows a sync source (the listener keeps it).
+    std::atomic<bool> follows{false};
     int variant = 0;
     TempoFollower tempo;
     ArpeggiatorEngine arpeggiator;

@@ -24,7 +24,7 @@ constexpr int32_t kOrder[] = {
 } // namespace
 
 TrunelArpeggiator::TrunelArpeggiator(int variantNumber)
-    : variant(variantNumber < 0 || variantNumber > 2 ? 0 : variantNumber)
+    : variant(uint8_t(variantNumber < 0 || variantNumber > 2 ? 0 : variantNumber))
 {
     mirrorFollowing(&follows);
     for (auto& value : values)

@@ -45,13 +45,7 @@ void SyncSource::connectListeners()
     // forwarded to its listeners.
     if (owner && owner->getSource())
         return;
-    for (SyncListener* listener : listeners)
-    {
-        listener->followed.store(&position, std::memory_order_release);
-        if (listener->relayFollowed.load(std::memory_order_acquire))
-            if (SyncSource* relay = listener->relay)
-                relay->forwardPosition(&position);
-    }
+    handOn(&position);
 }
 
 void SyncSource::disconnectListeners()
@@ -61,13 +55,7 @@ void SyncSource::disconnectListeners()
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
-    for (SyncListener* listener : listeners)
-    {
-        listener->followed.store(nullptr, std::memory_order_release);
-        if (listener->relayFollowed.load(std::memory_order_acquire))
-            if (SyncSource* relay = listener->relay)
-                relay->forwardPosition(nullptr);
-    }
+    handOn(nullptr);
 }
 
 void SyncSource::forwardPosition(const TimePosition* p)
@@ -77,8 +65,21 @@ void SyncSource::forwardPosition(const TimePosition* p)
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
-    for (SyncListener* listener : listeners)
+    handOn(p);
+}
+
+void SyncSource::handOn(const TimePosition* p)
+{
+    // The listeners' fields are asked for a few listeners ahead: one after
+    // another, they would be waited for one at a time.
+    constexpr size_t kLookAhead = 4;
+    const size_t count = listeners.size();
+    SyncListener* const* list = listeners.data();
+    for (size_t i = 0; i < count; ++i)
     {
+        if (i + kLookAhead < count)
+            __builtin_prefetch(&list[i + kLookAhead]->followed, 1);
+        SyncListener* listener = list[i];
         listener->followed.store(p, std::memory_order_release);
         if (listener->relayFollowed.load(std::memory_order_acquire))
             if (SyncSource* relay = listener->relay)

@@ -110,6 +110,8 @@ private:
     void unhookRelayingListener(SyncListener* listener);
     // Under the lock.
     void tellRelayingListener();
+    // Under the lock: p to every listener and down the relays that have followers.
+    void handOn(const TimePosition* p);
 };
 
 class SyncListener : public virtual Contextual

@@ -24,9 +24,14 @@ SyncSource::~SyncSource()
 {
     ScopedLock hold(lock);
     for (SyncListener* listener : listeners)
-        listener->source.store(nullptr, std::memory_order_release);
+        listener->storeSource(nullptr);
     listeners.clear();
     listenerCount.store(0, std::memory_order_release);
+    if (SyncListener* listener = relayingListener.load(std::memory_order_acquire))
+    {
+        listener->relayFollowed.store(false, std::memory_order_release);
+        listener->relay = nullptr;
+    }
 }
 
 void SyncSource::connectListeners()
@@ -40,12 +45,7 @@ void SyncSource::connectListeners()
     // forwarded to its listeners.
     if (owner && owner->getSource())
         return;
-    for (SyncListener* listener : listeners)
-    {
-        listener->followed.store(&position, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(&position);
-    }
+    handOn(&position);
 }
 
 void SyncSource::disconnectListeners()
@@ -55,12 +55,7 @@ void SyncSource::disconnectListeners()
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
-    for (SyncListener* listener : listeners)
-    {
-        listener->followed.store(nullptr, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(nullptr);
-    }
+    handOn(nullptr);
 }
 
 void SyncSource::forwardPosition(const TimePosition* p)
@@ -70,11 +65,25 @@ void SyncSource::forwardPosition(const TimePosition* p)
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken())
         return;
-    for (SyncListener* listener : listeners)
+    handOn(p);
+}
+
+void SyncSource::handOn(const TimePosition* p)
+{
+    // The listeners' fields are asked for a few listeners ahead: one after
+    // another, they would be waited for one at a time.
+    constexpr size_t kLookAhead = 4;
+    const size_t count = listeners.size();
+    SyncListener* const* list = listeners.data();
+    for (size_t i = 0; i < count; ++i)
     {
+        if (i + kLookAhead < count)
+            __builtin_prefetch(&list[i + kLookAhead]->followed, 1);
+        SyncListener* listener = list[i];
         listener->followed.store(p, std::memory_order_release);
-        if (listener->relay)
-            listener->relay->forwardPosition(p);
+        if (listener->relayFollowed.load(std::memory_order_acquire))
+            if (SyncSource* relay = listener->relay)
+                relay->forwardPosition(p);
     }
 }
 
@@ -86,6 +95,7 @@ void SyncSource::addListener(SyncListener* listener)
     if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back(listener);
     listenerCount.store(listeners.size(), std::memory_order_release);
+    tellRelayingListener();
 }
 
 void SyncSource::removeListener(SyncListener* listener)
@@ -96,19 +106,71 @@ void SyncSource::removeListener(SyncListener* listener)
         return;
     listeners.erase(it);
     listenerCount.store(listeners.size(), std::memory_order_release);
-    listener->source.store(nullptr, std::memory_order_release);
+    tellRelayingListener();
+    listener->storeSource(nullptr);
+}
+
+void SyncSource::hookRelayingListener(SyncListener* listener)
+{
+    ScopedLock hold(lock, ScopedLock::Try);
+    relayingListener.store(listener, std::memory_order_release);
+    if (hold.isTaken())
+        tellRelayingListener();
+    else
+        listener->relayFollowed.store(true, std::memory_order_release); // the pass looks for itself
+}
+
+void SyncSource::unhookRelayingListener(SyncListener* listener)
+{
+    SyncListener* expected = listener;
+    relayingListener.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    listener->relayFollowed.store(false, std::memory_order_release);
+}
+
+void SyncSource::tellRelayingListener()
+{
+    if (SyncListener* listener = relayingListener.load(std::memory_order_acquire))
+        listener->relayFollowed.store(!listeners.empty(), std::memory_order_release);
 }
 
 SyncListener::~SyncListener()
 {
     if (SyncSource* followed = getSource())
         followed->removeListener(this);
+    if (relay)
+        relay->unhookRelayingListener(this);
 }
 
 void SyncListener::setSource(SyncSource* s)
 {
     if (SyncSource* followed = getSource())
         followed->removeListener(this);
+    storeSource(s);
+}
+
+void SyncListener::mirrorFollowing(std::atomic<bool>* word)
+{
+    followingWord = word;
+    if (word)
+        word->store(getSource() != nullptr, std::memory_order_release);
+}
+
+void SyncListener::setRelaySource(SyncSource* s)
+{
+    if (s == relay)
+        return;
+    if (relay)
+        relay->unhookRelayingListener(this);
+    relay = s;
+    if (s)
+        s->hookRelayingListener(this);
+}
+
+void SyncListener::storeSource(SyncSource* s)
+{
+    // The word first: a block that sees it set reads the source.
+    if (followingWord)
+        followingWord->store(s != nullptr, std::memory_order_release);
     source.store(s, std::memory_order_release);
 }
 

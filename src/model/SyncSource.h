@@ -6,7 +6,10 @@
 // sets in each per-block pass. A module that is both listener and source
 // relays: while it follows a source, its own followers get the followed
 // source's record (forwardPosition walks down the chain); while it follows
-// nothing, they get its own record.
+// nothing, they get its own record. A pass over the listeners forwards only
+// to a relay that has followers, as its listener part records
+// (relayFollowed), so that a relay nobody follows costs the pass none of its
+// source part's lines.
 //
 // Lock order: the manager's "SSMSrcs", then the "SS" of the source being
 // updated, then the "SS" of each source down the relay chain. The per-block
@@ -65,12 +68,31 @@ public:
 
     // This source's own record.
     const TimePosition& getTimePosition() const { return position; }
+    // Whether the source's next pass is likely to write its record: the
+    // manager's pass asks for the record's lines ahead only then. A hint; on
+    // the line the call to connectListeners reads.
+    bool writesRecord() const { return recordHint.load(std::memory_order_relaxed); }
+
+protected:
+    // Processing thread, in the pass: a source that leaves its record alone
+    // (while it follows another) clears the hint, and sets it again.
+    void setWritesRecord(bool writes)
+    {
+        if (recordHint.load(std::memory_order_relaxed) != writes)
+            recordHint.store(writes, std::memory_order_relaxed);
+    }
+
+private:
+    // Before the record, on the line of the object's start.
+    std::atomic<bool> recordHint{true};
 
 protected:
     // Written by the derived source each block before the base pass.
     TimePosition position;
 
 private:
+    friend class SyncListener;
+
     std::vector<SyncListener*> listeners;
     // The size of listeners, written under the lock: a pass over a source
     // that nobody follows returns without it.
@@ -78,6 +100,18 @@ private:
     int number;
     Mutex lock;
     SyncListener* owner = nullptr;
+    // The listener whose relay this source is: told whether it has followers.
+    // Whichever of the two goes first unhooks the other.
+    std::atomic<SyncListener*> relayingListener{nullptr};
+
+    // From SyncListener::setRelaySource (any thread: only try-locks) and its
+    // destructor.
+    void hookRelayingListener(SyncListener* listener);
+    void unhookRelayingListener(SyncListener* listener);
+    // Under the lock.
+    void tellRelayingListener();
+    // Under the lock: p to every listener and down the relays that have followers.
+    void handOn(const TimePosition* p);
 };
 
 class SyncListener : public virtual Contextual
@@ -93,11 +127,18 @@ public:
     // listener to s (SyncSource::addListener). GUI thread.
     void setSource(SyncSource* s);
     // Forgets the source only; the caller removes the listener from its list.
-    void clearSource() { source.store(nullptr, std::memory_order_release); }
+    void clearSource() { storeSource(nullptr); }
     SyncSource* getSource() const { return source.load(std::memory_order_acquire); }
 
-    // The module's own source part, for a module that relays.
-    void setRelaySource(SyncSource* s) { relay = s; }
+    // A word of the module's own, kept equal to getSource() != nullptr, on a
+    // line its block reads anyway: a block that follows nothing then reads
+    // none of the listener's lines. GUI thread, before the module is linked.
+    void mirrorFollowing(std::atomic<bool>* word);
+
+    // The module's own source part, for a module that relays (a source is
+    // the relay of one listener at most). Any thread: a module may become
+    // a relay in its block.
+    void setRelaySource(SyncSource* s);
     SyncSource* getRelaySource() const { return relay; }
 
     // The record handed over by the last pass; may be null or, after
@@ -111,6 +152,12 @@ private:
     // Named apart from SyncSource::position, as relaying modules derive from both.
     std::atomic<const TimePosition*> followed{nullptr};
     SyncSource* relay = nullptr;
+    // Whether relay has followers, written under relay's lock; never false
+    // while it has some.
+    std::atomic<bool> relayFollowed{false};
+    std::atomic<bool>* followingWord = nullptr;
+
+    void storeSource(SyncSource* s);
 };
 
 } // namespace zentor

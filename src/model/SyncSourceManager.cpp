@@ -130,21 +130,29 @@ void SyncSourceManager::updateSources()
     if (!hold.isTaken() || sources.empty())
         return;
     PassClockScope clock;
-    // The start of a source and the record it writes, asked for a few
-    // sources ahead: one source after another, they would be waited for
-    // one at a time.
-    constexpr size_t kLookAhead = 4;
+    // One source after another, their lines would be waited for one at a
+    // time: the start of a source is asked for kObjectAhead sources ahead
+    // and, kRecordAhead sources ahead, once that start has arrived, the
+    // record's lines of a source that will write it.
+    constexpr size_t kObjectAhead = 8;
+    constexpr size_t kRecordAhead = 4;
     const size_t count = sources.size();
+    for (size_t i = 0; i < count && i < kObjectAhead; ++i)
+        __builtin_prefetch(sources[i]);
     for (size_t i = 0; i < count; ++i)
     {
-        if (i + kLookAhead < count)
+        if (i + kObjectAhead < count)
+            __builtin_prefetch(sources[i + kObjectAhead]);
+        if (i + kRecordAhead < count)
         {
-            const SyncSource* ahead = sources[i + kLookAhead];
-            const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(record, 1);
-            __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
-            __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
+            const SyncSource* ahead = sources[i + kRecordAhead];
+            if (ahead->writesRecord())
+            {
+                const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
+                __builtin_prefetch(record, 1);
+                __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
+                __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
+            }
         }
         sources[i]->connectListeners();
     }

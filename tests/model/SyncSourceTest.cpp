@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -181,6 +183,148 @@ TEST(SyncRelay, ThreeLevelChainAndDisconnectReachTheBottom)
     manager.updateSources();
     EXPECT_EQ(g2.getPosition(), nullptr);
     EXPECT_EQ(m.getPosition(), nullptr);
+}
+
+// A module that takes its relay after being linked, as a module that becomes
+// a relay when loaded does.
+class LateRelay : public SyncListener, public SyncSource
+{
+public:
+    LateRelay() { setName("UID_L"); }
+    const std::string& getUID() const override { return uid; }
+
+private:
+    std::string uid = "UID_L";
+};
+
+// The relay reaches a follower whichever was set first (relay, the relay's
+// follower, the relay's own source) and stops once its last follower left;
+// a follower added again is reached again.
+TEST(SyncRelay, RelayReachesFollowersWhateverTheOrderOfLinking)
+{
+    enum Step
+    {
+        SetRelay,
+        LinkFollower,
+        LinkToTransport
+    };
+    const std::vector<std::vector<Step>> orders = {
+        {SetRelay, LinkFollower, LinkToTransport},
+        {LinkFollower, SetRelay, LinkToTransport},
+        {LinkToTransport, LinkFollower, SetRelay},
+        {LinkFollower, LinkToTransport, SetRelay},
+    };
+    for (size_t o = 0; o < orders.size(); ++o)
+    {
+        FakeTransport t("UID_T");
+        LateRelay r;
+        r.setOwner(&r);
+        FakeModule m;
+        for (Step step : orders[o])
+        {
+            if (step == SetRelay)
+                r.setRelaySource(&r);
+            else if (step == LinkFollower)
+                link(m, r);
+            else
+                link(r, t);
+        }
+        t.connectListeners();
+        EXPECT_EQ(m.getPosition(), &t.getTimePosition()) << o;
+
+        unlink(m, r);
+        t.disconnectListeners();
+        EXPECT_EQ(m.getPosition(), &t.getTimePosition()) << o << ": a follower that left is not reached";
+
+        link(m, r);
+        t.disconnectListeners();
+        EXPECT_EQ(m.getPosition(), nullptr) << o;
+        t.connectListeners();
+        EXPECT_EQ(m.getPosition(), &t.getTimePosition()) << o;
+
+        // A relay given up forwards nothing more.
+        r.setRelaySource(nullptr);
+        t.disconnectListeners();
+        EXPECT_EQ(m.getPosition(), &t.getTimePosition()) << o;
+    }
+}
+
+// The relay's source part and its listener part may go in either order; the
+// one left behind forwards nothing through the other (the address sanitizer
+// sees a touch of the one gone).
+TEST(SyncRelay, RelayAndItsListenerPartMayGoInEitherOrder)
+{
+    for (bool sourceGoesFirst : {true, false})
+    {
+        FakeTransport t("UID_T");
+        FakeModule m;
+        auto listener = std::make_unique<FakeModule>();
+        auto relay = std::make_unique<FakeTransport>("UID_R");
+        listener->setRelaySource(relay.get());
+        link(*listener, t);
+        link(m, *relay);
+        t.connectListeners();
+        ASSERT_EQ(m.getPosition(), &t.getTimePosition());
+        if (sourceGoesFirst)
+        {
+            relay.reset();
+            EXPECT_EQ(listener->getRelaySource(), nullptr);
+            EXPECT_EQ(m.getSource(), nullptr);
+            t.disconnectListeners();
+            EXPECT_EQ(listener->getPosition(), nullptr);
+            listener.reset();
+        }
+        else
+        {
+            listener.reset();
+            EXPECT_TRUE(t.getListeners().empty());
+            relay->connectListeners();
+            EXPECT_EQ(m.getPosition(), &relay->getTimePosition());
+            relay.reset();
+        }
+        t.connectListeners();
+    }
+}
+
+// A module's own word mirrors whether it follows a source through every way
+// a link is made or undone.
+TEST(SyncLinks, MirroredWordTracksTheSource)
+{
+    FakeTransport a("UID_A");
+    auto b = std::make_unique<FakeTransport>("UID_B");
+    FakeModule m;
+    std::atomic<bool> follows{true};
+    m.mirrorFollowing(&follows);
+    EXPECT_FALSE(follows.load()) << "taken from the listener when mirrored";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"setSource", [&] { link(m, a); }, true},
+        {"clearSource", [&] { m.clearSource(); }, false},
+        {"setSource again", [&] { m.setSource(&a); }, true},
+        {"removeListener", [&] { a.removeListener(&m); }, false},
+        {"moved to another source", [&] { link(m, a), link(m, *b); }, true},
+        {"source destroyed", [&] { b.reset(); }, false},
+        {"setSource(nullptr)", [&] { link(m, a), m.setSource(nullptr); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        c.act();
+        EXPECT_EQ(follows.load(), c.expected) << c.what;
+        EXPECT_EQ(follows.load(), m.getSource() != nullptr) << c.what;
+    }
+
+    // Mirrored after linking: the word starts from the listener's source.
+    FakeModule late;
+    link(late, a);
+    std::atomic<bool> lateFollows{false};
+    late.mirrorFollowing(&lateFollows);
+    EXPECT_TRUE(lateFollows.load());
 }
 
 TEST(SyncLinks, SourceAndListenerBookkeeping)

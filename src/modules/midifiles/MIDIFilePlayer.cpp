@@ -482,10 +482,12 @@ void MIDIFilePlayer::connectListeners()
             playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
         }
         stampAtLastPass = ran;
+        setWritesRecord(false);
         if (!getRelaySource())
             SyncSource::connectListeners();
         return;
     }
+    setWritesRecord(true);
     if (isActive())
         updateBlock();
     SyncSource::connectListeners();

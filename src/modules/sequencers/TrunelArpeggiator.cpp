@@ -24,8 +24,9 @@ constexpr int32_t kOrder[] = {
 } // namespace
 
 TrunelArpeggiator::TrunelArpeggiator(int variantNumber)
-    : variant(variantNumber < 0 || variantNumber > 2 ? 0 : variantNumber)
+    : variant(uint8_t(variantNumber < 0 || variantNumber > 2 ? 0 : variantNumber))
 {
+    mirrorFollowing(&follows);
     for (auto& value : values)
         value.store(0.0, std::memory_order_relaxed);
     static const char* const typeNames[] = {"Arpeggiator", "Arpeggiator (Basic)", "Arpeggiator (Trigger)"};
@@ -191,7 +192,9 @@ void TrunelArpeggiator::applyChanged()
 
 inline void TrunelArpeggiator::followSource()
 {
-    tempo.update(getSource() != nullptr, getPosition(), arpeggiator);
+    // The listener's line only while following.
+    const bool followsNow = follows.load(std::memory_order_acquire);
+    tempo.update(followsNow, followsNow ? getPosition() : nullptr, arpeggiator);
 }
 
 void TrunelArpeggiator::append(const MIDIEvent& event)

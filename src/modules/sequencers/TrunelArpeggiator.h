@@ -76,7 +76,11 @@ private:
     // What every block reads first, next to the engine's own: one line,
     // its own, for a block without a step.
     alignas(64) std::atomic<uint32_t> changed{0};
-    int variant = 0;
+    // Whether the module follows a sync source (the listener keeps it);
+    // with the variant in the word after changed, the engine's first fields
+    // stay on this line.
+    std::atomic<bool> follows{false};
+    uint8_t variant = 0;
     TempoFollower tempo;
     ArpeggiatorEngine arpeggiator;
     bool noteOffOutput = false;

@@ -15,6 +15,7 @@ TrunelMIDIEcho::TrunelMIDIEcho(bool basicVariant) : basic(basicVariant)
 {
     for (auto& value : values)
         value.store(0.0, std::memory_order_relaxed);
+    mirrorFollowing(&follows);
     setTypeName("MIDI Echo");
     setName("MIDI Echo");
     addMIDIInputs(1);
@@ -138,11 +139,11 @@ void TrunelMIDIEcho::process()
     if (durationIn)
         echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
     // Without a source now or in the last block the follower has nothing to do.
-    const bool follows = getSource() != nullptr;
-    if (follows || followed)
+    const bool followsNow = follows.load(std::memory_order_acquire);
+    if (followsNow || followed)
     {
-        tempo.update(follows, getPosition(), echo);
-        followed = follows;
+        tempo.update(followsNow, followsNow ? getPosition() : nullptr, echo);
+        followed = followsNow;
     }
     // A block without events in which nothing steps only counts its frames:
     // the output queue is empty between blocks and stays so.

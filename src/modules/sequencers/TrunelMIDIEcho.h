@@ -64,6 +64,8 @@ private:
     // The DSP settings' block size, copied when they change.
     uint32_t blockSize = 0;
     bool basic = false;
+    // Whether the module follows a sync source (the listener keeps it).
+    std::atomic<bool> follows{false};
     // The last block followed a sync source: the tempo follower has work.
     bool followed = false;
     EchoEngine echo;

@@ -95,6 +95,27 @@ TEST(TrunelMIDIEcho, EchoesLoseTheDecayUntilTheLevelWouldFallBelowZero)
     }
 }
 
+// At the followed source's 60 bpm a beat is 48000 frames; without the source
+// the echo is back at 120 bpm.
+TEST(TrunelMIDIEcho, FollowsTheSourcesTempoUntilTheSourceGoes)
+{
+    EchoBench rig(false);
+    ScriptedSyncSource& source = rig.bench.scriptedSource();
+    source.record().tempo = 60.0;
+    rig.bench.follow(source);
+    rig.bench.addMIDIInput(0, 0, on(60, 127));
+    rig.bench.addMIDIInput(0, 1024, off(60));
+    rig.bench.runCycles(int(2 * kBeat + 2048) / 256);
+    EXPECT_EQ(rig.echo->engine().getTempo(), 60.0);
+    const std::vector<Seen> expected = {
+        {0x90, 60, 127, 0}, {0x80, 60, 0, 1024}, {0x90, 60, 89, 2 * kBeat}, {0x80, 60, 0, 2 * kBeat + 1024}};
+    EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected);
+
+    source.removeListener(rig.echo);
+    rig.bench.runCycles(1);
+    EXPECT_EQ(rig.echo->engine().getTempo(), 120.0);
+}
+
 TEST(TrunelMIDIEcho, EchoesGoOutOnChannelOneAndAnUnmatchedNoteOffLeavesTwice)
 {
     EchoBench rig(false);

@@ -753,6 +753,12 @@ private:
     // Out of the borrower list of the module whose block it writes.
     void leaveLender();
     float* ownSampleOut();
+    // Floats the module's outputs take, and the room of its own block.
+    size_t outputFloats() const { return size_t(audioOutputCount()) * pull.audioStride; }
+    size_t ownOutputRoom() const
+    {
+        return heapSampleOut ? outputFloats() : size_t(TrunelPullState::kInlineOutputFloats);
+    }
     // Keeps the count of modules a DSP worker runs (none: outputs may be
     // pooled).
     static void countParallel(bool before, bool after);

@@ -13,7 +13,10 @@
 // it, back to one without inputs). Every module of it runs on the pulling
 // thread (no DSP worker), is active, has no meters and belongs to a class
 // that writes its outputs every block (setWritesOutputsEveryBlock); any
-// other module keeps its own block.
+// other module keeps its own block, and so does one whose outputs do not fit
+// in the block it would write (its own is inside the module, or on the heap
+// when longer). Freeing a lender's channels gives its borrowers their own
+// blocks back first.
 //
 // The places are decided once per channel layout (a change of links,
 // channels, activity or workers), by the first reader that resolves its
@@ -58,7 +61,7 @@ bool Trunel::mayPoolOutputs() const
 {
     return outputsEveryBlock && parallelModules.load(std::memory_order_acquire) == 0 && isActive() &&
            !pull.ownFetch && !isParallelProcessing() && workerNumber < 0 &&
-           !pull.deferred.load(std::memory_order_relaxed) && !isMonitoring() && !heapSampleOut &&
+           !pull.deferred.load(std::memory_order_relaxed) && !isMonitoring() &&
            builtCounts[ChannelKindAudio].outputs > 0 && pull.links.size() <= 1 && !pull.hasMIDIInputs;
 }
 
@@ -125,7 +128,9 @@ void Trunel::setOutputPlace(uint32_t layout, int32_t depth, Trunel* const bases[
     outputPool.bases[1] = depth >= 1 ? bases[1] : nullptr;
     float* block = ownSampleOut();
     Trunel* lender = depth >= 2 ? bases[depth & 1] : nullptr;
-    if (lender && lender != this)
+    // A lender whose block is too small for this module's outputs (a mono
+    // source before a stereo module) keeps it to itself.
+    if (lender && lender != this && lender->ownOutputRoom() >= outputFloats())
     {
         outputPool.lender = lender;
         outputPool.nextBorrower = lender->outputPool.borrowers;

@@ -45,11 +45,11 @@ private:
 class PoolStep : public Trunel
 {
 public:
-    explicit PoolStep(bool pooled = true)
+    explicit PoolStep(bool pooled = true, int outputs = 1)
     {
         setTypeName("Pool Step");
         addAudioInputs(1);
-        addAudioOutputs(1);
+        addAudioOutputs(outputs);
         if (pooled)
             setWritesOutputsEveryBlock();
     }
@@ -62,6 +62,9 @@ public:
         lastRead = in[frames - 1];
         for (uint32_t i = 0; i < frames; ++i)
             out[i] = in[i] + 1.0f;
+        // Any other output is silent, written every block too.
+        for (int32_t o = 1; o < getChannelCount(ChannelDirectionOutput, ChannelKindAudio); ++o)
+            std::fill_n(getSampleOut(o), frames, 0.0f);
     }
     float firstRead = -1.0f;
     float lastRead = -1.0f;
@@ -206,11 +209,29 @@ const PoolCase kPoolCases[] = {
      },
      {true, false, true, false, false, false},
      [](int n) { return float(n + 5); }},
-    // Outputs longer than the room inside the module are not pooled.
+    // Outputs longer than the room inside the module lie on the heap, and
+    // are pooled the same.
     {"long blocks",
      256,
      [](PoolGraph& g) { return buildChain(g, 4); },
-     {false, false, false, false, false},
+     {true, true, true, true, true},
+     [](int n) { return float(n + 4); }},
+    // A step of two outputs after a step of one: the counter's block is too
+    // small for it, so it keeps its own; those after it still share.
+    {"long blocks, a lender too small",
+     256,
+     [](PoolGraph& g)
+     {
+         g.add<PoolCounter>();
+         g.add<PoolStep>();
+         g.add<PoolStep>(true, 2);
+         g.add<PoolStep>();
+         g.add<PoolStep>();
+         for (size_t i = 1; i <= 4; ++i)
+             linkModules(*g.modules[i - 1], 0, *g.modules[i], 0);
+         return size_t(4);
+     },
+     {true, true, false, true, true},
      [](int n) { return float(n + 4); }},
 };
 

@@ -24,7 +24,7 @@
 namespace zentor::test
 {
 
-std::vector<float> recordedSound(Program& program)
+std::vector<float> recordedSound(Program& program, size_t port)
 {
     JackRecorder recorder(program.jackServerName(), 44100 * 4);
     if (!recorder.isActive() || !program.waitUntil(
@@ -32,8 +32,8 @@ std::vector<float> recordedSound(Program& program)
                                     {
                                         const std::vector<std::string> outputs =
                                             recorder.foreignPorts(JackPortIsOutput);
-                                        if (!outputs.empty() && !recorder.isFed())
-                                            recorder.connect(outputs.front(), recorder.portName());
+                                        if (outputs.size() > port && !recorder.isFed())
+                                            recorder.connect(outputs[port], recorder.portName());
                                         return recorder.firstSound() < recorder.recorded() &&
                                                recorder.recorded() >= recorder.firstSound() + 24000;
                                     },
@@ -43,9 +43,9 @@ std::vector<float> recordedSound(Program& program)
     return std::vector<float>(samples.begin() + long(recorder.firstSound()), samples.end());
 }
 
-double recordedLevel(Program& program)
+double recordedLevel(Program& program, size_t port)
 {
-    const std::vector<float> sound = recordedSound(program);
+    const std::vector<float> sound = recordedSound(program, port);
     return sound.size() < 4096 + 16384 ? std::nan("") : 20.0 * std::log10(rms(sound, 4096, 16384));
 }
 

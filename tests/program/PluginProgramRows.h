@@ -20,12 +20,12 @@ class VST3Factory;
 namespace zentor::test
 {
 
-// What the program's first JACK output plays, from its first sound on;
-// empty when nothing arrived.
-std::vector<float> recordedSound(Program& program);
+// What the program's JACK output `port` (the first by default) plays, from
+// its first sound on; empty when nothing arrived.
+std::vector<float> recordedSound(Program& program, size_t port = 0);
 // The RMS level, in dB, of 16384 samples of the recording after the first
 // 4096; NaN when there is none.
-double recordedLevel(Program& program);
+double recordedLevel(Program& program, size_t port = 0);
 
 // The program's VST 3 factory, or null.
 VST3Factory* programVST3Factory();

@@ -22,6 +22,7 @@
 #include "foundation/Singleton.h"
 #include "model/ChannelEntry.h"
 #include "model/Parameter.h"
+#include "model/TrunelGroup.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "support/BuildPaths.h"
 #include "support/SignalAnalysis.h"

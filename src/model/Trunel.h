@@ -847,14 +847,15 @@ private:
     bool outputsEveryBlock = false;
     // Another module writes the block too (hasPooledOutputs).
     bool outputsPooled = false;
-    std::atomic<GUIContainer*> editorContainer{nullptr};
-    // What the setters mark while an editor is open.
-    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
 
     // The pull's state, on cache lines of its own: what bringing a module
     // up to date touches every block fills the first of them.
     TrunelPullState pull;
 
+    // The editor's window, and what the setters mark while it is open; after
+    // the pull's lines, so that those start at byte 256.
+    std::atomic<GUIContainer*> editorContainer{nullptr};
+    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
     // Every table of change marks made (editorMarks).
     std::unique_ptr<std::vector<std::unique_ptr<ParameterChangeMarks>>> markTables;
 

@@ -225,36 +225,37 @@ void Gain::process()
             block.clearedOut[k] = out[k];
         }
     }
-    uint32_t f = 0;
-    if (block.ramping)
-    {
-        const uint32_t m = ramp.takeFrames(frames);
-        const double from = ramp.current[0];
-        const float step = float(ramp.step[0]);
-        double g = from;
-        for (int k = 0; k < 2; ++k)
-        {
-            if (!live[k])
-                continue;
-            g = from;
-            for (uint32_t i = 0; i < m; ++i)
-            {
-                out[k][i] = float(g) * in[k][i];
-                g += step;
-            }
-        }
-        if (!live[0] && !live[1])
-            for (uint32_t i = 0; i < m; ++i)
-                g += step;
-        ramp.current[0] = g;
-        f = m;
-        if (ramp.countdown > 0)
-            return;
-        settleRamp();
-    }
+    const uint32_t f = block.ramping ? rampFrames(in, out, live, frames) : 0;
     for (int k = 0; k < 2; ++k)
-        if (live[k])
+        if (live[k] && f < frames)
             scale(in[k] + f, out[k] + f, block.gain, frames - f);
+}
+
+uint32_t Gain::rampFrames(const float* const* in, float* const* out, const bool* live, uint32_t frames)
+{
+    const uint32_t m = ramp.takeFrames(frames);
+    const double from = ramp.current[0];
+    const float step = float(ramp.step[0]);
+    double g = from;
+    for (int k = 0; k < 2; ++k)
+    {
+        if (!live[k])
+            continue;
+        g = from;
+        for (uint32_t i = 0; i < m; ++i)
+        {
+            out[k][i] = float(g) * in[k][i];
+            g += step;
+        }
+    }
+    if (!live[0] && !live[1])
+        for (uint32_t i = 0; i < m; ++i)
+            g += step;
+    ramp.current[0] = g;
+    if (ramp.countdown > 0)
+        return frames;
+    settleRamp();
+    return m;
 }
 
 void Gain::computeValues()

@@ -56,6 +56,8 @@ public:
 private:
     void beginRamp(const double* targets);
     void settleRamp();
+    // The frames of the block a ramp scaled (all of them while it lasts).
+    uint32_t rampFrames(const float* const* in, float* const* out, const bool* live, uint32_t frames);
     void forgetCleared() { block.clearedOut[0] = block.clearedOut[1] = nullptr; }
 
     // What a block without a ramp reads and writes, on one cache line.

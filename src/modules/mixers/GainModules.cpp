@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace zentor
 {
@@ -18,6 +19,39 @@ const double quarterPi = std::atan(1.0);
 const double halfPi = 2.0 * std::atan(1.0);
 const double pi = 4.0 * std::atan(1.0);
 const double sqrtTen = std::pow(10.0, 0.5);
+
+// out = g x in over n frames; in may be out.
+void scaleFourWide(const float* in, float* out, float g, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        out[i] = g * in[i];
+}
+
+__attribute__((target("avx2"))) void scaleEightWide(const float* in, float* out, float g, uint32_t n)
+{
+    const __m256 gains = _mm256_set1_ps(g);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(gains, _mm256_loadu_ps(in + i)));
+    for (; i < n; ++i)
+        out[i] = g * in[i];
+}
+
+bool detectEightWide()
+{
+    __builtin_cpu_init(); // may run before the library's own detection
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool eightWide = detectEightWide();
+
+inline void scale(const float* in, float* out, float g, uint32_t n)
+{
+    if (eightWide)
+        scaleEightWide(in, out, g, n);
+    else
+        scaleFourWide(in, out, g, n);
+}
 
 } // namespace
 
@@ -118,112 +152,126 @@ void Gain::parameterUpdate(int32_t id, Parameter* parameter)
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
         const double target = getParameterNumber(0);
-        publishTargets(&target);
+        block.handOver.publish(&target);
     }
 }
 
 void Gain::postDSPInfoChanged()
 {
-    RampedGainModule<1>::postDSPInfoChanged();
-    clearedOut[0] = clearedOut[1] = nullptr;
+    Trunel::postDSPInfoChanged();
+    ramp.setLength(gainRampLength(getDSPInfo()->sampleRate));
+    forgetCleared();
 }
 
 void Gain::initialize()
 {
-    RampedGainModule<1>::initialize();
-    clearedOut[0] = clearedOut[1] = nullptr;
+    Trunel::initialize();
+    ramp.setLength(gainRampLength(getDSPInfo()->sampleRate));
+    forgetCleared();
 }
 
 void Gain::stop()
 {
-    RampedGainModule<1>::stop();
-    clearedOut[0] = clearedOut[1] = nullptr;
+    Trunel::stop();
+    forgetCleared();
 }
 
 void Gain::channelConnectionChange(int32_t direction, int32_t index, bool disconnected)
 {
-    RampedGainModule<1>::channelConnectionChange(direction, index, disconnected);
+    Trunel::channelConnectionChange(direction, index, disconnected);
     if (direction == ChannelDirectionOutput && index >= 0 && index < 2)
-        cabledOut[index].store(!disconnected, std::memory_order_relaxed);
+        block.cabledOut[index].store(!disconnected, std::memory_order_relaxed);
+}
+
+void Gain::beginRamp(const double* targets)
+{
+    ramp.begin(targets);
+    block.ramping = true;
+}
+
+void Gain::settleRamp()
+{
+    ramp.settle();
+    block.ramping = false;
+    block.gain = float(ramp.current[0]);
 }
 
 void Gain::process()
 {
     // The same gain on both channels.
     double targets[1];
-    if (handOver.take(targets))
-        ramp.begin(targets);
+    if (block.handOver.take(targets))
+        beginRamp(targets);
     const DSPInfo& dsp = *getDSPInfo();
     const uint32_t frames = dsp.blockSize;
     const float* in[2] = {getSampleIn(0), getSampleIn(1)};
     float* out[2] = {getSampleOut(0), getSampleOut(1)};
     // The silent block times a gain is silence. An output cleared by the last
     // block is still clear when no other mode wrote it since (the module's
-    // last run was that process) and no other module writes its block.
-    const bool unbroken = getLastStamp() == processedStamp;
-    processedStamp = getCurrentStamp();
-    const bool pooled = hasPooledOutputs();
-    bool live[2];
+    // last run was that process) and no other module writes its block. The
+    // pool's flag is read last: it lies on a line the pull does not touch.
+    const bool unbroken = getLastStamp() == block.processedStamp;
+    block.processedStamp = getCurrentStamp();
+    const bool live[2] = {in[0] != dsp.silentBlock, in[1] != dsp.silentBlock};
     for (int k = 0; k < 2; ++k)
     {
-        live[k] = in[k] != dsp.silentBlock;
         if (live[k])
-            clearedOut[k] = nullptr;
-        else if (!unbroken || clearedOut[k] != out[k] ||
-                 (pooled && (cabledOut[k].load(std::memory_order_relaxed) || isMonitoring())))
+            block.clearedOut[k] = nullptr;
+        else if (!unbroken || block.clearedOut[k] != out[k] ||
+                 ((block.cabledOut[k].load(std::memory_order_relaxed) || isMonitoring()) &&
+                  hasPooledOutputs()))
         {
             std::memset(out[k], 0, dsp.blockBytes);
-            clearedOut[k] = out[k];
+            block.clearedOut[k] = out[k];
         }
     }
-    uint32_t f = 0;
-    if (ramp.pending)
-    {
-        const uint32_t m = ramp.takeFrames(frames);
-        const double from = ramp.current[0];
-        const float step = float(ramp.step[0]);
-        double g = from;
-        for (int k = 0; k < 2; ++k)
-        {
-            if (!live[k])
-                continue;
-            g = from;
-            for (uint32_t i = 0; i < m; ++i)
-            {
-                out[k][i] = float(g) * in[k][i];
-                g += step;
-            }
-        }
-        if (!live[0] && !live[1])
-            for (uint32_t i = 0; i < m; ++i)
-                g += step;
-        ramp.current[0] = g;
-        f = m;
-        if (ramp.countdown > 0)
-            return;
-        ramp.settle();
-    }
-    const float g = float(ramp.current[0]);
+    const uint32_t f = block.ramping ? rampFrames(in, out, live, frames) : 0;
     for (int k = 0; k < 2; ++k)
-        if (live[k])
-            for (uint32_t i = f; i < frames; ++i)
-                out[k][i] = g * in[k][i];
+        if (live[k] && f < frames)
+            scale(in[k] + f, out[k] + f, block.gain, frames - f);
+}
+
+uint32_t Gain::rampFrames(const float* const* in, float* const* out, const bool* live, uint32_t frames)
+{
+    const uint32_t m = ramp.takeFrames(frames);
+    const double from = ramp.current[0];
+    const float step = float(ramp.step[0]);
+    double g = from;
+    for (int k = 0; k < 2; ++k)
+    {
+        if (!live[k])
+            continue;
+        g = from;
+        for (uint32_t i = 0; i < m; ++i)
+        {
+            out[k][i] = float(g) * in[k][i];
+            g += step;
+        }
+    }
+    if (!live[0] && !live[1])
+        for (uint32_t i = 0; i < m; ++i)
+            g += step;
+    ramp.current[0] = g;
+    if (ramp.countdown > 0)
+        return frames;
+    settleRamp();
+    return m;
 }
 
 void Gain::computeValues()
 {
     double targets[1];
-    if (handOver.take(targets))
-        ramp.begin(targets);
+    if (block.handOver.take(targets))
+        beginRamp(targets);
     const double g = ramp.current[0];
     outputValue(0) = float(getInputValue(0) * g);
     outputValue(1) = float(getInputValue(1) * g);
-    if (ramp.pending)
+    if (block.ramping)
     {
         ramp.current[0] += ramp.step[0];
         // A countdown already at 0 (new settings mid-ramp) ends the ramp too.
         if (--ramp.countdown <= 0)
-            ramp.settle();
+            settleRamp();
     }
 }
 

@@ -17,8 +17,8 @@
 namespace zentor
 {
 
-// Shared by Gain, Pan and DIV5: Count gains, each scaling the input it
-// names (InputOf) into one output.
+// Shared by Pan and DIV5: Count gains, each scaling the input it names
+// (InputOf) into one output.
 template <int Count> class RampedGainModule : public Trunel
 {
 public:
@@ -34,7 +34,7 @@ protected:
     GainRamp<Count> ramp;
 };
 
-class Gain : public RampedGainModule<1>
+class Gain : public Trunel
 {
 public:
     Gain();
@@ -54,11 +54,27 @@ public:
     void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;
 
 private:
-    // Processing thread: the outputs last cleared for an input without a
-    // cable, and the stamp of the last process.
-    float* clearedOut[2] = {};
-    CycleStamp processedStamp = kNeverRan;
-    std::atomic<bool> cabledOut[2] = {};
+    void beginRamp(const double* targets);
+    void settleRamp();
+    // The frames of the block a ramp scaled (all of them while it lasts).
+    uint32_t rampFrames(const float* const* in, float* const* out, const bool* live, uint32_t frames);
+    void forgetCleared() { block.clearedOut[0] = block.clearedOut[1] = nullptr; }
+
+    // What a block without a ramp reads and writes, on one cache line.
+    struct alignas(64) BlockState
+    {
+        TargetHandOver<1> handOver;
+        // Processing thread: the outputs last cleared for an input without
+        // a cable, and the stamp of the last process.
+        float* clearedOut[2] = {};
+        CycleStamp processedStamp = kNeverRan;
+        // Processing thread: the settled gain, and whether a ramp runs.
+        float gain = 0.0f;
+        bool ramping = false;
+        std::atomic<bool> cabledOut[2] = {};
+    } block;
+    // Processing thread: read while a ramp runs or a change arrives.
+    GainRamp<1> ramp;
 };
 
 class Pan : public RampedGainModule<2>

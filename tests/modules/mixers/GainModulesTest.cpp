@@ -50,6 +50,40 @@ TEST(Gain, AChangeFallsLinearlyOverTheRampThenHolds)
         ASSERT_EQ(left[i], 0.5f) << i;
 }
 
+// Every frame of both channels is its input times the gain, at block sizes
+// that leave a tail after whole vectors and ramps that end inside a block.
+TEST(Gain, EveryFrameIsTheInputTimesTheGainAtAnyBlockSize)
+{
+    for (int blockSize : {1, 7, 64, 67, 100})
+    {
+        SCOPED_TRACE(blockSize);
+        ModuleBench bench(44100, blockSize);
+        bench.create("com.zentor.Gain");
+        bench.setAudioInput(0, [](uint64_t frame) { return float(int(frame % 97) - 48); });
+        bench.setAudioInput(1, [](uint64_t frame) { return float(frame % 13) * 0.25f; });
+        bench.runFrames(512);
+        bench.clearOutputs();
+        const uint64_t start = bench.samplePosition();
+        bench.setParameter(0, 0.3);
+        bench.runFrames(800);
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::vector<float>& out = bench.output(k);
+            ASSERT_GE(out.size(), 800u);
+            for (size_t i = 0; i < out.size(); ++i)
+            {
+                const uint64_t frame = start + i;
+                const float in = k == 0 ? float(int(frame % 97) - 48) : float(frame % 13) * 0.25f;
+                if (i < 256)
+                    ASSERT_NEAR(out[i], (1.0 - 0.7 * double(i) / 256.0) * in, 1e-5 * (1.0 + std::fabs(in)))
+                        << "channel " << k << " frame " << i;
+                else
+                    ASSERT_NEAR(out[i], 0.3f * in, 1e-6 * std::fabs(in)) << "channel " << k << " frame " << i;
+            }
+        }
+    }
+}
+
 TEST(Gain, TheValuePathRampsOverRampLengthCalls)
 {
     ModuleBench bench(44100, 256);

@@ -69,6 +69,21 @@ struct PlayerRig
         player->oscCallback("/MIDI File Player/" + method, {argument});
     }
     void seekTo(float quarterNotes) { osc("position_set", OSCArgument::fromFloat(quarterNotes)); }
+    // The player follows the scripted source, which plays at 120 bpm from
+    // quarter note 0, block by block.
+    void followSteadyTransport()
+    {
+        bench.follow(bench.scriptedSource());
+        const double span = 120.0 / 60.0 * bench.dsp().blockSeconds;
+        const double frames = double(bench.dsp().blockSize);
+        bench.scriptedSource().setScript(
+            [span, frames](uint64_t stamp, TimePosition& t)
+            {
+                t.playing = 1;
+                t.tempo = 120.0;
+                t.ppqPos = double(stamp) / frames * span;
+            });
+    }
     std::vector<MIDIEvent> cycle(int output = 0) { return cycleEvents(bench, output); }
     // The note-ons of the next blocks.
     std::vector<Sent> noteOns(int blocks)
@@ -254,16 +269,8 @@ TEST(MIDIFilePlayer, AFollowingPlayerPlaysTheRecordOfTheSameCycleWhicheverSource
         // A window is 8 ticks: tick 12 lies halfway through block 1, tick
         // 44 halfway through block 5.
         rig.choose(rig.add("order", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 44, noteOnRow(61)}}, 375));
-        rig.bench.follow(rig.bench.scriptedSource());
+        rig.followSteadyTransport();
         rig.set(P::ParameterPlay, 1.0);
-        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
-        rig.bench.scriptedSource().setScript(
-            [span](uint64_t stamp, TimePosition& t)
-            {
-                t.playing = 1;
-                t.tempo = 120.0;
-                t.ppqPos = double(stamp) / 512.0 * span;
-            });
         EXPECT_EQ(rig.noteOns(6), (std::vector<Sent>{{1, 255, 60}, {5, 255, 61}}));
     }
 }
@@ -331,16 +338,8 @@ TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTra
         PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
         // A window is 8 ticks; a note halfway through blocks 1 and 3.
         rig.choose(rig.add("muted", 1, 1500, {{0, 12, noteOnRow(60)}, {0, 28, noteOnRow(61)}}, 375));
-        rig.bench.follow(rig.bench.scriptedSource());
+        rig.followSteadyTransport();
         rig.set(P::ParameterFollowTransport, 1.0);
-        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
-        rig.bench.scriptedSource().setScript(
-            [span](uint64_t stamp, TimePosition& t)
-            {
-                t.playing = 1;
-                t.tempo = 120.0;
-                t.ppqPos = double(stamp) / 512.0 * span;
-            });
         if (muted)
         {
             rig.player->setMode(ProcessingModeMute, false);
@@ -354,7 +353,8 @@ TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTra
                 rig.bench.context().syncSources.updateSources();
             }
         EXPECT_TRUE(rig.player->isPlaying()) << "the transport's play state";
-        EXPECT_DOUBLE_EQ(rig.player->getPosition(), span) << "the panel's position";
+        // Two blocks in, where the second began: 120 bpm for one block.
+        EXPECT_DOUBLE_EQ(rig.player->getPosition(), 120.0 / 60.0 * 512.0 / 48000.0) << "the panel's position";
         if (!muted)
             continue;
         rig.player->setMode(ProcessingModeProcess, false);

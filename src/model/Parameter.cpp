@@ -154,9 +154,8 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), kind(kind), owner(owner), guiType(guiType), displayCurve(displayCurve), saved(true),
-      strictBool(false), choicesUsed(false), exposed(flags), visible(flags), enabled(true),
-      lockedForRandom(false)
+    : id(id), kind(kind), owner(owner), guiType(guiType), displayCurve(displayCurve),
+      settingBits(uint8_t(SettingSaved | SettingEnabled | (flags ? SettingExposed | SettingVisible : 0)))
 {
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
@@ -316,7 +315,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     textValue = defaultText;
     if (!defaultText.empty())
         ownSharedFields().defaultText = defaultText;
-    lockedForRandom = true;
+    setSetting(SettingLockedForRandom, true);
 }
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, double defaultValue,
@@ -389,7 +388,8 @@ bool Parameter::getValue(std::string& out) const
     case ParameterKind::Number:
         if (decimals != 0)
             out = doubleToString(*numberSlot, false);
-        else if (choicesUsed && *numberSlot >= 0 && *numberSlot < static_cast<double>(choiceList().size()))
+        else if (setting(SettingChoicesUsed) && *numberSlot >= 0 &&
+                 *numberSlot < static_cast<double>(choiceList().size()))
             out = choiceList()[static_cast<size_t>(*numberSlot)];
         else
             out = std::to_string(truncateToInt32(*numberSlot));
@@ -401,7 +401,8 @@ bool Parameter::getValue(std::string& out) const
         out = boolText(boolValue);
         break;
     case ParameterKind::Int:
-        if (choicesUsed && intValue >= 0 && static_cast<size_t>(intValue) < choiceList().size())
+        if (setting(SettingChoicesUsed) && intValue >= 0 &&
+            static_cast<size_t>(intValue) < choiceList().size())
             out = choiceList()[static_cast<size_t>(intValue)];
         else
             out = std::to_string(intValue);
@@ -418,7 +419,7 @@ bool Parameter::getValue(double& out) const
         out = *numberSlot;
         break;
     case ParameterKind::Text:
-        if (choicesUsed)
+        if (setting(SettingChoicesUsed))
         {
             int index = findChoice(textValue);
             if (index >= 0)
@@ -459,7 +460,7 @@ bool Parameter::getValue(int& out) const
         out = truncateToInt32(*numberSlot);
         break;
     case ParameterKind::Text:
-        if (choicesUsed)
+        if (setting(SettingChoicesUsed))
         {
             int index = findChoice(textValue);
             if (index >= 0)
@@ -515,13 +516,13 @@ void Parameter::setValue(double value)
         *numberSlot = value;
         break;
     case ParameterKind::Text:
-        if (choicesUsed)
+        if (setting(SettingChoicesUsed))
             selectChoiceAt(value);
         else
             textValue = doubleToString(value, false);
         break;
     case ParameterKind::Bool:
-        boolValue = boolFromNumber(value, strictBool);
+        boolValue = boolFromNumber(value, setting(SettingStrictBool));
         break;
     case ParameterKind::Int:
         intValue = truncateToInt32(value);
@@ -533,7 +534,7 @@ void Parameter::setValue(float value)
 {
     if (kind == ParameterKind::Bool)
     {
-        boolValue = strictBool ? value > strictBoolThreshold : value > 0.5f;
+        boolValue = setting(SettingStrictBool) ? value > strictBoolThreshold : value > 0.5f;
         return;
     }
     setValue(static_cast<double>(value));
@@ -547,7 +548,7 @@ void Parameter::setValue(bool value)
         *numberSlot = value ? 1.0 : 0.0;
         break;
     case ParameterKind::Text:
-        if (!choicesUsed)
+        if (!setting(SettingChoicesUsed))
             textValue = boolText(value);
         else if (!choiceList().empty())
             textValue = value ? choiceList().front() : choiceList().back();
@@ -575,7 +576,7 @@ void Parameter::setValue(const std::string& value)
         break;
     }
     case ParameterKind::Text:
-        if (!choicesUsed || findChoice(value) >= 0)
+        if (!setting(SettingChoicesUsed) || findChoice(value) >= 0)
             textValue = value;
         else
             logErrorLine() << "Parameter::setValue.str choice isn't there: " << value;
@@ -597,7 +598,7 @@ void Parameter::setValue(int value)
         *numberSlot = value;
         break;
     case ParameterKind::Text:
-        if (!choicesUsed)
+        if (!setting(SettingChoicesUsed))
             textValue = std::to_string(value);
         else if (value >= 0 && static_cast<size_t>(value) < choiceList().size())
             textValue = choiceList()[static_cast<size_t>(value)];
@@ -701,7 +702,7 @@ double Parameter::toNormalized() const
         return boolValue ? 1.0 : 0.0;
     case ParameterKind::Text:
     {
-        if (!choicesUsed || choiceList().size() < 2)
+        if (!setting(SettingChoicesUsed) || choiceList().size() < 2)
             return 0.0;
         int index = findChoice(textValue);
         return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choiceList().size() - 1);
@@ -757,7 +758,7 @@ void Parameter::copyValueFrom(const Parameter& source)
         fromNormalized(t, *numberSlot);
         break;
     case ParameterKind::Text:
-        if (choicesUsed && source.getKind() != ParameterKind::Text)
+        if (setting(SettingChoicesUsed) && source.getKind() != ParameterKind::Text)
         {
             if (choiceList().empty())
                 break;
@@ -775,7 +776,7 @@ void Parameter::copyValueFrom(const Parameter& source)
         }
         break;
     case ParameterKind::Bool:
-        boolValue = strictBool ? t >= static_cast<double>(strictBoolThreshold) : t >= 0.5;
+        boolValue = setting(SettingStrictBool) ? t >= static_cast<double>(strictBoolThreshold) : t >= 0.5;
         break;
     case ParameterKind::Int:
     {
@@ -862,12 +863,12 @@ void Parameter::addChoices(const std::vector<std::string>& list)
     own.choices.insert(own.choices.end(), list.begin(), list.end());
     if (list.empty())
     {
-        choicesUsed = false;
+        setSetting(SettingChoicesUsed, false);
         setMax(0.0);
     }
     else
     {
-        choicesUsed = true;
+        setSetting(SettingChoicesUsed, true);
         setMax(own.min + static_cast<double>(own.choices.size()) - 1.0);
     }
 }
@@ -877,7 +878,7 @@ bool Parameter::addChoice(const std::string& text)
     SharedFields& own = ownSharedFields();
     own.choices.push_back(text);
     setMax(static_cast<double>(own.choices.size()) - 1.0);
-    choicesUsed = true;
+    setSetting(SettingChoicesUsed, true);
     return true;
 }
 
@@ -914,7 +915,7 @@ bool Parameter::removeChoiceAt(int index)
     if (own.choices.empty())
     {
         setMax(0.0);
-        choicesUsed = false;
+        setSetting(SettingChoicesUsed, false);
     }
     else
     {
@@ -933,7 +934,7 @@ void Parameter::clearChoices()
 {
     if (!choiceList().empty())
         ownSharedFields().choices.clear();
-    choicesUsed = false;
+    setSetting(SettingChoicesUsed, false);
     setMax(0.0);
 }
 
@@ -981,16 +982,16 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     const double sourceMax = source.getMax();
     userMin = source.getUserMin();
     userMax = source.getUserMax();
-    lockedForRandom = source.isLockedForRandom();
+    setSetting(SettingLockedForRandom, source.isLockedForRandom());
     mutationFactor = source.getMutationFactor();
     const std::vector<std::string>& sourceChoices = source.getChoices();
-    choicesUsed = !sourceChoices.empty();
+    setSetting(SettingChoicesUsed, !sourceChoices.empty());
     AttributeMap sourceAttributes;
     source.copyAttributesTo(sourceAttributes);
     ObjectAttributeMap sourceObjects;
     source.copyObjectAttributesTo(sourceObjects);
-    if (fields || sourceMin != 0.0 || sourceMax != 0.0 || choicesUsed || !sourceAttributes.empty() ||
-        !sourceObjects.empty())
+    if (fields || sourceMin != 0.0 || sourceMax != 0.0 || setting(SettingChoicesUsed) ||
+        !sourceAttributes.empty() || !sourceObjects.empty())
     {
         SharedFields& own = ownSharedFields();
         own.min = sourceMin;
@@ -1029,7 +1030,7 @@ void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
     preset.userMin = preset.hasUserMin ? userMin : shape.defaultUserMin;
     preset.hasUserMax = userMax != shape.defaultUserMax;
     preset.userMax = preset.hasUserMax ? userMax : shape.defaultUserMax;
-    preset.lockedForRandom = lockedForRandom;
+    preset.lockedForRandom = setting(SettingLockedForRandom);
     preset.mutationFactor = mutationFactor;
     if (hasAttribute(ParameterAttributes::isMutableSaveable))
         preset.saved = isSaved();
@@ -1056,7 +1057,7 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 {
     userMin = preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin;
     userMax = preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax;
-    lockedForRandom = preset.lockedForRandom;
+    setSetting(SettingLockedForRandom, preset.lockedForRandom);
     mutationFactor = preset.mutationFactor;
     if (!withValue)
         return;
@@ -1163,7 +1164,7 @@ bool Parameter::stepBy(int steps, bool up)
         return true;
     case ParameterKind::Text:
     {
-        if (!choicesUsed || choiceList().empty())
+        if (!setting(SettingChoicesUsed) || choiceList().empty())
             return false;
         const int64_t last = static_cast<int64_t>(choiceList().size()) - 1;
         const int64_t index = std::max(findChoice(textValue), 0);

@@ -152,13 +152,13 @@ public:
 
     virtual ParameterKind getKind() const { return kind; }
     virtual int32_t getGuiType() const { return guiType; }
-    virtual bool isExposed() const { return exposed; }
-    virtual bool isEnabled() const { return enabled; }
-    virtual void setEnabled(bool value) { enabled = value; }
-    virtual bool isSaved() const { return saved; }
-    virtual void setSaved(bool value) { saved = value; }
-    virtual bool isVisible() const { return visible; }
-    virtual void setVisible(bool value) { visible = value; }
+    virtual bool isExposed() const { return setting(SettingExposed); }
+    virtual bool isEnabled() const { return setting(SettingEnabled); }
+    virtual void setEnabled(bool value) { setSetting(SettingEnabled, value); }
+    virtual bool isSaved() const { return setting(SettingSaved); }
+    virtual void setSaved(bool value) { setSetting(SettingSaved, value); }
+    virtual bool isVisible() const { return setting(SettingVisible); }
+    virtual void setVisible(bool value) { setSetting(SettingVisible, value); }
 
     // The value in another type; true for the four kinds. The text form is
     // the display text. Reading a Text without choices as a number leaves
@@ -248,13 +248,13 @@ public:
 
     virtual const std::string& getUnit() const { return sharedFields().unit; }
     virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
-    virtual void setLockedForRandom(bool value) { lockedForRandom = value; }
-    virtual bool isLockedForRandom() const { return lockedForRandom; }
+    virtual void setLockedForRandom(bool value) { setSetting(SettingLockedForRandom, value); }
+    virtual bool isLockedForRandom() const { return setting(SettingLockedForRandom); }
     virtual void setMutationFactor(double value) { mutationFactor = value; }
     virtual double getMutationFactor() const { return mutationFactor; }
-    virtual void setStrictBool(bool value) { strictBool = value; }
-    virtual bool isStrictBool() const { return strictBool; }
-    virtual void setExposed(bool value) { exposed = value; }
+    virtual void setStrictBool(bool value) { setSetting(SettingStrictBool, value); }
+    virtual bool isStrictBool() const { return setting(SettingStrictBool); }
+    virtual void setExposed(bool value) { setSetting(SettingExposed, value); }
     virtual void setDefaultUserRange(double minimum, double maximum);
     virtual double getDefaultUserMin() const { return sharedFields().defaultUserMin; }
     virtual double getDefaultUserMax() const { return sharedFields().defaultUserMax; }
@@ -264,7 +264,7 @@ public:
     // Move a range bound; a user bound that sat on it follows it.
     virtual void setMax(double value);
     virtual void setMin(double value);
-    virtual bool hasChoices() const { return choicesUsed; }
+    virtual bool hasChoices() const { return setting(SettingChoicesUsed); }
 
     virtual bool hasAttribute(const std::string& key) const;
     virtual bool getAttribute(const std::string& key, std::string& out) const;
@@ -382,14 +382,27 @@ private:
     uint16_t decimals = 0;
     // Set by the value setters on any thread: a byte of its own.
     bool boolValue = false;
-    // Settings of the GUI thread (and constructors), one byte together.
-    bool saved : 1;
-    bool strictBool : 1;
-    bool choicesUsed : 1;
-    bool exposed : 1;
-    bool visible : 1;
-    bool enabled : 1;
-    bool lockedForRandom : 1;
+    // Settings, one byte together: written by the GUI thread (and
+    // constructors), read on any thread, hence atomic.
+    enum : uint8_t
+    {
+        SettingSaved = 1,
+        SettingStrictBool = 2,
+        SettingChoicesUsed = 4,
+        SettingExposed = 8,
+        SettingVisible = 16,
+        SettingEnabled = 32,
+        SettingLockedForRandom = 64
+    };
+    std::atomic<uint8_t> settingBits{0};
+    bool setting(uint8_t bit) const { return (settingBits.load(std::memory_order_relaxed) & bit) != 0; }
+    void setSetting(uint8_t bit, bool on)
+    {
+        if (on)
+            settingBits.fetch_or(bit, std::memory_order_relaxed);
+        else
+            settingBits.fetch_and(uint8_t(~bit), std::memory_order_relaxed);
+    }
     std::string textValue;
     double userMin = 0.0;
     double userMax = 0.0;

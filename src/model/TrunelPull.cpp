@@ -83,8 +83,11 @@
 //
 // The end of a run bumps the output sequence only when somebody sleeps on
 // it, and the end of a block writes the fade state only when it changed,
-// so a module that runs alone costs two locked operations per block: the
-// claim and its release (none when it claims without a race).
+// so a module that runs alone costs one locked operation per block, the
+// claim (none when it claims without a race); its release takes one more
+// only where the system has no process barrier (platform/threads/
+// ProcessBarrier.h): elsewhere a sleeping waiter counts itself and then
+// orders every thread with that barrier before it looks at the holder.
 //
 // Everything reached from fetchOutput, fetchParallelOutput, gatherInputs and
 // pullValue runs on a processing thread: no allocation (MIDI lists grow only
@@ -105,6 +108,7 @@
 #include "foundation/Translation.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/CpuRelax.h"
+#include "platform/threads/ProcessBarrier.h"
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
@@ -160,6 +164,11 @@ constexpr uint32_t kPrefetchAhead = 4;
 // uneven shares, so that a sleep and its wake stay off the cycle.
 constexpr int64_t kSpinNanoseconds = 200000;
 constexpr uint32_t kSleepSliceMicroseconds = 1000;
+
+// Whether a release of a claim that other threads may wait on takes no
+// fence: the sleeping waiter pays for the ordering with a process barrier.
+// Known before any thread pulls.
+const bool lightReleases = platform::processBarrierAvailable();
 
 // The fan-in sum, in cable order: each input adds its block in turn.
 void addSamples(float* __restrict own, const float* __restrict delivered, uint32_t count)
@@ -301,9 +310,22 @@ bool Trunel::isOnlyPullerFor(CycleStamp stamp)
         return;
     }
     // A waiter counts itself before it looks at the holder, so either it
-    // sees the module free or this sees the waiter and wakes it.
-    pull.holder.store(nullptr, std::memory_order_seq_cst);
-    if (pull.outputWaiters.load(std::memory_order_seq_cst) > 0)
+    // sees the module free or this sees the waiter and wakes it. With light
+    // releases the waiter's process barrier stands for the fence between
+    // this store and this load (see waitForOutputs).
+    bool waited = false;
+    if (lightReleases)
+    {
+        pull.holder.store(nullptr, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        waited = pull.outputWaiters.load(std::memory_order_relaxed) > 0;
+    }
+    else
+    {
+        pull.holder.store(nullptr, std::memory_order_seq_cst);
+        waited = pull.outputWaiters.load(std::memory_order_seq_cst) > 0;
+    }
+    if (waited)
     {
         pull.outputSequence.fetch_add(1, std::memory_order_seq_cst);
         platform::wakeWordWaiters(pull.outputSequence);
@@ -392,6 +414,10 @@ void Trunel::waitForOutputs(CycleStamp stamp)
     {
         pull.outputWaiters.fetch_add(1, std::memory_order_seq_cst);
         const uint32_t seen = pull.outputSequence.load(std::memory_order_seq_cst);
+        // Every thread's store and load of a release now lie on one side
+        // of this: a release not yet seen here sees this waiter counted.
+        if (lightReleases)
+            platform::processBarrier();
         waiting = mustWait();
         if (waiting)
             platform::waitWhileWordEquals(pull.outputSequence, seen, kSleepSliceMicroseconds);

@@ -1160,6 +1160,61 @@ TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
             ASSERT_EQ(seen[which][i], float(i + 1)) << "thread " << which << " stamp " << i + 1;
 }
 
+// Runs for a time that changes from block to block around the time a
+// waiting thread spins before it sleeps, then writes its block at once.
+class LongRunModule : public ConstantModule
+{
+public:
+    LongRunModule() : ConstantModule(0.0f) {}
+    std::atomic<uint64_t> runs{0};
+
+protected:
+    void render() override
+    {
+        const uint64_t run = runs.fetch_add(1) + 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(120 + (run * 37) % 200);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+        float* out = getSampleOut(0);
+        for (uint32_t j = 0; j < getDSPInfo()->blockSize; ++j)
+            out[j] = static_cast<float>(run);
+    }
+};
+
+// The thread that finds the module held spins, then counts itself and
+// sleeps; the holder releases before, while or after it does so. Each
+// cycle the module runs once and both threads get the finished block.
+TEST_F(TrunelChannels, AThreadSleepingOnAHeldModuleGetsTheBlockItsHolderReleases)
+{
+    auto held = make<LongRunModule>();
+    constexpr int kStamps = 150;
+    std::atomic<int> ready{0};
+    std::vector<float> seen[2];
+    auto puller = [&](int which)
+    {
+        for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
+        {
+            ready.fetch_add(1);
+            while (ready.load() < int(stamp) * 2)
+                std::this_thread::yield();
+            const float* out = pullAudio(*held, 0, stamp);
+            bool uniform = true;
+            for (uint32_t j = 0; j < dsp.blockSize; ++j)
+                uniform = uniform && out[j] == out[0];
+            seen[which].push_back(uniform ? out[0] : -1.0f);
+        }
+    };
+    std::thread a(puller, 0);
+    std::thread b(puller, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(held->processCount(), kStamps);
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < kStamps; ++i)
+            ASSERT_EQ(seen[which][size_t(i)], float(i + 1)) << "thread " << which << " stamp " << i + 1;
+}
+
 // A thread that alone pulls for a stamp claims without locked operations:
 // each module still runs once per stamp, a loop still reads the previous
 // block, and every claim is given back for the next cycle. Two patches,

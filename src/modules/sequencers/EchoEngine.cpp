@@ -49,6 +49,19 @@ EchoEngine::EchoEngine()
     return true;
 }
 
+[[gnu::always_inline]] inline EchoEvent* EchoEngine::pushSlot(Ring& ring)
+{
+    if (ring.count >= kRingSize)
+    {
+        ++dropped;
+        return nullptr;
+    }
+    EchoEvent* slot = ring.events + ring.writeIndex;
+    ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
+    ++ring.count;
+    return slot;
+}
+
 [[gnu::always_inline]] inline bool EchoEngine::pop(Ring& ring, EchoEvent& event)
 {
     if (ring.count == 0)
@@ -406,12 +419,16 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
         step->velocity = voice.level;
     if (++voice.step >= voice.pattern->count)
         voice.step = 0;
-    EchoEvent event = *step;
-    event.note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
-    event.frame = int32_t(framePosition + voice.countdown + 1e-6);
-    event.channel = 0;
-    voice.monitor.noteEvent(event.status, event.note, int(event.velocity * 127.0f + 0.5f), event.extra, 0);
-    push(pending, event);
+    const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
+    voice.monitor.noteEvent(step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra, 0);
+    // Written where it waits, field by field, rather than copied there.
+    if (EchoEvent* event = pushSlot(pending))
+    {
+        *event = *step;
+        event->note = note;
+        event->frame = int32_t(framePosition + voice.countdown + 1e-6);
+        event->channel = 0;
+    }
     return outputCount < kRingSize;
 }
 

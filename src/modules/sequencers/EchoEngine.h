@@ -170,6 +170,8 @@ private:
     };
 
     bool push(Ring& ring, const EchoEvent& event);
+    // The slot the next event takes, null (the event dropped) when full.
+    EchoEvent* pushSlot(Ring& ring);
     bool pop(Ring& ring, EchoEvent& event);
     EchoEvent* takeRecord();
     void freeRecord(EchoEvent* record);

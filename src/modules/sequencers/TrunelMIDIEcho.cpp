@@ -124,13 +124,13 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
                 ++droppedOutput;
                 return;
             }
-            const uint8_t data2 =
-                queued.status == 128 ? 0 : uint8_t(int32_t(queued.velocity * 127.0f + 0.5f));
-            MIDIEvent event =
-                makeMIDIEvent(uint8_t(queued.status | queued.channel), uint8_t(queued.note), data2,
-                              limitFrame < 0 ? queued.frame : std::min(queued.frame, limitFrame));
+            // Written in place, field by field.
+            MIDIEvent& event = out.emplace_back();
+            event.status = uint8_t(queued.status | queued.channel);
+            event.data1 = uint8_t(queued.note);
+            event.data2 = queued.status == 128 ? 0 : uint8_t(int32_t(queued.velocity * 127.0f + 0.5f));
+            event.frame = limitFrame < 0 ? queued.frame : std::min(queued.frame, limitFrame);
             event.detune = queued.extra;
-            out.push_back(event);
         });
 }
 

@@ -208,7 +208,7 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     elapsed = 0.0;
 }
 
-void EchoEngine::findNextDue()
+[[gnu::always_inline]] inline void EchoEngine::findNextDue()
 {
     nextDue = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)

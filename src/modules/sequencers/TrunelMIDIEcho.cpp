@@ -166,10 +166,16 @@ void TrunelMIDIEcho::processBlock(const MIDIEventBuffer& in)
         tempo.update(followsNow, followsNow ? getPosition() : nullptr, echo);
         followed = followsNow;
     }
-    if (in.empty() && echo.onlyCounts(frames))
+    if (!in.empty())
+        processEvents(in, durationIn, frames);
+    else if (echo.onlyCounts(frames))
         echo.countBlock(frames);
     else
-        processEvents(in, durationIn, frames);
+    {
+        // Steps alone: they read their voices at once.
+        echo.advance(frames, 0, frames);
+        drain(-1);
+    }
 }
 
 void TrunelMIDIEcho::processEvents(const MIDIEventBuffer& in, const float* durationIn, uint32_t frames)

@@ -36,7 +36,7 @@ EchoEngine::EchoEngine()
     freeVoiceCount = kVoices;
 }
 
-bool EchoEngine::push(Ring& ring, const EchoEvent& event)
+[[gnu::always_inline]] inline bool EchoEngine::push(Ring& ring, const EchoEvent& event)
 {
     if (ring.count >= kRingSize)
     {
@@ -49,7 +49,20 @@ bool EchoEngine::push(Ring& ring, const EchoEvent& event)
     return true;
 }
 
-bool EchoEngine::pop(Ring& ring, EchoEvent& event)
+[[gnu::always_inline]] inline EchoEvent* EchoEngine::pushSlot(Ring& ring)
+{
+    if (ring.count >= kRingSize)
+    {
+        ++dropped;
+        return nullptr;
+    }
+    EchoEvent* slot = ring.events + ring.writeIndex;
+    ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
+    ++ring.count;
+    return slot;
+}
+
+[[gnu::always_inline]] inline bool EchoEngine::pop(Ring& ring, EchoEvent& event)
 {
     if (ring.count == 0)
         return false;
@@ -184,7 +197,7 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     }
 }
 
-void EchoEngine::settle()
+[[gnu::always_inline]] inline void EchoEngine::settle()
 {
     if (elapsed == 0.0)
         return;
@@ -195,7 +208,7 @@ void EchoEngine::settle()
     elapsed = 0.0;
 }
 
-void EchoEngine::findNextDue()
+[[gnu::always_inline]] inline void EchoEngine::findNextDue()
 {
     nextDue = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
@@ -224,6 +237,7 @@ void EchoEngine::setMonoMode(bool on)
 void EchoEngine::setTempo(double bpm)
 {
     tempo = std::min(500.0, std::max(10.0, bpm));
+    framesPerBeat = 60.0 / tempo * sampleRate;
 }
 
 void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
@@ -364,7 +378,7 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
     return true;
 }
 
-EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
+[[gnu::always_inline]] inline EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
 {
     if (!voice.pattern || voice.step < 0 || voice.step >= voice.pattern->count)
         return nullptr;
@@ -373,12 +387,12 @@ EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
 
 // Frames to wait after the current step; a note's length below one frame
 // counts as one frame, so a span takes at most two steps a frame.
-double EchoEngine::waitOf(const EchoVoice& voice) const
+[[gnu::always_inline]] inline double EchoEngine::waitOf(const EchoVoice& voice) const
 {
     const EchoEvent* step = currentStep(voice);
     if (!step)
         return 0.0;
-    const double wait = std::max(0.0, 60.0 / tempo * sampleRate * step->time);
+    const double wait = std::max(0.0, framesPerBeat * step->time);
     return step->status == 144 ? std::max(1.0, wait) : wait;
 }
 
@@ -405,12 +419,16 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
         step->velocity = voice.level;
     if (++voice.step >= voice.pattern->count)
         voice.step = 0;
-    EchoEvent event = *step;
-    event.note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
-    event.frame = int32_t(framePosition + voice.countdown + 1e-6);
-    event.channel = 0;
-    voice.monitor.noteEvent(event.status, event.note, int(event.velocity * 127.0f + 0.5f), event.extra, 0);
-    push(pending, event);
+    const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
+    voice.monitor.noteEvent(step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra, 0);
+    // Written where it waits, field by field, rather than copied there.
+    if (EchoEvent* event = pushSlot(pending))
+    {
+        *event = *step;
+        event->note = note;
+        event->frame = int32_t(framePosition + voice.countdown + 1e-6);
+        event->channel = 0;
+    }
     return outputCount < kRingSize;
 }
 
@@ -446,7 +464,7 @@ void EchoEngine::sortPending()
         push(pending, sorted[i]);
 }
 
-void EchoEngine::emit(const EchoEvent& event)
+[[gnu::always_inline]] inline void EchoEngine::emit(const EchoEvent& event)
 {
     push(output, event);
 }
@@ -468,9 +486,10 @@ int32_t EchoEngine::lastFrame() const
 
 void EchoEngine::moveToOutput()
 {
-    EchoEvent p;
-    while (pop(pending, p))
+    // Read in place: only the output queue is written meanwhile.
+    for (; pendingCount > 0; --pendingCount, pending.readIndex = (pending.readIndex + 1) % kRingSize)
     {
+        const EchoEvent& p = pending.events[pending.readIndex];
         if (!mono)
         {
             if (p.status == 144 || p.status == 128)
@@ -522,6 +541,8 @@ void EchoEngine::moveToOutput()
         emit(p);
         c = p;
     }
+    // An empty ring starts again at its first events, which stay in cache.
+    pending.readIndex = pending.writeIndex = 0;
 }
 
 void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
@@ -564,7 +585,8 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
             voice.countdown = wait - (remaining - voice.countdown);
     }
 
-    sortPending();
+    if (pendingCount > 1)
+        sortPending();
     moveToOutput();
     justSwitched = false;
     if (mapped == 0 && !monoRecord.isFree())

@@ -80,7 +80,11 @@ public:
     EchoEngine(const EchoEngine&) = delete;
     EchoEngine& operator=(const EchoEngine&) = delete;
 
-    void setSampleRate(double rate) { sampleRate = rate; }
+    void setSampleRate(double rate)
+    {
+        sampleRate = rate;
+        framesPerBeat = 60.0 / tempo * sampleRate;
+    }
     void setDuration(double beats) { duration = beats; }
     void setSwing(double amount) { swing = amount; }
     void setDecay(double amount) { decay = amount; }
@@ -108,6 +112,16 @@ public:
         framePosition = double(startFrame) + frames;
         if (framePosition >= blockSize)
             framePosition -= blockSize;
+    }
+
+    // A whole block for which onlyCounts holds: count from its first frame,
+    // which leaves the frame position at the next block's start.
+    void countBlock(uint32_t frames)
+    {
+        if (mapped > 0)
+            elapsed += frames;
+        justSwitched = false;
+        framePosition = 0.0;
     }
 
     // No voice steps in the next span of `frames` (each stepping one's
@@ -156,6 +170,8 @@ private:
     };
 
     bool push(Ring& ring, const EchoEvent& event);
+    // The slot the next event takes, null (the event dropped) when full.
+    EchoEvent* pushSlot(Ring& ring);
     bool pop(Ring& ring, EchoEvent& event);
     EchoEvent* takeRecord();
     void freeRecord(EchoEvent* record);
@@ -223,6 +239,8 @@ private:
     uint32_t finishedCount = 0;
     double tempo = 120.0;
     double sampleRate = 44100.0;
+    // 60 / tempo * sampleRate, kept with them.
+    double framesPerBeat = 60.0 / 120.0 * 44100.0;
     double duration = 0.5;
     double decay = 0.3;
     double swing = 0.0;

@@ -115,26 +115,47 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
 {
     if (echo.queuedEventCount() == 0)
         return;
+    MIDIEventBuffer& out = getMIDIOut(0);
     echo.takeOutput(
         [&](const EchoEvent& queued)
         {
-            const uint8_t data2 =
-                queued.status == 128 ? 0 : uint8_t(int32_t(queued.velocity * 127.0f + 0.5f));
-            MIDIEvent event =
-                makeMIDIEvent(uint8_t(queued.status | queued.channel), uint8_t(queued.note), data2,
-                              limitFrame < 0 ? queued.frame : std::min(queued.frame, limitFrame));
+            if (out.size() >= kOutputRoom)
+            {
+                ++droppedOutput;
+                return;
+            }
+            // Written in place, field by field.
+            MIDIEvent& event = out.emplace_back();
+            event.status = uint8_t(queued.status | queued.channel);
+            event.data1 = uint8_t(queued.note);
+            event.data2 = queued.status == 128 ? 0 : uint8_t(int32_t(queued.velocity * 127.0f + 0.5f));
+            event.frame = limitFrame < 0 ? queued.frame : std::min(queued.frame, limitFrame);
             event.detune = queued.extra;
-            append(event);
         });
 }
 
 void TrunelMIDIEcho::process()
 {
-    // A plain load first: most blocks bring no change.
+    // Most blocks bring no change, no duration input, no sync source and no
+    // event, and nothing steps in them: they only count their frames (the
+    // output queue is empty between blocks and stays so). One test for all
+    // of it, on the line that holds the engine's first fields.
+    const MIDIEventBuffer& in = readMIDIIn(0);
+    const uint32_t frames = blockSize;
+    if (changed.load(std::memory_order_relaxed) == 0 && !basic && !followed &&
+        !follows.load(std::memory_order_acquire) && in.empty() && echo.onlyCounts(frames))
+    {
+        echo.countBlock(frames);
+        return;
+    }
+    processBlock(in);
+}
+
+void TrunelMIDIEcho::processBlock(const MIDIEventBuffer& in)
+{
     if (changed.load(std::memory_order_relaxed) != 0)
         applyChanges();
     const uint32_t frames = blockSize;
-    const MIDIEventBuffer& in = readMIDIIn(0);
     const float* durationIn = basic ? getSampleIn(0) : nullptr;
     if (durationIn)
         echo.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
@@ -145,12 +166,16 @@ void TrunelMIDIEcho::process()
         tempo.update(followsNow, followsNow ? getPosition() : nullptr, echo);
         followed = followsNow;
     }
-    // A block without events in which nothing steps only counts its frames:
-    // the output queue is empty between blocks and stays so.
-    if (in.empty() && echo.onlyCounts(frames))
-        echo.count(frames, 0, frames);
-    else
+    if (!in.empty())
         processEvents(in, durationIn, frames);
+    else if (echo.onlyCounts(frames))
+        echo.countBlock(frames);
+    else
+    {
+        // Steps alone: they read their voices at once.
+        echo.advance(frames, 0, frames);
+        drain(-1);
+    }
 }
 
 void TrunelMIDIEcho::processEvents(const MIDIEventBuffer& in, const float* durationIn, uint32_t frames)

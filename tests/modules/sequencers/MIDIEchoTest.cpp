@@ -225,6 +225,32 @@ TEST(TrunelMIDIEcho, SwitchingMonoModeEndsTheSoundingEchoesAndDropsTheVoices)
     EXPECT_EQ(rig.echo->engine().voiceCount(), 0);
 }
 
+TEST(TrunelMIDIEcho, AModeSwitchInABlockWithoutInputEndsTheSoundingEchoOnItsFirstFrame)
+{
+    // An echo sounds from 24000 to 36000; the switch comes with a block in
+    // which nothing else happens.
+    const struct
+    {
+        bool monoBefore;
+        int releases;
+    } cases[] = {{false, 1}, {true, 2}}; // the mono record's own note-off as well
+    for (const auto& c : cases)
+    {
+        EchoBench rig(c.monoBefore);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 12000, off(60));
+        rig.bench.runFrames(30000);
+        ASSERT_EQ(seen(rig.bench.midiOutput(0)).back(), (Seen{0x90, 60, 89, 24000})) << c.monoBefore;
+        rig.bench.clearOutputs();
+        const int64_t start = int64_t(rig.bench.samplePosition());
+        rig.bench.setParameter(TrunelMIDIEcho::ParameterMonoMode, c.monoBefore ? 0.0 : 1.0);
+        rig.bench.run(1);
+        const std::vector<Seen> expected(size_t(c.releases), Seen{0x80, 60, 0, start});
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected) << c.monoBefore;
+        EXPECT_EQ(rig.echo->engine().voiceCount(), 0) << c.monoBefore;
+    }
+}
+
 TEST(TrunelMIDIEcho, TheBasicVariantReadsTheDurationInBeatsFromItsInput)
 {
     for (float beats : {0.5f, 0.0f})

@@ -100,8 +100,25 @@ public:
     // step falls after it. Reads the first line alone.
     bool onlyCountsDown(uint32_t frames) const
     {
-        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 &&
-               countdown != 0.0 && !(frames > countdown) && !loneSustain();
+        return steadyRun() && countdown != 0.0 && !(frames > countdown);
+    }
+    // Whether the engine is in a looped run that only steps at its
+    // countdown: until a note, a setting or the tempo comes, a span only
+    // counts down while its step falls after it.
+    bool steadyRun() const
+    {
+        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && !loneSustain();
+    }
+    // In a steady run: a whole block that only counts down, when its step
+    // falls after it (else false, and nothing changed).
+    bool countDownBlock()
+    {
+        const double frames = blockSize;
+        if (!(countdown >= frames))
+            return false;
+        countdown -= frames;
+        framePosition = 0.0;
+        return true;
     }
     // A span for which onlyCountsDown holds.
     void countDown(uint32_t frames, uint32_t startFrame)
@@ -111,6 +128,9 @@ public:
         if (framePosition >= blockSize)
             framePosition -= blockSize;
     }
+    // A span, stepping where its steps fall; advance takes the short way
+    // when it only counts down.
+    void advanceSteps(uint32_t frames, uint32_t startFrame);
     void advance(uint32_t frames, uint32_t startFrame)
     {
         if (onlyCountsDown(frames))
@@ -119,27 +139,6 @@ public:
             advanceSteps(frames, startFrame);
     }
     void triggerStep(uint32_t frame);
-
-    // Asks for the lines the next span of `frames` reads when a step falls
-    // in it: the rest of the engine, the held list and its records, and the
-    // queue's next slot. Far apart in memory, they would otherwise come one
-    // after the other in the step.
-    void prefetchStep(uint32_t frames) const
-    {
-        if (held == 0 || countdown >= double(frames))
-            return;
-        // Every address at hand, none read from a line still to come: the
-        // engine's lines after the first, the held list, the records
-        // hinted and the queue's head (an empty queue starts at its first
-        // slot).
-        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-        for (uintptr_t line = (self & ~uintptr_t(63)) + 64; line < self + sizeof(*this); line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-        __builtin_prefetch(list);
-        __builtin_prefetch(soundingHint);
-        __builtin_prefetch(nextHint);
-        __builtin_prefetch(events + (queueCount == 0 ? 0 : writeIndex), 1);
-    }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
     bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel)
@@ -187,7 +186,6 @@ private:
     void stepOneShot();
     bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
     void runSteps(uint32_t frames, bool looped);
-    void advanceSteps(uint32_t frames, uint32_t startFrame);
 
     struct Storage
     {

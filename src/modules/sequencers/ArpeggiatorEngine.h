@@ -38,6 +38,16 @@ struct ArpNote
 class ArpeggiatorEngine
 {
 public:
+    // Takes the events of steps as they are taken, in place of the queue.
+    class EventTaker
+    {
+    public:
+        virtual void take(int32_t status, int32_t note, float velocity, int32_t frame, int32_t channel) = 0;
+
+    protected:
+        ~EventTaker() = default;
+    };
+
     static constexpr int32_t kPoolSize = 512;
     static constexpr uint32_t kQueueSize = 1024;
     static constexpr uint32_t kNoSound = 1024;
@@ -131,6 +141,14 @@ public:
     // A span, stepping where its steps fall; advance takes the short way
     // when it only counts down.
     void advanceSteps(uint32_t frames, uint32_t startFrame);
+    // advanceSteps with the span's events handed to `taker` in the order
+    // the queue would give them, when nothing is queued.
+    void advanceStepsInto(uint32_t frames, uint32_t startFrame, EventTaker& taker)
+    {
+        eventTaker = &taker;
+        advanceSteps(frames, startFrame);
+        eventTaker = nullptr;
+    }
     void advance(uint32_t frames, uint32_t startFrame)
     {
         if (onlyCountsDown(frames))
@@ -232,6 +250,8 @@ private:
     int32_t arpMode = 0;
     uint32_t readIndex = 0;
     uint32_t writeIndex = 0;
+    // While set, where queue hands its events.
+    EventTaker* eventTaker = nullptr;
     float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;

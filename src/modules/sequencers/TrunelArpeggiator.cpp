@@ -208,6 +208,13 @@ void TrunelArpeggiator::append(const MIDIEvent& event)
     out.push_back(event);
 }
 
+void TrunelArpeggiator::Output::take(int32_t status, int32_t note, float velocity, int32_t frame,
+                                     int32_t channel)
+{
+    const uint8_t data2 = uint8_t(int32_t(velocity * 127.0f + 0.5f));
+    module.append(makeMIDIEvent(uint8_t(status | channel), uint8_t(note), data2, frame));
+}
+
 void TrunelArpeggiator::drain(int32_t atFrame, bool repeatOnNoteOff)
 {
     if (arpeggiator.queuedEventCount() == 0)
@@ -267,8 +274,8 @@ void TrunelArpeggiator::processBlock()
 
 void TrunelArpeggiator::stepSteadyBlock()
 {
-    arpeggiator.advanceSteps(arpeggiator.getBlockSize(), 0);
-    drain(-1, false);
+    // Nothing is queued in a steady run.
+    arpeggiator.advanceStepsInto(arpeggiator.getBlockSize(), 0, output);
     steady = arpeggiator.queuedEventCount() == 0 && arpeggiator.steadyRun();
 }
 

@@ -161,6 +161,7 @@ TEST(TrunelArpeggiator, QuietBlocksTakeEveryChangeAsBlocksWithEventsDo)
         {"one shot", setting(TrunelArpeggiator::ParameterPlayMode, 1.0)},
         {"mode", setting(TrunelArpeggiator::ParameterArpMode, 1.0)},
         {"octaves", setting(TrunelArpeggiator::ParameterOctaveRange, 1.0)},
+        {"normalized velocity", setting(TrunelArpeggiator::ParameterVelocity, 2.0)},
         {"note on", input(0x90, 67)},
         {"note off", input(0x80, 60)},
         {"lone note without repeat",

@@ -145,6 +145,11 @@ public:
     // the queue would give them, when nothing is queued.
     void advanceStepsInto(uint32_t frames, uint32_t startFrame, EventTaker& taker)
     {
+        // The records the step reads, asked for at once rather than one
+        // after the other (the list's line, then its record).
+        askForLine(nextHint);
+        askForLine(soundingHint);
+        askForLine(list + (currentIndex > 0 ? currentIndex : 0));
         eventTaker = &taker;
         advanceSteps(frames, startFrame);
         eventTaker = nullptr;
@@ -182,6 +187,7 @@ public:
     uint64_t getDroppedEvents() const { return droppedEvents; }
 
 private:
+    static void askForLine(const void* address);
     ArpNote* allocate();
     void release(ArpNote* record);
     bool before(const ArpNote& a, const ArpNote& b, int32_t mode) const;
@@ -272,5 +278,16 @@ private:
     ArpNote pending;
     ArpNote* const pool;
 };
+
+// An instruction the compiler keeps, unlike the prefetch builtin, which it
+// drops in the engine's calls.
+inline void ArpeggiatorEngine::askForLine(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
 
 } // namespace zentor

@@ -86,7 +86,11 @@ public:
         sampleRate = rate;
         framesPerBeat = 60.0 / tempo * sampleRate;
     }
-    void setBlockSize(uint32_t frames) { blockSize = frames; }
+    void setBlockSize(uint32_t frames)
+    {
+        blockSize = frames;
+        blockFrames = frames;
+    }
     uint32_t getBlockSize() const { return blockSize; }
     void setMode(int32_t mode);
     int32_t getMode() const { return arpMode; }
@@ -120,14 +124,13 @@ public:
         return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && !loneSustain();
     }
     // In a steady run: a whole block that only counts down, when its step
-    // falls after it (else false, and nothing changed).
+    // falls after it (else false, and nothing changed). The position in
+    // the block stays at its start, where every whole block leaves it.
     bool countDownBlock()
     {
-        const double frames = blockSize;
-        if (!(countdown >= frames))
+        if (!(countdown >= blockFrames))
             return false;
-        countdown -= frames;
-        framePosition = 0.0;
+        countdown -= blockFrames;
         return true;
     }
     // A span for which onlyCountsDown holds.
@@ -222,7 +225,7 @@ private:
     // step reads, ahead of the fixed storage, which only a step or a note
     // reaches.
     double countdown = 0.0;
-    double framePosition = 0.0;
+    double blockFrames = 512.0;
     uint32_t queueCount = 0;
     int32_t held = 0;
     int32_t stepState = 0;
@@ -232,6 +235,7 @@ private:
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
+    double framePosition = 0.0;
     // Next (in the module, the line after its first, which the pull asks
     // for with the first): where a step's records and events lie, and what
     // its timing reads.

@@ -164,6 +164,8 @@ TEST(TrunelArpeggiator, QuietBlocksTakeEveryChangeAsBlocksWithEventsDo)
         {"normalized velocity", setting(TrunelArpeggiator::ParameterVelocity, 2.0)},
         {"note on", input(0x90, 67)},
         {"note off", input(0x80, 60)},
+        {"all notes off on a block's first frame", [](ModuleBench& bench)
+         { bench.addMIDIInput(0, bench.samplePosition(), makeMIDIEvent(0xB0, 123, 0, 0)); }},
         {"lone note without repeat",
          [](ModuleBench& bench)
          {

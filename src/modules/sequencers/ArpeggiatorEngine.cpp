@@ -571,6 +571,12 @@ double ArpeggiatorEngine::nextInterval()
 
 void ArpeggiatorEngine::queue(const ArpNote& record, int32_t status, int32_t frame)
 {
+    if (eventTaker)
+    {
+        const float velocity = velocityOverride > 0.0f ? velocityOverride : record.velocity;
+        eventTaker->take(status, record.note, status == 128 ? 0.0f : velocity, frame, record.channel);
+        return;
+    }
     if (queueCount >= kQueueSize)
     {
         ++droppedEvents;

@@ -38,6 +38,16 @@ struct ArpNote
 class ArpeggiatorEngine
 {
 public:
+    // Takes the events of steps as they are taken, in place of the queue.
+    class EventTaker
+    {
+    public:
+        virtual void take(int32_t status, int32_t note, float velocity, int32_t frame, int32_t channel) = 0;
+
+    protected:
+        ~EventTaker() = default;
+    };
+
     static constexpr int32_t kPoolSize = 512;
     static constexpr uint32_t kQueueSize = 1024;
     static constexpr uint32_t kNoSound = 1024;
@@ -76,7 +86,11 @@ public:
         sampleRate = rate;
         framesPerBeat = 60.0 / tempo * sampleRate;
     }
-    void setBlockSize(uint32_t frames) { blockSize = frames; }
+    void setBlockSize(uint32_t frames)
+    {
+        blockSize = frames;
+        blockFrames = frames;
+    }
     uint32_t getBlockSize() const { return blockSize; }
     void setMode(int32_t mode);
     int32_t getMode() const { return arpMode; }
@@ -100,8 +114,24 @@ public:
     // step falls after it. Reads the first line alone.
     bool onlyCountsDown(uint32_t frames) const
     {
-        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 &&
-               countdown != 0.0 && !(frames > countdown) && !loneSustain();
+        return steadyRun() && countdown != 0.0 && !(frames > countdown);
+    }
+    // Whether the engine is in a looped run that only steps at its
+    // countdown: until a note, a setting or the tempo comes, a span only
+    // counts down while its step falls after it.
+    bool steadyRun() const
+    {
+        return !disabled && playMode == PlayLooped && !waiting && !passRunning && held > 0 && !loneSustain();
+    }
+    // In a steady run: a whole block that only counts down, when its step
+    // falls after it (else false, and nothing changed). The position in
+    // the block stays at its start, where every whole block leaves it.
+    bool countDownBlock()
+    {
+        if (!(countdown >= blockFrames))
+            return false;
+        countdown -= blockFrames;
+        return true;
     }
     // A span for which onlyCountsDown holds.
     void countDown(uint32_t frames, uint32_t startFrame)
@@ -111,6 +141,22 @@ public:
         if (framePosition >= blockSize)
             framePosition -= blockSize;
     }
+    // A span, stepping where its steps fall; advance takes the short way
+    // when it only counts down.
+    void advanceSteps(uint32_t frames, uint32_t startFrame);
+    // advanceSteps with the span's events handed to `taker` in the order
+    // the queue would give them, when nothing is queued.
+    void advanceStepsInto(uint32_t frames, uint32_t startFrame, EventTaker& taker)
+    {
+        // The records the step reads, asked for at once rather than one
+        // after the other (the list's line, then its record).
+        askForLine(nextHint);
+        askForLine(soundingHint);
+        askForLine(list + (currentIndex > 0 ? currentIndex : 0));
+        eventTaker = &taker;
+        advanceSteps(frames, startFrame);
+        eventTaker = nullptr;
+    }
     void advance(uint32_t frames, uint32_t startFrame)
     {
         if (onlyCountsDown(frames))
@@ -119,27 +165,6 @@ public:
             advanceSteps(frames, startFrame);
     }
     void triggerStep(uint32_t frame);
-
-    // Asks for the lines the next span of `frames` reads when a step falls
-    // in it: the rest of the engine, the held list and its records, and the
-    // queue's next slot. Far apart in memory, they would otherwise come one
-    // after the other in the step.
-    void prefetchStep(uint32_t frames) const
-    {
-        if (held == 0 || countdown >= double(frames))
-            return;
-        // Every address at hand, none read from a line still to come: the
-        // engine's lines after the first, the held list, the records
-        // hinted and the queue's head (an empty queue starts at its first
-        // slot).
-        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-        for (uintptr_t line = (self & ~uintptr_t(63)) + 64; line < self + sizeof(*this); line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-        __builtin_prefetch(list);
-        __builtin_prefetch(soundingHint);
-        __builtin_prefetch(nextHint);
-        __builtin_prefetch(events + (queueCount == 0 ? 0 : writeIndex), 1);
-    }
 
     uint32_t queuedEventCount() const { return uint32_t(queueCount); }
     bool popEvent(int32_t& status, int32_t& note, float& velocity, int32_t& frame, int32_t& channel)
@@ -165,6 +190,7 @@ public:
     uint64_t getDroppedEvents() const { return droppedEvents; }
 
 private:
+    static void askForLine(const void* address);
     ArpNote* allocate();
     void release(ArpNote* record);
     bool before(const ArpNote& a, const ArpNote& b, int32_t mode) const;
@@ -187,7 +213,6 @@ private:
     void stepOneShot();
     bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
     void runSteps(uint32_t frames, bool looped);
-    void advanceSteps(uint32_t frames, uint32_t startFrame);
 
     struct Storage
     {
@@ -200,7 +225,7 @@ private:
     // step reads, ahead of the fixed storage, which only a step or a note
     // reaches.
     double countdown = 0.0;
-    double framePosition = 0.0;
+    double blockFrames = 512.0;
     uint32_t queueCount = 0;
     int32_t held = 0;
     int32_t stepState = 0;
@@ -210,6 +235,7 @@ private:
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
+    double framePosition = 0.0;
     // Next (in the module, the line after its first, which the pull asks
     // for with the first): where a step's records and events lie, and what
     // its timing reads.
@@ -234,6 +260,8 @@ private:
     int32_t arpMode = 0;
     uint32_t readIndex = 0;
     uint32_t writeIndex = 0;
+    // While set, where queue hands its events.
+    EventTaker* eventTaker = nullptr;
     float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;
@@ -254,5 +282,16 @@ private:
     ArpNote pending;
     ArpNote* const pool;
 };
+
+// An instruction the compiler keeps, unlike the prefetch builtin, which it
+// drops in the engine's calls.
+inline void ArpeggiatorEngine::askForLine(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
 
 } // namespace zentor

@@ -32,6 +32,9 @@ public:
         }
     }
 
+    // Whether the last update followed a source.
+    bool isFollowing() const { return following; }
+
 private:
     double lastTempo = kFreeTempo;
     bool following = false;

@@ -208,6 +208,13 @@ void TrunelArpeggiator::append(const MIDIEvent& event)
     out.push_back(event);
 }
 
+void TrunelArpeggiator::Output::take(int32_t status, int32_t note, float velocity, int32_t frame,
+                                     int32_t channel)
+{
+    const uint8_t data2 = uint8_t(int32_t(velocity * 127.0f + 0.5f));
+    module.append(makeMIDIEvent(uint8_t(status | channel), uint8_t(note), data2, frame));
+}
+
 void TrunelArpeggiator::drain(int32_t atFrame, bool repeatOnNoteOff)
 {
     if (arpeggiator.queuedEventCount() == 0)
@@ -239,7 +246,7 @@ void TrunelArpeggiator::triggerAndDrain(uint32_t frame)
     drain(int32_t(frame), true);
 }
 
-void TrunelArpeggiator::process()
+void TrunelArpeggiator::processBlock()
 {
     applyChanges();
     if (variant == 2)
@@ -253,16 +260,23 @@ void TrunelArpeggiator::process()
     if (durationIn)
         arpeggiator.setDuration(durationIn[0] > 0.0f ? durationIn[0] : 1.0);
     followSource();
-    // Most blocks bring no event and take no step: they only count down,
-    // without the call that a block of events or steps takes.
+    // Here too most blocks (while following a source, say) bring no event
+    // and take no step: they only count down, without the call that a
+    // block of events or steps takes.
     const MIDIEventBuffer& in = readMIDIIn(0);
     if (in.empty() && arpeggiator.queuedEventCount() == 0 && arpeggiator.onlyCountsDown(frames))
-    {
         arpeggiator.countDown(frames, 0);
-        arpeggiator.prefetchStep(frames);
-        return;
-    }
-    processTimed(frames, durationIn, in);
+    else
+        processTimed(frames, durationIn, in);
+    steady = variant == 0 && !tempo.isFollowing() && arpeggiator.queuedEventCount() == 0 &&
+             arpeggiator.steadyRun();
+}
+
+void TrunelArpeggiator::stepSteadyBlock()
+{
+    // Nothing is queued in a steady run.
+    arpeggiator.advanceStepsInto(arpeggiator.getBlockSize(), 0, output);
+    steady = arpeggiator.queuedEventCount() == 0 && arpeggiator.steadyRun();
 }
 
 void TrunelArpeggiator::processTimed(uint32_t frames, const float* durationIn, const MIDIEventBuffer& in)
@@ -295,8 +309,6 @@ void TrunelArpeggiator::processTimed(uint32_t frames, const float* durationIn, c
     if (frames > at)
         arpeggiator.advance(frames - at, at);
     drain(-1, false);
-    // The next block's step, if it has one, finds its lines in cache.
-    arpeggiator.prefetchStep(frames);
 }
 
 void TrunelArpeggiator::processTriggered()

@@ -51,7 +51,19 @@ public:
     void postDSPInfoChanged() override;
     void nameChannels() override;
     // Processing thread.
-    void process() override;
+    void process() override
+    {
+        // Most blocks of a steady run bring no change and no event and take
+        // no step: they only count down, on the first line alone.
+        if (steady && changed.load(std::memory_order_relaxed) == 0 &&
+            !follows.load(std::memory_order_acquire) && readMIDIIn(0).empty())
+        {
+            if (!arpeggiator.countDownBlock())
+                stepSteadyBlock();
+            return;
+        }
+        processBlock();
+    }
     void start() override {}
     void stop() override {}
 
@@ -61,6 +73,9 @@ public:
     uint64_t getDroppedOutputEvents() const { return droppedOutput; }
 
 private:
+    [[gnu::noinline]] void processBlock();
+    // A block of a steady run without events whose step falls in it.
+    [[gnu::noinline]] void stepSteadyBlock();
     void applyChanges();
     [[gnu::noinline]] void applyChanged();
     void followSource();
@@ -81,6 +96,10 @@ private:
     // stay on this line.
     std::atomic<bool> follows{false};
     uint8_t variant = 0;
+    // Set after a block of variant 0 that leaves the engine in a steady run
+    // with nothing queued, not following a source: the blocks after it may
+    // only count down.
+    bool steady = false;
     TempoFollower tempo;
     ArpeggiatorEngine arpeggiator;
     bool noteOffOutput = false;
@@ -88,6 +107,13 @@ private:
     int32_t lastOutputNote = -1;
     uint64_t droppedOutput = 0;
     std::atomic<double> values[kParameterSlots];
+    // The steps of a steady run go straight to the output.
+    struct Output final : ArpeggiatorEngine::EventTaker
+    {
+        explicit Output(TrunelArpeggiator& module) : module(module) {}
+        void take(int32_t status, int32_t note, float velocity, int32_t frame, int32_t channel) override;
+        TrunelArpeggiator& module;
+    } output{*this};
 };
 
 } // namespace zentor

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -129,6 +131,103 @@ TEST(TrunelArpeggiator, StepsFallOnTheSameFramesWhateverTheBlockSize)
             EXPECT_EQ(out[i].data1, expected[i].data1) << c.blockSize << " #" << i;
             EXPECT_EQ(out[i].data2, expected[i].data2) << c.blockSize << " #" << i;
             EXPECT_EQ(out[i].frame, expected[i].frame) << c.blockSize << " #" << i;
+        }
+    }
+}
+
+// A block without events in a steady run only counts down, or takes its
+// step, the short way: a change between blocks (a setting, a note, a
+// followed tempo) shows in the notes as it does when every block brings an
+// event (a controller, passed on) and takes the way of blocks with events.
+TEST(TrunelArpeggiator, QuietBlocksTakeEveryChangeAsBlocksWithEventsDo)
+{
+    using Change = std::function<void(ModuleBench&)>;
+    const auto setting = [](int32_t id, double value) -> Change
+    { return [id, value](ModuleBench& bench) { bench.setParameter(id, value); }; };
+    const auto input = [](uint8_t status, uint8_t key) -> Change
+    {
+        return [status, key](ModuleBench& bench)
+        { bench.addMIDIInput(0, bench.samplePosition() + 100, note(status, key, 80)); };
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"duration", setting(TrunelArpeggiator::ParameterDuration, 1.0)},
+        {"gate ratio", setting(TrunelArpeggiator::ParameterGateRatio, 0.6)},
+        {"swing", setting(TrunelArpeggiator::ParameterSwing, 0.4)},
+        {"proportional", setting(TrunelArpeggiator::ParameterProportionalDivision, 1.0)},
+        {"one shot", setting(TrunelArpeggiator::ParameterPlayMode, 1.0)},
+        {"mode", setting(TrunelArpeggiator::ParameterArpMode, 1.0)},
+        {"octaves", setting(TrunelArpeggiator::ParameterOctaveRange, 1.0)},
+        {"normalized velocity", setting(TrunelArpeggiator::ParameterVelocity, 2.0)},
+        {"note on", input(0x90, 67)},
+        {"note off", input(0x80, 60)},
+        {"all notes off on a block's first frame", [](ModuleBench& bench)
+         { bench.addMIDIInput(0, bench.samplePosition(), makeMIDIEvent(0xB0, 123, 0, 0)); }},
+        {"lone note without repeat",
+         [](ModuleBench& bench)
+         {
+             bench.setParameter(TrunelArpeggiator::ParameterOneNoteRepeat, 0.0);
+             bench.addMIDIInput(0, bench.samplePosition() + 100, note(0x80, 64, 0));
+         }},
+        {"followed tempo",
+         [](ModuleBench& bench)
+         {
+             bench.scriptedSource().record().tempo = 90.0;
+             bench.follow(bench.scriptedSource());
+         }},
+        {"source lost",
+         [](ModuleBench& bench)
+         {
+             bench.scriptedSource().record().tempo = 90.0;
+             bench.follow(bench.scriptedSource());
+             bench.runCycles(30);
+             auto& arp = dynamic_cast<TrunelArpeggiator&>(bench.module());
+             bench.scriptedSource().removeListener(&arp);
+             arp.clearSource();
+         }},
+    };
+    constexpr uint64_t kChangeAt = 20000; // inside a note of "1/16": a stretch of quiet blocks
+    constexpr uint64_t kFrames = 60000;
+    const auto play = [](int blockSize, bool everyBlock, const Change& change)
+    {
+        ModuleBench bench(48000, blockSize);
+        bench.create("com.zentor.Arpeggiator");
+        bench.addMIDIInput(0, 0, note(0x90, 60, 100));
+        bench.addMIDIInput(0, 0, note(0x90, 64, 90));
+        if (everyBlock)
+            for (uint64_t frame = 0; frame < kFrames + 10000; frame += uint64_t(blockSize))
+                bench.addMIDIInput(0, frame, makeMIDIEvent(0xB0, 1, 0, 0));
+        bench.runCycles(int(kChangeAt / uint64_t(blockSize)));
+        if (change)
+            change(bench);
+        bench.runCycles(int((kFrames - bench.samplePosition()) / uint64_t(blockSize)));
+        std::vector<MIDIEvent> notes;
+        for (const MIDIEvent& e : bench.midiOutput(0))
+            if ((e.status & 0xF0) != 0xB0)
+                notes.push_back(e);
+        return notes;
+    };
+    const auto same = [](const std::vector<MIDIEvent>& a, const std::vector<MIDIEvent>& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [](const MIDIEvent& x, const MIDIEvent& y) {
+                                                      return x.status == y.status && x.data1 == y.data1 &&
+                                                             x.data2 == y.data2 && x.frame == y.frame;
+                                                  });
+    };
+    for (int blockSize : {64, 256})
+    {
+        const std::vector<MIDIEvent> unchanged = play(blockSize, false, nullptr);
+        ASSERT_GT(unchanged.size(), 10u);
+        ASSERT_TRUE(same(unchanged, play(blockSize, true, nullptr))) << blockSize;
+        for (const auto& c : cases)
+        {
+            const std::vector<MIDIEvent> quiet = play(blockSize, false, c.change);
+            EXPECT_FALSE(same(quiet, unchanged)) << c.name << " " << blockSize;
+            EXPECT_TRUE(same(quiet, play(blockSize, true, c.change))) << c.name << " " << blockSize;
         }
     }
 }

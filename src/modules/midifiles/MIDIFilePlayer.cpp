@@ -48,6 +48,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
         listOf(i).reserve(kListRoom);
+    mirrorFollowing(&linked);
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -110,6 +111,7 @@ void MIDIFilePlayer::initialize()
 
 void MIDIFilePlayer::postDSPInfoChanged()
 {
+    recordSettled.store(false, std::memory_order_relaxed);
     for (int i = 0; i < outputCount; ++i)
         getMIDIOut(i).reserve(kListRoom);
 }
@@ -467,7 +469,7 @@ template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
 
 void MIDIFilePlayer::connectListeners()
 {
-    if (getSource())
+    if (linked.load(std::memory_order_relaxed))
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
@@ -475,13 +477,16 @@ void MIDIFilePlayer::connectListeners()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const CycleStamp ran = getLastStamp();
-        if ((ran == stampAtLastPass || getProcessingMode() != ProcessingModeProcess) && isActive())
+        const bool played = playedSincePass;
+        playedSincePass = false;
+        const bool reached = played && getProcessingMode() == ProcessingModeProcess;
+        if (reached && !writesRecord())
+            return;
+        if (!reached && isActive())
         {
             clearLists();
             playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
         }
-        stampAtLastPass = ran;
         setWritesRecord(false);
         if (!getRelaySource())
             SyncSource::connectListeners();
@@ -533,7 +538,7 @@ void MIDIFilePlayer::updateBlock()
     listsReady = true;
     beginBlock(false, nullptr);
     previousFollowing = false;
-    recordSettled = false;
+    recordSettled.store(false, std::memory_order_relaxed);
     if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
@@ -573,8 +578,6 @@ void MIDIFilePlayer::updateBlock()
     shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
     shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
     position.update(frames, dsp->sampleRate, getName());
-    settledFrames = frames;
-    settledRate = dsp->sampleRate;
 }
 
 template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
@@ -602,11 +605,11 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     // What these mark is the own record's, which a following block leaves alone.
     resetPublished = false;
     markChanged = false;
-    if (!recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
+    if (!recordSettled.load(std::memory_order_relaxed))
+    {
         position.update(frames, dsp->sampleRate, getName());
-    recordSettled = true;
-    settledFrames = frames;
-    settledRate = dsp->sampleRate;
+        recordSettled.store(true, std::memory_order_relaxed);
+    }
     previousFollowing = true;
 }
 
@@ -810,13 +813,14 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
 void MIDIFilePlayer::process()
 {
-    // The second line of the block's fields, asked for with the first.
-    __builtin_prefetch(reinterpret_cast<const char*>(&outputCount) + 64, 1);
+    // The line the block writes for the panel, asked for with the first.
+    __builtin_prefetch(&shownPosition, 1);
     const bool fromLists = listsReady;
     listsReady = false;
     // A source linked since the lists were played takes over at once.
-    if (getSource())
+    if (linked.load(std::memory_order_relaxed))
     {
+        playedSincePass = true;
         playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
         return;
     }

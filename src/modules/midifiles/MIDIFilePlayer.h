@@ -11,9 +11,9 @@
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
 // complete by then, and writes the events straight to the outputs; the
-// sync pass then reads no more of the player than its link, its mode and
-// its last run, and follows itself only for a player that process does
-// not reach (muted, bypassed, pulled by nobody).
+// sync pass then reads no more of the player than the line where process
+// marks the block played, and follows itself only for a player that
+// process did not reach (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
@@ -156,9 +156,10 @@ private:
     template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
-    // What a following block reads comes first, in two cache lines from a
-    // line's start, with the head of the gate last; its mutex and what only
-    // other threads, free-running or rare blocks read follow.
+    // What the sync pass and a following block read come first, in one
+    // cache line from a line's start, with the head of the gate last; its
+    // mutex, what a block only writes, and what only other threads,
+    // free-running or rare blocks read follow.
     // At most kMaxOutputs.
     alignas(64) const int8_t outputCount;
     // Processing thread.
@@ -167,9 +168,9 @@ private:
     // The sync pass played the block free running, into the lists; set
     // until process copies them.
     bool listsReady = false;
-    // While following, the own record changes only with the block: it is
-    // completed again only when the block size or rate changes.
-    bool recordSettled = false;
+    // process played a following block since the last sync pass, which
+    // then has nothing to do.
+    bool playedSincePass = false;
     // Under the lock.
     bool seek = false;
     bool wrapped = false;
@@ -179,26 +180,27 @@ private:
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
-    // For the panel, written by every playing block; the other two are in
-    // the next line.
-    std::atomic<int32_t> shownNumerator{4};
-    int32_t settledFrames = 0;
-    std::atomic<int32_t> shownDenominator{4};
-    double settledRate = 0.0;
+    // Kept equal to getSource() != nullptr (mirrorFollowing).
+    std::atomic<bool> linked{false};
+    // While following, the own record changes only with the block: it is
+    // completed again only when the block size or rate changes
+    // (postDSPInfoChanged, with no block running).
+    std::atomic<bool> recordSettled{false};
 
     // Under the lock.
     MIDIFile* file = nullptr;
     // Where the last window of output 0's track ended, then those of the
     // other outputs.
     midifiles::WindowCursor firstCursor;
-    double tempo = 120.0;
+    BlockGate fileLock;
+
     // For the panel, written by every playing block.
     std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownTempo{120.0};
-    // The stamp of the last run as the last sync pass saw it: unchanged,
-    // nobody pulled the player since.
-    CycleStamp stampAtLastPass = 0;
-    BlockGate fileLock;
+    std::atomic<int32_t> shownNumerator{4};
+    std::atomic<int32_t> shownDenominator{4};
+    // Under the lock.
+    double tempo = 120.0;
 
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.

@@ -362,6 +362,54 @@ TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTra
     }
 }
 
+// A block that process played leaves the next pass nothing to do only while
+// process goes on reaching the player.
+TEST(MIDIFilePlayer, AFollowingPlayerThatProcessStopsReachingFollowsFromTheNextBlockOn)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t mode;
+        bool fades;
+        bool pulled;
+        // Where the panel sees the player after blocks 1 and 2, in blocks:
+        // a pass cannot know that the pull after it will not come.
+        int shown[2];
+    };
+    const Row rows[] = {
+        {"pulled in process mode", ProcessingModeProcess, false, true, {1, 2}},
+        {"pulled by nobody", ProcessingModeProcess, false, false, {0, 2}},
+        {"muted", ProcessingModeMute, false, true, {1, 2}},
+        {"muted with a fade", ProcessingModeMute, true, true, {1, 2}},
+        {"bypassed", ProcessingModeBypass, false, true, {1, 2}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("reach", 1, 1500, {{0, 12, noteOnRow(60)}}, 375));
+        rig.followSteadyTransport();
+        rig.set(P::ParameterFollowTransport, 1.0);
+        rig.bench.runCycles(1);
+        ASSERT_DOUBLE_EQ(rig.player->getPosition(), 0.0) << "block 0, played by process";
+        rig.player->setUseFades(row.fades);
+        rig.player->setMode(row.mode, false);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        for (int block = 1; block <= 2; ++block)
+        {
+            if (row.pulled)
+                rig.bench.runCycles(1);
+            else
+            {
+                rig.bench.scriptedSource().setStamp(uint64_t(block) * 512);
+                RealtimeSection section;
+                rig.bench.context().syncSources.updateSources();
+            }
+            EXPECT_DOUBLE_EQ(rig.player->getPosition(), row.shown[block - 1] * span) << "block " << block;
+        }
+    }
+}
+
 TEST(MIDIFilePlayer, ABlockThatNoSyncPassReachedSendsNothingAndTheFileGoesOnAfterIt)
 {
     PlayerRig rig(48000, 512);

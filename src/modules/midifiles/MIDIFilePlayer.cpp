@@ -33,7 +33,8 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), fileLock("TMFP"),
+    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), previousPlaying(false),
+      previousFollowing(false), listsReady(false), recordSettled(false), fileLock("TMFP"),
       moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
       moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
@@ -111,9 +112,19 @@ void MIDIFilePlayer::initialize()
 
 void MIDIFilePlayer::postDSPInfoChanged()
 {
-    recordSettled.store(false, std::memory_order_relaxed);
+    blockSettings = getDSPInfo();
+    recordSettled = false;
     for (int i = 0; i < outputCount; ++i)
         getMIDIOut(i).reserve(kListRoom);
+}
+
+void MIDIFilePlayer::setMode(int32_t mode, bool notify)
+{
+    const bool changes = mode != getProcessingMode();
+    Trunel::setMode(mode, notify);
+    // A block process played in the old mode says nothing of the next.
+    if (changes)
+        playedSincePass.store(false, std::memory_order_relaxed);
 }
 
 // --- Parameters ---
@@ -477,12 +488,12 @@ void MIDIFilePlayer::connectListeners()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const bool played = playedSincePass;
-        playedSincePass = false;
-        const bool reached = played && getProcessingMode() == ProcessingModeProcess;
-        if (reached && !writesRecord())
+        const bool played = playedSincePass.load(std::memory_order_relaxed);
+        if (played)
+            playedSincePass.store(false, std::memory_order_relaxed);
+        if (played && !writesRecord())
             return;
-        if (!reached && isActive())
+        if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
             playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
@@ -530,7 +541,7 @@ inline void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followe
 
 void MIDIFilePlayer::updateBlock()
 {
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = blockSettings;
     if (!dsp || dsp->blockSize == 0)
         return;
     const int32_t frames = int32_t(dsp->blockSize);
@@ -538,7 +549,7 @@ void MIDIFilePlayer::updateBlock()
     listsReady = true;
     beginBlock(false, nullptr);
     previousFollowing = false;
-    recordSettled.store(false, std::memory_order_relaxed);
+    recordSettled = false;
     if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
@@ -582,7 +593,7 @@ void MIDIFilePlayer::updateBlock()
 
 template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
 {
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = blockSettings;
     if (!dsp || dsp->blockSize == 0)
         return;
     const int32_t frames = int32_t(dsp->blockSize);
@@ -605,10 +616,10 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     // What these mark is the own record's, which a following block leaves alone.
     resetPublished = false;
     markChanged = false;
-    if (!recordSettled.load(std::memory_order_relaxed))
+    if (!recordSettled)
     {
         position.update(frames, dsp->sampleRate, getName());
-        recordSettled.store(true, std::memory_order_relaxed);
+        recordSettled = true;
     }
     previousFollowing = true;
 }
@@ -820,7 +831,9 @@ void MIDIFilePlayer::process()
     // A source linked since the lists were played takes over at once.
     if (linked.load(std::memory_order_relaxed))
     {
-        playedSincePass = true;
+        // A block fading out of process mode is the last process plays.
+        if (getProcessingMode() == ProcessingModeProcess)
+            playedSincePass.store(true, std::memory_order_relaxed);
         playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
         return;
     }

@@ -45,6 +45,7 @@
 namespace zentor
 {
 
+class DSPInfo;
 class MIDIFile;
 
 class MIDIFilePlayer final : public MIDIFilePlayerBase, public SyncSource, public MediaPoolUser
@@ -77,6 +78,9 @@ public:
     void process() override;
     void initialize() override;
     void postDSPInfoChanged() override;
+    // Any thread; the next sync pass then looks whether process will
+    // reach the player.
+    void setMode(int32_t mode, bool notify) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
     // "MIDIFilePlayerGUI" from the module panel factory.
     ContainedGUI* createGUI(wxWindow* window) override;
@@ -163,30 +167,28 @@ private:
     // At most kMaxOutputs.
     alignas(64) const int8_t outputCount;
     // Processing thread.
-    bool previousPlaying = false;
-    bool previousFollowing = false;
+    bool previousPlaying : 1;
+    bool previousFollowing : 1;
     // The sync pass played the block free running, into the lists; set
     // until process copies them.
-    bool listsReady = false;
-    // process played a following block since the last sync pass, which
-    // then has nothing to do.
-    bool playedSincePass = false;
+    bool listsReady : 1;
+    // While following, the own record changes only with the block: it is
+    // completed again only when the block size or rate changes
+    // (postDSPInfoChanged, with processing stopped).
+    bool recordSettled : 1;
     // Under the lock.
     bool seek = false;
-    bool wrapped = false;
-    bool markChanged = false;
-    bool resetPublished = false;
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
     // Kept equal to getSource() != nullptr (mirrorFollowing).
     std::atomic<bool> linked{false};
-    // While following, the own record changes only with the block: it is
-    // completed again only when the block size or rate changes
-    // (postDSPInfoChanged, with no block running).
-    std::atomic<bool> recordSettled{false};
-
+    // process played a following block since the last sync pass, and the
+    // mode has not changed since: the pass then has nothing to do.
+    std::atomic<bool> playedSincePass{false};
+    // The module's settings, as postDSPInfoChanged last found them.
+    const DSPInfo* blockSettings = nullptr;
     // Under the lock.
     MIDIFile* file = nullptr;
     // Where the last window of output 0's track ended, then those of the
@@ -199,8 +201,11 @@ private:
     std::atomic<double> shownTempo{120.0};
     std::atomic<int32_t> shownNumerator{4};
     std::atomic<int32_t> shownDenominator{4};
-    // Under the lock.
+    // Under the lock; a following block only clears the flags.
     double tempo = 120.0;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
 
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.

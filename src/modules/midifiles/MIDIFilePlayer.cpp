@@ -468,7 +468,8 @@ void MIDIFilePlayer::clearLists()
         listOf(i).clear();
 }
 
-template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
+// Out of line, as the other rare paths: the usual block stays short.
+template <typename Lists> [[gnu::noinline]] void MIDIFilePlayer::endAllNotes(Lists lists)
 {
     for (int i = 0; i < outputCount; ++i)
     {
@@ -659,8 +660,8 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
 }
 
 template <typename Lists>
-void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds,
-                               Lists lists)
+[[gnu::noinline]] void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames,
+                                                 double seconds, Lists lists)
 {
     const MIDIFile& f = *file;
     if (seek)

@@ -481,6 +481,19 @@ template <typename Lists> [[gnu::noinline]] void MIDIFilePlayer::endAllNotes(Lis
 
 void MIDIFilePlayer::connectListeners()
 {
+    // What the pass mostly finds: process played the last block following
+    // the source and will play this one.
+    if (linked.load(std::memory_order_relaxed) && playedSincePass.load(std::memory_order_relaxed) &&
+        !writesRecord())
+    {
+        playedSincePass.store(false, std::memory_order_relaxed);
+        return;
+    }
+    updateInPass();
+}
+
+void MIDIFilePlayer::updateInPass()
+{
     if (linked.load(std::memory_order_relaxed))
     {
         // Its followers get the source's record: the block is played in
@@ -492,8 +505,6 @@ void MIDIFilePlayer::connectListeners()
         const bool played = playedSincePass.load(std::memory_order_relaxed);
         if (played)
             playedSincePass.store(false, std::memory_order_relaxed);
-        if (played && !writesRecord())
-            return;
         if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
@@ -646,16 +657,21 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
     if (out.size() != before)
         firstNotes.track(out, before);
-    tempo = followed.tempo;
+    const double followedTempo = followed.tempo;
+    tempo = followedTempo;
     wrapped = false;
     shownPosition.store(from, std::memory_order_release);
-    shownTempo.store(tempo, std::memory_order_relaxed);
+    shownTempo.store(followedTempo, std::memory_order_relaxed);
     shownNumerator.store(followed.timeSigNumerator, std::memory_order_relaxed);
     shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
-    const bool stillPlaying = playing.load(std::memory_order_acquire);
-    if (!stillPlaying && previousPlaying)
-        endAllNotes(lists);
-    previousPlaying = stillPlaying;
+    if (!playing.load(std::memory_order_acquire))
+    {
+        if (previousPlaying)
+            endAllNotes(lists);
+        previousPlaying = false;
+    }
+    else if (!previousPlaying)
+        previousPlaying = true;
     return true;
 }
 
@@ -827,17 +843,24 @@ void MIDIFilePlayer::process()
 {
     // The line the block writes for the panel, asked for with the first.
     __builtin_prefetch(&shownPosition, 1);
-    const bool fromLists = listsReady;
-    listsReady = false;
     // A source linked since the lists were played takes over at once.
     if (linked.load(std::memory_order_relaxed))
     {
+        if (listsReady)
+            listsReady = false;
         // A block fading out of process mode is the last process plays.
         if (getProcessingMode() == ProcessingModeProcess)
             playedSincePass.store(true, std::memory_order_relaxed);
         playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
         return;
     }
+    copyLists();
+}
+
+void MIDIFilePlayer::copyLists()
+{
+    const bool fromLists = listsReady;
+    listsReady = false;
     // Without lists of this cycle (no sync pass reached the player) the
     // block sends nothing.
     for (int i = 0; i < outputCount; ++i)

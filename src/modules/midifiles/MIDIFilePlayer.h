@@ -143,6 +143,10 @@ private:
     void requestPublication();
 
     // Processing thread.
+    // The pass of connectListeners when it has something to do.
+    [[gnu::noinline]] void updateInPass();
+    // process of a player that follows nothing: the lists to the outputs.
+    [[gnu::noinline]] void copyLists();
     void updateBlock();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);

@@ -851,10 +851,64 @@ void MIDIFilePlayer::process()
         // A block fading out of process mode is the last process plays.
         if (getProcessingMode() == ProcessingModeProcess)
             playedSincePass.store(true, std::memory_order_relaxed);
-        playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+        if (!playQuietBlock())
+            playFollowingToOutputs();
         return;
     }
     copyLists();
+}
+
+void MIDIFilePlayer::playFollowingToOutputs()
+{
+    playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+}
+
+inline bool MIDIFilePlayer::playQuietBlock()
+{
+    const TimePosition* followed = SyncListener::getPosition();
+    const DSPInfo* dsp = blockSettings;
+    if (!followed || !dsp || dsp->blockSize == 0 || !previousFollowing || !recordSettled || !isMerged())
+        return false;
+    // Following the transport state would change "Play".
+    if (!playing.load(std::memory_order_acquire) ||
+        (followTransport.load(std::memory_order_relaxed) && followed->playing != 1))
+        return false;
+    if (!fileLock.enter())
+        return false;
+    // What playPlainBlock does with a window that holds no event.
+    bool quiet = false;
+    if (const MIDIFile* f = file; f && !seek)
+    {
+        const double from = followed->ppqPos;
+        const double span = followed->tempo / 60.0 * dsp->blockSeconds;
+        const double to = from + span;
+        const bool looping = followed->looping || loop.load(std::memory_order_relaxed);
+        const double loopEnd = followed->looping ? followed->cycleEndPos : f->length;
+        quiet = !(looping && from <= loopEnd && to > loopEnd) &&
+                (!(span > 0.0) || !(to > from) || firstCursor.holdsNothing(f->mergedTrack, from, to));
+        if (quiet)
+        {
+            const double followedTempo = followed->tempo;
+            tempo = followedTempo;
+            wrapped = false;
+            shownPosition.store(from, std::memory_order_release);
+            shownTempo.store(followedTempo, std::memory_order_relaxed);
+            shownNumerator.store(followed->timeSigNumerator, std::memory_order_relaxed);
+            shownDenominator.store(followed->timeSigDenominator, std::memory_order_relaxed);
+            if (!playing.load(std::memory_order_acquire))
+            {
+                if (previousPlaying)
+                    endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+                previousPlaying = false;
+            }
+            else if (!previousPlaying)
+                previousPlaying = true;
+            resetPublished = false;
+            markChanged = false;
+        }
+    }
+    fileLock.leave();
+    return quiet;
 }
 
 void MIDIFilePlayer::copyLists()

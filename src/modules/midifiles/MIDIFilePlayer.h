@@ -148,6 +148,13 @@ private:
     // process of a player that follows nothing: the lists to the outputs.
     [[gnu::noinline]] void copyLists();
     void updateBlock();
+    // The usual following block with nothing in its window: merged,
+    // playing, no seek, no wrap, no change of slaving or play state, the own
+    // record settled. It moves only what the panel sees; false, having
+    // changed nothing, for any other block.
+    bool playQuietBlock();
+    // playFollowingBlock into the outputs.
+    [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);
     // The block's start on either path: the slaving change and, following

@@ -330,6 +330,61 @@ TEST(MIDIFilePlayer, AFollowingPlayerTakesTheWindowOfEachRecordWhereverTheSource
     }
 }
 
+// Most following blocks hold nothing and change nothing; one that looks
+// alike still takes what changed since the last.
+TEST(MIDIFilePlayer, AFollowingBlockAfterAnEmptyOneTakesATempoChangeAndASeek)
+{
+    using Out = std::tuple<int, int, int, int>; // block, frame, note, velocity
+    struct Case
+    {
+        const char* what;
+        std::vector<double> tempos; // the source's, block by block
+        std::vector<int> startTicks;
+        bool seekAfterFirstBlock;
+        std::vector<Out> expected;
+    } cases[] = {
+        // Block 1 spans ticks 8 to 24 at the doubled tempo, not 8 to 16.
+        {"a doubled tempo widens the window",
+         {120.0, 240.0, 240.0},
+         {0, 8, 24},
+         false,
+         {{0, 127, 60, 100}, {1, 383, 61, 100}}},
+        {"a seek ends the held note",
+         {120.0, 120.0, 120.0},
+         {0, 8, 16},
+         true,
+         {{0, 127, 60, 100}, {1, 0, 60, 0}, {2, 255, 61, 100}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // 375 ticks a quarter note: a window is 8 ticks at 120 bpm.
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("quiet", 1, 3000, {{0, 2, noteOnRow(60)}, {0, 20, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const std::vector<double> tempos = c.tempos;
+        const std::vector<int> ticks = c.startTicks;
+        rig.bench.scriptedSource().setScript(
+            [tempos, ticks](uint64_t stamp, TimePosition& t)
+            {
+                const size_t block = std::min<size_t>(stamp / 512, tempos.size() - 1);
+                t.playing = 1;
+                t.tempo = tempos[block];
+                t.ppqPos = ticks[block] / 375.0;
+            });
+        std::vector<Out> sent;
+        for (int b = 0; b < int(tempos.size()); ++b)
+        {
+            if (b == 1 && c.seekAfterFirstBlock)
+                rig.seekTo(0.0f);
+            for (const MIDIEvent& event : rig.cycle())
+                sent.emplace_back(b, event.frame, event.data1, event.data2);
+        }
+        EXPECT_EQ(sent, c.expected);
+    }
+}
+
 TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTransport)
 {
     for (const bool muted : {true, false})

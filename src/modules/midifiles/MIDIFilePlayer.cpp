@@ -851,7 +851,7 @@ void MIDIFilePlayer::process()
         // A block fading out of process mode is the last process plays.
         if (getProcessingMode() == ProcessingModeProcess)
             playedSincePass.store(true, std::memory_order_relaxed);
-        if (!playQuietBlock())
+        if (!playSteadyBlock())
             playFollowingToOutputs();
         return;
     }
@@ -863,7 +863,16 @@ void MIDIFilePlayer::playFollowingToOutputs()
     playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
 }
 
-inline bool MIDIFilePlayer::playQuietBlock()
+void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t frames)
+{
+    MIDIEventBuffer& out = getMIDIOut(0);
+    const size_t before = out.size();
+    midifiles::appendWindowFrom(file->mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
+    if (out.size() != before)
+        firstNotes.track(out, before);
+}
+
+inline bool MIDIFilePlayer::playSteadyBlock()
 {
     const TimePosition* followed = SyncListener::getPosition();
     const DSPInfo* dsp = blockSettings;
@@ -875,8 +884,8 @@ inline bool MIDIFilePlayer::playQuietBlock()
         return false;
     if (!fileLock.enter())
         return false;
-    // What playPlainBlock does with a window that holds no event.
-    bool quiet = false;
+    // What playPlainBlock does, the events of the window out of line.
+    bool steady = false;
     if (const MIDIFile* f = file; f && !seek)
     {
         const double from = followed->ppqPos;
@@ -884,10 +893,11 @@ inline bool MIDIFilePlayer::playQuietBlock()
         const double to = from + span;
         const bool looping = followed->looping || loop.load(std::memory_order_relaxed);
         const double loopEnd = followed->looping ? followed->cycleEndPos : f->length;
-        quiet = !(looping && from <= loopEnd && to > loopEnd) &&
-                (!(span > 0.0) || !(to > from) || firstCursor.holdsNothing(f->mergedTrack, from, to));
-        if (quiet)
+        steady = !(looping && from <= loopEnd && to > loopEnd);
+        if (steady)
         {
+            if (span > 0.0 && to > from && !firstCursor.holdsNothing(f->mergedTrack, from, to))
+                takeWindow(from, to, span, int32_t(dsp->blockSize));
             const double followedTempo = followed->tempo;
             tempo = followedTempo;
             wrapped = false;
@@ -908,7 +918,7 @@ inline bool MIDIFilePlayer::playQuietBlock()
         }
     }
     fileLock.leave();
-    return quiet;
+    return steady;
 }
 
 void MIDIFilePlayer::copyLists()

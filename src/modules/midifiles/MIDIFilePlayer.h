@@ -148,11 +148,13 @@ private:
     // process of a player that follows nothing: the lists to the outputs.
     [[gnu::noinline]] void copyLists();
     void updateBlock();
-    // The usual following block with nothing in its window: merged,
-    // playing, no seek, no wrap, no change of slaving or play state, the own
-    // record settled. It moves only what the panel sees; false, having
-    // changed nothing, for any other block.
-    bool playQuietBlock();
+    // The usual following block: merged, playing, no seek, no wrap, no
+    // change of slaving or play state, the own record settled; false,
+    // having changed nothing, for any other block.
+    bool playSteadyBlock();
+    // The events of the merged track's window into output 0, with the
+    // lock held.
+    [[gnu::noinline]] void takeWindow(double from, double to, double span, int32_t frames);
     // playFollowingBlock into the outputs.
     [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.

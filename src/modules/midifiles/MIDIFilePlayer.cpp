@@ -33,7 +33,8 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), fileLock("TMFP"),
+    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), previousPlaying(false),
+      previousFollowing(false), listsReady(false), recordSettled(false), fileLock("TMFP"),
       moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
       moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
@@ -48,6 +49,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
         listOf(i).reserve(kListRoom);
+    mirrorFollowing(&linked);
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -110,8 +112,19 @@ void MIDIFilePlayer::initialize()
 
 void MIDIFilePlayer::postDSPInfoChanged()
 {
+    blockSettings = getDSPInfo();
+    recordSettled = false;
     for (int i = 0; i < outputCount; ++i)
         getMIDIOut(i).reserve(kListRoom);
+}
+
+void MIDIFilePlayer::setMode(int32_t mode, bool notify)
+{
+    const bool changes = mode != getProcessingMode();
+    Trunel::setMode(mode, notify);
+    // A block process played in the old mode says nothing of the next.
+    if (changes)
+        playedSincePass.store(false, std::memory_order_relaxed);
 }
 
 // --- Parameters ---
@@ -455,7 +468,8 @@ void MIDIFilePlayer::clearLists()
         listOf(i).clear();
 }
 
-template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
+// Out of line, as the other rare paths: the usual block stays short.
+template <typename Lists> [[gnu::noinline]] void MIDIFilePlayer::endAllNotes(Lists lists)
 {
     for (int i = 0; i < outputCount; ++i)
     {
@@ -467,7 +481,20 @@ template <typename Lists> void MIDIFilePlayer::endAllNotes(Lists lists)
 
 void MIDIFilePlayer::connectListeners()
 {
-    if (getSource())
+    // What the pass mostly finds: process played the last block following
+    // the source and will play this one.
+    if (linked.load(std::memory_order_relaxed) && playedSincePass.load(std::memory_order_relaxed) &&
+        !writesRecord())
+    {
+        playedSincePass.store(false, std::memory_order_relaxed);
+        return;
+    }
+    updateInPass();
+}
+
+void MIDIFilePlayer::updateInPass()
+{
+    if (linked.load(std::memory_order_relaxed))
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
@@ -475,13 +502,14 @@ void MIDIFilePlayer::connectListeners()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const CycleStamp ran = getLastStamp();
-        if ((ran == stampAtLastPass || getProcessingMode() != ProcessingModeProcess) && isActive())
+        const bool played = playedSincePass.load(std::memory_order_relaxed);
+        if (played)
+            playedSincePass.store(false, std::memory_order_relaxed);
+        if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
             playFollowingBlock([this](int i) -> MIDIEventVector& { return listOf(i); });
         }
-        stampAtLastPass = ran;
         setWritesRecord(false);
         if (!getRelaySource())
             SyncSource::connectListeners();
@@ -525,7 +553,7 @@ inline void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followe
 
 void MIDIFilePlayer::updateBlock()
 {
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = blockSettings;
     if (!dsp || dsp->blockSize == 0)
         return;
     const int32_t frames = int32_t(dsp->blockSize);
@@ -573,13 +601,11 @@ void MIDIFilePlayer::updateBlock()
     shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
     shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
     position.update(frames, dsp->sampleRate, getName());
-    settledFrames = frames;
-    settledRate = dsp->sampleRate;
 }
 
 template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
 {
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = blockSettings;
     if (!dsp || dsp->blockSize == 0)
         return;
     const int32_t frames = int32_t(dsp->blockSize);
@@ -602,11 +628,11 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     // What these mark is the own record's, which a following block leaves alone.
     resetPublished = false;
     markChanged = false;
-    if (!recordSettled || settledFrames != frames || settledRate != dsp->sampleRate)
+    if (!recordSettled)
+    {
         position.update(frames, dsp->sampleRate, getName());
-    recordSettled = true;
-    settledFrames = frames;
-    settledRate = dsp->sampleRate;
+        recordSettled = true;
+    }
     previousFollowing = true;
 }
 
@@ -631,22 +657,27 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
     if (out.size() != before)
         firstNotes.track(out, before);
-    tempo = followed.tempo;
+    const double followedTempo = followed.tempo;
+    tempo = followedTempo;
     wrapped = false;
     shownPosition.store(from, std::memory_order_release);
-    shownTempo.store(tempo, std::memory_order_relaxed);
+    shownTempo.store(followedTempo, std::memory_order_relaxed);
     shownNumerator.store(followed.timeSigNumerator, std::memory_order_relaxed);
     shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
-    const bool stillPlaying = playing.load(std::memory_order_acquire);
-    if (!stillPlaying && previousPlaying)
-        endAllNotes(lists);
-    previousPlaying = stillPlaying;
+    if (!playing.load(std::memory_order_acquire))
+    {
+        if (previousPlaying)
+            endAllNotes(lists);
+        previousPlaying = false;
+    }
+    else if (!previousPlaying)
+        previousPlaying = true;
     return true;
 }
 
 template <typename Lists>
-void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames, double seconds,
-                               Lists lists)
+[[gnu::noinline]] void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32_t frames,
+                                                 double seconds, Lists lists)
 {
     const MIDIFile& f = *file;
     if (seek)
@@ -810,16 +841,90 @@ void MIDIFilePlayer::playBlock(bool follows, const TimePosition* followed, int32
 
 void MIDIFilePlayer::process()
 {
-    // The second line of the block's fields, asked for with the first.
-    __builtin_prefetch(reinterpret_cast<const char*>(&outputCount) + 64, 1);
-    const bool fromLists = listsReady;
-    listsReady = false;
+    // The line the block writes for the panel, asked for with the first.
+    __builtin_prefetch(&shownPosition, 1);
     // A source linked since the lists were played takes over at once.
-    if (getSource())
+    if (linked.load(std::memory_order_relaxed))
     {
-        playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+        if (listsReady)
+            listsReady = false;
+        // A block fading out of process mode is the last process plays.
+        if (getProcessingMode() == ProcessingModeProcess)
+            playedSincePass.store(true, std::memory_order_relaxed);
+        if (!playSteadyBlock())
+            playFollowingToOutputs();
         return;
     }
+    copyLists();
+}
+
+void MIDIFilePlayer::playFollowingToOutputs()
+{
+    playFollowingBlock([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+}
+
+void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t frames)
+{
+    MIDIEventBuffer& out = getMIDIOut(0);
+    const size_t before = out.size();
+    midifiles::appendWindowFrom(file->mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
+    if (out.size() != before)
+        firstNotes.track(out, before);
+}
+
+inline bool MIDIFilePlayer::playSteadyBlock()
+{
+    const TimePosition* followed = SyncListener::getPosition();
+    const DSPInfo* dsp = blockSettings;
+    if (!followed || !dsp || dsp->blockSize == 0 || !previousFollowing || !recordSettled || !isMerged())
+        return false;
+    // Following the transport state would change "Play".
+    if (!playing.load(std::memory_order_acquire) ||
+        (followTransport.load(std::memory_order_relaxed) && followed->playing != 1))
+        return false;
+    if (!fileLock.enter())
+        return false;
+    // What playPlainBlock does, the events of the window out of line.
+    bool steady = false;
+    if (const MIDIFile* f = file; f && !seek)
+    {
+        const double from = followed->ppqPos;
+        const double span = followed->tempo / 60.0 * dsp->blockSeconds;
+        const double to = from + span;
+        const bool looping = followed->looping || loop.load(std::memory_order_relaxed);
+        const double loopEnd = followed->looping ? followed->cycleEndPos : f->length;
+        steady = !(looping && from <= loopEnd && to > loopEnd);
+        if (steady)
+        {
+            if (span > 0.0 && to > from && !firstCursor.holdsNothing(f->mergedTrack, from, to))
+                takeWindow(from, to, span, int32_t(dsp->blockSize));
+            const double followedTempo = followed->tempo;
+            tempo = followedTempo;
+            wrapped = false;
+            shownPosition.store(from, std::memory_order_release);
+            shownTempo.store(followedTempo, std::memory_order_relaxed);
+            shownNumerator.store(followed->timeSigNumerator, std::memory_order_relaxed);
+            shownDenominator.store(followed->timeSigDenominator, std::memory_order_relaxed);
+            if (!playing.load(std::memory_order_acquire))
+            {
+                if (previousPlaying)
+                    endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+                previousPlaying = false;
+            }
+            else if (!previousPlaying)
+                previousPlaying = true;
+            resetPublished = false;
+            markChanged = false;
+        }
+    }
+    fileLock.leave();
+    return steady;
+}
+
+void MIDIFilePlayer::copyLists()
+{
+    const bool fromLists = listsReady;
+    listsReady = false;
     // Without lists of this cycle (no sync pass reached the player) the
     // block sends nothing.
     for (int i = 0; i < outputCount; ++i)

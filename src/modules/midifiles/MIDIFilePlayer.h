@@ -11,9 +11,9 @@
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
 // complete by then, and writes the events straight to the outputs; the
-// sync pass then reads no more of the player than its link, its mode and
-// its last run, and follows itself only for a player that process does
-// not reach (muted, bypassed, pulled by nobody).
+// sync pass then reads no more of the player than the line where process
+// marks the block played, and follows itself only for a player that
+// process did not reach (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
@@ -45,6 +45,7 @@
 namespace zentor
 {
 
+class DSPInfo;
 class MIDIFile;
 
 class MIDIFilePlayer final : public MIDIFilePlayerBase, public SyncSource, public MediaPoolUser
@@ -77,6 +78,9 @@ public:
     void process() override;
     void initialize() override;
     void postDSPInfoChanged() override;
+    // Any thread; the next sync pass then looks whether process will
+    // reach the player.
+    void setMode(int32_t mode, bool notify) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
     // "MIDIFilePlayerGUI" from the module panel factory.
     ContainedGUI* createGUI(wxWindow* window) override;
@@ -139,7 +143,20 @@ private:
     void requestPublication();
 
     // Processing thread.
+    // The pass of connectListeners when it has something to do.
+    [[gnu::noinline]] void updateInPass();
+    // process of a player that follows nothing: the lists to the outputs.
+    [[gnu::noinline]] void copyLists();
     void updateBlock();
+    // The usual following block: merged, playing, no seek, no wrap, no
+    // change of slaving or play state, the own record settled; false,
+    // having changed nothing, for any other block.
+    bool playSteadyBlock();
+    // The events of the merged track's window into output 0, with the
+    // lock held.
+    [[gnu::noinline]] void takeWindow(double from, double to, double span, int32_t frames);
+    // playFollowingBlock into the outputs.
+    [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);
     // The block's start on either path: the slaving change and, following
@@ -156,49 +173,52 @@ private:
     template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
-    // What a following block reads comes first, in two cache lines from a
-    // line's start, with the head of the gate last; its mutex and what only
-    // other threads, free-running or rare blocks read follow.
+    // What the sync pass and a following block read come first, in one
+    // cache line from a line's start, with the head of the gate last; its
+    // mutex, what a block only writes, and what only other threads,
+    // free-running or rare blocks read follow.
     // At most kMaxOutputs.
     alignas(64) const int8_t outputCount;
     // Processing thread.
-    bool previousPlaying = false;
-    bool previousFollowing = false;
+    bool previousPlaying : 1;
+    bool previousFollowing : 1;
     // The sync pass played the block free running, into the lists; set
     // until process copies them.
-    bool listsReady = false;
+    bool listsReady : 1;
     // While following, the own record changes only with the block: it is
-    // completed again only when the block size or rate changes.
-    bool recordSettled = false;
+    // completed again only when the block size or rate changes
+    // (postDSPInfoChanged, with processing stopped).
+    bool recordSettled : 1;
     // Under the lock.
     bool seek = false;
-    bool wrapped = false;
-    bool markChanged = false;
-    bool resetPublished = false;
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
-    // For the panel, written by every playing block; the other two are in
-    // the next line.
-    std::atomic<int32_t> shownNumerator{4};
-    int32_t settledFrames = 0;
-    std::atomic<int32_t> shownDenominator{4};
-    double settledRate = 0.0;
-
+    // Kept equal to getSource() != nullptr (mirrorFollowing).
+    std::atomic<bool> linked{false};
+    // process played a following block since the last sync pass, and the
+    // mode has not changed since: the pass then has nothing to do.
+    std::atomic<bool> playedSincePass{false};
+    // The module's settings, as postDSPInfoChanged last found them.
+    const DSPInfo* blockSettings = nullptr;
     // Under the lock.
     MIDIFile* file = nullptr;
     // Where the last window of output 0's track ended, then those of the
     // other outputs.
     midifiles::WindowCursor firstCursor;
-    double tempo = 120.0;
+    BlockGate fileLock;
+
     // For the panel, written by every playing block.
     std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownTempo{120.0};
-    // The stamp of the last run as the last sync pass saw it: unchanged,
-    // nobody pulled the player since.
-    CycleStamp stampAtLastPass = 0;
-    BlockGate fileLock;
+    std::atomic<int32_t> shownNumerator{4};
+    std::atomic<int32_t> shownDenominator{4};
+    // Under the lock; a following block only clears the flags.
+    double tempo = 120.0;
+    bool wrapped = false;
+    bool markChanged = false;
+    bool resetPublished = false;
 
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.

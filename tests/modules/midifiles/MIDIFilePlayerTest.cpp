@@ -330,6 +330,61 @@ TEST(MIDIFilePlayer, AFollowingPlayerTakesTheWindowOfEachRecordWhereverTheSource
     }
 }
 
+// Most following blocks hold nothing and change nothing; one that looks
+// alike still takes what changed since the last.
+TEST(MIDIFilePlayer, AFollowingBlockAfterAnEmptyOneTakesATempoChangeAndASeek)
+{
+    using Out = std::tuple<int, int, int, int>; // block, frame, note, velocity
+    struct Case
+    {
+        const char* what;
+        std::vector<double> tempos; // the source's, block by block
+        std::vector<int> startTicks;
+        bool seekAfterFirstBlock;
+        std::vector<Out> expected;
+    } cases[] = {
+        // Block 1 spans ticks 8 to 24 at the doubled tempo, not 8 to 16.
+        {"a doubled tempo widens the window",
+         {120.0, 240.0, 240.0},
+         {0, 8, 24},
+         false,
+         {{0, 127, 60, 100}, {1, 383, 61, 100}}},
+        {"a seek ends the held note",
+         {120.0, 120.0, 120.0},
+         {0, 8, 16},
+         true,
+         {{0, 127, 60, 100}, {1, 0, 60, 0}, {2, 255, 61, 100}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // 375 ticks a quarter note: a window is 8 ticks at 120 bpm.
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("quiet", 1, 3000, {{0, 2, noteOnRow(60)}, {0, 20, noteOnRow(61)}}, 375));
+        rig.bench.follow(rig.bench.scriptedSource());
+        rig.set(P::ParameterPlay, 1.0);
+        const std::vector<double> tempos = c.tempos;
+        const std::vector<int> ticks = c.startTicks;
+        rig.bench.scriptedSource().setScript(
+            [tempos, ticks](uint64_t stamp, TimePosition& t)
+            {
+                const size_t block = std::min<size_t>(stamp / 512, tempos.size() - 1);
+                t.playing = 1;
+                t.tempo = tempos[block];
+                t.ppqPos = ticks[block] / 375.0;
+            });
+        std::vector<Out> sent;
+        for (int b = 0; b < int(tempos.size()); ++b)
+        {
+            if (b == 1 && c.seekAfterFirstBlock)
+                rig.seekTo(0.0f);
+            for (const MIDIEvent& event : rig.cycle())
+                sent.emplace_back(b, event.frame, event.data1, event.data2);
+        }
+        EXPECT_EQ(sent, c.expected);
+    }
+}
+
 TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTransport)
 {
     for (const bool muted : {true, false})
@@ -359,6 +414,54 @@ TEST(MIDIFilePlayer, AFollowingPlayerThatProcessDoesNotReachKeepsFollowingTheTra
             continue;
         rig.player->setMode(ProcessingModeProcess, false);
         EXPECT_EQ(rig.noteOns(2), (std::vector<Sent>{{1, 255, 61}}));
+    }
+}
+
+// A block that process played leaves the next pass nothing to do only while
+// process goes on reaching the player.
+TEST(MIDIFilePlayer, AFollowingPlayerThatProcessStopsReachingFollowsFromTheNextBlockOn)
+{
+    struct Row
+    {
+        const char* name;
+        int32_t mode;
+        bool fades;
+        bool pulled;
+        // Where the panel sees the player after blocks 1 and 2, in blocks:
+        // a pass cannot know that the pull after it will not come.
+        int shown[2];
+    };
+    const Row rows[] = {
+        {"pulled in process mode", ProcessingModeProcess, false, true, {1, 2}},
+        {"pulled by nobody", ProcessingModeProcess, false, false, {0, 2}},
+        {"muted", ProcessingModeMute, false, true, {1, 2}},
+        {"muted with a fade", ProcessingModeMute, true, true, {1, 2}},
+        {"bypassed", ProcessingModeBypass, false, true, {1, 2}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PlayerRig rig(48000, 512, "com.zentor.MIDIFilePlayer_1", true);
+        rig.choose(rig.add("reach", 1, 1500, {{0, 12, noteOnRow(60)}}, 375));
+        rig.followSteadyTransport();
+        rig.set(P::ParameterFollowTransport, 1.0);
+        rig.bench.runCycles(1);
+        ASSERT_DOUBLE_EQ(rig.player->getPosition(), 0.0) << "block 0, played by process";
+        rig.player->setUseFades(row.fades);
+        rig.player->setMode(row.mode, false);
+        const double span = 120.0 / 60.0 * 512.0 / 48000.0;
+        for (int block = 1; block <= 2; ++block)
+        {
+            if (row.pulled)
+                rig.bench.runCycles(1);
+            else
+            {
+                rig.bench.scriptedSource().setStamp(uint64_t(block) * 512);
+                RealtimeSection section;
+                rig.bench.context().syncSources.updateSources();
+            }
+            EXPECT_DOUBLE_EQ(rig.player->getPosition(), row.shown[block - 1] * span) << "block " << block;
+        }
     }
 }
 

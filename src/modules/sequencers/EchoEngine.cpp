@@ -1,12 +1,20 @@
 #include "modules/sequencers/EchoEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zentor
 {
 
 namespace
 {
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 {
@@ -129,6 +137,7 @@ void EchoEngine::freeVoice(EchoVoice& voice)
 {
     freePattern(voice);
     voice.monitor.clear();
+    voice.heldStatus = 0;
     voice.note = 0;
     voice.level = 0.0f;
     voice.extra = 0.0f;
@@ -180,8 +189,35 @@ void EchoEngine::unmapAt(int32_t position)
     map[mapped] = nullptr;
 }
 
+void EchoEngine::flushHeld(EchoVoice& voice)
+{
+    if (voice.heldStatus == 0)
+        return;
+    voice.monitor.noteEvent(voice.heldStatus, voice.heldNote, voice.heldVelocity, voice.heldExtra, 0);
+    voice.heldStatus = 0;
+}
+
+[[gnu::always_inline]] inline void EchoEngine::trackEcho(EchoVoice& voice, int32_t status, int32_t note,
+                                                         int32_t velocity, float extra)
+{
+    // Only note-ons and note-offs change the monitor.
+    if ((status & 0xFF) != 0x90 && (status & 0xFF) != 0x80)
+        return;
+    // Another key, or the same extra in other bits (the monitor keeps the
+    // first it was given): the waiting event goes first.
+    if (voice.heldStatus != 0 && (note != voice.heldNote || bitsOf(extra) != bitsOf(voice.heldExtra)))
+        flushHeld(voice);
+    voice.heldStatus = status;
+    voice.heldNote = note;
+    voice.heldVelocity = velocity;
+    voice.heldExtra = extra;
+}
+
 void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
 {
+    flushHeld(voice);
+    if (voice.monitor.empty())
+        return;
     releases.clear();
     voice.monitor.releaseAll(releases, frame);
     for (const MIDIEvent& release : releases)
@@ -420,7 +456,7 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     if (++voice.step >= voice.pattern->count)
         voice.step = 0;
     const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
-    voice.monitor.noteEvent(step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra, 0);
+    trackEcho(voice, step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra);
     // Written where it waits, field by field, rather than copied there.
     if (EchoEvent* event = pushSlot(pending))
     {

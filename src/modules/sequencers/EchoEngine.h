@@ -65,6 +65,14 @@ struct EchoVoice
     bool free = true;
     // The echo notes this voice has sounding.
     MIDINoteMonitor monitor;
+    // The last echo note event not yet given to the monitor (status 0: none).
+    // Events of one note leave the monitor as the last of them alone does,
+    // so a run of them reaches it once, when another note comes or the
+    // monitor is read.
+    int32_t heldStatus = 0;
+    int32_t heldNote = 0;
+    int32_t heldVelocity = 0;
+    float heldExtra = 0.0f;
 };
 
 class EchoEngine
@@ -183,6 +191,10 @@ private:
     int32_t findVoice(int32_t note, float extra) const;
     void mapVoice(EchoVoice* voice);
     void unmapAt(int32_t position);
+    // Tracks an echo note event of the voice; flushHeld hands the one
+    // waiting to the monitor.
+    static void trackEcho(EchoVoice& voice, int32_t status, int32_t note, int32_t velocity, float extra);
+    static void flushHeld(EchoVoice& voice);
     void releaseSounding(EchoVoice& voice, int32_t frame);
     EchoEvent* currentStep(const EchoVoice& voice) const;
     double waitOf(const EchoVoice& voice) const;

@@ -4,6 +4,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
+#include "modules/sequencers/EchoEngine.h"
 #include "modules/sequencers/TrunelMIDIEcho.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -314,6 +316,77 @@ TEST(TrunelMIDIEcho, EndedEchoesGiveTheirVoicesAndRecordsToLaterNotes)
     EXPECT_EQ(echoes[2], kNotes);
     EXPECT_EQ(rig.echo->engine().getUnechoedNotes(), 0u);
     EXPECT_EQ(rig.echo->engine().voiceCount(), 0);
+}
+
+// A cut (a mode switch, or the key played again) releases exactly the echo
+// notes a voice still has sounding: those a set of notes holds when it is
+// given every echo event that went out before the cut, a note-on whose
+// velocity rounds to 0 removing its note. Two voices in 64-frame blocks;
+// the second's last echo rounds to velocity 0.
+TEST(EchoEngine, ACutReleasesExactlyTheEchoNotesStillSounding)
+{
+    constexpr uint32_t kBlock = 64;
+    const struct
+    {
+        const char* name;
+        bool replay;
+    } cuts[] = {{"mode switch", false}, {"key played again", true}};
+    for (const auto& cut : cuts)
+        for (int cutBlock = 0; cutBlock < 420; cutBlock += 3)
+        {
+            EchoEngine engine;
+            engine.setSampleRate(48000.0);
+            engine.setDuration(0.25); // 6000 frames
+            engine.setDecay(0.3);
+            engine.setMonoMode(false);
+            std::set<int32_t> sounding[2];
+            const int32_t notes[2] = {60, 64};
+            const auto take = [&](std::vector<EchoEvent>* kept)
+            {
+                engine.takeOutput(
+                    [&](const EchoEvent& e)
+                    {
+                        if (kept)
+                            kept->push_back(e);
+                        if (!e.echo)
+                            return;
+                        std::set<int32_t>& set = sounding[e.note == notes[0] ? 0 : 1];
+                        if (e.status == 144 && (int32_t(e.velocity * 127.0f + 0.5f) & 0xFF) != 0)
+                            set.insert(e.note);
+                        else
+                            set.erase(e.note);
+                    });
+            };
+            for (int block = 0; block < cutBlock; ++block)
+            {
+                if (block == 0)
+                    engine.noteOn(notes[0], 1.0f, 0.0f, 0, 0);
+                if (block == 3)
+                    engine.noteOn(notes[1], 0.301f, 0.5f, 10, 0);
+                if (block == 20)
+                    engine.noteOff(notes[0], 0.0f, 0, 0);
+                if (block == 30)
+                    engine.noteOff(notes[1], 0.5f, 7, 0);
+                engine.advance(kBlock, 0, kBlock);
+                take(nullptr);
+            }
+            std::set<int32_t> expected = sounding[0];
+            if (cut.replay)
+                engine.noteOn(notes[0], 1.0f, 0.0f, 0, 0);
+            else
+            {
+                expected.insert(sounding[1].begin(), sounding[1].end());
+                engine.setMonoMode(true);
+            }
+            engine.advance(kBlock, 0, kBlock);
+            std::vector<EchoEvent> after;
+            take(&after);
+            std::set<int32_t> released;
+            for (const EchoEvent& e : after)
+                if (e.status == 128 && e.echo && e.frame == 0 && (!cut.replay || e.note == notes[0]))
+                    released.insert(e.note);
+            EXPECT_EQ(released, expected) << cut.name << ", cut at block " << cutBlock;
+        }
 }
 
 TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)

@@ -241,6 +241,8 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     // above them, so one subtraction gives what one a span gave.
     for (int32_t i = 0; i < mapped; ++i)
         map[i]->countdown -= elapsed;
+    // The least of them loses the same, bit for bit.
+    nextDue -= elapsed;
     elapsed = 0.0;
 }
 
@@ -268,6 +270,7 @@ void EchoEngine::setMonoMode(bool on)
     mono = on;
     if (on)
         justSwitched = true;
+    updateQuiet();
 }
 
 void EchoEngine::setTempo(double bpm)
@@ -276,7 +279,7 @@ void EchoEngine::setTempo(double bpm)
     framesPerBeat = 60.0 / tempo * sampleRate;
 }
 
-void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
+void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
 {
     settle();
     const int32_t existing = findVoice(note, extra);
@@ -309,7 +312,7 @@ void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame
     mapVoice(voice);
 }
 
-bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
+bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel)
 {
     settle();
     if (mono && note != monoRecord.note)
@@ -644,6 +647,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     finishedCount = 0;
     findNextDue();
     // Releases of finished voices go out with the next span.
+    updateQuiet();
 
     framePosition = double(startFrame) + frames;
     if (framePosition >= blockSize)

@@ -102,8 +102,17 @@ public:
     void setTempo(double bpm);
     double getTempo() const { return tempo; }
 
-    void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
-    bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel);
+    void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
+    {
+        startVoice(note, velocity, extra, frame, channel);
+        updateQuiet();
+    }
+    bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
+    {
+        const bool echoes = releaseVoice(note, extra, frame, channel);
+        updateQuiet();
+        return echoes;
+    }
     void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
         if (onlyCounts(frames))
@@ -114,8 +123,8 @@ public:
     // A span for which onlyCounts holds: its frames only count.
     void count(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
-        if (mapped > 0)
-            elapsed += frames;
+        // Without voices nothing reads it before the next voice clears it.
+        elapsed += frames;
         justSwitched = false;
         framePosition = double(startFrame) + frames;
         if (framePosition >= blockSize)
@@ -126,8 +135,7 @@ public:
     // which leaves the frame position at the next block's start.
     void countBlock(uint32_t frames)
     {
-        if (mapped > 0)
-            elapsed += frames;
+        elapsed += frames;
         justSwitched = false;
         framePosition = 0.0;
     }
@@ -137,8 +145,8 @@ public:
     // out: the span only counts, reading no voice.
     bool onlyCounts(uint32_t frames) const
     {
-        const double due = nextDue - elapsed;
-        return pendingCount == 0 && due > 0.0 && due >= double(frames) && (mapped > 0 || monoRecord.isFree());
+        const double due = quietDue - elapsed;
+        return due > 0.0 && due >= double(frames);
     }
 
     uint32_t queuedEventCount() const { return outputCount; }
@@ -226,22 +234,33 @@ private:
     };
 
     void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+    void startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
+    bool releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel);
+    // After each change of the voices, the pending queue or the mono record:
+    // the next due when a span without a step would only count, else -inf.
+    void updateQuiet()
+    {
+        quietDue = pendingCount == 0 && (mapped > 0 || monoRecord.isFree())
+                       ? nextDue
+                       : -std::numeric_limits<double>::infinity();
+    }
     // Takes the frames of the quiet spans off the voices' countdowns.
     void settle();
     // The least countdown of the voices that step.
     void findNextDue();
 
-    // What a quiet block reads and writes comes first, in 44 bytes: it
-    // reads no more.
+    // What a quiet block reads and writes comes first: it reads no more.
     // Frames of quiet spans not yet taken off the countdowns.
     double elapsed = 0.0;
+    // What onlyCounts compares the elapsed frames with (updateQuiet).
+    double quietDue = std::numeric_limits<double>::infinity();
+    double framePosition = 0.0;
+    bool justSwitched = false;
     // The least countdown of the stepping voices when elapsed was 0.
     double nextDue = std::numeric_limits<double>::infinity();
-    double framePosition = 0.0;
     uint32_t pendingCount = 0;
     uint32_t outputCount = 0;
     int32_t mapped = 0;
-    bool justSwitched = false;
     bool mono = true;
     // Its note first.
     EchoEvent monoRecord;

@@ -209,6 +209,23 @@ TEST(TrunelMIDIEcho, InMonoModeAnEchoNeverCutsAPlayedNoteAndALouderEchoReplacesA
     }
 }
 
+TEST(TrunelMIDIEcho, ANoteOffThatEndsNothingInMonoModeLeavesTheNextEchoOnItsFrame)
+{
+    // The echo of a note released at 12000 is due at 24000; a note-off of
+    // another note comes some quiet blocks before it, or none.
+    for (uint64_t at : {12800u, 20000u, 23808u})
+    {
+        EchoBench rig(true);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 12000, off(60));
+        rig.bench.addMIDIInput(0, at, off(70));
+        rig.bench.runFrames(30000);
+        const std::vector<Seen> expected = {
+            {0x90, 60, 127, 0}, {0x80, 60, 0, 12000}, {0x80, 70, 0, int64_t(at)}, {0x90, 60, 89, 24000}};
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected) << at;
+    }
+}
+
 TEST(TrunelMIDIEcho, SwitchingMonoModeEndsTheSoundingEchoesAndDropsTheVoices)
 {
     EchoBench rig(false);

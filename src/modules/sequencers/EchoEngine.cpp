@@ -24,8 +24,8 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), output(outputCount, storage->outputEvents),
-      pending(pendingCount, storage->pendingEvents), map(storage->map), freeVoices(storage->freeVoices),
+    : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
+      pending(pendingCount, storage->ringEvents + 1), map(storage->map), freeVoices(storage->freeVoices),
       freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
       records(storage->records), patterns(storage->patterns), finished(storage->finished),
       sorted(storage->sorted)
@@ -51,7 +51,7 @@ EchoEngine::EchoEngine()
         ++dropped;
         return false;
     }
-    ring.events[ring.writeIndex] = event;
+    ring.at(ring.writeIndex) = event;
     ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
     ++ring.count;
     return true;
@@ -64,7 +64,7 @@ EchoEngine::EchoEngine()
         ++dropped;
         return nullptr;
     }
-    EchoEvent* slot = ring.events + ring.writeIndex;
+    EchoEvent* slot = &ring.at(ring.writeIndex);
     ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
     ++ring.count;
     return slot;
@@ -74,7 +74,7 @@ EchoEngine::EchoEngine()
 {
     if (ring.count == 0)
         return false;
-    event = ring.events[ring.readIndex];
+    event = ring.at(ring.readIndex);
     ring.readIndex = (ring.readIndex + 1) % kRingSize;
     // An empty ring starts again at its first events, which stay in cache.
     if (--ring.count == 0)
@@ -520,7 +520,7 @@ int32_t EchoEngine::lastFrame() const
 {
     if (outputCount == 0)
         return int32_t(framePosition);
-    return output.events[(output.writeIndex + kRingSize - 1) % kRingSize].frame;
+    return output.at((output.writeIndex + kRingSize - 1) % kRingSize).frame;
 }
 
 void EchoEngine::moveToOutput()
@@ -528,7 +528,7 @@ void EchoEngine::moveToOutput()
     // Read in place: only the output queue is written meanwhile.
     for (; pendingCount > 0; --pendingCount, pending.readIndex = (pending.readIndex + 1) % kRingSize)
     {
-        const EchoEvent& p = pending.events[pending.readIndex];
+        const EchoEvent& p = pending.at(pending.readIndex);
         if (!mono)
         {
             if (p.status == 144 || p.status == 128)

@@ -156,7 +156,7 @@ public:
     {
         for (; outputCount > 0; --outputCount)
         {
-            take(static_cast<const EchoEvent&>(output.events[output.readIndex]));
+            take(static_cast<const EchoEvent&>(output.at(output.readIndex)));
             output.readIndex = (output.readIndex + 1) % kRingSize;
         }
         output.readIndex = output.writeIndex = 0;
@@ -174,11 +174,14 @@ public:
     uint64_t getDroppedEvents() const { return dropped; }
 
 private:
-    // A ring of kRingSize events in the fixed storage; its count is kept
-    // with what a quiet block reads.
+    // A ring of kRingSize events in the fixed storage, every other one of
+    // an array the two rings share: the first events of both, which a busy
+    // block uses, lie side by side. Its count is kept with what a quiet
+    // block reads.
     struct Ring
     {
         Ring(uint32_t& counter, EchoEvent* storage) : count(counter), events(storage) {}
+        EchoEvent& at(uint32_t index) const { return events[2 * index]; }
         uint32_t& count;
         uint32_t readIndex = 0;
         uint32_t writeIndex = 0;
@@ -228,8 +231,8 @@ private:
             int32_t note;
             float extra;
         } finished[kRingSize];
-        EchoEvent outputEvents[kRingSize];
-        EchoEvent pendingEvents[kRingSize];
+        // The output ring's events at even indices, the pending ring's at odd.
+        EchoEvent ringEvents[2 * kRingSize];
         EchoEvent sorted[kRingSize];
     };
 

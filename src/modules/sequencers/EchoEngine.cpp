@@ -24,11 +24,10 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
-      pending(pendingCount, storage->ringEvents + 1), map(storage->map), freeVoices(storage->freeVoices),
-      freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
-      records(storage->records), patterns(storage->patterns), finished(storage->finished),
-      sorted(storage->sorted)
+    : storage(std::make_unique<Storage>()), map(storage->map), finished(storage->finished),
+      output(outputCount, storage->ringEvents), pending(pendingCount, storage->ringEvents + 1),
+      freeVoices(storage->freeVoices), freePatterns(storage->freePatterns), freeRecords(storage->freeRecords),
+      voices(storage->voices), records(storage->records), patterns(storage->patterns), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next

@@ -267,32 +267,33 @@ private:
     bool mono = true;
     // Its note first.
     EchoEvent monoRecord;
+    // Then what a busy block reads, and the rest after it.
     std::unique_ptr<Storage> storage;
+    // Into the storage. The map: voices by (note, extra), ascending.
+    EchoVoice** const map;
+    Storage::Key* const finished;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;
-    double tempo = 120.0;
-    double sampleRate = 44100.0;
     // 60 / tempo * sampleRate, kept with them.
     double framesPerBeat = 60.0 / 120.0 * 44100.0;
-    double duration = 0.5;
     double decay = 0.3;
+    uint64_t dropped = 0;
+    double tempo = 120.0;
+    double sampleRate = 44100.0;
+    double duration = 0.5;
     double swing = 0.0;
     int32_t freeRecordCount = 0;
     int32_t freePatternCount = 0;
     int32_t freeVoiceCount = 0;
     uint64_t unechoed = 0;
-    uint64_t dropped = 0;
     MIDIEventVector releases;
-    // Into the storage. The map: voices by (note, extra), ascending.
-    EchoVoice** const map;
     uint8_t* const freeVoices;
     uint8_t* const freePatterns;
     uint16_t* const freeRecords;
     EchoVoice* const voices;
     EchoEvent* const records;
     EchoPattern* const patterns;
-    Storage::Key* const finished;
     EchoEvent* const sorted;
 };
 

@@ -206,9 +206,9 @@ void EchoEngine::flushHeld(EchoVoice& voice)
     // first it was given): the waiting event goes first.
     if (voice.heldStatus != 0 && (note != voice.heldNote || bitsOf(extra) != bitsOf(voice.heldExtra)))
         flushHeld(voice);
-    voice.heldStatus = status;
+    voice.heldStatus = uint8_t(status);
     voice.heldNote = note;
-    voice.heldVelocity = velocity;
+    voice.heldVelocity = uint8_t(velocity);
     voice.heldExtra = extra;
 }
 

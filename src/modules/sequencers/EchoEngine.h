@@ -63,16 +63,17 @@ struct EchoVoice
     int32_t step = -1;
     EchoPattern* pattern = nullptr;
     bool free = true;
+    // The last echo note event not yet given to the monitor (status 0: none),
+    // kept with what a step reads. Events of one note leave the monitor as
+    // the last of them alone does, so a run of them reaches it once, when
+    // another note comes or the monitor is read. The monitor reads the low
+    // 8 bits of the status and the velocity.
+    uint8_t heldStatus = 0;
+    uint8_t heldVelocity = 0;
+    int32_t heldNote = 0;
+    float heldExtra = 0.0f;
     // The echo notes this voice has sounding.
     MIDINoteMonitor monitor;
-    // The last echo note event not yet given to the monitor (status 0: none).
-    // Events of one note leave the monitor as the last of them alone does,
-    // so a run of them reaches it once, when another note comes or the
-    // monitor is read.
-    int32_t heldStatus = 0;
-    int32_t heldNote = 0;
-    int32_t heldVelocity = 0;
-    float heldExtra = 0.0f;
 };
 
 class EchoEngine

@@ -24,10 +24,10 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), map(storage->map), finished(storage->finished),
-      output(outputCount, storage->ringEvents), pending(pendingCount, storage->ringEvents + 1),
-      freeVoices(storage->freeVoices), freePatterns(storage->freePatterns), freeRecords(storage->freeRecords),
-      voices(storage->voices), records(storage->records), patterns(storage->patterns), sorted(storage->sorted)
+    : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
+      pending(pendingCount, storage->ringEvents + 1), freeVoices(storage->freeVoices),
+      freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
+      records(storage->records), patterns(storage->patterns), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next
@@ -154,13 +154,13 @@ int32_t EchoEngine::findVoice(int32_t note, float extra) const
     while (low < high)
     {
         const int32_t middle = (low + high) / 2;
-        const EchoVoice& voice = *map[middle];
+        const EchoVoice& voice = *storage->map[middle];
         if (voice.note < note || (voice.note == note && voice.extra < extra))
             low = middle + 1;
         else
             high = middle;
     }
-    if (low < mapped && map[low]->note == note && map[low]->extra == extra)
+    if (low < mapped && storage->map[low]->note == note && storage->map[low]->extra == extra)
         return low;
     return -1;
 }
@@ -169,23 +169,23 @@ void EchoEngine::mapVoice(EchoVoice* voice)
 {
     int32_t position = mapped;
     for (int32_t i = 0; i < mapped; ++i)
-        if (keyBefore(voice->note, voice->extra, *map[i]))
+        if (keyBefore(voice->note, voice->extra, *storage->map[i]))
         {
             position = i;
             break;
         }
     for (int32_t i = mapped; i > position; --i)
-        map[i] = map[i - 1];
-    map[position] = voice;
+        storage->map[i] = storage->map[i - 1];
+    storage->map[position] = voice;
     ++mapped;
 }
 
 void EchoEngine::unmapAt(int32_t position)
 {
     for (int32_t i = position; i + 1 < mapped; ++i)
-        map[i] = map[i + 1];
+        storage->map[i] = storage->map[i + 1];
     --mapped;
-    map[mapped] = nullptr;
+    storage->map[mapped] = nullptr;
 }
 
 void EchoEngine::flushHeld(EchoVoice& voice)
@@ -239,7 +239,7 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     // Each quiet span took whole frames off countdowns that stayed at or
     // above them, so one subtraction gives what one a span gave.
     for (int32_t i = 0; i < mapped; ++i)
-        map[i]->countdown -= elapsed;
+        storage->map[i]->countdown -= elapsed;
     // The least of them loses the same, bit for bit.
     nextDue -= elapsed;
     elapsed = 0.0;
@@ -249,8 +249,8 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
 {
     nextDue = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
-        if (map[i]->step != -1 && map[i]->countdown < nextDue)
-            nextDue = map[i]->countdown;
+        if (storage->map[i]->step != -1 && storage->map[i]->countdown < nextDue)
+            nextDue = storage->map[i]->countdown;
 }
 
 void EchoEngine::setMonoMode(bool on)
@@ -260,9 +260,9 @@ void EchoEngine::setMonoMode(bool on)
     settle();
     for (int32_t i = 0; i < mapped; ++i)
     {
-        releaseSounding(*map[i], int32_t(framePosition));
-        freeVoice(*map[i]);
-        map[i] = nullptr;
+        releaseSounding(*storage->map[i], int32_t(framePosition));
+        freeVoice(*storage->map[i]);
+        storage->map[i] = nullptr;
     }
     mapped = 0;
     nextDue = std::numeric_limits<double>::infinity();
@@ -284,7 +284,7 @@ void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t f
     const int32_t existing = findVoice(note, extra);
     if (existing >= 0)
     {
-        EchoVoice& old = *map[existing];
+        EchoVoice& old = *storage->map[existing];
         releaseSounding(old, frame);
         unmapAt(existing);
         freeVoice(old);
@@ -319,7 +319,7 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
         const int32_t at = findVoice(note, extra);
         if (at >= 0)
         {
-            EchoVoice& voice = *map[at];
+            EchoVoice& voice = *storage->map[at];
             unmapAt(at);
             freeVoice(voice);
             findNextDue();
@@ -334,9 +334,9 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
     push(pending, played);
 
     const int32_t at = findVoice(note, extra);
-    if (at < 0 || map[at]->step != -1)
+    if (at < 0 || storage->map[at]->step != -1)
         return false;
-    EchoVoice& voice = *map[at];
+    EchoVoice& voice = *storage->map[at];
 
     double lead = 0.0;
     const double y = voice.countdown - frame;
@@ -450,7 +450,7 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
         voice.step = 0;
         releaseSounding(voice, int32_t(framePosition));
         if (finishedCount < kRingSize)
-            finished[finishedCount++] = {voice.note, voice.extra};
+            storage->finished[finishedCount++] = {voice.note, voice.extra};
         return false;
     }
     if (step->status == 144)
@@ -589,7 +589,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     framePosition = startFrame;
     for (int32_t i = 0; i < mapped; ++i)
     {
-        EchoVoice& voice = *map[i];
+        EchoVoice& voice = *storage->map[i];
         if (voice.step == -1)
         {
             voice.countdown -= frames;
@@ -635,10 +635,10 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
 
     for (uint32_t k = 0; k < finishedCount; ++k)
     {
-        const int32_t at = findVoice(finished[k].note, finished[k].extra);
+        const int32_t at = findVoice(storage->finished[k].note, storage->finished[k].extra);
         if (at < 0)
             continue;
-        EchoVoice& voice = *map[at];
+        EchoVoice& voice = *storage->map[at];
         releaseSounding(voice, int32_t(framePosition));
         unmapAt(at);
         freeVoice(voice);

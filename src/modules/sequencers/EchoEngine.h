@@ -168,7 +168,7 @@ public:
     void prefetchVoices() const
     {
         for (int32_t i = 0; i < mapped; ++i)
-            __builtin_prefetch(map[i], 1);
+            __builtin_prefetch(storage->map[i], 1);
     }
     // Note-ons that found no voice, pattern or step record (passed without an echo).
     uint64_t getUnechoedNotes() const { return unechoed; }
@@ -269,10 +269,9 @@ private:
     // Its note first.
     EchoEvent monoRecord;
     // Then what a busy block reads, and the rest after it.
+    // The voice map (storage->map: voices by (note, extra), ascending) and
+    // the finished ring are read through it, with no pointer of their own.
     std::unique_ptr<Storage> storage;
-    // Into the storage. The map: voices by (note, extra), ascending.
-    EchoVoice** const map;
-    Storage::Key* const finished;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;

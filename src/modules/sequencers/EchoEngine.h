@@ -58,9 +58,10 @@ struct EchoVoice
     int32_t note = 0;
     float level = 0.0f;
     float extra = 0.0f;
-    double countdown = 0.0;
-    // -1 while the key is held.
+    // -1 while the key is held. Kept before the countdown: what a step
+    // reads fits in 44 bytes.
     int32_t step = -1;
+    double countdown = 0.0;
     EchoPattern* pattern = nullptr;
     bool free = true;
     // The last echo note event not yet given to the monitor (status 0: none),

@@ -130,6 +130,7 @@ void EchoEngine::freePattern(EchoVoice& voice)
     voice.pattern->count = 0;
     releasePattern(voice.pattern);
     voice.pattern = nullptr;
+    voice.current = nullptr;
 }
 
 void EchoEngine::freeVoice(EchoVoice& voice)
@@ -141,7 +142,7 @@ void EchoEngine::freeVoice(EchoVoice& voice)
     voice.level = 0.0f;
     voice.extra = 0.0f;
     voice.countdown = 0.0;
-    voice.step = -1;
+    setStep(voice, -1);
     if (!voice.free)
         freeVoices[freeVoiceCount++] = uint8_t(&voice - voices);
     voice.free = true;
@@ -204,10 +205,11 @@ void EchoEngine::flushHeld(EchoVoice& voice)
         return;
     // Another key, or the same extra in other bits (the monitor keeps the
     // first it was given): the waiting event goes first.
-    if (voice.heldStatus != 0 && (note != voice.heldNote || bitsOf(extra) != bitsOf(voice.heldExtra)))
+    if (voice.heldStatus != 0 &&
+        (uint8_t(note) != voice.heldNote || bitsOf(extra) != bitsOf(voice.heldExtra)))
         flushHeld(voice);
     voice.heldStatus = uint8_t(status);
-    voice.heldNote = note;
+    voice.heldNote = uint8_t(note);
     voice.heldVelocity = uint8_t(velocity);
     voice.heldExtra = extra;
 }
@@ -307,7 +309,7 @@ void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t f
     voice->level = velocity;
     voice->extra = extra;
     voice->countdown = frame;
-    voice->step = -1;
+    setStep(*voice, -1);
     mapVoice(voice);
 }
 
@@ -412,15 +414,16 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
     }
     pattern->count = 4;
     voice.pattern = pattern;
+    setStep(voice, 0);
     findNextDue();
     return true;
 }
 
-[[gnu::always_inline]] inline EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
+[[gnu::always_inline]] inline void EchoEngine::setStep(EchoVoice& voice, int32_t index)
 {
-    if (!voice.pattern || voice.step < 0 || voice.step >= voice.pattern->count)
-        return nullptr;
-    return voice.pattern->steps[voice.step];
+    voice.step = index;
+    const EchoPattern* pattern = voice.pattern;
+    voice.current = pattern && index >= 0 && index < pattern->count ? pattern->steps[index] : nullptr;
 }
 
 // Frames to wait after the current step; a note's length below one frame
@@ -447,7 +450,7 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     }
     if (!step)
     {
-        voice.step = 0;
+        setStep(voice, 0);
         releaseSounding(voice, int32_t(framePosition));
         if (finishedCount < kRingSize)
             storage->finished[finishedCount++] = {voice.note, voice.extra};
@@ -455,8 +458,7 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     }
     if (step->status == 144)
         step->velocity = voice.level;
-    if (++voice.step >= voice.pattern->count)
-        voice.step = 0;
+    setStep(voice, voice.step + 1 >= voice.pattern->count ? 0 : voice.step + 1);
     const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
     trackEcho(voice, step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra);
     // Written where it waits, field by field, rather than copied there.

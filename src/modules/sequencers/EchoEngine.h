@@ -59,19 +59,22 @@ struct EchoVoice
     float level = 0.0f;
     float extra = 0.0f;
     // -1 while the key is held. Kept before the countdown: what a step
-    // reads fits in 44 bytes.
+    // reads fits in 48 bytes.
     int32_t step = -1;
     double countdown = 0.0;
     EchoPattern* pattern = nullptr;
+    // The pattern's step at the step index, null when there is none: a step
+    // finds it without reading the pattern first.
+    EchoEvent* current = nullptr;
     bool free = true;
     // The last echo note event not yet given to the monitor (status 0: none),
     // kept with what a step reads. Events of one note leave the monitor as
     // the last of them alone does, so a run of them reaches it once, when
     // another note comes or the monitor is read. The monitor reads the low
-    // 8 bits of the status and the velocity.
+    // 8 bits of the status, the note and the velocity.
     uint8_t heldStatus = 0;
     uint8_t heldVelocity = 0;
-    int32_t heldNote = 0;
+    uint8_t heldNote = 0;
     float heldExtra = 0.0f;
     // The echo notes this voice has sounding.
     MIDINoteMonitor monitor;
@@ -209,7 +212,9 @@ private:
     static void trackEcho(EchoVoice& voice, int32_t status, int32_t note, int32_t velocity, float extra);
     static void flushHeld(EchoVoice& voice);
     void releaseSounding(EchoVoice& voice, int32_t frame);
-    EchoEvent* currentStep(const EchoVoice& voice) const;
+    EchoEvent* currentStep(const EchoVoice& voice) const { return voice.current; }
+    // Sets the step index and the step it reads.
+    static void setStep(EchoVoice& voice, int32_t index);
     double waitOf(const EchoVoice& voice) const;
     bool voiceStep(EchoVoice& voice);
     void sortPending();

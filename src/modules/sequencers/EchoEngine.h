@@ -125,6 +125,8 @@ public:
         else
             advanceSteps(frames, startFrame, blockSize);
     }
+    // A whole block for which onlyCounts does not hold.
+    void stepBlock(uint32_t frames) { advanceSteps(frames, 0, frames); }
     // A span for which onlyCounts holds: its frames only count.
     void count(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {

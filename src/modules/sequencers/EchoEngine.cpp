@@ -81,7 +81,7 @@ EchoEngine::EchoEngine()
     return true;
 }
 
-EchoEvent* EchoEngine::takeRecord()
+[[gnu::always_inline]] inline EchoEvent* EchoEngine::takeRecord()
 {
     if (freeRecordCount == 0)
         return nullptr;
@@ -90,13 +90,13 @@ EchoEvent* EchoEngine::takeRecord()
     return &record;
 }
 
-void EchoEngine::freeRecord(EchoEvent* record)
+[[gnu::always_inline]] inline void EchoEngine::freeRecord(EchoEvent* record)
 {
     *record = EchoEvent();
     freeRecords[freeRecordCount++] = uint16_t(record - records);
 }
 
-EchoPattern* EchoEngine::takePattern()
+[[gnu::always_inline]] inline EchoPattern* EchoEngine::takePattern()
 {
     if (freePatternCount == 0)
         return nullptr;
@@ -106,13 +106,13 @@ EchoPattern* EchoEngine::takePattern()
     return &pattern;
 }
 
-void EchoEngine::releasePattern(EchoPattern* pattern)
+[[gnu::always_inline]] inline void EchoEngine::releasePattern(EchoPattern* pattern)
 {
     pattern->free = true;
     freePatterns[freePatternCount++] = uint8_t(pattern - patterns);
 }
 
-EchoVoice* EchoEngine::takeVoice()
+[[gnu::always_inline]] inline EchoVoice* EchoEngine::takeVoice()
 {
     if (freeVoiceCount == 0)
         return nullptr;

@@ -283,7 +283,7 @@ private:
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;
-    // 60 / tempo * sampleRate, kept with them.
+    // 60 / tempo * sampleRate.
     double framesPerBeat = 60.0 / 120.0 * 44100.0;
     double decay = 0.3;
     uint64_t dropped = 0;

@@ -585,44 +585,58 @@ void EchoEngine::moveToOutput()
     pending.readIndex = pending.writeIndex = 0;
 }
 
+[[gnu::always_inline]] inline void EchoEngine::advanceVoice(EchoVoice& voice, uint32_t frames)
+{
+    if (voice.step == -1)
+    {
+        voice.countdown -= frames;
+        return;
+    }
+    if (voice.countdown != 0.0 && !(voice.countdown < frames))
+    {
+        voice.countdown -= frames;
+        return;
+    }
+    double wait = waitOf(voice);
+    if (!voiceStep(voice))
+        return;
+    const double start = framePosition;
+    double remaining = frames;
+    bool stopped = false;
+    while (wait < remaining - voice.countdown)
+    {
+        framePosition += voice.countdown + wait;
+        remaining -= voice.countdown + wait;
+        voice.countdown = 0.0;
+        wait = waitOf(voice);
+        if (!voiceStep(voice))
+        {
+            stopped = true;
+            break;
+        }
+    }
+    framePosition = start;
+    if (!stopped)
+        voice.countdown = wait - (remaining - voice.countdown);
+}
+
 void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
 {
-    settle();
+    // One pass: each voice loses the quiet frames (as settle takes them),
+    // steps, and counts towards the next due unless it ended (findNextDue
+    // after the ended ones leave the map).
+    const double quiet = elapsed;
+    elapsed = 0.0;
     framePosition = startFrame;
+    double due = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
     {
         EchoVoice& voice = *storage->map[i];
-        if (voice.step == -1)
-        {
-            voice.countdown -= frames;
-            continue;
-        }
-        if (voice.countdown != 0.0 && !(voice.countdown < frames))
-        {
-            voice.countdown -= frames;
-            continue;
-        }
-        double wait = waitOf(voice);
-        if (!voiceStep(voice))
-            continue;
-        const double start = framePosition;
-        double remaining = frames;
-        bool stopped = false;
-        while (wait < remaining - voice.countdown)
-        {
-            framePosition += voice.countdown + wait;
-            remaining -= voice.countdown + wait;
-            voice.countdown = 0.0;
-            wait = waitOf(voice);
-            if (!voiceStep(voice))
-            {
-                stopped = true;
-                break;
-            }
-        }
-        framePosition = start;
-        if (!stopped)
-            voice.countdown = wait - (remaining - voice.countdown);
+        voice.countdown -= quiet;
+        const uint32_t ended = finishedCount;
+        advanceVoice(voice, frames);
+        if (voice.step != -1 && finishedCount == ended && voice.countdown < due)
+            due = voice.countdown;
     }
 
     if (pendingCount > 1)
@@ -646,7 +660,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
         freeVoice(voice);
     }
     finishedCount = 0;
-    findNextDue();
+    nextDue = due;
     // Releases of finished voices go out with the next span.
     updateQuiet();
 

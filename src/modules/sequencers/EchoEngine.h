@@ -246,6 +246,8 @@ private:
     };
 
     void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+    // The step of one voice in advanceSteps.
+    void advanceVoice(EchoVoice& voice, uint32_t frames);
     void startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
     bool releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel);
     // After each change of the voices, the pending queue or the mono record:

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zentor::test
@@ -404,6 +406,54 @@ TEST(EchoEngine, ACutReleasesExactlyTheEchoNotesStillSounding)
                     released.insert(e.note);
             EXPECT_EQ(released, expected) << cut.name << ", cut at block " << cutBlock;
         }
+}
+
+// Without mono mode the voices are independent: two notes together echo
+// as each does alone, whichever blocks one voice ends or steps in while the
+// other waits. The second note's single echo ends its voice.
+TEST(TrunelMIDIEcho, WithoutMonoModeTwoNotesEchoAsEachAlone)
+{
+    struct Note
+    {
+        uint8_t note;
+        uint8_t velocity;
+        uint64_t on;
+        uint64_t off;
+    };
+    const auto play = [](const std::vector<Note>& notes)
+    {
+        EchoBench rig(false);
+        for (const Note& n : notes)
+        {
+            rig.bench.addMIDIInput(0, n.on, on(n.note, n.velocity));
+            rig.bench.addMIDIInput(0, n.off, off(n.note));
+        }
+        rig.bench.runFrames(6 * kBeat);
+        std::vector<Seen> out = seen(rig.bench.midiOutput(0));
+        std::sort(out.begin(), out.end(),
+                  [](const Seen& a, const Seen& b)
+                  {
+                      return std::tie(a.frame, a.note, a.status, a.velocity) <
+                             std::tie(b.frame, b.note, b.status, b.velocity);
+                  });
+        return out;
+    };
+    const Note first{60, 127, 0, 12000};
+    for (uint64_t start : {0u, 300u, 11900u, 12000u, 23900u, 36100u})
+    {
+        const Note second{64, 40, start, start + 3000};
+        std::vector<Seen> alone = play({first});
+        const std::vector<Seen> other = play({second});
+        ASSERT_EQ(other.size(), 4u) << start; // played, and one echo
+        alone.insert(alone.end(), other.begin(), other.end());
+        std::sort(alone.begin(), alone.end(),
+                  [](const Seen& a, const Seen& b)
+                  {
+                      return std::tie(a.frame, a.note, a.status, a.velocity) <
+                             std::tie(b.frame, b.note, b.status, b.velocity);
+                  });
+        EXPECT_EQ(play({first, second}), alone) << start;
+    }
 }
 
 TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)

@@ -1,12 +1,20 @@
 #include "modules/sequencers/EchoEngine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zentor
 {
 
 namespace
 {
+
+uint32_t bitsOf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 {
@@ -16,11 +24,10 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 } // namespace
 
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), output(outputCount, storage->outputEvents),
-      pending(pendingCount, storage->pendingEvents), map(storage->map), freeVoices(storage->freeVoices),
+    : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
+      pending(pendingCount, storage->ringEvents + 1), freeVoices(storage->freeVoices),
       freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
-      records(storage->records), patterns(storage->patterns), finished(storage->finished),
-      sorted(storage->sorted)
+      records(storage->records), patterns(storage->patterns), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next
@@ -43,7 +50,7 @@ EchoEngine::EchoEngine()
         ++dropped;
         return false;
     }
-    ring.events[ring.writeIndex] = event;
+    ring.at(ring.writeIndex) = event;
     ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
     ++ring.count;
     return true;
@@ -56,7 +63,7 @@ EchoEngine::EchoEngine()
         ++dropped;
         return nullptr;
     }
-    EchoEvent* slot = ring.events + ring.writeIndex;
+    EchoEvent* slot = &ring.at(ring.writeIndex);
     ring.writeIndex = (ring.writeIndex + 1) % kRingSize;
     ++ring.count;
     return slot;
@@ -66,7 +73,7 @@ EchoEngine::EchoEngine()
 {
     if (ring.count == 0)
         return false;
-    event = ring.events[ring.readIndex];
+    event = ring.at(ring.readIndex);
     ring.readIndex = (ring.readIndex + 1) % kRingSize;
     // An empty ring starts again at its first events, which stay in cache.
     if (--ring.count == 0)
@@ -74,7 +81,7 @@ EchoEngine::EchoEngine()
     return true;
 }
 
-EchoEvent* EchoEngine::takeRecord()
+[[gnu::always_inline]] inline EchoEvent* EchoEngine::takeRecord()
 {
     if (freeRecordCount == 0)
         return nullptr;
@@ -83,13 +90,13 @@ EchoEvent* EchoEngine::takeRecord()
     return &record;
 }
 
-void EchoEngine::freeRecord(EchoEvent* record)
+[[gnu::always_inline]] inline void EchoEngine::freeRecord(EchoEvent* record)
 {
     *record = EchoEvent();
     freeRecords[freeRecordCount++] = uint16_t(record - records);
 }
 
-EchoPattern* EchoEngine::takePattern()
+[[gnu::always_inline]] inline EchoPattern* EchoEngine::takePattern()
 {
     if (freePatternCount == 0)
         return nullptr;
@@ -99,13 +106,13 @@ EchoPattern* EchoEngine::takePattern()
     return &pattern;
 }
 
-void EchoEngine::releasePattern(EchoPattern* pattern)
+[[gnu::always_inline]] inline void EchoEngine::releasePattern(EchoPattern* pattern)
 {
     pattern->free = true;
     freePatterns[freePatternCount++] = uint8_t(pattern - patterns);
 }
 
-EchoVoice* EchoEngine::takeVoice()
+[[gnu::always_inline]] inline EchoVoice* EchoEngine::takeVoice()
 {
     if (freeVoiceCount == 0)
         return nullptr;
@@ -123,17 +130,19 @@ void EchoEngine::freePattern(EchoVoice& voice)
     voice.pattern->count = 0;
     releasePattern(voice.pattern);
     voice.pattern = nullptr;
+    voice.current = nullptr;
 }
 
 void EchoEngine::freeVoice(EchoVoice& voice)
 {
     freePattern(voice);
     voice.monitor.clear();
+    voice.heldStatus = 0;
     voice.note = 0;
     voice.level = 0.0f;
     voice.extra = 0.0f;
     voice.countdown = 0.0;
-    voice.step = -1;
+    setStep(voice, -1);
     if (!voice.free)
         freeVoices[freeVoiceCount++] = uint8_t(&voice - voices);
     voice.free = true;
@@ -146,13 +155,13 @@ int32_t EchoEngine::findVoice(int32_t note, float extra) const
     while (low < high)
     {
         const int32_t middle = (low + high) / 2;
-        const EchoVoice& voice = *map[middle];
+        const EchoVoice& voice = *storage->map[middle];
         if (voice.note < note || (voice.note == note && voice.extra < extra))
             low = middle + 1;
         else
             high = middle;
     }
-    if (low < mapped && map[low]->note == note && map[low]->extra == extra)
+    if (low < mapped && storage->map[low]->note == note && storage->map[low]->extra == extra)
         return low;
     return -1;
 }
@@ -161,27 +170,55 @@ void EchoEngine::mapVoice(EchoVoice* voice)
 {
     int32_t position = mapped;
     for (int32_t i = 0; i < mapped; ++i)
-        if (keyBefore(voice->note, voice->extra, *map[i]))
+        if (keyBefore(voice->note, voice->extra, *storage->map[i]))
         {
             position = i;
             break;
         }
     for (int32_t i = mapped; i > position; --i)
-        map[i] = map[i - 1];
-    map[position] = voice;
+        storage->map[i] = storage->map[i - 1];
+    storage->map[position] = voice;
     ++mapped;
 }
 
 void EchoEngine::unmapAt(int32_t position)
 {
     for (int32_t i = position; i + 1 < mapped; ++i)
-        map[i] = map[i + 1];
+        storage->map[i] = storage->map[i + 1];
     --mapped;
-    map[mapped] = nullptr;
+    storage->map[mapped] = nullptr;
+}
+
+void EchoEngine::flushHeld(EchoVoice& voice)
+{
+    if (voice.heldStatus == 0)
+        return;
+    voice.monitor.noteEvent(voice.heldStatus, voice.heldNote, voice.heldVelocity, voice.heldExtra, 0);
+    voice.heldStatus = 0;
+}
+
+[[gnu::always_inline]] inline void EchoEngine::trackEcho(EchoVoice& voice, int32_t status, int32_t note,
+                                                         int32_t velocity, float extra)
+{
+    // Only note-ons and note-offs change the monitor.
+    if ((status & 0xFF) != 0x90 && (status & 0xFF) != 0x80)
+        return;
+    // Another key, or the same extra in other bits (the monitor keeps the
+    // first it was given): the waiting event goes first.
+    if (voice.heldStatus != 0 &&
+        (uint8_t(note) != voice.heldNote || bitsOf(extra) != bitsOf(voice.heldExtra)))
+        flushHeld(voice);
+    voice.heldStatus = uint8_t(status);
+    voice.heldNote = uint8_t(note);
+    voice.heldVelocity = uint8_t(velocity);
+    voice.heldExtra = extra;
 }
 
 void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
 {
+    flushHeld(voice);
+    if (voice.monitor.empty())
+        return;
     releases.clear();
     voice.monitor.releaseAll(releases, frame);
     for (const MIDIEvent& release : releases)
@@ -204,7 +241,9 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
     // Each quiet span took whole frames off countdowns that stayed at or
     // above them, so one subtraction gives what one a span gave.
     for (int32_t i = 0; i < mapped; ++i)
-        map[i]->countdown -= elapsed;
+        storage->map[i]->countdown -= elapsed;
+    // The least of them loses the same, bit for bit.
+    nextDue -= elapsed;
     elapsed = 0.0;
 }
 
@@ -212,8 +251,8 @@ void EchoEngine::releaseSounding(EchoVoice& voice, int32_t frame)
 {
     nextDue = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
-        if (map[i]->step != -1 && map[i]->countdown < nextDue)
-            nextDue = map[i]->countdown;
+        if (storage->map[i]->step != -1 && storage->map[i]->countdown < nextDue)
+            nextDue = storage->map[i]->countdown;
 }
 
 void EchoEngine::setMonoMode(bool on)
@@ -223,15 +262,16 @@ void EchoEngine::setMonoMode(bool on)
     settle();
     for (int32_t i = 0; i < mapped; ++i)
     {
-        releaseSounding(*map[i], int32_t(framePosition));
-        freeVoice(*map[i]);
-        map[i] = nullptr;
+        releaseSounding(*storage->map[i], int32_t(framePosition));
+        freeVoice(*storage->map[i]);
+        storage->map[i] = nullptr;
     }
     mapped = 0;
     nextDue = std::numeric_limits<double>::infinity();
     mono = on;
     if (on)
         justSwitched = true;
+    updateQuiet();
 }
 
 void EchoEngine::setTempo(double bpm)
@@ -240,13 +280,13 @@ void EchoEngine::setTempo(double bpm)
     framesPerBeat = 60.0 / tempo * sampleRate;
 }
 
-void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
+void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
 {
     settle();
     const int32_t existing = findVoice(note, extra);
     if (existing >= 0)
     {
-        EchoVoice& old = *map[existing];
+        EchoVoice& old = *storage->map[existing];
         releaseSounding(old, frame);
         unmapAt(existing);
         freeVoice(old);
@@ -269,11 +309,11 @@ void EchoEngine::noteOn(int32_t note, float velocity, float extra, int32_t frame
     voice->level = velocity;
     voice->extra = extra;
     voice->countdown = frame;
-    voice->step = -1;
+    setStep(*voice, -1);
     mapVoice(voice);
 }
 
-bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
+bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel)
 {
     settle();
     if (mono && note != monoRecord.note)
@@ -281,7 +321,7 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
         const int32_t at = findVoice(note, extra);
         if (at >= 0)
         {
-            EchoVoice& voice = *map[at];
+            EchoVoice& voice = *storage->map[at];
             unmapAt(at);
             freeVoice(voice);
             findNextDue();
@@ -296,9 +336,9 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
     push(pending, played);
 
     const int32_t at = findVoice(note, extra);
-    if (at < 0 || map[at]->step != -1)
+    if (at < 0 || storage->map[at]->step != -1)
         return false;
-    EchoVoice& voice = *map[at];
+    EchoVoice& voice = *storage->map[at];
 
     double lead = 0.0;
     const double y = voice.countdown - frame;
@@ -374,15 +414,16 @@ bool EchoEngine::noteOff(int32_t note, float extra, int32_t frame, int32_t chann
     }
     pattern->count = 4;
     voice.pattern = pattern;
+    setStep(voice, 0);
     findNextDue();
     return true;
 }
 
-[[gnu::always_inline]] inline EchoEvent* EchoEngine::currentStep(const EchoVoice& voice) const
+[[gnu::always_inline]] inline void EchoEngine::setStep(EchoVoice& voice, int32_t index)
 {
-    if (!voice.pattern || voice.step < 0 || voice.step >= voice.pattern->count)
-        return nullptr;
-    return voice.pattern->steps[voice.step];
+    voice.step = index;
+    const EchoPattern* pattern = voice.pattern;
+    voice.current = pattern && index >= 0 && index < pattern->count ? pattern->steps[index] : nullptr;
 }
 
 // Frames to wait after the current step; a note's length below one frame
@@ -409,18 +450,17 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     }
     if (!step)
     {
-        voice.step = 0;
+        setStep(voice, 0);
         releaseSounding(voice, int32_t(framePosition));
         if (finishedCount < kRingSize)
-            finished[finishedCount++] = {voice.note, voice.extra};
+            storage->finished[finishedCount++] = {voice.note, voice.extra};
         return false;
     }
     if (step->status == 144)
         step->velocity = voice.level;
-    if (++voice.step >= voice.pattern->count)
-        voice.step = 0;
+    setStep(voice, voice.step + 1 >= voice.pattern->count ? 0 : voice.step + 1);
     const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
-    voice.monitor.noteEvent(step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra, 0);
+    trackEcho(voice, step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra);
     // Written where it waits, field by field, rather than copied there.
     if (EchoEvent* event = pushSlot(pending))
     {
@@ -481,7 +521,7 @@ int32_t EchoEngine::lastFrame() const
 {
     if (outputCount == 0)
         return int32_t(framePosition);
-    return output.events[(output.writeIndex + kRingSize - 1) % kRingSize].frame;
+    return output.at((output.writeIndex + kRingSize - 1) % kRingSize).frame;
 }
 
 void EchoEngine::moveToOutput()
@@ -489,7 +529,7 @@ void EchoEngine::moveToOutput()
     // Read in place: only the output queue is written meanwhile.
     for (; pendingCount > 0; --pendingCount, pending.readIndex = (pending.readIndex + 1) % kRingSize)
     {
-        const EchoEvent& p = pending.events[pending.readIndex];
+        const EchoEvent& p = pending.at(pending.readIndex);
         if (!mono)
         {
             if (p.status == 144 || p.status == 128)
@@ -545,44 +585,58 @@ void EchoEngine::moveToOutput()
     pending.readIndex = pending.writeIndex = 0;
 }
 
+[[gnu::always_inline]] inline void EchoEngine::advanceVoice(EchoVoice& voice, uint32_t frames)
+{
+    if (voice.step == -1)
+    {
+        voice.countdown -= frames;
+        return;
+    }
+    if (voice.countdown != 0.0 && !(voice.countdown < frames))
+    {
+        voice.countdown -= frames;
+        return;
+    }
+    double wait = waitOf(voice);
+    if (!voiceStep(voice))
+        return;
+    const double start = framePosition;
+    double remaining = frames;
+    bool stopped = false;
+    while (wait < remaining - voice.countdown)
+    {
+        framePosition += voice.countdown + wait;
+        remaining -= voice.countdown + wait;
+        voice.countdown = 0.0;
+        wait = waitOf(voice);
+        if (!voiceStep(voice))
+        {
+            stopped = true;
+            break;
+        }
+    }
+    framePosition = start;
+    if (!stopped)
+        voice.countdown = wait - (remaining - voice.countdown);
+}
+
 void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
 {
-    settle();
+    // One pass: each voice loses the quiet frames (as settle takes them),
+    // steps, and counts towards the next due unless it ended (findNextDue
+    // after the ended ones leave the map).
+    const double quiet = elapsed;
+    elapsed = 0.0;
     framePosition = startFrame;
+    double due = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
     {
-        EchoVoice& voice = *map[i];
-        if (voice.step == -1)
-        {
-            voice.countdown -= frames;
-            continue;
-        }
-        if (voice.countdown != 0.0 && !(voice.countdown < frames))
-        {
-            voice.countdown -= frames;
-            continue;
-        }
-        double wait = waitOf(voice);
-        if (!voiceStep(voice))
-            continue;
-        const double start = framePosition;
-        double remaining = frames;
-        bool stopped = false;
-        while (wait < remaining - voice.countdown)
-        {
-            framePosition += voice.countdown + wait;
-            remaining -= voice.countdown + wait;
-            voice.countdown = 0.0;
-            wait = waitOf(voice);
-            if (!voiceStep(voice))
-            {
-                stopped = true;
-                break;
-            }
-        }
-        framePosition = start;
-        if (!stopped)
-            voice.countdown = wait - (remaining - voice.countdown);
+        EchoVoice& voice = *storage->map[i];
+        voice.countdown -= quiet;
+        const uint32_t ended = finishedCount;
+        advanceVoice(voice, frames);
+        if (voice.step != -1 && finishedCount == ended && voice.countdown < due)
+            due = voice.countdown;
     }
 
     if (pendingCount > 1)
@@ -597,17 +651,18 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
 
     for (uint32_t k = 0; k < finishedCount; ++k)
     {
-        const int32_t at = findVoice(finished[k].note, finished[k].extra);
+        const int32_t at = findVoice(storage->finished[k].note, storage->finished[k].extra);
         if (at < 0)
             continue;
-        EchoVoice& voice = *map[at];
+        EchoVoice& voice = *storage->map[at];
         releaseSounding(voice, int32_t(framePosition));
         unmapAt(at);
         freeVoice(voice);
     }
     finishedCount = 0;
-    findNextDue();
+    nextDue = due;
     // Releases of finished voices go out with the next span.
+    updateQuiet();
 
     framePosition = double(startFrame) + frames;
     if (framePosition >= blockSize)

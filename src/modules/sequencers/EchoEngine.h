@@ -58,11 +58,24 @@ struct EchoVoice
     int32_t note = 0;
     float level = 0.0f;
     float extra = 0.0f;
-    double countdown = 0.0;
-    // -1 while the key is held.
+    // -1 while the key is held. Kept before the countdown: what a step
+    // reads fits in 48 bytes.
     int32_t step = -1;
+    double countdown = 0.0;
     EchoPattern* pattern = nullptr;
+    // The pattern's step at the step index, null when there is none: a step
+    // finds it without reading the pattern first.
+    EchoEvent* current = nullptr;
     bool free = true;
+    // The last echo note event not yet given to the monitor (status 0: none),
+    // kept with what a step reads. Events of one note leave the monitor as
+    // the last of them alone does, so a run of them reaches it once, when
+    // another note comes or the monitor is read. The monitor reads the low
+    // 8 bits of the status, the note and the velocity.
+    uint8_t heldStatus = 0;
+    uint8_t heldVelocity = 0;
+    uint8_t heldNote = 0;
+    float heldExtra = 0.0f;
     // The echo notes this voice has sounding.
     MIDINoteMonitor monitor;
 };
@@ -94,8 +107,17 @@ public:
     void setTempo(double bpm);
     double getTempo() const { return tempo; }
 
-    void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
-    bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel);
+    void noteOn(int32_t note, float velocity, float extra, int32_t frame, int32_t channel)
+    {
+        startVoice(note, velocity, extra, frame, channel);
+        updateQuiet();
+    }
+    bool noteOff(int32_t note, float extra, int32_t frame, int32_t channel)
+    {
+        const bool echoes = releaseVoice(note, extra, frame, channel);
+        updateQuiet();
+        return echoes;
+    }
     void advance(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
         if (onlyCounts(frames))
@@ -103,11 +125,13 @@ public:
         else
             advanceSteps(frames, startFrame, blockSize);
     }
+    // A whole block for which onlyCounts does not hold.
+    void stepBlock(uint32_t frames) { advanceSteps(frames, 0, frames); }
     // A span for which onlyCounts holds: its frames only count.
     void count(uint32_t frames, uint32_t startFrame, uint32_t blockSize)
     {
-        if (mapped > 0)
-            elapsed += frames;
+        // Without voices nothing reads it before the next voice clears it.
+        elapsed += frames;
         justSwitched = false;
         framePosition = double(startFrame) + frames;
         if (framePosition >= blockSize)
@@ -118,8 +142,7 @@ public:
     // which leaves the frame position at the next block's start.
     void countBlock(uint32_t frames)
     {
-        if (mapped > 0)
-            elapsed += frames;
+        elapsed += frames;
         justSwitched = false;
         framePosition = 0.0;
     }
@@ -129,8 +152,8 @@ public:
     // out: the span only counts, reading no voice.
     bool onlyCounts(uint32_t frames) const
     {
-        const double due = nextDue - elapsed;
-        return pendingCount == 0 && due > 0.0 && due >= double(frames) && (mapped > 0 || monoRecord.isFree());
+        const double due = quietDue - elapsed;
+        return due > 0.0 && due >= double(frames);
     }
 
     uint32_t queuedEventCount() const { return outputCount; }
@@ -140,7 +163,7 @@ public:
     {
         for (; outputCount > 0; --outputCount)
         {
-            take(static_cast<const EchoEvent&>(output.events[output.readIndex]));
+            take(static_cast<const EchoEvent&>(output.at(output.readIndex)));
             output.readIndex = (output.readIndex + 1) % kRingSize;
         }
         output.readIndex = output.writeIndex = 0;
@@ -151,18 +174,21 @@ public:
     void prefetchVoices() const
     {
         for (int32_t i = 0; i < mapped; ++i)
-            __builtin_prefetch(map[i], 1);
+            __builtin_prefetch(storage->map[i], 1);
     }
     // Note-ons that found no voice, pattern or step record (passed without an echo).
     uint64_t getUnechoedNotes() const { return unechoed; }
     uint64_t getDroppedEvents() const { return dropped; }
 
 private:
-    // A ring of kRingSize events in the fixed storage; its count is kept
-    // with what a quiet block reads.
+    // A ring of kRingSize events in the fixed storage, every other one of
+    // an array the two rings share: the first events of both, which a busy
+    // block uses, lie side by side. Its count is kept with what a quiet
+    // block reads.
     struct Ring
     {
         Ring(uint32_t& counter, EchoEvent* storage) : count(counter), events(storage) {}
+        EchoEvent& at(uint32_t index) const { return events[2 * index]; }
         uint32_t& count;
         uint32_t readIndex = 0;
         uint32_t writeIndex = 0;
@@ -183,8 +209,14 @@ private:
     int32_t findVoice(int32_t note, float extra) const;
     void mapVoice(EchoVoice* voice);
     void unmapAt(int32_t position);
+    // Tracks an echo note event of the voice; flushHeld hands the one
+    // waiting to the monitor.
+    static void trackEcho(EchoVoice& voice, int32_t status, int32_t note, int32_t velocity, float extra);
+    static void flushHeld(EchoVoice& voice);
     void releaseSounding(EchoVoice& voice, int32_t frame);
-    EchoEvent* currentStep(const EchoVoice& voice) const;
+    EchoEvent* currentStep(const EchoVoice& voice) const { return voice.current; }
+    // Sets the step index and the step it reads.
+    static void setStep(EchoVoice& voice, int32_t index);
     double waitOf(const EchoVoice& voice) const;
     bool voiceStep(EchoVoice& voice);
     void sortPending();
@@ -208,57 +240,70 @@ private:
             int32_t note;
             float extra;
         } finished[kRingSize];
-        EchoEvent outputEvents[kRingSize];
-        EchoEvent pendingEvents[kRingSize];
+        // The output ring's events at even indices, the pending ring's at odd.
+        EchoEvent ringEvents[2 * kRingSize];
         EchoEvent sorted[kRingSize];
     };
 
     void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
+    // The step of one voice in advanceSteps.
+    void advanceVoice(EchoVoice& voice, uint32_t frames);
+    void startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
+    bool releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel);
+    // After each change of the voices, the pending queue or the mono record:
+    // the next due when a span without a step would only count, else -inf.
+    void updateQuiet()
+    {
+        quietDue = pendingCount == 0 && (mapped > 0 || monoRecord.isFree())
+                       ? nextDue
+                       : -std::numeric_limits<double>::infinity();
+    }
     // Takes the frames of the quiet spans off the voices' countdowns.
     void settle();
     // The least countdown of the voices that step.
     void findNextDue();
 
-    // What a quiet block reads and writes comes first, in 44 bytes: it
-    // reads no more.
+    // What a quiet block reads and writes comes first: it reads no more.
     // Frames of quiet spans not yet taken off the countdowns.
     double elapsed = 0.0;
+    // What onlyCounts compares the elapsed frames with (updateQuiet).
+    double quietDue = std::numeric_limits<double>::infinity();
+    double framePosition = 0.0;
+    bool justSwitched = false;
     // The least countdown of the stepping voices when elapsed was 0.
     double nextDue = std::numeric_limits<double>::infinity();
-    double framePosition = 0.0;
     uint32_t pendingCount = 0;
     uint32_t outputCount = 0;
     int32_t mapped = 0;
-    bool justSwitched = false;
     bool mono = true;
     // Its note first.
     EchoEvent monoRecord;
+    // Then what a busy block reads, and the rest after it.
+    // The voice map (storage->map: voices by (note, extra), ascending) and
+    // the finished ring are read through it, with no pointer of their own.
     std::unique_ptr<Storage> storage;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;
+    // 60 / tempo * sampleRate.
+    double framesPerBeat = 60.0 / 120.0 * 44100.0;
+    double decay = 0.3;
+    uint64_t dropped = 0;
     double tempo = 120.0;
     double sampleRate = 44100.0;
-    // 60 / tempo * sampleRate, kept with them.
-    double framesPerBeat = 60.0 / 120.0 * 44100.0;
     double duration = 0.5;
-    double decay = 0.3;
     double swing = 0.0;
     int32_t freeRecordCount = 0;
     int32_t freePatternCount = 0;
     int32_t freeVoiceCount = 0;
     uint64_t unechoed = 0;
-    uint64_t dropped = 0;
     MIDIEventVector releases;
-    // Into the storage. The map: voices by (note, extra), ascending.
-    EchoVoice** const map;
     uint8_t* const freeVoices;
     uint8_t* const freePatterns;
     uint16_t* const freeRecords;
     EchoVoice* const voices;
     EchoEvent* const records;
     EchoPattern* const patterns;
-    Storage::Key* const finished;
     EchoEvent* const sorted;
 };
 

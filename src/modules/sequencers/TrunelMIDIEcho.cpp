@@ -143,12 +143,22 @@ void TrunelMIDIEcho::process()
     const MIDIEventBuffer& in = readMIDIIn(0);
     const uint32_t frames = blockSize;
     if (changed.load(std::memory_order_relaxed) == 0 && !basic && !followed &&
-        !follows.load(std::memory_order_acquire) && in.empty() && echo.onlyCounts(frames))
+        !follows.load(std::memory_order_acquire) && in.empty())
     {
-        echo.countBlock(frames);
+        if (echo.onlyCounts(frames))
+            echo.countBlock(frames);
+        else
+            stepBlock();
         return;
     }
     processBlock(in);
+}
+
+void TrunelMIDIEcho::stepBlock()
+{
+    // Steps alone: they read their voices at once.
+    echo.stepBlock(blockSize);
+    drain(-1);
 }
 
 void TrunelMIDIEcho::processBlock(const MIDIEventBuffer& in)

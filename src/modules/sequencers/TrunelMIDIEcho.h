@@ -55,6 +55,8 @@ private:
     // A block with a change, a duration input, a sync source, events or a
     // step.
     [[gnu::noinline]] void processBlock(const MIDIEventBuffer& in);
+    // A block of steps alone, nothing else to do.
+    [[gnu::noinline]] void stepBlock();
     // The part of a block that steps or takes events.
     void processEvents(const MIDIEventBuffer& in, const float* durationIn, uint32_t frames);
     void drain(int32_t limitFrame);

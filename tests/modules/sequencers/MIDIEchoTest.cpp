@@ -4,14 +4,18 @@
 
 #include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
+#include "modules/sequencers/EchoEngine.h"
 #include "modules/sequencers/TrunelMIDIEcho.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zentor::test
@@ -207,6 +211,23 @@ TEST(TrunelMIDIEcho, InMonoModeAnEchoNeverCutsAPlayedNoteAndALouderEchoReplacesA
     }
 }
 
+TEST(TrunelMIDIEcho, ANoteOffThatEndsNothingInMonoModeLeavesTheNextEchoOnItsFrame)
+{
+    // The echo of a note released at 12000 is due at 24000; a note-off of
+    // another note comes some quiet blocks before it, or none.
+    for (uint64_t at : {12800u, 20000u, 23808u})
+    {
+        EchoBench rig(true);
+        rig.bench.addMIDIInput(0, 0, on(60, 127));
+        rig.bench.addMIDIInput(0, 12000, off(60));
+        rig.bench.addMIDIInput(0, at, off(70));
+        rig.bench.runFrames(30000);
+        const std::vector<Seen> expected = {
+            {0x90, 60, 127, 0}, {0x80, 60, 0, 12000}, {0x80, 70, 0, int64_t(at)}, {0x90, 60, 89, 24000}};
+        EXPECT_EQ(seen(rig.bench.midiOutput(0)), expected) << at;
+    }
+}
+
 TEST(TrunelMIDIEcho, SwitchingMonoModeEndsTheSoundingEchoesAndDropsTheVoices)
 {
     EchoBench rig(false);
@@ -314,6 +335,125 @@ TEST(TrunelMIDIEcho, EndedEchoesGiveTheirVoicesAndRecordsToLaterNotes)
     EXPECT_EQ(echoes[2], kNotes);
     EXPECT_EQ(rig.echo->engine().getUnechoedNotes(), 0u);
     EXPECT_EQ(rig.echo->engine().voiceCount(), 0);
+}
+
+// A cut (a mode switch, or the key played again) releases exactly the echo
+// notes a voice still has sounding: those a set of notes holds when it is
+// given every echo event that went out before the cut, a note-on whose
+// velocity rounds to 0 removing its note. Two voices in 64-frame blocks;
+// the second's last echo rounds to velocity 0.
+TEST(EchoEngine, ACutReleasesExactlyTheEchoNotesStillSounding)
+{
+    constexpr uint32_t kBlock = 64;
+    const struct
+    {
+        const char* name;
+        bool replay;
+    } cuts[] = {{"mode switch", false}, {"key played again", true}};
+    for (const auto& cut : cuts)
+        for (int cutBlock = 0; cutBlock < 420; cutBlock += 3)
+        {
+            EchoEngine engine;
+            engine.setSampleRate(48000.0);
+            engine.setDuration(0.25); // 6000 frames
+            engine.setDecay(0.3);
+            engine.setMonoMode(false);
+            std::set<int32_t> sounding[2];
+            const int32_t notes[2] = {60, 64};
+            const auto take = [&](std::vector<EchoEvent>* kept)
+            {
+                engine.takeOutput(
+                    [&](const EchoEvent& e)
+                    {
+                        if (kept)
+                            kept->push_back(e);
+                        if (!e.echo)
+                            return;
+                        std::set<int32_t>& set = sounding[e.note == notes[0] ? 0 : 1];
+                        if (e.status == 144 && (int32_t(e.velocity * 127.0f + 0.5f) & 0xFF) != 0)
+                            set.insert(e.note);
+                        else
+                            set.erase(e.note);
+                    });
+            };
+            for (int block = 0; block < cutBlock; ++block)
+            {
+                if (block == 0)
+                    engine.noteOn(notes[0], 1.0f, 0.0f, 0, 0);
+                if (block == 3)
+                    engine.noteOn(notes[1], 0.301f, 0.5f, 10, 0);
+                if (block == 20)
+                    engine.noteOff(notes[0], 0.0f, 0, 0);
+                if (block == 30)
+                    engine.noteOff(notes[1], 0.5f, 7, 0);
+                engine.advance(kBlock, 0, kBlock);
+                take(nullptr);
+            }
+            std::set<int32_t> expected = sounding[0];
+            if (cut.replay)
+                engine.noteOn(notes[0], 1.0f, 0.0f, 0, 0);
+            else
+            {
+                expected.insert(sounding[1].begin(), sounding[1].end());
+                engine.setMonoMode(true);
+            }
+            engine.advance(kBlock, 0, kBlock);
+            std::vector<EchoEvent> after;
+            take(&after);
+            std::set<int32_t> released;
+            for (const EchoEvent& e : after)
+                if (e.status == 128 && e.echo && e.frame == 0 && (!cut.replay || e.note == notes[0]))
+                    released.insert(e.note);
+            EXPECT_EQ(released, expected) << cut.name << ", cut at block " << cutBlock;
+        }
+}
+
+// Without mono mode the voices are independent: two notes together echo
+// as each does alone, whichever blocks one voice ends or steps in while the
+// other waits. The second note's single echo ends its voice.
+TEST(TrunelMIDIEcho, WithoutMonoModeTwoNotesEchoAsEachAlone)
+{
+    struct Note
+    {
+        uint8_t note;
+        uint8_t velocity;
+        uint64_t on;
+        uint64_t off;
+    };
+    const auto play = [](const std::vector<Note>& notes)
+    {
+        EchoBench rig(false);
+        for (const Note& n : notes)
+        {
+            rig.bench.addMIDIInput(0, n.on, on(n.note, n.velocity));
+            rig.bench.addMIDIInput(0, n.off, off(n.note));
+        }
+        rig.bench.runFrames(6 * kBeat);
+        std::vector<Seen> out = seen(rig.bench.midiOutput(0));
+        std::sort(out.begin(), out.end(),
+                  [](const Seen& a, const Seen& b)
+                  {
+                      return std::tie(a.frame, a.note, a.status, a.velocity) <
+                             std::tie(b.frame, b.note, b.status, b.velocity);
+                  });
+        return out;
+    };
+    const Note first{60, 127, 0, 12000};
+    for (uint64_t start : {0u, 300u, 11900u, 12000u, 23900u, 36100u})
+    {
+        const Note second{64, 40, start, start + 3000};
+        std::vector<Seen> alone = play({first});
+        const std::vector<Seen> other = play({second});
+        ASSERT_EQ(other.size(), 4u) << start; // played, and one echo
+        alone.insert(alone.end(), other.begin(), other.end());
+        std::sort(alone.begin(), alone.end(),
+                  [](const Seen& a, const Seen& b)
+                  {
+                      return std::tie(a.frame, a.note, a.status, a.velocity) <
+                             std::tie(b.frame, b.note, b.status, b.velocity);
+                  });
+        EXPECT_EQ(play({first, second}), alone) << start;
+    }
 }
 
 TEST(TrunelMIDIEcho, MonoChangedFromAnotherThreadReachesTheNextBlock)

@@ -154,7 +154,9 @@ void SyncSourceManager::updateSources()
                 __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
             }
         }
-        sources[i]->connectListeners();
+        SyncSource* source = sources[i];
+        if (!source->takePassIdle())
+            source->connectListeners();
     }
 }
 

@@ -49,7 +49,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
         listOf(i).reserve(kListRoom);
-    mirrorFollowing(&linked);
+    mirrorFollowing(&ownerFollowing);
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -124,7 +124,7 @@ void MIDIFilePlayer::setMode(int32_t mode, bool notify)
     Trunel::setMode(mode, notify);
     // A block process played in the old mode says nothing of the next.
     if (changes)
-        playedSincePass.store(false, std::memory_order_relaxed);
+        markPassIdle(false);
 }
 
 // --- Parameters ---
@@ -484,10 +484,9 @@ void MIDIFilePlayer::connectListeners()
 {
     // What the pass mostly finds: process played the last block following
     // the source and will play this one.
-    if (linked.load(std::memory_order_relaxed) && playedSincePass.load(std::memory_order_relaxed) &&
-        !writesRecord())
+    if (ownerFollowing.load(std::memory_order_relaxed) && passIdleMarked() && !writesRecord())
     {
-        playedSincePass.store(false, std::memory_order_relaxed);
+        markPassIdle(false);
         return;
     }
     updateInPass();
@@ -495,7 +494,7 @@ void MIDIFilePlayer::connectListeners()
 
 void MIDIFilePlayer::updateInPass()
 {
-    if (linked.load(std::memory_order_relaxed))
+    if (ownerFollowing.load(std::memory_order_relaxed))
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
@@ -503,9 +502,9 @@ void MIDIFilePlayer::updateInPass()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const bool played = playedSincePass.load(std::memory_order_relaxed);
+        const bool played = passIdleMarked();
         if (played)
-            playedSincePass.store(false, std::memory_order_relaxed);
+            markPassIdle(false);
         if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
@@ -842,11 +841,12 @@ void MIDIFilePlayer::process()
     // The second line of the block's state, asked for with the first.
     __builtin_prefetch(&tempo, 1);
     // A source linked since the lists were played takes over at once.
-    if (linked.load(std::memory_order_relaxed))
+    if (ownerFollowing.load(std::memory_order_relaxed))
     {
-        // A block fading out of process mode is the last process plays.
+        // A block fading out of process mode is the last process plays; the
+        // manager's pass then skips the player (or its pass finds the mark).
         if (getProcessingMode() == ProcessingModeProcess)
-            playedSincePass.store(true, std::memory_order_relaxed);
+            markPassIdle(true);
         // Lists of a free-running block leave the flags of the steady one unset.
         if (playSteadyBlock())
             return;

@@ -10,10 +10,12 @@
 // written for its followers, and process copies them to the outputs.
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
-// complete by then, and writes the events straight to the outputs; the
-// sync pass then reads no more of the player than the line where process
-// marks the block played, and follows itself only for a player that
-// process did not reach (muted, bypassed, pulled by nobody).
+// complete by then, and writes the events straight to the outputs; process
+// marks the block played on the source part's first line
+// (SyncSource::markPassIdle: a following block since the last pass, in an
+// unchanged mode; ownerFollowing there mirrors getSource() != nullptr), and
+// the manager's pass then skips the player. The player follows in the pass
+// only when process did not reach it (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
@@ -209,11 +211,6 @@ private:
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
-    // Kept equal to getSource() != nullptr (mirrorFollowing).
-    std::atomic<bool> linked{false};
-    // process played a following block since the last sync pass, and the
-    // mode has not changed since: the pass then has nothing to do.
-    std::atomic<bool> playedSincePass{false};
     // The module's settings, as postDSPInfoChanged last found them.
     const DSPInfo* blockSettings = nullptr;
     // Under the lock.

@@ -75,16 +75,22 @@ void SyncSource::handOn(const TimePosition* p)
     constexpr size_t kLookAhead = 4;
     const size_t count = listeners.size();
     SyncListener* const* list = listeners.data();
-    for (size_t i = 0; i < count; ++i)
+    const auto give = [p](SyncListener* listener)
     {
-        if (i + kLookAhead < count)
-            __builtin_prefetch(&list[i + kLookAhead]->followed, 1);
-        SyncListener* listener = list[i];
         listener->followed.store(p, std::memory_order_release);
         if (listener->relayFollowed.load(std::memory_order_acquire))
             if (SyncSource* relay = listener->relay)
                 relay->forwardPosition(p);
+    };
+    // While kLookAhead listeners follow, the look-ahead needs no bounds.
+    size_t i = 0;
+    for (; i + kLookAhead < count; ++i)
+    {
+        __builtin_prefetch(&list[i + kLookAhead]->followed, 1);
+        give(list[i]);
     }
+    for (; i < count; ++i)
+        give(list[i]);
 }
 
 void SyncSource::addListener(SyncListener* listener)

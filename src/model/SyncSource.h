@@ -73,6 +73,18 @@ public:
     // the line the call to connectListeners reads.
     bool writesRecord() const { return recordHint.load(std::memory_order_relaxed); }
 
+    // The manager's pass, processing thread: true, having cleared the mark,
+    // for a source whose pass has nothing to do (markPassIdle), which is
+    // then not called; false for any other.
+    bool takePassIdle()
+    {
+        if (!(passIdle.load(std::memory_order_relaxed) && ownerFollowing.load(std::memory_order_relaxed) &&
+              !recordHint.load(std::memory_order_relaxed)))
+            return false;
+        passIdle.store(false, std::memory_order_relaxed);
+        return true;
+    }
+
 protected:
     // Processing thread, in the pass: a source that leaves its record alone
     // (while it follows another) clears the hint, and sets it again.
@@ -81,12 +93,23 @@ protected:
         if (recordHint.load(std::memory_order_relaxed) != writes)
             recordHint.store(writes, std::memory_order_relaxed);
     }
+    // A source whose next pass would only clear this mark while its owner
+    // follows a source (ownerFollowing) and the record hint is off sets it:
+    // the manager's pass then clears it instead of calling the source.
+    void markPassIdle(bool idle) { passIdle.store(idle, std::memory_order_relaxed); }
+    bool passIdleMarked() const { return passIdle.load(std::memory_order_relaxed); }
 
 private:
-    // Before the record, on the line of the object's start.
+    // Before the record, on the line of the object's start, as the two
+    // words after it.
     std::atomic<bool> recordHint{true};
+    std::atomic<bool> passIdle{false};
 
 protected:
+    // For a relaying module's SyncListener::mirrorFollowing: on the line the
+    // manager's pass reads.
+    std::atomic<bool> ownerFollowing{false};
+
     // Written by the derived source each block before the base pass.
     TimePosition position;
 

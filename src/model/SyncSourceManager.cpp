@@ -139,22 +139,34 @@ void SyncSourceManager::updateSources()
     const size_t count = sources.size();
     for (size_t i = 0; i < count && i < kObjectAhead; ++i)
         __builtin_prefetch(sources[i]);
-    for (size_t i = 0; i < count; ++i)
+    const auto askRecord = [](const SyncSource* ahead)
     {
-        if (i + kObjectAhead < count)
-            __builtin_prefetch(sources[i + kObjectAhead]);
-        if (i + kRecordAhead < count)
+        if (ahead->writesRecord())
         {
-            const SyncSource* ahead = sources[i + kRecordAhead];
-            if (ahead->writesRecord())
-            {
-                const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
-                __builtin_prefetch(record, 1);
-                __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
-                __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
-            }
+            const char* record = reinterpret_cast<const char*>(&ahead->getTimePosition());
+            __builtin_prefetch(record, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) / 2, 1);
+            __builtin_prefetch(record + sizeof(TimePosition) - 1, 1);
         }
-        sources[i]->connectListeners();
+    };
+    const auto visit = [](SyncSource* source)
+    {
+        if (!source->takePassIdle())
+            source->connectListeners();
+    };
+    // While kObjectAhead sources follow, the look-ahead needs no bounds.
+    size_t i = 0;
+    for (; i + kObjectAhead < count; ++i)
+    {
+        __builtin_prefetch(sources[i + kObjectAhead]);
+        askRecord(sources[i + kRecordAhead]);
+        visit(sources[i]);
+    }
+    for (; i < count; ++i)
+    {
+        if (i + kRecordAhead < count)
+            askRecord(sources[i + kRecordAhead]);
+        visit(sources[i]);
     }
 }
 

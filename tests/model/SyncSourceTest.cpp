@@ -458,6 +458,72 @@ TEST(SyncSourceManager, PassVisitsSourcesInRegistrationOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "x"}));
 }
 
+// A relay whose block marks its next pass as having nothing to do: the
+// manager's pass then skips it, only while its owner follows a source and
+// its record hint is off, and consumes the mark.
+TEST(SyncSourceManager, PassSkipsASourceMarkedIdleWhileItFollows)
+{
+    class MarkingRelay : public SyncListener, public SyncSource
+    {
+    public:
+        MarkingRelay() : uid("UID_M")
+        {
+            setOwner(this);
+            setRelaySource(this);
+            mirrorFollowing(&ownerFollowing);
+        }
+        void connectListeners() override { ++passes; }
+        const std::string& getUID() const override { return uid; }
+        void block(bool idle, bool writes)
+        {
+            markPassIdle(idle);
+            setWritesRecord(writes);
+        }
+        bool marked() const { return passIdleMarked(); }
+        int passes = 0;
+        std::string uid;
+    };
+    struct Case
+    {
+        const char* what;
+        bool follows, idle, writes;
+        bool skipped;
+    } cases[] = {
+        {"marked, following, no record", true, true, false, true},
+        {"marked, following nothing", false, true, false, false},
+        {"marked, writing its record", true, true, true, false},
+        {"not marked", true, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        FakeTransport transport("UID_T");
+        MarkingRelay relay;
+        if (c.follows)
+            link(relay, transport);
+        SyncSourceManager manager;
+        manager.addSource(&relay);
+        relay.block(c.idle, c.writes);
+        manager.updateSources();
+        EXPECT_EQ(relay.passes, c.skipped ? 0 : 1) << c.what;
+        EXPECT_EQ(relay.marked(), c.idle && !c.skipped) << c.what;
+        // The mark is taken once: the next pass calls the source.
+        manager.updateSources();
+        EXPECT_EQ(relay.passes, c.skipped ? 1 : 2) << c.what;
+        manager.removeSource(&relay);
+    }
+    // Unlinked after the block marked the pass: the pass calls the source.
+    FakeTransport transport("UID_T");
+    MarkingRelay relay;
+    link(relay, transport);
+    SyncSourceManager manager;
+    manager.addSource(&relay);
+    relay.block(true, false);
+    unlink(relay, transport);
+    manager.updateSources();
+    EXPECT_EQ(relay.passes, 1);
+    manager.removeSource(&relay);
+}
+
 // Every source of a pass gets the time read when the pass began, even after
 // another registry's pass ran inside it; outside a pass the clock is read.
 TEST(SyncSourceManager, SourcesOfAPassShareOneClockRead)

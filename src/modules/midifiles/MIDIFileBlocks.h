@@ -68,11 +68,12 @@ public:
     // The first event of t at or after from.
     Iterator seek(const Zmds_track& t, double from)
     {
-        if (track == &t && floor < from && (next == t.events.end() || next->first >= from))
+        if (track == &t && floor < from && nextKey >= from)
             return next;
         track = &t;
         next = t.events.lower_bound(from);
         floor = next == t.events.begin() ? -std::numeric_limits<double>::infinity() : std::prev(next)->first;
+        nextKey = next == t.events.end() ? std::numeric_limits<double>::infinity() : next->first;
         return next;
     }
     // Whether t holds nothing in [from, to) as the cursor knows without a
@@ -80,13 +81,15 @@ public:
     // event lies at or after to.
     bool holdsNothing(const Zmds_track& t, double from, double to) const
     {
-        return track == &t && floor < from && (next == t.events.end() || next->first >= to);
+        return track == &t && floor < from && nextKey >= to;
     }
-    // The window's events ended before at, the last of them at lastKey.
-    void advance(Iterator at, double lastKey)
+    // The window's events ended before at, the last of them at lastKey; at
+    // lies at atKey (infinity at the track's end).
+    void advance(Iterator at, double lastKey, double atKey)
     {
         next = at;
         floor = lastKey;
+        nextKey = atKey;
     }
 
 private:
@@ -94,6 +97,9 @@ private:
     Iterator next;
     // The position of the last event before next.
     double floor = 0.0;
+    // The position of next, infinity at the end: a window that holds
+    // nothing reads none of the track's nodes.
+    double nextKey = 0.0;
 };
 
 // The events of a window from where the search or cursor finds them
@@ -118,7 +124,7 @@ void appendWindowFrom(const Zmds_track& track, double from, double to, double or
         out.push_back(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
     }
     if (cursor && it != first)
-        cursor->advance(it, lastKey);
+        cursor->advance(it, lastKey, it == end ? std::numeric_limits<double>::infinity() : it->first);
 }
 
 // Appends the track's events with from <= k < to, in key order; with a

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace zentor
 {
@@ -33,9 +34,8 @@ constexpr int32_t kFileSelector = 7;
 } // namespace
 
 MIDIFilePlayer::MIDIFilePlayer(int outputs)
-    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), previousPlaying(false),
-      previousFollowing(false), listsReady(false), recordSettled(false), fileLock("TMFP"),
-      moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
+    : outputCount(int8_t(std::clamp(outputs, 1, kMaxOutputs))), blockFlags(outputCount == 1 ? kMerged : 0),
+      fileLock("TMFP"), moreLists(outputCount > 1 ? new MIDIEventVector[size_t(outputCount - 1)] : nullptr),
       moreCursors(outputCount > 1 ? new midifiles::WindowCursor[size_t(outputCount - 1)] : nullptr),
       moreNotes(outputCount > 1 ? new midifiles::SoundingNotes[size_t(outputCount - 1)] : nullptr)
 {
@@ -49,7 +49,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
                        ~TrunelFlags::RandomizeMutate);
     for (int i = 0; i < outputCount; ++i)
         listOf(i).reserve(kListRoom);
-    mirrorFollowing(&linked);
+    mirrorFollowing(&ownerFollowing);
 
     Parameter& path = addText(ParameterPath, "MIDI File").control(kFileSelector).parameter();
     path.setExposed(false);
@@ -113,7 +113,7 @@ void MIDIFilePlayer::initialize()
 void MIDIFilePlayer::postDSPInfoChanged()
 {
     blockSettings = getDSPInfo();
-    recordSettled = false;
+    setFlag(kRecordSettled, false);
     for (int i = 0; i < outputCount; ++i)
         getMIDIOut(i).reserve(kListRoom);
 }
@@ -124,7 +124,7 @@ void MIDIFilePlayer::setMode(int32_t mode, bool notify)
     Trunel::setMode(mode, notify);
     // A block process played in the old mode says nothing of the next.
     if (changes)
-        playedSincePass.store(false, std::memory_order_relaxed);
+        markPassIdle(false);
 }
 
 // --- Parameters ---
@@ -395,11 +395,12 @@ const std::string& MIDIFilePlayer::getInfoText()
         return infoText;
     }
     char text[160];
+    const uint64_t signature = shownSignature.load(std::memory_order_relaxed);
     std::snprintf(text, sizeof text, "trks:%lld bpm:%.2f %d/%d ppq:%.2f/%.2f",
                   static_cast<long long>(shownTracks.load(std::memory_order_relaxed)),
-                  shownTempo.load(std::memory_order_relaxed), shownNumerator.load(std::memory_order_relaxed),
-                  shownDenominator.load(std::memory_order_relaxed),
-                  shownPosition.load(std::memory_order_acquire), fileLength.load(std::memory_order_acquire));
+                  shownTempo.load(std::memory_order_relaxed), int32_t(uint32_t(signature)),
+                  int32_t(uint32_t(signature >> 32)), shownPosition.load(std::memory_order_acquire),
+                  fileLength.load(std::memory_order_acquire));
     infoText = text;
     return infoText;
 }
@@ -483,10 +484,9 @@ void MIDIFilePlayer::connectListeners()
 {
     // What the pass mostly finds: process played the last block following
     // the source and will play this one.
-    if (linked.load(std::memory_order_relaxed) && playedSincePass.load(std::memory_order_relaxed) &&
-        !writesRecord())
+    if (ownerFollowing.load(std::memory_order_relaxed) && passIdleMarked() && !writesRecord())
     {
-        playedSincePass.store(false, std::memory_order_relaxed);
+        markPassIdle(false);
         return;
     }
     updateInPass();
@@ -494,7 +494,7 @@ void MIDIFilePlayer::connectListeners()
 
 void MIDIFilePlayer::updateInPass()
 {
-    if (linked.load(std::memory_order_relaxed))
+    if (ownerFollowing.load(std::memory_order_relaxed))
     {
         // Its followers get the source's record: the block is played in
         // process, once every source of the cycle has written its record.
@@ -502,9 +502,9 @@ void MIDIFilePlayer::updateInPass()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const bool played = playedSincePass.load(std::memory_order_relaxed);
+        const bool played = passIdleMarked();
         if (played)
-            playedSincePass.store(false, std::memory_order_relaxed);
+            markPassIdle(false);
         if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
@@ -545,7 +545,7 @@ void MIDIFilePlayer::takeSourcePlayState(const TimePosition* followed)
 
 inline void MIDIFilePlayer::beginBlock(bool follows, const TimePosition* followed)
 {
-    if (follows != previousFollowing)
+    if (follows != flag(kPreviousFollowing))
         announceSlaving(follows);
     if (follows && followTransport.load(std::memory_order_relaxed))
         takeSourcePlayState(followed);
@@ -558,10 +558,10 @@ void MIDIFilePlayer::updateBlock()
         return;
     const int32_t frames = int32_t(dsp->blockSize);
     clearLists();
-    listsReady = true;
+    setFlag(kListsReady, true);
     beginBlock(false, nullptr);
-    previousFollowing = false;
-    recordSettled = false;
+    setFlag(kPreviousFollowing, false);
+    setFlag(kRecordSettled, false);
     if (!fileLock.enter())
     {
         // A file change or seek holds the lock: this block sends nothing.
@@ -579,12 +579,12 @@ void MIDIFilePlayer::updateBlock()
     else
     {
         position.changed = 0;
-        if (!playsNow && previousPlaying)
+        if (!playsNow && flag(kPreviousPlaying))
         {
             endAllNotes(lists);
             position.changed = 1;
         }
-        previousPlaying = playsNow;
+        setFlag(kPreviousPlaying, playsNow);
         position.playing = 0;
     }
     if (resetPublished)
@@ -598,8 +598,7 @@ void MIDIFilePlayer::updateBlock()
         markChanged = false;
         position.changed = 1;
     }
-    shownNumerator.store(position.timeSigNumerator, std::memory_order_relaxed);
-    shownDenominator.store(position.timeSigDenominator, std::memory_order_relaxed);
+    showSignature(position.timeSigNumerator, position.timeSigDenominator);
     position.update(frames, dsp->sampleRate, getName());
 }
 
@@ -614,7 +613,7 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     beginBlock(true, followed);
     if (!fileLock.enter())
     {
-        previousFollowing = true;
+        setFlag(kPreviousFollowing, true);
         return;
     }
     struct Leave
@@ -628,12 +627,12 @@ template <typename Lists> void MIDIFilePlayer::playFollowingBlock(Lists lists)
     // What these mark is the own record's, which a following block leaves alone.
     resetPublished = false;
     markChanged = false;
-    if (!recordSettled)
+    if (!flag(kRecordSettled))
     {
         position.update(frames, dsp->sampleRate, getName());
-        recordSettled = true;
+        setFlag(kRecordSettled, true);
     }
-    previousFollowing = true;
+    setFlag(kPreviousFollowing, true);
 }
 
 template <typename Lists>
@@ -662,16 +661,15 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     wrapped = false;
     shownPosition.store(from, std::memory_order_release);
     shownTempo.store(followedTempo, std::memory_order_relaxed);
-    shownNumerator.store(followed.timeSigNumerator, std::memory_order_relaxed);
-    shownDenominator.store(followed.timeSigDenominator, std::memory_order_relaxed);
+    showSignature(followed.timeSigNumerator, followed.timeSigDenominator);
     if (!playing.load(std::memory_order_acquire))
     {
-        if (previousPlaying)
+        if (flag(kPreviousPlaying))
             endAllNotes(lists);
-        previousPlaying = false;
+        setFlag(kPreviousPlaying, false);
     }
-    else if (!previousPlaying)
-        previousPlaying = true;
+    else if (!flag(kPreviousPlaying))
+        setFlag(kPreviousPlaying, true);
     return true;
 }
 
@@ -769,8 +767,7 @@ template <typename Lists>
         shownTempo.store(tempo, std::memory_order_relaxed);
         if (followed)
         {
-            shownNumerator.store(followed->timeSigNumerator, std::memory_order_relaxed);
-            shownDenominator.store(followed->timeSigDenominator, std::memory_order_relaxed);
+            showSignature(followed->timeSigNumerator, followed->timeSigDenominator);
         }
     }
     else
@@ -800,7 +797,7 @@ template <typename Lists>
             position.changed = 1;
             position.playing = 0;
             endAllNotes(lists);
-            previousPlaying = false;
+            setFlag(kPreviousPlaying, false);
             playing.store(false, std::memory_order_release);
             playChanged.store(true, std::memory_order_release);
             requestPublication();
@@ -816,7 +813,7 @@ template <typename Lists>
         else
             wrapped = true;
         position.samplePos = sampleCounter;
-        position.changed = previousPlaying ? 0 : 1;
+        position.changed = flag(kPreviousPlaying) ? 0 : 1;
         position.samplesToNextClock = 0;
         position.cycleStartPos = 0.0;
         position.cycleEndPos = 0.0;
@@ -834,25 +831,28 @@ template <typename Lists>
     }
 
     const bool stillPlaying = playing.load(std::memory_order_acquire);
-    if (!stillPlaying && previousPlaying)
+    if (!stillPlaying && flag(kPreviousPlaying))
         endAllNotes(lists);
-    previousPlaying = stillPlaying;
+    setFlag(kPreviousPlaying, stillPlaying);
 }
 
 void MIDIFilePlayer::process()
 {
-    // The line the block writes for the panel, asked for with the first.
-    __builtin_prefetch(&shownPosition, 1);
+    // The second line of the block's state, asked for with the first.
+    __builtin_prefetch(&tempo, 1);
     // A source linked since the lists were played takes over at once.
-    if (linked.load(std::memory_order_relaxed))
+    if (ownerFollowing.load(std::memory_order_relaxed))
     {
-        if (listsReady)
-            listsReady = false;
-        // A block fading out of process mode is the last process plays.
+        // A block fading out of process mode is the last process plays; the
+        // manager's pass then skips the player (or its pass finds the mark).
         if (getProcessingMode() == ProcessingModeProcess)
-            playedSincePass.store(true, std::memory_order_relaxed);
-        if (!playSteadyBlock())
-            playFollowingToOutputs();
+            markPassIdle(true);
+        // Lists of a free-running block leave the flags of the steady one unset.
+        if (playSteadyBlock())
+            return;
+        if (flag(kListsReady))
+            setFlag(kListsReady, false);
+        playFollowingToOutputs();
         return;
     }
     copyLists();
@@ -865,19 +865,48 @@ void MIDIFilePlayer::playFollowingToOutputs()
 
 void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t frames)
 {
+    // appendWindowFrom and the notes' tracking, in one pass over the window.
     MIDIEventBuffer& out = getMIDIOut(0);
-    const size_t before = out.size();
-    midifiles::appendWindowFrom(file->mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
-    if (out.size() != before)
-        firstNotes.track(out, before);
+    MIDIEventVector& list = out;
+    const Zmds_track& track = file->mergedTrack;
+    auto it = firstCursor.seek(track, from);
+    const auto end = track.events.end();
+    if (it == end || !(it->first < to))
+        return;
+    double lastKey = 0.0;
+    for (; it != end && it->first < to; ++it)
+    {
+        lastKey = it->first;
+        uint8_t status = 0;
+        uint8_t data1 = 0;
+        uint8_t data2 = 0;
+        it->second->getBytes(status, data1, data2);
+        const MIDIEvent event =
+            makeMIDIEvent(status, data1, data2, midifiles::frameOf(it->first, from, span, frames, 0));
+        // A full list of fixed room drops and counts the event, as its
+        // push_back does; otherwise the event goes in and sounds.
+        if (list.size() == list.capacity() && out.hasFixedRoom())
+        {
+            out.push_back(event);
+            continue;
+        }
+        list.push_back(event);
+        firstNotes.track(event);
+    }
+    firstCursor.advance(it, lastKey, it == end ? std::numeric_limits<double>::infinity() : it->first);
 }
 
 inline bool MIDIFilePlayer::playSteadyBlock()
 {
-    const TimePosition* followed = SyncListener::getPosition();
-    const DSPInfo* dsp = blockSettings;
-    if (!followed || !dsp || dsp->blockSize == 0 || !previousFollowing || !recordSettled || !isMerged())
+    // A settled record says the settings are known and of a block of frames;
+    // the flags are tested as one byte.
+    constexpr uint8_t tested = kPreviousPlaying | kPreviousFollowing | kListsReady | kRecordSettled | kMerged;
+    if ((blockFlags & tested) != (kPreviousPlaying | kPreviousFollowing | kRecordSettled | kMerged))
         return false;
+    const TimePosition* followed = SyncListener::getPosition();
+    if (!followed)
+        return false;
+    const DSPInfo* dsp = blockSettings;
     // Following the transport state would change "Play".
     if (!playing.load(std::memory_order_acquire) ||
         (followTransport.load(std::memory_order_relaxed) && followed->playing != 1))
@@ -896,23 +925,21 @@ inline bool MIDIFilePlayer::playSteadyBlock()
         steady = !(looping && from <= loopEnd && to > loopEnd);
         if (steady)
         {
-            if (span > 0.0 && to > from && !firstCursor.holdsNothing(f->mergedTrack, from, to))
+            // An empty or backward window holds nothing either.
+            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from)
                 takeWindow(from, to, span, int32_t(dsp->blockSize));
             const double followedTempo = followed->tempo;
             tempo = followedTempo;
             wrapped = false;
             shownPosition.store(from, std::memory_order_release);
             shownTempo.store(followedTempo, std::memory_order_relaxed);
-            shownNumerator.store(followed->timeSigNumerator, std::memory_order_relaxed);
-            shownDenominator.store(followed->timeSigDenominator, std::memory_order_relaxed);
+            showSignature(followed->timeSigNumerator, followed->timeSigDenominator);
+            // Stopped during the block: the notes it let through end.
             if (!playing.load(std::memory_order_acquire))
             {
-                if (previousPlaying)
-                    endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
-                previousPlaying = false;
+                endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+                setFlag(kPreviousPlaying, false);
             }
-            else if (!previousPlaying)
-                previousPlaying = true;
             resetPublished = false;
             markChanged = false;
         }
@@ -923,8 +950,8 @@ inline bool MIDIFilePlayer::playSteadyBlock()
 
 void MIDIFilePlayer::copyLists()
 {
-    const bool fromLists = listsReady;
-    listsReady = false;
+    const bool fromLists = flag(kListsReady);
+    setFlag(kListsReady, false);
     // Without lists of this cycle (no sync pass reached the player) the
     // block sends nothing.
     for (int i = 0; i < outputCount; ++i)

@@ -10,10 +10,12 @@
 // written for its followers, and process copies them to the outputs.
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
-// complete by then, and writes the events straight to the outputs; the
-// sync pass then reads no more of the player than the line where process
-// marks the block played, and follows itself only for a player that
-// process did not reach (muted, bypassed, pulled by nobody).
+// complete by then, and writes the events straight to the outputs; process
+// marks the block played on the source part's first line
+// (SyncSource::markPassIdle: a following block since the last pass, in an
+// unchanged mode; ownerFollowing there mirrors getSource() != nullptr), and
+// the manager's pass then skips the player. The player follows in the pass
+// only when process did not reach it (muted, bypassed, pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
@@ -173,33 +175,42 @@ private:
     template <typename Lists> void endAllNotes(Lists lists);
     void clearLists();
 
-    // What the sync pass and a following block read come first, in one
-    // cache line from a line's start, with the head of the gate last; its
-    // mutex, what a block only writes, and what only other threads,
-    // free-running or rare blocks read follow.
+    enum BlockFlag : uint8_t
+    {
+        kPreviousPlaying = 1,
+        kPreviousFollowing = 2,
+        // The sync pass played the block free running, into the lists; set
+        // until process copies them.
+        kListsReady = 4,
+        // While following, the own record changes only with the block: it
+        // is completed again only when the block size or rate changes
+        // (postDSPInfoChanged, with processing stopped). Set only with
+        // blockSettings known and of a block of frames.
+        kRecordSettled = 8,
+        // isMerged(), fixed.
+        kMerged = 16
+    };
+    bool flag(BlockFlag which) const { return (blockFlags & which) != 0; }
+    void setFlag(BlockFlag which, bool on)
+    {
+        blockFlags = uint8_t(on ? blockFlags | which : blockFlags & ~which);
+    }
+
+    // What the sync pass and a following block read come first, in two
+    // cache lines from a line's start: the gate's head last, its mutex,
+    // what a block only writes, and what only other threads, free-running
+    // or rare blocks read follow.
     // At most kMaxOutputs.
     alignas(64) const int8_t outputCount;
-    // Processing thread.
-    bool previousPlaying : 1;
-    bool previousFollowing : 1;
-    // The sync pass played the block free running, into the lists; set
-    // until process copies them.
-    bool listsReady : 1;
-    // While following, the own record changes only with the block: it is
-    // completed again only when the block size or rate changes
-    // (postDSPInfoChanged, with processing stopped).
-    bool recordSettled : 1;
+    // Processing thread: the block's flags, in one byte that a steady block
+    // tests at once.
+    uint8_t blockFlags;
     // Under the lock.
     bool seek = false;
     // Parameters as the block update reads them.
     std::atomic<bool> playing{false};
     std::atomic<bool> loop{false};
     std::atomic<bool> followTransport{false};
-    // Kept equal to getSource() != nullptr (mirrorFollowing).
-    std::atomic<bool> linked{false};
-    // process played a following block since the last sync pass, and the
-    // mode has not changed since: the pass then has nothing to do.
-    std::atomic<bool> playedSincePass{false};
     // The module's settings, as postDSPInfoChanged last found them.
     const DSPInfo* blockSettings = nullptr;
     // Under the lock.
@@ -207,18 +218,26 @@ private:
     // Where the last window of output 0's track ended, then those of the
     // other outputs.
     midifiles::WindowCursor firstCursor;
-    BlockGate fileLock;
 
     // For the panel, written by every playing block.
     std::atomic<double> shownPosition{0.0};
     std::atomic<double> shownTempo{120.0};
-    std::atomic<int32_t> shownNumerator{4};
-    std::atomic<int32_t> shownDenominator{4};
+    // The numerator in the low half, the denominator in the high half.
+    std::atomic<uint64_t> shownSignature{signatureOf(4, 4)};
+    static constexpr uint64_t signatureOf(int32_t numerator, int32_t denominator)
+    {
+        return uint64_t(uint32_t(numerator)) | uint64_t(uint32_t(denominator)) << 32;
+    }
+    void showSignature(int32_t numerator, int32_t denominator)
+    {
+        shownSignature.store(signatureOf(numerator, denominator), std::memory_order_relaxed);
+    }
     // Under the lock; a following block only clears the flags.
     double tempo = 120.0;
     bool wrapped = false;
     bool markChanged = false;
     bool resetPublished = false;
+    BlockGate fileLock;
 
     std::atomic<bool> resetAtEnd{false};
     // What the posted command writes into the parameters.

@@ -297,7 +297,7 @@ void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t f
     played.status = 144;
     played.frame = frame;
     played.velocity = velocity;
-    played.channel = channel;
+    played.channel = int16_t(channel);
     push(pending, played);
     EchoVoice* voice = takeVoice();
     if (!voice)
@@ -332,7 +332,7 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
     played.note = note;
     played.status = 128;
     played.frame = frame;
-    played.channel = channel;
+    played.channel = int16_t(channel);
     push(pending, played);
 
     const int32_t at = findVoice(note, extra);

@@ -24,21 +24,24 @@
 namespace zentor
 {
 
+// 32 bytes: the two rings' first events and a pattern's step records lie on
+// fewer lines.
 struct EchoEvent
 {
     static constexpr int32_t kFree = 128;
     int32_t note = kFree;
     float velocity = 1.0f;
-    int32_t status = 144;
-    int32_t channel = 0;
     int32_t frame = 0;
+    float extra = 0.0f;
     // Pattern steps: beats to wait after this step before the next.
     double time = 0.0;
-    float extra = 0.0f;
+    int16_t status = 144;
+    int16_t channel = 0;
     uint8_t echo = 0;
 
     bool isFree() const { return note == kFree; }
 };
+static_assert(sizeof(EchoEvent) == 32, "two events to a line");
 
 // The four steps of an echo: note, gap, note, gap.
 struct EchoPattern

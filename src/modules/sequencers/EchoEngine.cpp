@@ -179,6 +179,7 @@ void EchoEngine::mapVoice(EchoVoice* voice)
         storage->map[i] = storage->map[i - 1];
     storage->map[position] = voice;
     ++mapped;
+    firstVoice = storage->map[0];
 }
 
 void EchoEngine::unmapAt(int32_t position)
@@ -187,6 +188,7 @@ void EchoEngine::unmapAt(int32_t position)
         storage->map[i] = storage->map[i + 1];
     --mapped;
     storage->map[mapped] = nullptr;
+    firstVoice = storage->map[0];
 }
 
 void EchoEngine::flushHeld(EchoVoice& voice)
@@ -267,6 +269,7 @@ void EchoEngine::setMonoMode(bool on)
         storage->map[i] = nullptr;
     }
     mapped = 0;
+    firstVoice = nullptr;
     nextDue = std::numeric_limits<double>::infinity();
     mono = on;
     if (on)
@@ -631,7 +634,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     double due = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
     {
-        EchoVoice& voice = *storage->map[i];
+        EchoVoice& voice = i == 0 ? *firstVoice : *storage->map[i];
         voice.countdown -= quiet;
         const uint32_t ended = finishedCount;
         advanceVoice(voice, frames);

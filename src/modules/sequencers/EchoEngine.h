@@ -285,6 +285,8 @@ private:
     // The voice map (storage->map: voices by (note, extra), ascending) and
     // the finished ring are read through it, with no pointer of their own.
     std::unique_ptr<Storage> storage;
+    // storage->map[0], kept here: a busy block's first voice is one read away.
+    EchoVoice* firstVoice = nullptr;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;

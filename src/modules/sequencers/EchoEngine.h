@@ -236,6 +236,9 @@ private:
         uint8_t freePatterns[kPatterns];
         uint16_t freeRecords[kEventRecords];
         EchoVoice voices[kVoices];
+        // A block this large comes 16 bytes past a page: with these 48 bytes
+        // the step records and the rings' events start on line boundaries.
+        unsigned char linePad[48];
         EchoEvent records[kEventRecords];
         EchoPattern patterns[kPatterns];
         struct Key

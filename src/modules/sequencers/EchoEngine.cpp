@@ -179,6 +179,7 @@ void EchoEngine::mapVoice(EchoVoice* voice)
         storage->map[i] = storage->map[i - 1];
     storage->map[position] = voice;
     ++mapped;
+    firstVoice = storage->map[0];
 }
 
 void EchoEngine::unmapAt(int32_t position)
@@ -187,6 +188,7 @@ void EchoEngine::unmapAt(int32_t position)
         storage->map[i] = storage->map[i + 1];
     --mapped;
     storage->map[mapped] = nullptr;
+    firstVoice = storage->map[0];
 }
 
 void EchoEngine::flushHeld(EchoVoice& voice)
@@ -267,6 +269,7 @@ void EchoEngine::setMonoMode(bool on)
         storage->map[i] = nullptr;
     }
     mapped = 0;
+    firstVoice = nullptr;
     nextDue = std::numeric_limits<double>::infinity();
     mono = on;
     if (on)
@@ -297,7 +300,7 @@ void EchoEngine::startVoice(int32_t note, float velocity, float extra, int32_t f
     played.status = 144;
     played.frame = frame;
     played.velocity = velocity;
-    played.channel = channel;
+    played.channel = int16_t(channel);
     push(pending, played);
     EchoVoice* voice = takeVoice();
     if (!voice)
@@ -332,7 +335,7 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
     played.note = note;
     played.status = 128;
     played.frame = frame;
-    played.channel = channel;
+    played.channel = int16_t(channel);
     push(pending, played);
 
     const int32_t at = findVoice(note, extra);
@@ -631,7 +634,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     double due = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mapped; ++i)
     {
-        EchoVoice& voice = *storage->map[i];
+        EchoVoice& voice = i == 0 ? *firstVoice : *storage->map[i];
         voice.countdown -= quiet;
         const uint32_t ended = finishedCount;
         advanceVoice(voice, frames);

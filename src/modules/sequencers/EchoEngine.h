@@ -24,21 +24,24 @@
 namespace zentor
 {
 
+// 32 bytes: the two rings' first events and a pattern's step records lie on
+// fewer lines.
 struct EchoEvent
 {
     static constexpr int32_t kFree = 128;
     int32_t note = kFree;
     float velocity = 1.0f;
-    int32_t status = 144;
-    int32_t channel = 0;
     int32_t frame = 0;
+    float extra = 0.0f;
     // Pattern steps: beats to wait after this step before the next.
     double time = 0.0;
-    float extra = 0.0f;
+    int16_t status = 144;
+    int16_t channel = 0;
     uint8_t echo = 0;
 
     bool isFree() const { return note == kFree; }
 };
+static_assert(sizeof(EchoEvent) == 32, "two events to a line");
 
 // The four steps of an echo: note, gap, note, gap.
 struct EchoPattern
@@ -233,6 +236,9 @@ private:
         uint8_t freePatterns[kPatterns];
         uint16_t freeRecords[kEventRecords];
         EchoVoice voices[kVoices];
+        // A block this large comes 16 bytes past a page: with these 48 bytes
+        // the step records and the rings' events start on line boundaries.
+        unsigned char linePad[48];
         EchoEvent records[kEventRecords];
         EchoPattern patterns[kPatterns];
         struct Key
@@ -282,6 +288,8 @@ private:
     // The voice map (storage->map: voices by (note, extra), ascending) and
     // the finished ring are read through it, with no pointer of their own.
     std::unique_ptr<Storage> storage;
+    // storage->map[0], kept here: a busy block's first voice is one read away.
+    EchoVoice* firstVoice = nullptr;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;

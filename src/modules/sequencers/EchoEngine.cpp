@@ -25,21 +25,19 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
 
 EchoEngine::EchoEngine()
     : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
-      pending(pendingCount, storage->ringEvents + 1), freeVoices(storage->freeVoices),
-      freePatterns(storage->freePatterns), freeRecords(storage->freeRecords), voices(storage->voices),
-      records(storage->records), patterns(storage->patterns), sorted(storage->sorted)
+      pending(pendingCount, storage->ringEvents + 1), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);
     // Free indices as stacks, the lowest on top: a freed slot is the next
     // taken, so a few notes at a time keep to a few slots.
     for (int32_t i = 0; i < kEventRecords; ++i)
-        freeRecords[i] = uint16_t(kEventRecords - 1 - i);
+        freeRecordEntry(i) = uint16_t(kEventRecords - 1 - i);
     freeRecordCount = kEventRecords;
     for (int32_t i = 0; i < kPatterns; ++i)
-        freePatterns[i] = uint8_t(kPatterns - 1 - i);
+        freePatternEntry(i) = uint8_t(kPatterns - 1 - i);
     freePatternCount = kPatterns;
     for (int32_t i = 0; i < kVoices; ++i)
-        freeVoices[i] = uint8_t(kVoices - 1 - i);
+        freeVoiceEntry(i) = uint8_t(kVoices - 1 - i);
     freeVoiceCount = kVoices;
 }
 
@@ -85,7 +83,7 @@ EchoEngine::EchoEngine()
 {
     if (freeRecordCount == 0)
         return nullptr;
-    EchoEvent& record = records[freeRecords[--freeRecordCount]];
+    EchoEvent& record = storage->records[freeRecordEntry(--freeRecordCount)];
     record.note = 0;
     return &record;
 }
@@ -93,14 +91,14 @@ EchoEngine::EchoEngine()
 [[gnu::always_inline]] inline void EchoEngine::freeRecord(EchoEvent* record)
 {
     *record = EchoEvent();
-    freeRecords[freeRecordCount++] = uint16_t(record - records);
+    freeRecordEntry(freeRecordCount++) = uint16_t(record - storage->records);
 }
 
 [[gnu::always_inline]] inline EchoPattern* EchoEngine::takePattern()
 {
     if (freePatternCount == 0)
         return nullptr;
-    EchoPattern& pattern = patterns[freePatterns[--freePatternCount]];
+    EchoPattern& pattern = storage->patterns[freePatternEntry(--freePatternCount)];
     pattern.free = false;
     pattern.count = 0;
     return &pattern;
@@ -109,14 +107,14 @@ EchoEngine::EchoEngine()
 [[gnu::always_inline]] inline void EchoEngine::releasePattern(EchoPattern* pattern)
 {
     pattern->free = true;
-    freePatterns[freePatternCount++] = uint8_t(pattern - patterns);
+    freePatternEntry(freePatternCount++) = uint8_t(pattern - storage->patterns);
 }
 
 [[gnu::always_inline]] inline EchoVoice* EchoEngine::takeVoice()
 {
     if (freeVoiceCount == 0)
         return nullptr;
-    EchoVoice& voice = voices[freeVoices[--freeVoiceCount]];
+    EchoVoice& voice = storage->voices[freeVoiceEntry(--freeVoiceCount)];
     voice.free = false;
     return &voice;
 }
@@ -144,7 +142,7 @@ void EchoEngine::freeVoice(EchoVoice& voice)
     voice.countdown = 0.0;
     setStep(voice, -1);
     if (!voice.free)
-        freeVoices[freeVoiceCount++] = uint8_t(&voice - voices);
+        freeVoiceEntry(freeVoiceCount++) = uint8_t(&voice - storage->voices);
     voice.free = true;
 }
 

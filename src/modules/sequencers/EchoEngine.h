@@ -90,6 +90,7 @@ public:
     static constexpr int32_t kPatterns = 128;
     static constexpr int32_t kVoices = 128;
     static constexpr uint32_t kRingSize = 1024;
+    static_assert(kVoices == kPatterns, "the voices' and patterns' free stacks interleave");
 
     EchoEngine();
     // The rings point into the engine's own storage.
@@ -202,6 +203,10 @@ private:
     // The slot the next event takes, null (the event dropped) when full.
     EchoEvent* pushSlot(Ring& ring);
     bool pop(Ring& ring, EchoEvent& event);
+    // Entry `index` (0 at the bottom) of each free stack.
+    uint8_t& freeVoiceEntry(int32_t index) const { return storage->freeVoicesPatterns[index][0]; }
+    uint8_t& freePatternEntry(int32_t index) const { return storage->freeVoicesPatterns[index][1]; }
+    uint16_t& freeRecordEntry(int32_t index) const { return storage->freeRecords[kEventRecords - 1 - index]; }
     EchoEvent* takeRecord();
     void freeRecord(EchoEvent* record);
     EchoPattern* takePattern();
@@ -232,8 +237,10 @@ private:
     struct Storage
     {
         EchoVoice* map[kVoices] = {};
-        uint8_t freeVoices[kVoices];
-        uint8_t freePatterns[kPatterns];
+        // The free stacks: the voices' and the patterns' interleaved, their
+        // bottoms first, then the records', its bottom last. While few slots
+        // are taken the three tops lie on the line where the two arrays meet.
+        uint8_t freeVoicesPatterns[kVoices][2];
         uint16_t freeRecords[kEventRecords];
         EchoVoice voices[kVoices];
         // A block this large comes 16 bytes past a page: with these 48 bytes
@@ -306,12 +313,6 @@ private:
     int32_t freeVoiceCount = 0;
     uint64_t unechoed = 0;
     MIDIEventVector releases;
-    uint8_t* const freeVoices;
-    uint8_t* const freePatterns;
-    uint16_t* const freeRecords;
-    EchoVoice* const voices;
-    EchoEvent* const records;
-    EchoPattern* const patterns;
     EchoEvent* const sorted;
 };
 

@@ -10,6 +10,7 @@
 #include "support/RealtimeGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -1126,33 +1127,43 @@ TEST_F(TrunelChannels, ARepeatedPullWaitsForAModuleAnotherThreadRuns)
         ASSERT_EQ(seen[size_t(i)], 2.0f * float(i + 1)) << "stamp " << i + 1;
 }
 
-// Two threads asking for one module for the same stamp: it runs once, never
-// on both at the same time, and both get the finished block.
-TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
+// Two threads pull for stamps 1..stamps, both asking for each stamp at about
+// the same time; what each saw: the block's value when its frames are all
+// equal, else -1.
+template <typename Pull>
+std::array<std::vector<float>, 2> pullOnTwoThreadsInStep(int stamps, uint32_t frames, Pull pull)
 {
-    auto slow = make<SlowModule>();
-    constexpr int kStamps = 200;
     std::atomic<int> ready{0};
-    std::vector<float> seen[2];
+    std::array<std::vector<float>, 2> seen;
     auto puller = [&](int which)
     {
-        for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
+        for (CycleStamp stamp = 1; stamp <= CycleStamp(stamps); ++stamp)
         {
             ready.fetch_add(1);
             while (ready.load() < int(stamp) * 2)
                 std::this_thread::yield();
-            const float* out = pullAudio(*slow, 0, stamp);
-            const float first = out[0];
+            const float* out = pull(stamp);
             bool uniform = true;
-            for (uint32_t j = 0; j < 256; ++j)
-                uniform = uniform && out[j] == first;
-            seen[which].push_back(uniform ? first : -1.0f);
+            for (uint32_t j = 0; j < frames; ++j)
+                uniform = uniform && out[j] == out[0];
+            seen[size_t(which)].push_back(uniform ? out[0] : -1.0f);
         }
     };
     std::thread a(puller, 0);
     std::thread b(puller, 1);
     a.join();
     b.join();
+    return seen;
+}
+
+// Two threads asking for one module for the same stamp: it runs once, never
+// on both at the same time, and both get the finished block.
+TEST_F(TrunelChannels, TwoThreadsPullingOneModuleRunItOnce)
+{
+    auto slow = make<SlowModule>();
+    constexpr int kStamps = 200;
+    const auto seen =
+        pullOnTwoThreadsInStep(kStamps, 256, [&](CycleStamp stamp) { return pullAudio(*slow, 0, stamp); });
     EXPECT_EQ(slow->processCount(), kStamps);
     EXPECT_EQ(slow->mostInside.load(), 1);
     for (int which = 0; which < 2; ++which)
@@ -1189,26 +1200,8 @@ TEST_F(TrunelChannels, AThreadSleepingOnAHeldModuleGetsTheBlockItsHolderReleases
 {
     auto held = make<LongRunModule>();
     constexpr int kStamps = 150;
-    std::atomic<int> ready{0};
-    std::vector<float> seen[2];
-    auto puller = [&](int which)
-    {
-        for (CycleStamp stamp = 1; stamp <= kStamps; ++stamp)
-        {
-            ready.fetch_add(1);
-            while (ready.load() < int(stamp) * 2)
-                std::this_thread::yield();
-            const float* out = pullAudio(*held, 0, stamp);
-            bool uniform = true;
-            for (uint32_t j = 0; j < dsp.blockSize; ++j)
-                uniform = uniform && out[j] == out[0];
-            seen[which].push_back(uniform ? out[0] : -1.0f);
-        }
-    };
-    std::thread a(puller, 0);
-    std::thread b(puller, 1);
-    a.join();
-    b.join();
+    const auto seen = pullOnTwoThreadsInStep(kStamps, dsp.blockSize,
+                                             [&](CycleStamp stamp) { return pullAudio(*held, 0, stamp); });
     EXPECT_EQ(held->processCount(), kStamps);
     for (int which = 0; which < 2; ++which)
         for (int i = 0; i < kStamps; ++i)

@@ -102,11 +102,11 @@ private:
     double nextKey = 0.0;
 };
 
-// The events of a window from where the search or cursor finds them
-// (appendWindow).
-template <typename List>
-void appendWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
-                      int32_t frames, int32_t base, List& out, WindowCursor* cursor)
+// Hands each event of a window, from where the search or cursor finds
+// them, to put (appendWindow, and the player's one pass that also tracks).
+template <typename Put>
+void forWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
+                   int32_t frames, int32_t base, WindowCursor* cursor, Put&& put)
 {
     auto it = cursor ? cursor->seek(track, from) : track.events.lower_bound(from);
     const auto end = track.events.end();
@@ -121,10 +121,20 @@ void appendWindowFrom(const Zmds_track& track, double from, double to, double or
         uint8_t data1 = 0;
         uint8_t data2 = 0;
         it->second->getBytes(status, data1, data2);
-        out.push_back(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
+        put(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
     }
     if (cursor && it != first)
         cursor->advance(it, lastKey, it == end ? std::numeric_limits<double>::infinity() : it->first);
+}
+
+// The events of a window from where the search or cursor finds them
+// (appendWindow).
+template <typename List>
+void appendWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
+                      int32_t frames, int32_t base, List& out, WindowCursor* cursor)
+{
+    forWindowFrom(track, from, to, origin, span, frames, base, cursor,
+                  [&out](const MIDIEvent& event) { out.push_back(event); });
 }
 
 // Appends the track's events with from <= k < to, in key order; with a

@@ -868,32 +868,19 @@ void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t fra
     // appendWindowFrom and the notes' tracking, in one pass over the window.
     MIDIEventBuffer& out = getMIDIOut(0);
     MIDIEventVector& list = out;
-    const Zmds_track& track = file->mergedTrack;
-    auto it = firstCursor.seek(track, from);
-    const auto end = track.events.end();
-    if (it == end || !(it->first < to))
-        return;
-    double lastKey = 0.0;
-    for (; it != end && it->first < to; ++it)
-    {
-        lastKey = it->first;
-        uint8_t status = 0;
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        it->second->getBytes(status, data1, data2);
-        const MIDIEvent event =
-            makeMIDIEvent(status, data1, data2, midifiles::frameOf(it->first, from, span, frames, 0));
-        // A full list of fixed room drops and counts the event, as its
-        // push_back does; otherwise the event goes in and sounds.
-        if (list.size() == list.capacity() && out.hasFixedRoom())
-        {
-            out.push_back(event);
-            continue;
-        }
-        list.push_back(event);
-        firstNotes.track(event);
-    }
-    firstCursor.advance(it, lastKey, it == end ? std::numeric_limits<double>::infinity() : it->first);
+    midifiles::forWindowFrom(file->mergedTrack, from, to, from, span, frames, 0, &firstCursor,
+                             [&](const MIDIEvent& event)
+                             {
+                                 // A full list of fixed room drops and counts the event, as
+                                 // its push_back does; otherwise the event goes in and sounds.
+                                 if (list.size() == list.capacity() && out.hasFixedRoom())
+                                 {
+                                     out.push_back(event);
+                                     return;
+                                 }
+                                 list.push_back(event);
+                                 firstNotes.track(event);
+                             });
 }
 
 inline bool MIDIFilePlayer::playSteadyBlock()

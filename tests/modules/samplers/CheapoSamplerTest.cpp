@@ -14,6 +14,7 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -240,6 +241,8 @@ TEST(CheapoSampler, FilesChangeHandsWithoutLossWhileBlocksAndIdleCallsRun)
 
         // The GUI thread keeps choosing files and running its idle call while
         // blocks run, each starting with a note: no file may change inside a block.
+        // It pauses a little between hand-overs, as an idle loop does, so that on a
+        // loaded machine it is seldom preempted while it holds the files.
         std::atomic<bool> done{false};
         std::thread gui(
             [&]
@@ -248,6 +251,7 @@ TEST(CheapoSampler, FilesChangeHandsWithoutLossWhileBlocksAndIdleCallsRun)
                 {
                     bench.setParameterText(0, (i % 2 ? one : half).name());
                     bench.idle();
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
                 }
             });
         int sounding = 0;

@@ -2,8 +2,10 @@
 // test's own (dummy driver, 48000 Hz, 256 frames): jack_midiseq into a MIDI
 // input module, the filter with "Channel 2" off, a MIDI output module, and
 // jack_midi_dump, which must print every event the input module delivered
-// except channel 2's, byte for byte and in order. Without jackd,
-// jack_midiseq or jack_midi_dump the test skips.
+// except channel 2's, byte for byte and in order. A late cycle of the server
+// loses what passed between clients in it, so a stretch with one is played
+// again (up to three stretches). Without jackd, jack_midiseq or
+// jack_midi_dump the test skips.
 
 #include "audio/DummyJackServer.h"
 #include "devices/MIDIDevice.h"
@@ -13,6 +15,7 @@
 #include "modules/midi/filter/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
+#include "support/JackMIDIClient.h"
 #include "support/JackMIDIInstance.h"
 #include "support/TestModules.h"
 #include "support/WaitFor.h"
@@ -21,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -114,6 +118,9 @@ TEST_F(MIDIFilterJack, EveryEventButChannelTwosReachesTheDumpByteForByte)
         if (!hasProgram(program))
             GTEST_SKIP() << program << " is not installed";
     ASSERT_TRUE(jack.running) << jack.startLog;
+    // Late cycles of any client, counted by a client of the test's own.
+    JackMIDIClient watcher(jack.name, "xrun-watch", false);
+    ASSERT_TRUE(watcher.start());
     const std::string stem = "/tmp/trunel_mfilt_" + std::to_string(getpid());
     // One note every 2400 frames (C4 for 1200), and the dump line by line.
     const pid_t sequencer = startProgram(
@@ -140,35 +147,48 @@ TEST_F(MIDIFilterJack, EveryEventButChannelTwosReachesTheDumpByteForByte)
     linkModules(input, 0, filter, 0);
     linkModules(filter, 0, output, 0);
 
-    // Four seconds of blocks at about the server's pace.
-    std::vector<std::vector<int>> delivered;
+    // Four seconds of blocks at about the server's pace; what the dump
+    // printed before the stretch is left out of the comparison.
+    std::vector<std::vector<int>> delivered, expected, dumped;
     CycleStamp stamp = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (int block = 0; block < 48000 * 4 / 256; ++block, stamp += 256)
+    int lateStretches = 0;
+    for (int stretch = 0; stretch < 3; ++stretch)
     {
-        input.tick(stamp, true);
-        for (const MIDIEvent& event : input.getMIDIOut(0))
-            delivered.push_back({event.status, event.data1 & 0x7F, event.data2 & 0x7F});
-        output.tick(stamp, false);
-        output.getDriver()->run();
-        std::this_thread::sleep_until(begin +
-                                      std::chrono::microseconds(int64_t(block + 1) * 256 * 1000000 / 48000));
+        const size_t dumpedBefore = dumpedMessages(stem + ".dump").size();
+        const int xrunsBefore = watcher.xrunCount();
+        delivered.clear();
+        const auto begin = std::chrono::steady_clock::now();
+        for (int block = 0; block < 48000 * 4 / 256; ++block, stamp += 256)
+        {
+            input.tick(stamp, true);
+            for (const MIDIEvent& event : input.getMIDIOut(0))
+                delivered.push_back({event.status, event.data1 & 0x7F, event.data2 & 0x7F});
+            output.tick(stamp, false);
+            output.getDriver()->run();
+            std::this_thread::sleep_until(
+                begin + std::chrono::microseconds(int64_t(block + 1) * 256 * 1000000 / 48000));
+        }
+        expected.clear();
+        for (const std::vector<int>& message : delivered)
+            if ((message[0] & 0x0F) != 1)
+                expected.push_back(message);
+        // The dump may lag behind on a loaded machine.
+        waitUntil([&] { return dumpedMessages(stem + ".dump").size() >= dumpedBefore + expected.size(); },
+                  std::chrono::seconds(10));
+        const std::vector<std::vector<int>> all = dumpedMessages(stem + ".dump");
+        dumped.assign(all.begin() + long(std::min(dumpedBefore, all.size())), all.end());
+        if (dumped == expected || watcher.xrunCount() == xrunsBefore)
+            break;
+        ++lateStretches;
     }
-    std::vector<std::vector<int>> expected;
-    for (const std::vector<int>& message : delivered)
-        if ((message[0] & 0x0F) != 1)
-            expected.push_back(message);
-    // The dump may lag behind on a loaded machine.
-    waitUntil([&] { return dumpedMessages(stem + ".dump").size() >= expected.size(); },
-              std::chrono::seconds(10));
     stopProgram(sequencer);
     stopProgram(dump);
-    const std::vector<std::vector<int>> dumped = dumpedMessages(stem + ".dump");
     unlink((stem + ".seq").c_str());
     unlink((stem + ".dump").c_str());
     ASSERT_GE(delivered.size(), 8u) << "the sequencer's notes reached the input module";
     EXPECT_EQ(dumped, expected) << delivered.size() << " delivered, " << expected.size() << " expected, "
-                                << dumped.size() << " dumped";
+                                << dumped.size() << " dumped, " << lateStretches
+                                << " earlier stretches with a late cycle";
 }
 
 } // namespace

@@ -411,6 +411,7 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
         step.status = i % 2 == 0 ? 144 : 128;
         step.velocity = i % 2 == 0 ? voice.level : 0.0f;
         step.time = times[i];
+        step.next = uint16_t(steps[(i + 1) % 4] - storage->records);
         pattern->steps[i] = &step;
     }
     pattern->count = 4;
@@ -459,7 +460,9 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     }
     if (step->status == 144)
         step->velocity = voice.level;
-    setStep(voice, voice.step + 1 >= voice.pattern->count ? 0 : voice.step + 1);
+    // The next step through the record's link (the pattern holds four).
+    voice.step = voice.step + 1 >= EchoPattern::kRoom ? 0 : voice.step + 1;
+    voice.current = &storage->records[step->next];
     const int32_t note = step->note >= 128 ? (step->note & 0x7F) : step->note - 60 + voice.note;
     trackEcho(voice, step->status, note, int(step->velocity * 127.0f + 0.5f), step->extra);
     // Written where it waits, field by field, rather than copied there.
@@ -626,6 +629,7 @@ void EchoEngine::advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blo
     // One pass: each voice loses the quiet frames (as settle takes them),
     // steps, and counts towards the next due unless it ended (findNextDue
     // after the ended ones leave the map).
+    prefetchFirst();
     const double quiet = elapsed;
     elapsed = 0.0;
     framePosition = startFrame;

@@ -38,12 +38,17 @@ struct EchoEvent
     int16_t status = 144;
     int16_t channel = 0;
     uint8_t echo = 0;
+    // Pattern steps: the record (index in the step records) of the
+    // pattern's next step, the first after the last, so that a step reads
+    // no pattern.
+    uint16_t next = 0;
 
     bool isFree() const { return note == kFree; }
 };
 static_assert(sizeof(EchoEvent) == 32, "two events to a line");
 
-// The four steps of an echo: note, gap, note, gap.
+// The four steps of an echo: note, gap, note, gap. A pattern in use holds
+// all four.
 struct EchoPattern
 {
     static constexpr int32_t kRoom = 4;
@@ -136,7 +141,6 @@ public:
     {
         // Without voices nothing reads it before the next voice clears it.
         elapsed += frames;
-        justSwitched = false;
         framePosition = double(startFrame) + frames;
         if (framePosition >= blockSize)
             framePosition -= blockSize;
@@ -147,7 +151,6 @@ public:
     void countBlock(uint32_t frames)
     {
         elapsed += frames;
-        justSwitched = false;
         framePosition = 0.0;
     }
 
@@ -263,13 +266,26 @@ private:
     void advanceVoice(EchoVoice& voice, uint32_t frames);
     void startVoice(int32_t note, float velocity, float extra, int32_t frame, int32_t channel);
     bool releaseVoice(int32_t note, float extra, int32_t frame, int32_t channel);
-    // After each change of the voices, the pending queue or the mono record:
-    // the next due when a span without a step would only count, else -inf.
+    // After each change of the voices, the pending queue, the mono record or
+    // the mode: the next due when a span without a step would only count,
+    // else -inf (a span right after mono mode came on never only counts, so
+    // a quiet span need not clear justSwitched). Also notes the first
+    // voice's step for the next busy span.
     void updateQuiet()
     {
-        quietDue = pendingCount == 0 && (mapped > 0 || monoRecord.isFree())
+        quietDue = pendingCount == 0 && !justSwitched && (mapped > 0 || monoRecord.isFree())
                        ? nextDue
                        : -std::numeric_limits<double>::infinity();
+        firstStep = firstVoice ? firstVoice->current : nullptr;
+    }
+    // Asks at once for the lines a busy span reads first, their addresses
+    // all on the quiet block's line: the first voice, its step and the
+    // rings' first events.
+    void prefetchFirst() const
+    {
+        __builtin_prefetch(firstVoice ? static_cast<const void*>(firstVoice) : storage.get(), 1);
+        __builtin_prefetch(firstStep ? static_cast<const void*>(firstStep) : storage.get(), 1);
+        __builtin_prefetch(storage->ringEvents, 1);
     }
     // Takes the frames of the quiet spans off the voices' countdowns.
     void settle();
@@ -282,21 +298,26 @@ private:
     // What onlyCounts compares the elapsed frames with (updateQuiet).
     double quietDue = std::numeric_limits<double>::infinity();
     double framePosition = 0.0;
+    // On the same line, where a busy block's first reads start: the voice
+    // map (storage->map: voices by (note, extra), ascending), the rings'
+    // events and the finished ring are read through it, with no pointer of
+    // their own.
+    std::unique_ptr<Storage> storage;
+    // storage->map[0], kept here: a busy block's first voice is one read away.
+    EchoVoice* firstVoice = nullptr;
+    // firstVoice->current when the voices last changed (updateQuiet), only
+    // for prefetchFirst.
+    const EchoEvent* firstStep = nullptr;
+    // Then the rest of what a busy block reads, and the rest after it.
     bool justSwitched = false;
+    bool mono = true;
+    int32_t mapped = 0;
     // The least countdown of the stepping voices when elapsed was 0.
     double nextDue = std::numeric_limits<double>::infinity();
     uint32_t pendingCount = 0;
     uint32_t outputCount = 0;
-    int32_t mapped = 0;
-    bool mono = true;
     // Its note first.
     EchoEvent monoRecord;
-    // Then what a busy block reads, and the rest after it.
-    // The voice map (storage->map: voices by (note, extra), ascending) and
-    // the finished ring are read through it, with no pointer of their own.
-    std::unique_ptr<Storage> storage;
-    // storage->map[0], kept here: a busy block's first voice is one read away.
-    EchoVoice* firstVoice = nullptr;
     Ring output;
     Ring pending;
     uint32_t finishedCount = 0;

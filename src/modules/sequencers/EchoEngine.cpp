@@ -1,7 +1,16 @@
 #include "modules/sequencers/EchoEngine.h"
 
+#include "platform/memory/PageBlocks.h"
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ECHO_STORAGE_ON_HEAP 1
+#endif
 
 namespace zentor
 {
@@ -21,10 +30,100 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
     return note < voice.note || (note == voice.note && extra < voice.extra);
 }
 
+#ifndef ECHO_STORAGE_ON_HEAP
+// Rooms of one size carved one after the other from blocks of large pages
+// that hold nothing else; a freed room goes back to the free rooms and the
+// lowest of them is taken first, so that engines made one after the other
+// lie in that order again. The blocks stay for the life of the process. Any
+// thread that makes or destroys engines (a mutex guards the lists), never
+// the processing thread.
+class StorageRooms
+{
+public:
+    // Whole lines, an odd number of them, so that the same field of
+    // engines made one after the other falls in different sets of the
+    // caches.
+    explicit StorageRooms(size_t bytes) : room(((bytes + 63) / 64 | 1) * 64) {}
+
+    void* take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!freeRooms.empty())
+        {
+            std::pop_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
+            char* taken = freeRooms.back();
+            freeRooms.pop_back();
+            return taken;
+        }
+        if (left < room)
+        {
+            next = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
+            if (!next)
+                throw std::bad_alloc();
+            left = kBlockBytes;
+        }
+        char* taken = next;
+        next += room;
+        left -= room;
+        return taken;
+    }
+
+    void give(void* room)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freeRooms.push_back(static_cast<char*>(room));
+        std::push_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
+    }
+
+private:
+    static constexpr size_t kBlockBytes = 8 * platform::kLargePageBytes;
+    const size_t room;
+    std::mutex mutex;
+    std::vector<char*> freeRooms;
+    char* next = nullptr;
+    size_t left = 0;
+};
+
+StorageRooms& storageRooms(size_t bytes)
+{
+    // Never destroyed: engines may outlive the static objects.
+    static StorageRooms* const rooms = new StorageRooms(bytes);
+    return *rooms;
+}
+#endif
+
 } // namespace
 
+EchoEngine::Storage* EchoEngine::makeStorage()
+{
+#ifdef ECHO_STORAGE_ON_HEAP
+    return new Storage();
+#else
+    void* room = storageRooms(sizeof(Storage)).take();
+    try
+    {
+        return new (room) Storage();
+    }
+    catch (...)
+    {
+        storageRooms(sizeof(Storage)).give(room);
+        throw;
+    }
+#endif
+}
+
+void EchoEngine::StorageRelease::operator()(Storage* room) const
+{
+#ifdef ECHO_STORAGE_ON_HEAP
+    delete room;
+#else
+    room->~Storage();
+    storageRooms(sizeof(Storage)).give(room);
+#endif
+}
+
 EchoEngine::EchoEngine()
-    : storage(std::make_unique<Storage>()), output(outputCount, storage->ringEvents),
+    : storage(makeStorage()), output(outputCount, storage->ringEvents),
       pending(pendingCount, storage->ringEvents + 1), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);

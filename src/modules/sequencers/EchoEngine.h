@@ -8,7 +8,10 @@
 // engine itself, which keeps only what a block reads: 512 event records for
 // pattern steps, 128 patterns, 128 voices, a voice map over the voices kept
 // in (note, extra) order, and rings of 1024 events for the pending and the
-// output queue. A span in which no voice steps and nothing waits to go out
+// output queue. The storage of all engines comes from blocks of large pages
+// of its own, one room after the other in the order the engines were made,
+// apart from the module objects and their lists: a busy block reads a few
+// lines of it, on few pages. A span in which no voice steps and nothing waits to go out
 // only adds its frames to a count, which the voices' countdowns lose when
 // something happens. No lock, no allocation: the module calls every
 // operation, setters included, on the processing thread.
@@ -236,8 +239,9 @@ private:
     int32_t lastFrame() const;
     void moveToOutput();
 
-    // The fixed storage, apart from the engine.
-    struct Storage
+    // The fixed storage, apart from the engine: a room of its blocks, which
+    // starts on a line, as its arrays do.
+    struct alignas(64) Storage
     {
         EchoVoice* map[kVoices] = {};
         // The free stacks: the voices' and the patterns' interleaved, their
@@ -246,9 +250,6 @@ private:
         uint8_t freeVoicesPatterns[kVoices][2];
         uint16_t freeRecords[kEventRecords];
         EchoVoice voices[kVoices];
-        // A block this large comes 16 bytes past a page: with these 48 bytes
-        // the step records and the rings' events start on line boundaries.
-        unsigned char linePad[48];
         EchoEvent records[kEventRecords];
         EchoPattern patterns[kPatterns];
         struct Key
@@ -260,6 +261,13 @@ private:
         EchoEvent ringEvents[2 * kRingSize];
         EchoEvent sorted[kRingSize];
     };
+
+    // Gives the room back when the engine goes.
+    struct StorageRelease
+    {
+        void operator()(Storage* room) const;
+    };
+    static Storage* makeStorage();
 
     void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
     // The step of one voice in advanceSteps.
@@ -302,7 +310,7 @@ private:
     // map (storage->map: voices by (note, extra), ascending), the rings'
     // events and the finished ring are read through it, with no pointer of
     // their own.
-    std::unique_ptr<Storage> storage;
+    std::unique_ptr<Storage, StorageRelease> storage;
     // storage->map[0], kept here: a busy block's first voice is one read away.
     EchoVoice* firstVoice = nullptr;
     // firstVoice->current when the voices last changed (updateQuiet), only

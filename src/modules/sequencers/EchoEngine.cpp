@@ -538,7 +538,15 @@ bool EchoEngine::releaseVoice(int32_t note, float extra, int32_t frame, int32_t 
     return step->status == 144 ? std::max(1.0, wait) : wait;
 }
 
-bool EchoEngine::voiceStep(EchoVoice& voice)
+void EchoEngine::endVoice(EchoVoice& voice)
+{
+    setStep(voice, 0);
+    releaseSounding(voice, int32_t(framePosition));
+    if (finishedCount < kRingSize)
+        storage->finished[finishedCount++] = {voice.note, voice.extra};
+}
+
+[[gnu::always_inline]] inline bool EchoEngine::voiceStep(EchoVoice& voice)
 {
     EchoEvent* step = currentStep(voice);
     if (step && step->status == 144)
@@ -551,10 +559,7 @@ bool EchoEngine::voiceStep(EchoVoice& voice)
     }
     if (!step)
     {
-        setStep(voice, 0);
-        releaseSounding(voice, int32_t(framePosition));
-        if (finishedCount < kRingSize)
-            storage->finished[finishedCount++] = {voice.note, voice.extra};
+        endVoice(voice);
         return false;
     }
     if (step->status == 144)

@@ -233,6 +233,8 @@ private:
     static void setStep(EchoVoice& voice, int32_t index);
     double waitOf(const EchoVoice& voice) const;
     bool voiceStep(EchoVoice& voice);
+    // The step of a voice whose level would fall below zero: it ends.
+    [[gnu::noinline]] void endVoice(EchoVoice& voice);
     void sortPending();
     void emit(const EchoEvent& event);
     void emitOff(const EchoEvent& event, int32_t frame);

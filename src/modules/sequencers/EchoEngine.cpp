@@ -68,10 +68,10 @@ public:
         return taken;
     }
 
-    void give(void* room)
+    void give(void* freed)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        freeRooms.push_back(static_cast<char*>(room));
+        freeRooms.push_back(static_cast<char*>(freed));
         std::push_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
     }
 

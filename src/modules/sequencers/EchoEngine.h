@@ -11,10 +11,12 @@
 // output queue. The storage of all engines comes from blocks of large pages
 // of its own, one room after the other in the order the engines were made,
 // apart from the module objects and their lists: a busy block reads a few
-// lines of it, on few pages. A span in which no voice steps and nothing waits to go out
-// only adds its frames to a count, which the voices' countdowns lose when
-// something happens. No lock, no allocation: the module calls every
-// operation, setters included, on the processing thread.
+// lines of it, on few pages. A span in which no voice steps and nothing
+// waits to go out only adds its frames to a count, which the voices'
+// countdowns lose when something happens. No lock, no allocation: the
+// module calls every operation, setters included, on the processing thread
+// (only making and destroying an engine take or give a room, under a lock,
+// on the thread that makes or destroys modules).
 
 #include "model/MIDINoteMonitor.h"
 

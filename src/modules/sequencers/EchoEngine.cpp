@@ -8,8 +8,15 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ECHO_STORAGE_ON_HEAP 1
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A room given back is poisoned until it is taken again: the address
+// checker sees a use after the engine went.
+#define ECHO_ROOM_POISON(room, bytes) ASAN_POISON_MEMORY_REGION(room, bytes)
+#define ECHO_ROOM_UNPOISON(room, bytes) ASAN_UNPOISON_MEMORY_REGION(room, bytes)
+#else
+#define ECHO_ROOM_POISON(room, bytes) ((void)(room), (void)(bytes))
+#define ECHO_ROOM_UNPOISON(room, bytes) ((void)(room), (void)(bytes))
 #endif
 
 namespace zentor
@@ -30,7 +37,6 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
     return note < voice.note || (note == voice.note && extra < voice.extra);
 }
 
-#ifndef ECHO_STORAGE_ON_HEAP
 // Rooms of one size carved one after the other from blocks of large pages
 // that hold nothing else; a freed room goes back to the free rooms and the
 // lowest of them is taken first, so that engines made one after the other
@@ -53,6 +59,7 @@ public:
             std::pop_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
             char* taken = freeRooms.back();
             freeRooms.pop_back();
+            ECHO_ROOM_UNPOISON(taken, room);
             return taken;
         }
         if (left < room)
@@ -71,6 +78,7 @@ public:
     void give(void* freed)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        ECHO_ROOM_POISON(freed, room);
         freeRooms.push_back(static_cast<char*>(freed));
         std::push_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
     }
@@ -90,15 +98,11 @@ StorageRooms& storageRooms(size_t bytes)
     static StorageRooms* const rooms = new StorageRooms(bytes);
     return *rooms;
 }
-#endif
 
 } // namespace
 
 EchoEngine::Storage* EchoEngine::makeStorage()
 {
-#ifdef ECHO_STORAGE_ON_HEAP
-    return new Storage();
-#else
     void* room = storageRooms(sizeof(Storage)).take();
     try
     {
@@ -109,17 +113,12 @@ EchoEngine::Storage* EchoEngine::makeStorage()
         storageRooms(sizeof(Storage)).give(room);
         throw;
     }
-#endif
 }
 
 void EchoEngine::StorageRelease::operator()(Storage* room) const
 {
-#ifdef ECHO_STORAGE_ON_HEAP
-    delete room;
-#else
     room->~Storage();
     storageRooms(sizeof(Storage)).give(room);
-#endif
 }
 
 EchoEngine::EchoEngine()

@@ -408,6 +408,60 @@ TEST(EchoEngine, ACutReleasesExactlyTheEchoNotesStillSounding)
         }
 }
 
+// The engines' storage is used again after an engine goes: an engine made
+// where one with sounding echoes and waiting events was, plays what an
+// engine made before it did.
+TEST(EchoEngine, AnEngineMadeAfterOneWentPlaysAsTheFirstDid)
+{
+    constexpr uint32_t kBlock = 64;
+    const auto setUp = [](EchoEngine& engine, bool mono)
+    {
+        engine.setSampleRate(48000.0);
+        engine.setDuration(0.25);
+        engine.setDecay(0.3);
+        engine.setMonoMode(mono);
+    };
+    const auto play = [&](EchoEngine& engine, bool mono, int blocks)
+    {
+        setUp(engine, mono);
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int>> out;
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 2)
+                engine.noteOn(62, 0.9f, 0.0f, 5, 0);
+            if (block == 9)
+                engine.noteOff(62, 0.0f, 40, 0);
+            engine.advance(kBlock, 0, kBlock);
+            engine.takeOutput([&](const EchoEvent& e)
+                              { out.emplace_back(e.status, e.note, block * int(kBlock) + e.frame, e.echo); });
+        }
+        return out;
+    };
+    for (const bool mono : {false, true})
+    {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int>> first;
+        {
+            EchoEngine engine;
+            first = play(engine, mono, 400);
+        }
+        ASSERT_GT(first.size(), 4u);
+        {
+            // Many voices in the middle of their echoes when it goes.
+            EchoEngine busy;
+            setUp(busy, !mono);
+            for (int32_t note = 30; note < 90; ++note)
+                busy.noteOn(note, 0.8f, 0.0f, 0, 0);
+            busy.advance(kBlock, 0, kBlock);
+            for (int32_t note = 30; note < 90; note += 2)
+                busy.noteOff(note, 0.0f, 0, 0);
+            for (int block = 0; block < 100; ++block)
+                busy.advance(kBlock, 0, kBlock);
+        }
+        EchoEngine after;
+        EXPECT_EQ(play(after, mono, 400), first) << (mono ? "mono" : "poly");
+    }
+}
+
 // Without mono mode the voices are independent: two notes together echo
 // as each does alone, whichever blocks one voice ends or steps in while the
 // other waits. The second note's single echo ends its voice.

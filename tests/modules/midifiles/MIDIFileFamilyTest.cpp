@@ -82,6 +82,18 @@ TEST(MIDIFileModules, AWindowCursorTakesWhatASearchOfTheTrackTakes)
     }
 }
 
+TEST(MIDIFileModules, ATrackBuiltOutOfOrderIsWalkedInPositionOrder)
+{
+    // Event k has value k; equal positions keep the order they came in.
+    NumberedTrack numbered({1.0, 0.5, 1.0, 0.0, 0.5, 2.0, 0.25});
+    MIDIEventBuffer window;
+    midifiles::appendWindow(numbered.track, 0.0, 4.0, 0.0, 4.0, 512, 0, window);
+    std::vector<int> values;
+    for (const MIDIEvent& event : window)
+        values.push_back(event.data2);
+    EXPECT_EQ(values, (std::vector<int>{3, 6, 1, 4, 0, 2, 5}));
+}
+
 TEST(MIDIFileModules, SoundingNotesEndChannelByChannelAndKeyByKey)
 {
     using Bytes = std::tuple<int, int, int>; // status, data 1, data 2

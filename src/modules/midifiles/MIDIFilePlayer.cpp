@@ -124,7 +124,11 @@ void MIDIFilePlayer::setMode(int32_t mode, bool notify)
     Trunel::setMode(mode, notify);
     // A block process played in the old mode says nothing of the next.
     if (changes)
+    {
         markPassIdle(false);
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
+            mark->store(0, std::memory_order_relaxed);
+    }
 }
 
 // --- Parameters ---
@@ -486,7 +490,7 @@ void MIDIFilePlayer::connectListeners()
     // the source and will play this one.
     if (ownerFollowing.load(std::memory_order_relaxed) && passIdleMarked() && !writesRecord())
     {
-        markPassIdle(false);
+        takePlayed();
         return;
     }
     updateInPass();
@@ -502,9 +506,7 @@ void MIDIFilePlayer::updateInPass()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const bool played = passIdleMarked();
-        if (played)
-            markPassIdle(false);
+        const bool played = takePlayed();
         if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
@@ -846,7 +848,7 @@ void MIDIFilePlayer::process()
         // A block fading out of process mode is the last process plays; the
         // manager's pass then skips the player (or its pass finds the mark).
         if (getProcessingMode() == ProcessingModeProcess)
-            markPassIdle(true);
+            markPlayed();
         // Lists of a free-running block leave the flags of the steady one unset.
         if (playSteadyBlock())
             return;

@@ -93,6 +93,10 @@ public:
 
     // The per-cycle update; processing thread.
     void connectListeners() override;
+    void passMarkAssigned(std::atomic<uint8_t>* mark) override
+    {
+        passMark.store(mark, std::memory_order_release);
+    }
 
     void mediaFileLoaded(const std::string& path, const std::string& name) override;
     void mediaFileUnloaded(const std::string& path, const std::string& name) override;
@@ -161,6 +165,32 @@ private:
     [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);
+    // A following block played in process: the next pass has nothing to
+    // do. Through the manager's mark while there is one and the record hint
+    // is off, so that the pass reads none of the player's lines; otherwise
+    // through markPassIdle.
+    void markPlayed()
+    {
+        std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire);
+        if (mark && !writesRecord())
+            mark->store(1, std::memory_order_relaxed);
+        else
+            markPassIdle(true);
+    }
+    // Whether a block was marked played since the last pass; clears the marks.
+    bool takePlayed()
+    {
+        bool played = passIdleMarked();
+        if (played)
+            markPassIdle(false);
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
+            if (mark->load(std::memory_order_relaxed) != 0)
+            {
+                mark->store(0, std::memory_order_relaxed);
+                played = true;
+            }
+        return played;
+    }
     // The block's start on either path: the slaving change and, following
     // the transport state, "Play".
     void beginBlock(bool follows, const TimePosition* followed);
@@ -237,6 +267,8 @@ private:
     bool wrapped = false;
     bool markChanged = false;
     bool resetPublished = false;
+    // The manager's pass mark of the player, null while it has none.
+    std::atomic<std::atomic<uint8_t>*> passMark{nullptr};
     BlockGate fileLock;
 
     std::atomic<bool> resetAtEnd{false};

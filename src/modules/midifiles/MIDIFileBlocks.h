@@ -90,6 +90,22 @@ public:
     {
         return track == &t && floor < from && nextKey >= to;
     }
+    // Whether the window [from, to) of t holds one event, the one the
+    // cursor is at: its index then goes to at.
+    bool holdsOneAt(const Zmds_track& t, double from, double to, size_t& at) const
+    {
+        if (!(track == &t && floor < from && nextKey >= from && nextKey < to))
+            return false;
+        at = next;
+        return next + 1 == t.placed.size() || !(t.placed[next + 1].position < to);
+    }
+    // Past the event holdsOneAt found.
+    void passOne(const Zmds_track& t)
+    {
+        floor = nextKey;
+        ++next;
+        nextKey = next == t.placed.size() ? std::numeric_limits<double>::infinity() : t.placed[next].position;
+    }
     // The window's events ended before index at, the last of them at
     // lastKey; at lies at atKey (infinity at the track's end).
     void advance(size_t at, double lastKey, double atKey)

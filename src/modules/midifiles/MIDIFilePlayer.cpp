@@ -885,6 +885,28 @@ void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t fra
                              });
 }
 
+bool MIDIFilePlayer::takeOneEvent(const Zmds_track& track, double from, double to, double span,
+                                  int32_t frames)
+{
+    size_t at = 0;
+    MIDIEventBuffer& out = getMIDIOut(0);
+    // A full list is takeWindow's: it drops or grows.
+    if (!firstCursor.holdsOneAt(track, from, to, at) || out.size() == out.capacity())
+        return false;
+    // The room is there: the list never grows here.
+    if (out.data() + out.size() == out.data() + out.capacity())
+        __builtin_unreachable();
+    const Zmds_placedEvent& placed = track.placed[at];
+    MIDIEvent& event = out.MIDIEventVector::emplace_back();
+    event.status = placed.status;
+    event.data1 = placed.data1;
+    event.data2 = placed.data2;
+    event.frame = midifiles::frameOf(placed.position, from, span, frames, 0);
+    firstNotes.track(event);
+    firstCursor.passOne(track);
+    return true;
+}
+
 inline bool MIDIFilePlayer::playSteadyBlock()
 {
     // A settled record says the settings are known and of a block of frames;
@@ -915,7 +937,8 @@ inline bool MIDIFilePlayer::playSteadyBlock()
         if (steady)
         {
             // An empty or backward window holds nothing either.
-            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from)
+            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from &&
+                !takeOneEvent(f->mergedTrack, from, to, span, int32_t(dsp->blockSize)))
                 takeWindow(from, to, span, int32_t(dsp->blockSize));
             const double followedTempo = followed->tempo;
             tempo = followedTempo;

@@ -161,18 +161,23 @@ private:
     // The events of the merged track's window into output 0, with the
     // lock held.
     [[gnu::noinline]] void takeWindow(double from, double to, double span, int32_t frames);
+    // The usual window of a steady block: the one event the cursor is at
+    // into output 0, with the lock held; false, having changed nothing, for
+    // any other window or a full output.
+    [[gnu::noinline]] bool takeOneEvent(const Zmds_track& track, double from, double to, double span,
+                                        int32_t frames);
     // playFollowingBlock into the outputs.
     [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);
     // A following block played in process: the next pass has nothing to
-    // do. Through the manager's mark while there is one and the record hint
-    // is off, so that the pass reads none of the player's lines; otherwise
-    // through markPassIdle.
+    // do. Through the manager's mark while there is one, so that the pass
+    // reads none of the player's lines (a record hint still on means the
+    // player was linked since the last pass, whose link change makes the
+    // next pass ask every source itself); otherwise through markPassIdle.
     void markPlayed()
     {
-        std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire);
-        if (mark && !writesRecord())
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
             mark->store(1, std::memory_order_relaxed);
         else
             markPassIdle(true);

@@ -11,11 +11,13 @@
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
 // complete by then, and writes the events straight to the outputs; process
-// marks the block played on the source part's first line
-// (SyncSource::markPassIdle: a following block since the last pass, in an
-// unchanged mode; ownerFollowing there mirrors getSource() != nullptr), and
-// the manager's pass then skips the player. The player follows in the pass
-// only when process did not reach it (muted, bypassed, pulled by nobody).
+// marks the block played (a following block since the last pass, in an
+// unchanged mode) in the pass mark the manager gave the player
+// (SyncSource::passMarkAssigned), or without one on the source part's first
+// line (SyncSource::markPassIdle; ownerFollowing there mirrors getSource()
+// != nullptr), and the manager's pass then skips the player. The player
+// follows in the pass only when process did not reach it (muted, bypassed,
+// pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a

@@ -39,9 +39,44 @@ void Zmds_simple::getBytes(uint8_t& kind, uint8_t& first, uint8_t& second) const
     second = uint8_t(data2);
 }
 
+namespace
+{
+
+Zmds_placedEvent placedOf(double position, const Zmds_midiEvent& event)
+{
+    Zmds_placedEvent placed;
+    placed.position = position;
+    event.getBytes(placed.status, placed.data1, placed.data2);
+    return placed;
+}
+
+} // namespace
+
 void Zmds_track::addEvent(double position, Zmds_midiEvent* event)
 {
     events.emplace_hint(events.upper_bound(position), position, event);
+    const Zmds_placedEvent added = placedOf(position, *event);
+    // A track is mostly read in order: the event then goes last.
+    if (placed.empty() || !(position < placed.back().position))
+        placed.push_back(added);
+    else
+        placed.insert(std::upper_bound(placed.begin(), placed.end(), position,
+                                       [](double at, const Zmds_placedEvent& e) { return at < e.position; }),
+                      added);
+}
+
+void Zmds_track::clear()
+{
+    events.clear();
+    placed.clear();
+}
+
+void Zmds_track::placeAll()
+{
+    placed.clear();
+    placed.reserve(events.size());
+    for (const auto& [at, event] : events)
+        placed.push_back(placedOf(at, *event));
 }
 
 namespace
@@ -279,10 +314,13 @@ bool MIDIFile::init()
 void MIDIFile::mergeTracks()
 {
     logInfo("start merge of all tracks--");
-    mergedTrack.events.clear();
+    mergedTrack.clear();
+    // Into the map first: track by track, the array would be inserted into
+    // all along.
     for (const auto& [index, track] : tracks)
         for (const auto& [at, event] : track.events)
-            mergedTrack.addEvent(at, event);
+            mergedTrack.events.emplace_hint(mergedTrack.events.upper_bound(at), at, event);
+    mergedTrack.placeAll();
     logInfo("end merge of all tracks--");
 }
 

@@ -59,16 +59,36 @@ public:
     int32_t data2 = 0;
 };
 
+// An event's position and the bytes it goes out as, decoded once.
+struct Zmds_placedEvent
+{
+    double position = 0.0;
+    uint8_t status = 0;
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+};
+
 class Zmds_track
 {
 public:
     virtual ~Zmds_track() = default;
-    // After every event of an equal position.
+    // After every event of an equal position; the event's bytes are read
+    // now, so set its fields first.
     void addEvent(double position, Zmds_midiEvent* event);
+    // Empties events and placed.
+    void clear();
 
     // The end-of-track position; 0 without an end-of-track event.
     double length = 0.0;
     std::multimap<double, Zmds_midiEvent*> events;
+    // The same events in the same order, positions and bytes in one array:
+    // what the block windows read.
+    std::vector<Zmds_placedEvent> placed;
+
+private:
+    friend class MIDIFile;
+    // placed again from events, in one pass.
+    void placeAll();
 };
 
 // The positions [start, end).

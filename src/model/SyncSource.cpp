@@ -1,6 +1,7 @@
 #include "model/SyncSource.h"
 
 #include "foundation/ScopedLock.h"
+#include "model/SyncSourceManager.h"
 
 #include <algorithm>
 
@@ -159,6 +160,7 @@ void SyncListener::mirrorFollowing(std::atomic<bool>* word)
     followingWord = word;
     if (word)
         word->store(getSource() != nullptr, std::memory_order_release);
+    SyncSourceManager::noteLinkChange();
 }
 
 void SyncListener::setRelaySource(SyncSource* s)
@@ -178,6 +180,8 @@ void SyncListener::storeSource(SyncSource* s)
     if (followingWord)
         followingWord->store(s != nullptr, std::memory_order_release);
     source.store(s, std::memory_order_release);
+    // A mark set while the word said otherwise is not to be trusted.
+    SyncSourceManager::noteLinkChange();
 }
 
 } // namespace zentor

@@ -23,6 +23,7 @@
 #include "model/Contextual.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,15 @@ public:
         passIdle.store(false, std::memory_order_relaxed);
         return true;
     }
+
+    // The byte the manager's pass reads for this source while it is
+    // registered, null once it is not; 0 in every pass that looks at every
+    // source. A source that sets it to 1 while its owner follows a source
+    // and its record hint is off (as it may set markPassIdle) is skipped by
+    // the next pass, which clears it: the pass then reads none of the
+    // source's lines. A source that never sets it ignores this. Called by
+    // the manager with its lock held.
+    virtual void passMarkAssigned(std::atomic<uint8_t>* mark) { (void)mark; }
 
 protected:
     // Processing thread, in the pass: a source that leaves its record alone

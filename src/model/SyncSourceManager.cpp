@@ -38,6 +38,9 @@ private:
     PassClock outer;
 };
 
+// Every change of a listener's source, in any registry.
+std::atomic<uint64_t> linkChanges{0};
+
 template <class T> bool holds(const std::vector<T*>& list, T* item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -72,6 +75,7 @@ void SyncSourceManager::addSource(SyncSource* source)
     if (holds(sources, source))
         return;
     sources.push_back(source);
+    placeMarks();
     for (SyncSourceListener* listener : sourceListeners)
         listener->sourceAdded(source);
     if (!holds(activeSources, source))
@@ -83,6 +87,8 @@ bool SyncSourceManager::removeSource(SyncSource* source)
     ScopedLock hold(lock);
     if (!eraseFirst(sources, source))
         return false;
+    source->passMarkAssigned(nullptr);
+    placeMarks();
     for (SyncSourceListener* listener : sourceListeners)
         listener->sourceRemoved(source);
     eraseFirst(activeSources, source);
@@ -124,21 +130,71 @@ void SyncSourceManager::removeSourceListener(SyncSourceListener* listener)
         eraseFirst(sourceListeners, listener);
 }
 
+void SyncSourceManager::noteLinkChange()
+{
+    linkChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void SyncSourceManager::placeMarks()
+{
+    const size_t count = sources.size();
+    if (count > markRoom)
+    {
+        if (marks)
+            outgrownMarks.push_back(std::move(marks));
+        markRoom = std::max<size_t>(count, 2 * markRoom);
+        marks.reset(new Mark[markRoom]);
+    }
+    for (size_t i = 0; i < markRoom; ++i)
+        marks[i].store(0, std::memory_order_relaxed);
+    for (size_t i = 0; i < count; ++i)
+        sources[i]->passMarkAssigned(&marks[i]);
+    registryChanged = true;
+}
+
 void SyncSourceManager::updateSources()
 {
     ScopedLock hold(lock, ScopedLock::Try);
     if (!hold.isTaken() || sources.empty())
         return;
     PassClockScope clock;
+    const size_t count = sources.size();
+    SyncSource* const* const list = sources.data();
+    Mark* const mark = marks.get();
+    const uint64_t changes = linkChanges.load(std::memory_order_acquire);
+    if (registryChanged || changes != linkChangesSeen)
+    {
+        registryChanged = false;
+        linkChangesSeen = changes;
+        for (size_t i = 0; i < count; ++i)
+            mark[i].store(0, std::memory_order_relaxed);
+        visitEach(list, count);
+        return;
+    }
+    // Most sources of a large patch are marked: their marks lie together.
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (mark[i].load(std::memory_order_relaxed) != 0)
+        {
+            mark[i].store(0, std::memory_order_relaxed);
+            continue;
+        }
+        SyncSource* source = list[i];
+        if (!source->takePassIdle())
+            source->connectListeners();
+    }
+}
+
+void SyncSourceManager::visitEach(SyncSource* const* list, size_t count)
+{
     // One source after another, their lines would be waited for one at a
     // time: the start of a source is asked for kObjectAhead sources ahead
     // and, kRecordAhead sources ahead, once that start has arrived, the
     // record's lines of a source that will write it.
     constexpr size_t kObjectAhead = 8;
     constexpr size_t kRecordAhead = 4;
-    const size_t count = sources.size();
     for (size_t i = 0; i < count && i < kObjectAhead; ++i)
-        __builtin_prefetch(sources[i]);
+        __builtin_prefetch(list[i]);
     const auto askRecord = [](const SyncSource* ahead)
     {
         if (ahead->writesRecord())
@@ -158,15 +214,15 @@ void SyncSourceManager::updateSources()
     size_t i = 0;
     for (; i + kObjectAhead < count; ++i)
     {
-        __builtin_prefetch(sources[i + kObjectAhead]);
-        askRecord(sources[i + kRecordAhead]);
-        visit(sources[i]);
+        __builtin_prefetch(list[i + kObjectAhead]);
+        askRecord(list[i + kRecordAhead]);
+        visit(list[i]);
     }
     for (; i < count; ++i)
     {
         if (i + kRecordAhead < count)
-            askRecord(sources[i + kRecordAhead]);
-        visit(sources[i]);
+            askRecord(list[i + kRecordAhead]);
+        visit(list[i]);
     }
 }
 

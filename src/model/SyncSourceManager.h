@@ -3,6 +3,10 @@
 
 #include "foundation/Mutex.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zentor
@@ -53,8 +57,13 @@ public:
 
     // Once per block, before any module runs: every registered source's
     // connectListeners in registration order. Processing thread; when the GUI
-    // thread holds the registry this block's pass is skipped.
+    // thread holds the registry this block's pass is skipped. A source whose
+    // pass mark is set (SyncSource::passMarkAssigned) is skipped and its mark
+    // cleared, unless the registry or a link changed since the last pass:
+    // that pass clears every mark first and asks every source itself.
     void updateSources();
+    // Any thread, after a listener's source or following word changed.
+    static void noteLinkChange();
 
     // The system time for a source's record, in seconds: inside a pass of
     // updateSources, the time read once when the calling thread's pass
@@ -63,7 +72,25 @@ public:
     static double passSeconds();
 
 private:
+    using Mark = std::atomic<uint8_t>;
+    // Under the lock: the marks again for the sources, in their order.
+    void placeMarks();
+    // The pass over every source, each asked itself.
+    void visitEach(SyncSource* const* list, size_t count);
+
     std::vector<SyncSource*> sources;
+    // One pass mark for each source, in the order of sources. A block that
+    // set its mark through an old array or place wrote what no pass
+    // trusts: the pass after a change clears the marks before reading them.
+    // Arrays outgrown stay until the manager goes, as a block may still
+    // write into them.
+    std::unique_ptr<Mark[]> marks;
+    size_t markRoom = 0;
+    std::vector<std::unique_ptr<Mark[]>> outgrownMarks;
+    // Under the lock: the registry changed since the last pass.
+    bool registryChanged = true;
+    // Processing thread: the link changes the last pass knew of.
+    uint64_t linkChangesSeen = 0;
     std::vector<SyncSource*> activeSources;
     std::vector<SyncSourceListener*> sourceListeners;
     Mutex lock;

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -41,6 +43,24 @@ std::vector<CsvEvent> eventsOf(const MIDIFile& file, int32_t division)
             events.push_back({index, std::llround(position * division), status, first, second});
         }
     return events;
+}
+
+// What the block windows read of a track is its events' positions and
+// bytes, in the events' order.
+void expectPlacedAsEvents(const Zmds_track& track, const std::string& which)
+{
+    ASSERT_EQ(track.placed.size(), track.events.size()) << which;
+    size_t k = 0;
+    for (const auto& [position, event] : track.events)
+    {
+        uint8_t status = 0, first = 0, second = 0;
+        event->getBytes(status, first, second);
+        const Zmds_placedEvent& placed = track.placed[k];
+        EXPECT_EQ(std::make_tuple(placed.position, placed.status, placed.data1, placed.data2),
+                  std::make_tuple(position, status, first, second))
+            << which << " event " << k;
+        ++k;
+    }
 }
 
 std::string infoText(MIDIFile& file, int32_t column)
@@ -251,6 +271,9 @@ TEST_P(MIDIFileReader, ReadsWhatMidicsvReadsAndFollowsItsRules)
     ASSERT_TRUE(file.init());
     EXPECT_FALSE(log.contains("MIDIfile reader error: no MThd header"));
     EXPECT_EQ(eventsOf(file, reference.division), reference.events);
+    for (const auto& [index, track] : file.tracks)
+        expectPlacedAsEvents(track, "track " + std::to_string(index));
+    expectPlacedAsEvents(file.mergedTrack, "merged track");
     example.check(file, log);
 }
 

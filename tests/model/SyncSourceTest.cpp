@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zentor
@@ -522,6 +523,72 @@ TEST(SyncSourceManager, PassSkipsASourceMarkedIdleWhileItFollows)
     manager.updateSources();
     EXPECT_EQ(relay.passes, 1);
     manager.removeSource(&relay);
+}
+
+// A relay that sets the pass mark the manager gave it: the next pass skips
+// it and clears the mark, unless the registry or a link changed since the
+// last pass, which then clears every mark and calls every source.
+TEST(SyncSourceManager, PassSkipsASourceByItsMarkUntilTheRegistryOrALinkChanges)
+{
+    class MarkedRelay : public SyncListener, public SyncSource
+    {
+    public:
+        explicit MarkedRelay(std::string id) : uid(std::move(id))
+        {
+            setOwner(this);
+            setRelaySource(this);
+            mirrorFollowing(&ownerFollowing);
+        }
+        void connectListeners() override { ++passes; }
+        const std::string& getUID() const override { return uid; }
+        void passMarkAssigned(std::atomic<uint8_t>* given) override { mark = given; }
+        void block() const { mark->store(1); }
+        bool marked() const { return mark->load() != 0; }
+        std::atomic<uint8_t>* mark = nullptr;
+        int passes = 0;
+        std::string uid;
+    };
+    FakeTransport transport("UID_T");
+    MarkedRelay a("UID_A"), b("UID_B"), c("UID_C");
+    SyncSourceManager manager;
+    for (MarkedRelay* relay : {&a, &b, &c})
+    {
+        link(*relay, transport);
+        manager.addSource(relay);
+        ASSERT_NE(relay->mark, nullptr) << relay->uid;
+    }
+    EXPECT_NE(a.mark, b.mark);
+    // Each step: what marks its block, a change before the pass, the
+    // passes of a, b and c so far.
+    struct Step
+    {
+        const char* what;
+        std::vector<MarkedRelay*> blocks;
+        std::function<void()> change;
+        int a, b, c;
+    } steps[] = {
+        {"the first pass after the registry changed", {&a, &b, &c}, nullptr, 1, 1, 1},
+        {"marked sources are skipped", {&a, &c}, nullptr, 1, 2, 1},
+        {"a mark is taken once", {}, nullptr, 2, 3, 2},
+        {"a link changed", {&a, &b, &c}, [&] { unlink(c, transport); }, 3, 4, 3},
+        {"b skipped again", {&b}, nullptr, 4, 4, 4},
+        {"the registry changed", {&a, &b}, [&] { manager.removeSource(&c); }, 5, 5, 4},
+        {"marks placed again after a removal", {&b}, nullptr, 6, 5, 4},
+    };
+    for (const Step& step : steps)
+    {
+        for (MarkedRelay* relay : step.blocks)
+            relay->block();
+        if (step.change)
+            step.change();
+        manager.updateSources();
+        EXPECT_EQ(std::make_tuple(a.passes, b.passes, c.passes), std::make_tuple(step.a, step.b, step.c))
+            << step.what;
+        EXPECT_FALSE(a.marked() || b.marked()) << step.what << ": the pass clears the marks";
+    }
+    EXPECT_EQ(c.mark, nullptr) << "a source no longer registered has no mark";
+    manager.removeSource(&a);
+    manager.removeSource(&b);
 }
 
 // Every source of a pass gets the time read when the pass began, even after

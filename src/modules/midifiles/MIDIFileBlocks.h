@@ -12,8 +12,9 @@
 #include "media/MIDIFile.h"
 #include "model/MIDIEventBuffer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -56,24 +57,30 @@ inline int32_t frameOf(double k, double origin, double span, int32_t frames, int
     return frame < 0 ? 0 : frame;
 }
 
+// The index of the first placed event of t at or after from.
+inline size_t firstPlacedAtOrAfter(const Zmds_track& t, double from)
+{
+    const auto found = std::lower_bound(t.placed.begin(), t.placed.end(), from,
+                                        [](const Zmds_placedEvent& e, double at) { return e.position < at; });
+    return size_t(found - t.placed.begin());
+}
+
 // Where a track's last window ended: a window that starts at or after that
 // end begins there instead of searching the track. Forget it whenever the
 // file it points into changes or goes.
 class WindowCursor
 {
 public:
-    using Iterator = std::multimap<double, Zmds_midiEvent*>::const_iterator;
-
     void reset() { track = nullptr; }
-    // The first event of t at or after from.
-    Iterator seek(const Zmds_track& t, double from)
+    // The index of the first placed event of t at or after from.
+    size_t seek(const Zmds_track& t, double from)
     {
         if (track == &t && floor < from && nextKey >= from)
             return next;
         track = &t;
-        next = t.events.lower_bound(from);
-        floor = next == t.events.begin() ? -std::numeric_limits<double>::infinity() : std::prev(next)->first;
-        nextKey = next == t.events.end() ? std::numeric_limits<double>::infinity() : next->first;
+        next = firstPlacedAtOrAfter(t, from);
+        floor = next == 0 ? -std::numeric_limits<double>::infinity() : t.placed[next - 1].position;
+        nextKey = next == t.placed.size() ? std::numeric_limits<double>::infinity() : t.placed[next].position;
         return next;
     }
     // Whether t holds nothing in [from, to) as the cursor knows without a
@@ -83,9 +90,25 @@ public:
     {
         return track == &t && floor < from && nextKey >= to;
     }
-    // The window's events ended before at, the last of them at lastKey; at
-    // lies at atKey (infinity at the track's end).
-    void advance(Iterator at, double lastKey, double atKey)
+    // Whether the window [from, to) of t holds one event, the one the
+    // cursor is at: its index then goes to at.
+    bool holdsOneAt(const Zmds_track& t, double from, double to, size_t& at) const
+    {
+        if (!(track == &t && floor < from && nextKey >= from && nextKey < to))
+            return false;
+        at = next;
+        return next + 1 == t.placed.size() || !(t.placed[next + 1].position < to);
+    }
+    // Past the event holdsOneAt found.
+    void passOne(const Zmds_track& t)
+    {
+        floor = nextKey;
+        ++next;
+        nextKey = next == t.placed.size() ? std::numeric_limits<double>::infinity() : t.placed[next].position;
+    }
+    // The window's events ended before index at, the last of them at
+    // lastKey; at lies at atKey (infinity at the track's end).
+    void advance(size_t at, double lastKey, double atKey)
     {
         next = at;
         floor = lastKey;
@@ -94,37 +117,35 @@ public:
 
 private:
     const Zmds_track* track = nullptr;
-    Iterator next;
+    size_t next = 0;
     // The position of the last event before next.
     double floor = 0.0;
     // The position of next, infinity at the end: a window that holds
-    // nothing reads none of the track's nodes.
+    // nothing reads none of the track's events.
     double nextKey = 0.0;
 };
 
 // Hands each event of a window, from where the search or cursor finds
 // them, to put (appendWindow, and the player's one pass that also tracks).
 template <typename Put>
-void forWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
-                   int32_t frames, int32_t base, WindowCursor* cursor, Put&& put)
+inline void forWindowFrom(const Zmds_track& track, double from, double to, double origin, double span,
+                          int32_t frames, int32_t base, WindowCursor* cursor, Put&& put)
 {
-    auto it = cursor ? cursor->seek(track, from) : track.events.lower_bound(from);
-    const auto end = track.events.end();
-    if (it == end || !(it->first < to))
+    const Zmds_placedEvent* const placed = track.placed.data();
+    const size_t count = track.placed.size();
+    size_t k = cursor ? cursor->seek(track, from) : firstPlacedAtOrAfter(track, from);
+    if (k == count || !(placed[k].position < to))
         return;
-    const auto first = it;
     double lastKey = 0.0;
-    for (; it != end && it->first < to; ++it)
+    for (; k < count && placed[k].position < to; ++k)
     {
-        lastKey = it->first;
-        uint8_t status = 0;
-        uint8_t data1 = 0;
-        uint8_t data2 = 0;
-        it->second->getBytes(status, data1, data2);
-        put(makeMIDIEvent(status, data1, data2, frameOf(it->first, origin, span, frames, base)));
+        const Zmds_placedEvent& e = placed[k];
+        lastKey = e.position;
+        put(makeMIDIEvent(e.status, e.data1, e.data2, frameOf(e.position, origin, span, frames, base)));
     }
-    if (cursor && it != first)
-        cursor->advance(it, lastKey, it == end ? std::numeric_limits<double>::infinity() : it->first);
+    if (cursor)
+        cursor->advance(k, lastKey,
+                        k == count ? std::numeric_limits<double>::infinity() : placed[k].position);
 }
 
 // The events of a window from where the search or cursor finds them

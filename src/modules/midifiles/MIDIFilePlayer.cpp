@@ -124,7 +124,11 @@ void MIDIFilePlayer::setMode(int32_t mode, bool notify)
     Trunel::setMode(mode, notify);
     // A block process played in the old mode says nothing of the next.
     if (changes)
+    {
         markPassIdle(false);
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
+            mark->store(0, std::memory_order_relaxed);
+    }
 }
 
 // --- Parameters ---
@@ -486,7 +490,7 @@ void MIDIFilePlayer::connectListeners()
     // the source and will play this one.
     if (ownerFollowing.load(std::memory_order_relaxed) && passIdleMarked() && !writesRecord())
     {
-        markPassIdle(false);
+        takePlayed();
         return;
     }
     updateInPass();
@@ -502,9 +506,7 @@ void MIDIFilePlayer::updateInPass()
         // pulls it) or will not reach (muted, bypassed) follows here, its
         // events going nowhere. Before the player relays, the base hands
         // its own record on.
-        const bool played = passIdleMarked();
-        if (played)
-            markPassIdle(false);
+        const bool played = takePlayed();
         if ((!played || getProcessingMode() != ProcessingModeProcess) && isActive())
         {
             clearLists();
@@ -846,7 +848,7 @@ void MIDIFilePlayer::process()
         // A block fading out of process mode is the last process plays; the
         // manager's pass then skips the player (or its pass finds the mark).
         if (getProcessingMode() == ProcessingModeProcess)
-            markPassIdle(true);
+            markPlayed();
         // Lists of a free-running block leave the flags of the steady one unset.
         if (playSteadyBlock())
             return;
@@ -883,6 +885,28 @@ void MIDIFilePlayer::takeWindow(double from, double to, double span, int32_t fra
                              });
 }
 
+bool MIDIFilePlayer::takeOneEvent(const Zmds_track& track, double from, double to, double span,
+                                  int32_t frames)
+{
+    size_t at = 0;
+    MIDIEventBuffer& out = getMIDIOut(0);
+    // A full list is takeWindow's: it drops or grows.
+    if (!firstCursor.holdsOneAt(track, from, to, at) || out.size() == out.capacity())
+        return false;
+    // The room is there: the list never grows here.
+    if (out.data() + out.size() == out.data() + out.capacity())
+        __builtin_unreachable();
+    const Zmds_placedEvent& placed = track.placed[at];
+    MIDIEvent& event = out.MIDIEventVector::emplace_back();
+    event.status = placed.status;
+    event.data1 = placed.data1;
+    event.data2 = placed.data2;
+    event.frame = midifiles::frameOf(placed.position, from, span, frames, 0);
+    firstNotes.track(event);
+    firstCursor.passOne(track);
+    return true;
+}
+
 inline bool MIDIFilePlayer::playSteadyBlock()
 {
     // A settled record says the settings are known and of a block of frames;
@@ -913,7 +937,8 @@ inline bool MIDIFilePlayer::playSteadyBlock()
         if (steady)
         {
             // An empty or backward window holds nothing either.
-            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from)
+            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from &&
+                !takeOneEvent(f->mergedTrack, from, to, span, int32_t(dsp->blockSize)))
                 takeWindow(from, to, span, int32_t(dsp->blockSize));
             const double followedTempo = followed->tempo;
             tempo = followedTempo;

@@ -11,11 +11,13 @@
 // Following a source, the player's followers get that source's record, so
 // the block waits for process: it reads the source's record of the cycle,
 // complete by then, and writes the events straight to the outputs; process
-// marks the block played on the source part's first line
-// (SyncSource::markPassIdle: a following block since the last pass, in an
-// unchanged mode; ownerFollowing there mirrors getSource() != nullptr), and
-// the manager's pass then skips the player. The player follows in the pass
-// only when process did not reach it (muted, bypassed, pulled by nobody).
+// marks the block played (a following block since the last pass, in an
+// unchanged mode) in the pass mark the manager gave the player
+// (SyncSource::passMarkAssigned), or without one on the source part's first
+// line (SyncSource::markPassIdle; ownerFollowing there mirrors getSource()
+// != nullptr), and the manager's pass then skips the player. The player
+// follows in the pass only when process did not reach it (muted, bypassed,
+// pulled by nobody).
 //
 // Threads. The file, the play position, the seek and bar state belong to
 // the block update (the sync pass or process: the processing thread or a
@@ -93,6 +95,10 @@ public:
 
     // The per-cycle update; processing thread.
     void connectListeners() override;
+    void passMarkAssigned(std::atomic<uint8_t>* mark) override
+    {
+        passMark.store(mark, std::memory_order_release);
+    }
 
     void mediaFileLoaded(const std::string& path, const std::string& name) override;
     void mediaFileUnloaded(const std::string& path, const std::string& name) override;
@@ -157,10 +163,41 @@ private:
     // The events of the merged track's window into output 0, with the
     // lock held.
     [[gnu::noinline]] void takeWindow(double from, double to, double span, int32_t frames);
+    // The usual window of a steady block: the one event the cursor is at
+    // into output 0, with the lock held; false, having changed nothing, for
+    // any other window or a full output.
+    [[gnu::noinline]] bool takeOneEvent(const Zmds_track& track, double from, double to, double span,
+                                        int32_t frames);
     // playFollowingBlock into the outputs.
     [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.
     template <typename Lists> void playFollowingBlock(Lists lists);
+    // A following block played in process: the next pass has nothing to
+    // do. Through the manager's mark while there is one, so that the pass
+    // reads none of the player's lines (a record hint still on means the
+    // player was linked since the last pass, whose link change makes the
+    // next pass ask every source itself); otherwise through markPassIdle.
+    void markPlayed()
+    {
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
+            mark->store(1, std::memory_order_relaxed);
+        else
+            markPassIdle(true);
+    }
+    // Whether a block was marked played since the last pass; clears the marks.
+    bool takePlayed()
+    {
+        bool played = passIdleMarked();
+        if (played)
+            markPassIdle(false);
+        if (std::atomic<uint8_t>* mark = passMark.load(std::memory_order_acquire))
+            if (mark->load(std::memory_order_relaxed) != 0)
+            {
+                mark->store(0, std::memory_order_relaxed);
+                played = true;
+            }
+        return played;
+    }
     // The block's start on either path: the slaving change and, following
     // the transport state, "Play".
     void beginBlock(bool follows, const TimePosition* followed);
@@ -237,6 +274,8 @@ private:
     bool wrapped = false;
     bool markChanged = false;
     bool resetPublished = false;
+    // The manager's pass mark of the player, null while it has none.
+    std::atomic<std::atomic<uint8_t>*> passMark{nullptr};
     BlockGate fileLock;
 
     std::atomic<bool> resetAtEnd{false};

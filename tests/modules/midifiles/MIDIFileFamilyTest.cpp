@@ -66,11 +66,24 @@ TEST(MIDIFileModules, AWindowCursorTakesWhatASearchOfTheTrackTakes)
         {&first.track, 1.1, 1.1},         {&first.track, 1.1, 3.5},         // nothing, the rest
     };
     midifiles::WindowCursor cursor;
+    int alone = 0;
     for (const Window& window : windows)
     {
         MIDIEventBuffer searched, followed;
         const double span = 0.25;
         midifiles::appendWindow(*window.track, window.from, window.to, window.from, span, 512, 0, searched);
+        // Where the cursor says the window holds just the event it is at,
+        // that is what the search takes, and passing it leaves the cursor
+        // as taking the window would.
+        size_t at = 0;
+        if (cursor.holdsOneAt(*window.track, window.from, window.to, at))
+        {
+            ++alone;
+            ASSERT_EQ(searched.size(), 1u) << "window " << window.from << " to " << window.to;
+            EXPECT_EQ(searched[0].data2, window.track->placed[at].data2) << "window " << window.from;
+            cursor.passOne(*window.track);
+            continue;
+        }
         midifiles::appendWindow(*window.track, window.from, window.to, window.from, span, 512, 0, followed,
                                 &cursor);
         ASSERT_EQ(followed.size(), searched.size()) << "window " << window.from << " to " << window.to;
@@ -80,6 +93,19 @@ TEST(MIDIFileModules, AWindowCursorTakesWhatASearchOfTheTrackTakes)
             EXPECT_EQ(followed[i].frame, searched[i].frame) << "window " << window.from << " event " << i;
         }
     }
+    EXPECT_GE(alone, 2) << "windows of one event the cursor is at";
+}
+
+TEST(MIDIFileModules, ATrackBuiltOutOfOrderIsWalkedInPositionOrder)
+{
+    // Event k has value k; equal positions keep the order they came in.
+    NumberedTrack numbered({1.0, 0.5, 1.0, 0.0, 0.5, 2.0, 0.25});
+    MIDIEventBuffer window;
+    midifiles::appendWindow(numbered.track, 0.0, 4.0, 0.0, 4.0, 512, 0, window);
+    std::vector<int> values;
+    for (const MIDIEvent& event : window)
+        values.push_back(event.data2);
+    EXPECT_EQ(values, (std::vector<int>{3, 6, 1, 4, 0, 2, 5}));
 }
 
 TEST(MIDIFileModules, SoundingNotesEndChannelByChannelAndKeyByKey)

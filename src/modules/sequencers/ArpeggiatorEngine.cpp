@@ -26,7 +26,7 @@ bool sortsDescending(int32_t mode)
 } // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine()
-    : storage(std::make_unique<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
+    : storage(makeInRoom<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
 {
     seedRandomInt15(uint32_t(std::time(nullptr)));
 }

@@ -8,13 +8,15 @@
 // is fixed and taken when the engine is made, apart from the engine itself,
 // which keeps only what a block reads: a pool of 512 note records (held
 // notes and their octave copies), a held list of pointers into it and a ring
-// of 1024 output events. No lock, no allocation: every operation, the
-// setters included, belongs to one thread at a time (the module calls them
-// all on the processing thread).
+// of 1024 output events. The storage of all engines comes from rooms of its
+// own, one after the other in the order the engines were made. No lock, no
+// allocation: every operation, the setters included, belongs to one thread
+// at a time (the module calls them all on the processing thread).
+
+#include "modules/sequencers/EngineRooms.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace zentor
 {
@@ -239,7 +241,7 @@ private:
     // Next (in the module, the line after its first, which the pull asks
     // for with the first): where a step's records and events lie, and what
     // its timing reads.
-    std::unique_ptr<Storage> storage;
+    RoomPtr<Storage> storage;
     // Into the storage.
     ArpNote** const list;
     ArpNote* const events;

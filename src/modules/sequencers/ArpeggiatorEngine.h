@@ -224,8 +224,9 @@ private:
     };
 
     // What a block without a step reads comes first, together; then what a
-    // step reads, ahead of the fixed storage, which only a step or a note
-    // reaches.
+    // step reads (in the module, a step of a steady run, which hands its
+    // events to a taker, reads no more than the next two lines), ahead of
+    // the fixed storage, which only a step or a note reaches.
     double countdown = 0.0;
     double blockFrames = 512.0;
     uint32_t queueCount = 0;
@@ -260,17 +261,18 @@ private:
     uint32_t soundingId = kNoSound;
     int32_t currentIndex = -1;
     int32_t arpMode = 0;
-    uint32_t readIndex = 0;
-    uint32_t writeIndex = 0;
-    // While set, where queue hands its events.
-    EventTaker* eventTaker = nullptr;
     float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;
     bool forward = true;
     bool singleNote = false;
     bool chordArmed = true;
-    // What notes and settings read.
+    // While set, where queue hands its events.
+    EventTaker* eventTaker = nullptr;
+    // What the queue, notes and settings read, which a step handing its
+    // events to a taker does not.
+    uint32_t readIndex = 0;
+    uint32_t writeIndex = 0;
     uint32_t nextId = 0;
     uint32_t poolCursor = 0;
     int32_t passSteps = 0;

@@ -744,8 +744,8 @@ void ArpeggiatorEngine::advanceSteps(uint32_t frames, uint32_t startFrame)
         }
     }
     framePosition = double(startFrame) + frames;
-    if (framePosition >= blockSize)
-        framePosition -= blockSize;
+    if (framePosition >= blockFrames)
+        framePosition -= blockFrames;
 }
 
 void ArpeggiatorEngine::triggerStep(uint32_t frame)

@@ -26,7 +26,7 @@ bool sortsDescending(int32_t mode)
 } // namespace
 
 ArpeggiatorEngine::ArpeggiatorEngine()
-    : storage(std::make_unique<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
+    : storage(makeInRoom<Storage>()), list(storage->list), events(storage->events), pool(storage->pool)
 {
     seedRandomInt15(uint32_t(std::time(nullptr)));
 }
@@ -744,8 +744,8 @@ void ArpeggiatorEngine::advanceSteps(uint32_t frames, uint32_t startFrame)
         }
     }
     framePosition = double(startFrame) + frames;
-    if (framePosition >= blockSize)
-        framePosition -= blockSize;
+    if (framePosition >= blockFrames)
+        framePosition -= blockFrames;
 }
 
 void ArpeggiatorEngine::triggerStep(uint32_t frame)

@@ -8,13 +8,15 @@
 // is fixed and taken when the engine is made, apart from the engine itself,
 // which keeps only what a block reads: a pool of 512 note records (held
 // notes and their octave copies), a held list of pointers into it and a ring
-// of 1024 output events. No lock, no allocation: every operation, the
-// setters included, belongs to one thread at a time (the module calls them
-// all on the processing thread).
+// of 1024 output events. The storage of all engines comes from rooms of its
+// own, one after the other in the order the engines were made. No lock, no
+// allocation: every operation, the setters included, belongs to one thread
+// at a time (the module calls them all on the processing thread).
+
+#include "modules/sequencers/EngineRooms.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace zentor
 {
@@ -86,12 +88,8 @@ public:
         sampleRate = rate;
         framesPerBeat = 60.0 / tempo * sampleRate;
     }
-    void setBlockSize(uint32_t frames)
-    {
-        blockSize = frames;
-        blockFrames = frames;
-    }
-    uint32_t getBlockSize() const { return blockSize; }
+    void setBlockSize(uint32_t frames) { blockFrames = frames; }
+    uint32_t getBlockSize() const { return uint32_t(blockFrames); }
     void setMode(int32_t mode);
     int32_t getMode() const { return arpMode; }
     void setPlayMode(int32_t mode);
@@ -138,8 +136,8 @@ public:
     {
         countdown -= frames;
         framePosition = double(startFrame) + frames;
-        if (framePosition >= blockSize)
-            framePosition -= blockSize;
+        if (framePosition >= blockFrames)
+            framePosition -= blockFrames;
     }
     // A span, stepping where its steps fall; advance takes the short way
     // when it only counts down.
@@ -149,9 +147,12 @@ public:
     void advanceStepsInto(uint32_t frames, uint32_t startFrame, EventTaker& taker)
     {
         // The records the step reads, asked for at once rather than one
-        // after the other (the list's line, then its record).
-        askForLine(nextHint);
+        // after the other (the list's line, then its record); the sounding
+        // one, which may end on the next line, from the first line.
         askForLine(soundingHint);
+        askForLine(
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(soundingHint) + sizeof(ArpNote) - 1));
+        askForLine(nextHint);
         askForLine(list + (currentIndex > 0 ? currentIndex : 0));
         eventTaker = &taker;
         advanceSteps(frames, startFrame);
@@ -222,30 +223,34 @@ private:
     };
 
     // What a block without a step reads comes first, together; then what a
-    // step reads, ahead of the fixed storage, which only a step or a note
-    // reaches.
+    // step reads (in the module, a step of a steady run, which hands its
+    // events to a taker, reads no more than the next two lines), ahead of
+    // the fixed storage, which only a step or a note reaches.
     double countdown = 0.0;
+    // The block size.
     double blockFrames = 512.0;
-    uint32_t queueCount = 0;
-    int32_t held = 0;
-    int32_t stepState = 0;
-    int32_t playMode = 0;
-    uint32_t blockSize = 512;
+    // At most kQueueSize.
+    uint16_t queueCount = 0;
+    // 0 before the first step, 1 in a gap, 2 while a note sounds.
+    uint8_t stepState = 0;
     bool disabled = true;
+    int32_t held = 0;
+    int32_t playMode = 0;
     bool oneNoteRepeat = false;
     bool waiting = false;
     bool passRunning = false;
+    // The sounding record, if any: asked for ahead from the first line, and
+    // checked before a search.
+    const ArpNote* soundingHint = nullptr;
     double framePosition = 0.0;
     // Next (in the module, the line after its first, which the pull asks
     // for with the first): where a step's records and events lie, and what
     // its timing reads.
-    std::unique_ptr<Storage> storage;
+    RoomPtr<Storage> storage;
     // Into the storage.
     ArpNote** const list;
     ArpNote* const events;
-    // The records the next steps read (the sounding one, the next to
-    // play): asked for ahead, and the sounding one checked before a search.
-    const ArpNote* soundingHint = nullptr;
+    // The record to play next: asked for ahead.
     const ArpNote* nextHint = nullptr;
     double duration = 0.25;
     double gateRatio = 0.1;
@@ -258,17 +263,18 @@ private:
     uint32_t soundingId = kNoSound;
     int32_t currentIndex = -1;
     int32_t arpMode = 0;
-    uint32_t readIndex = 0;
-    uint32_t writeIndex = 0;
-    // While set, where queue hands its events.
-    EventTaker* eventTaker = nullptr;
     float velocityOverride = 0.0f;
     bool proportional = false;
     bool swingPhase = true;
     bool forward = true;
     bool singleNote = false;
     bool chordArmed = true;
-    // What notes and settings read.
+    // While set, where queue hands its events.
+    EventTaker* eventTaker = nullptr;
+    // What the queue, notes and settings read, which a step handing its
+    // events to a taker does not.
+    uint32_t readIndex = 0;
+    uint32_t writeIndex = 0;
     uint32_t nextId = 0;
     uint32_t poolCursor = 0;
     int32_t passSteps = 0;

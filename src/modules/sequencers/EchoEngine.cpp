@@ -1,23 +1,7 @@
 #include "modules/sequencers/EchoEngine.h"
 
-#include "platform/memory/PageBlocks.h"
-
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// A room given back is poisoned until it is taken again: the address
-// checker sees a use after the engine went.
-#define ECHO_ROOM_POISON(room, bytes) ASAN_POISON_MEMORY_REGION(room, bytes)
-#define ECHO_ROOM_UNPOISON(room, bytes) ASAN_UNPOISON_MEMORY_REGION(room, bytes)
-#else
-#define ECHO_ROOM_POISON(room, bytes) ((void)(room), (void)(bytes))
-#define ECHO_ROOM_UNPOISON(room, bytes) ((void)(room), (void)(bytes))
-#endif
 
 namespace zentor
 {
@@ -37,92 +21,10 @@ bool keyBefore(int32_t note, float extra, const EchoVoice& voice)
     return note < voice.note || (note == voice.note && extra < voice.extra);
 }
 
-// Rooms of one size carved one after the other from blocks of large pages
-// that hold nothing else; a freed room goes back to the free rooms and the
-// lowest of them is taken first, so that engines made one after the other
-// lie in that order again. The blocks stay for the life of the process. Any
-// thread that makes or destroys engines (a mutex guards the lists), never
-// the processing thread.
-class StorageRooms
-{
-public:
-    // Whole lines, an odd number of them, so that the same field of
-    // engines made one after the other falls in different sets of the
-    // caches.
-    explicit StorageRooms(size_t bytes) : room(((bytes + 63) / 64 | 1) * 64) {}
-
-    void* take()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!freeRooms.empty())
-        {
-            std::pop_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
-            char* taken = freeRooms.back();
-            freeRooms.pop_back();
-            ECHO_ROOM_UNPOISON(taken, room);
-            return taken;
-        }
-        if (left < room)
-        {
-            next = static_cast<char*>(platform::mapLargePageBlock(kBlockBytes));
-            if (!next)
-                throw std::bad_alloc();
-            left = kBlockBytes;
-        }
-        char* taken = next;
-        next += room;
-        left -= room;
-        return taken;
-    }
-
-    void give(void* freed)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        ECHO_ROOM_POISON(freed, room);
-        freeRooms.push_back(static_cast<char*>(freed));
-        std::push_heap(freeRooms.begin(), freeRooms.end(), std::greater<>());
-    }
-
-private:
-    static constexpr size_t kBlockBytes = 8 * platform::kLargePageBytes;
-    const size_t room;
-    std::mutex mutex;
-    std::vector<char*> freeRooms;
-    char* next = nullptr;
-    size_t left = 0;
-};
-
-StorageRooms& storageRooms(size_t bytes)
-{
-    // Never destroyed: engines may outlive the static objects.
-    static StorageRooms* const rooms = new StorageRooms(bytes);
-    return *rooms;
-}
-
 } // namespace
 
-EchoEngine::Storage* EchoEngine::makeStorage()
-{
-    void* room = storageRooms(sizeof(Storage)).take();
-    try
-    {
-        return new (room) Storage();
-    }
-    catch (...)
-    {
-        storageRooms(sizeof(Storage)).give(room);
-        throw;
-    }
-}
-
-void EchoEngine::StorageRelease::operator()(Storage* room) const
-{
-    room->~Storage();
-    storageRooms(sizeof(Storage)).give(room);
-}
-
 EchoEngine::EchoEngine()
-    : storage(makeStorage()), output(outputCount, storage->ringEvents),
+    : storage(makeInRoom<Storage>()), output(outputCount, storage->ringEvents),
       pending(pendingCount, storage->ringEvents + 1), sorted(storage->sorted)
 {
     releases.reserve(kEchoVoiceNotes);

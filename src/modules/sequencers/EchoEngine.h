@@ -19,6 +19,7 @@
 // on the thread that makes or destroys modules).
 
 #include "model/MIDINoteMonitor.h"
+#include "modules/sequencers/EngineRooms.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -266,13 +267,6 @@ private:
         EchoEvent sorted[kRingSize];
     };
 
-    // Gives the room back when the engine goes.
-    struct StorageRelease
-    {
-        void operator()(Storage* room) const;
-    };
-    static Storage* makeStorage();
-
     void advanceSteps(uint32_t frames, uint32_t startFrame, uint32_t blockSize);
     // The step of one voice in advanceSteps.
     void advanceVoice(EchoVoice& voice, uint32_t frames);
@@ -314,7 +308,7 @@ private:
     // map (storage->map: voices by (note, extra), ascending), the rings'
     // events and the finished ring are read through it, with no pointer of
     // their own.
-    std::unique_ptr<Storage, StorageRelease> storage;
+    RoomPtr<Storage> storage;
     // storage->map[0], kept here: a busy block's first voice is one read away.
     EchoVoice* firstVoice = nullptr;
     // firstVoice->current when the voices last changed (updateQuiet), only

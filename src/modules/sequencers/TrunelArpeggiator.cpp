@@ -275,6 +275,7 @@ void TrunelArpeggiator::processBlock()
 void TrunelArpeggiator::stepSteadyBlock()
 {
     // Nothing is queued in a steady run.
+    Output output(*this);
     arpeggiator.advanceStepsInto(arpeggiator.getBlockSize(), 0, output);
     steady = arpeggiator.queuedEventCount() == 0 && arpeggiator.steadyRun();
 }

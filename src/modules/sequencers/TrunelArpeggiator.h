@@ -107,13 +107,15 @@ private:
     int32_t lastOutputNote = -1;
     uint64_t droppedOutput = 0;
     std::atomic<double> values[kParameterSlots];
-    // The steps of a steady run go straight to the output.
+    // The steps of a steady run go straight to the output, through one of
+    // these made where the block steps (on the stack: no line of the
+    // module's own to read).
     struct Output final : ArpeggiatorEngine::EventTaker
     {
         explicit Output(TrunelArpeggiator& module) : module(module) {}
         void take(int32_t status, int32_t note, float velocity, int32_t frame, int32_t channel) override;
         TrunelArpeggiator& module;
-    } output{*this};
+    };
 };
 
 } // namespace zentor

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace zentor::test
@@ -376,6 +377,56 @@ TEST(ArpeggiatorEngine, NoteOnsBeyondThePoolAreIgnoredAndCounted)
     // The pool is whole again.
     engine->noteOn(C, 1.0f, 0);
     EXPECT_EQ(engine->heldCount(), 1);
+}
+
+// The engines' storage is used again after an engine goes: an engine made
+// where one with a full pool, a full queue and a sounding note was, plays
+// what an engine made before it did.
+TEST(ArpeggiatorEngine, AnEngineMadeAfterOneWentPlaysAsTheFirstDid)
+{
+    const auto play = [](int32_t mode)
+    {
+        auto engine = makeEngine();
+        engine->setMode(mode);
+        engine->setOctaveRange(2);
+        engine->setGateRatio(0.4);
+        engine->setSwing(0.3);
+        engine->noteOn(G, 0.5f, 0);
+        engine->noteOn(C, 0.9f, 1);
+        engine->noteOn(E, 0.7f, 0);
+        std::vector<Out> out = run(*engine, 80);
+        EXPECT_TRUE(engine->noteOff(E, 0, 0));
+        const std::vector<Out> after = run(*engine, 40, 80 * int64_t(kBlock));
+        out.insert(out.end(), after.begin(), after.end());
+        EXPECT_EQ(engine->getRejectedNoteOns(), 0u);
+        EXPECT_EQ(engine->getDroppedEvents(), 0u);
+        return out;
+    };
+    const auto asTuples = [](const std::vector<Out>& events)
+    {
+        std::vector<std::tuple<int32_t, int32_t, float, int64_t>> tuples;
+        for (const Out& e : events)
+            tuples.emplace_back(e.status, e.note, e.velocity, e.frame);
+        return tuples;
+    };
+    for (const int32_t mode :
+         {int32_t(ArpeggiatorEngine::ModeUp), int32_t(ArpeggiatorEngine::ModeDownUpInclusive),
+          int32_t(ArpeggiatorEngine::ModeAsPlayed)})
+    {
+        const auto first = asTuples(play(mode));
+        ASSERT_GT(first.size(), 20u);
+        {
+            auto busy = makeEngine();
+            busy->setOctaveRange(3);
+            for (int i = 0; i < 600; ++i)
+                busy->noteOn(i % 128, 1.0f, i / 128);
+            busy->setDuration(1e-9);
+            for (int b = 0; b < 10; ++b)
+                busy->advance(kBlock, 0);
+            ASSERT_EQ(busy->queuedEventCount(), ArpeggiatorEngine::kQueueSize);
+        }
+        EXPECT_EQ(asTuples(play(mode)), first) << mode;
+    }
 }
 
 } // namespace

@@ -74,6 +74,10 @@ void SyncSource::handOn(const TimePosition* p)
     // The listeners' fields are asked for a few listeners ahead: one after
     // another, they would be waited for one at a time.
     constexpr size_t kLookAhead = 4;
+    const bool own = p == &position;
+    const auto changes = uint32_t(SyncSourceManager::linkChangeCount());
+    if (own && handedOwn && changes == handedChanges)
+        return;
     const size_t count = listeners.size();
     SyncListener* const* list = listeners.data();
     const auto give = [p](SyncListener* listener)
@@ -92,6 +96,8 @@ void SyncSource::handOn(const TimePosition* p)
     }
     for (; i < count; ++i)
         give(list[i]);
+    handedOwn = own;
+    handedChanges = changes;
 }
 
 void SyncSource::addListener(SyncListener* listener)
@@ -103,6 +109,7 @@ void SyncSource::addListener(SyncListener* listener)
         listeners.push_back(listener);
     listenerCount.store(listeners.size(), std::memory_order_release);
     tellRelayingListener();
+    SyncSourceManager::noteLinkChange();
 }
 
 void SyncSource::removeListener(SyncListener* listener)
@@ -115,6 +122,7 @@ void SyncSource::removeListener(SyncListener* listener)
     listenerCount.store(listeners.size(), std::memory_order_release);
     tellRelayingListener();
     listener->storeSource(nullptr);
+    SyncSourceManager::noteLinkChange();
 }
 
 void SyncSource::hookRelayingListener(SyncListener* listener)
@@ -125,6 +133,7 @@ void SyncSource::hookRelayingListener(SyncListener* listener)
         tellRelayingListener();
     else
         listener->relayFollowed.store(true, std::memory_order_release); // the pass looks for itself
+    SyncSourceManager::noteLinkChange();
 }
 
 void SyncSource::unhookRelayingListener(SyncListener* listener)
@@ -132,6 +141,7 @@ void SyncSource::unhookRelayingListener(SyncListener* listener)
     SyncListener* expected = listener;
     relayingListener.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
     listener->relayFollowed.store(false, std::memory_order_release);
+    SyncSourceManager::noteLinkChange();
 }
 
 void SyncSource::tellRelayingListener()

@@ -120,6 +120,12 @@ protected:
     // manager's pass reads.
     std::atomic<bool> ownerFollowing{false};
 
+private:
+    // Under the lock: the last hand-on gave every listener this source's own
+    // record, with the link changes counted at handedChanges.
+    bool handedOwn = false;
+
+protected:
     // Written by the derived source each block before the base pass.
     TimePosition position;
 
@@ -131,6 +137,7 @@ private:
     // that nobody follows returns without it.
     std::atomic<size_t> listenerCount{0};
     int number;
+    uint32_t handedChanges = 0;
     Mutex lock;
     SyncListener* owner = nullptr;
     // The listener whose relay this source is: told whether it has followers.
@@ -143,7 +150,9 @@ private:
     void unhookRelayingListener(SyncListener* listener);
     // Under the lock.
     void tellRelayingListener();
-    // Under the lock: p to every listener and down the relays that have followers.
+    // Under the lock: p to every listener and down the relays that have
+    // followers; skipped when the last one gave them this source's own record
+    // and no link, listener or relay changed since (the listeners hold it).
     void handOn(const TimePosition* p);
 };
 

@@ -5,6 +5,8 @@
 #include "model/SyncSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 namespace zentor
 {
@@ -37,6 +39,12 @@ public:
 private:
     PassClock outer;
 };
+
+// Eight pass marks read as one word.
+using MarkWord = uint64_t __attribute__((may_alias));
+constexpr size_t kMarksPerWord = sizeof(MarkWord);
+constexpr MarkWord kAllMarked = 0x0101010101010101ull;
+static_assert(sizeof(std::atomic<uint8_t>) == 1, "a mark is one byte");
 
 // Every change of a listener's source, in any registry.
 std::atomic<uint64_t> linkChanges{0};
@@ -135,6 +143,11 @@ void SyncSourceManager::noteLinkChange()
     linkChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
+uint64_t SyncSourceManager::linkChangeCount()
+{
+    return linkChanges.load(std::memory_order_acquire);
+}
+
 void SyncSourceManager::placeMarks()
 {
     const size_t count = sources.size();
@@ -171,18 +184,34 @@ void SyncSourceManager::updateSources()
         visitEach(list, count);
         return;
     }
-    // Most sources of a large patch are marked: their marks lie together.
-    for (size_t i = 0; i < count; ++i)
+    const auto visitUnmarked = [mark, list](size_t i)
     {
         if (mark[i].load(std::memory_order_relaxed) != 0)
         {
             mark[i].store(0, std::memory_order_relaxed);
-            continue;
+            return;
         }
         SyncSource* source = list[i];
         if (!source->takePassIdle())
             source->connectListeners();
-    }
+    };
+    // Most sources of a large patch are marked: their marks lie together, and
+    // eight marks all set are read and cleared as one word.
+    size_t i = 0;
+    if (reinterpret_cast<uintptr_t>(mark) % alignof(MarkWord) == 0)
+        for (; i + kMarksPerWord <= count; i += kMarksPerWord)
+        {
+            auto* word = reinterpret_cast<MarkWord*>(mark + i);
+            if (__atomic_load_n(word, __ATOMIC_RELAXED) == kAllMarked)
+            {
+                __atomic_store_n(word, MarkWord(0), __ATOMIC_RELAXED);
+                continue;
+            }
+            for (size_t j = i; j < i + kMarksPerWord; ++j)
+                visitUnmarked(j);
+        }
+    for (; i < count; ++i)
+        visitUnmarked(i);
 }
 
 void SyncSourceManager::visitEach(SyncSource* const* list, size_t count)

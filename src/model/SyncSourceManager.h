@@ -64,6 +64,9 @@ public:
     void updateSources();
     // Any thread, after a listener's source or following word changed.
     static void noteLinkChange();
+    // How many link changes there have been, in every registry; a change
+    // counts once what it changed can be seen.
+    static uint64_t linkChangeCount();
 
     // The system time for a source's record, in seconds: inside a pass of
     // updateSources, the time read once when the calling thread's pass

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -589,6 +590,122 @@ TEST(SyncSourceManager, PassSkipsASourceByItsMarkUntilTheRegistryOrALinkChanges)
     EXPECT_EQ(c.mark, nullptr) << "a source no longer registered has no mark";
     manager.removeSource(&a);
     manager.removeSource(&b);
+}
+
+// Many marked sources: whatever the marks of a block, the pass calls just
+// the unmarked sources and leaves every mark cleared.
+TEST(SyncSourceManager, PassOverManyMarksCallsExactlyTheUnmarked)
+{
+    class ManyMarked : public SyncListener, public SyncSource
+    {
+    public:
+        explicit ManyMarked(int n) : uid("UID_" + std::to_string(n))
+        {
+            setOwner(this);
+            setRelaySource(this);
+            mirrorFollowing(&ownerFollowing);
+        }
+        void connectListeners() override { ++passes; }
+        const std::string& getUID() const override { return uid; }
+        void passMarkAssigned(std::atomic<uint8_t>* given) override { mark = given; }
+        std::atomic<uint8_t>* mark = nullptr;
+        int passes = 0;
+        std::string uid;
+    };
+    constexpr int kCount = 19;
+    FakeTransport transport("UID_T");
+    std::vector<std::unique_ptr<ManyMarked>> relays;
+    SyncSourceManager manager;
+    for (int n = 0; n < kCount; ++n)
+    {
+        relays.push_back(std::make_unique<ManyMarked>(n));
+        link(*relays.back(), transport);
+        manager.addSource(relays.back().get());
+    }
+    manager.updateSources();
+    // Each block's unmarked sources, by number.
+    struct Block
+    {
+        const char* what;
+        std::vector<int> unmarked;
+    } blocks[] = {
+        {"every source marked", {}},
+        {"one unmarked in the first eight", {3}},
+        {"the first and last of the second eight", {8, 15}},
+        {"only the tail unmarked", {16, 17, 18}},
+        {"none marked", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+        {"every source marked again", {}},
+    };
+    for (const Block& block : blocks)
+    {
+        std::vector<int> before;
+        for (int n = 0; n < kCount; ++n)
+        {
+            before.push_back(relays[size_t(n)]->passes);
+            const bool marked =
+                std::find(block.unmarked.begin(), block.unmarked.end(), n) == block.unmarked.end();
+            relays[size_t(n)]->mark->store(marked ? 1 : 0);
+        }
+        manager.updateSources();
+        std::vector<int> called;
+        for (int n = 0; n < kCount; ++n)
+        {
+            if (relays[size_t(n)]->passes != before[size_t(n)])
+                called.push_back(n);
+            EXPECT_EQ(relays[size_t(n)]->mark->load(), 0) << block.what << ": mark of " << n;
+        }
+        EXPECT_EQ(called, block.unmarked) << block.what;
+    }
+    for (const auto& relay : relays)
+        manager.removeSource(relay.get());
+}
+
+// A pass that finds nothing changed since the last one leaves the pointers
+// alone, yet every listener that joined, every relay that gained followers
+// and every record taken away gets the source's record again at the next pass.
+TEST(SyncRelay, PassAfterAnyChangeHandsTheRecordAgain)
+{
+    FakeTransport transport("UID_T");
+    FakeModule first;
+    link(first, transport);
+    transport.connectListeners();
+    ASSERT_EQ(first.getPosition(), &transport.record());
+
+    // Added to the list before it follows: the pass between gives it the record.
+    FakeModule second;
+    transport.addListener(&second);
+    transport.connectListeners();
+    EXPECT_EQ(second.getPosition(), &transport.record()) << "a listener added to the list";
+    second.setSource(&transport);
+
+    // A relay linked after the passes began, its follower linked last.
+    FakeGroup group("UID_G");
+    link(group, transport);
+    transport.connectListeners();
+    FakeModule inner;
+    link(inner, group);
+    transport.connectListeners();
+    EXPECT_EQ(inner.getPosition(), &transport.record()) << "a relay's new follower";
+
+    // A record taken away and given back.
+    transport.disconnectListeners();
+    EXPECT_EQ(first.getPosition(), nullptr);
+    transport.connectListeners();
+    EXPECT_EQ(first.getPosition(), &transport.record()) << "after the listeners lost the record";
+    EXPECT_EQ(inner.getPosition(), &transport.record()) << "down the relay after it lost the record";
+
+    // A relay that follows nothing any more gives its followers none; once
+    // it follows again they have the record again.
+    unlink(group, transport);
+    group.connectListeners();
+    EXPECT_EQ(inner.getPosition(), nullptr);
+    link(group, transport);
+    transport.connectListeners();
+    EXPECT_EQ(inner.getPosition(), &transport.record()) << "a relay linked again";
+    unlink(inner, group);
+    unlink(group, transport);
+    unlink(second, transport);
+    unlink(first, transport);
 }
 
 // Every source of a pass gets the time read when the pass began, even after

@@ -924,40 +924,62 @@ inline bool MIDIFilePlayer::playSteadyBlock()
         return false;
     if (!fileLock.enter())
         return false;
-    // What playPlainBlock does, the events of the window out of line.
-    bool steady = false;
-    if (const MIDIFile* f = file; f && !seek)
+    // What playPlainBlock does; whatever calls out goes out of line, at the
+    // end, so that the empty block saves no registers.
+    const MIDIFile* f = file;
+    if (!f || seek)
     {
-        const double from = followed->ppqPos;
-        const double span = followed->tempo / 60.0 * dsp->blockSeconds;
-        const double to = from + span;
-        const bool looping = followed->looping || loop.load(std::memory_order_relaxed);
-        const double loopEnd = followed->looping ? followed->cycleEndPos : f->length;
-        steady = !(looping && from <= loopEnd && to > loopEnd);
-        if (steady)
-        {
-            // An empty or backward window holds nothing either.
-            if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from &&
-                !takeOneEvent(f->mergedTrack, from, to, span, int32_t(dsp->blockSize)))
-                takeWindow(from, to, span, int32_t(dsp->blockSize));
-            const double followedTempo = followed->tempo;
-            tempo = followedTempo;
-            wrapped = false;
-            shownPosition.store(from, std::memory_order_release);
-            shownTempo.store(followedTempo, std::memory_order_relaxed);
-            showSignature(followed->timeSigNumerator, followed->timeSigDenominator);
-            // Stopped during the block: the notes it let through end.
-            if (!playing.load(std::memory_order_acquire))
-            {
-                endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
-                setFlag(kPreviousPlaying, false);
-            }
-            resetPublished = false;
-            markChanged = false;
-        }
+        fileLock.leave();
+        return false;
     }
+    const double from = followed->ppqPos;
+    const double span = followed->tempo / 60.0 * dsp->blockSeconds;
+    const double to = from + span;
+    const bool looping = followed->looping || loop.load(std::memory_order_relaxed);
+    const double loopEnd = followed->looping ? followed->cycleEndPos : f->length;
+    if (looping && from <= loopEnd && to > loopEnd)
+    {
+        fileLock.leave();
+        return false;
+    }
+    // An empty or backward window holds nothing either.
+    if (!firstCursor.holdsNothing(f->mergedTrack, from, to) && span > 0.0 && to > from)
+        playSteadyWindow(*followed, f->mergedTrack, from, to, span, int32_t(dsp->blockSize));
+    else
+        finishSteadyBlock(*followed, from);
+    return true;
+}
+
+void MIDIFilePlayer::playSteadyWindow(const TimePosition& followed, const Zmds_track& track, double from,
+                                      double to, double span, int32_t frames)
+{
+    if (!takeOneEvent(track, from, to, span, frames))
+        takeWindow(from, to, span, frames);
+    finishSteadyBlock(followed, from);
+}
+
+inline void MIDIFilePlayer::finishSteadyBlock(const TimePosition& followed, double from)
+{
+    const double followedTempo = followed.tempo;
+    tempo = followedTempo;
+    wrapped = false;
+    shownPosition.store(from, std::memory_order_release);
+    shownTempo.store(followedTempo, std::memory_order_relaxed);
+    showSignature(followed.timeSigNumerator, followed.timeSigDenominator);
+    resetPublished = false;
+    markChanged = false;
+    // Stopped during the block: the notes it let through end.
+    if (!playing.load(std::memory_order_acquire))
+        endSteadyBlockStopped();
+    else
+        fileLock.leave();
+}
+
+void MIDIFilePlayer::endSteadyBlockStopped()
+{
+    endAllNotes([this](int i) -> MIDIEventBuffer& { return getMIDIOut(i); });
+    setFlag(kPreviousPlaying, false);
     fileLock.leave();
-    return steady;
 }
 
 void MIDIFilePlayer::copyLists()

@@ -168,6 +168,14 @@ private:
     // any other window or a full output.
     [[gnu::noinline]] bool takeOneEvent(const Zmds_track& track, double from, double to, double span,
                                         int32_t frames);
+    // The rest of a steady block whose window may hold events: they go
+    // into output 0, then finishSteadyBlock.
+    [[gnu::noinline]] void playSteadyWindow(const TimePosition& followed, const Zmds_track& track,
+                                            double from, double to, double span, int32_t frames);
+    // The end of a steady block: what the panel sees, the flags cleared,
+    // the notes ended when stopped during the block; leaves the lock.
+    void finishSteadyBlock(const TimePosition& followed, double from);
+    [[gnu::noinline]] void endSteadyBlockStopped();
     // playFollowingBlock into the outputs.
     [[gnu::noinline]] void playFollowingToOutputs();
     // Following: the block into lists(i), output i's list.

@@ -83,7 +83,7 @@ void SyncSourceManager::addSource(SyncSource* source)
     if (holds(sources, source))
         return;
     sources.push_back(source);
-    placeMarks();
+    placeMarks(sources.size() - 1);
     for (SyncSourceListener* listener : sourceListeners)
         listener->sourceAdded(source);
     if (!holds(activeSources, source))
@@ -93,10 +93,13 @@ void SyncSourceManager::addSource(SyncSource* source)
 bool SyncSourceManager::removeSource(SyncSource* source)
 {
     ScopedLock hold(lock);
-    if (!eraseFirst(sources, source))
+    const auto it = std::find(sources.begin(), sources.end(), source);
+    if (it == sources.end())
         return false;
+    const size_t at = size_t(it - sources.begin());
+    sources.erase(it);
     source->passMarkAssigned(nullptr);
-    placeMarks();
+    placeMarks(at);
     for (SyncSourceListener* listener : sourceListeners)
         listener->sourceRemoved(source);
     eraseFirst(activeSources, source);
@@ -148,7 +151,7 @@ uint64_t SyncSourceManager::linkChangeCount()
     return linkChanges.load(std::memory_order_acquire);
 }
 
-void SyncSourceManager::placeMarks()
+void SyncSourceManager::placeMarks(size_t from)
 {
     const size_t count = sources.size();
     if (count > markRoom)
@@ -156,11 +159,11 @@ void SyncSourceManager::placeMarks()
         if (marks)
             outgrownMarks.push_back(std::move(marks));
         markRoom = std::max<size_t>(count, 2 * markRoom);
-        marks.reset(new Mark[markRoom]);
+        marks.reset(new Mark[markRoom]());
+        from = 0;
     }
-    for (size_t i = 0; i < markRoom; ++i)
-        marks[i].store(0, std::memory_order_relaxed);
-    for (size_t i = 0; i < count; ++i)
+    // The next pass clears the marks before it trusts them.
+    for (size_t i = from; i < count; ++i)
         sources[i]->passMarkAssigned(&marks[i]);
     registryChanged = true;
 }

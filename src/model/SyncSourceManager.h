@@ -76,8 +76,9 @@ public:
 
 private:
     using Mark = std::atomic<uint8_t>;
-    // Under the lock: the marks again for the sources, in their order.
-    void placeMarks();
+    // Under the lock: the marks again for the sources from index `from`
+    // on (all of them when the array grows), in their order.
+    void placeMarks(size_t from);
     // The pass over every source, each asked itself.
     void visitEach(SyncSource* const* list, size_t count);
 

@@ -636,26 +636,43 @@ TEST(SyncSourceManager, PassOverManyMarksCallsExactlyTheUnmarked)
         {"none marked", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
         {"every source marked again", {}},
     };
-    for (const Block& block : blocks)
+    // The blocks of a table, the sources of `gone` no longer registered.
+    const auto run = [&](const std::vector<Block>& table, const std::vector<int>& gone)
     {
-        std::vector<int> before;
-        for (int n = 0; n < kCount; ++n)
+        for (const Block& block : table)
         {
-            before.push_back(relays[size_t(n)]->passes);
-            const bool marked =
-                std::find(block.unmarked.begin(), block.unmarked.end(), n) == block.unmarked.end();
-            relays[size_t(n)]->mark->store(marked ? 1 : 0);
+            std::vector<int> before;
+            for (int n = 0; n < kCount; ++n)
+            {
+                before.push_back(relays[size_t(n)]->passes);
+                if (std::find(gone.begin(), gone.end(), n) != gone.end())
+                    continue;
+                const bool marked =
+                    std::find(block.unmarked.begin(), block.unmarked.end(), n) == block.unmarked.end();
+                relays[size_t(n)]->mark->store(marked ? 1 : 0);
+            }
+            manager.updateSources();
+            std::vector<int> called;
+            for (int n = 0; n < kCount; ++n)
+            {
+                if (relays[size_t(n)]->passes != before[size_t(n)])
+                    called.push_back(n);
+                if (relays[size_t(n)]->mark)
+                    EXPECT_EQ(relays[size_t(n)]->mark->load(), 0) << block.what << ": mark of " << n;
+            }
+            EXPECT_EQ(called, block.unmarked) << block.what;
         }
-        manager.updateSources();
-        std::vector<int> called;
-        for (int n = 0; n < kCount; ++n)
-        {
-            if (relays[size_t(n)]->passes != before[size_t(n)])
-                called.push_back(n);
-            EXPECT_EQ(relays[size_t(n)]->mark->load(), 0) << block.what << ": mark of " << n;
-        }
-        EXPECT_EQ(called, block.unmarked) << block.what;
-    }
+    };
+    run(std::vector<Block>(std::begin(blocks), std::end(blocks)), {});
+    // A source in the middle goes: the sources after it take the marks of
+    // their new places.
+    manager.removeSource(relays[5].get());
+    EXPECT_EQ(relays[5]->mark, nullptr);
+    manager.updateSources();
+    run({{"after a removal, every source marked", {}},
+         {"after a removal, the one after it unmarked", {6}},
+         {"after a removal, one of the second eight unmarked", {12}}},
+        {5});
     for (const auto& relay : relays)
         manager.removeSource(relay.get());
 }

@@ -526,29 +526,32 @@ TEST(SyncSourceManager, PassSkipsASourceMarkedIdleWhileItFollows)
     manager.removeSource(&relay);
 }
 
+// A relay of its own following whose block sets the pass mark the manager
+// gave it; it counts its passes.
+class MarkedRelay : public SyncListener, public SyncSource
+{
+public:
+    explicit MarkedRelay(std::string id) : uid(std::move(id))
+    {
+        setOwner(this);
+        setRelaySource(this);
+        mirrorFollowing(&ownerFollowing);
+    }
+    void connectListeners() override { ++passes; }
+    const std::string& getUID() const override { return uid; }
+    void passMarkAssigned(std::atomic<uint8_t>* given) override { mark = given; }
+    void block() const { mark->store(1); }
+    bool marked() const { return mark->load() != 0; }
+    std::atomic<uint8_t>* mark = nullptr;
+    int passes = 0;
+    std::string uid;
+};
+
 // A relay that sets the pass mark the manager gave it: the next pass skips
 // it and clears the mark, unless the registry or a link changed since the
 // last pass, which then clears every mark and calls every source.
 TEST(SyncSourceManager, PassSkipsASourceByItsMarkUntilTheRegistryOrALinkChanges)
 {
-    class MarkedRelay : public SyncListener, public SyncSource
-    {
-    public:
-        explicit MarkedRelay(std::string id) : uid(std::move(id))
-        {
-            setOwner(this);
-            setRelaySource(this);
-            mirrorFollowing(&ownerFollowing);
-        }
-        void connectListeners() override { ++passes; }
-        const std::string& getUID() const override { return uid; }
-        void passMarkAssigned(std::atomic<uint8_t>* given) override { mark = given; }
-        void block() const { mark->store(1); }
-        bool marked() const { return mark->load() != 0; }
-        std::atomic<uint8_t>* mark = nullptr;
-        int passes = 0;
-        std::string uid;
-    };
     FakeTransport transport("UID_T");
     MarkedRelay a("UID_A"), b("UID_B"), c("UID_C");
     SyncSourceManager manager;
@@ -596,29 +599,13 @@ TEST(SyncSourceManager, PassSkipsASourceByItsMarkUntilTheRegistryOrALinkChanges)
 // the unmarked sources and leaves every mark cleared.
 TEST(SyncSourceManager, PassOverManyMarksCallsExactlyTheUnmarked)
 {
-    class ManyMarked : public SyncListener, public SyncSource
-    {
-    public:
-        explicit ManyMarked(int n) : uid("UID_" + std::to_string(n))
-        {
-            setOwner(this);
-            setRelaySource(this);
-            mirrorFollowing(&ownerFollowing);
-        }
-        void connectListeners() override { ++passes; }
-        const std::string& getUID() const override { return uid; }
-        void passMarkAssigned(std::atomic<uint8_t>* given) override { mark = given; }
-        std::atomic<uint8_t>* mark = nullptr;
-        int passes = 0;
-        std::string uid;
-    };
     constexpr int kCount = 19;
     FakeTransport transport("UID_T");
-    std::vector<std::unique_ptr<ManyMarked>> relays;
+    std::vector<std::unique_ptr<MarkedRelay>> relays;
     SyncSourceManager manager;
     for (int n = 0; n < kCount; ++n)
     {
-        relays.push_back(std::make_unique<ManyMarked>(n));
+        relays.push_back(std::make_unique<MarkedRelay>("UID_" + std::to_string(n)));
         link(*relays.back(), transport);
         manager.addSource(relays.back().get());
     }

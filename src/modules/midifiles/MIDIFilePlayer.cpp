@@ -658,12 +658,7 @@ inline bool MIDIFilePlayer::playPlainBlock(const TimePosition& followed, int32_t
     midifiles::appendWindow(f.mergedTrack, from, to, from, span, frames, 0, out, &firstCursor);
     if (out.size() != before)
         firstNotes.track(out, before);
-    const double followedTempo = followed.tempo;
-    tempo = followedTempo;
-    wrapped = false;
-    shownPosition.store(from, std::memory_order_release);
-    shownTempo.store(followedTempo, std::memory_order_relaxed);
-    showSignature(followed.timeSigNumerator, followed.timeSigDenominator);
+    showFollowed(followed, from);
     if (!playing.load(std::memory_order_acquire))
     {
         if (flag(kPreviousPlaying))
@@ -960,12 +955,7 @@ void MIDIFilePlayer::playSteadyWindow(const TimePosition& followed, const Zmds_t
 
 inline void MIDIFilePlayer::finishSteadyBlock(const TimePosition& followed, double from)
 {
-    const double followedTempo = followed.tempo;
-    tempo = followedTempo;
-    wrapped = false;
-    shownPosition.store(from, std::memory_order_release);
-    shownTempo.store(followedTempo, std::memory_order_relaxed);
-    showSignature(followed.timeSigNumerator, followed.timeSigDenominator);
+    showFollowed(followed, from);
     resetPublished = false;
     markChanged = false;
     // Stopped during the block: the notes it let through end.

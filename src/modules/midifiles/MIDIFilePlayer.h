@@ -277,6 +277,17 @@ private:
     {
         shownSignature.store(signatureOf(numerator, denominator), std::memory_order_relaxed);
     }
+    // A following block that wrapped nowhere: where the source is, for the
+    // panel, and its tempo as the player's.
+    void showFollowed(const TimePosition& followed, double from)
+    {
+        const double followedTempo = followed.tempo;
+        tempo = followedTempo;
+        wrapped = false;
+        shownPosition.store(from, std::memory_order_release);
+        shownTempo.store(followedTempo, std::memory_order_relaxed);
+        showSignature(followed.timeSigNumerator, followed.timeSigDenominator);
+    }
     // Under the lock; a following block only clears the flags.
     double tempo = 120.0;
     bool wrapped = false;

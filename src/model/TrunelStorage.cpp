@@ -25,6 +25,14 @@ constexpr size_t kLine = 64;
 constexpr size_t kBlockBytes = platform::kLargePageBytes;
 // Bigger objects come from the heap: a block holds at least 32 of them.
 constexpr size_t kLargestObject = kBlockBytes / 32;
+// The engines' fixed storage is larger: blocks of eight large pages.
+constexpr size_t kEngineBlockBytes = 8 * platform::kLargePageBytes;
+constexpr size_t kLargestEngine = kEngineBlockBytes / 32;
+
+[[maybe_unused]] size_t largestIn(TrunelStorage::Area area)
+{
+    return area == TrunelStorage::Area::Engines ? kLargestEngine : kLargestObject;
+}
 
 // The room of an object: whole lines, an odd number of them from three
 // lines up, so that the same field of modules made one after the other
@@ -59,10 +67,10 @@ class Blocks
 {
 public:
     // Packed blocks round a room up to 16 bytes, the others as roomOf. Only
-    // tracked blocks serve allocate and release, which keep the size of
-    // each room. Large pages are asked for when `largePages`.
-    Blocks(bool packedRooms, bool trackedRooms, bool largePages)
-        : packed(packedRooms), tracked(trackedRooms), large(largePages)
+    // tracked blocks (of kBlockBytes) serve allocate and release, which keep
+    // the size of each room. Large pages are asked for when `largePages`.
+    Blocks(bool packedRooms, bool trackedRooms, bool largePages, size_t bytesOfABlock = kBlockBytes)
+        : packed(packedRooms), tracked(trackedRooms), large(largePages), blockBytes(bytesOfABlock)
     {
     }
 
@@ -165,16 +173,16 @@ private:
     {
         if (left < size)
         {
-            auto* block = static_cast<char*>(large ? platform::mapLargePageBlock(kBlockBytes)
-                                                   : platform::mapSmallPageBlock(kBlockBytes));
+            auto* block = static_cast<char*>(large ? platform::mapLargePageBlock(blockBytes)
+                                                   : platform::mapSmallPageBlock(blockBytes));
             if (!block)
                 throw std::bad_alloc();
             if (tracked)
                 lineCounts.insert(lineTableAt(block),
-                                  BlockLines{block, std::make_unique<uint16_t[]>(kBlockBytes / kLine)});
-            reserved += kBlockBytes;
+                                  BlockLines{block, std::make_unique<uint16_t[]>(blockBytes / kLine)});
+            reserved += blockBytes;
             next = block;
-            left = kBlockBytes;
+            left = blockBytes;
         }
         void* object = next;
         next += size;
@@ -186,6 +194,7 @@ private:
     const bool packed;
     const bool tracked;
     const bool large;
+    const size_t blockBytes;
     std::mutex mutex;
     std::unordered_map<size_t, std::vector<char*>> freeRooms;
     // Each block's table of the rooms handed out by allocate and not yet
@@ -221,8 +230,11 @@ Blocks& blocks(TrunelStorage::Area area)
     // The pull reads no parameter: on large pages they would only make room
     // resident that no parameter uses yet.
     static Blocks* const parameters = new Blocks(true, false, false);
+    static Blocks* const engines = new Blocks(false, false, true, kEngineBlockBytes);
     switch (area)
     {
+    case TrunelStorage::Area::Engines:
+        return *engines;
     case TrunelStorage::Area::MIDILists:
         return *lists;
     case TrunelStorage::Area::Parameters:
@@ -258,12 +270,11 @@ void TrunelStorage::release(void* object, size_t alignment)
 void* TrunelStorage::allocateSized(size_t bytes, Area area)
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    if (bytes <= kLargestObject)
+    if (bytes <= largestIn(area))
         return blocks(area).allocateSized(bytes);
-#else
-    (void)area;
 #endif
-    return ::operator new(bytes);
+    // An engine's storage starts on a line, as its rooms do.
+    return area == Area::Engines ? heapAllocate(bytes, kLine) : ::operator new(bytes);
 }
 
 void TrunelStorage::releaseSized(void* object, size_t bytes, Area area)
@@ -271,23 +282,25 @@ void TrunelStorage::releaseSized(void* object, size_t bytes, Area area)
     if (!object)
         return;
 #ifndef TRUNEL_STORAGE_ON_HEAP
-    if (bytes <= kLargestObject)
+    if (bytes <= largestIn(area))
     {
         blocks(area).releaseSized(object, bytes);
         return;
     }
 #else
     (void)bytes;
-    (void)area;
 #endif
-    ::operator delete(object);
+    if (area == Area::Engines)
+        heapRelease(object, kLine);
+    else
+        ::operator delete(object);
 }
 
 size_t TrunelStorage::reservedBytes()
 {
 #ifndef TRUNEL_STORAGE_ON_HEAP
     return blocks(Area::Modules).reservedBytes() + blocks(Area::MIDILists).reservedBytes() +
-           blocks(Area::Parameters).reservedBytes();
+           blocks(Area::Parameters).reservedBytes() + blocks(Area::Engines).reservedBytes();
 #else
     return 0;
 #endif
@@ -295,7 +308,8 @@ size_t TrunelStorage::reservedBytes()
 
 size_t TrunelStorage::bytesInUse()
 {
-    return bytesInUse(Area::Modules) + bytesInUse(Area::MIDILists) + bytesInUse(Area::Parameters);
+    return bytesInUse(Area::Modules) + bytesInUse(Area::MIDILists) + bytesInUse(Area::Parameters) +
+           bytesInUse(Area::Engines);
 }
 
 size_t TrunelStorage::bytesInUse(Area area)

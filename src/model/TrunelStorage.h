@@ -29,12 +29,15 @@ class TrunelStorage
 {
 public:
     // The module objects and their arrays, the rooms of MIDI lists, the
-    // parameter objects: blocks of their own each.
+    // parameter objects, the fixed storage of the modules' engines (up to
+    // 512 KiB each, apart from the module objects, on blocks of eight large
+    // pages; a room of it starts on a line): blocks of their own each.
     enum class Area
     {
         Modules,
         MIDILists,
-        Parameters
+        Parameters,
+        Engines
     };
 
     // Room in the module area for an object of `bytes`, aligned to

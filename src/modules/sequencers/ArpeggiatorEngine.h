@@ -8,8 +8,8 @@
 // is fixed and taken when the engine is made, apart from the engine itself,
 // which keeps only what a block reads: a pool of 512 note records (held
 // notes and their octave copies), a held list of pointers into it and a ring
-// of 1024 output events. The storage of all engines comes from rooms of its
-// own, one after the other in the order the engines were made. No lock, no
+// of 1024 output events. The storage lives in the storage's engine area
+// (EngineRooms.h), in the order the engines were made. No lock, no
 // allocation: every operation, the setters included, belongs to one thread
 // at a time (the module calls them all on the processing thread).
 

@@ -8,10 +8,10 @@
 // engine itself, which keeps only what a block reads: 512 event records for
 // pattern steps, 128 patterns, 128 voices, a voice map over the voices kept
 // in (note, extra) order, and rings of 1024 events for the pending and the
-// output queue. The storage of all engines comes from blocks of large pages
-// of its own, one room after the other in the order the engines were made,
-// apart from the module objects and their lists: a busy block reads a few
-// lines of it, on few pages. A span in which no voice steps and nothing
+// output queue. The storage lives in the storage's engine area
+// (EngineRooms.h), in the order the engines were made, apart from the module
+// objects and their lists: a busy block reads a few lines of it, on few
+// pages. A span in which no voice steps and nothing
 // waits to go out only adds its frames to a count, which the voices'
 // countdowns lose when something happens. No lock, no allocation: the
 // module calls every operation, setters included, on the processing thread

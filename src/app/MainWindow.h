@@ -98,6 +98,7 @@ public:
     void togglePlay() override;
     void close() override { Close(false); }
     bool getWindowRect(Geometry& rect) override;
+    void showStatus(const std::string& text) override { setLastError(text); }
 
     // --- DocumentWindow ---
     void showGroup(TrunelGroup* group) override;

@@ -402,6 +402,11 @@ bool AudioDevice::onPlay()
         const int error = streams.isFormatSupported(
             deviceKind == DeviceKindDuplex ? &inputParameters : nullptr, &outputParameters, sampleRate);
         logInfo("back from Pa_IsFormatSupported");
+        if (error == paInvalidSampleRate)
+        {
+            followDeviceRate(streams, sampleRate, dsp->blockSize);
+            return false;
+        }
         if (error != paNoError)
         {
             reportPaError("Pa_IsFormatSupported", error);
@@ -595,6 +600,38 @@ void AudioDevice::reportPaError(const std::string& operation, int error)
     if (message.size() > 511)
         message.resize(511);
     postError(message);
+}
+
+void AudioDevice::followDeviceRate(platform::PortAudioStreams& streams, double refusedRate,
+                                   uint32_t blockSize)
+{
+    const PaDeviceInfo* info = streams.deviceInfo(deviceOutputCount > 0 ? outputDevice : inputDevice);
+    const double own = info ? info->defaultSampleRate : 0.0;
+    const bool duplex = deviceKind == DeviceKindDuplex;
+    const auto hertz = [](double rate) { return std::to_string(long(rate + 0.5)) + " Hz"; };
+    if (own >= 1.0 && long(own + 0.5) != long(refusedRate + 0.5) &&
+        streams.isFormatSupported(duplex ? &inputParameters : nullptr, &outputParameters, own) == paNoError)
+    {
+        const std::string text = deviceName + translate(" runs at ") + hertz(own) + translate(", not ") +
+                                 hertz(refusedRate) + translate(": processing follows the device's rate");
+        logInfoLine() << logName << " " << text;
+        if (instance && instance->getMainWindow())
+            instance->getMainWindow()->showStatus(text);
+        InstanceEvent event(InstanceEventApplyDSPSettings);
+        event.setInt(0, int32_t(own + 0.5));
+        event.setInt(1, int32_t(blockSize));
+        event.setInt(2, 1);
+        postEvent(InstanceEventApplyDSPSettings, event);
+        return;
+    }
+    std::string tried = hertz(refusedRate);
+    if (own >= 1.0 && long(own + 0.5) != long(refusedRate + 0.5))
+        tried += ", " + hertz(own);
+    const std::string text = getName() + "\n" +
+                             translate("The device takes none of the sample rates tried: ") + tried + ".\n" +
+                             translate("Choose another sample rate in Preferences > DSP.");
+    logErrorLine() << logName << " refused the sample rates " << tried;
+    postError(text);
 }
 
 void AudioDevice::refreshDevDetails()

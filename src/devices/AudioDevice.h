@@ -123,6 +123,10 @@ private:
     static void freeMatrix(ChannelMatrix& matrix);
     void freeSelectors();
     void reportPaError(const std::string& operation, int error);
+    // The configured rate refused: asks the instance to run at the device's
+    // own rate (a JACK server's) when the device takes it; else one box
+    // names the rates tried.
+    void followDeviceRate(platform::PortAudioStreams& streams, double refusedRate, uint32_t blockSize);
     void postError(const std::string& text);
     // The stream-opening steps of onPlay; exceptions pass to the caller.
     bool openAndStart(platform::PortAudioStreams& streams, double sampleRate, uint32_t blockSize);

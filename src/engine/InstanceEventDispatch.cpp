@@ -177,6 +177,9 @@ void TrunelInstance::handleEvent(const InstanceEvent& event)
     case InstanceEventApplyDSPSettings:
         logInfo("OnIdle: DSP change request apply in");
         resetStaticDSP(event.getInt(0), event.getInt(1), 0, 0, -1, true);
+        // A device that refused the old rate asks to start again at the new one.
+        if (event.getInt(2) != 0 && !devices.isPlaying(this, true))
+            requestStart();
         logInfo("OnIdle: DSP change request apply out");
         break;
     case InstanceEventStartProcessing:

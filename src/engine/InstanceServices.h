@@ -104,6 +104,8 @@ public:
     virtual void close() = 0;
     // The frame's outer rectangle in screen pixels; false when unknown.
     virtual bool getWindowRect(Geometry& rect) = 0;
+    // A notice in the status line, kept until the next one.
+    virtual void showStatus(const std::string& text) = 0;
 };
 
 class PatchCanvas

@@ -20,7 +20,7 @@ enum InstanceEventKind : int32_t
     InstanceEventPatchModified = 1,     // none
     InstanceEventProcessingCrashed = 2, // none; posted without a record
     InstanceEventStopProcessing = 3,    // none
-    InstanceEventApplyDSPSettings = 4,  // ints: sample rate, block size
+    InstanceEventApplyDSPSettings = 4,  // ints: sample rate, block size, start after (0 or 1)
     InstanceEventShowError = 5,         // text: the message
     InstanceEventLoadMediaFile = 6,     // text: the file path
     InstanceEventShowEditor = 7,        // id

@@ -10,6 +10,8 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/InstantiationException.h"
 #include "foundation/PeakMeterState.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/Time.h"
 #include "support/RealtimeGuard.h"
 #include "support/TempSettings.h"
@@ -194,14 +196,25 @@ TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
     ASSERT_TRUE(stop());
 }
 
-TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsRefused)
+TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsFollowedByTheServersRate)
 {
     ASSERT_NO_FATAL_FAILURE(start(44100));
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 0);
+    FakeMainWindow window(*instance);
+    instance->setMainWindow(&window);
     EXPECT_FALSE(play());
     EXPECT_FALSE(device().isPlaying());
-    EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9997 message: Invalid sample rate"));
-    EXPECT_TRUE(errorShown("Portaudio error (Pa_IsFormatSupported : -9997)"));
+    EXPECT_FALSE(errorShown("Portaudio error"));
+    ASSERT_EQ(window.statusTexts.size(), 1u);
+    EXPECT_NE(window.statusTexts[0].find(" runs at 48000 Hz, not 44100 Hz"), std::string::npos)
+        << window.statusTexts[0];
+    // The next idle pass applies the server's rate and plays.
+    instance->OnIdle(0.0);
+    EXPECT_EQ(instance->getDSPInfo()->sampleRateInt, 48000u);
+    EXPECT_TRUE(device().isPlaying());
+    EXPECT_TRUE(services.errors.empty());
     instance->stop();
+    instance->setMainWindow(nullptr);
 }
 
 TEST_F(JackAudioDevice, ABlockSkippedForAnEditIsFollowedByNormalBlocks)

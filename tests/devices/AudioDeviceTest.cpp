@@ -19,6 +19,7 @@
 #include "support/WaitFor.h"
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 namespace zentor::test
@@ -238,8 +239,8 @@ TEST_F(AudioDeviceTest, AFailedFormatCheckOpenOrStartLeavesTheDeviceStoppedAndTe
         int closes;
     };
     const Case cases[] = {
-        {"format", paInvalidSampleRate, paNoError, paNoError,
-         "Card(duplex)\nPortaudio error (Pa_IsFormatSupported : -9997): fake error -9997", 0, 0},
+        {"format", paSampleFormatNotSupported, paNoError, paNoError,
+         "Card(duplex)\nPortaudio error (Pa_IsFormatSupported : -9994): fake error -9994", 0, 0},
         {"open", paNoError, paDeviceUnavailable, paNoError, "Portaudio error (Pa_OpenStream : -9985)", 1, 0},
         {"start", paNoError, paNoError, paInternalError, "Portaudio error (Pa_StartStream : -9986)", 1, 1},
     };
@@ -261,7 +262,76 @@ TEST_F(AudioDeviceTest, AFailedFormatCheckOpenOrStartLeavesTheDeviceStoppedAndTe
         EXPECT_EQ(streams.closes, row.closes);
         instance->stop();
     }
-    EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9997 message: fake error -9997"));
+    EXPECT_TRUE(log.contains("Pa_IsFormatSupported: Error number: -9994 message: fake error -9994"));
+}
+
+TEST_F(AudioDeviceTest, ARefusedRateIsFollowedByTheDevicesOwnOrNamedWithTheRatesTried)
+{
+    struct Case
+    {
+        const char* what;
+        double ownRate;
+        std::deque<int> formatResults;
+        const char* status;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"own rate taken",
+         48000.0,
+         {paInvalidSampleRate, paNoError},
+         "Card(duplex) runs at 48000 Hz, not 44100 Hz: processing follows the device's rate",
+         nullptr},
+        {"own rate the same",
+         44100.0,
+         {paInvalidSampleRate},
+         nullptr,
+         "Card(duplex)\nThe device takes none of the sample rates tried: 44100 Hz.\n"
+         "Choose another sample rate in Preferences > DSP."},
+        {"own rate refused too",
+         96000.0,
+         {paInvalidSampleRate, paInvalidSampleRate},
+         nullptr,
+         "The device takes none of the sample rates tried: 44100 Hz, 96000 Hz."},
+    };
+    // The fake document reopens nothing: the modules take the new settings in place.
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 0);
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(makePatch(44100));
+        AudioDevice* device = addDevice("AudioDuplex_0");
+        ASSERT_NE(device, nullptr);
+        FakeMainWindow window(*instance);
+        instance->setMainWindow(&window);
+        services.errors.clear();
+        streams.devices[0].defaultSampleRate = row.ownRate;
+        streams.formatResults = row.formatResults;
+        EXPECT_FALSE(play());
+        EXPECT_FALSE(errorShown("Portaudio error"));
+        if (row.status)
+        {
+            ASSERT_EQ(window.statusTexts.size(), 1u);
+            EXPECT_EQ(window.statusTexts[0], row.status);
+            EXPECT_TRUE(services.errors.empty());
+            // The queued change runs the instance at the device's rate and plays.
+            instance->OnIdle(0.0);
+            EXPECT_EQ(instance->getDSPInfo()->sampleRateInt, 48000u);
+            EXPECT_TRUE(device->isPlaying());
+            ASSERT_FALSE(streams.opens.empty());
+            EXPECT_EQ(streams.opens.back().sampleRate, 48000.0);
+        }
+        else
+        {
+            EXPECT_TRUE(window.statusTexts.empty());
+            EXPECT_TRUE(errorShown(row.shown));
+            instance->OnIdle(0.0);
+            EXPECT_FALSE(device->isPlaying());
+            EXPECT_EQ(instance->getDSPInfo()->sampleRateInt, 44100u);
+        }
+        instance->stop();
+        instance->setMainWindow(nullptr);
+    }
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, SettingsDefaults::DSP_useOldResetDSP);
 }
 
 TEST_F(AudioDeviceTest, AFirstCallbackThatNeverComesClosesTheStreamAfterTenSeconds)

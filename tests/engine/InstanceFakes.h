@@ -155,10 +155,12 @@ public:
         rect = Geometry{10.0f, 20.0f, 800.0f, 600.0f};
         return true;
     }
+    void showStatus(const std::string& text) override { statusTexts.push_back(text); }
 
     TrunelInstance& instance;
     int toggles = 0;
     int closes = 0;
+    std::vector<std::string> statusTexts;
 };
 
 class FakeCanvas : public PatchCanvas

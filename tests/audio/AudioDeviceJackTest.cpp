@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -194,6 +195,38 @@ TEST_F(JackAudioDevice, TheOutputConnectedBackToTheInputIsMeteredOnTheInput)
     EXPECT_TRUE(waitUntil([&] { return recorded->getHeldPeak() == 0.5f; }));
     EXPECT_EQ(device().getAudioMeter(ChannelDirectionInput, 0)->getHeldPeak(), 0.5f);
     ASSERT_TRUE(stop());
+}
+
+TEST_F(JackAudioDevice, TheClientKeepsItsNameItsPortNamesAndItsConnectionsAcrossRestarts)
+{
+    ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+    auto* constant = add<ConstantModule>(0.5f);
+    link(*constant, 0, device(), 0);
+    JackRecorder patchbay(jack.name, 1);
+    ASSERT_TRUE(patchbay.isActive());
+    std::vector<std::string> first;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(play());
+        std::vector<std::string> ports = patchbay.foreignPorts(JackPortIsOutput);
+        const std::vector<std::string> inputs = patchbay.foreignPorts(JackPortIsInput);
+        ports.insert(ports.end(), inputs.begin(), inputs.end());
+        ASSERT_FALSE(ports.empty());
+        for (const std::string& port : ports)
+            EXPECT_EQ(port.rfind("Zentor Trunel:", 0), 0u) << port;
+        if (round == 0)
+        {
+            first = ports;
+            EXPECT_NE(std::find(ports.begin(), ports.end(), "Zentor Trunel:out_0"), ports.end());
+            // An earlier test's connection to a recorder of the same name may
+            // already have been made again.
+            ASSERT_TRUE(patchbay.connect("Zentor Trunel:out_0", patchbay.portName()) || patchbay.isFed());
+        }
+        EXPECT_EQ(ports, first);
+        EXPECT_TRUE(waitUntil([&] { return patchbay.isFed(); }));
+        ASSERT_TRUE(stop());
+    }
 }
 
 TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsFollowedByTheServersRate)

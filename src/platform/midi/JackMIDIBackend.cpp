@@ -44,7 +44,7 @@ private:
 JackMIDIBackend::JackMIDIBackend()
 {
     jack_status_t status{};
-    client = jack_client_open("Zentor Trunel", JackNoStartServer, &status);
+    client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (!client)
         return;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";

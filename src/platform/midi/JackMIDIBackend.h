@@ -1,7 +1,7 @@
 #pragma once
 // JACK MIDI as the machine's ports: other clients' MIDI output ports are
 // our inputs, their MIDI input ports our outputs, ordered by full port name
-// ("seqtest:out"). Opening registers a port of our client ("Zentor Trunel")
+// ("seqtest:out"). Opening registers a port of our client ("Zentor Trunel MIDI")
 // and connects it. The process callback hands what the open inputs received
 // to their callbacks and writes into each open output what its ring holds;
 // the worker fills the ring (send), so neither side waits. Port and client
@@ -22,6 +22,8 @@ class JackMIDIBackend : public MIDIBackend
 public:
     static constexpr int kMaxPorts = 64;
     static constexpr uint32_t kRingSize = 1024;
+    // Beside the audio client, "Zentor Trunel".
+    static constexpr char kClientName[] = "Zentor Trunel MIDI";
 
     JackMIDIBackend();
     ~JackMIDIBackend() override;

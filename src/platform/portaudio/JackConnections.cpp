@@ -82,6 +82,29 @@ std::vector<JackConnection> takeJackConnections(const std::string& clientName)
     return kept;
 }
 
+size_t settleJackPortNames(const std::string& clientName)
+{
+    if (clientName.empty())
+        return 0;
+    GraphClient graph;
+    if (!graph.client)
+        return 0;
+    size_t renamed = 0;
+    for (const bool output : {false, true})
+    {
+        const std::vector<std::string> names = ownPorts(graph.client, clientName, output);
+        for (size_t index = 0; index < names.size(); ++index)
+        {
+            const std::string wanted = (output ? "out_" : "in_") + std::to_string(index);
+            if (names[index] == clientName + ":" + wanted)
+                continue;
+            jack_port_t* port = jack_port_by_name(graph.client, names[index].c_str());
+            renamed += port && jack_port_rename(graph.client, port, wanted.c_str()) == 0;
+        }
+    }
+    return renamed;
+}
+
 size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections)
 {
     if (connections.empty() || clientName.empty())

@@ -1,8 +1,9 @@
 #pragma once
 // The connections other JACK clients made to the ports of PortAudio's JACK
 // client. A stream that closes takes its ports with it; the next stream
-// registers new ports (their numbers go on), and each connection taken
-// before the close is made again to the port in the same place of the
+// registers new ports (their numbers go on), which are renamed back to the
+// names the first stream had ("in_0", "out_0", ...), and each connection
+// taken before the close is made again to the port in the same place of the
 // same direction, so a user's patching survives a reopened stream (a new
 // block size, a stop and a play).
 
@@ -23,6 +24,9 @@ struct JackConnection
 
 // Every connection of a port of the named client; empty without a server.
 std::vector<JackConnection> takeJackConnections(const std::string& clientName);
+// Renames the client's ports of each direction, in port-number order, to
+// "in_<k>" and "out_<k>" from 0; returns how many were renamed.
+size_t settleJackPortNames(const std::string& clientName);
 // Makes each connection whose two ports exist; returns how many were made.
 size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections);
 

@@ -1,6 +1,7 @@
 #include "platform/portaudio/PortAudioLibrary.h"
 
 #include <dlfcn.h>
+#include <pa_jack.h>
 #include <portaudio.h>
 
 namespace zentor::platform
@@ -27,7 +28,13 @@ public:
             setter(print);
     }
 
-    int initialize() override { return Pa_Initialize(); }
+    int initialize() override
+    {
+        // The JACK host's client, as other programs show it; the library
+        // keeps the pointer.
+        PaJack_SetClientName(kJackAudioClientName);
+        return Pa_Initialize();
+    }
     int terminate() override { return Pa_Terminate(); }
 
     std::string errorText(int error) override

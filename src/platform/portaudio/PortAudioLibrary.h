@@ -8,6 +8,9 @@
 namespace zentor::platform
 {
 
+// The name of PortAudio's JACK client, set before the library starts.
+inline constexpr char kJackAudioClientName[] = "Zentor Trunel";
+
 // What PortAudio tells of one device.
 struct PortAudioDeviceInfo
 {

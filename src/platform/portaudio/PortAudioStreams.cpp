@@ -45,11 +45,15 @@ public:
     int startStream(PaStream* stream) override
     {
         const int error = Pa_StartStream(stream);
-        // The ports of the stream exist once it runs: the connections the
-        // last stream had are made again.
-        if (error == paNoError && isJackStream(stream) && !kept.empty())
+        // The ports of the stream exist once it runs: they take the names
+        // the first stream's had, and the connections the last stream had
+        // are made again.
+        if (error == paNoError && isJackStream(stream))
         {
-            restoreJackConnections(jackClientName(), kept);
+            if (jackStreams.size() == 1)
+                settleJackPortNames(jackClientName());
+            if (!kept.empty())
+                restoreJackConnections(jackClientName(), kept);
             kept.clear();
         }
         return error;

@@ -49,11 +49,17 @@ platform::MIDIBackend& backend()
     PortList& list = portList();
     if (!list.backend)
     {
-        std::string which = "alsa";
+        std::string which = "auto";
         Prefs::readString(SettingsKeys::MIDI_backend, &which);
         list.backend = platform::makeMIDIBackend(which);
+        const std::string chosen = list.backend->interfaceName();
         if (!list.backend->isAvailable())
-            logError(which == "jack" ? "No JACK server: no MIDI ports" : "No ALSA sequencer: no MIDI ports");
+            logError(which == "jack"   ? "No JACK server: no MIDI ports"
+                     : which == "alsa" ? "No ALSA sequencer: no MIDI ports"
+                                       : "No ALSA sequencer and no JACK server: no MIDI ports");
+        else
+            logInfoLine() << "MIDI: " << (chosen == "JACK" ? "JACK MIDI" : "the ALSA sequencer")
+                          << (which == "jack" || which == "alsa" ? " (MIDI.backend=" + which + ")" : "");
     }
     return *list.backend;
 }

@@ -58,9 +58,9 @@ public:
     // --- The port list (GUI thread) ---
 
     // Installs the backend and makes the list stale, ids counting from 0
-    // again; null drops it. Without
-    // an installed backend the first query makes the one "MIDI.backend"
-    // names ("jack", else the ALSA sequencer).
+    // again; null drops it. Without an installed backend the first query
+    // makes the one "MIDI.backend" names ("jack", "alsa"; by default the ALSA
+    // sequencer where there is one, else JACK MIDI) and logs which.
     static void setBackend(std::unique_ptr<platform::MIDIBackend> backend);
     static platform::MIDIBackend* getBackend();
     // Fills the list from the backend.

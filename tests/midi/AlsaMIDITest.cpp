@@ -36,7 +36,7 @@ bool hasSequencer()
     return access("/dev/snd/seq", R_OK | W_OK) == 0;
 }
 
-TEST(AlsaMIDIWithout, NoSequencerListsNoPortAndLogsOneLine)
+TEST(AlsaMIDIWithout, NoSequencerNorJackServerListsNoPortAndLogsOneLine)
 {
     if (hasSequencer())
         GTEST_SKIP() << "this machine has an ALSA sequencer";
@@ -49,7 +49,7 @@ TEST(AlsaMIDIWithout, NoSequencerListsNoPortAndLogsOneLine)
     EXPECT_TRUE(ids.empty());
     ASSERT_NE(MIDIDriver::getBackend(), nullptr);
     EXPECT_EQ(MIDIDriver::getBackend()->interfaceName(), "ALSA");
-    EXPECT_EQ(log.count("No ALSA sequencer: no MIDI ports"), 1u);
+    EXPECT_EQ(log.count("No ALSA sequencer and no JACK server: no MIDI ports"), 1u);
     MIDIDriver::setBackend(nullptr);
 }
 

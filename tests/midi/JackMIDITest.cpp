@@ -13,6 +13,7 @@
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
 #include "support/JackMIDIInstance.h"
+#include "support/LogCapture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,48 @@ TEST_F(JackMIDI, AnOutputModuleReachesAClientByteForByte)
     const std::vector<uint8_t> expected = {0xB0, 0x00, 0x40, 0xB1, 0x07, 0x7F};
     waitUntil([&] { return recorder.received().size() >= expected.size(); }, std::chrono::seconds(10));
     EXPECT_EQ(recorder.received(), expected);
+}
+
+TEST_F(JackMIDI, WithoutAnAlsaSequencerTheDefaultBackendIsJackMIDIAndTheSettingStillChooses)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    struct Case
+    {
+        const char* setting;
+        bool sequencer;
+        const char* interface;
+        bool available;
+    };
+    // This machine's ALSA sequencer, where it has one, is only shown when asked.
+    const Case cases[] = {
+        {"auto", false, "JACK", true},
+        {"", false, "JACK", true},
+        {"jack", true, "JACK", true},
+        {"alsa", false, "ALSA", false},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.setting);
+        platform::setSequencerProbe(row.sequencer ? +[] { return true; } : +[] { return false; });
+        const std::unique_ptr<platform::MIDIBackend> backend = platform::makeMIDIBackend(row.setting);
+        EXPECT_EQ(backend->interfaceName(), row.interface);
+        if (!row.available)
+            EXPECT_EQ(backend->isAvailable(), access("/dev/snd/seq", R_OK | W_OK) == 0);
+        else
+            EXPECT_TRUE(backend->isAvailable());
+    }
+    platform::setSequencerProbe(nullptr);
+
+    // The driver makes the default one and says which.
+    LogCapture log;
+    Prefs::writeString("MIDI.backend", "");
+    platform::setSequencerProbe(+[] { return false; });
+    MIDIDriver::setBackend(nullptr);
+    MIDIDriver::enumerateDevices();
+    ASSERT_NE(MIDIDriver::getBackend(), nullptr);
+    EXPECT_EQ(MIDIDriver::getBackend()->interfaceName(), "JACK");
+    EXPECT_TRUE(log.contains("MIDI: JACK MIDI"));
+    platform::setSequencerProbe(nullptr);
 }
 
 } // namespace

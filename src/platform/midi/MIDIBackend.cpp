@@ -4,6 +4,7 @@
 #include "platform/midi/JackMIDIBackend.h"
 
 #include <time.h>
+#include <unistd.h>
 
 namespace zentor::platform
 {
@@ -44,10 +45,38 @@ uint32_t midiMilliseconds()
     return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
 }
 
+namespace
+{
+
+bool systemHasSequencer()
+{
+    return access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
+
+SequencerProbe sequencerProbe = nullptr;
+
+} // namespace
+
+void setSequencerProbe(SequencerProbe probe)
+{
+    sequencerProbe = probe;
+}
+
 std::unique_ptr<MIDIBackend> makeMIDIBackend(const std::string& which)
 {
     if (which == "jack")
         return std::make_unique<JackMIDIBackend>();
+    if (which == "alsa")
+        return std::make_unique<AlsaMIDIBackend>();
+    if ((sequencerProbe ? sequencerProbe : &systemHasSequencer)())
+    {
+        auto alsa = std::make_unique<AlsaMIDIBackend>();
+        if (alsa->isAvailable())
+            return alsa;
+    }
+    auto jack = std::make_unique<JackMIDIBackend>();
+    if (jack->isAvailable())
+        return jack;
     return std::make_unique<AlsaMIDIBackend>();
 }
 

@@ -77,7 +77,15 @@ private:
 // The monotonic clock in milliseconds, wrapping at 32 bits.
 uint32_t midiMilliseconds();
 
-// "jack" gives the JACK backend, anything else the ALSA sequencer. Never null.
+// "jack" gives the JACK backend and "alsa" the ALSA sequencer; anything else
+// (the default, "auto") the ALSA sequencer where the machine has one, else
+// JACK MIDI where a JACK server runs, else the ALSA backend, which lists no
+// port. Never null.
 std::unique_ptr<MIDIBackend> makeMIDIBackend(const std::string& which);
+
+// Whether the machine has an ALSA sequencer (its device opens); tests hide
+// it. Null puts back the system's probe.
+using SequencerProbe = bool (*)();
+void setSequencerProbe(SequencerProbe probe);
 
 } // namespace zentor::platform

@@ -354,6 +354,59 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
     EXPECT_NE(log.find("ReWire not installed"), std::string::npos);
 }
 
+// A new user's first start: no settings, no patch named, a JACK server at
+// a rate other than the configured 44100 Hz.
+class ProgramFirstStart : public ProgramEndToEnd, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ProgramFirstStart, PlaysTheDefaultPatchAtTheServersRateAndSaysSo)
+{
+    const int rate = GetParam();
+    DummyJackServer jack(rate, 256);
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    JackRecorder recorder(jack.name, size_t(rate) * 60);
+    ASSERT_TRUE(recorder.isActive());
+    start("");
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        90000))
+        << "the program's JACK ports did not appear\n"
+        << logDigest();
+    EXPECT_EQ(outputs.front(), "Zentor Trunel:out_0");
+    ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
+    const size_t enough = size_t(rate) * 2;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            const size_t from = recorder.firstSound();
+            return from < recorder.recorded() && recorder.recorded() - from >= enough;
+        },
+        60000))
+        << "no tone arrived\n"
+        << logDigest();
+    const std::vector<float> samples = recorder.take();
+    finish();
+
+    const size_t from = recorder.firstSound() + size_t(rate) / 2;
+    const Continuity played = toneContinuity(samples, from, 256, 440.0, 0.25, rate);
+    EXPECT_NEAR(played.frequency, 440.0, 0.5);
+    const std::string log = logText();
+    EXPECT_NE(log.find(" runs at " + std::to_string(rate) +
+                       " Hz, not 44100 Hz: processing follows the device's rate"),
+              std::string::npos)
+        << logDigest();
+    EXPECT_EQ(log.find("Portaudio error"), std::string::npos);
+    expectCleanEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerRates, ProgramFirstStart, ::testing::Values(48000, 96000));
+
 TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
 {
     DummyJackServer jack(kRate, 256);

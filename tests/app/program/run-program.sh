@@ -3,6 +3,7 @@
 # window, takes a screenshot once the canvas has drawn, waits for the test's
 # go-ahead and ends the program with Alt+F4.
 #   run-program.sh <program> <patch> <work folder> [program options...]
+# An empty patch starts the program as a user does, on its default patch.
 # Writes into the work folder: window (its id), shot.ppm, stdout, stderr,
 # status (the program's exit status), display (the X display and its
 # authority file, for a test that works the program's windows meanwhile).
@@ -18,9 +19,9 @@ program=$1 patch=$2 work=$3
 shift 3
 printf '%s\n%s\n' "${DISPLAY:-}" "${XAUTHORITY:-}" > "$work/display"
 if [ -n "${PROGRAM_PRELOAD:-}" ]; then
-  LD_PRELOAD=$PROGRAM_PRELOAD "$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+  LD_PRELOAD=$PROGRAM_PRELOAD "$program" "$@" ${patch:+"$patch"} > "$work/stdout" 2> "$work/stderr" &
 else
-  "$program" "$@" "$patch" > "$work/stdout" 2> "$work/stderr" &
+  "$program" "$@" ${patch:+"$patch"} > "$work/stdout" 2> "$work/stderr" &
 fi
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Zentor Trunel" | head -n 1)

@@ -1,14 +1,46 @@
 #include "platform/portaudio/PortAudioLibrary.h"
 
+#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <pa_jack.h>
 #include <portaudio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace zentor::platform
 {
 
 namespace
 {
+
+PortAudioLibrary::DebugPrint debugPrint = nullptr;
+
+// What ALSA prints while the library lists its devices ("Unknown PCM ...")
+// goes where the library's own messages go, not to stderr.
+void alsaToDebugPrint(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    if (!debugPrint)
+        return;
+    char text[512];
+    int used = std::snprintf(text, sizeof text, "ALSA %s:%d (%s): ", file ? file : "", line,
+                             function ? function : "");
+    if (used < 0)
+        return;
+    if (size_t(used) < sizeof text)
+    {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text + used, sizeof text - size_t(used), format, arguments);
+        va_end(arguments);
+    }
+    const size_t length = std::strlen(text);
+    // The library's own messages end their lines.
+    std::snprintf(text + length, sizeof text - length, "%s%s\n", error != 0 ? ": " : "",
+                  error != 0 ? snd_strerror(error) : "");
+    debugPrint(text);
+}
 
 class SystemPortAudio : public PortAudioLibrary
 {
@@ -26,6 +58,7 @@ public:
         auto setter = reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, "PaUtil_SetDebugPrintFunction"));
         if (setter)
             setter(print);
+        debugPrint = print;
     }
 
     int initialize() override
@@ -33,6 +66,7 @@ public:
         // The JACK host's client, as other programs show it; the library
         // keeps the pointer.
         PaJack_SetClientName(kJackAudioClientName);
+        snd_lib_error_set_handler(&alsaToDebugPrint);
         return Pa_Initialize();
     }
     int terminate() override { return Pa_Terminate(); }

@@ -16,6 +16,7 @@
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Translation.h"
 #include "gui/dialogs/ParameterPoolGUI.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "model/TrunelGroup.h"
@@ -155,11 +156,16 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
                  w.palette->clearHistory();
          }},
         {MainCommand::HelpContent, MainCommand::HelpContent, always,
-         [](Window&, int, Event&)
+         [](Window& w, int, Event&)
          {
              std::string base;
              Prefs::readString(SettingsKeys::Application_baseDir_x64, &base);
-             platform::xdgOpen(base + "/help/ZentorTrunelHelp.html");
+             const std::string page = base + "/help/ZentorTrunelHelp.html";
+             // Without a browser the user is told where the page is.
+             if (!platform::xdgOpenAndCheck(page, 3000))
+                 w.getDialogs().showError(
+                     translate("The help could not be opened in a web browser. The page is:") + "\n" + page,
+                     true);
          }},
         {MainCommand::Parent, MainCommand::Parent, always,
          [](Window& w, int, Event&)

@@ -115,26 +115,55 @@ TEST(ProgramWindow, TheStartUpLogNamesTheRendererAndReportsNoFalseError)
     EXPECT_EQ(log.find("did NOT find a valid software renderer"), std::string::npos);
 }
 
-TEST(ProgramWindow, HelpContentOpensTheProgramsOwnPage)
+TEST(ProgramWindow, HelpContentOpensTheProgramsOwnPageOrSaysWhereItIs)
 {
     Program& program = Program::get();
-    // A recording opener ahead of the desktop's on the search path.
-    const std::string bin = program.scratchFolder("opener");
-    const std::string record = bin + "/opened";
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record << "'\n";
-    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", (bin + ":" + path).c_str(), 1);
-    const bool chosen = program.chooseMenu("Help", "Content");
-    const bool opened = program.waitUntil([&] { return std::filesystem::exists(record); }, 5000);
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(chosen);
-    ASSERT_TRUE(opened);
-    std::string page = fileText(record);
-    page = page.substr(0, page.find('\n'));
-    EXPECT_EQ(std::filesystem::path(page).filename(), "ZentorTrunelHelp.html");
-    ASSERT_TRUE(std::filesystem::exists(page)) << page;
-    EXPECT_NE(fileText(page).find("<title>Zentor Trunel help</title>"), std::string::npos);
+    // A recording opener ahead of the desktop's on the search path; one that
+    // fails as xdg-open does where no browser is installed (status 3).
+    struct Case
+    {
+        const char* what;
+        int status;
+        bool box;
+    };
+    const Case cases[] = {{"a browser", 0, false}, {"no browser", 3, true}};
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string bin = program.scratchFolder(std::string("opener") + std::to_string(row.status));
+        const std::string record = bin + "/opened";
+        std::ofstream(bin + "/xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record << "'\nexit " << row.status << "\n";
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", (bin + ":" + path).c_str(), 1);
+        program.clearDialogs();
+        const bool chosen = program.chooseMenu("Help", "Content");
+        const bool opened = program.waitUntil([&] { return std::filesystem::exists(record); }, 5000);
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(opened);
+        std::string page = fileText(record);
+        page = page.substr(0, page.find('\n'));
+        EXPECT_EQ(std::filesystem::path(page).filename(), "ZentorTrunelHelp.html");
+        ASSERT_TRUE(std::filesystem::exists(page)) << page;
+        EXPECT_NE(fileText(page).find("<title>Zentor Trunel help</title>"), std::string::npos);
+        const auto told = [&]
+        {
+            for (const SeenDialog& dialog : program.dialogs())
+                if (dialog.text.find("The help could not be opened in a web browser") != std::string::npos &&
+                    dialog.text.find(page) != std::string::npos)
+                    return true;
+            return false;
+        };
+        if (row.box)
+            EXPECT_TRUE(program.waitUntil(told, 5000));
+        else
+        {
+            program.pump(500);
+            EXPECT_FALSE(told());
+        }
+    }
 }
 
 TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSameText)

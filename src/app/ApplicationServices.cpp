@@ -5,6 +5,7 @@
 #include "foundation/Prefs.h"
 #include "gui/framework/HostGUITimer.h"
 #include "gui/framework/TrunelGUI.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
@@ -109,8 +110,12 @@ bool ApplicationFileDialogHost::chooseFiles(const FileRequest& request, std::vec
         style = wxFD_SAVE | (request.overwritePrompt ? wxFD_OVERWRITE_PROMPT : 0);
     else if (request.dialog == FileDialog::OpenSeveral)
         style |= wxFD_MULTIPLE;
+    // Without a folder the toolkit starts in the working folder, which is
+    // the program's own when started from its build.
+    const std::string folder =
+        wxDirExists(wxString::FromUTF8(request.folder)) ? request.folder : platform::userFolder("DOCUMENTS");
     wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString::FromUTF8(request.title),
-                        wxString::FromUTF8(request.folder), wxString::FromUTF8(request.fileName),
+                        wxString::FromUTF8(folder), wxString::FromUTF8(request.fileName),
                         wxString::FromUTF8(request.filter), style);
     if (dialog.ShowModal() != wxID_OK || !paths)
         return false;

@@ -19,6 +19,7 @@
 #include "foundation/Translation.h"
 #include "media/MediaPool.h"
 #include "model/TrunelGroup.h"
+#include "platform/paths/XdgPaths.h"
 #include "serialization/XMLSerializer.h"
 
 #include <wx/config.h>
@@ -59,15 +60,13 @@ bool TrunelMainWindow::chooseFile(int kind, bool save, std::string& path, const 
     }
     else
     {
-        // The program's own folder is no place for the user's patches: the
-        // per-user data folder is where the chooser starts until one is chosen.
+        // Neither the program's folder nor its hidden data folder is a place
+        // for the user's patches: the user's documents folder is where the
+        // chooser starts until one is chosen.
         std::string folder;
         if (!Prefs::readString(SettingsKeys::Application_trunelDir, &folder) || folder.empty() ||
             !wxDirExists(wxString::FromUTF8(folder)))
-        {
-            folder.clear();
-            application.getDataDirectory(0, &folder);
-        }
+            folder = platform::userFolder("DOCUMENTS");
         request.folder = folder;
         request.wildcard = "Trunel files (*.trunel)|*.trunel";
     }

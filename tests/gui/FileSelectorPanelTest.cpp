@@ -18,6 +18,7 @@
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_F(FileSelectorPanels, TheAudioSaveFilterStartsInTheRememberedFolderAndACanc
     Prefs::writeString(SettingsKeys::Application_audioDir, folder.path() + "/gone");
     clickBrowse(*panel);
     ASSERT_EQ(dialogs.requests.size(), 2u);
-    EXPECT_EQ(dialogs.requests[1].folder, "");
+    EXPECT_EQ(dialogs.requests[1].folder, platform::userFolder("MUSIC"));
     std::string remembered;
     ASSERT_TRUE(Prefs::readString(SettingsKeys::Application_audioDir, &remembered));
     EXPECT_EQ(remembered, folder.path() + "/gone");

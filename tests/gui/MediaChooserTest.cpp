@@ -12,6 +12,7 @@
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,8 @@ TEST_F(MediaChooser, TheFolderIsStoredOnlyOnOKAndAGoneOneIsNotOffered)
     dialogs.answer.clear();
     choose(MediaKind::Audio);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].folder, "") << "a folder that does not exist";
+    // A folder that does not exist: the user's music folder, never the working one.
+    EXPECT_EQ(dialogs.requests[0].folder, platform::userFolder("MUSIC"));
     std::string stored;
     ASSERT_TRUE(Prefs::readString(SettingsKeys::Application_audioDir, &stored));
     EXPECT_EQ(stored, folder.path() + "/gone") << "cancelled: unchanged";

@@ -193,6 +193,8 @@ public:
             if (auto* native = dynamic_cast<wxMessageDialog*>(top))
                 seen.text =
                     native->GetMessage().utf8_string() + "\n" + native->GetExtendedMessage().utf8_string();
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(top))
+                seen.folder = chooser->GetDirectory().utf8_string();
             seen.onScreen = true;
             seen.seenAt = std::chrono::steady_clock::now();
             seenDialogs.push_back(seen);

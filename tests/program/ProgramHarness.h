@@ -74,6 +74,8 @@ struct SeenDialog
     std::string title;
     // The texts of its static texts, one a line.
     std::string text;
+    // A file dialog's folder as it opened.
+    std::string folder;
     // Mapped on the X server when the harness saw it.
     bool onScreen = false;
     std::chrono::steady_clock::time_point seenAt;

@@ -8,6 +8,7 @@
 #include "canvas/Body.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
+#include "foundation/Prefs.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "support/TempFolder.h"
@@ -164,6 +165,26 @@ TEST(ProgramWindow, HelpContentOpensTheProgramsOwnPageOrSaysWhereItIs)
             EXPECT_FALSE(told());
         }
     }
+}
+
+TEST(ProgramWindow, TheFirstSaveAsStartsInTheUsersDocumentsFolder)
+{
+    Program& program = Program::get();
+    // As on a first start: no folder chosen yet; xdg-user-dirs names the documents.
+    const std::string documents = program.home() + "/Papers";
+    std::filesystem::create_directories(documents);
+    const std::string dirs = program.home() + "/.config/user-dirs.dirs";
+    std::filesystem::create_directories(program.home() + "/.config");
+    std::ofstream(dirs) << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    Prefs::writeString("Application.trunelDir", "");
+    program.clearDialogs();
+    // Nobody answers: the dialog is cancelled once seen.
+    program.chooseMenu("File", "Save As...");
+    std::filesystem::remove(dirs);
+    ASSERT_FALSE(program.dialogs().empty());
+    const SeenDialog& chooser = program.dialogs().front();
+    EXPECT_EQ(chooser.kind, "file dialog");
+    EXPECT_EQ(chooser.folder, documents);
 }
 
 TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSameText)

@@ -12,6 +12,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterSource.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <wx/filename.h>
 #include <wx/sizer.h>
@@ -161,8 +162,9 @@ void FileSelectorPanel::onBrowse(wxCommandEvent&)
 
     std::string folder;
     std::error_code ignored;
-    if (Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored))
-        request.folder = folder;
+    request.folder = Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored)
+                         ? folder
+                         : platform::userFolder("MUSIC");
     int filterIndex = 0;
     request.chosenFilter = &filterIndex;
     std::vector<std::string> paths;

@@ -6,6 +6,7 @@
 #include "foundation/Translation.h"
 #include "media/MediaPool.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <filesystem>
 #include <vector>
@@ -69,8 +70,10 @@ void chooseMediaFiles(int kind, const std::function<void(const std::string& text
     request.title = translate(title);
     std::string folder;
     std::error_code ignored;
-    if (Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored))
-        request.folder = folder;
+    // Until one is chosen, the user's music folder, never the program's.
+    request.folder = Prefs::readString(key, &folder) && std::filesystem::is_directory(folder, ignored)
+                         ? folder
+                         : platform::userFolder("MUSIC");
     request.filter = withEveryFileFirst(filter);
     std::vector<std::string> paths;
     if (!dialogs->chooseFiles(request, &paths) || paths.empty())

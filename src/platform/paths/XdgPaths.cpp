@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 namespace zentor::platform
 {
@@ -46,6 +47,49 @@ std::string xdgDataHome()
 std::string xdgRuntimeDir()
 {
     return absoluteEnv("XDG_RUNTIME_DIR");
+}
+
+namespace
+{
+
+bool isFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// XDG_<kind>_DIR="$HOME/..." or an absolute path; empty when not named.
+std::string namedUserFolder(const std::string& kind)
+{
+    std::ifstream in(xdgConfigHome() + "/user-dirs.dirs");
+    const std::string key = "XDG_" + kind + "_DIR=";
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = homeFolder() + value.substr(5);
+        return value.empty() || value[0] != '/' ? std::string() : value;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string userFolder(const std::string& kind)
+{
+    const std::string named = namedUserFolder(kind);
+    // xdg-user-dirs names the home folder itself for a kind the user dropped.
+    if (isFolder(named))
+        return named;
+    const std::string common = homeFolder() + (kind == "MUSIC" ? "/Music" : "/Documents");
+    return isFolder(common) ? common : homeFolder();
 }
 
 std::string trunelUserDataFolder()

@@ -14,6 +14,11 @@ std::string xdgDataHome();
 // $XDG_RUNTIME_DIR when set and absolute, else empty.
 std::string xdgRuntimeDir();
 
+// One of the user's own visible folders as xdg-user-dirs names it
+// ("DOCUMENTS", "MUSIC": XDG_<kind>_DIR in <config home>/user-dirs.dirs),
+// else ~/Documents or ~/Music where it exists, else the home folder.
+std::string userFolder(const std::string& kind);
+
 // The program's per-user data folder: <data home>/Zentor/Trunel.
 std::string trunelUserDataFolder();
 

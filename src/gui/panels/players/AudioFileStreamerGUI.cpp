@@ -16,6 +16,7 @@
 #include "media/MediaPool.h"
 #include "model/Parameter.h"
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/paths/XdgPaths.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/dnd.h>
@@ -261,9 +262,10 @@ void AudioFileStreamerGUI::chooseFile()
     request.title = translate("Open an audio file");
     std::string folder;
     std::error_code ignored;
-    if (Prefs::readString(SettingsKeys::Application_audioDir, &folder) &&
-        std::filesystem::is_directory(folder, ignored))
-        request.folder = folder;
+    request.folder = Prefs::readString(SettingsKeys::Application_audioDir, &folder) &&
+                             std::filesystem::is_directory(folder, ignored)
+                         ? folder
+                         : platform::userFolder("MUSIC");
     std::string filter;
     Singleton<MediaPool>::instance().getAudioFileFilter(filter, true);
     request.filter = withEveryFileFirst(filter);

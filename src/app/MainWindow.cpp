@@ -295,6 +295,9 @@ void TrunelMainWindow::makePatchWindow(TrunelGroup* group, int x, int y, int wid
 {
     patchWindow = new canvas::PatchWindow(&instance, group, this, requestedAttributes);
     instance.setPatchbay(patchWindow);
+    // What the canvas says of the pin or box under the pointer.
+    if (canvas::Scene* scene = patchWindow->getScene())
+        scene->setStatusLine([this](const std::string& text) { setStatusText(text); });
     patchWindow->SetSize(x, y, width, height);
     patchWindow->SetInitialSize(wxSize(width, height));
     sizer->Add(patchWindow, 1, wxEXPAND);

@@ -5,6 +5,7 @@
 #include "ProgramHarness.h"
 
 #include "app/MainWindow.h"
+
 #include "canvas/Body.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
@@ -12,6 +13,7 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "support/TempFolder.h"
+#include <wx/statusbr.h>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,34 @@ TEST(ProgramWindow, TheFirstSaveAsStartsInTheUsersDocumentsFolder)
     const SeenDialog& chooser = program.dialogs().front();
     EXPECT_EQ(chooser.kind, "file dialog");
     EXPECT_EQ(chooser.folder, documents);
+}
+
+TEST(ProgramWindow, HoveringEachInputOfAnOscillatorNamesItsChannelInTheStatusLine)
+{
+    Program& program = Program::get();
+    ASSERT_FALSE(program
+                     .openThroughOSC("pins.trunel",
+                                     patchDocument("Pins", {moduleElement("UID_2", "com.zentor.Oscillator",
+                                                                          "Tone", -60, 30)}))
+                     .empty());
+    program.pump(500);
+    wxStatusBar* status = program.window().GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    const char* const names[] = {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset",
+                                 "Phase Offset [0, 1["};
+    for (int32_t index = 0; index < 4; ++index)
+    {
+        SCOPED_TRACE(names[index]);
+        const wxPoint pin = program.pinPointOf("UID_2", 0, index);
+        ASSERT_NE(pin, wxPoint(0, 0));
+        program.moveMouse(program.emptyCanvasPoint());
+        program.pump(100);
+        program.moveMouse(pin);
+        EXPECT_TRUE(program.waitUntil(
+            [&] { return status->GetStatusText(0).utf8_string().rfind(names[index], 0) == 0; }, 3000))
+            << status->GetStatusText(0).utf8_string();
+    }
+    program.moveMouse(program.emptyCanvasPoint());
 }
 
 TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSameText)

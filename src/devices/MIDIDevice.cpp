@@ -423,7 +423,8 @@ void MIDIDevice::processOutput()
     driver->lockOutput();
     if (in)
         for (const MIDIEvent& event : *in)
-            driver->queueShortMessage(event.status, event.data1 & 0x7F, event.data2 & 0x7F);
+            driver->queueShortMessage(event.status, event.data1 & 0x7F, event.data2 & 0x7F,
+                                      event.frame > 0 ? uint32_t(event.frame) : 0u);
     for (size_t word = 0; word < pendingMarks.size(); ++word)
     {
         uint64_t marks = pendingMarks[word].exchange(0, std::memory_order_acq_rel);

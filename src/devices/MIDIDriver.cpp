@@ -307,7 +307,7 @@ MIDIDriver::MIDIDriver(int id) : portId(id)
         throw std::runtime_error(std::string("Cannot open MIDI ") + direction);
     }
     inputRing.reset(new Entry[kInputRingSize]);
-    outputRing.reset(new uint32_t[kOutputRingSize]);
+    outputRing.reset(new Entry[kOutputRingSize]);
     portList().openDrivers.insert(this);
 }
 
@@ -395,7 +395,7 @@ void MIDIDriver::lockOutput()
     blockStart = outputWrite.load(std::memory_order_relaxed);
 }
 
-void MIDIDriver::queueShortMessage(uint8_t status, uint8_t data1, uint8_t data2)
+void MIDIDriver::queueShortMessage(uint8_t status, uint8_t data1, uint8_t data2, uint32_t frame)
 {
     const uint32_t write = outputWrite.load(std::memory_order_relaxed);
     const uint32_t next = (write + 1) % kOutputRingSize;
@@ -404,7 +404,8 @@ void MIDIDriver::queueShortMessage(uint8_t status, uint8_t data1, uint8_t data2)
         droppedOutput.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    outputRing[write] = uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
+    outputRing[write].message = uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
+    outputRing[write].time = frame;
     outputWrite.store(next, std::memory_order_release);
 }
 
@@ -427,11 +428,13 @@ void MIDIDriver::run()
     const uint32_t write = outputWrite.load(std::memory_order_acquire);
     while (read != write)
     {
-        const uint32_t message = outputRing[read];
+        const Entry& entry = outputRing[read];
         read = (read + 1) % kOutputRingSize;
-        if (running.load(std::memory_order_acquire) && platform::shortMessageLength(uint8_t(message)) != 0)
-            port->send(message);
+        if (running.load(std::memory_order_acquire) &&
+            platform::shortMessageLength(uint8_t(entry.message)) != 0)
+            port->sendAtFrame(entry.message, uint32_t(entry.time));
     }
+    port->endBlock();
     outputRead.store(read, std::memory_order_release);
 }
 

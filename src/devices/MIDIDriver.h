@@ -108,7 +108,8 @@ public:
     // Processing thread: one block's output. Messages beyond the ring's room
     // are dropped and counted.
     void lockOutput();
-    void queueShortMessage(uint8_t status, uint8_t data1, uint8_t data2);
+    // frame: the message's frame in the block, where the backend can place it.
+    void queueShortMessage(uint8_t status, uint8_t data1, uint8_t data2, uint32_t frame = 0);
     void flushOutput();
     uint64_t getDroppedOutput() const { return droppedOutput.load(std::memory_order_relaxed); }
 
@@ -122,6 +123,7 @@ private:
     struct Entry
     {
         uint32_t message = 0;
+        // Input: the arrival time; output: the frame in the block.
         uint64_t time = 0;
     };
 
@@ -137,7 +139,7 @@ private:
     std::atomic<uint64_t> droppedInput{0};
     uint64_t reportedDrops = 0;
 
-    std::unique_ptr<uint32_t[]> outputRing;
+    std::unique_ptr<Entry[]> outputRing;
     std::atomic<uint32_t> outputWrite{0};
     std::atomic<uint32_t> outputRead{0};
     std::atomic<uint64_t> droppedOutput{0};

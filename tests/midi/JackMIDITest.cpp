@@ -49,6 +49,7 @@ public:
             return;
         port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         bytes.reserve(4096);
+        frames.reserve(4096);
         jack_set_process_callback(client, &JackMIDIRecorder::process, this);
         active = port && jack_activate(client) == 0;
     }
@@ -65,6 +66,12 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return bytes;
     }
+    // Each event's frame in its period.
+    std::vector<uint32_t> receivedFrames()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return frames;
+    }
     bool active = false;
 
 private:
@@ -76,9 +83,12 @@ private:
         for (uint32_t i = 0; i < jack_midi_get_event_count(buffer); ++i)
         {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) == 0)
-                for (size_t b = 0; b < event.size && self->bytes.size() < self->bytes.capacity(); ++b)
-                    self->bytes.push_back(event.buffer[b]);
+            if (jack_midi_event_get(&event, buffer, i) != 0)
+                continue;
+            if (self->frames.size() < self->frames.capacity())
+                self->frames.push_back(event.time);
+            for (size_t b = 0; b < event.size && self->bytes.size() < self->bytes.capacity(); ++b)
+                self->bytes.push_back(event.buffer[b]);
         }
         return 0;
     }
@@ -87,6 +97,7 @@ private:
     jack_port_t* port = nullptr;
     std::mutex lock;
     std::vector<uint8_t> bytes;
+    std::vector<uint32_t> frames;
 };
 
 class JackMIDI : public JackMIDIInstanceTest
@@ -240,6 +251,31 @@ TEST_F(JackMIDI, AnOutputModuleReachesAClientByteForByte)
     const std::vector<uint8_t> expected = {0xB0, 0x00, 0x40, 0xB1, 0x07, 0x7F};
     waitUntil([&] { return recorder.received().size() >= expected.size(); }, std::chrono::seconds(10));
     EXPECT_EQ(recorder.received(), expected);
+}
+
+TEST_F(JackMIDI, ABlocksMessagesLeaveAtTheirFramesInOnePeriod)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    JackMIDIRecorder recorder(jack.name);
+    ASSERT_TRUE(recorder.active);
+    const int id = waitForPort("midirec:in", 0, true);
+    ASSERT_GE(id, 0);
+    MIDIDriver driver(id);
+    driver.start();
+    // A chord at the block's start, notes inside it and one at its last frame.
+    const std::vector<uint32_t> frames = {0, 0, 17, 100, 255};
+    driver.lockOutput();
+    for (size_t i = 0; i < frames.size(); ++i)
+        driver.queueShortMessage(0x90, uint8_t(60 + i), 100, frames[i]);
+    driver.flushOutput();
+    driver.run();
+    waitUntil([&] { return recorder.receivedFrames().size() >= frames.size(); }, std::chrono::seconds(10));
+    EXPECT_EQ(recorder.receivedFrames(), frames);
+    const std::vector<uint8_t> bytes = recorder.received();
+    ASSERT_EQ(bytes.size(), 3 * frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(bytes[3 * i + 1], 60 + i);
+    driver.stop();
 }
 
 TEST_F(JackMIDI, WithoutAnAlsaSequencerTheDefaultBackendIsJackMIDIAndTheSettingStillChooses)

@@ -26,17 +26,42 @@ public:
     void reset() override { slot->resetRequested.store(true, std::memory_order_release); }
     void send(uint32_t message) override
     {
-        if (slot->isInput || shortMessageLength(uint8_t(message)) == 0)
+        if (put(message, 0))
+            slot->writeIndex.store(slot->blockWrite, std::memory_order_release);
+    }
+    // A block's messages reach process together, so that a period holds a
+    // whole block at its frames.
+    void sendAtFrame(uint32_t message, uint32_t frame) override
+    {
+        if (put(message, frame))
+            slot->inBlock = true;
+    }
+    void endBlock() override
+    {
+        if (!slot->inBlock)
             return;
-        const uint32_t write = slot->writeIndex.load(std::memory_order_relaxed);
-        const uint32_t next = (write + 1) % JackMIDIBackend::kRingSize;
-        if (next == slot->readIndex.load(std::memory_order_acquire))
-            return; // full: the newest is dropped
-        slot->ring[write] = message;
-        slot->writeIndex.store(next, std::memory_order_release);
+        slot->inBlock = false;
+        slot->writeIndex.store(slot->blockWrite, std::memory_order_release);
     }
 
 private:
+    // Writes after the last message written; false when dropped.
+    bool put(uint32_t message, uint32_t frame)
+    {
+        if (slot->isInput || shortMessageLength(uint8_t(message)) == 0)
+            return false;
+        if (!slot->inBlock)
+            slot->blockWrite = slot->writeIndex.load(std::memory_order_relaxed);
+        const uint32_t write = slot->blockWrite;
+        const uint32_t next = (write + 1) % JackMIDIBackend::kRingSize;
+        if (next == slot->readIndex.load(std::memory_order_acquire))
+            return false; // full: the newest is dropped
+        slot->ring[write] = message;
+        slot->frames[write] = frame;
+        slot->blockWrite = next;
+        return true;
+    }
+
     JackMIDIBackend& backend;
     std::unique_ptr<JackMIDIBackend::Slot> slot;
 };
@@ -208,11 +233,14 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
                 }
         uint32_t read = slot->readIndex.load(std::memory_order_relaxed);
         const uint32_t write = slot->writeIndex.load(std::memory_order_acquire);
+        // Each message at its frame, in order: a frame never before the last one.
+        jack_nframes_t at = 0;
         while (read != write)
         {
             const uint32_t message = slot->ring[read];
             const int length = shortMessageLength(uint8_t(message));
-            if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, size_t(length)))
+            at = std::max(at, std::min<jack_nframes_t>(slot->frames[read], frames > 0 ? frames - 1 : 0));
+            if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, at, size_t(length)))
                 for (int b = 0; b < length; ++b)
                     out[b] = jack_midi_data_t(message >> (8 * b));
             else

@@ -49,9 +49,14 @@ public:
         void* user = nullptr;
         std::atomic<bool> running{false};
         std::atomic<bool> resetRequested{false};
-        // Outputs: a ring of one writer (send) and one reader (process).
+        // Outputs: a ring of one writer (send) and one reader (process),
+        // each message with its frame in the period (0 for send's).
         uint32_t ring[kRingSize] = {};
+        uint32_t frames[kRingSize] = {};
         std::atomic<uint32_t> writeIndex{0};
+        // The writer's end of a block not yet handed to process.
+        uint32_t blockWrite = 0;
+        bool inBlock = false;
         std::atomic<uint32_t> readIndex{0};
     };
 

@@ -39,6 +39,11 @@ public:
     virtual void reset() = 0;
     // Outputs: one short message; a message that is not short is dropped.
     virtual void send(uint32_t message) = 0;
+    // Outputs: one short message of a block, at its frame in the block; the
+    // block's messages go out together at endBlock, each at its frame where
+    // the backend can place it (else at once, as send).
+    virtual void sendAtFrame(uint32_t message, uint32_t) { send(message); }
+    virtual void endBlock() {}
 };
 
 class MIDIBackend

@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "app/MessageDialog.h"
+#include "app/WindowPlacement.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "gui/framework/HostGUITimer.h"
@@ -9,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/toplevel.h>
 
@@ -17,6 +19,18 @@ namespace zentor
 
 namespace
 {
+
+// The usable area of the display that holds the point, else of the first.
+ScreenRect workAreaAt(const wxPoint& point)
+{
+    int index = wxDisplay::GetFromPoint(point);
+    if (index == wxNOT_FOUND)
+        index = 0;
+    if (wxDisplay::GetCount() == 0)
+        return {};
+    const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
+    return {area.x, area.y, area.width, area.height};
+}
 
 // A frame given a name of its own (the main window, whose title follows the
 // patch) is stored under it; the others under their title.
@@ -84,10 +98,35 @@ void restoreFrameGeometry(wxTopLevelWindow* frame)
         wxPoint position = frame->GetPosition();
         if (x != -1 && y != -1)
             position = wxPoint(x, y);
-        frame->SetSize(position.x, position.y, width, height, wxSIZE_AUTO_WIDTH | wxSIZE_AUTO_HEIGHT);
+        // Wholly on the screen it starts on, whatever size was stored.
+        const ScreenRect placed = placeInside({position.x, position.y, width, height}, workAreaAt(position));
+        frame->SetSize(placed.x, placed.y, placed.width, placed.height,
+                       wxSIZE_AUTO_WIDTH | wxSIZE_AUTO_HEIGHT);
     }
     if (x == -1 && y == -1)
         centreWindow(frame);
+}
+
+void keepToolWindowsBelowMenuBar(wxTopLevelWindow* main)
+{
+    if (!main || !main->IsShown() || main->IsIconized())
+        return;
+    const wxRect frame = main->GetScreenRect();
+    // The client area starts below the menu bar and the tool bar.
+    const int clearTop = main->ClientToScreen(wxPoint(0, 0)).y;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* tool = dynamic_cast<wxTopLevelWindow*>(window);
+        if (!tool || tool == main || tool->IsBeingDeleted() || tool->IsIconized())
+            continue;
+        const wxRect now = tool->GetScreenRect();
+        const ScreenRect placed =
+            placeInside({now.x, now.y, now.width, now.height}, workAreaAt(now.GetTopLeft()), frame.GetLeft(),
+                        frame.GetRight() + 1, clearTop);
+        if (placed.x != now.x || placed.y != now.y || placed.width != now.width ||
+            placed.height != now.height)
+            tool->SetSize(placed.x, placed.y, placed.width, placed.height);
+    }
 }
 
 void ApplicationDialogHost::showMessage(void* ownerWindow, const std::string& caption,

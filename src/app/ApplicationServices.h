@@ -31,6 +31,9 @@ void saveFrameGeometry(wxTopLevelWindow* frame);
 // position when it is on a display; without a usable position the frame is
 // centred.
 void restoreFrameGeometry(wxTopLevelWindow* frame);
+// Moves every other top-level window that covers the main window's menu bar
+// or tool bar below them (and onto its screen). Once the main window shows.
+void keepToolWindowsBelowMenuBar(wxTopLevelWindow* main);
 
 // The message box and a folder dialog for the code below the GUI.
 class ApplicationDialogHost : public platform::DialogHost

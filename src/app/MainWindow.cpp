@@ -333,6 +333,9 @@ void TrunelMainWindow::showGroup(TrunelGroup* group)
 
 void TrunelMainWindow::applyPatchRect(const Geometry& stored)
 {
+    // A window the user maximized stays so whatever patch opens.
+    if (IsMaximized())
+        return;
     WindowRect wanted;
     wanted.x = stored.x;
     wanted.y = stored.y;

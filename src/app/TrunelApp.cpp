@@ -340,14 +340,18 @@ bool TrunelAppShell::openMainWindow()
         logInfo("OnInit buildGUI");
         window->buildGUI();
         window->updateTitle();
+        // The stored rectangle first: set after it, a maximized window would
+        // be restored to it.
+        restoreFrameGeometry(window);
         if (Prefs::readIntOr("MainWindow.maximized", 0) == 1)
         {
             logInfo("OnInit maximize");
             window->Maximize();
         }
-        restoreFrameGeometry(window);
         logInfo("OnInit Show");
         window->Show();
+        TrunelMainWindow* shown = window;
+        window->CallAfter([shown] { keepToolWindowsBelowMenuBar(shown); });
         logInfo("initMainWindow DONE!");
         if (Prefs::readIntOr("Application.autoProcess", 1) != 0)
         {

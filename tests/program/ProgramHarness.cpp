@@ -589,7 +589,11 @@ void Program::start()
     }
     port = freeUdpPort();
     std::ofstream(homeFolder + "/.config/ZentorTrunel/ZentorTrunel.conf")
-        << "OSC.server=1\nOSC.serverPort=" << port << "\nApplication.showTips=0\nMIDI.backend=jack\n";
+        << "OSC.server=1\nOSC.serverPort=" << port
+        << "\nApplication.showTips=0\nMIDI.backend=jack\n"
+        // Where a user left the main window and the palette, over its menu bar.
+        << "TopFrame.x=0\nTopFrame.y=0\nTopFrame.w=1000\nTopFrame.h=760\n"
+        << "Palette.x=0\nPalette.y=0\nPalette.w=260\nPalette.h=500\n";
 
     jack = std::make_unique<DummyJackServer>(44100, 256);
     if (!jack->running)

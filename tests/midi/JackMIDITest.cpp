@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -98,6 +99,55 @@ private:
     std::mutex lock;
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> frames;
+};
+
+// A client with one MIDI output port "out" that, once armed, writes two
+// notes into one period: at frame 0 and at the given frame.
+class JackMIDIPair
+{
+public:
+    JackMIDIPair(const std::string& server, jack_nframes_t second) : second(second)
+    {
+        jack_status_t status{};
+        client = jack_client_open("midipair", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                  server.c_str());
+        if (!client)
+            return;
+        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, &JackMIDIPair::process, this);
+        active = port && jack_activate(client) == 0;
+    }
+    ~JackMIDIPair()
+    {
+        if (client)
+        {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+    std::atomic<bool> armed{false};
+    bool active = false;
+
+private:
+    static int process(jack_nframes_t frames, void* data)
+    {
+        auto* self = static_cast<JackMIDIPair*>(data);
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        jack_midi_clear_buffer(buffer);
+        if (self->armed.exchange(false))
+            for (const jack_nframes_t at : {jack_nframes_t(0), self->second})
+                if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, at, 3))
+                {
+                    out[0] = 0x90;
+                    out[1] = at == 0 ? 60 : 64;
+                    out[2] = 100;
+                }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    const jack_nframes_t second;
 };
 
 class JackMIDI : public JackMIDIInstanceTest
@@ -276,6 +326,62 @@ TEST_F(JackMIDI, ABlocksMessagesLeaveAtTheirFramesInOnePeriod)
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ(bytes[3 * i + 1], 60 + i);
     driver.stop();
+}
+
+TEST_F(JackMIDI, TwoNotesOfOnePeriodArriveAsFarApartAsTheirFrames)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    // 240 frames at 48000 Hz: 5 ms.
+    JackMIDIPair pair(jack.name, 240);
+    ASSERT_TRUE(pair.active);
+    std::unique_ptr<platform::MIDIBackend> backend = platform::makeMIDIBackend("jack");
+    ASSERT_TRUE(backend->isAvailable());
+    int index = -1;
+    waitUntil(
+        [&]
+        {
+            backend->rescan();
+            for (int i = 0; i < backend->inputCount(); ++i)
+            {
+                std::string name;
+                if (backend->inputName(i, name) && name == "midipair:out")
+                    index = i;
+            }
+            return index >= 0;
+        },
+        std::chrono::seconds(10));
+    ASSERT_GE(index, 0);
+    struct Heard
+    {
+        std::mutex lock;
+        std::vector<std::pair<uint32_t, uint32_t>> messages;
+    } heard;
+    auto record = [](void* user, uint32_t message, uint32_t milliseconds)
+    {
+        auto* into = static_cast<Heard*>(user);
+        std::lock_guard<std::mutex> hold(into->lock);
+        into->messages.emplace_back(message, milliseconds);
+    };
+    std::unique_ptr<platform::MIDIBackendPort> input = backend->openInput(index, record, &heard);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->start());
+    usleep(100000);
+    pair.armed.store(true);
+    waitUntil(
+        [&]
+        {
+            std::lock_guard<std::mutex> hold(heard.lock);
+            return heard.messages.size() >= 2;
+        },
+        std::chrono::seconds(10));
+    input->stop();
+    std::lock_guard<std::mutex> hold(heard.lock);
+    ASSERT_EQ(heard.messages.size(), 2u);
+    EXPECT_EQ(heard.messages[0].first >> 8 & 0x7F, 60u);
+    EXPECT_EQ(heard.messages[1].first >> 8 & 0x7F, 64u);
+    const uint32_t apart = heard.messages[1].second - heard.messages[0].second;
+    EXPECT_GE(apart, 4u);
+    EXPECT_LE(apart, 6u);
 }
 
 TEST_F(JackMIDI, WithoutAnAlsaSequencerTheDefaultBackendIsJackMIDIAndTheSettingStillChooses)

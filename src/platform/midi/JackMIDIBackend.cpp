@@ -73,6 +73,8 @@ JackMIDIBackend::JackMIDIBackend()
     if (!client)
         return;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";
+    sampleRate.store(jack_get_sample_rate(client));
+    jack_set_sample_rate_callback(client, &JackMIDIBackend::rateChanged, this);
     jack_set_process_callback(client, &JackMIDIBackend::process, this);
     jack_set_port_registration_callback(client, &JackMIDIBackend::portRegistered, this);
     jack_set_client_registration_callback(client, &JackMIDIBackend::clientRegistered, this);
@@ -196,6 +198,17 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
     auto* self = static_cast<JackMIDIBackend*>(data);
     self->processing.fetch_add(1, std::memory_order_seq_cst);
     const uint32_t milliseconds = midiMilliseconds();
+    // An input event at frame k of this period arrived (frames - k) frames
+    // before this cycle began, and the cycle began `since` frames ago.
+    const jack_nframes_t since = jack_frames_since_cycle_start(self->client);
+    const jack_nframes_t rate = self->sampleRate.load(std::memory_order_relaxed);
+    const auto arrival = [&](jack_nframes_t frame)
+    {
+        if (rate == 0 || frame > frames)
+            return milliseconds;
+        const uint64_t ago = (uint64_t(frames - frame) + since) * 1000u / rate;
+        return uint32_t(milliseconds - uint32_t(ago));
+    };
     for (auto& entry : self->slots)
     {
         Slot* slot = entry.load(std::memory_order_seq_cst);
@@ -218,7 +231,7 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
                 if (event.size > 2)
                     message |= uint32_t(event.buffer[2]) << 16;
                 if (slot->running.load(std::memory_order_acquire))
-                    slot->callback(slot->user, message, milliseconds);
+                    slot->callback(slot->user, message, arrival(event.time));
             }
             continue;
         }
@@ -250,6 +263,12 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
         slot->readIndex.store(read, std::memory_order_release);
     }
     self->processing.fetch_sub(1, std::memory_order_seq_cst);
+    return 0;
+}
+
+int JackMIDIBackend::rateChanged(jack_nframes_t rate, void* self)
+{
+    static_cast<JackMIDIBackend*>(self)->sampleRate.store(rate, std::memory_order_relaxed);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 // ("seqtest:out"). Opening registers a port of our client ("Zentor Trunel MIDI")
 // and connects it. The process callback hands what the open inputs received
 // to their callbacks and writes into each open output what its ring holds;
-// the worker fills the ring (send), so neither side waits. Port and client
+// the worker fills the ring (send), so neither side waits. An output block's
+// messages leave at their frames; an input message's time is when it
+// arrived, from its frame in the period. Port and client
 // registration callbacks raise the ports-changed flag.
 
 #include "platform/midi/MIDIBackend.h"
@@ -64,6 +66,7 @@ private:
     friend class JackPort;
 
     static int process(jack_nframes_t frames, void* self);
+    static int rateChanged(jack_nframes_t rate, void* self);
     static void portRegistered(jack_port_id_t, int, void* self);
     static void clientRegistered(const char*, int, void* self);
     static void shutdown(void* self);
@@ -75,6 +78,7 @@ private:
 
     jack_client_t* client = nullptr;
     std::atomic<bool> alive{false};
+    std::atomic<jack_nframes_t> sampleRate{0};
     std::string ownPrefix;
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;

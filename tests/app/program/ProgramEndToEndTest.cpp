@@ -203,6 +203,34 @@ protected:
         return digest;
     }
 
+    // The program's JACK output ports once they appear (within 90 s).
+    std::vector<std::string> programOutputs(JackRecorder& recorder) const
+    {
+        std::vector<std::string> outputs;
+        EXPECT_TRUE(waitFor(
+            [&]
+            {
+                outputs = recorder.foreignPorts(JackPortIsOutput);
+                return !outputs.empty();
+            },
+            90000))
+            << "the program's JACK ports did not appear\n"
+            << logDigest();
+        return outputs;
+    }
+    // Two seconds recorded from the first sound on, within a minute.
+    static bool recordsTwoSeconds(JackRecorder& recorder, int rate)
+    {
+        const size_t enough = size_t(rate) * 2;
+        return waitFor(
+            [&]
+            {
+                const size_t from = recorder.firstSound();
+                return from < recorder.recorded() && recorder.recorded() - from >= enough;
+            },
+            60000);
+    }
+
     // The window's rectangle as xdotool reported it.
     void geometry(int& x, int& y, int& width, int& height) const
     {
@@ -298,26 +326,10 @@ TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
 
     // The server's rate, as a user would give it.
     start(folder.write("tone.trunel", tonePatch(identifier, name)), "-sr 48000 -bs 256");
-    std::vector<std::string> outputs;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            outputs = recorder.foreignPorts(JackPortIsOutput);
-            return !outputs.empty();
-        },
-        90000))
-        << "the program's JACK ports did not appear\n"
-        << logDigest();
+    const std::vector<std::string> outputs = programOutputs(recorder);
+    ASSERT_FALSE(outputs.empty());
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
-    const size_t enough = size_t(kRate) * 2;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            const size_t from = recorder.firstSound();
-            return from < recorder.recorded() && recorder.recorded() - from >= enough;
-        },
-        60000))
-        << "no tone arrived";
+    ASSERT_TRUE(recordsTwoSeconds(recorder, kRate)) << "no tone arrived";
     ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 60000));
     const std::vector<float> samples = recorder.take();
     const size_t xruns = recorder.xruns();
@@ -368,28 +380,11 @@ TEST_P(ProgramFirstStart, PlaysTheDefaultPatchAtTheServersRateAndSaysSo)
     JackRecorder recorder(jack.name, size_t(rate) * 60);
     ASSERT_TRUE(recorder.isActive());
     start("");
-    std::vector<std::string> outputs;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            outputs = recorder.foreignPorts(JackPortIsOutput);
-            return !outputs.empty();
-        },
-        90000))
-        << "the program's JACK ports did not appear\n"
-        << logDigest();
+    const std::vector<std::string> outputs = programOutputs(recorder);
+    ASSERT_FALSE(outputs.empty());
     EXPECT_EQ(outputs.front(), "Zentor Trunel:out_0");
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
-    const size_t enough = size_t(rate) * 2;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            const size_t from = recorder.firstSound();
-            return from < recorder.recorded() && recorder.recorded() - from >= enough;
-        },
-        60000))
-        << "no tone arrived\n"
-        << logDigest();
+    ASSERT_TRUE(recordsTwoSeconds(recorder, rate)) << "no tone arrived\n" << logDigest();
     const std::vector<float> samples = recorder.take();
     finish();
 
@@ -431,15 +426,7 @@ TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
         90000))
         << logDigest();
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
-    const size_t enough = size_t(kRate) * 2;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            const size_t from = recorder.firstSound();
-            return from < recorder.recorded() && recorder.recorded() - from >= enough;
-        },
-        60000))
-        << "no tone arrived";
+    ASSERT_TRUE(recordsTwoSeconds(recorder, kRate)) << "no tone arrived";
     const std::vector<float> samples = recorder.take();
     finish();
 
@@ -843,16 +830,8 @@ TEST_F(ProgramEndToEnd, ALinkedDeviceFromTheUsersFolderPlaysThroughJackAndIsClos
         "\t\t<Link producerId=\"UID_2\" producerChannel=\"0\" listenerId=\"UID_5\" listenerChannel=\"0\"/>\n"
         "\t</TrunelGroup>\n</BoardLayout>\n";
     start(folder.write("linked.trunel", patch), "-sr 48000 -bs 256");
-    std::vector<std::string> outputs;
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            outputs = recorder.foreignPorts(JackPortIsOutput);
-            return !outputs.empty();
-        },
-        90000))
-        << "the program's JACK ports did not appear\n"
-        << logDigest();
+    const std::vector<std::string> outputs = programOutputs(recorder);
+    ASSERT_FALSE(outputs.empty());
     ASSERT_TRUE(recorder.connect(outputs.front(), recorder.portName()));
     ASSERT_TRUE(waitFor(
         [&]

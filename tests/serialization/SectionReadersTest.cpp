@@ -230,7 +230,7 @@ TEST_F(SectionReaders, MIDIFeedbackPairs)
     (void)plain;
 }
 
-TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
+TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndHeldWhereTheDocumentSaysSo)
 {
     add<PatchModule>(*root, "UID_450", "A");
     add<PatchModule>(*root, "UID_451", "B");
@@ -258,26 +258,28 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
     // The live module outside this load is not exported.
     EXPECT_EQ(desk.modules, (std::vector<std::string>{"UID_450", "UID_451"}));
 
+    // The reader asks for a sending target unless the document kept it
+    // without sending; whether its host is this machine is the client's
+    // decision, made on the resolved address.
     struct Case
     {
         const char* host;
-        int32_t allowSetting; // -1: unset
+        const char* attribute;
         bool sending;
     };
     const Case cases[] = {
-        {"127.0.0.1", -1, true},        {"127.12.0.3", -1, true},
-        {"localhost", -1, true},        {"::1", -1, true},
-        {"192.168.1.20", -1, false},    {"127.0.0.1.example.com", -1, false},
-        {"osc.example.com", -1, false}, {"192.168.1.20", 0, false},
-        {"192.168.1.20", 1, true},
+        {"127.0.0.1", "", true},
+        {"192.168.1.20", "", true},
+        {"127.0.0.1", " sending=\"0\"", false},
+        {"192.168.1.20", " sending=\"0\"", false},
+        {"127.0.0.1", " sending=\"1\"", true},
     };
     int index = 0;
     for (const Case& row : cases)
     {
-        if (row.allowSetting >= 0)
-            Prefs::writeInt("OSC.allowRemoteTargets", row.allowSetting);
         const std::string name = "Target " + std::to_string(++index);
-        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + row.host + "\" portNumber=\"1\"/>",
+        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + row.host + "\" portNumber=\"1\"" +
+                        row.attribute + "/>",
                     &XMLSerializer::buildOSCServer);
         bool found = false;
         for (const auto& [number, target] : oscClient.targets)
@@ -285,12 +287,10 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
             {
                 found = true;
                 EXPECT_EQ(target.host, row.host);
-                EXPECT_EQ(oscClient.sending.at(number), row.sending) << row.host << " " << row.allowSetting;
+                EXPECT_EQ(oscClient.sending.at(number), row.sending) << row.host << row.attribute;
             }
         EXPECT_TRUE(found) << row.host;
     }
-    EXPECT_TRUE(log.contains("OSC target Target 5 (192.168.1.20:1) kept without sending: another machine "
-                             "needs the setting OSC.allowRemoteTargets"));
 }
 
 // Only OSCExport children name exported modules, in document order; one

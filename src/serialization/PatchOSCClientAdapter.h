@@ -32,7 +32,6 @@ public:
     {
         return client.addTarget(name, host, port, sending, number);
     }
-    bool isSending(int32_t target) override { return client.isSending(target); }
     bool addModuleTarget(const std::string& id, int32_t target) override
     {
         return client.addModuleTarget(id, target);

@@ -62,8 +62,6 @@ public:
     // from sending unless the user allowed that.
     virtual bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
                            int32_t& number) = 0;
-    // False when the target is kept without sending.
-    virtual bool isSending(int32_t) { return true; }
     // Records that the parameters of the module with that unique id go to
     // the target; false when the target does not exist or the pair is there.
     virtual bool addModuleTarget(const std::string& id, int32_t target) = 0;

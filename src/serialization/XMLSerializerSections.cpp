@@ -307,14 +307,9 @@ void XMLSerializer::buildOSCServer(const xercesc::DOMElement* element)
         }
     }
     // A target already known keeps its own state; a new one sends only when
-    // the client finds it on this machine (or remote targets are allowed)
-    // and the document did not keep it without sending.
+    // the client finds it on this machine or remote targets are allowed.
     if (!found)
-    {
-        std::string sendingText;
-        const bool held = readAttribute(element, "sending", sendingText) && sendingText == "0";
-        found = client->addTarget(name, host, toUnsigned(portText), !held, number);
-    }
+        found = client->addTarget(name, host, toUnsigned(portText), true, number);
     if (!found)
         return;
 

@@ -720,8 +720,6 @@ void XMLSerializer::writeOSCServersWhere(std::ostream& stream, int level,
         writeText(stream, "name", name);
         writeText(stream, "ipAddress", host);
         writeNumber(stream, "portNumber", port);
-        if (!client->isSending(target))
-            writeNumber(stream, "sending", 0);
         stream << ">\n";
         for (const std::string& id : inside)
         {

@@ -207,7 +207,6 @@ TEST(OSCClientPatch, ARemoteTargetFromADocumentStaysHeldUntilTheUserChoosesToSen
         ASSERT_TRUE(writerClient.removeTarget(far, nullptr));
         setPatchServices(PatchServices());
     }
-    EXPECT_EQ(folder.read("far.trunel").find("sending="), std::string::npos);
 
     std::unique_ptr<OSCClient> client;
     std::unique_ptr<PatchOSCClientFor<OSCClient>> adapter;
@@ -249,14 +248,6 @@ TEST(OSCClientPatch, ARemoteTargetFromADocumentStaysHeldUntilTheUserChoosesToSen
     EXPECT_FALSE(client->isSending(farId()));
     EXPECT_EQ(openAndSend(), 0u) << "second start";
     EXPECT_EQ(openAndSend(), 0u) << "reopened";
-    // Saved again, the patch keeps the target without sending.
-    {
-        XMLSerializer writer;
-        writer.setWholeDocument(true);
-        ASSERT_TRUE(writer.save(*loaded.back(), folder.path() + "/again.trunel", &context, false));
-        EXPECT_NE(folder.read("again.trunel").find("sending=\"0\""), std::string::npos);
-    }
-
     // The user's choice in the client window.
     std::string name, host;
     uint32_t port = 0;

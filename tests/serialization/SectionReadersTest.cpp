@@ -230,7 +230,7 @@ TEST_F(SectionReaders, MIDIFeedbackPairs)
     (void)plain;
 }
 
-TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndHeldWhereTheDocumentSaysSo)
+TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndTheirHostsLeftToTheClient)
 {
     add<PatchModule>(*root, "UID_450", "A");
     add<PatchModule>(*root, "UID_451", "B");
@@ -258,38 +258,23 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndHeldWhereTheDocumentSaysSo)
     // The live module outside this load is not exported.
     EXPECT_EQ(desk.modules, (std::vector<std::string>{"UID_450", "UID_451"}));
 
-    // The reader asks for a sending target unless the document kept it
-    // without sending; whether its host is this machine is the client's
-    // decision, made on the resolved address.
-    struct Case
-    {
-        const char* host;
-        const char* attribute;
-        bool sending;
-    };
-    const Case cases[] = {
-        {"127.0.0.1", "", true},
-        {"192.168.1.20", "", true},
-        {"127.0.0.1", " sending=\"0\"", false},
-        {"192.168.1.20", " sending=\"0\"", false},
-        {"127.0.0.1", " sending=\"1\"", true},
-    };
+    // The reader asks for a sending target whatever the host: whether the
+    // host is this machine is the client's decision.
     int index = 0;
-    for (const Case& row : cases)
+    for (const char* host : {"127.0.0.1", "localhost", "127.1", "192.168.1.20", "osc.example.com"})
     {
         const std::string name = "Target " + std::to_string(++index);
-        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + row.host + "\" portNumber=\"1\"" +
-                        row.attribute + "/>",
+        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + host + "\" portNumber=\"1\"/>",
                     &XMLSerializer::buildOSCServer);
         bool found = false;
         for (const auto& [number, target] : oscClient.targets)
             if (target.name == name)
             {
                 found = true;
-                EXPECT_EQ(target.host, row.host);
-                EXPECT_EQ(oscClient.sending.at(number), row.sending) << row.host << row.attribute;
+                EXPECT_EQ(target.host, host);
+                EXPECT_TRUE(oscClient.requested.at(number)) << host;
             }
-        EXPECT_TRUE(found) << row.host;
+        EXPECT_TRUE(found) << host;
     }
 }
 

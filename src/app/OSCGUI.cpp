@@ -99,7 +99,7 @@ void OSCGUI::buildControls()
     normalizeBox->SetValue(Prefs::readIntOr(SettingsKeys::OSC_normalizeParameterValuesIn,
                                             SettingsDefaults::OSC_normalizeParameterValuesIn) == 1);
     const int port = Prefs::readIntOr(SettingsKeys::OSC_serverPort, SettingsDefaults::OSC_serverPort);
-    portField = new TextBox(box, portId, wxString::Format("%d", port), wxDefaultPosition, wxDefaultSize,
+    portField = new TextBox(box, portId, wxString::Format("%d", port), wxDefaultPosition, wxSize(70, -1),
                             wxTE_PROCESS_ENTER);
     serverBox->Add(enableBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     serverBox->Add(normalizeBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -125,6 +125,13 @@ void OSCGUI::buildControls()
     information->Add(description, 0, wxEXPAND | wxALL, 5);
     column->Add(information, 0, wxEXPAND | wxALL, 5);
     panel->SetSizer(column);
+    // At least as large as what it holds, else the port and its "Apply"
+    // lie outside it.
+    const wxSize needed = panel->GetBestSize();
+    SetMinClientSize(needed);
+    wxSize inside = GetClientSize();
+    inside.IncTo(needed);
+    SetClientSize(inside);
 }
 
 wxTreeItemId OSCGUI::nodeOf(const std::string& moduleId) const

@@ -171,7 +171,12 @@ TEST(OSCClientPatch, ADocumentsTargetSendsOnlyWhenItsResolvedAddressIsThisMachin
 // the user's one choice sends, and stays chosen after the next restart.
 TEST(OSCClientPatch, ARemoteTargetFromADocumentStaysHeldUntilTheUserChoosesToSendToIt)
 {
-    setenv("TRUNEL_OSC_REMOTE_HOSTS", "127.1", 1);
+    // The client takes "127.1" for another machine while the test runs.
+    struct RemoteName
+    {
+        RemoteName() { setenv("TRUNEL_OSC_REMOTE_HOSTS", "127.1", 1); }
+        ~RemoteName() { unsetenv("TRUNEL_OSC_REMOTE_HOSTS"); }
+    } remoteName;
     TestNetwork network;
     network.hosts["127.1"] = "127.0.0.1";
     ParserLibrary library;
@@ -263,7 +268,6 @@ TEST(OSCClientPatch, ARemoteTargetFromADocumentStaysHeldUntilTheUserChoosesToSen
     adapter.reset();
     client.reset();
     Factory::destroy();
-    unsetenv("TRUNEL_OSC_REMOTE_HOSTS");
 }
 
 } // namespace

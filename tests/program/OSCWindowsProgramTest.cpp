@@ -173,7 +173,12 @@ std::string withOSCTargetElement(const std::string& document, const std::string&
 TEST(ProgramOSCWindows, APatchsTargetOnAnotherMachineSendsNothingUntilChosenInTheClientWindow)
 {
     Program& program = Program::get();
-    setenv("TRUNEL_OSC_REMOTE_HOSTS", "127.1", 1);
+    // The client takes "127.1" for another machine while the test runs.
+    struct RemoteName
+    {
+        RemoteName() { setenv("TRUNEL_OSC_REMOTE_HOSTS", "127.1", 1); }
+        ~RemoteName() { unsetenv("TRUNEL_OSC_REMOTE_HOSTS"); }
+    } remoteName;
     OSCListener far;
     const std::string folder = program.scratchFolder("osc-remote");
     const std::string path = folder + "/far.trunel";
@@ -218,7 +223,6 @@ TEST(ProgramOSCWindows, APatchsTargetOnAnotherMachineSendsNothingUntilChosenInTh
     EXPECT_TRUE(program.waitUntil([] { return oscTargetNamed("Far") < 0; }));
     EXPECT_EQ(window->getList()->FindItem(-1, "Far"), -1);
     window->Hide();
-    unsetenv("TRUNEL_OSC_REMOTE_HOSTS");
 }
 
 // "Add", an edited name and port, "Apply": the target; the module's menu
@@ -396,6 +400,18 @@ TEST(ProgramOSCWindows, TheServerWindowShowsTheAddressTreeAndMovesThePort)
         << "no answer on the new port";
     program.typeInto(window->getPortField(), std::to_string(program.oscPort()));
     program.click(centreOf(window->FindWindow(OSCGUI::applyId)));
+    EXPECT_TRUE(program.waitUntil([&] { return OSCServer::instance().getBoundPort() == program.oscPort(); }));
+
+    // "Enable" off: the server stops and the tree empties; on: both back.
+    setCheckBox(program, window->getEnableBox(), false);
+    EXPECT_FALSE(OSCServer::instance().isRunning());
+    EXPECT_EQ(tree->GetChildrenCount(window->getRootItem(), false), 0u);
+    EXPECT_EQ(Prefs::readIntOr(SettingsKeys::OSC_server, -1), 0);
+    setCheckBox(program, window->getEnableBox(), true);
+    EXPECT_TRUE(OSCServer::instance().isRunning());
+    EXPECT_EQ(Prefs::readIntOr(SettingsKeys::OSC_server, -1), 1);
+    EXPECT_TRUE(program.waitUntil([&] { return window->nodeOf(leaf->getUID()).IsOk(); }))
+        << "the tree came not back";
     EXPECT_TRUE(program.waitUntil([&] { return OSCServer::instance().getBoundPort() == program.oscPort(); }));
     window->Hide();
 }

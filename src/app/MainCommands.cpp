@@ -97,9 +97,9 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(Palette, "P&alette"),
         item(GroupManager, "&Group Manager", "", false),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),
-        item(OSCServer, "OSC Server", "", false),
-        item(OSCClient, "OSC Client", "", false),
-        item(OSCMonitor, "OSC Monitor", "", false),
+        item(OSCServer, "OSC Server"),
+        item(OSCClient, "OSC Client"),
+        item(OSCMonitor, "OSC Monitor"),
         separator(),
         item(Find, "Find/Highlight..."),
     };

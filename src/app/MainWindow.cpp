@@ -9,6 +9,7 @@
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
 #include "app/ModulePalette.h"
+#include "app/OSCWindows.h"
 #include "app/PreferencesCommand.h"
 #include "app/TrunelDocument.h"
 #include "canvas/GLAttributes.h"
@@ -186,6 +187,7 @@ void TrunelMainWindow::buildGUI()
                              [](const std::string& message) { showError(message, false); });
     restoreFrameGeometry(parametersWindow);
     parametersWindow->Hide();
+    oscWindows = std::make_unique<OSCWindows>(this);
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
     // An installed idle scheduler drives the instance's slow list itself.
@@ -689,6 +691,7 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
         parametersWindow->Destroy();
         parametersWindow = nullptr;
     }
+    oscWindows.reset();
     saveFileHistory();
     if (patchWindow)
     {

@@ -45,6 +45,7 @@ class TrunelsTree;
 class ParameterPoolGUI;
 class TrunelInstance;
 class ReWireDevicesConfigGUI;
+class OSCWindows;
 class ZButton;
 class ZToggleButton;
 class ZToolBar;
@@ -172,6 +173,7 @@ public:
     SystemMessages* getSystemMessages() const { return systemMessages.get(); }
     TrunelsTree* getPalette() const { return palette; }
     ReWireDevicesConfigGUI* getReWireDevicesWindow() const { return reWireDevices; }
+    OSCWindows* getOSCWindows() const { return oscWindows.get(); }
     // The "Parameters" window, hidden until its command shows it.
     ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
 
@@ -247,6 +249,7 @@ private:
     // Made once when the ReWire mixer side found devices; hidden until asked for.
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
     ParameterPoolGUI* parametersWindow = nullptr;
+    std::unique_ptr<OSCWindows> oscWindows;
     bool onlyFileName = false;
     bool listening = false;
 };

@@ -7,6 +7,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
+#include "app/OSCWindows.h"
 #include "app/PreferencesCommand.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/commands/ClipboardEditMenu.h"
@@ -213,6 +214,15 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
              w.parametersWindow->Show();
              w.parametersWindow->Raise();
          }},
+        {MainCommand::OSCClient, MainCommand::OSCClient,
+         [](const Window& w) { return w.oscWindows != nullptr; },
+         [](Window& w, int, Event&) { w.oscWindows->showClient(); }},
+        {MainCommand::OSCServer, MainCommand::OSCServer,
+         [](const Window& w) { return w.oscWindows != nullptr; },
+         [](Window& w, int, Event&) { w.oscWindows->toggleServer(); }},
+        {MainCommand::OSCMonitor, MainCommand::OSCMonitor,
+         [](const Window& w) { return w.oscWindows != nullptr; },
+         [](Window& w, int, Event&) { w.oscWindows->showMonitor(); }},
         {MainCommand::FirstRecentFile, MainCommand::LastRecentFile, always,
          [](Window& w, int id, Event&) { w.onRecentFile(id); }},
     };

@@ -1,6 +1,7 @@
 #include "app/OSCStartup.h"
 
 #include "app/MainDispatchQueue.h"
+#include "canvas/menus/OSCTargetList.h"
 #include "engine/DeviceManager.h"
 #include "engine/InstanceState.h"
 #include "foundation/NamedObject.h"
@@ -18,6 +19,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zentor
 {
@@ -54,6 +57,45 @@ public:
     std::atomic<MainDispatchQueue*> dispatchQueue{nullptr};
 };
 
+// The module menu's view of the client's targets.
+class ClientTargetList : public canvas::OSCTargetList
+{
+public:
+    void getTargetIds(std::vector<int32_t>& ids) override
+    {
+        if (client)
+            client->getTargetIds(ids);
+    }
+
+    bool getTarget(int32_t id, canvas::OSCTargetInfo& target) override
+    {
+        uint32_t port = 0;
+        if (!client || !client->getTarget(id, target.name, target.host, port))
+            return false;
+        target.port = int32_t(port);
+        return true;
+    }
+
+    bool hasModuleTarget(const std::string& moduleId, int32_t targetId) override
+    {
+        return client && client->hasModuleTarget(moduleId, targetId);
+    }
+
+    void addModuleTarget(const std::string& moduleId, int32_t targetId) override
+    {
+        if (client)
+            client->addModuleTarget(moduleId, targetId);
+    }
+
+    void removeModuleTarget(const std::string& moduleId, int32_t targetId) override
+    {
+        if (client)
+            client->removeModuleTarget(moduleId, targetId);
+    }
+
+    OSCClient* client = nullptr;
+};
+
 class ProgramOSC : public OSCService
 {
 public:
@@ -81,6 +123,8 @@ public:
         setPatchServices(services);
         sink.setClient(&client);
         moduleBridge.setClient(&client);
+        targetList.client = &client;
+        canvas::setOSCTargetList(&targetList);
     }
 
     void instanceChanged(TrunelInstance* instance) override
@@ -98,6 +142,9 @@ public:
 
     void closeClient() override
     {
+        if (canvas::getOSCTargetList() == &targetList)
+            canvas::setOSCTargetList(nullptr);
+        targetList.client = nullptr;
         sink.setClient(nullptr);
         moduleBridge.setClient(nullptr);
         if (patchClient && getPatchServices().oscClient == patchClient.get())
@@ -127,6 +174,7 @@ private:
     DispatchCommandHost host;
     OSCParameterSink sink;
     OSCModuleBridge moduleBridge;
+    ClientTargetList targetList;
     std::unique_ptr<PatchOSCClient> patchClient;
 };
 

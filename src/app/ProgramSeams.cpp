@@ -16,6 +16,7 @@
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/ToolkitClipboard.h"
+#include "canvas/menus/OSCTargetList.h"
 #include "devices/DeviceModules.h"
 #include "devices/ReWireManager.h"
 #include "engine/DSPWorkerThreadPool.h"
@@ -538,6 +539,7 @@ std::vector<SeamState> ProgramSeams::states() const
         {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
         {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
         {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},
+        {"canvas::OSCTargetList", "OSCStartup", canvas::getOSCTargetList() != nullptr},
         {"ReWireDirectory", "ReWireStartup, when the mixer side starts",
          !ReWireManager::exists() || getReWireDirectory() != nullptr},
         {"canvas::ClipboardPort", "the main window: ToolkitClipboardInstallation",

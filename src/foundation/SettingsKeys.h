@@ -103,10 +103,14 @@ inline constexpr char Application_baseDir[] = "Application.baseDir";
 // write or read; otherwise only inside the presets folders. Read by each
 // such message; not offered by the preferences.
 inline constexpr char OSC_allowAnyPresetPath[] = "OSC.allowAnyPresetPath";
-// When 1, OSC send targets read from documents may name other machines;
-// otherwise such a target is kept but sends nothing. Not offered by the
-// preferences.
+// When 1, OSC send targets read from documents (or from older settings) may
+// name other machines; otherwise such a target is kept but sends nothing
+// until the user chooses to send to it in the OSC client window. Not offered
+// by the preferences.
 inline constexpr char OSC_allowRemoteTargets[] = "OSC.allowRemoteTargets";
+// The ids of the OSC targets that send, each followed by ";"; the others are
+// kept without sending. Written by the OSC client; absent in older settings.
+inline constexpr char OSC_sendingServers[] = "OSC.sendingServers";
 // The largest document, in MiB, that the patch, selection and preset readers
 // accept: a file, a clipboard selection or an inflated preset block. Not
 // offered by the preferences.

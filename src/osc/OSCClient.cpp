@@ -36,6 +36,13 @@ constexpr int64_t kHighestPort = 65535;
 // Made once, not per send.
 const std::string kDynamicChoice = ParameterAttributes::isDynamicChoice;
 
+bool remoteTargetsAllowed()
+{
+    int32_t allowed = SettingsDefaults::OSC_allowRemoteTargets;
+    Prefs::readInt(SettingsKeys::OSC_allowRemoteTargets, &allowed);
+    return allowed == 1;
+}
+
 bool fieldsStorable(const std::string& name, const std::string& host, int64_t port)
 {
     return name.find(';') == std::string::npos && host.find(';') == std::string::npos && !name.empty() &&
@@ -233,7 +240,7 @@ OSCClient::~OSCClient()
 // --- Targets ---
 
 OSCTargetEndpoint* OSCClient::openTarget(int32_t id, const std::string& name, const std::string& host,
-                                         int64_t port, bool sending)
+                                         int64_t port, Sending sending)
 {
     OSCClientNetwork& network = getOSCClientNetwork();
     in_addr resolved{};
@@ -255,12 +262,21 @@ OSCTargetEndpoint* OSCClient::openTarget(int32_t id, const std::string& name, co
         network.closeSocket(socket);
         return nullptr;
     }
+    bool sends = sending == Sending::Yes;
+    if (sending == Sending::WhenLocal)
+    {
+        sends = network.namesThisMachine(host, resolved) || remoteTargetsAllowed();
+        if (!sends)
+            logInfoLine() << "OSC target " << name << " (" << host << ":" << port
+                          << ") kept without sending: another machine needs the setting "
+                          << SettingsKeys::OSC_allowRemoteTargets;
+    }
     auto* endpoint = new OSCTargetEndpoint;
     endpoint->id = id;
     endpoint->name = name;
     endpoint->host = host;
     endpoint->port = int32_t(port);
-    endpoint->sending = sending;
+    endpoint->sending = sends;
     endpoint->socket = socket;
     endpoint->network = &network;
     endpoint->address.sin_family = AF_INET;
@@ -274,6 +290,19 @@ void OSCClient::loadTargets()
     std::string text;
     if (!Prefs::readString(SettingsKeys::OSC_servers, &text) || text.empty())
         return;
+    // Without the list (older settings) a target on another machine was
+    // perhaps added by a document: it sends only when remote targets are
+    // allowed.
+    std::string sendingText;
+    const bool listed = Prefs::readString(SettingsKeys::OSC_sendingServers, &sendingText);
+    std::set<int64_t> sendingIds;
+    {
+        std::vector<std::string> ids;
+        splitString(sendingText, ";", ids);
+        for (const std::string& piece : ids)
+            if (!piece.empty())
+                sendingIds.insert(std::strtol(piece.c_str(), nullptr, 10));
+    }
     std::vector<std::string> pieces;
     splitString(text, ";", pieces);
     for (size_t first = 0; first + 3 < pieces.size(); first += 4)
@@ -290,7 +319,10 @@ void OSCClient::loadTargets()
                            << " is outside 1 to 65535";
             continue;
         }
-        OSCTargetEndpoint* endpoint = openTarget(int32_t(id), name, host, port, true);
+        const Sending sending = !listed                     ? Sending::WhenLocal
+                                : sendingIds.count(id) != 0 ? Sending::Yes
+                                                            : Sending::No;
+        OSCTargetEndpoint* endpoint = openTarget(int32_t(id), name, host, port, sending);
         if (!endpoint)
             continue;
         ScopedLock hold(targetLock);
@@ -305,13 +337,24 @@ void OSCClient::loadTargets()
 void OSCClient::saveTargets()
 {
     std::string text;
+    std::string sendingIds;
     for (const auto& entry : targets)
     {
         const OSCTargetEndpoint& endpoint = *entry.second.endpoint;
         text += std::to_string(entry.first) + ";" + endpoint.name + ";" + endpoint.host + ";" +
                 std::to_string(endpoint.port) + ";";
+        if (endpoint.sending)
+            sendingIds += std::to_string(entry.first) + ";";
     }
     Prefs::writeString(SettingsKeys::OSC_servers, text);
+    Prefs::writeString(SettingsKeys::OSC_sendingServers, sendingIds);
+}
+
+bool OSCClient::isSending(int32_t id)
+{
+    ScopedLock hold(targetLock);
+    auto found = targets.find(id);
+    return found != targets.end() && found->second.endpoint->sending;
 }
 
 void OSCClient::getTargetIds(std::vector<int32_t>& out)
@@ -334,18 +377,18 @@ bool OSCClient::getTarget(int32_t id, std::string& name, std::string& host, uint
 }
 
 bool OSCClient::addTarget(const std::string& name, const std::string& host, int64_t port, int32_t& id,
-                          OSCClientWindow* caller)
+                          OSCClientWindow* caller, bool sending)
 {
-    return addTargetAs(name, host, port, true, id, caller);
+    return addTargetAs(name, host, port, sending ? Sending::Yes : Sending::No, id, caller);
 }
 
 bool OSCClient::addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
                           int32_t& id)
 {
-    return addTargetAs(name, host, int64_t(port), sending, id, nullptr);
+    return addTargetAs(name, host, int64_t(port), sending ? Sending::WhenLocal : Sending::No, id, nullptr);
 }
 
-bool OSCClient::addTargetAs(const std::string& name, const std::string& host, int64_t port, bool sending,
+bool OSCClient::addTargetAs(const std::string& name, const std::string& host, int64_t port, Sending sending,
                             int32_t& id, OSCClientWindow* caller)
 {
     if (!fieldsStorable(name, host, port))
@@ -371,14 +414,14 @@ bool OSCClient::addTargetAs(const std::string& name, const std::string& host, in
 }
 
 bool OSCClient::updateTarget(int32_t id, const std::string& name, const std::string& host, int64_t port,
-                             OSCClientWindow* caller)
+                             OSCClientWindow* caller, bool sending)
 {
     if (!fieldsStorable(name, host, port))
     {
         logErrorLine() << "OSCClient: refused target \"" << name << "\" at \"" << host << "\" port " << port;
         return false;
     }
-    OSCTargetEndpoint* endpoint = openTarget(id, name, host, port, true);
+    OSCTargetEndpoint* endpoint = openTarget(id, name, host, port, sending ? Sending::Yes : Sending::No);
     if (!endpoint)
         return false;
     std::vector<OSCClientWindow*> told;

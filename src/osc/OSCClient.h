@@ -16,8 +16,10 @@
 // through the queue behind its last request, so it lives until that request
 // is sent.
 //
-// Settings: "OSC.servers" (the targets), "OSC.client" (1 starts the thread at
-// construction), "OSC.normalizeParameterValuesOut", "OSC.alternateTimestamps".
+// Settings: "OSC.servers" (the targets), "OSC.sendingServers" (those of them
+// that send; in older settings without it a target sends when it is on this
+// machine or "OSC.allowRemoteTargets" is 1), "OSC.client" (1 starts the
+// thread at construction), "OSC.normalizeParameterValuesOut", "OSC.alternateTimestamps".
 //
 // Threads and locks: targets, send entries, windows and the thread switch on
 // the GUI thread (the patch reader, the client window, the canvas menu).
@@ -124,20 +126,27 @@ public:
 
     void getTargetIds(std::vector<int32_t>& out);
     bool getTarget(int32_t id, std::string& name, std::string& host, uint32_t& port);
-    // Opens the target under the next id; false when the host does not
-    // resolve, the socket cannot be made, the port is outside 1 to 65535 or
-    // the name or host holds ";". Tells every window but the caller.
+    // The user's form (the client window): opens the target under the next
+    // id, sending or kept without sending as the user chose; false when the
+    // host does not resolve, the socket cannot be made, the port is outside
+    // 1 to 65535 or the name or host holds ";". Tells every window but the
+    // caller.
     bool addTarget(const std::string& name, const std::string& host, int64_t port, int32_t& id,
-                   OSCClientWindow* caller);
-    // The patch reader's form: with sending false the target is kept but
-    // sends nothing until it is edited.
+                   OSCClientWindow* caller, bool sending = true);
+    // The patch reader's form: the target sends only when the document lets
+    // it (sending) and its resolved address is this machine's or
+    // "OSC.allowRemoteTargets" is 1; otherwise it is kept without sending
+    // (logged) until the user chooses to send to it in the client window.
     bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
                    int32_t& id);
     // Opens a new endpoint for the host and port, then replaces the target's;
     // false (the target unchanged) on the refusals of addTarget or when there
-    // is no such target. An edited target sends.
+    // is no such target. The target then sends or is kept without sending
+    // as the user chose.
     bool updateTarget(int32_t id, const std::string& name, const std::string& host, int64_t port,
-                      OSCClientWindow* caller);
+                      OSCClientWindow* caller, bool sending = true);
+    // False for a target kept without sending and for no target.
+    bool isSending(int32_t id);
     // Drops the target and every send entry for it.
     bool removeTarget(int32_t id, OSCClientWindow* caller);
     void addClientWindow(OSCClientWindow* window);
@@ -203,13 +212,21 @@ private:
         std::vector<Entry> entries;
     };
 
+    // Whether an opened target sends: as chosen, or only when it is on this
+    // machine or remote targets are allowed.
+    enum class Sending
+    {
+        Yes,
+        No,
+        WhenLocal
+    };
     // Resolves and opens; null (logged) on failure.
     OSCTargetEndpoint* openTarget(int32_t id, const std::string& name, const std::string& host, int64_t port,
-                                  bool sending);
+                                  Sending sending);
     void loadTargets();
     // Caller holds the target lock.
     void saveTargets();
-    bool addTargetAs(const std::string& name, const std::string& host, int64_t port, bool sending,
+    bool addTargetAs(const std::string& name, const std::string& host, int64_t port, Sending sending,
                      int32_t& id, OSCClientWindow* caller);
     // Caller holds the send lock: builds and publishes the send map.
     void publishSnapshot();

@@ -4,7 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <sstream>
 
 namespace zentor
 {
@@ -14,6 +18,20 @@ size_t OSCClientNetwork::sendBatch(int socket, const OSCOutgoingDatagram* datagr
 {
     sendTo(socket, datagrams[0].bytes, datagrams[0].length, to);
     return 1;
+}
+
+bool OSCClientNetwork::namesThisMachine(const std::string& host, const in_addr& address)
+{
+    if ((ntohl(address.s_addr) >> 24) != 127)
+        return false;
+    if (const char* listed = std::getenv("TRUNEL_OSC_REMOTE_HOSTS"))
+    {
+        std::istringstream names(listed);
+        for (std::string name; names >> name;)
+            if (name == host)
+                return false;
+    }
+    return true;
 }
 
 namespace

@@ -44,6 +44,11 @@ public:
     virtual size_t sendBatch(int socket, const OSCOutgoingDatagram* datagrams, size_t count,
                              const sockaddr_in& to);
     virtual void closeSocket(int socket) = 0;
+    // Whether the host, resolved to the address, is this machine: an address
+    // in 127/8, unless the host is listed (blank-separated) in the
+    // environment variable TRUNEL_OSC_REMOTE_HOSTS, which tests use to take a
+    // loopback name for another machine.
+    virtual bool namesThisMachine(const std::string& host, const in_addr& address);
 };
 
 // The POSIX network, installed unless a test installs another.

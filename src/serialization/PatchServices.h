@@ -57,7 +57,9 @@ public:
     // Adds a target under the next free number and writes the number out;
     // false (with the client's error line) when the host cannot be resolved
     // or the socket cannot be made. With sending false the target is kept
-    // (listed, saved, shown) but sends nothing until the user turns it on.
+    // (listed, saved, shown) but sends nothing until the user turns it on;
+    // with sending true the client still keeps a target on another machine
+    // from sending unless the user allowed that.
     virtual bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
                            int32_t& number) = 0;
     // Records that the parameters of the module with that unique id go to

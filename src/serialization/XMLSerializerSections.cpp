@@ -80,40 +80,6 @@ void forEachChildAttribute(const xercesc::DOMElement* element, const char* child
     }
 }
 
-// A host that names this machine: "localhost", ::1 or an IPv4 address in 127/8.
-bool isLoopbackHost(const std::string& host)
-{
-    if (toLower(host) == "localhost" || host == "::1" || host == "[::1]")
-        return true;
-    if (host.rfind("127.", 0) != 0)
-        return false;
-    int dots = 0;
-    int digits = 0;
-    for (size_t index = 4; index < host.size(); ++index)
-    {
-        const char c = host[index];
-        if (c == '.')
-        {
-            if (digits == 0)
-                return false;
-            ++dots;
-            digits = 0;
-        }
-        else if (c >= '0' && c <= '9' && digits < 3)
-            ++digits;
-        else
-            return false;
-    }
-    return dots == 2 && digits > 0;
-}
-
-bool remoteTargetsAllowed()
-{
-    int32_t allowed = SettingsDefaults::OSC_allowRemoteTargets;
-    Prefs::readInt(SettingsKeys::OSC_allowRemoteTargets, &allowed);
-    return allowed == 1;
-}
-
 // The file name of a path written on either system: after the last slash or backslash.
 // Whether a media path may be handed to the pool: no URL, and, when
 // something is there, a regular file (links followed), never a device, a
@@ -340,16 +306,10 @@ void XMLSerializer::buildOSCServer(const xercesc::DOMElement* element)
             number = target;
         }
     }
+    // A target already known keeps its own state; a new one sends only when
+    // the client finds it on this machine or remote targets are allowed.
     if (!found)
-    {
-        const bool sending = isLoopbackHost(host) || remoteTargetsAllowed();
-        const uint32_t port = toUnsigned(portText);
-        found = client->addTarget(name, host, port, sending, number);
-        if (found && !sending)
-            logInfoLine() << "OSC target " << name << " (" << host << ":" << port
-                          << ") kept without sending: another machine needs the setting "
-                          << SettingsKeys::OSC_allowRemoteTargets;
-    }
+        found = client->addTarget(name, host, toUnsigned(portText), true, number);
     if (!found)
         return;
 

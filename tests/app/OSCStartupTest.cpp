@@ -1,14 +1,18 @@
 // The program's OSC service: the server it starts answers the built-in
 // commands over UDP, their records reach the dispatch queue's target, and a
-// flood of commands leaves at most 64 waiting.
+// flood of commands leaves at most 64 waiting; the module menu sees the
+// client's targets while the client lives. The client window's port field.
 
 #include "app/OSCStartup.h"
 #include "RecordingDispatchTarget.h"
 #include "app/MainDispatchQueue.h"
+#include "app/OSCClientGUI.h"
+#include "canvas/menus/OSCTargetList.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
 #include "model/OSCCallback.h"
 #include "model/ParameterServices.h"
+#include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -23,6 +27,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace zentor
 {
@@ -91,6 +96,63 @@ TEST(OSCStartup, TheServerAnswersCommandsAndAFloodLeavesAtMostSixtyFourWaiting)
     EXPECT_EQ(getOscParameterSink(), nullptr);
     MainDispatchQueue::destroy();
     clearStartupOptions();
+}
+
+TEST(OSCStartup, TheModuleMenuSeesTheClientsTargetsWhileTheClientLives)
+{
+    test::TempSettings settings;
+    std::unique_ptr<OSCService> osc = makeOSCService();
+    osc->startServer();
+    canvas::OSCTargetList* list = canvas::getOSCTargetList();
+    ASSERT_NE(list, nullptr);
+    OSCClient& client = Singleton<OSCClient>::instance();
+    int32_t id = 0;
+    ASSERT_TRUE(client.addTarget("Desk", "127.0.0.1", int64_t(9000), id, nullptr));
+    std::vector<int32_t> ids;
+    list->getTargetIds(ids);
+    EXPECT_EQ(ids, std::vector<int32_t>{id});
+    canvas::OSCTargetInfo target;
+    ASSERT_TRUE(list->getTarget(id, target));
+    EXPECT_EQ(target.name + " " + target.host + " " + std::to_string(target.port), "Desk 127.0.0.1 9000");
+    EXPECT_FALSE(list->getTarget(id + 1, target));
+    list->addModuleTarget("UID_5", id);
+    EXPECT_TRUE(client.hasModuleTarget("UID_5", id));
+    EXPECT_TRUE(list->hasModuleTarget("UID_5", id));
+    list->removeModuleTarget("UID_5", id);
+    EXPECT_FALSE(client.hasModuleTarget("UID_5", id));
+    osc->closeClient();
+    EXPECT_EQ(canvas::getOSCTargetList(), nullptr);
+    osc->closeServer();
+}
+
+TEST(OSCClientWindow, ThePortFieldTakesADecimalNumberWithBlanksAndASignBeforeIt)
+{
+    struct Case
+    {
+        const char* text;
+        bool number;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"5000", true, 5000},
+        {"  9000", true, 9000},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"12a", false, 0},
+        {" ", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12 ", false, 0},
+        {"99999999999", false, 0},
+        {"2147483647", true, 2147483647},
+    };
+    for (const Case& row : cases)
+    {
+        int32_t port = 0;
+        EXPECT_EQ(parseClientPort(row.text, port), row.number) << "\"" << row.text << "\"";
+        if (row.number)
+            EXPECT_EQ(port, row.port) << row.text;
+    }
 }
 
 } // namespace

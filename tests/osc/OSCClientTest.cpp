@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +214,47 @@ TEST_F(OSCClientTest, SavedTargetsLoadUpToAFaultyRecordAndLeaveOutTheUnusable)
         std::string saved;
         Prefs::readString(SettingsKeys::OSC_servers, &saved);
         EXPECT_EQ(saved, each.savedAfterAdd);
+    }
+}
+
+// Which saved targets send: those the saved list names; without the list
+// (older settings) those on this machine, or all when remote targets are
+// allowed. Every change writes the list again.
+TEST_F(OSCClientTest, SavedTargetsSendAsTheSavedListSaysAndOlderSettingsHoldRemoteOnes)
+{
+    network.hosts["synth.example"] = "192.0.2.7";
+    struct Case
+    {
+        const char* sendingList; // null: absent
+        int allowSetting;
+        std::vector<bool> sending; // of ids 1 and 2
+        const char* listAfterAdd;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, 0, {false, true}, "2;3;"},
+        {nullptr, 1, {true, true}, "1;2;3;"},
+        {"1;", 0, {true, false}, "1;3;"},
+        {"", 1, {false, false}, "3;"},
+    };
+    std::optional<TempSettings> fresh;
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.sendingList ? each.sendingList : "(none)");
+        destroyClient();
+        fresh.emplace();
+        Prefs::writeInt(SettingsKeys::OSC_client, 1);
+        Prefs::writeInt(SettingsKeys::OSC_allowRemoteTargets, each.allowSetting);
+        Prefs::writeString(SettingsKeys::OSC_servers, "1;Far;synth.example;9000;2;Near;127.0.0.1;9001;");
+        if (each.sendingList)
+            Prefs::writeString(SettingsKeys::OSC_sendingServers, each.sendingList);
+        EXPECT_EQ(client().isSending(1), each.sending[0]);
+        EXPECT_EQ(client().isSending(2), each.sending[1]);
+        int32_t id = 0;
+        ASSERT_TRUE(client().addTarget("C", "127.0.0.1", int64_t(9002), id, nullptr));
+        std::string saved;
+        Prefs::readString(SettingsKeys::OSC_sendingServers, &saved);
+        EXPECT_EQ(saved, each.listAfterAdd);
+        destroyClient();
     }
 }
 

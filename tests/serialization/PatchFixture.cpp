@@ -6,6 +6,8 @@
 #include "model/Parameter.h"
 #include "support/BuildPaths.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
@@ -49,7 +51,11 @@ bool FakeOSCClient::addTarget(const std::string& name, const std::string& host, 
     while (targets.count(number) != 0 || vanished.count(number) != 0)
         ++number;
     targets[number] = Target{name, host, port, {}};
-    sending[number] = sends;
+    requested[number] = sends;
+    in_addr address{};
+    const bool local = host == "localhost" ||
+                       (inet_aton(host.c_str(), &address) != 0 && (ntohl(address.s_addr) >> 24) == 127);
+    sending[number] = sends && local;
     return true;
 }
 

@@ -65,13 +65,18 @@ public:
     void getTargetIds(std::vector<int32_t>& out) override;
     void getModulesOfTarget(std::vector<std::string>& out, int32_t target) override;
     bool getTarget(int32_t target, std::string& name, std::string& host, uint32_t& port) override;
-    // Fails for the hosts in unresolvable; numbers from 1 up.
+    // Fails for the hosts in unresolvable; numbers from 1 up. As the
+    // program's client does, a target sends only when asked to and its host
+    // is this machine ("localhost" or an IPv4 address in 127/8, in any form
+    // the C library reads).
     bool addTarget(const std::string& name, const std::string& host, uint32_t port, bool sending,
                    int32_t& number) override;
     bool addModuleTarget(const std::string& id, int32_t target) override;
 
     std::map<int32_t, Target> targets;
-    // The sending flag each added target got, by number.
+    // By number: whether the reader asked for a sending target, and whether
+    // the target sends.
+    std::map<int32_t, bool> requested;
     std::map<int32_t, bool> sending;
     std::vector<std::string> unresolvable;
     // Listed with these modules, but gone when asked for.

@@ -230,7 +230,7 @@ TEST_F(SectionReaders, MIDIFeedbackPairs)
     (void)plain;
 }
 
-TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
+TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndTheirHostsLeftToTheClient)
 {
     add<PatchModule>(*root, "UID_450", "A");
     add<PatchModule>(*root, "UID_451", "B");
@@ -258,39 +258,24 @@ TEST_F(SectionReaders, OSCTargetsAreReusedByNameAndRemoteOnesHeld)
     // The live module outside this load is not exported.
     EXPECT_EQ(desk.modules, (std::vector<std::string>{"UID_450", "UID_451"}));
 
-    struct Case
-    {
-        const char* host;
-        int32_t allowSetting; // -1: unset
-        bool sending;
-    };
-    const Case cases[] = {
-        {"127.0.0.1", -1, true},        {"127.12.0.3", -1, true},
-        {"localhost", -1, true},        {"::1", -1, true},
-        {"192.168.1.20", -1, false},    {"127.0.0.1.example.com", -1, false},
-        {"osc.example.com", -1, false}, {"192.168.1.20", 0, false},
-        {"192.168.1.20", 1, true},
-    };
+    // The reader asks for a sending target whatever the host: whether the
+    // host is this machine is the client's decision.
     int index = 0;
-    for (const Case& row : cases)
+    for (const char* host : {"127.0.0.1", "localhost", "127.1", "192.168.1.20", "osc.example.com"})
     {
-        if (row.allowSetting >= 0)
-            Prefs::writeInt("OSC.allowRemoteTargets", row.allowSetting);
         const std::string name = "Target " + std::to_string(++index);
-        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + row.host + "\" portNumber=\"1\"/>",
+        reader.read("<OSCServer name=\"" + name + "\" ipAddress=\"" + host + "\" portNumber=\"1\"/>",
                     &XMLSerializer::buildOSCServer);
         bool found = false;
         for (const auto& [number, target] : oscClient.targets)
             if (target.name == name)
             {
                 found = true;
-                EXPECT_EQ(target.host, row.host);
-                EXPECT_EQ(oscClient.sending.at(number), row.sending) << row.host << " " << row.allowSetting;
+                EXPECT_EQ(target.host, host);
+                EXPECT_TRUE(oscClient.requested.at(number)) << host;
             }
-        EXPECT_TRUE(found) << row.host;
+        EXPECT_TRUE(found) << host;
     }
-    EXPECT_TRUE(log.contains("OSC target Target 5 (192.168.1.20:1) kept without sending: another machine "
-                             "needs the setting OSC.allowRemoteTargets"));
 }
 
 // Only OSCExport children name exported modules, in document order; one

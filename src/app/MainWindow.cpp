@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
+#include "app/CatalogGUI.h"
 #include "app/CommandManager.h"
 #include "app/DiskLoad.h"
 #include "app/MainCommands.h"
@@ -22,6 +23,7 @@
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
@@ -186,6 +188,11 @@ void TrunelMainWindow::buildGUI()
                              [](const std::string& message) { showError(message, false); });
     restoreFrameGeometry(parametersWindow);
     parametersWindow->Hide();
+    std::string userData;
+    application.getDataDirectory(0, &userData);
+    groupManager = new CatalogGUI(this, wxDefaultPosition, wxSize(700, 600), GroupFactory::instance(),
+                                  userData.empty() ? std::string() : userData + "/groups");
+    groupManager->Hide();
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
     // An installed idle scheduler drives the instance's slow list itself.
@@ -670,6 +677,17 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     slowIdleTimer.Stop();
     guiIdleTimer.Stop();
     systemMessages.reset();
+    if (parametersWindow)
+    {
+        saveFrameGeometry(parametersWindow);
+        parametersWindow->Destroy();
+        parametersWindow = nullptr;
+    }
+    if (groupManager)
+    {
+        groupManager->Destroy();
+        groupManager = nullptr;
+    }
     if (palette)
     {
         palette->Destroy();
@@ -677,12 +695,6 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     }
     closeReWireDevicesWindow(reWireDevices);
     reWireDevices = nullptr;
-    if (parametersWindow)
-    {
-        saveFrameGeometry(parametersWindow);
-        parametersWindow->Destroy();
-        parametersWindow = nullptr;
-    }
     saveFileHistory();
     if (patchWindow)
     {

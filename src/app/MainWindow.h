@@ -43,6 +43,7 @@ struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
 class ParameterPoolGUI;
+class CatalogGUI;
 class TrunelInstance;
 class ReWireDevicesConfigGUI;
 class ZButton;
@@ -173,6 +174,8 @@ public:
     ReWireDevicesConfigGUI* getReWireDevicesWindow() const { return reWireDevices; }
     // The "Parameters" window, hidden until its command shows it.
     ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
+    // The group manager, hidden until its command shows it.
+    CatalogGUI* getGroupManager() const { return groupManager; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -246,6 +249,7 @@ private:
     // Made once when the ReWire mixer side found devices; hidden until asked for.
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
     ParameterPoolGUI* parametersWindow = nullptr;
+    CatalogGUI* groupManager = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

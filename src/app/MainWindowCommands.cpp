@@ -4,10 +4,12 @@
 
 #include "app/AboutDialog.h"
 #include "app/ApplicationServices.h"
+#include "app/CatalogGUI.h"
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "app/PreferencesCommand.h"
+#include "app/VersionCheck.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/commands/ClipboardEditMenu.h"
 #include "canvas/menus/PatchMenus.h"
@@ -22,6 +24,8 @@
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/config.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <string>
 #include <vector>
@@ -54,6 +58,18 @@ canvas::ClipboardEdit clipboardEditOf(int id)
     default:
         return canvas::ClipboardEdit::CopyPaste;
     }
+}
+
+// A shown tool window is hidden; a hidden one is shown and raised.
+void toggleToolWindow(wxTopLevelWindow* window)
+{
+    if (window->IsShown())
+    {
+        window->Hide();
+        return;
+    }
+    window->Show();
+    window->Raise();
 }
 
 } // namespace
@@ -206,6 +222,15 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
              }
              w.parametersWindow->Show();
              w.parametersWindow->Raise();
+         }},
+        {MainCommand::GroupManager, MainCommand::GroupManager,
+         [](const Window& w) { return w.groupManager != nullptr; },
+         [](Window& w, int, Event&) { toggleToolWindow(w.groupManager); }},
+        {MainCommand::VersionCheck, MainCommand::VersionCheck, always,
+         [](Window&, int, Event&)
+         {
+             wxBusyCursor waiting;
+             zentor::VersionCheck();
          }},
         {MainCommand::FirstRecentFile, MainCommand::LastRecentFile, always,
          [](Window& w, int id, Event&) { w.onRecentFile(id); }},

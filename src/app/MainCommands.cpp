@@ -92,7 +92,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
 
     MenuSpec tools{translate("&Tools"), {}};
     tools.items = {
-        item(MediaPool, "&MediaPool", "", false),
+        item(MediaPool, "&MediaPool"),
         item(Parameters, "&Parameters"),
         item(Palette, "P&alette"),
         item(GroupManager, "&Group Manager"),

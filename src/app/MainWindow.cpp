@@ -9,6 +9,7 @@
 #include "app/MainCommands.h"
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
+#include "app/MediaPoolGUI.h"
 #include "app/ModulePalette.h"
 #include "app/PreferencesCommand.h"
 #include "app/TrunelDocument.h"
@@ -193,6 +194,8 @@ void TrunelMainWindow::buildGUI()
     groupManager = new CatalogGUI(this, wxDefaultPosition, wxSize(700, 600), GroupFactory::instance(),
                                   userData.empty() ? std::string() : userData + "/groups");
     groupManager->Hide();
+    mediaPoolWindow = new MediaPoolGUI(this, wxDefaultPosition, wxSize(600, 400));
+    mediaPoolWindow->Hide();
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
     // An installed idle scheduler drives the instance's slow list itself.
@@ -285,9 +288,6 @@ void TrunelMainWindow::buildToolBar()
             ZButton* button = toolBar->addButton(new ZButton(toolBar, entry.id, text(entry.label), false));
             if (entry.id == MainCommand::Parent)
                 parentButton = button;
-            // The media pool window does not exist yet.
-            if (entry.id == MainCommand::MediaPool)
-                button->Enable(false);
             break;
         }
         case ToolBarItemSpec::Toggle:
@@ -695,6 +695,11 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     }
     closeReWireDevicesWindow(reWireDevices);
     reWireDevices = nullptr;
+    if (mediaPoolWindow)
+    {
+        mediaPoolWindow->Destroy();
+        mediaPoolWindow = nullptr;
+    }
     saveFileHistory();
     if (patchWindow)
     {

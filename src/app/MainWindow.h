@@ -44,6 +44,7 @@ class TrunelDocument;
 class TrunelsTree;
 class ParameterPoolGUI;
 class CatalogGUI;
+class MediaPoolGUI;
 class TrunelInstance;
 class ReWireDevicesConfigGUI;
 class ZButton;
@@ -176,6 +177,8 @@ public:
     ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
     // The group manager, hidden until its command shows it.
     CatalogGUI* getGroupManager() const { return groupManager; }
+    // The media pool window, hidden until its command shows it.
+    MediaPoolGUI* getMediaPoolWindow() const { return mediaPoolWindow; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -250,6 +253,7 @@ private:
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
     ParameterPoolGUI* parametersWindow = nullptr;
     CatalogGUI* groupManager = nullptr;
+    MediaPoolGUI* mediaPoolWindow = nullptr;
     bool onlyFileName = false;
     bool listening = false;
 };

@@ -7,6 +7,7 @@
 #include "app/CatalogGUI.h"
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
+#include "app/MediaPoolGUI.h"
 #include "app/ModulePalette.h"
 #include "app/PreferencesCommand.h"
 #include "app/VersionCheck.h"
@@ -226,6 +227,9 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
         {MainCommand::GroupManager, MainCommand::GroupManager,
          [](const Window& w) { return w.groupManager != nullptr; },
          [](Window& w, int, Event&) { toggleToolWindow(w.groupManager); }},
+        {MainCommand::MediaPool, MainCommand::MediaPool,
+         [](const Window& w) { return w.mediaPoolWindow != nullptr; },
+         [](Window& w, int, Event&) { toggleToolWindow(w.mediaPoolWindow); }},
         {MainCommand::VersionCheck, MainCommand::VersionCheck, always,
          [](Window&, int, Event&)
          {

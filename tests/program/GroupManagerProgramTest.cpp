@@ -2,9 +2,10 @@
 // the test's own on loopback: Ctrl+G shows and hides the window, "Set remote
 // catalog" stores the address in the settings file, "Get remote catalog"
 // lists the updates above the new groups, "Download" installs a group into
-// the palette and the groups folder, "Remove" deletes one after the
-// question, and a missing, a slow and an oversized catalog each end with
-// their message within the transfer bounds.
+// the palette and the groups folder, "Upgrade" replaces an installed group
+// with the catalog's newer version after the question, "Remove" deletes one
+// after its question, and a missing, a slow and an oversized catalog each
+// end with their message within the transfer bounds.
 //
 // The catalog offers [Old] 1.3 (installed: 1.2) and [Pad] 1.0 (new).
 
@@ -100,6 +101,7 @@ protected:
         GroupFactory::instance().addGroupFile(oldPath, installed);
         site = program.scratchFolder("catalog-site");
         writeFile(site + "/groups/pad.tgrp", groupFile("Pad", "com.test.pad", "1.0"));
+        writeFile(site + "/groups/old.tgrp", groupFile("Old", "com.test.old", "1.3"));
         CatalogSerializer().writeCatalog(
             {CatalogEntry("Pad", "com.test.pad", "Pads for every song", "pad@example.org", "Ann", "pad.tgrp",
                           "", 1, 0, 0, 9),
@@ -230,6 +232,15 @@ TEST_F(ProgramGroupManager, FetchDownloadAndRemove)
     EXPECT_TRUE(program.waitUntil([&] { return program.findModule("Pad_0") != nullptr; }));
     showWindow();
 
+    // The upgrade replaces the installed file after the question.
+    clickRow(remote, 0);
+    ASSERT_TRUE(manager->getButton(CatalogGUI::UpgradeId)->IsEnabled());
+    program.answerQuestion(true);
+    press(CatalogGUI::UpgradeId);
+    ASSERT_TRUE(program.waitUntil([&] { return remote->GetItemCount() == 0; }, 10000));
+    EXPECT_EQ(fileText(oldPath), fileText(site + "/groups/old.tgrp"));
+    EXPECT_EQ(column(manager->getLocalList(), 1)[size_t(rowNamed(manager->getLocalList(), "Old"))], "1.3");
+
     // Removing asks first: no keeps the file, yes deletes it.
     const long padRow = rowNamed(manager->getLocalList(), "Pad");
     ASSERT_GE(padRow, 0);
@@ -246,7 +257,7 @@ TEST_F(ProgramGroupManager, FetchDownloadAndRemove)
     press(CatalogGUI::RemoveId);
     EXPECT_TRUE(program.waitUntil([&] { return !std::filesystem::exists(padPath); }));
     EXPECT_TRUE(program.waitUntil([&] { return rowNamed(manager->getLocalList(), "Pad") < 0; }));
-    EXPECT_EQ(column(remote, 0), (std::vector<std::string>{"Old", "Pad"})) << "offered again";
+    EXPECT_EQ(column(remote, 0), (std::vector<std::string>{"Pad"})) << "offered again";
 }
 
 TEST_F(ProgramGroupManager, MissingSlowAndOversizedCatalogsEndWithTheirMessages)

@@ -337,6 +337,13 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     EXPECT_TRUE(std::is_sorted(rates.rbegin(), rates.rend())) << ::testing::PrintToString(rates);
     EXPECT_GT(rates.front(), rates.back());
 
+    // Ctrl+A selects every row of the page shown.
+    clickRow(MediaPool::kAudio, 0);
+    program.focus(audio);
+    wxUIActionSimulator().Char('A', wxMOD_CONTROL);
+    EXPECT_TRUE(program.waitUntil([&] { return audio->GetSelectedItemCount() == audio->GetItemCount(); }));
+    EXPECT_EQ(midi->GetSelectedItemCount(), 0);
+
     // "View Waveform" shows the selected file.
     clickRow(MediaPool::kAudio, rowOf(audio, tone));
     ASSERT_TRUE(pool->getButton(MediaPoolGUI::ViewWaveformId)->IsEnabled());

@@ -178,8 +178,9 @@ void MediaPoolGUI::buildLayout()
     const char* pages[] = {"Audio", "MIDI", "PVOC"};
     for (int32_t type = 0; type < MediaPool::kTypes; ++type)
     {
+        // The page takes the notebook's size; one of its own would exceed it by the tabs.
         auto* list =
-            new wxListCtrl(notebook, AudioListId + type, wxDefaultPosition, wxSize(650, 250), wxLC_REPORT);
+            new wxListCtrl(notebook, AudioListId + type, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
         int index = 0;
         for (const std::string& heading : headings[size_t(type)])
         {

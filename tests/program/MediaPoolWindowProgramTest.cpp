@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,6 +137,29 @@ wxWindow* headerOf(wxListCtrl* list)
         if (child->GetSize().y > 0 && child->GetSize().y < 50 && child->GetSize().x > 100)
             return child;
     return nullptr;
+}
+
+// Pixels of the frame's wave view on the screen that differ from its
+// commonest colour: the strokes of the waveform.
+size_t inkOf(Program& program, WaveViewFrame* frame)
+{
+    frame->Raise();
+    program.pump(300);
+    const wxRect rect = frame->getView()->GetScreenRect();
+    const wxImage screen = program.screen();
+    std::map<uint32_t, size_t> counts;
+    for (int y = rect.GetTop(); y < rect.GetBottom() && y < screen.GetHeight(); ++y)
+        for (int x = rect.GetLeft(); x < rect.GetRight() && x < screen.GetWidth(); ++x)
+            ++counts[(uint32_t(screen.GetRed(x, y)) << 16) | (uint32_t(screen.GetGreen(x, y)) << 8) |
+                     screen.GetBlue(x, y)];
+    size_t total = 0;
+    size_t commonest = 0;
+    for (const auto& [colour, count] : counts)
+    {
+        total += count;
+        commonest = std::max(commonest, count);
+    }
+    return total - commonest;
 }
 
 class ProgramMediaPoolWindow : public ::testing::Test
@@ -351,6 +375,7 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     ASSERT_TRUE(
         program.waitUntil([&] { return pool->getWaveFrame() && pool->getWaveFrame()->IsShownOnScreen(); }));
     EXPECT_EQ(pool->getWaveFrame()->GetTitle().utf8_string(), "tone.wav");
+    const size_t drawn = inkOf(program, pool->getWaveFrame());
     pool->Raise();
     program.pump(200);
 
@@ -387,6 +412,9 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     EXPECT_EQ(Singleton<MediaPool>::instance().getMediaFile(tone), nullptr);
     ASSERT_NE(pool->getWaveFrame(), nullptr) << "the frame stays open";
     EXPECT_EQ(pool->getWaveFrame()->GetTitle().utf8_string(), "");
+    EXPECT_LT(inkOf(program, pool->getWaveFrame()), drawn) << "the wave of the file is gone";
+    pool->Raise();
+    program.pump(100);
     EXPECT_EQ(pool->getRAMText(), mediaRAMUsageText(poolAudioBytes()));
 
     // The MIDI file goes from its own page.
@@ -395,8 +423,17 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     press(MediaPoolGUI::RemoveId);
     EXPECT_TRUE(program.waitUntil([&] { return rowOf(midi, song) < 0; }));
     EXPECT_EQ(Singleton<MediaPool>::instance().getMediaFile(song), nullptr);
-    sendCloseBox(pool->getWaveFrame());
-    program.pump(200);
+
+    // Closed, the frame is forgotten; "View Waveform" then opens a new one.
+    showPage(MediaPool::kAudio);
+    ASSERT_TRUE(sendCloseBox(pool->getWaveFrame()));
+    ASSERT_TRUE(program.waitUntil([&] { return pool->getWaveFrame() == nullptr; }));
+    clickRow(MediaPool::kAudio, rowOf(audio, drop));
+    press(MediaPoolGUI::ViewWaveformId);
+    ASSERT_TRUE(
+        program.waitUntil([&] { return pool->getWaveFrame() && pool->getWaveFrame()->IsShownOnScreen(); }));
+    EXPECT_EQ(pool->getWaveFrame()->GetTitle().utf8_string(), "drop.wav");
+    EXPECT_GT(inkOf(program, pool->getWaveFrame()), 0u);
 }
 
 } // namespace

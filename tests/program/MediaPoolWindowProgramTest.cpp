@@ -1,10 +1,10 @@
 // The media pool window in the running program: Ctrl+M and the tool bar's
 // "Media" button show and hide it; a WAV, a MIDI and a phase-vocoder file
-// added with "Add file(s)" and a WAV dropped on the MIDI list are listed
-// with their information columns; a click on "Sample Rate" sorts and a
-// second reverses; the RAM label adds up the audio files; "View Waveform"
-// shows the selected file; a file that a player uses stays, an unused one
-// goes; a dropped folder is refused.
+// added with "Add file(s)" and a WAV dragged from a file window of the
+// test's own onto the MIDI list are listed with their information columns;
+// a click on "Sample Rate" sorts and a second reverses; the RAM label adds
+// up the audio files; "View Waveform" shows the selected file; a file that
+// a player uses stays, an unused one goes; a dropped folder is refused.
 //
 //   tone.wav  22050 Hz stereo 1000 frames (added)
 //   drop.wav  44100 Hz mono   3000 frames (dropped)
@@ -26,9 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -161,6 +165,67 @@ size_t inkOf(Program& program, WaveViewFrame* frame)
     }
     return total - commonest;
 }
+
+// A file manager of the test's own: a press on its window starts dragging
+// the files, and the steps move the pointer and release it while the drag
+// runs.
+class FileDragSource : public wxFrame
+{
+public:
+    FileDragSource(const std::vector<std::string>& paths)
+        : wxFrame(nullptr, wxID_ANY, "Files", wxPoint(1000, 650), wxSize(120, 80)), paths(paths)
+    {
+        panel = new wxPanel(this);
+        panel->Bind(wxEVT_LEFT_DOWN,
+                    [this](wxMouseEvent&)
+                    {
+                        wxFileDataObject data;
+                        for (const std::string& path : this->paths)
+                            data.AddFile(wxString::FromUTF8(path));
+                        wxDropSource source(data, panel);
+                        steps.Start(150);
+                        result = source.DoDragDrop(wxDrag_CopyOnly);
+                        steps.Stop();
+                        ended = true;
+                    });
+        steps.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { step(); });
+    }
+
+    // Drags onto the window's point; whether the drag ended.
+    bool dragTo(Program& program, wxWindow* target, const wxPoint& point)
+    {
+        destination = target->ClientToScreen(point);
+        Show();
+        Raise();
+        program.pump(300);
+        program.moveMouse(centreOf(panel));
+        wxUIActionSimulator().MouseDown();
+        return program.waitUntil([&] { return ended; }, 8000);
+    }
+
+    wxDragResult result = wxDragNone;
+
+private:
+    void step()
+    {
+        wxUIActionSimulator input;
+        const wxPoint from = centreOf(panel);
+        if (stepCount < 6)
+            input.MouseMove(from + (destination - from) * (stepCount + 1) / 6);
+        else if (stepCount == 6)
+            input.MouseMove(destination + wxPoint(2, 2));
+        else if (stepCount == 8)
+            input.MouseUp();
+        ++stepCount;
+    }
+
+    std::vector<std::string> paths;
+    wxPanel* panel = nullptr;
+    wxTimer steps;
+    wxPoint destination;
+    int stepCount = 0;
+    bool ended = false;
+};
 
 class ProgramMediaPoolWindow : public ::testing::Test
 {
@@ -328,13 +393,15 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     }
 
     // Dropped on the MIDI list, listed with the audio files; a folder is refused.
-    auto* target = dynamic_cast<MediaPoolGUI::DropTarget*>(midi->GetDropTarget());
-    ASSERT_NE(target, nullptr);
+    ASSERT_NE(dynamic_cast<MediaPoolGUI::DropTarget*>(midi->GetDropTarget()), nullptr);
     program.clearDialogs();
-    wxArrayString dropped;
-    dropped.Add(wxString::FromUTF8(drop));
-    dropped.Add(wxString::FromUTF8(folder));
-    EXPECT_TRUE(target->OnDropFiles(10, 10, dropped));
+    showPage(MediaPool::kMIDI);
+    {
+        FileDragSource files({drop, folder});
+        ASSERT_TRUE(files.dragTo(program, midi, wxPoint(100, 60)));
+        EXPECT_EQ(files.result, wxDragCopy);
+        files.Destroy();
+    }
     program.pump(300);
     EXPECT_GE(rowOf(audio, drop), 0);
     EXPECT_EQ(cell(audio, drop, "Frames"), "3000");

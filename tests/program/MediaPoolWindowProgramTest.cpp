@@ -4,7 +4,8 @@
 // test's own onto the MIDI list are listed with their information columns;
 // a click on "Sample Rate" sorts and a second reverses; the RAM label adds
 // up the audio files; "View Waveform" shows the selected file; a file that
-// a player uses stays, an unused one goes; a dropped folder is refused.
+// a player uses stays, an unused one goes; a dropped folder and FIFO are
+// refused unread.
 //
 //   tone.wav  22050 Hz stereo 1000 frames (added)
 //   drop.wav  44100 Hz mono   3000 frames (dropped)
@@ -41,6 +42,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace zentor::test
@@ -239,9 +241,21 @@ protected:
 
     void TearDown() override
     {
+        // The files and windows of this test would change what later tests
+        // see: the pool's lists, the palette under the waveform frame.
+        MediaPool& media = Singleton<MediaPool>::instance();
+        for (const std::string& path : loaded)
+            if (media.getMediaFile(path))
+                media.unload(path);
+        if (pool && pool->getWaveFrame())
+        {
+            sendCloseBox(pool->getWaveFrame());
+            program.waitUntil([&] { return pool->getWaveFrame() == nullptr; });
+        }
         if (pool)
             pool->Hide();
         program.dropPendingAnswers();
+        program.pump(100);
     }
 
     void show()
@@ -315,6 +329,7 @@ protected:
 
     Program& program = Program::get();
     MediaPoolGUI* pool = nullptr;
+    std::vector<std::string> loaded;
 };
 
 TEST_F(ProgramMediaPoolWindow, ShortcutAndMediaButtonShowAndHideIt)
@@ -352,6 +367,7 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     writeMidi(song);
     std::string why;
     const bool haveAnalysis = makePvanalSine(sine, 440.0, 512, why);
+    loaded = {tone, drop, song, sine};
     show();
 
     // Each through "Add file(s)" and the file dialog, as a user picks it.
@@ -393,11 +409,14 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     }
 
     // Dropped on the MIDI list, listed with the audio files; a folder is refused.
+    // Opening a FIFO to read it would wait for a writer for ever.
+    const std::string fifo = folder + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_NE(dynamic_cast<MediaPoolGUI::DropTarget*>(midi->GetDropTarget()), nullptr);
     program.clearDialogs();
     showPage(MediaPool::kMIDI);
     {
-        FileDragSource files({drop, folder});
+        FileDragSource files({drop, folder, fifo});
         ASSERT_TRUE(files.dragTo(program, midi, wxPoint(100, 60)));
         EXPECT_EQ(files.result, wxDragCopy);
         files.Destroy();
@@ -407,9 +426,12 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     EXPECT_EQ(cell(audio, drop, "Frames"), "3000");
     EXPECT_EQ(rowOf(midi, drop), -1);
     EXPECT_EQ(Singleton<MediaPool>::instance().getMediaFile(folder), nullptr);
-    ASSERT_TRUE(program.waitUntil([&] { return !program.dialogs().empty(); }));
+    ASSERT_TRUE(program.waitUntil([&] { return program.dialogs().size() >= 2; }));
     EXPECT_NE(program.dialogs()[0].text.find("Unsupported file format " + folder), std::string::npos)
         << program.dialogs()[0].text;
+    EXPECT_NE(program.dialogs()[1].text.find("Unsupported file format " + fifo), std::string::npos)
+        << program.dialogs()[1].text;
+    EXPECT_EQ(Singleton<MediaPool>::instance().getMediaFile(fifo), nullptr);
 
     EXPECT_EQ(pool->getRAMText(), mediaRAMUsageText(poolAudioBytes()));
     EXPECT_NE(pool->getRAMText().find("Audio Files RAM Usage: "), std::string::npos);

@@ -176,8 +176,12 @@ void CatalogGUI::buildLayout()
     panel->SetSizer(column);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
+    // The size asked for, never smaller than the layout needs.
+    wxSize wanted = GetSize();
     SetSizer(frameSizer);
     frameSizer->SetSizeHints(this);
+    wanted.IncTo(GetMinSize());
+    SetSize(wanted);
 }
 
 ZButton* CatalogGUI::getButton(int id) const

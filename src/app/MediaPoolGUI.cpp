@@ -18,6 +18,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <sstream>
@@ -201,7 +202,8 @@ void MediaPoolGUI::buildLayout()
         {AddId, "&Add file(s)"}, {RemoveId, "&Remove files"}, {ViewWaveformId, "View Waveform"}};
     for (const auto& [id, name] : specs)
     {
-        auto* button = new ZButton(panel, id, label(name), false);
+        // The program's buttons draw their label as it stands: no mnemonic mark.
+        auto* button = new ZButton(panel, id, wxStripMenuCodes(label(name), wxStrip_Mnemonics), false);
         buttons.push_back(button);
         row->Add(button, 0, wxALIGN_BOTTOM | wxALL, 5);
     }
@@ -218,10 +220,10 @@ void MediaPoolGUI::buildLayout()
     frameSizer->AddGrowableRow(0);
     frameSizer->AddGrowableCol(0);
     frameSizer->Add(panel, 1, wxEXPAND);
+    // The size asked for, never smaller than the layout needs.
+    wxSize wanted = GetSize();
     SetSizer(frameSizer);
     frameSizer->SetSizeHints(this);
-    // Never smaller than the layout needs, whatever size was asked for.
-    wxSize wanted = GetSize();
     wanted.IncTo(GetMinSize());
     SetSize(wanted);
 }

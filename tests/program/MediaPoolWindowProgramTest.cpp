@@ -343,6 +343,7 @@ TEST_F(ProgramMediaPoolWindow, ShortcutAndMediaButtonShowAndHideIt)
     ASSERT_FALSE(pool->IsShown());
     show();
     EXPECT_EQ(pool->GetTitle().utf8_string(), "Media Pool");
+    EXPECT_EQ(pool->getButton(MediaPoolGUI::AddId)->GetLabel().utf8_string(), "Add file(s)");
     program.click(centreOf(media));
     EXPECT_TRUE(program.waitUntil([&] { return !pool->IsShown(); }));
     program.click(centreOf(media));

@@ -29,6 +29,11 @@ TEST_F(MainWindowTest, ToolWindowsGoInOrderAndComeBackWhereTheyWere)
     TrunelMainWindow& main = build();
     ASSERT_NE(main.getGroupManager(), nullptr);
     ASSERT_NE(main.getMediaPoolWindow(), nullptr);
+    // Made at the sizes the main window asks for, none below what its layout needs.
+    EXPECT_EQ(main.getGroupManager()->GetSize(), wxSize(700, 600));
+    wxSize poolSize(600, 400);
+    poolSize.IncTo(main.getMediaPoolWindow()->GetMinSize());
+    EXPECT_EQ(main.getMediaPoolWindow()->GetSize(), poolSize);
     EXPECT_FALSE(main.getGroupManager()->IsShown());
     EXPECT_FALSE(main.getMediaPoolWindow()->IsShown());
     command(MainCommand::GroupManager);

@@ -92,10 +92,10 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
 
     MenuSpec tools{translate("&Tools"), {}};
     tools.items = {
-        item(MediaPool, "&MediaPool", "", false),
+        item(MediaPool, "&MediaPool"),
         item(Parameters, "&Parameters"),
         item(Palette, "P&alette"),
-        item(GroupManager, "&Group Manager", "", false),
+        item(GroupManager, "&Group Manager"),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),
         item(OSCServer, "OSC Server"),
         item(OSCClient, "OSC Client"),
@@ -108,7 +108,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     MenuSpec help{translate("&Help"), {}};
     help.items = {
         item(HelpContent, "&Content"),
-        item(VersionCheck, "&Latest version check", "", false),
+        item(VersionCheck, "&Latest version check"),
         separator(),
         item(About, "&About Zentor Trunel", ""),
     };

@@ -3,11 +3,13 @@
 #include "app/AboutDialog.h"
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
+#include "app/CatalogGUI.h"
 #include "app/CommandManager.h"
 #include "app/DiskLoad.h"
 #include "app/MainCommands.h"
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
+#include "app/MediaPoolGUI.h"
 #include "app/ModulePalette.h"
 #include "app/OSCWindows.h"
 #include "app/PreferencesCommand.h"
@@ -23,6 +25,7 @@
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
+#include "factory_groups/GroupFactory.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
@@ -187,6 +190,13 @@ void TrunelMainWindow::buildGUI()
                              [](const std::string& message) { showError(message, false); });
     restoreFrameGeometry(parametersWindow);
     parametersWindow->Hide();
+    std::string userData;
+    application.getDataDirectory(0, &userData);
+    groupManager = new CatalogGUI(this, wxDefaultPosition, wxSize(700, 600), GroupFactory::instance(),
+                                  userData.empty() ? std::string() : userData + "/groups");
+    groupManager->Hide();
+    mediaPoolWindow = new MediaPoolGUI(this, wxDefaultPosition, wxSize(600, 400));
+    mediaPoolWindow->Hide();
     oscWindows = std::make_unique<OSCWindows>(this);
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
@@ -280,9 +290,6 @@ void TrunelMainWindow::buildToolBar()
             ZButton* button = toolBar->addButton(new ZButton(toolBar, entry.id, text(entry.label), false));
             if (entry.id == MainCommand::Parent)
                 parentButton = button;
-            // The media pool window does not exist yet.
-            if (entry.id == MainCommand::MediaPool)
-                button->Enable(false);
             break;
         }
         case ToolBarItemSpec::Toggle:
@@ -678,6 +685,17 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     slowIdleTimer.Stop();
     guiIdleTimer.Stop();
     systemMessages.reset();
+    if (parametersWindow)
+    {
+        saveFrameGeometry(parametersWindow);
+        parametersWindow->Destroy();
+        parametersWindow = nullptr;
+    }
+    if (groupManager)
+    {
+        groupManager->Destroy();
+        groupManager = nullptr;
+    }
     if (palette)
     {
         palette->Destroy();
@@ -685,11 +703,10 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     }
     closeReWireDevicesWindow(reWireDevices);
     reWireDevices = nullptr;
-    if (parametersWindow)
+    if (mediaPoolWindow)
     {
-        saveFrameGeometry(parametersWindow);
-        parametersWindow->Destroy();
-        parametersWindow = nullptr;
+        mediaPoolWindow->Destroy();
+        mediaPoolWindow = nullptr;
     }
     oscWindows.reset();
     saveFileHistory();

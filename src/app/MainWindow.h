@@ -43,6 +43,8 @@ struct ApplicationState;
 class TrunelDocument;
 class TrunelsTree;
 class ParameterPoolGUI;
+class CatalogGUI;
+class MediaPoolGUI;
 class TrunelInstance;
 class ReWireDevicesConfigGUI;
 class OSCWindows;
@@ -176,6 +178,10 @@ public:
     OSCWindows* getOSCWindows() const { return oscWindows.get(); }
     // The "Parameters" window, hidden until its command shows it.
     ParameterPoolGUI* getParametersWindow() const { return parametersWindow; }
+    // The group manager, hidden until its command shows it.
+    CatalogGUI* getGroupManager() const { return groupManager; }
+    // The media pool window, hidden until its command shows it.
+    MediaPoolGUI* getMediaPoolWindow() const { return mediaPoolWindow; }
 
     canvas::PatchWindow* getPatchWindow() const { return patchWindow; }
     ZToolBar* getToolBar() const { return toolBar; }
@@ -249,6 +255,8 @@ private:
     // Made once when the ReWire mixer side found devices; hidden until asked for.
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
     ParameterPoolGUI* parametersWindow = nullptr;
+    CatalogGUI* groupManager = nullptr;
+    MediaPoolGUI* mediaPoolWindow = nullptr;
     std::unique_ptr<OSCWindows> oscWindows;
     bool onlyFileName = false;
     bool listening = false;

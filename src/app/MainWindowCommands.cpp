@@ -4,11 +4,14 @@
 
 #include "app/AboutDialog.h"
 #include "app/ApplicationServices.h"
+#include "app/CatalogGUI.h"
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
+#include "app/MediaPoolGUI.h"
 #include "app/ModulePalette.h"
 #include "app/OSCWindows.h"
 #include "app/PreferencesCommand.h"
+#include "app/VersionCheck.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/commands/ClipboardEditMenu.h"
 #include "canvas/menus/PatchMenus.h"
@@ -24,6 +27,8 @@
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/config.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <string>
 #include <vector>
@@ -56,6 +61,18 @@ canvas::ClipboardEdit clipboardEditOf(int id)
     default:
         return canvas::ClipboardEdit::CopyPaste;
     }
+}
+
+// A shown tool window is hidden; a hidden one is shown and raised.
+void toggleToolWindow(wxTopLevelWindow* window)
+{
+    if (window->IsShown())
+    {
+        window->Hide();
+        return;
+    }
+    window->Show();
+    window->Raise();
 }
 
 } // namespace
@@ -213,6 +230,18 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
              }
              w.parametersWindow->Show();
              w.parametersWindow->Raise();
+         }},
+        {MainCommand::GroupManager, MainCommand::GroupManager,
+         [](const Window& w) { return w.groupManager != nullptr; },
+         [](Window& w, int, Event&) { toggleToolWindow(w.groupManager); }},
+        {MainCommand::MediaPool, MainCommand::MediaPool,
+         [](const Window& w) { return w.mediaPoolWindow != nullptr; },
+         [](Window& w, int, Event&) { toggleToolWindow(w.mediaPoolWindow); }},
+        {MainCommand::VersionCheck, MainCommand::VersionCheck, always,
+         [](Window&, int, Event&)
+         {
+             wxBusyCursor waiting;
+             zentor::VersionCheck();
          }},
         {MainCommand::OSCClient, MainCommand::OSCClient,
          [](const Window& w) { return w.oscWindows != nullptr; },

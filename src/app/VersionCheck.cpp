@@ -125,6 +125,7 @@ VersionVerdict VersionCheck()
     curl_easy_getinfo(transfer, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(transfer);
 
+    const std::string caption = translate("Version Check") + "\n";
     if (result != CURLE_OK)
     {
         char line[64];
@@ -132,17 +133,27 @@ VersionVerdict VersionCheck()
         logError(line);
         if (!bounds.failure().empty())
             logError("VersionCheck - " + bounds.failure());
+        const std::string reason = !bounds.failure().empty() ? bounds.failure() : std::string(errorText);
+        showError(caption + translate("The version server did not answer: ") + reason, true);
         return VersionVerdict::None;
     }
     if (status != 200)
     {
         logError("VersionCheck - HTTP status: " + std::to_string(status));
+        showError(caption + translate("The version server answered with HTTP status ") +
+                      std::to_string(status),
+                  true);
         return VersionVerdict::None;
     }
     const VersionVerdict verdict =
         judgeVersionAnswer(std::string(buffer.data, static_cast<size_t>(buffer.size)));
-    if (verdict != VersionVerdict::None)
-        showError(translate("Version Check") + "\n" + translate(verdictText(verdict)), true);
+    if (verdict == VersionVerdict::None)
+    {
+        logError("VersionCheck - the answer is not a version");
+        showError(caption + translate("The version server's answer is not a version number"), true);
+        return verdict;
+    }
+    showError(caption + translate(verdictText(verdict)), true);
     return verdict;
 }
 

@@ -8,9 +8,10 @@
 // of "Network.connectTimeout" and "Network.lowSpeedTime". Redirects are not
 // followed. The answer is bounded: at most 1 KiB and the seconds of
 // "Network.transferTimeout" (30 when unset), checked as it arrives; past a
-// bound the check ends with a log line that names it. Only a 200 answer
-// of the form "<digits>.<digits>", optionally followed by blanks or line
-// ends, gives a verdict; the answer is read as text and never stored or run.
+// bound the check ends with a log line and a notice that name it. Only a
+// 200 answer of the form "<digits>.<digits>", optionally followed by blanks
+// or line ends, gives a verdict; any other answer is reported as not a
+// version. The answer is read as text and never stored, shown or run.
 // GUI thread; the transfer blocks it.
 
 #include <cstdint>
@@ -43,7 +44,7 @@ std::string verdictText(VersionVerdict verdict);
 
 // Asks the server, shows "Version Check" and the verdict as information and
 // returns it. Failures are logged ("VersionCheck - CURLCode: <n>", or the
-// HTTP status) and give None.
+// HTTP status), shown as a notice under "Version Check" and give None.
 VersionVerdict VersionCheck();
 
 } // namespace zentor

@@ -17,6 +17,14 @@ namespace zentor
 namespace
 {
 
+// The load prompt's error box; a toolkit showError of the same name also
+// takes a display time.
+void reportError(const std::string& text)
+{
+    void (*box)(const std::string&, bool) = &showError;
+    box(text, true);
+}
+
 // The longest answer read; a version is a few bytes.
 constexpr uint64_t kMaxAnswerSize = 1024;
 // The longest a check may take, when the setting "Network.transferTimeout" is unset.
@@ -134,15 +142,14 @@ VersionVerdict VersionCheck()
         if (!bounds.failure().empty())
             logError("VersionCheck - " + bounds.failure());
         const std::string reason = !bounds.failure().empty() ? bounds.failure() : std::string(errorText);
-        showError(caption + translate("The version server did not answer: ") + reason, true);
+        reportError(caption + translate("The version server did not answer: ") + reason);
         return VersionVerdict::None;
     }
     if (status != 200)
     {
         logError("VersionCheck - HTTP status: " + std::to_string(status));
-        showError(caption + translate("The version server answered with HTTP status ") +
-                      std::to_string(status),
-                  true);
+        reportError(caption + translate("The version server answered with HTTP status ") +
+                    std::to_string(status));
         return VersionVerdict::None;
     }
     const VersionVerdict verdict =
@@ -150,10 +157,10 @@ VersionVerdict VersionCheck()
     if (verdict == VersionVerdict::None)
     {
         logError("VersionCheck - the answer is not a version");
-        showError(caption + translate("The version server's answer is not a version number"), true);
+        reportError(caption + translate("The version server's answer is not a version number"));
         return verdict;
     }
-    showError(caption + translate(verdictText(verdict)), true);
+    reportError(caption + translate(verdictText(verdict)));
     return verdict;
 }
 

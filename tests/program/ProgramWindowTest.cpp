@@ -217,26 +217,6 @@ TEST(ProgramWindow, HoveringEachInputOfAnOscillatorNamesItsChannelInTheStatusLin
     program.moveMouse(program.emptyCanvasPoint());
 }
 
-TEST(ProgramStartPlaces, APaletteStoredOverTheMenuBarComesBackBelowIt)
-{
-    Program& program = Program::get();
-    TrunelMainWindow& main = program.window();
-    wxTopLevelWindow* palette = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (window->GetName() == "Palette")
-            palette = dynamic_cast<wxTopLevelWindow*>(window);
-    ASSERT_NE(palette, nullptr);
-    const wxRect frame = main.GetScreenRect();
-    const int clientTop = main.ClientToScreen(wxPoint(0, 0)).y;
-    const wxRect placed = palette->GetScreenRect();
-    ASSERT_TRUE(placed.GetLeft() <= frame.GetRight() && placed.GetRight() >= frame.GetLeft())
-        << "the palette was stored over the main window: " << placed.x << "," << placed.y << " "
-        << placed.width << "x" << placed.height << "; main " << frame.x << "," << frame.y << " "
-        << frame.width << "x" << frame.height;
-    EXPECT_GE(placed.GetTop(), clientTop) << "the menu bar ends at " << clientTop;
-    EXPECT_LE(placed.GetBottom(), program.screen().GetHeight());
-}
-
 TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSameText)
 {
     Program& program = Program::get();

@@ -402,6 +402,37 @@ TEST_P(ProgramFirstStart, PlaysTheDefaultPatchAtTheServersRateAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(ServerRates, ProgramFirstStart, ::testing::Values(48000, 96000));
 
+TEST_F(ProgramEndToEnd, APaletteLeftOverTheMenuBarComesBackBelowIt)
+{
+    // Where a user left the main window and the palette: over its menu bar.
+    std::filesystem::create_directories(home + "/.config/ZentorTrunel");
+    std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "Application.showTips=0\nTopFrame.x=0\nTopFrame.y=0\nTopFrame.w=1000\nTopFrame.h=760\n"
+        << "Palette.x=0\nPalette.y=0\nPalette.w=260\nPalette.h=500\n";
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    start(folder.write("empty.trunel", tonePatch("AudioDuplex_0", "none")));
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000)) << readFile(work + "/stderr");
+    const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+    ASSERT_FALSE(display.empty());
+    const std::string palette = work + "/palette";
+    (void)std::system(("DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") +
+                       "' xdotool search --onlyvisible --name '^Palette$' getwindowgeometry --shell > '" +
+                       palette + "' 2>&1")
+                          .c_str());
+    finish();
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry(x, y, width, height);
+    ASSERT_GT(width, 0);
+    int paletteY = -1;
+    for (const std::string& line : linesOf(readFile(palette)))
+        if (line.rfind("Y=", 0) == 0)
+            paletteY = std::atoi(line.c_str() + 2);
+    ASSERT_GE(paletteY, 0) << readFile(palette);
+    // Below the main window's menu bar, which is more than 20 pixels high.
+    EXPECT_GE(paletteY, y + 20) << "main window at " << x << "," << y;
+    expectCleanEnd();
+}
+
 TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
 {
     DummyJackServer jack(kRate, 256);

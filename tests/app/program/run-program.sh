@@ -24,7 +24,8 @@ else
   "$program" "$@" ${patch:+"$patch"} > "$work/stdout" 2> "$work/stderr" &
 fi
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Zentor Trunel" | head -n 1)
+# The main window, by its title ("Zentor Trunel [ name ]"), not the splash.
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Zentor Trunel.*\\[" | head -n 1)
 echo "$wid" > "$work/window"
 if [ -n "$wid" ]; then
   sleep 4

@@ -704,6 +704,11 @@ TrunelGUI* Trunel::getGUI()
     return container && host ? host->windowOf(container) : nullptr;
 }
 
+bool Trunel::ownEditorShown(Geometry&)
+{
+    return false;
+}
+
 void Trunel::detachEditor()
 {
     editorContainer.store(nullptr, std::memory_order_release);

@@ -2,8 +2,9 @@
 // small patch, saves it (File > Save As), does what a user does, saves it
 // again and compares the two documents element for element: a presets
 // file the program refuses, the focus leaving an audio buffer's size
-// field, a patch nested as deep as the reader takes it saved and opened
-// again. A patch with a Function opens unmodified and is left without a
+// field, the Polyphonic Adapter on a group with a parameter link into it
+// and its undo, a patch nested as deep as the reader takes it saved and
+// opened again. A patch with a Function opens unmodified and is left without a
 // question.
 
 #include "DocumentCompare.h"
@@ -18,6 +19,8 @@
 #include "gui/timeline/WaveViewContained.h"
 #include "gui/widgets/TextBox.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/PolyphonicTrunel.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
@@ -25,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dialog.h>
+#include <wx/spinctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -143,6 +148,79 @@ std::string refusedPresetsFile(Program& program)
     return std::string();
 }
 
+// The spin control after the label's text, under the window.
+wxSpinCtrl* spinAfterLabel(wxWindow* window, const std::string& label)
+{
+    bool next = false;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (next)
+            if (auto* spin = dynamic_cast<wxSpinCtrl*>(child))
+                return spin;
+        next = child->GetLabel() == label;
+        if (wxSpinCtrl* inner = spinAfterLabel(child, label))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A group "Synth" (a MIDI input, two audio outputs, as the polyphonic
+// module asks) whose Constant "Inner" a Constant outside drives through a
+// parameter link.
+std::string linkedGroupPatch()
+{
+    const std::string group =
+        "<TrunelGroup id=\"UID_30\" displayName=\"Synth\" zoom=\"1\" processingMode=\"process\" "
+        "version=\"1.0\">\n<Geometry x=\"0\" y=\"0\" w=\"100\" h=\"40\"/>\n"
+        "<Channel index=\"0\" name=\"MIDI\" direction=\"input\" type=\"midi\"/>\n"
+        "<Channel index=\"0\" name=\"Sample Output Channel 1\" direction=\"output\" type=\"samples\"/>\n"
+        "<Channel index=\"1\" name=\"Sample Output Channel 2\" direction=\"output\" type=\"samples\"/>\n" +
+        moduleElement("UID_31", "com.zentor.Constant", "Inner", 0, 0) +
+        linkElement("UID_31", 0, "UID_30", 0) + "</TrunelGroup>\n";
+    std::string document = patchDocument("Linked", {moduleElement("UID_2", "com.zentor.Constant", "Source",
+                                                                  -300, 0, parameterElement(1, "0.5")),
+                                                    group});
+    document.insert(document.rfind("</BoardLayout>"),
+                    "\t<ParameterLink producerId=\"UID_2\" producerParamId=\"1\" listenerId=\"UID_31\" "
+                    "listenerParamId=\"1\"/>\n");
+    return document;
+}
+
+size_t linksInto(const std::string& id)
+{
+    size_t count = 0;
+    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
+        count += pair.listener && pair.listener->getSource() && pair.listener->getSource()->getUID() == id;
+    return count;
+}
+
+std::string polyphonicThenUndo(Program& program)
+{
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            program.typeInto(spinAfterLabel(&dialog, "Number of voices: "), "4");
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RETURN);
+        });
+    if (!program.clickModule("Synth"))
+        return "no box Synth";
+    program.rightClickAndChoose(program.screenPointOf(*program.bodyOf("Synth")), 'y');
+    if (!program.waitUntil([&] { return dynamic_cast<PolyphonicTrunel*>(program.findModule("Synth")); }))
+        return "no polyphonic module";
+    program.pump(300);
+    if (linksInto("UID_31") != 1)
+        return "polyphonic, links into the group: " + std::to_string(linksInto("UID_31"));
+    if (!program.chooseMenu("Edit", "Undo"))
+        return "no Undo";
+    if (!program.waitUntil([&] { return dynamic_cast<TrunelGroup*>(program.findModule("Synth")); }))
+        return "the group did not come back";
+    program.pump(300);
+    if (linksInto("UID_31") != 1)
+        return "undone, links into the group: " + std::to_string(linksInto("UID_31"));
+    return std::string();
+}
+
 const AllowedDifference kEditorRectangle = {
     "/BoardLayout/TrunelGroup/Trunel/Gui/Geometry", "UID_3", "*",
     "the editor, opened and closed, leaves its window's rectangle with the module"};
@@ -182,6 +260,12 @@ const Row kRows[] = {
      },
      [](Program& program, const std::string&) { return bufferEditorLosesTheFocus(program); },
      {kEditorRectangle}},
+    {"ThePolyphonicAdapterAndItsUndoKeepTheLinksIntoTheGroup",
+     [] { return linkedGroupPatch(); },
+     [](Program& program)
+     { return linksInto("UID_31") == 1 ? std::string() : std::string("the patch has no link"); },
+     [](Program& program, const std::string&) { return polyphonicThenUndo(program); },
+     {}},
     // The deepest module lies at level 256, where the writer adds its editor
     // element and that element's rectangle.
     {"APatchAsDeepAsTheReaderTakesSavesAndOpensAgain",

@@ -389,16 +389,19 @@ TEST_F(DSPAdapt, InnerSettingsOfEachMode)
     }
 }
 
-TEST_F(DSPAdapt, AParameterLinkIntoTheGroupIsDroppedAndStaysDropped)
+TEST_F(DSPAdapt, AParameterLinkIntoTheGroupStaysThroughUndoAndRedo)
 {
     TrunelGroup& group = wrapped(1, 2, 0);
     ParameterPool& pool = ParameterPool::instance();
     ASSERT_TRUE(pool.linkParameters(source.getParameter(0), inner->getParameter(0), nullptr, true));
+    const auto kept = [&]
+    { return drives(source.getParameter(0), inner->getParameter(0)) && pool.getLinks().size() == 1; };
     ASSERT_NE(adapt(group, true, 2.0), nullptr);
-    EXPECT_FALSE(drives(source.getParameter(0), inner->getParameter(0)));
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links";
     ASSERT_TRUE(history.undo());
-    EXPECT_FALSE(drives(source.getParameter(0), inner->getParameter(0)));
-    EXPECT_TRUE(pool.getLinks().empty());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the undo";
+    ASSERT_TRUE(history.redo());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the redo";
 }
 
 TEST_F(DSPAdapt, UnadaptThenUndoWrapsTheGroupInANewAdapterWithTheFormerSettings)

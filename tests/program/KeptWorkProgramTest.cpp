@@ -3,7 +3,8 @@
 // again and compares the two documents element for element: a presets
 // file the program refuses, the focus leaving an audio buffer's size
 // field, the Polyphonic Adapter on a group with a parameter link into it
-// and its undo, a patch nested as deep as the reader takes it saved and
+// and its undo, the links dialog left open while another patch with the
+// same ids opens, a patch nested as deep as the reader takes it saved and
 // opened again. A patch with a Function opens unmodified and is left without a
 // question.
 
@@ -15,6 +16,7 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "gui/dialogs/ParameterLinksManagementDialog.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "gui/widgets/TextBox.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
+#include <wx/listctrl.h>
 #include <wx/spinctrl.h>
 #include <wx/uiaction.h>
 
@@ -221,6 +224,68 @@ std::string polyphonicThenUndo(Program& program)
     return std::string();
 }
 
+// Two constants, the first one's "Mode" driving the second's.
+std::string modeLinkPatch()
+{
+    std::string document =
+        patchDocument("Modes", {moduleElement("UID_2", "com.zentor.Constant", "Tone", -200, 0),
+                                moduleElement("UID_3", "com.zentor.Constant", "Pitch", 200, 0)});
+    document.insert(document.rfind("</BoardLayout>"),
+                    "\t<ParameterLink producerId=\"UID_2\" producerParamId=\"-2\" listenerId=\"UID_3\" "
+                    "listenerParamId=\"-2\"/>\n");
+    return document;
+}
+
+// "Manage parameter links" from the editor of "Tone"; while it is open the
+// same patch opens again from another file (the OSC command "/open"), whose
+// modules take the same ids; then "Remove" and OK, as a user does.
+std::string linksDialogOverAnotherPatch(Program& program)
+{
+    Trunel* tone = program.findModule("Tone");
+    if (!tone || !program.bodyOf("Tone"))
+        return "no Tone";
+    program.moveMouse(program.screenPointOf(*program.bodyOf("Tone")));
+    wxUIActionSimulator mouse;
+    mouse.MouseDblClick();
+    auto editor = [&] { return dynamic_cast<GUIContainer*>(tone->getGUI()); };
+    if (!program.waitUntil([&] { return editor() && editor()->IsShown(); }))
+        return "no editor";
+    program.pump(300);
+    wxWindow* control = editor()->modeChoice();
+    if (!control)
+        return "no mode list";
+    std::string opened;
+    bool ended = false;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            opened = program.openThroughOSC("modes-again.trunel", modeLinkPatch());
+            program.pump(300);
+            auto* list =
+                dynamic_cast<wxListCtrl*>(dialog.FindWindow(ParameterLinksManagementDialog::LinkList));
+            wxRect row;
+            if (!list || !list->GetItemRect(0, row))
+                return;
+            program.click(list->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+            program.pump(150);
+            program.click(centreOf(dialog.FindWindow(ParameterLinksManagementDialog::RemoveButton)));
+            program.pump(300);
+            ended = !dialog.IsModal();
+            if (!ended)
+                program.click(centreOf(dialog.FindWindow(wxID_OK)));
+        });
+    chooseContextMenuEntry(
+        program, control, 4, [&] { return !opened.empty(); }, 8000);
+    program.pump(300);
+    if (opened.empty())
+        return "the other patch did not open";
+    if (!ended)
+        return "the dialog stayed open over the other patch";
+    if (linksInto("UID_3") != 1)
+        return "the other patch's link is gone";
+    return std::string();
+}
+
 const AllowedDifference kEditorRectangle = {
     "/BoardLayout/TrunelGroup/Trunel/Gui/Geometry", "UID_3", "*",
     "the editor, opened and closed, leaves its window's rectangle with the module"};
@@ -262,9 +327,13 @@ const Row kRows[] = {
      {kEditorRectangle}},
     {"ThePolyphonicAdapterAndItsUndoKeepTheLinksIntoTheGroup",
      [] { return linkedGroupPatch(); },
-     [](Program& program)
-     { return linksInto("UID_31") == 1 ? std::string() : std::string("the patch has no link"); },
+     [](Program&) { return linksInto("UID_31") == 1 ? std::string() : std::string("the patch has no link"); },
      [](Program& program, const std::string&) { return polyphonicThenUndo(program); },
+     {}},
+    {"TheLinksDialogOfAPatchThatWentAwayChangesTheNextNothing",
+     [] { return modeLinkPatch(); },
+     [](Program&) { return linksInto("UID_3") == 1 ? std::string() : std::string("the patch has no link"); },
+     [](Program& program, const std::string&) { return linksDialogOverAnotherPatch(program); },
      {}},
     // The deepest module lies at level 256, where the writer adds its editor
     // element and that element's rectangle.

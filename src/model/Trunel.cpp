@@ -151,10 +151,11 @@ struct Serials
     uint64_t next = 1;
 };
 
+// Never destroyed: modules that static objects hold go after the statics.
 Serials& serials()
 {
-    static Serials table;
-    return table;
+    static Serials* const table = new Serials;
+    return *table;
 }
 
 } // namespace

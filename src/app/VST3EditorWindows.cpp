@@ -85,6 +85,17 @@ public:
     }
     void markParameter(int32_t parameterId) override { markParameterChanged(parameterId); }
     void show(bool shown) override { setShown(shown); }
+    bool shownRect(Geometry& rect) override
+    {
+        if (!TrunelGUI::isShown())
+            return false;
+        const WindowRect& now = getRect();
+        rect.x = now.x;
+        rect.y = now.y;
+        rect.w = now.width;
+        rect.h = now.height;
+        return true;
+    }
     void closeAndDestroy() override
     {
         if (released)

@@ -246,11 +246,18 @@ void TrunelInstance::runHandler(const InstanceEvent& event)
         module->hideGUI();
         break;
     case InstanceEventRenameTrunel:
-        module->applyName(std::string(event.getText()));
+    {
+        // The name it has already (a formula compiled again after a load)
+        // changes nothing.
+        const std::string name(event.getText());
+        if (name == module->getName())
+            break;
+        module->applyName(name);
         if (patchbay && module->getParentGroup() == patchbay->currentGroup())
             pushEvent(InstanceEventRedrawCanvas, nullptr);
         pushEvent(InstanceEventPatchModified, nullptr);
         break;
+    }
     case InstanceEventReplaceTrunel:
         if (services && commandProcessor)
         {

@@ -8,6 +8,8 @@
 #include "media/KormFactory.h"
 #include "media/Streamer.h"
 
+#include <sndfile.h>
+
 #include <charconv>
 #include <cstring>
 
@@ -39,6 +41,28 @@ IORequest* makeWriteRequest(int32_t samples)
     return request;
 }
 
+// A header kept up to date while the disk fills counts the frames the
+// library was asked to write, not those the file holds: read again, the
+// file tells its real length, and the header is written for it.
+void rewriteHeaderFromFile(const std::string& path)
+{
+    KORM::Factory& front = Singleton<KORM::Factory>::instance();
+    AudioFileInfo found;
+    AudioFileHandle* file = front.open(path, &found, KORM::kModeReadWrite);
+    if (!file)
+    {
+        logErrorLine() << "StreamedAudioFileWrite: can't open " << path << " again to rewrite its header";
+        return;
+    }
+    int64_t frames = found.frames;
+    if (front.command(file, SFC_FILE_TRUNCATE, &frames, int32_t(sizeof frames)) != 0)
+        logErrorLine() << "StreamedAudioFileWrite: can't rewrite the header of " << path;
+    else
+        logInfoLine() << "StreamedAudioFileWrite: the header of " << path << " rewritten for the " << frames
+                      << " frames it holds";
+    front.close(file);
+}
+
 } // namespace
 
 StreamedAudioFileWrite::StreamedAudioFileWrite(const std::string& path, int32_t container, int32_t wavKind,
@@ -67,6 +91,8 @@ StreamedAudioFileWrite::~StreamedAudioFileWrite()
     waitForQueuedRequests();
     Singleton<KORM::Factory>::instance().close(handle);
     handle = nullptr;
+    if (writeError.load(std::memory_order_acquire))
+        rewriteHeaderFromFile(path);
     if (Streamer* streamer = Streamer::get())
     {
         streamer->removeFileFromOpenWriteList(path);

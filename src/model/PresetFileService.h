@@ -33,8 +33,9 @@ public:
     {
         return presetsBelongsToTrunel(module, path) ? FileFit::Fits : FileFit::OtherType;
     }
-    // Adds the file's presets to the module (addPreset, renamePreset,
-    // setPresetEntry, setPresetCustomData); false when the file is refused.
+    // Replaces the module's presets by the file's (clearPresets, then
+    // addPreset, renamePreset, setPresetEntry, setPresetCustomData) once the
+    // whole file is read; false, and the presets untouched, when it is refused.
     virtual bool loadPresetsFromFile(Trunel& module, const std::string& path) = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include "model/Trunel.h"
 
+#include "model/TrunelSerial.h"
+
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/Constants.h"
@@ -138,6 +140,40 @@ Trunel* Trunel::findTrunelById(const std::string& uid)
     return it == registry.end() ? nullptr : it->second;
 }
 
+namespace
+{
+
+// The serial of every live module, given at construction.
+struct Serials
+{
+    std::mutex lock;
+    std::unordered_map<const Trunel*, uint64_t> of;
+    uint64_t next = 1;
+};
+
+// Never destroyed: modules that static objects hold go after the statics.
+Serials& serials()
+{
+    static Serials* const table = new Serials;
+    return *table;
+}
+
+} // namespace
+
+uint64_t serialOf(const Trunel& module)
+{
+    Serials& table = serials();
+    std::lock_guard<std::mutex> hold(table.lock);
+    const auto found = table.of.find(&module);
+    return found == table.of.end() ? 0 : found->second;
+}
+
+Trunel* findTrunelBySerial(const std::string& uid, uint64_t serial)
+{
+    Trunel* module = Trunel::findTrunelById(uid);
+    return module && serial != 0 && serialOf(*module) == serial ? module : nullptr;
+}
+
 void Trunel::generateUniqueId(std::string& out)
 {
     const Registry& registry = getTrunelRegistry();
@@ -186,6 +222,11 @@ void Trunel::operator delete(void* object, std::align_val_t alignment)
 
 Trunel::Trunel()
 {
+    {
+        Serials& table = serials();
+        std::lock_guard<std::mutex> hold(table.lock);
+        table.of[this] = table.next++;
+    }
     generateUniqueId(uniqueId);
     getTrunelRegistry().emplace(uniqueId, this);
     loadProcessSettingsOnce();
@@ -240,6 +281,11 @@ void Trunel::createBuiltinParameters()
 
 Trunel::~Trunel()
 {
+    {
+        Serials& table = serials();
+        std::lock_guard<std::mutex> hold(table.lock);
+        table.of.erase(this);
+    }
     Trunel::closeGUI();
     pullScheduleArena().moduleDestroyed(pull.links.size());
     inputLinks.clear();
@@ -702,6 +748,11 @@ TrunelGUI* Trunel::getGUI()
     GUIContainer* container = getEditorContainer();
     EditorHost* host = getEditorHost();
     return container && host ? host->windowOf(container) : nullptr;
+}
+
+bool Trunel::ownEditorShown(Geometry&)
+{
+    return false;
 }
 
 void Trunel::detachEditor()

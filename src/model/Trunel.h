@@ -277,6 +277,10 @@ public:
     virtual void initialize();                   // 73
     // The editor container's window, or null.
     virtual TrunelGUI* getGUI(); // 74
+    // A window of the module's own (no editor container) that is shown now:
+    // true, with its outer rectangle in screen pixels. The base has none.
+    // GUI thread.
+    virtual bool ownEditorShown(Geometry& rect);
     // Creates the editor container when the editor kind is 0 and none
     // exists, then shows it.
     virtual void showGUI(wxWindow* parent); // 75

@@ -74,10 +74,11 @@ bool Trunel::handleCommand(const std::string& command, const std::string& argume
     else if (name == TrunelCommands::presets_load)
     {
         PresetFileService* service = getPresetFileService();
-        if (service && service->presetsBelongsToTrunel(*this, argument))
+        // The reader replaces the presets only once the whole file is read;
+        // a refused file leaves them as they are.
+        if (service && service->presetsBelongsToTrunel(*this, argument) &&
+            service->loadPresetsFromFile(*this, argument))
         {
-            clearPresets();
-            service->loadPresetsFromFile(*this, argument);
             finishLoadPresets();
             if (presetNumber)
             {

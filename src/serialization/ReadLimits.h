@@ -15,9 +15,19 @@ namespace zentor
 // none beyond the five predefined ones, and each expansion costs a copy.
 inline constexpr size_t kEntityExpansionLimit = 1000;
 
-// The deepest nesting of elements: a real patch nests groups a few levels
-// deep, and the readers walk groups recursively.
-inline constexpr size_t kMaxElementDepth = 256;
+// The deepest a group's element may lie (the document's root at 1): a real
+// patch nests groups a few levels deep, and the readers walk groups
+// recursively.
+inline constexpr size_t kMaxGroupDepth = 256;
+
+// The levels a patch's writer puts below a group: a module, its editor
+// element and that element's rectangle.
+inline constexpr size_t kLevelsBelowAGroup = 3;
+
+// The deepest nesting of elements: what the writer makes of the deepest
+// group the reader accepts, so that every patch the program saves it reads
+// back.
+inline constexpr size_t kMaxElementDepth = kMaxGroupDepth + kLevelsBelowAGroup;
 
 // Elements in one document: the parser spends about 200 bytes on each, so
 // this keeps a document's tree near 200 MiB; large real patches have some

@@ -254,6 +254,8 @@ public:
     {
         uint64_t modules = 0;
         uint64_t bytes = 0;
+        // Element levels from the element to its deepest group built.
+        uint64_t groupLevels = 0;
     };
     BuiltSize builtBy(const xercesc::DOMElement* element) const;
     // The refusal of a build whose resident memory grew past the watch's limit.

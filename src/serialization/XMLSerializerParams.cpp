@@ -132,37 +132,46 @@ void XMLSerializer::applyParameter(Trunel& module, const xercesc::DOMElement* el
             text = chosen;
     }
 
+    double userMin = 0.0;
+    const bool hasUserMin =
+        hasAttribute(element, NameUserMin) &&
+        finiteNumberOf(attributeText(element, NameUserMin), "XML ZStringToDouble uMin", userMin);
+    double userMax = 0.0;
+    const bool hasUserMax =
+        hasAttribute(element, NameUserMax) &&
+        finiteNumberOf(attributeText(element, NameUserMax), "XML ZStringToDouble uMax", userMax);
+    const auto applyUserRange = [&](Parameter& target)
+    {
+        if (hasUserMin)
+            target.setUserMin(userMin);
+        if (hasUserMax)
+            target.setUserMax(userMax);
+        // Again: a minimum above the old maximum is taken once the maximum is set.
+        if (hasUserMin)
+            target.setUserMin(userMin);
+    };
+    // The range before the value: a bound that passes the value moves it,
+    // and a stored value outside its range stays as it was stored.
+    if (parameter != nullptr)
+        applyUserRange(*parameter);
+
     auto* late = dynamic_cast<LateParameters*>(&module);
     if (!module.setParameter(id, text) && late == nullptr)
         logErrorLine() << "Failed to setParameter(" << id << ", " << text << ")";
 
     if (late != nullptr)
         late->setValueText(id, text);
+    Parameter* const ranged = parameter;
     parameter = module.getParameter(id);
-
-    double userMin = 0.0;
-    const bool hasUserMin =
-        hasAttribute(element, NameUserMin) &&
-        finiteNumberOf(attributeText(element, NameUserMin), "XML ZStringToDouble uMin", userMin);
-    if (hasUserMin)
+    if (parameter != nullptr && parameter != ranged)
+        applyUserRange(*parameter);
+    if (late != nullptr)
     {
-        if (parameter != nullptr)
-            parameter->setUserMin(userMin);
-        if (late != nullptr)
+        if (hasUserMin)
             late->setMutationMin(id, userMin);
-    }
-    double userMax = 0.0;
-    if (hasAttribute(element, NameUserMax) &&
-        finiteNumberOf(attributeText(element, NameUserMax), "XML ZStringToDouble uMax", userMax))
-    {
-        if (parameter != nullptr)
-            parameter->setUserMax(userMax);
-        if (late != nullptr)
+        if (hasUserMax)
             late->setMutationMax(id, userMax);
     }
-    // Again: a minimum above the old maximum is taken once the maximum is set.
-    if (hasUserMin && parameter != nullptr)
-        parameter->setUserMin(userMin);
     if (hasAttribute(element, NameLockedForRandom))
     {
         const bool locked = attributeText(element, NameLockedForRandom) == "true";

@@ -185,8 +185,10 @@ XMLSerializer::BuiltSize XMLSerializer::builtBy(const xercesc::DOMElement* eleme
         }
         else if (named(child, names[NameTrunelGroup]))
         {
+            const BuiltSize inner = builtBy(child);
             add(total, one, 1);
-            add(total, builtBy(child), 1);
+            add(total, inner, 1);
+            total.groupLevels = std::max(total.groupLevels, 1 + inner.groupLevels);
         }
         else if (named(child, names[NameDSPAdapter]) || named(child, names[NamePolyphonyAdapter]))
         {
@@ -200,8 +202,10 @@ XMLSerializer::BuiltSize XMLSerializer::builtBy(const xercesc::DOMElement* eleme
             BuiltSize voice;
             if (last != nullptr)
             {
+                const BuiltSize inner = builtBy(last);
                 voice = one;
-                add(voice, builtBy(last), 1);
+                add(voice, inner, 1);
+                total.groupLevels = std::max(total.groupLevels, 2 + inner.groupLevels);
             }
             uint64_t copies = 1;
             if (named(child, names[NamePolyphonyAdapter]))
@@ -227,6 +231,9 @@ void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
     if (root == nullptr)
         return;
     const BuiltSize size = builtBy(root);
+    if (1 + size.groupLevels > kMaxGroupDepth)
+        throw DocumentRefused("The document nests groups deeper than " + std::to_string(kMaxGroupDepth) +
+                              " levels.");
     if (size.modules > kMaxBuiltModules)
         throw DocumentRefused(
             "The document would build more than " + std::to_string(kMaxBuiltModules) +

@@ -373,6 +373,11 @@ void XMLSerializer::writeGui(std::ostream& stream, Trunel& module, int level)
         hidden = !host->isShown(container);
         rect = host->windowRectOf(container);
     }
+    else if (Geometry shown; module.ownEditorShown(shown))
+    {
+        hidden = false;
+        rect = shown;
+    }
     else if (const auto* placeholder = dynamic_cast<const PlaceholderModule*>(&module))
     {
         hidden = !placeholder->editorWasOpen();

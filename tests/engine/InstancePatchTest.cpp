@@ -208,6 +208,12 @@ TEST_F(Patch, ARenameRedrawsOnlyWhenTheCanvasShowsTheModulesGroup)
         EXPECT_TRUE(running.isModified());
         EXPECT_EQ(running.isRedrawRequested(), c.redraw);
     }
+    // The name it has already: nothing changed.
+    running.setModified(false);
+    running.clearRedrawRequest();
+    running.pushEvent(rename.kind, &rename);
+    EXPECT_FALSE(running.isModified());
+    EXPECT_FALSE(running.isRedrawRequested());
     running.setPatchbay(nullptr);
 }
 

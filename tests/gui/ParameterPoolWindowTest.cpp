@@ -769,5 +769,38 @@ TEST_F(ParameterPoolWindowTest, TheLinksDialogUndoesNothingAtCancelAndOnlyDropsT
     EXPECT_TRUE(held.empty());
 }
 
+// The patch goes while the dialog runs and the next one's modules take its
+// ids: "Remove" ends the dialog as Cancel and leaves the new patch's link.
+TEST_F(ParameterPoolWindowTest, TheLinksDialogOfAPatchThatWentAwayEndsAtRemoveChangingNothing)
+{
+    auto first = std::make_unique<Patch>();
+    first->pool().linkParameters(first->osc->named("Freq"), first->env->named("Attack"), nullptr, false);
+    ParameterLinkList links;
+    first->pool().getLinksOfParameter(first->osc->named("Freq"), links);
+    const std::string oscId = first->osc->getUID();
+    const std::string envId = first->env->getUID();
+
+    ParameterLinksManagementDialog dialog(nullptr, links);
+    std::unique_ptr<Patch> next;
+    bool ended = false;
+    test::WhenModal script(
+        [&](wxDialog&)
+        {
+            first.reset();
+            next = std::make_unique<Patch>();
+            next->osc->setUID(oscId);
+            next->env->setUID(envId);
+            next->pool().linkParameters(next->osc->named("Freq"), next->env->named("Attack"), nullptr, false);
+            removeRow(dialog, 0);
+            ended = !dialog.IsModal();
+            if (!ended)
+                dialog.EndModal(wxID_OK);
+        });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.ran());
+    EXPECT_TRUE(ended) << "the dialog stayed open over the next patch";
+    EXPECT_EQ(poolLinks(), std::vector<std::string>{"Osc [Freq] -> Env [Attack]"});
+}
+
 } // namespace
 } // namespace zentor

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sndfile.h>
 #include <unistd.h>
@@ -259,6 +262,62 @@ TEST_F(StreamedWriteTest, AShortWriteIsLoggedOnceAndSetsTheErrorState)
                                         _exit(0);
                                     _exit(1);
                                 });
+}
+
+// The output of a command, empty when it could not run.
+std::string outputOf(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, count);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// A take through the streaming thread onto a real file system of 256 KiB
+// until it is full: the header names the frames the file holds, as the
+// other readers of the file see them.
+TEST_F(StreamedWriteTest, ATakeUntilTheDiskIsFullHasTheHeaderOfWhatItHolds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string mounted = folder.path() + "/small";
+    std::filesystem::create_directory(mounted);
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=256k tmpfs " + mounted).c_str()), 0);
+    struct Unmount
+    {
+        std::string at;
+        ~Unmount() { std::system(("umount " + at).c_str()); }
+    } unmount{mounted};
+
+    const std::string path = mounted + "/take.wav";
+    LogCapture log;
+    StreamedAudioFileWrite* writer = openStreamedWrite(path, kContainerWav, 1, 44100, 16, 2, false);
+    ASSERT_NE(writer, nullptr);
+    const std::vector<float> take = noise(2 * 44100 * 4, 9);
+    record(writer, take, 512);
+
+    const auto size = std::filesystem::file_size(path);
+    ASSERT_LT(size, take.size() * 2) << "the disk was not filled";
+    // The data chunk's own size against the bytes after its header.
+    std::string bytes(size, '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), std::streamsize(size));
+    const size_t chunk = bytes.find("data", 12);
+    ASSERT_NE(chunk, std::string::npos);
+    uint32_t claimed = 0;
+    std::memcpy(&claimed, bytes.data() + chunk + 4, 4);
+    const size_t held = size - (chunk + 8);
+    EXPECT_EQ(claimed, held - held % 4);
+    const size_t frames = claimed / 4;
+    const std::string info = outputOf("sndfile-info " + path + " 2>&1");
+    EXPECT_EQ(info.find("should be"), std::string::npos) << info;
+    EXPECT_EQ(outputOf("sox --i -s " + path + " 2>/dev/null"), std::to_string(frames) + "\n");
+    EXPECT_EQ(readSound(path).samples.size(), frames * 2);
 }
 
 } // namespace

@@ -243,9 +243,16 @@ TEST_F(ModuleCommands, PresetFilesSaveAndLoadOnlyTheirOwnType)
     EXPECT_FALSE(command(*module, zentor::TrunelCommands::presets_save, "/somewhere/chosen.tprs"));
     ASSERT_EQ(files.files.count("/somewhere/chosen.tprs"), 1u);
 
+    // Of another type, or of this type but refused once read: the presets stay.
     files.files["other.tprs"].typeId = "com.zentor.other";
-    command(*module, zentor::TrunelCommands::presets_load, "other.tprs");
-    EXPECT_EQ(module->getPresets().size(), 1u);
+    files.files["refused.tprs"] = files.files["/somewhere/chosen.tprs"];
+    files.files["refused.tprs"].refused = true;
+    for (const char* refused : {"other.tprs", "refused.tprs"})
+    {
+        command(*module, zentor::TrunelCommands::presets_load, refused);
+        ASSERT_EQ(module->getPresets().size(), 1u) << refused;
+        EXPECT_EQ(module->getPresets()[0]->name, "Saved") << refused;
+    }
 
     module->setParameterDouble(level, 9.0);
     command(*module, zentor::TrunelCommands::preset_slot_add, "Scratch");

@@ -11,6 +11,7 @@
 // library share its one load through the library cache, and deleting one
 // box leaves the other playing.
 
+#include "DocumentCompare.h"
 #include "PluginProgramRows.h"
 #include "ProgramHarness.h"
 
@@ -526,6 +527,50 @@ TEST_F(ProgramPlugins, APluginsOwnEditorOpensInsideTheFrameUnderBothToolBars)
     EXPECT_FALSE(pluginOf(program)->isEditorOpen());
     EXPECT_EQ(pluginOf(program)->getGUI(), nullptr);
     EXPECT_EQ(program.logSince(mark).find("crashed on"), std::string::npos) << program.logSince(mark);
+}
+
+// The editor left open at a save: the patch says it is open and how large
+// it is, and opened again shows it there; saved again, the document is the
+// same.
+TEST_F(ProgramPlugins, AnEditorLeftOpenAtASaveIsOpenAgainWithItsSize)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    ASSERT_TRUE(openPlugin(equalizer, "0.25"));
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    const wxRect shown = frame->GetScreenRect();
+    const std::string folder = program.scratchFolder("open-editor");
+    const std::string first = folder + "/first.trunel";
+    ASSERT_TRUE(program.saveAs(first));
+    std::ifstream in(first);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t module = text.find("<Trunel id=\"UID_3\"");
+    ASSERT_NE(module, std::string::npos) << text;
+    const size_t gui = text.find("<Gui ", module);
+    ASSERT_NE(gui, std::string::npos) << text;
+    const std::string element = text.substr(gui, text.find("</Gui>", gui) - gui);
+    EXPECT_NE(element.find("hidden=\"false\""), std::string::npos) << element;
+    EXPECT_NE(element.find(" w=\"" + std::to_string(shown.GetWidth()) + "\""), std::string::npos)
+        << element << " for " << shown.GetWidth() << " x " << shown.GetHeight();
+    EXPECT_NE(element.find(" h=\"" + std::to_string(shown.GetHeight()) + "\""), std::string::npos) << element;
+
+    pluginOf(program)->closeGUI();
+    program.pump(200);
+    ASSERT_TRUE(program.openPatch(first));
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            TrunelVST* plugin = pluginOf(program);
+            auto* reopened = plugin ? dynamic_cast<PluginEditorFrame*>(plugin->getGUI()) : nullptr;
+            return reopened && reopened->IsShown();
+        },
+        8000))
+        << "the editor did not open with the patch";
+    program.pump(300);
+    const std::string second = folder + "/second.trunel";
+    ASSERT_TRUE(program.saveAs(second));
+    EXPECT_EQ(documentDifference(first, second), "");
 }
 
 // The equalizer added from the palette and cabled by mouse between a

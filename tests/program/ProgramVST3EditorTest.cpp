@@ -6,6 +6,7 @@
 // window's place kept across a close, a save and a reopening of the patch.
 
 #include "../plugins/vst3/VST3RecorderRecord.h"
+#include "DocumentCompare.h"
 #include "PluginProgramRows.h"
 
 #include "engine/DeviceManager.h"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace zentor::test
 {
@@ -302,6 +304,51 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     EXPECT_NEAR(recordedLevel(program) - full, kQuarterGainDb, 0.1);
     EXPECT_FALSE(module->hasViewFaulted());
     module->closeGUI();
+    program.pump(100);
+    openEmptyPatch(program);
+}
+
+// The window left open at a save: the patch says it is open and how large
+// it is; opened again it shows the window, and saved again the document is
+// the same.
+TEST_F(ProgramVST3Editor, AWindowLeftOpenAtASaveIsOpenAgainWithItsSize)
+{
+    TrunelVST3* module = openRoom("vst3-editor-open.trunel", false);
+    ASSERT_NE(module, nullptr) << program.logText();
+    VST3GUI* window = openWindow(*module);
+    ASSERT_NE(window, nullptr) << "no editor window\n" << program.logText();
+    const wxRect shown = window->GetScreenRect();
+    const std::string folder = program.scratchFolder("vst3-open-editor");
+    const std::string first = folder + "/first.trunel";
+    ASSERT_TRUE(program.saveAs(first));
+    std::ifstream in(first);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t gui = text.find("<Gui ", text.find("<Trunel id=\"UID_3\""));
+    ASSERT_NE(gui, std::string::npos) << text;
+    const std::string element = text.substr(gui, text.find("</Gui>", gui) - gui);
+    EXPECT_NE(element.find("hidden=\"false\""), std::string::npos) << element;
+    EXPECT_NE(element.find(" w=\"" + std::to_string(shown.GetWidth()) + "\""), std::string::npos)
+        << element << " for " << shown.GetWidth() << " x " << shown.GetHeight();
+    EXPECT_NE(element.find(" h=\"" + std::to_string(shown.GetHeight()) + "\""), std::string::npos) << element;
+
+    module->closeGUI();
+    program.pump(200);
+    ASSERT_TRUE(program.openPatch(first));
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            auto* again = dynamic_cast<TrunelVST3*>(program.findModule("Room"));
+            auto* reopened = again ? dynamic_cast<VST3GUI*>(again->getGUI()) : nullptr;
+            return reopened && reopened->IsShown();
+        },
+        8000))
+        << "the window did not open with the patch";
+    program.pump(300);
+    const std::string second = folder + "/second.trunel";
+    ASSERT_TRUE(program.saveAs(second));
+    EXPECT_EQ(documentDifference(first, second), "");
+    if (Trunel* again = program.findModule("Room"))
+        again->closeGUI();
     program.pump(100);
     openEmptyPatch(program);
 }

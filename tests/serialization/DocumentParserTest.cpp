@@ -5,6 +5,7 @@
 #include "serialization/DOMTreeErrorReporter.h"
 #include "serialization/DTDFinder.h"
 #include "serialization/ParserLibrary.h"
+#include "serialization/ReadLimits.h"
 #include "serialization/SerializerBase.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -482,6 +483,7 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
             text += std::string{c, '\0'};
         return text;
     };
+    const std::string tooDeep = "nests elements deeper than " + std::to_string(kMaxElementDepth) + " levels";
     const struct
     {
         const char* label;
@@ -494,12 +496,12 @@ TEST_F(DocumentParserTest, ReadsAreBoundedBySizeMemoryAndDepth)
         {"the same in an attribute", entity + "<Old a=\"" + repeated("&e;", 900) + "\"/>", 0,
          "needs more memory"},
         {"the entity a few times", entity + "<Old>&e;&e;</Old>", 0, nullptr},
-        {"256 levels", nested(256), 0, nullptr},
-        {"257 levels", nested(257), 0, "nests elements deeper than 256 levels"},
-        {"30000 levels", nested(30000), 0, "nests elements deeper than 256 levels"},
-        {"256 levels, the last empty", emptyAt(256, 1), 0, nullptr},
-        {"257 levels, the last empty", emptyAt(257, 1), 0, "nests elements deeper than 256 levels"},
-        {"256 levels, 3000 empty at the bottom", emptyAt(256, 3000), 0, nullptr},
+        {"the deepest levels", nested(kMaxElementDepth), 0, nullptr},
+        {"one level deeper", nested(kMaxElementDepth + 1), 0, tooDeep.c_str()},
+        {"30000 levels", nested(30000), 0, tooDeep.c_str()},
+        {"the deepest levels, the last empty", emptyAt(kMaxElementDepth, 1), 0, nullptr},
+        {"one level deeper, the last empty", emptyAt(kMaxElementDepth + 1, 1), 0, tooDeep.c_str()},
+        {"the deepest levels, 3000 empty at the bottom", emptyAt(kMaxElementDepth, 3000), 0, nullptr},
         {"256 attributes", std::string(kDeclaration) + "<!DOCTYPE Old><Old" + attributes(256) + "/>", 0,
          nullptr},
         {"257 attributes", std::string(kDeclaration) + "<!DOCTYPE Old><Old" + attributes(257) + "/>", 0,

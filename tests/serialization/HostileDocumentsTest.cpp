@@ -363,7 +363,7 @@ protected:
 
 TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
 {
-    const std::string tooDeep = "nests elements deeper than 256 levels";
+    const std::string tooDeep = "nests elements deeper than " + std::to_string(kMaxElementDepth) + " levels";
     const std::string tooLarge = "larger than 64 MiB, the most the reader accepts";
     const std::string tooMuchMemory = "needs more memory than";
     const std::string overBudget = "needs more memory than its read may use";
@@ -689,6 +689,7 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
         "more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
     const std::string tooManyElements = "more than " + std::to_string(kMaxElements) + " elements";
     const std::string tooManyPresets = "more than " + std::to_string(kMaxPresets) + " presets";
+    const std::string tooDeep = "deeper than " + std::to_string(kMaxElementDepth) + " levels";
     const std::string tooManyModules = "more than " + std::to_string(kMaxBuiltModules) + " modules";
     const std::string overBudget = "needs more memory than its read may use";
     const std::string tooMuchMemoryBuilt = "hold more than " + std::to_string(kMaxBuiltBytes >> 20) + " MiB";
@@ -928,9 +929,8 @@ TEST_F(HostileReaders, EveryReaderRefusesEveryHostileDocumentWithinTimeAndMemory
              problems.expect(polyphonic->getVoiceCount() == 4, "the voices were not made afterwards");
              return problems.text;
          }},
-        {"200000 levels, patch", [&] { return refusedPatch(deepPatch, "deeper than 256 levels"); }},
-        {"200000 levels, selection",
-         [&] { return refusedSelection(deepSelection, "deeper than 256 levels"); }},
+        {"200000 levels, patch", [&] { return refusedPatch(deepPatch, tooDeep); }},
+        {"200000 levels, selection", [&] { return refusedSelection(deepSelection, tooDeep); }},
         {"100 levels, patch",
          [&]
          {

@@ -8,6 +8,7 @@
 #include "foundation/SettingsKeys.h"
 #include "model/UnknownTrunel.h"
 #include "model/VirtualParameter.h"
+#include "serialization/ReadLimits.h"
 #include "support/BuildPaths.h"
 
 #include <cstdio>
@@ -68,6 +69,32 @@ TEST_F(PatchReaderTest, TheGoldenPatchLoadsAndSavesUnchanged)
     EXPECT_EQ(editorsToOpen[0]->getUID(), "UID_2");
     editorsToOpen[0]->showGUI(nullptr);
     EXPECT_EQ(savePatch(*root), readFile(kGoldenPath));
+}
+
+// Groups nested as deep as the reader takes them, a module in the deepest:
+// the save, which gives that module its editor element, reads back and
+// saves the same; one group deeper is refused before anything is built.
+TEST_F(PatchReaderTest, TheDeepestPatchItReadsItSavesAndReadsBack)
+{
+    // The root group is at level 2, below the document's root.
+    const auto nestedGroups = [](size_t groups)
+    {
+        std::string body = module("UID_M");
+        for (size_t level = groups; level > 0; --level)
+            body = "<TrunelGroup id=\"UID_G" + std::to_string(level) + "\">\n" + body + "</TrunelGroup>\n";
+        return body;
+    };
+    TrunelGroup* root = loadBody(nestedGroups(kMaxGroupDepth - 2));
+    ASSERT_NE(root, nullptr) << log.text();
+    ASSERT_NE(Trunel::findTrunelById("UID_M"), nullptr);
+    const std::string saved = savePatch(*root);
+    loaded.clear();
+    TrunelGroup* again = load(write("again.trunel", saved));
+    ASSERT_NE(again, nullptr) << log.text();
+    EXPECT_EQ(savePatch(*again), saved);
+
+    EXPECT_EQ(loadBody(nestedGroups(kMaxGroupDepth - 1)), nullptr);
+    EXPECT_GT(countWith(log, "nests groups deeper than " + std::to_string(kMaxGroupDepth)), 0u) << log.text();
 }
 
 TEST_F(PatchReaderTest, APlaceholderKeepsWhatItsElementSaid)
@@ -409,6 +436,11 @@ TEST_F(ReaderCaseTest, ExtremeNumbersAreKeptInRange)
         {"user bounds beyond the range",
          "<Parameter id=\"0\" userMin=\"-1e308\" userMax=\"1e308\" mutationFactor=\"0.2\">7</Parameter>", 0,
          7.0},
+        // A value stored outside its user range stays as it was stored.
+        {"a value above its user range", "<Parameter id=\"0\" userMin=\"0\" userMax=\"5\">9</Parameter>", 0,
+         9.0},
+        {"a value below its user range", "<Parameter id=\"0\" userMin=\"2\" userMax=\"8\">1</Parameter>", 0,
+         1.0},
     };
     std::vector<ReaderCase> cases;
     for (const auto& v : values)

@@ -42,8 +42,9 @@ bool FakePresetFileService::presetsBelongsToTrunel(Trunel& module, const std::st
 
 bool FakePresetFileService::loadPresetsFromFile(Trunel& module, const std::string& path)
 {
-    if (!presetsBelongsToTrunel(module, path))
+    if (!presetsBelongsToTrunel(module, path) || files[path].refused)
         return false;
+    module.clearPresets();
     for (const StoredPreset& stored : files[path].presets)
     {
         const int32_t index = module.addPreset(stored.readOnly, false) - 1;

@@ -36,6 +36,9 @@ public:
     {
         std::string typeId;
         std::vector<StoredPreset> presets;
+        // Of the module's type, but refused once read (as a file with too
+        // many presets is).
+        bool refused = false;
     };
 
     FakePresetFileService() { setPresetFileService(this); }

@@ -1,5 +1,7 @@
 #include "canvas/commands/DSPAdaptCommands.h"
 
+#include "canvas/commands/PolyphonyCommands.h"
+
 #include "canvas/Scene.h"
 #include "canvas/commands/ModuleSwap.h"
 #include "engine/DeviceManager.h"
@@ -48,6 +50,11 @@ bool DSPAdaptCommandBase::adapt()
     if (!outer)
         return false;
     Scene* scene = sceneShowing(getScene(), *parent);
+    // The links of the group and of the modules inside leave the pool with
+    // them and are made again once the adapter holds the group.
+    std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*group);
+    const std::vector<ParameterLinkRecord> innerLinks = recordInnerParameterLinks(*group);
+    parameterLinks.insert(parameterLinks.end(), innerLinks.begin(), innerLinks.end());
     ParameterPool::instance().removeTrunelLinks(group, 0, true, true);
 
     links = linksOf(*parent, groupId);
@@ -61,17 +68,19 @@ bool DSPAdaptCommandBase::adapt()
         new DSPAdapter(&instance, group, inner.get(), resampling ? 1 : 0, resampling ? factor : 1.0);
     if (!adapter->init(&instance, outer) || !parent->addTrunel(adapter))
     {
-        // The group goes back as it was, without the parameter links.
+        // The group goes back as it was.
         adapter->releaseWrappedGroup();
         delete adapter;
         parent->addTrunel(group);
         ParameterPool::instance().addTrunelTree(group, 0, true);
+        restoreParameterLinks(parameterLinks, groupId, *group);
         makeBoxes(scene, *group, place);
         linkWithCables(*parent, links, scene);
         return false;
     }
     adapterId = adapter->getUID();
     ParameterPool::instance().addTrunelParameters(adapter);
+    restoreParameterLinks(parameterLinks, groupId, *group);
     makeBoxes(scene, *adapter, place);
 
     const Trunel::ChannelList& adapterOutputs = adapter->getChannelList(ChannelDirectionOutput);
@@ -104,6 +113,10 @@ bool DSPAdaptCommandBase::unadapt()
     if (!adapter || !adapter->getWrappedGroup())
         return false;
     Scene* scene = sceneShowing(getScene(), *parent);
+    std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*adapter->getWrappedGroup());
+    const std::vector<ParameterLinkRecord> innerLinks =
+        recordInnerParameterLinks(*adapter->getWrappedGroup());
+    parameterLinks.insert(parameterLinks.end(), innerLinks.begin(), innerLinks.end());
     ParameterPool::instance().removeLinksOf(adapter);
 
     const TrunelGroup::LinkList current = linksOf(*parent, adapterId);
@@ -115,6 +128,7 @@ bool DSPAdaptCommandBase::unadapt()
     delete adapter;
     parent->addTrunel(group);
     ParameterPool::instance().addTrunelTree(group, 0, true);
+    restoreParameterLinks(parameterLinks, group->getUID(), *group);
     makeBoxes(scene, *group, place);
     linkWithCables(*parent, links, scene);
     requestRefresh();

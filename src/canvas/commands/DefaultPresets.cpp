@@ -54,8 +54,8 @@ bool loadDefaultPresets(Trunel& module, const DefaultPresetFolders& folders)
     PresetFileService* service = getPresetFileService();
     if (path.empty() || !service)
         return false;
-    module.clearPresets();
-    service->loadPresetsFromFile(module, path);
+    if (!service->loadPresetsFromFile(module, path))
+        return false;
     module.finishLoadPresets();
     if (!module.getPresets().empty())
         if (Parameter* number = module.getParameter(BuiltinParameter::PresetNumber))

@@ -68,6 +68,21 @@ std::vector<ParameterLinkRecord> recordParameterLinks(Trunel& module)
     return records;
 }
 
+std::vector<ParameterLinkRecord> recordInnerParameterLinks(const TrunelGroup& group)
+{
+    std::vector<ParameterLinkRecord> records;
+    for (const ParameterLinkPair& pair : ParameterPool::instance().getLinks())
+    {
+        if (!pair.producer || !pair.listener || !pair.producer->getSource() || !pair.listener->getSource())
+            continue;
+        const std::string& source = pair.producer->getSource()->getUID();
+        const std::string& target = pair.listener->getSource()->getUID();
+        if (group.containsTrunel(source, true) || group.containsTrunel(target, true))
+            records.push_back({source, pair.producer->getId(), target, pair.listener->getId()});
+    }
+    return records;
+}
+
 void restoreParameterLinks(const std::vector<ParameterLinkRecord>& records, const std::string& formerId,
                            Trunel& replacement)
 {
@@ -103,6 +118,9 @@ bool PolyphonizeCommand::doStep()
     Scene* scene = sceneShowing(getScene(), *parent);
     links = linksOf(*parent, groupId);
     const Trunel::ChannelList groupOutputs = group->getChannelList(ChannelDirectionOutput);
+    // The module keeps the links of the group's own parameters; those of the
+    // modules inside go with the group out of the pool and are made again.
+    const std::vector<ParameterLinkRecord> innerLinks = recordInnerParameterLinks(*group);
     removeCables(scene, links);
     parent->removeTrunel(groupId, true, false);
 
@@ -121,6 +139,7 @@ bool PolyphonizeCommand::doStep()
     }
     polyphonicId = polyphonic->getUID();
     ParameterPool::instance().addTrunelParameters(polyphonic);
+    restoreParameterLinks(innerLinks, groupId, *polyphonic);
     makeBoxes(scene, *polyphonic, removeBoxes(scene, *group));
     linkWithCables(*parent, moveLinks(links, groupId, groupOutputs, *polyphonic), scene);
     if (Singleton<DeviceManager>::instance().isPlaying(&instance, true))
@@ -137,6 +156,10 @@ bool PolyphonizeCommand::undoStep()
         return false;
     Scene* scene = sceneShowing(getScene(), *parent);
     const std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*polyphonic);
+    const std::vector<TrunelGroup*>& voiceGroups = polyphonic->getVoices();
+    const std::vector<ParameterLinkRecord> innerLinks = voiceGroups.empty() || !voiceGroups.front()
+                                                            ? std::vector<ParameterLinkRecord>()
+                                                            : recordInnerParameterLinks(*voiceGroups.front());
     ParameterPool::instance().removeLinksOf(polyphonic);
 
     const TrunelGroup::LinkList current = linksOf(*parent, polyphonicId);
@@ -155,6 +178,7 @@ bool PolyphonizeCommand::undoStep()
     linkWithCables(*parent, links, scene);
     requestRefresh();
     restoreParameterLinks(parameterLinks, formerId, *group);
+    restoreParameterLinks(innerLinks, formerId, *group);
     return true;
 }
 

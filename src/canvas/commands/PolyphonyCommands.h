@@ -82,6 +82,9 @@ private:
 
 // The pool's parameter links with an end on the module, as records.
 std::vector<ParameterLinkRecord> recordParameterLinks(Trunel& module);
+// The pool's parameter links with an end on a module inside the group, at
+// any depth (the group's own parameters not counted), as records.
+std::vector<ParameterLinkRecord> recordInnerParameterLinks(const TrunelGroup& group);
 // Makes the recorded links again, the module of formerId standing for
 // `replacement`; a link whose end is gone is dropped.
 void restoreParameterLinks(const std::vector<ParameterLinkRecord>& records, const std::string& formerId,

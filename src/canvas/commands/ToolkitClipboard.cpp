@@ -3,23 +3,42 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <cstring>
+
 namespace zentor::canvas
 {
 
 namespace
 {
 
+constexpr char kLatinDeclaration[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+constexpr char kUnicodeDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+bool startsWith(const std::string& text, const char* start)
+{
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+// The document's bytes as characters. The clipboard carries characters
+// (UTF-8 between programs), so a document's declaration names UTF-8 there.
 wxString toToolkit(const std::string& text)
 {
-    wxString converted;
+    const bool declared = startsWith(text, kLatinDeclaration);
+    wxString converted = declared ? wxString(kUnicodeDeclaration) : wxString();
     converted.reserve(text.size());
-    for (char byte : text)
-        converted += wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(byte)));
+    for (size_t at = declared ? std::strlen(kLatinDeclaration) : 0; at < text.size(); ++at)
+        converted += wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(text[at])));
     return converted;
 }
 
+// Characters back to bytes: a document that declares UTF-8 as UTF-8, any
+// other text one byte a character ('?' beyond that range).
 std::string fromToolkit(const wxString& text)
 {
+    const wxScopedCharBuffer unicode = text.utf8_str();
+    const std::string asUnicode(unicode.data(), unicode.length());
+    if (startsWith(asUnicode, kUnicodeDeclaration))
+        return asUnicode;
     std::string converted;
     converted.reserve(text.length());
     for (wxUniChar character : text)

@@ -1,8 +1,10 @@
 #pragma once
 // The clipboard port over the toolkit's clipboard (the X CLIPBOARD selection)
-// as plain text. Texts cross as ISO-8859-1: each byte is one character of
-// the toolkit's string and back, so a document's bytes arrive unchanged; a
-// character beyond that range from another program becomes '?'. GUI thread.
+// as plain text. A document's ISO-8859-1 bytes cross as the characters they
+// are, each byte one character, under a declaration of UTF-8, which is what
+// other programs read there; a document declaring UTF-8 comes back as UTF-8.
+// Other texts cross one byte a character, and a character beyond that range
+// from another program becomes '?'. GUI thread.
 
 #include "canvas/commands/Clipboard.h"
 

@@ -7,6 +7,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/Trunel.h"
+#include "model/TrunelSerial.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -38,6 +39,8 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
 {
     if (ParameterSource* owner = target.getSource())
         targetModule = owner->getUID();
+    if (auto* module = dynamic_cast<Trunel*>(target.getSource()))
+        targetSerial = serialOf(*module);
     source.addLifeListener(this);
 
     auto* main = new wxFlexGridSizer(1, 5, 5);
@@ -95,7 +98,7 @@ MIDICCSource* LearnDialog::ccSource() const
 
 Parameter* LearnDialog::findTarget() const
 {
-    Trunel* module = Trunel::findTrunelById(targetModule);
+    Trunel* module = findTrunelBySerial(targetModule, targetSerial);
     return module ? module->getParameter(targetId) : nullptr;
 }
 

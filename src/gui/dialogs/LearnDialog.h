@@ -64,6 +64,8 @@ private:
     bool ended = false;
     int result = 0;
     std::string targetModule;
+    // The id alone may be the next patch's module.
+    uint64_t targetSerial = 0;
     int32_t targetId = -1;
     std::string targetName;
     MIDIParamsSource* source = nullptr;

@@ -5,6 +5,7 @@
 #include "gui/widgets/ZButton.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "model/TrunelSerial.h"
 
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -36,7 +37,8 @@ bool eligible(const Parameter& parameter)
 } // namespace
 
 LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Trunel& owner)
-    : ModalDialog(parent, wxID_ANY, tr("Locked Parameters")), moduleId(owner.getUID())
+    : ModalDialog(parent, wxID_ANY, tr("Locked Parameters")), moduleId(owner.getUID()),
+      moduleSerial(serialOf(owner))
 {
     auto* panel =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -111,7 +113,7 @@ LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Trunel& owner)
 
 Trunel* LockedParametersDialog::module() const
 {
-    return Trunel::findTrunelById(moduleId);
+    return findTrunelBySerial(moduleId, moduleSerial);
 }
 
 void LockedParametersDialog::addToList(int32_t id, const std::string& name)

@@ -71,6 +71,8 @@ private:
     void finish(int code);
 
     std::string moduleId;
+    // The id alone may be the next patch's module.
+    uint64_t moduleSerial = 0;
     // Parameter ids of the tree's parameter items and of the list's entries.
     std::map<void*, int32_t> treeItems;
     std::map<long, int32_t> listEntries;

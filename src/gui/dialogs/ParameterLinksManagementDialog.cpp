@@ -5,6 +5,7 @@
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
 #include "model/Trunel.h"
+#include "model/TrunelSerial.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -30,9 +31,9 @@ std::string endText(const Parameter* parameter)
     return (owner ? owner->getName() : std::string()) + "." + parameter->getName();
 }
 
-Parameter* findEnd(const std::string& uid, int32_t id)
+Parameter* findEnd(const std::string& uid, uint64_t serial, int32_t id)
 {
-    Trunel* module = uid.empty() ? nullptr : Trunel::findTrunelById(uid);
+    Trunel* module = uid.empty() ? nullptr : findTrunelBySerial(uid, serial);
     return module ? module->getParameter(id) : nullptr;
 }
 
@@ -61,6 +62,8 @@ ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent,
                 end.id = parameter->getId();
                 if (const ParameterSource* owner = parameter->getSource())
                     end.uid = owner->getUID();
+                if (const auto* module = dynamic_cast<const Trunel*>(parameter->getSource()))
+                    end.serial = serialOf(*module);
             }
             return end;
         };
@@ -123,8 +126,21 @@ void ParameterLinksManagementDialog::removeSelected()
     if (index < links.size())
     {
         const Link& link = links[index];
-        Parameter* source = findEnd(link.source.uid, link.source.id);
-        Parameter* target = findEnd(link.target.uid, link.target.id);
+        // Another module under an end's id: the dialog's patch went away and
+        // another took its ids. The dialog goes, touching nothing of it.
+        const auto taken = [](const End& end)
+        {
+            const Trunel* now = end.uid.empty() ? nullptr : Trunel::findTrunelById(end.uid);
+            return now && serialOf(*now) != end.serial;
+        };
+        if (taken(link.source) || taken(link.target))
+        {
+            if (IsModal())
+                EndModal(wxID_CANCEL);
+            return;
+        }
+        Parameter* source = findEnd(link.source.uid, link.source.serial, link.source.id);
+        Parameter* target = findEnd(link.target.uid, link.target.serial, link.target.id);
         if (source && target)
             ParameterPool::instance().unlinkParameters(source, target, nullptr);
     }

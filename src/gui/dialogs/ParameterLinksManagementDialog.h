@@ -6,7 +6,9 @@
 // Each link is kept as the unique ids of its ends' modules and the ends'
 // parameter ids, and its ends are looked up again at "Remove": an instance
 // event inside the modal loop may delete a module, and a link whose end is
-// gone only loses its row. GUI thread only.
+// gone only loses its row; or open another patch, whose modules take the
+// same ids: an id held by another module ends the dialog as Cancel,
+// changing nothing. GUI thread only.
 
 #include "gui/widgets/ModalDialog.h"
 #include "model/ParameterSource.h"
@@ -41,6 +43,8 @@ private:
     struct End
     {
         std::string uid;
+        // The id alone may be the next patch's module.
+        uint64_t serial = 0;
         int32_t id = 0;
     };
     struct Link

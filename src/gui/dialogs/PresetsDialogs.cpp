@@ -5,6 +5,7 @@
 #include "gui/widgets/ZButton.h"
 #include "model/Preset.h"
 #include "model/Trunel.h"
+#include "model/TrunelSerial.h"
 
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
@@ -115,7 +116,7 @@ constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
 
 PresetsDialog::PresetsDialog(wxWindow* parent, Trunel& module)
     : ModalDialog(parent, wxID_ANY, tr("Presets"), wxDefaultPosition, wxDefaultSize, kDialogStyle),
-      moduleId(module.getUID())
+      moduleId(module.getUID()), moduleSerial(serialOf(module))
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     applySkinBackground(panel);
@@ -176,7 +177,7 @@ void PresetsDialog::dropPresets(int x, int y, const std::string& text)
     if (under == 0 && y <= rect.y + rect.height / 2)
         position = 0;
 
-    Trunel* module = Trunel::findTrunelById(moduleId);
+    Trunel* module = findTrunelBySerial(moduleId, moduleSerial);
     if (!module)
         return;
     const Trunel::PresetList& presets = module->getPresets();
@@ -220,7 +221,7 @@ void PresetsDialog::onBeginDrag(wxListEvent&)
 
 void PresetsDialog::onOK(wxCommandEvent&)
 {
-    Trunel* module = Trunel::findTrunelById(moduleId);
+    Trunel* module = findTrunelBySerial(moduleId, moduleSerial);
     if (!module)
     {
         finish(*this, wxID_CANCEL);
@@ -243,7 +244,7 @@ void PresetsDialog::onCancel(wxCommandEvent&)
 
 DeletePresetsDialog::DeletePresetsDialog(wxWindow* parent, Trunel& module)
     : ModalDialog(parent, wxID_ANY, tr("Delete Presets"), wxDefaultPosition, wxDefaultSize, kDialogStyle),
-      moduleId(module.getUID())
+      moduleId(module.getUID()), moduleSerial(serialOf(module))
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     applySkinBackground(panel);
@@ -278,7 +279,7 @@ void DeletePresetsDialog::deleteSelected()
 
 void DeletePresetsDialog::onOK(wxCommandEvent&)
 {
-    Trunel* module = Trunel::findTrunelById(moduleId);
+    Trunel* module = findTrunelBySerial(moduleId, moduleSerial);
     if (!module)
     {
         finish(*this, wxID_CANCEL);

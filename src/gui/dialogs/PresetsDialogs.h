@@ -49,6 +49,8 @@ private:
     void onBeginDrag(wxListEvent& event);
 
     std::string moduleId;
+    // The id alone may be the next patch's module.
+    uint64_t moduleSerial = 0;
     std::map<int32_t, bool> readOnly;
     wxListCtrl* list = nullptr;
 };
@@ -72,6 +74,8 @@ private:
     void onCancel(wxCommandEvent& event);
 
     std::string moduleId;
+    // The id alone may be the next patch's module.
+    uint64_t moduleSerial = 0;
     std::set<int32_t> marked;
     wxListCtrl* list = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "model/ParameterPool.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "model/TrunelSerial.h"
 #include "model/VirtualParameter.h"
 
 #include <wx/choicdlg.h>
@@ -201,7 +202,7 @@ wxBEGIN_EVENT_TABLE(VirtualParametersDialog, ModalDialog) EVT_MENU(wxID_OK, Virt
                                                     wxWindow* parent, TrunelGroup& group)
     : ModalDialog(parent, wxID_ANY, tr("Exported group parameters"), wxDefaultPosition, wxDefaultSize,
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      groupId(group.getUID())
+      groupId(group.getUID()), groupSerial(serialOf(group))
 {
     auto* panel = new wxPanel(this);
     applySkinBackground(panel);
@@ -662,7 +663,7 @@ void VirtualParametersDialog::nameModeKey(int key)
 
 void VirtualParametersDialog::onOK(wxCommandEvent&)
 {
-    auto* group = dynamic_cast<TrunelGroup*>(Trunel::findTrunelById(groupId));
+    auto* group = dynamic_cast<TrunelGroup*>(findTrunelBySerial(groupId, groupSerial));
     if (!group)
     {
         EndModal(wxID_CANCEL);

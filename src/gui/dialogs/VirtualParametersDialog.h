@@ -109,6 +109,8 @@ private:
     void nameModeKey(int key);
 
     std::string groupId;
+    // The id alone may be the next patch's group.
+    uint64_t groupSerial = 0;
     std::vector<std::unique_ptr<ExportedParameterEntry>> entries;
     // Module unique id to its tree item.
     std::map<std::string, wxTreeItemId> moduleItems;

@@ -940,8 +940,8 @@ void GUIContainer::loadPresets()
             services.showError(translate("Presets are not for this type of trunel"));
         return;
     }
-    module.clearPresets();
-    files->loadPresetsFromFile(module, path);
+    if (!files->loadPresetsFromFile(module, path))
+        return;
     std::vector<std::string> names;
     module.getPresetNames(names);
     presets->Clear();

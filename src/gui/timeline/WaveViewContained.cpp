@@ -222,7 +222,11 @@ void WaveViewContained::commitValueText()
         return;
     double typed = 0.0;
     const std::string entry = text->GetValue().ToStdString(wxConvUTF8);
-    if (ZStringToDouble(entry, &typed) && typed >= value->getMin() && typed <= value->getMax())
+    double current = 0.0;
+    value->getValue(current);
+    // Only a changed value is committed: leaving the field changes nothing.
+    if (ZStringToDouble(entry, &typed) && typed >= value->getMin() && typed <= value->getMax() &&
+        typed != current)
     {
         value->setValue(typed);
         valueModule->fireParameterUpdate(value, true);

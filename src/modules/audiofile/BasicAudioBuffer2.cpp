@@ -238,6 +238,7 @@ void BasicAudioBuffer2::resizeBuffer()
     if (!readSizeParameter(*this, ParameterSize, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs), v))
         return;
     const uint32_t n = samplesForMs(v, dsp->samplesPerMs);
+    const int32_t before = sampleCount.load(std::memory_order_acquire);
     if (storage.valid() && v <= allocatedMs)
         sampleCount.store(int32_t(n), std::memory_order_release);
     else
@@ -264,6 +265,9 @@ void BasicAudioBuffer2::resizeBuffer()
         return;
     in->setUserMax(double(count) - 2.0);
     out->setUserMax(double(count) - 1.0);
+    // The loop stays where the user put it while the buffer keeps its size.
+    if (count == before)
+        return;
     setParameterInt(in, 0);
     setParameterInt(out, std::max(1, count - 1));
     fireParameterUpdate(out, true);

@@ -238,6 +238,14 @@ TrunelGUI* TrunelVST::getGUI()
     return editorWindow ? editorWindow->asTrunelGUI() : nullptr;
 }
 
+bool TrunelVST::ownEditorShown(Geometry& rect)
+{
+    if (!editorWindow || !editorWindow->isShown())
+        return false;
+    rect = editorWindow->getRect();
+    return true;
+}
+
 void TrunelVST::openEditorWindow()
 {
     if (!pluginEffect)

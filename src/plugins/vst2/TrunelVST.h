@@ -272,6 +272,7 @@ public:
     void process() override;
     void setName(const std::string& name) override;
     TrunelGUI* getGUI() override;
+    bool ownEditorShown(Geometry& rect) override;
     void showGUI(wxWindow* parent) override;
     void hideGUI() override;
     void closeGUI() override;

@@ -218,6 +218,7 @@ public:
     // Hides the open editor window.
     void notifyGUI();
     TrunelGUI* getGUI() override;
+    bool ownEditorShown(Geometry& rect) override;
     void closeGUI() override;
     void applyName(const std::string& name) override;
     void channelConnectionChange(int32_t direction, int32_t index, bool disconnected) override;

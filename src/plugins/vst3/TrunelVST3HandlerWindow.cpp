@@ -115,6 +115,11 @@ TrunelGUI* TrunelVST3::getGUI()
     return _editor ? _editor->asTrunelGUI() : nullptr;
 }
 
+bool TrunelVST3::ownEditorShown(Geometry& rect)
+{
+    return _editor && _editor->shownRect(rect);
+}
+
 void TrunelVST3::notifyGUI()
 {
     if (_editor)

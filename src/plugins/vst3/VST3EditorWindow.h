@@ -6,6 +6,8 @@
 // TrunelVST3::editorClosed while it is destroyed. Tests attach a recording
 // double. GUI thread.
 
+#include "model/Geometry.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,8 @@ public:
     virtual void markParameter(int32_t parameterId) = 0;
     // Shows or hides the window.
     virtual void show(bool shown) = 0;
+    // Whether the window is shown; its outer rectangle in screen pixels then.
+    virtual bool shownRect(Geometry& rect) = 0;
     // Closes the window by force (asking nobody) and destroys it.
     virtual void closeAndDestroy() = 0;
     virtual void retitle(const std::string& title) = 0;

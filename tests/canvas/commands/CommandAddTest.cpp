@@ -160,21 +160,33 @@ TEST_F(AddCommand, DefaultPresetsComeFromTheUsersFolderFirst)
         bool user;
         bool base;
         std::vector<std::string> expected;
+        // The user's file is refused once read: the module keeps its own.
+        bool refused = false;
     };
     const Case cases[] = {
         {"both", true, true, {"User 1", "User 2"}},
         {"base only", false, true, {"Base"}},
         {"none", false, false, {}},
+        {"refused", true, false, {"Own"}, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string typeId = std::string(kBoxType) + "." + std::to_string(&c - cases);
         if (c.user)
-            writePresets(folders.user, typeId, c.expected);
+            writePresets(folders.user, typeId, c.refused ? std::vector<std::string>{"Refused"} : c.expected);
         if (c.base)
             writePresets(folders.base, typeId, {"Base"});
+        if (c.refused)
+            for (auto& file : presets.files)
+                file.second.refused = file.second.typeId == typeId;
         BoxModule* added = looseBox("Added", 0, 0, typeId);
+        if (c.refused)
+        {
+            added->addPreset(false, false);
+            added->renamePreset(0, "Own");
+            added->setPreset(0);
+        }
         ASSERT_NE(add(added), nullptr);
         EXPECT_EQ(presetNames(*added), c.expected);
         EXPECT_EQ(added->getCurrentPreset(), c.expected.empty() ? -1 : 0);

@@ -8,6 +8,8 @@
 #include "canvas/commands/SelectionDocument.h"
 #include "model/ChannelEntry.h"
 
+#include "model/ParameterPool.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -158,6 +160,45 @@ TEST_F(GroupingCommands, GroupingTwoLinkedModulesKeepsTheirLinkInsideDropsTheOut
     EXPECT_EQ(madeGroup()->getChildren().size(), 2u);
     EXPECT_EQ(madeGroup()->getLinks().size(), 1u);
     EXPECT_EQ(dialog.offered.size(), 1u);
+}
+
+// A parameter link from a module outside into a grouped one, and one back
+// out: both stay through the grouping, its undo and its redo.
+TEST_F(GroupingCommands, ParameterLinksBetweenTheGroupedModulesAndTheOthersStay)
+{
+    BoxModule& a = box("A", 0, 0);
+    BoxModule& outside = box("Outside", -100, 0);
+    BoxModule& listener = box("Listener", 100, 0);
+    ParameterPool& pool = ParameterPool::instance();
+    ASSERT_TRUE(pool.linkParameters(outside.getParameter(0), a.getParameter(0), nullptr, true));
+    ASSERT_TRUE(pool.linkParameters(a.getParameter(0), listener.getParameter(0), nullptr, true));
+    const std::string idA = a.getUID();
+    const auto kept = [&]
+    {
+        Trunel* grouped = Trunel::findTrunelById(idA);
+        size_t found = 0;
+        for (const ParameterLinkPair& pair : pool.getLinks())
+            found +=
+                grouped &&
+                ((pair.producer == outside.getParameter(0) && pair.listener == grouped->getParameter(0)) ||
+                 (pair.producer == grouped->getParameter(0) && pair.listener == listener.getParameter(0)));
+        return found == 2 && pool.getLinks().size() == 2;
+    };
+    dialog.answer(
+        [](GroupProperties& values)
+        {
+            values.name = "One";
+            return true;
+        });
+    ASSERT_TRUE(submitGroup(selectionOf({&a})));
+    instance.OnIdle(0);
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links";
+    ASSERT_TRUE(history.undo());
+    instance.OnIdle(0);
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the undo";
+    ASSERT_TRUE(history.redo());
+    instance.OnIdle(0);
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the redo";
 }
 
 TEST_F(GroupingCommands, ADeclinedDialogLeavesModulesLinksAndHistoryAsTheyWere)

@@ -207,6 +207,27 @@ TEST_F(Polyphonize, AParameterLinkToTheModuleEndsOnTheGroupAfterUndo)
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
 }
 
+// Links that end on a module inside the group (a learned controller's, one
+// back out of it) stay with the first voice, through undo and redo.
+TEST_F(Polyphonize, ParameterLinksIntoTheGroupStayThroughUndoAndRedo)
+{
+    TrunelGroup& group = voice();
+    ParameterPool& pool = ParameterPool::instance();
+    ASSERT_TRUE(pool.linkParameters(source.getParameter(0), inner->getParameter(0), nullptr, true));
+    ASSERT_TRUE(pool.linkParameters(inner->getParameter(0), mixer.getParameter(0), nullptr, true));
+    const auto kept = [&]
+    {
+        return drives(source.getParameter(0), inner->getParameter(0)) &&
+               drives(inner->getParameter(0), mixer.getParameter(0)) && pool.getLinks().size() == 2;
+    };
+    ASSERT_NE(polyphonize(group), nullptr);
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links";
+    ASSERT_TRUE(history.undo());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the undo";
+    ASSERT_TRUE(history.redo());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the redo";
+}
+
 TEST_F(Polyphonize, WhilePlayingTheModuleStarts)
 {
     TrunelGroup& group = voice();
@@ -368,16 +389,19 @@ TEST_F(DSPAdapt, InnerSettingsOfEachMode)
     }
 }
 
-TEST_F(DSPAdapt, AParameterLinkIntoTheGroupIsDroppedAndStaysDropped)
+TEST_F(DSPAdapt, AParameterLinkIntoTheGroupStaysThroughUndoAndRedo)
 {
     TrunelGroup& group = wrapped(1, 2, 0);
     ParameterPool& pool = ParameterPool::instance();
     ASSERT_TRUE(pool.linkParameters(source.getParameter(0), inner->getParameter(0), nullptr, true));
+    const auto kept = [&]
+    { return drives(source.getParameter(0), inner->getParameter(0)) && pool.getLinks().size() == 1; };
     ASSERT_NE(adapt(group, true, 2.0), nullptr);
-    EXPECT_FALSE(drives(source.getParameter(0), inner->getParameter(0)));
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links";
     ASSERT_TRUE(history.undo());
-    EXPECT_FALSE(drives(source.getParameter(0), inner->getParameter(0)));
-    EXPECT_TRUE(pool.getLinks().empty());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the undo";
+    ASSERT_TRUE(history.redo());
+    EXPECT_TRUE(kept()) << pool.getLinks().size() << " links after the redo";
 }
 
 TEST_F(DSPAdapt, UnadaptThenUndoWrapsTheGroupInANewAdapterWithTheFormerSettings)

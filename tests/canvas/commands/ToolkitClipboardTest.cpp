@@ -5,11 +5,14 @@
 #include "canvas/commands/ToolkitClipboard.h"
 #include "support/gui/GuiHarness.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -167,8 +170,9 @@ TEST_F(DesktopClipboard, ACopyReachesOtherProgramsAsASelectionDocument)
     BoxModule& module = box("Copied");
     ASSERT_TRUE(copy(module));
 
+    // Other programs read characters there, in UTF-8: the declaration says so.
     const std::string text = clipboardText();
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("<TrunelSelection parentGroup=\"" + root->getUID() + "\">"), std::string::npos);
     EXPECT_NE(text.find("displayName=\"Copied\""), std::string::npos);
 }
@@ -202,10 +206,21 @@ TEST_F(DesktopClipboard, NamesBeyondASCIISurviveCopyAndPaste)
         ASSERT_EQ(added.size(), 1u);
         EXPECT_EQ(added[0]->getName(), name);
     }
-    // Other programs read the name as the characters it is.
+    // Other programs read the name as the characters it is, by the
+    // document's own declaration.
     BoxModule& latin = box("Caf\xC3\xA9 \xE2\x98\x83");
     ASSERT_TRUE(copy(latin));
-    EXPECT_NE(clipboardText().find("displayName=\"Caf\xC3\xA9 &#x2603;\""), std::string::npos);
+    const std::string text = clipboardText();
+    EXPECT_NE(text.find("displayName=\"Caf\xC3\xA9 &#x2603;\""), std::string::npos);
+    TempFolder folder;
+    const std::string path = folder.write("copied.xml", text);
+    FILE* reader =
+        ::popen(("xmllint --xpath 'string(//Trunel/@displayName)' " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(reader, nullptr);
+    char read[256] = {};
+    const size_t count = std::fread(read, 1, sizeof read - 1, reader);
+    ::pclose(reader);
+    EXPECT_EQ(std::string(read, count), "Caf\xC3\xA9 \xE2\x98\x83\n");
 }
 
 TEST_F(DesktopClipboard, UndoOfACopyEmptiesTheClipboardEvenAfterAnotherProgramFilledIt)

@@ -141,6 +141,8 @@ TEST(BasicAudioBuffer2, LoopPointsAreOrderedAndExOutputsFollowThem)
     }
 }
 
+// A new size makes the whole buffer the loop; the size it has already (an
+// editor committing the value it shows) leaves the loop points alone.
 TEST(BasicAudioBuffer2, ResizeMakesTheWholeBufferTheLoop)
 {
     ModuleBench bench(48000, 64);
@@ -155,6 +157,17 @@ TEST(BasicAudioBuffer2, ResizeMakesTheWholeBufferTheLoop)
     EXPECT_EQ(buffer.getLoopEnd(), 479u);
     EXPECT_EQ(buffer.getParameter(B2::ParameterOutPoint)->getUserMax(), 479.0);
     EXPECT_EQ(buffer.getParameter(B2::ParameterInPoint)->getUserMax(), 478.0);
+
+    bench.setParameter(B2::ParameterInPoint, 100);
+    bench.setParameter(B2::ParameterOutPoint, 199);
+    bench.setParameter(B2::ParameterSize, 10.0);
+    bench.idle();
+    EXPECT_EQ(buffer.getSampleCount(), 480);
+    EXPECT_EQ(buffer.getLoopStart(), 100u);
+    EXPECT_EQ(buffer.getLoopEnd(), 199u);
+    int in = 0;
+    buffer.getParameter(B2::ParameterInPoint)->getValue(in);
+    EXPECT_EQ(in, 100);
 }
 
 TEST(BasicAudioBuffer2, ExPlaysAndRecordsAtItsPositionInputs)

@@ -26,6 +26,7 @@ public:
     std::vector<PresetEntry> presets;
     std::string title;
     bool shown = true;
+    Geometry rect;
     bool closed = false;
     bool presetsEnabled = false;
     int32_t menuBuilds = 0;
@@ -39,6 +40,11 @@ public:
     {
         shown = isShown;
         calls.push_back(std::string("show ") + (isShown ? "1" : "0"));
+    }
+    bool shownRect(Geometry& rect) override
+    {
+        rect = this->rect;
+        return shown;
     }
     void closeAndDestroy() override
     {

@@ -110,6 +110,7 @@ public:
         }
         void markParameter(int32_t) override {}
         void show(bool) override { owner.calls.push_back("show"); }
+        bool shownRect(Geometry&) override { return false; }
         void retitle(const std::string&) override {}
         void enablePresets() override { owner.calls.push_back("presets on"); }
         void addPreset(const std::string& name, int32_t entry, bool current) override

@@ -43,6 +43,7 @@ class MarkRecorder : public VST3EditorWindow
 public:
     void markParameter(int32_t parameterId) override { marks.mark(parameterId); }
     void show(bool) override {}
+    bool shownRect(Geometry&) override { return false; }
     void closeAndDestroy() override {}
     void retitle(const std::string&) override {}
     void enablePresets() override {}

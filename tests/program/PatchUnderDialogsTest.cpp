@@ -25,6 +25,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -141,6 +142,10 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
          { test.choosePresetsItem(EditorWindowId::PresetRemoveMultiple); }},
         {"the editor's Rename", true,
          [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Rename); }},
+        {"the presets menu's Load (a file chooser)", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetLoad); }},
+        {"the editor's MIDI Learn without a MIDI input (a message box)", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::MidiLearn); }},
         {"the selection menu's Rename", false,
          [](ProgramPatchUnderDialogs& test)
          {
@@ -164,10 +169,10 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
                 ASSERT_TRUE(openEditor());
             program.clearDialogs();
             bool held = false;
-            program.answerDialog(
-                [&](wxDialog& dialog)
+            program.actOnNextWindow(
+                [&](wxTopLevelWindow& dialog)
                 {
-                    held = dialog.IsModal();
+                    held = ModalLoops::instance().anyOpen();
                     // Typed, never confirmed: a dialog that took it would
                     // write it into the new patch's module of the same id.
                     if (wxTextCtrl* field = firstTextField(&dialog))
@@ -186,6 +191,8 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
                 << program.logText();
             program.pump(200);
             EXPECT_TRUE(held) << "no dialog was open";
+            ASSERT_FALSE(program.dialogs().empty());
+            EXPECT_EQ(program.dialogs().size(), size_t(throughOSC ? 1 : 2)) << "another file dialog came";
             EXPECT_FALSE(ModalLoops::instance().anyOpen());
             ASSERT_NE(module("UID_2"), nullptr);
             ASSERT_NE(module("UID_3"), nullptr);

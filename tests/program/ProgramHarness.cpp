@@ -238,6 +238,14 @@ public:
 
     void answer(const std::string& kind, wxTopLevelWindow* top)
     {
+        if (!anyActions.empty())
+        {
+            const std::function<void(wxTopLevelWindow&)> action = anyActions.front();
+            anyActions.pop_front();
+            Program::get().pump(200);
+            action(*top);
+            return;
+        }
         if (kind == "file dialog")
         {
             auto* dialog = static_cast<wxFileDialog*>(top);
@@ -430,6 +438,7 @@ public:
     };
     std::deque<TextAnswer> textAnswers;
     std::deque<std::function<void(wxDialog&)>> dialogActions;
+    std::deque<std::function<void(wxTopLevelWindow&)>> anyActions;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -1043,6 +1052,11 @@ void Program::answerDialog(std::function<void(wxDialog&)> action)
     watch->dialogActions.push_back(std::move(action));
 }
 
+void Program::actOnNextWindow(std::function<void(wxTopLevelWindow&)> action)
+{
+    watch->anyActions.push_back(std::move(action));
+}
+
 void Program::typeInto(wxWindow* field, const std::string& text)
 {
     focus(field);
@@ -1068,6 +1082,7 @@ void Program::dropPendingAnswers()
     watch->files.clear();
     watch->textAnswers.clear();
     watch->dialogActions.clear();
+    watch->anyActions.clear();
     watch->questions.clear();
 }
 

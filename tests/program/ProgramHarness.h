@@ -190,6 +190,9 @@ public:
     // dialog) gets the action, run inside its modal loop once it is on
     // screen; the action answers it as a user does.
     void answerDialog(std::function<void(wxDialog&)> action);
+    // The next modal window of any kind (message boxes and file dialogs
+    // too) gets the action in place of its answer, as answerDialog.
+    void actOnNextWindow(std::function<void(wxTopLevelWindow&)> action);
     // Gives the field the focus, selects all it holds (Ctrl+A) and types
     // the text over it through the X server.
     void typeInto(wxWindow* field, const std::string& text);

@@ -119,6 +119,9 @@ public:
     // what the dialog works on).
     bool deferredOutsideModalLoops(std::function<void(TrunelMainWindow&)> command);
     void onNew();
+    // The audio device went away while the patch played: processing off,
+    // the message in a box and the status line.
+    void stopForLostDevice(const std::string& message);
     void onOpen();
     void onRecentFile(int id);
     // The patch dialog, then importFile; no question about changes.

@@ -463,8 +463,8 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
-// Whether every test selected belongs to the link library's suite.
-bool onlyTheLinkSuiteRuns()
+// Whether every test selected belongs to the suite.
+bool onlySuiteRuns(const std::string& name)
 {
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     bool any = false;
@@ -473,11 +473,16 @@ bool onlyTheLinkSuiteRuns()
         const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
         if (suite.test_to_run_count() == 0)
             continue;
-        if (std::string(suite.name()) != Program::linkLibrarySuite)
+        if (std::string(suite.name()) != name)
             return false;
         any = true;
     }
     return any;
+}
+
+bool onlyTheLinkSuiteRuns()
+{
+    return onlySuiteRuns(Program::linkLibrarySuite);
 }
 
 class ProgramEnvironment : public ::testing::Environment
@@ -1150,6 +1155,20 @@ JackMIDIClient* Program::midiKeys()
             keys.reset();
     }
     return keys && waitUntil(listed, 10000) ? keys.get() : nullptr;
+}
+
+bool Program::runsAlone(const std::string& suite) const
+{
+    return onlySuiteRuns(suite);
+}
+
+bool Program::killJackServer()
+{
+    if (!jack || !jack->running)
+        return false;
+    keys.reset();
+    jack->killNow();
+    return true;
 }
 
 std::string Program::jackServerName() const

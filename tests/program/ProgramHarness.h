@@ -234,6 +234,12 @@ public:
     JackMIDIClient* midiKeys();
     // The name of the harness's JACK server, empty when it did not start.
     std::string jackServerName() const;
+    // The harness's JACK server dies as a crash ends it (SIGKILL), under the
+    // running program; false when there was none. Only for a suite that
+    // runs alone: every later test finds no server.
+    bool killJackServer();
+    // Whether every test selected belongs to the suite.
+    bool runsAlone(const std::string& suite) const;
     static constexpr const char* midiKeysPort = "Keys:out";
 
     // The whole screen.

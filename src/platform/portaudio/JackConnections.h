@@ -23,6 +23,8 @@ struct JackConnection
 
 // Every connection of a port of the named client; empty without a server.
 std::vector<JackConnection> takeJackConnections(const std::string& clientName);
+// Whether the JACK server (the one the environment names) takes a client now.
+bool jackServerAnswers();
 // Makes each connection whose two ports exist; returns how many were made.
 size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections);
 

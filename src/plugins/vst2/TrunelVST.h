@@ -231,6 +231,9 @@ public:
     bool isReady() const { return ready; }
     bool isEditorOpen() const { return editorOpen; }
     bool hasEditorFaulted() const { return editorFaulted.load(std::memory_order_acquire); }
+    // Output samples of the plug-in that were no numbers (NaN, infinity),
+    // written as 0; the first is logged, once for the module. Any thread.
+    uint64_t nonFiniteSampleCount() const { return nonFiniteSamples.load(std::memory_order_relaxed); }
     VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
     // The integer audioMasterCurrentId answers once attached.
     int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
@@ -429,6 +432,9 @@ private:
     void startIOChange();
     // A line after the module's name, posted on the processing thread.
     void writeModuleLine(char kind, const char* text);
+    // Processing thread: the samples of the plug-in's outputs that are no
+    // numbers become 0, counted.
+    void zeroNonFiniteOutputs(float* const* outputs, int32_t count, int32_t frames);
     // The scratch blocks for the audio inputs (two for one input), cleared.
     void allocateInputScratch(size_t frames);
     // Between start and stop: the plug-in is resumed.
@@ -448,6 +454,9 @@ private:
     // Events from the plug-in dropped for want of room since the last GUI
     // idle, and the most one list was asked to hold.
     std::atomic<uint64_t> droppedEvents{0};
+    std::atomic<uint64_t> nonFiniteSamples{0};
+    // Processing thread.
+    bool nonFiniteReported = false;
     std::atomic<int64_t> wantedEventRoom{0};
     std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;

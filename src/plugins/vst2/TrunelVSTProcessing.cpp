@@ -280,6 +280,7 @@ void TrunelVST::processBlock(int32_t count)
         clearBuffers(1, 0);
         processFunction(effect, inputs, outputs, frames);
     }
+    zeroNonFiniteOutputs(outputs, std::min(audioOutputs, int32_t(pluginOutputs)), frames);
 
     if (pluginOutputs < uint32_t(audioOutputs))
     {
@@ -287,6 +288,37 @@ void TrunelVST::processBlock(int32_t count)
         if (frames > 0 && latencyOut[0] != latency)
             for (int32_t i = 0; i < frames; ++i)
                 latencyOut[i] = latency;
+    }
+}
+
+void TrunelVST::zeroNonFiniteOutputs(float* const* outputs, int32_t count, int32_t frames)
+{
+    // By the exponent's bits: NaN and both infinities have all of them set.
+    uint64_t found = 0;
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        float* samples = outputs ? outputs[channel] : nullptr;
+        if (!samples)
+            continue;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &samples[i], sizeof bits);
+            if ((bits & 0x7F800000u) == 0x7F800000u)
+            {
+                samples[i] = 0.0f;
+                ++found;
+            }
+        }
+    }
+    if (found == 0)
+        return;
+    nonFiniteSamples.fetch_add(found, std::memory_order_relaxed);
+    if (!nonFiniteReported)
+    {
+        nonFiniteReported = true;
+        writeModuleLine('E', " TrunelVST: the plug-in wrote samples that are no numbers (NaN or infinity); "
+                             "they are written as 0 and counted");
     }
 }
 

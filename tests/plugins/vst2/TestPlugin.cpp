@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -42,6 +44,8 @@
 #define KIND_IO_CHANGE 24
 #define KIND_CONSTRUCTOR_FAULT 25
 #define KIND_EDITOR 26
+#define KIND_PROCESS_ABORT 27
+#define KIND_PROCESS_NOT_A_NUMBER 28
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -691,6 +695,9 @@ __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fai
     throw std::runtime_error("processing refuses");
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
     *nowhereSample = 1.0f;
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_ABORT
+    // As a failed assertion in a plug-in's code ends.
+    std::abort();
 #endif
 }
 
@@ -782,6 +789,15 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     for (int32_t channel = 0; channel < self->numOutputs; ++channel)
         for (int32_t i = 0; i < frames; ++i)
             outputs[channel][i] = self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
+#if TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
+    // Three samples of each block that are no numbers.
+    if (self->numOutputs >= 2 && frames >= 3)
+    {
+        outputs[0][0] = std::numeric_limits<float>::quiet_NaN();
+        outputs[0][1] = std::numeric_limits<float>::infinity();
+        outputs[1][2] = -std::numeric_limits<float>::infinity();
+    }
+#endif
 }
 
 // The settings of the kind, restored by "reset".

@@ -277,6 +277,7 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
     } cases[] = {
         {"ProcessThrow", "VST: TestPlugin caused a processing refuses and will be set to bypass!!"},
         {"ProcessNullWrite", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
+        {"ProcessAbort", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
     };
     SKIP_UNLESS_FAULTS_USABLE();
     for (const auto& test : cases)
@@ -305,6 +306,32 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
         EXPECT_EQ(PlayingPlugin::countIn(log, "will be set to bypass!!"), 1u);
         bench.realtimeGuard().takeCounts();
     }
+}
+
+// The plug-in halves its inputs; three samples of each block are NaN,
+// +infinity and -infinity.
+TEST(TrunelVSTFaults, SamplesThatAreNoNumbersAreWrittenAsZeroCountedAndLoggedOnce)
+{
+    PlayingPlugin playing("ProcessNotANumber");
+    ModuleBench& bench = playing.bench;
+    bench.setAudioInput(0, 0.25f);
+    bench.setAudioInput(1, -0.5f);
+    LogCapture log;
+    bench.run(4);
+    writePostedLogLines();
+    const std::vector<float>& left = bench.output(0);
+    const std::vector<float>& right = bench.output(1);
+    ASSERT_EQ(left.size(), size_t(4 * kBlock));
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const size_t frame = i % size_t(kBlock);
+        EXPECT_FLOAT_EQ(left[i], frame < 2 ? 0.0f : 0.125f) << i;
+        EXPECT_FLOAT_EQ(right[i], frame == 2 ? 0.0f : -0.25f) << i;
+    }
+    EXPECT_EQ(playing.module->nonFiniteSampleCount(), 12u);
+    EXPECT_EQ(PlayingPlugin::countIn(log, "the plug-in wrote samples that are no numbers"), 1u) << log.text();
+    EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeProcess) << "it plays on";
+    EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
 }
 
 // --- Time and the clock ---

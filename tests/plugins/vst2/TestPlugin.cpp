@@ -1088,6 +1088,10 @@ extern "C"
 #if TEST_PLUGIN_KIND == KIND_EDITOR
         // Beside the other test plug-ins in one palette.
         return makeEffect(callback, 0x54737445);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_ABORT
+        return makeEffect(callback, 0x54737443);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
+        return makeEffect(callback, 0x54737444);
 #else
         return makeEffect(callback, 0x54737441);
 #endif

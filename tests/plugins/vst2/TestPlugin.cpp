@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #define KIND_GAIN 1
 #define KIND_RECORDER 2
@@ -46,6 +47,7 @@
 #define KIND_EDITOR 26
 #define KIND_PROCESS_ABORT 27
 #define KIND_PROCESS_NOT_A_NUMBER 28
+#define KIND_PROCESS_HANG 29
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -684,6 +686,9 @@ float getParameter(AEffect*, int32_t index)
 #if TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
 volatile float* volatile nowhereSample = nullptr;
 #endif
+// Set by "hang": the processing call waits until it is cleared.
+std::atomic<int> hangRequested{0};
+std::atomic<int> hanging{0};
 
 __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failProcessing()
 {
@@ -698,6 +703,17 @@ __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fai
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_ABORT
     // As a failed assertion in a plug-in's code ends.
     std::abort();
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_HANG
+    if (hangRequested.load())
+    {
+        using Exempt = void (*)(const char*);
+        if (auto exempt = reinterpret_cast<Exempt>(dlsym(RTLD_DEFAULT, "trunelRealtimeGuardExempt")))
+            exempt("a test plug-in whose processing does not return");
+        hanging.store(1);
+        while (hangRequested.load())
+            usleep(1000);
+        hanging.store(0);
+    }
 #endif
 }
 
@@ -959,6 +975,8 @@ extern "C"
         const std::string name(key);
         if (name == "processCalls")
             return processCalls.load();
+        if (name == "hanging")
+            return hanging.load();
         if (name == "processEventsCalls")
             return processEventsCalls.load();
         if (name == "lastEventCount")
@@ -1078,6 +1096,8 @@ extern "C"
             vstVersionAnswer = value;
         else if (name == "parameter1")
             parameterValues[1] = float(value) / 1000.0f;
+        else if (name == "hang")
+            hangRequested.store(value);
         else if (name.rfind("canDo", 0) == 0)
             canDoAnswers[std::stoi(name.substr(5)) & 7] = value != 0;
     }

@@ -7,6 +7,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
 #include "gui/framework/HostGUITimer.h"
+#include "gui/framework/ModalLoops.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,6 +102,15 @@ void MainDispatchQueue::onGuiIdle(double)
     }
     while (!work.empty())
     {
+        // A patch replaced under a running dialog or menu would free what it
+        // works on: those loops end first, and the event waits for the next
+        // pass with those after it.
+        if (work.front().kind == DispatchEvent::OpenFile && ModalLoops::exists() &&
+            ModalLoops::instance().anyOpen())
+        {
+            ModalLoops::instance().endAll();
+            return;
+        }
         const DispatchEvent event = work.front();
         work.pop_front();
         if (event.fromNetwork)

@@ -10,6 +10,7 @@
 #include "app/MainDispatchQueue.h"
 #include "app/MainWindowText.h"
 #include "app/MediaPoolGUI.h"
+#include "app/MessageDialog.h"
 #include "app/ModulePalette.h"
 #include "app/OSCWindows.h"
 #include "app/PreferencesCommand.h"
@@ -435,6 +436,9 @@ void TrunelMainWindow::onGuiIdle(double elapsedMs)
 {
     if (isProcessing() && meterClock && meterClock->periodElapsed())
         refreshMeters();
+    std::string lostDevice;
+    if (isProcessing() && Singleton<DeviceManager>::instance().audioDeviceLost(&instance, lostDevice))
+        stopForLostDevice(lostDevice);
     if (messagePending)
     {
         SetStatusText(text(pendingMessage), 3);
@@ -544,6 +548,18 @@ void TrunelMainWindow::togglePlayStop(bool fromButton, bool fromMenu)
         SetStatusText(text(translate("Playing")), 3);
         playStartPosition = devices.getSamplePosition(&instance);
     }
+}
+
+void TrunelMainWindow::stopForLostDevice(const std::string& message)
+{
+    logError(message);
+    // Processing goes off as the "on" button would switch it; the stop
+    // leaves the lost stream alone, so it returns at once.
+    togglePlayStop(false, false);
+    // The first line stays in the status line's message field.
+    setStatusText(message.substr(0, message.find('\n')));
+    trunel::MessageDialog box(this, translate("Audio Device"), message, trunel::MessageDialog::Error);
+    box.showModal();
 }
 
 void TrunelMainWindow::checkItem(int id, bool on)

@@ -25,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,7 +118,14 @@ public:
     bool chooseFile(int kind, bool save, std::string& path, const std::string& defaultName);
     // Stops processing around the open and restarts it ("Application.autoProcess").
     void openFile(const std::string& path) override;
+    // Whether a modal loop runs: then the loops are ended and the command
+    // runs again outside them (a patch replaced under a dialog would free
+    // what the dialog works on).
+    bool deferredOutsideModalLoops(std::function<void(TrunelMainWindow&)> command);
     void onNew();
+    // The audio device went away while the patch played: processing off,
+    // the message in a box and the status line.
+    void stopForLostDevice(const std::string& message);
     void onOpen();
     void onRecentFile(int id);
     // The patch dialog, then importFile; no question about changes.

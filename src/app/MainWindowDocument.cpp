@@ -17,6 +17,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "gui/framework/ModalLoops.h"
 #include "media/MediaPool.h"
 #include "model/TrunelGroup.h"
 #include "platform/paths/XdgPaths.h"
@@ -25,6 +26,7 @@
 #include <wx/config.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/weakref.h>
 
 namespace zentor
 {
@@ -95,8 +97,24 @@ void TrunelMainWindow::saveFileHistory()
     }
 }
 
+bool TrunelMainWindow::deferredOutsideModalLoops(std::function<void(TrunelMainWindow&)> command)
+{
+    if (!ModalLoops::exists() || !ModalLoops::instance().anyOpen())
+        return false;
+    wxWeakRef<TrunelMainWindow> window(this);
+    ModalLoops::instance().runOutsideLoops(
+        [window, command]
+        {
+            if (window)
+                command(*window.get());
+        });
+    return true;
+}
+
 void TrunelMainWindow::openFile(const std::string& path)
 {
+    if (deferredOutsideModalLoops([path](TrunelMainWindow& window) { window.openFile(path); }))
+        return;
     if (!fileExists(path))
     {
         dialogs->showError(translate("The specified file cannot be found"), false);
@@ -125,6 +143,8 @@ void TrunelMainWindow::openFile(const std::string& path)
 
 void TrunelMainWindow::onNew()
 {
+    if (deferredOutsideModalLoops([](TrunelMainWindow& window) { window.onNew(); }))
+        return;
     if (!askSaveChanges())
         return;
     const bool wasProcessing = isProcessing();
@@ -155,6 +175,8 @@ void TrunelMainWindow::onNew()
 
 void TrunelMainWindow::onOpen()
 {
+    if (deferredOutsideModalLoops([](TrunelMainWindow& window) { window.onOpen(); }))
+        return;
     if (!askSaveChanges())
         return;
     std::string path;
@@ -168,9 +190,13 @@ void TrunelMainWindow::onRecentFile(int id)
     if (index >= fileHistory.GetCount())
         return;
     const std::string path = fileHistory.GetHistoryFile(index).utf8_string();
-    if (!askSaveChanges())
-        return;
-    openFile(path);
+    const auto open = [path](TrunelMainWindow& window)
+    {
+        if (window.askSaveChanges())
+            window.openFile(path);
+    };
+    if (!deferredOutsideModalLoops(open))
+        open(*this);
 }
 
 bool TrunelMainWindow::onSave()

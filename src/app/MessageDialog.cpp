@@ -1,5 +1,7 @@
 #include "app/MessageDialog.h"
 
+#include "gui/framework/ModalLoops.h"
+
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -56,6 +58,7 @@ void MessageDialog::showModal()
     Raise();
     wxModalEventLoop modal(this);
     loop = &modal;
+    const ModalLoops::Scope seen([this] { finish(); });
     modal.Run();
     loop = nullptr;
     Hide();

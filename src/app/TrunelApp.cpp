@@ -25,6 +25,7 @@
 #include "foundation/SystemProbe.h"
 #include "foundation/Translation.h"
 #include "gui/framework/HostGUITimer.h"
+#include "gui/framework/ModalLoops.h"
 #include "model/MonitorWindowService.h"
 #include "model/ParameterPool.h"
 #include "platform/dialogs/FileDialogHost.h"
@@ -292,6 +293,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     seams->installIdleScheduler();
     services.osc->createMonitor();
     MainDispatchQueue::instance().attachToGUITimer();
+    ModalLoops::instance().watch();
     if (Prefs::readIntOr("ReWireMixer.enabled", 1) != 0 && !application.reWireMode)
         services.mixer->init(settingsRate, settingsBlock);
 
@@ -452,6 +454,7 @@ void TrunelAppShell::onExit()
     NameChangeBroadcaster::destroy();
     logInfo("closing MainDispatchQueue...");
     MainDispatchQueue::destroy();
+    ModalLoops::destroy();
     logInfo("closing HostGUITimer...");
     if (seams)
         seams->removeIdleScheduler();

@@ -21,6 +21,7 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/Translation.h"
+#include "gui/framework/ModalLoops.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "model/TrunelGroup.h"
@@ -647,8 +648,14 @@ void PatchWindow::showContextMenu(const wxPoint& at)
         menus.prepareSelectionMenu(*selectionSink, setup);
         shown = selectionMenu.get();
     }
-    const int chosen =
-        popupChooser ? popupChooser(*shown, at) : windowMenuId(GetPopupMenuSelectionFromUser(*shown, at));
+    int chosen = wxID_NONE;
+    if (popupChooser)
+        chosen = popupChooser(*shown, at);
+    else
+    {
+        const ModalLoops::Scope seen(ModalLoops::popDown(*shown));
+        chosen = windowMenuId(GetPopupMenuSelectionFromUser(*shown, at));
+    }
     if (chosen != wxID_NONE)
     {
         wxCommandEvent command(wxEVT_MENU, toolkitMenuId(chosen));

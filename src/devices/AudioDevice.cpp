@@ -533,6 +533,9 @@ bool AudioDevice::openAndStart(platform::PortAudioStreams& streams, double sampl
         logInfoLine() << logName << " in its first callback";
         logInfoLine() << logName << "::onPlay() stream started!";
         playing = true;
+        lost = false;
+        lastSeenSamples = samplesProcessed.load(std::memory_order_relaxed);
+        getTimeSeconds(&lastProgressSeconds);
     }
     else
     {
@@ -556,12 +559,25 @@ bool AudioDevice::onStop()
     {
         logErrorLine() << logName << "::onStop() no _stream??";
     }
+    else if (lost)
+    {
+        // Closing a stream whose server or driver went away blocks for good
+        // (or ends the process): it is left as it is.
+        logErrorLine() << logName << ": its device went away, the stream is left open";
+        platform::abandonStream(stream);
+        stream = nullptr;
+    }
     else
     {
-        // Closed before it is forgotten: the callback reads it until then.
-        const int error = platform::portAudioStreams().closeStream(stream);
+        // Closed before it is forgotten: the callback reads it until then. A
+        // callback that never returns would hold the close for good.
+        int error = paNoError;
+        PaStream* closing = stream;
         stream = nullptr;
-        if (error != paNoError)
+        if (!platform::closeStreamWithin(platform::portAudioStreams(), closing, kCloseTimeoutMs, error))
+            logErrorLine() << logName << ": closing the stream did not end within " << kCloseTimeoutMs
+                           << " ms; the stream is left open";
+        else if (error != paNoError)
             reportPaError("Pa_CloseStream", error);
         logInfoLine() << logName << " has Stopped!";
         const uint64_t samples = samplesProcessed.load(std::memory_order_relaxed);
@@ -575,6 +591,36 @@ bool AudioDevice::onStop()
         previousOutputTime = 0.0;
     }
     playing = false;
+    return true;
+}
+
+bool AudioDevice::deviceLost(std::string& message)
+{
+    if (!playing || !stream || crashed.load(std::memory_order_acquire))
+        return false;
+    if (!lost)
+    {
+        double now = 0.0;
+        getTimeSeconds(&now);
+        const uint64_t samples = samplesProcessed.load(std::memory_order_relaxed);
+        if (samples != lastSeenSamples || inCallback.load(std::memory_order_relaxed))
+        {
+            // A callback that runs long is the processing's own business.
+            lastSeenSamples = samples;
+            lastProgressSeconds = now;
+        }
+        const bool ended = platform::portAudioStreams().isStreamActive(stream) == 0;
+        const bool silent = now - lastProgressSeconds >= kSilentDeviceMs / 1000.0;
+        if (!ended && !silent)
+            return false;
+        lost = true;
+        logErrorLine() << logName << (ended ? ": the stream ended on its own" : ": no callback came for ")
+                       << (ended ? "" : std::to_string(kSilentDeviceMs) + " ms")
+                       << "; its server or driver went away";
+    }
+    message = translate("The audio device went away") + ": " + getName() + "\n" +
+              translate("Processing is stopped. Save your work: playing through this device again may need "
+                        "the program to start again.");
     return true;
 }
 

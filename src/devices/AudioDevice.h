@@ -79,7 +79,15 @@ public:
 
     // --- AudioDeviceModule ---
     bool onPlay() override;
+    // A stream whose device went away is left open (abandoned, logged);
+    // another is closed within kCloseTimeoutMs or abandoned.
     bool onStop() override;
+    bool deviceLost(std::string& message) override;
+    // How long a close may take before its stream is abandoned.
+    static constexpr int kCloseTimeoutMs = 2000;
+    // How long the callbacks may stay away, none running, before the device
+    // counts as gone.
+    static constexpr int kSilentDeviceMs = 1500;
 
     // Fills both stream-parameter records. GUI thread.
     void setIOParams();
@@ -174,6 +182,12 @@ private:
     std::atomic<uint32_t> startCount{0};
     int32_t acquireCount = 0;
     std::atomic<uint64_t> samplesProcessed{0};
+    // Set by the callback while it runs.
+    std::atomic<bool> inCallback{false};
+    // The device went away while it played (GUI thread).
+    bool lost = false;
+    uint64_t lastSeenSamples = 0;
+    double lastProgressSeconds = 0.0;
     std::atomic<double> secondsProcessed{0.0};
     double previousOutputTime = 0.0;
     double blockRate = 0.0;

@@ -60,8 +60,11 @@ int AudioDevice::streamCallback(const void* input, void* output, unsigned long f
                                 void* userData)
 {
     auto* device = static_cast<AudioDevice*>(userData);
-    return device->processBlock(static_cast<const float* const*>(input), static_cast<float* const*>(output),
-                                frameCount, timeInfo);
+    device->inCallback.store(true, std::memory_order_relaxed);
+    const int result = device->processBlock(static_cast<const float* const*>(input),
+                                            static_cast<float* const*>(output), frameCount, timeInfo);
+    device->inCallback.store(false, std::memory_order_relaxed);
+    return result;
 }
 
 int AudioDevice::processBlock(const float* const* inputs, float* const* outputs, unsigned long frameCount,

@@ -161,6 +161,10 @@ public:
     // Any thread; with takeLock the answer waits for a play or stop in
     // progress (GUI thread only: never from a processing thread).
     bool isPlaying(TrunelInstance* instance, bool takeLock);
+    // GUI thread, while the instance plays: whether an audio device it holds
+    // went away under it; then the message for the user. Stopping is the
+    // caller's (requestPlayStop), which then leaves that stream alone.
+    bool audioDeviceLost(TrunelInstance* instance, std::string& message);
 
     // GUI thread, when a driver starts: the instance's record, which the
     // driver hands to the cycle calls below on its own thread instead of

@@ -173,16 +173,24 @@ void DeviceManager::close()
     logInfo("DeviceManager::close() in");
     if (!slaveMode && portAudioInitialised)
     {
-        try
+        std::string reason;
+        if (!portAudio->mayTerminate(reason))
         {
-            portAudio->terminate();
+            logErrorLine() << "DeviceManager::close() Pa_Terminate left out: " << reason;
         }
-        catch (...)
+        else
         {
-            logInfo("ERROR: DeviceManager::close() Unknown exception in Pa_Terminate()");
+            try
+            {
+                portAudio->terminate();
+            }
+            catch (...)
+            {
+                logInfo("ERROR: DeviceManager::close() Unknown exception in Pa_Terminate()");
+            }
+            logInfo("Passed Pa_Terminate()");
         }
         portAudioInitialised = false;
-        logInfo("Passed Pa_Terminate()");
     }
     for (auto& record : audioDevices)
         if (!record->available && record->valid && record->dev)

@@ -54,6 +54,15 @@ DeviceSwitch DeviceManager::claimedAudioDevice(InstanceState& state)
     return [device](bool play) { return play ? device->onPlay() : device->onStop(); };
 }
 
+bool DeviceManager::audioDeviceLost(TrunelInstance* instance, std::string& message)
+{
+    InstanceState* state = findState(instance);
+    if (!state || !state->hasDevice)
+        return false;
+    AudioDeviceInfo* record = getAudioDeviceInfo(state->audioIndex);
+    return record && record->dev && !record->available && record->dev->deviceLost(message);
+}
+
 // --- Claims and hand-over (GUI thread) ---
 
 bool DeviceManager::claimAudioDevice(TrunelInstance* instance, int index)

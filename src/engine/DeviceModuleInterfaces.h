@@ -4,6 +4,8 @@
 // and stops their streams around play and stop and deletes a module that
 // still holds its device at exit (hence the virtual destructors).
 
+#include <string>
+
 namespace zentor
 {
 
@@ -16,6 +18,14 @@ public:
     virtual bool onPlay() = 0;
     // Stops and closes the stream; false when it was not open.
     virtual bool onStop() = 0;
+    // While it plays: whether its device went away under it (the stream
+    // ended on its own, or no callback came for a while although none is
+    // running); then the message for the user. GUI thread.
+    virtual bool deviceLost(std::string& message)
+    {
+        (void)message;
+        return false;
+    }
 };
 
 class SlaveDeviceModule

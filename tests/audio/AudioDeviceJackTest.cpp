@@ -315,4 +315,108 @@ TEST_F(JackAudioDevice, ASecondAudioDeviceIsRefused)
 }
 
 } // namespace
+
+namespace lost_device_rows
+{
+
+// Its block waits while the test holds it: a callback that does not return,
+// as a stuck plug-in's.
+class HeldModule : public TestModule
+{
+public:
+    HeldModule() : TestModule("Held") { setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1); }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+
+protected:
+    void render() override
+    {
+        if (!hold.load())
+            return;
+        RealtimeGuardExemption exempt("a block that hangs, as a stuck plug-in's does");
+        holding.store(true);
+        while (hold.load())
+            sleepMs(1);
+    }
+};
+
+class LostDevice : public JackAudioDevice
+{
+public:
+    // Once PortAudio gave up a stream it is not terminated again in this
+    // process: each row runs in a process of its own.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    void serverDies()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+        auto* tone = add<RampModule>();
+        link(*tone, 0, device(), 0);
+        ASSERT_TRUE(play());
+        ASSERT_TRUE(waitUntil([&] { return device().getSamplesProcessed() >= kPeriod * 8; }));
+        jack.killNow();
+        // Noticed on the GUI's idle: the message names the device.
+        std::string message;
+        const bool noticed = waitUntil([&] { return devices().audioDeviceLost(instance.get(), message); },
+                                       std::chrono::seconds(2));
+        ASSERT_TRUE(noticed) << "the server's death went unnoticed";
+        EXPECT_NE(message.find(device().getName()), std::string::npos) << message;
+        EXPECT_TRUE(log.contains(device().getLogName() +
+                                 ": the stream ended on its own; its server or driver "
+                                 "went away"));
+        // Stop returns: the dead stream is left alone.
+        EXPECT_TRUE(stop());
+        EXPECT_TRUE(log.contains(device().getLogName() + ": its device went away, the stream is left open"));
+    }
+
+    void callbackHangs()
+    {
+        ASSERT_NO_FATAL_FAILURE(start(kServerRate));
+        auto* held = add<HeldModule>();
+        link(*held, 0, device(), 0);
+        ASSERT_TRUE(play());
+        held->hold.store(true);
+        ASSERT_TRUE(waitUntil([&] { return held->holding.load(); }));
+        // Nothing was lost: a long block is not a device gone.
+        std::string message;
+        sleepMs(AudioDevice::kSilentDeviceMs + 300);
+        EXPECT_FALSE(devices().audioDeviceLost(instance.get(), message)) << message;
+        EXPECT_TRUE(stop());
+        EXPECT_TRUE(log.contains(device().getLogName() +
+                                 ": closing the stream did not end within 2000 ms; the stream is left open"));
+        // The block ends at last, and with it the close left behind.
+        held->hold.store(false);
+        sleepMs(300);
+    }
+};
+
+TEST_F(LostDevice, StopReturnsAndPortAudioIsLeftAloneAtTheEnd)
+{
+    struct Row
+    {
+        const char* name;
+        void (LostDevice::*fault)();
+    };
+    const Row rows[] = {
+        {"the JACK server killed while the patch plays", &LostDevice::serverDies},
+        {"a callback that does not return", &LostDevice::callbackHangs},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EXIT(
+            {
+                (this->*row.fault)();
+                closeDevices();
+                // Terminating PortAudio would close the stream left open.
+                EXPECT_TRUE(log.contains("DeviceManager::close() Pa_Terminate left out: a stream whose "
+                                         "device went away is still open"));
+                std::fflush(nullptr);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+} // namespace lost_device_rows
 } // namespace zentor::test

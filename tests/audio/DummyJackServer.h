@@ -41,6 +41,8 @@ public:
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        rate = std::to_string(sampleRate);
+        this->period = std::to_string(period);
         for (int attempt = 0; attempt < 5 && !running; ++attempt)
         {
             if (attempt > 0)
@@ -48,7 +50,7 @@ public:
                 stop();
                 usleep(1000000);
             }
-            running = start(std::to_string(sampleRate), std::to_string(period));
+            running = start(rate, this->period);
         }
         if (!running)
         {
@@ -67,6 +69,33 @@ public:
     DummyJackServer(const DummyJackServer&) = delete;
     DummyJackServer& operator=(const DummyJackServer&) = delete;
 
+    // The server dies as a crash ends it (SIGKILL), without a word to its clients.
+    void killNow()
+    {
+        if (server <= 0)
+            return;
+        kill(server, SIGKILL);
+        int status = 0;
+        waitpid(server, &status, 0);
+        server = -1;
+        running = false;
+    }
+    // Starts again under the same name, with the same settings.
+    bool restart()
+    {
+        stop();
+        for (int attempt = 0; attempt < 3 && !running; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                stop();
+                usleep(1000000);
+            }
+            running = start(rate, period);
+        }
+        return running;
+    }
+
 private:
     int slot = 0;
     // The lock file that holds the name; released with the process.
@@ -82,6 +111,8 @@ public:
 
 private:
     static constexpr int kSlots = 8;
+    std::string rate;
+    std::string period;
 
     // Takes the first free name; with all eight in use, waits for one.
     int claimSlot()

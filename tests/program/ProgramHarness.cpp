@@ -240,6 +240,14 @@ public:
 
     void answer(const std::string& kind, wxTopLevelWindow* top)
     {
+        if (!anyActions.empty())
+        {
+            const std::function<void(wxTopLevelWindow&)> action = anyActions.front();
+            anyActions.pop_front();
+            Program::get().pump(200);
+            action(*top);
+            return;
+        }
         if (kind == "file dialog")
         {
             auto* dialog = static_cast<wxFileDialog*>(top);
@@ -432,6 +440,7 @@ public:
     };
     std::deque<TextAnswer> textAnswers;
     std::deque<std::function<void(wxDialog&)>> dialogActions;
+    std::deque<std::function<void(wxTopLevelWindow&)>> anyActions;
     std::deque<bool> questions;
     std::vector<SeenDialog> seenDialogs;
     std::set<wxWindow*> handled;
@@ -456,8 +465,8 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
-// Whether every test selected belongs to the link library's suite.
-bool onlyTheLinkSuiteRuns()
+// Whether every test selected belongs to the suite.
+bool onlySuiteRuns(const std::string& name)
 {
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     bool any = false;
@@ -466,11 +475,16 @@ bool onlyTheLinkSuiteRuns()
         const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
         if (suite.test_to_run_count() == 0)
             continue;
-        if (std::string(suite.name()) != Program::linkLibrarySuite)
+        if (std::string(suite.name()) != name)
             return false;
         any = true;
     }
     return any;
+}
+
+bool onlyTheLinkSuiteRuns()
+{
+    return onlySuiteRuns(Program::linkLibrarySuite);
 }
 
 class ProgramEnvironment : public ::testing::Environment
@@ -1049,6 +1063,11 @@ void Program::answerDialog(std::function<void(wxDialog&)> action)
     watch->dialogActions.push_back(std::move(action));
 }
 
+void Program::actOnNextWindow(std::function<void(wxTopLevelWindow&)> action)
+{
+    watch->anyActions.push_back(std::move(action));
+}
+
 void Program::typeInto(wxWindow* field, const std::string& text)
 {
     focus(field);
@@ -1074,6 +1093,7 @@ void Program::dropPendingAnswers()
     watch->files.clear();
     watch->textAnswers.clear();
     watch->dialogActions.clear();
+    watch->anyActions.clear();
     watch->questions.clear();
 }
 
@@ -1141,6 +1161,20 @@ JackMIDIClient* Program::midiKeys()
             keys.reset();
     }
     return keys && waitUntil(listed, 10000) ? keys.get() : nullptr;
+}
+
+bool Program::runsAlone(const std::string& suite) const
+{
+    return onlySuiteRuns(suite);
+}
+
+bool Program::killJackServer()
+{
+    if (!jack || !jack->running)
+        return false;
+    keys.reset();
+    jack->killNow();
+    return true;
 }
 
 std::string Program::jackServerName() const

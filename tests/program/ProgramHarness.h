@@ -192,6 +192,9 @@ public:
     // dialog) gets the action, run inside its modal loop once it is on
     // screen; the action answers it as a user does.
     void answerDialog(std::function<void(wxDialog&)> action);
+    // The next modal window of any kind (message boxes and file dialogs
+    // too) gets the action in place of its answer, as answerDialog.
+    void actOnNextWindow(std::function<void(wxTopLevelWindow&)> action);
     // Gives the field the focus, selects all it holds (Ctrl+A) and types
     // the text over it through the X server.
     void typeInto(wxWindow* field, const std::string& text);
@@ -233,6 +236,12 @@ public:
     JackMIDIClient* midiKeys();
     // The name of the harness's JACK server, empty when it did not start.
     std::string jackServerName() const;
+    // The harness's JACK server dies as a crash ends it (SIGKILL), under the
+    // running program; false when there was none. Only for a suite that
+    // runs alone: every later test finds no server.
+    bool killJackServer();
+    // Whether every test selected belongs to the suite.
+    bool runsAlone(const std::string& suite) const;
     static constexpr const char* midiKeysPort = "Keys:out";
 
     // The whole screen.

@@ -209,6 +209,8 @@ protected:
         const std::string folder = program.home() + "/vst";
         throwing = folder + "/ProcessThrow.so";
         std::filesystem::create_symlink(testPlugin("ProcessThrow"), throwing);
+        for (const char* misbehaving : {"ProcessAbort", "ProcessNotANumber"})
+            std::filesystem::create_symlink(testPlugin(misbehaving), folder + "/" + misbehaving + ".so");
         testEditor = folder + "/Editor.so";
         std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
         // Resident, so that the tests configure it and read its journal.
@@ -393,6 +395,52 @@ TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC
     EXPECT_TRUE(program.waitUntil([&] { return std::fabs(gainValue() - 0.75) < 1e-6; }, 3000))
         << gainValue() << "\n"
         << program.logSince(mark);
+}
+
+// A plug-in that aborts in its processing, one that writes samples that are
+// no numbers: each reported by name, the program plays on and the patch is
+// saved.
+TEST_F(ProgramPlugins, APluginThatAbortsOrWritesNoNumbersIsReportedAndThePatchIsSaved)
+{
+    struct Row
+    {
+        const char* library;
+        const char* report;
+        ProcessingMode mode;
+    };
+    const Row rows[] = {
+        {"ProcessAbort", "caused an unknown exception and will be set to bypass!!", ProcessingModeBypass},
+        {"ProcessNotANumber", "the plug-in wrote samples that are no numbers", ProcessingModeProcess},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.library);
+        const size_t mark = program.logMark();
+        ASSERT_TRUE(openPlugin(program.home() + "/vst/" + row.library + ".so", "0.25"));
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_TRUE(program.waitUntil(
+            [&]
+            {
+                const std::string since = program.logSince(mark);
+                const size_t at = since.find(row.report);
+                // The line names the module.
+                return at != std::string::npos && since.rfind(plugin->getName(), at) != std::string::npos;
+            },
+            3000))
+            << program.logSince(mark);
+        EXPECT_EQ(plugin->getProcessingMode(), row.mode);
+        EXPECT_TRUE(Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true));
+        program.pump(500);
+        const std::string since = program.logSince(mark);
+        size_t reports = 0;
+        for (size_t at = since.find(row.report); at != std::string::npos; at = since.find(row.report, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << "one line for the module";
+        const std::string saved = program.scratchFolder("misbehaving") + "/" + row.library + ".trunel";
+        ASSERT_TRUE(program.saveAs(saved));
+        EXPECT_GT(std::filesystem::file_size(saved), 0u);
+    }
 }
 
 TEST_F(ProgramPlugins, ALimiterReportingItsLatencyLeavesBypassAndItsGainIsHeard)

@@ -43,7 +43,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zentor::test
 {
@@ -378,6 +383,133 @@ TEST_F(ProgramSequencerEditors, ParticleBouncesPlayNotesWhileTheEditorIsOpen)
     const std::vector<uint8_t> after = dump.bytes();
     for (size_t k = heard; k + 2 < after.size(); ++k)
         EXPECT_FALSE((after[k] & 0xF0) == 0x90 && after[k + 2] > 0) << "a note-on after the editor closed";
+}
+
+// The notes sounding on the dump: each note-on adds its note, each note-off
+// (or note-on of velocity 0) takes it away; how many note-ons came.
+struct DumpedNotes
+{
+    std::set<int> sounding;
+    size_t noteOns = 0;
+};
+DumpedNotes dumpedNotes(const std::vector<uint8_t>& bytes, size_t from = 0)
+{
+    DumpedNotes notes;
+    for (size_t k = 0; k < bytes.size();)
+    {
+        const uint8_t status = bytes[k];
+        const size_t length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : status >= 0xF0 ? 1 : 3;
+        if (!(status & 0x80) || k + length > bytes.size())
+        {
+            ++k;
+            continue;
+        }
+        const int key = (status & 0x0F) << 8 | bytes[k + 1];
+        if ((status & 0xF0) == 0x90 && bytes[k + 2] > 0)
+        {
+            notes.sounding.insert(key);
+            notes.noteOns += k >= from ? 1 : 0;
+        }
+        else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+            notes.sounding.erase(key);
+        k += length;
+    }
+    return notes;
+}
+
+TEST_F(ProgramSequencerEditors, ParticleNotesEndWhenTheEditorCloseBoxIsUsedOrTheCountFalls)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    struct Row
+    {
+        const char* name;
+        // A window manager on the display for the row.
+        bool windowManager;
+        std::function<void(ProgramSequencerEditors&, MIDIParticleArpegiatorGUI&)> act;
+    };
+    const Row rows[] = {
+        {"Alt+F4 to the editor, closed by openbox", true,
+         [](ProgramSequencerEditors& test, MIDIParticleArpegiatorGUI& panel)
+         {
+             wxWindow* frame = wxGetTopLevelParent(&panel);
+             test.program.focus(frame);
+             test.program.pump(200);
+             wxUIActionSimulator keys;
+             keys.Char(WXK_F4, wxMOD_ALT);
+             EXPECT_TRUE(test.program.waitUntil([&] { return !frame->IsShown(); }, 3000))
+                 << "the window manager did not close the editor";
+         }},
+        {"\"Num Particles\" dragged to 0", false,
+         [](ProgramSequencerEditors& test, MIDIParticleArpegiatorGUI& panel)
+         {
+             wxWindow* slider = panel.controlOf(0);
+             ASSERT_NE(slider, nullptr);
+             const wxRect box = slider->GetScreenRect();
+             const int y = box.GetTop() + box.GetHeight() / 2;
+             // From the knob (64 of 128, past the middle) to beyond the left end.
+             test.program.drag(wxPoint(box.GetLeft() + box.GetWidth() / 2, y),
+                               wxPoint(box.GetLeft() - 30, y));
+             int count = -1;
+             EXPECT_TRUE(test.program.waitUntil(
+                 [&]
+                 {
+                     test.program.findModule("Balls")->getParameter(0)->getValue(count);
+                     return count == 0;
+                 },
+                 3000))
+                 << "Num Particles is " << count;
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        pid_t manager = -1;
+        if (row.windowManager)
+        {
+            manager = fork();
+            if (manager == 0)
+            {
+                setenv("DISPLAY", guiDisplay().c_str(), 1);
+                execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            ASSERT_GT(manager, 0);
+            program.pump(1500);
+        }
+        JackMIDIClient dump(program.jackServerName(), "stepdump", false);
+        ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
+        const std::string path = program.openThroughOSC(
+            "particles-end.trunel",
+            patchDocument("Particles",
+                          {moduleElement("UID_2", "com.zentor.MidiParticleArpegiator", "Balls", -200, 0),
+                           moduleElement("UID_3", "MidiOutput_0", kDumpPort, 100, 0),
+                           moduleElement("UID_4", device, "Out", 100, 150),
+                           linkElement("UID_2", 0, "UID_3", 0)}));
+        ASSERT_FALSE(path.empty()) << program.logText();
+        program.pump(300);
+        Trunel* balls = program.findModule("Balls");
+        ASSERT_NE(balls, nullptr);
+        auto* panel = openPanel<MIDIParticleArpegiatorGUI>(balls);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(program.waitUntil([&] { return dumpedNotes(dump.bytes()).sounding.size() >= 3; }, 6000))
+            << "too few notes sound";
+        row.act(*this, *panel);
+        program.pump(600);
+        const std::vector<uint8_t> ended = dump.bytes();
+        EXPECT_TRUE(dumpedNotes(ended).sounding.empty())
+            << dumpedNotes(ended).sounding.size() << " notes keep sounding";
+        program.pump(1000);
+        EXPECT_EQ(dumpedNotes(dump.bytes(), ended.size()).noteOns, 0u) << "notes after the end";
+        balls->closeGUI();
+        program.pump(200);
+        if (manager > 0)
+        {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+            program.pump(300);
+        }
+    }
 }
 
 } // namespace

@@ -11,7 +11,8 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
-  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor)
+  add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor
+                   trunel_vst_test_ProcessAbort trunel_vst_test_ProcessNotANumber)
 endif()
 if(TARGET trunel_vst3_test_Effect AND TARGET trunel_vst3_scan_subject)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_module_Module trunel_vst3_test_FactoryNullWrite

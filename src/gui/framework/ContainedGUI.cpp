@@ -27,6 +27,8 @@ void ContainedGUI::reportParameterChange(ParameterSource* owner, Parameter* para
 
 void ContainedGUI::moduleNameChanged(const std::string&) {}
 
+void ContainedGUI::windowShown(bool) {}
+
 void ContainedGUI::idle(double) {}
 
 bool ContainedGUI::handleCommand(const std::string&, const std::string&)

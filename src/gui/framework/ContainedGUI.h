@@ -34,6 +34,9 @@ public:
     virtual void moduleNameChanged(const std::string& name);
     // The panel's share of the window's GUI idle call.
     virtual void idle(double elapsedMs);
+    // The window was shown or hidden (closed by any means, or about to be
+    // destroyed while the module lives).
+    virtual void windowShown(bool shown);
     // A module command less its "CONTAINED_" prefix; true when handled.
     virtual bool handleCommand(const std::string& command, const std::string& argument);
     // For controls that work on a normalized position: sets the value that

@@ -287,6 +287,8 @@ void GUIContainer::shutDown()
     if (shutDownDone)
         return;
     shutDownDone = true;
+    if (panel)
+        panel->windowShown(false);
     const wxRect screen = GetScreenRect();
     if (screen.GetWidth() != 0 && screen.GetHeight() != 0)
     {
@@ -435,6 +437,8 @@ bool GUIContainer::setRect(const WindowRect& newRect)
 
 void GUIContainer::setShown(bool show)
 {
+    if (panel)
+        panel->windowShown(show);
     Show(show);
     if (show)
     {

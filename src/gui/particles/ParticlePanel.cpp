@@ -156,8 +156,21 @@ void MIDIParticleArpegiatorGUI::refreshParameters(const std::set<int32_t>& param
 
 void MIDIParticleArpegiatorGUI::idle(double)
 {
-    if (canvas)
-        canvas->step();
+    if (!canvas)
+        return;
+    // A window hidden without a word (its parent hidden) ends its notes too.
+    if (!IsShownOnScreen())
+    {
+        windowShown(false);
+        return;
+    }
+    canvas->step();
+}
+
+void MIDIParticleArpegiatorGUI::windowShown(bool shown)
+{
+    if (canvas && !shown)
+        canvas->simulation().silence();
 }
 
 ContainedGUI* makeParticlePanel(const std::string& panelName, Trunel& module, wxWindow* window)

@@ -27,7 +27,10 @@ public:
     ~MIDIParticleArpegiatorGUI() override;
 
     void refreshParameters(const std::set<int32_t>& parameterIds) override;
+    // Steps the view while it is on screen.
     void idle(double elapsedMs) override;
+    // A hidden or closing window ends the notes its particles sound.
+    void windowShown(bool shown) override;
     Parameter* getControlParameter(int controlId) override;
 
     MIDIParticleArpegiatorGLCanvas* view() const { return canvas; }

@@ -80,6 +80,13 @@ void ParticleSimulation::emit(const ParticleSettings& settings, double dt)
 
 void ParticleSimulation::advance(double dt, const ParticleSettings& settings)
 {
+    // Particles removed by a smaller count go first, none keeps sounding.
+    for (int i = settings.numParticles < 0 ? 0 : settings.numParticles; i < kParticles; ++i)
+    {
+        all[size_t(i)].alive = 0;
+        if (sounding[size_t(i)])
+            hit(i, 0);
+    }
     const int emitted = int(std::trunc(dt * settings.flow));
     for (int k = 0; k < emitted; ++k)
         emit(settings, dt);
@@ -121,16 +128,31 @@ void ParticleSimulation::advance(double dt, const ParticleSettings& settings)
             p.vx = p.e * p.vx;
             p.vz = p.e * p.vz;
             p.vy = -p.e * p.vy;
-            if (target)
-                target->setParticleHit(p.index, 127);
+            hit(i, 127);
         }
         if (p.y < 0.1f && p.vy > -0.1f && p.vy < 0.1f)
         {
             p.alive = 0;
-            if (target)
-                target->setParticleHit(i, 0);
+            hit(i, 0);
         }
     }
+}
+
+void ParticleSimulation::silence()
+{
+    for (int i = 0; i < kParticles; ++i)
+    {
+        all[size_t(i)].alive = 0;
+        if (sounding[size_t(i)])
+            hit(i, 0);
+    }
+}
+
+void ParticleSimulation::hit(int index, int value)
+{
+    sounding[size_t(index)] = value != 0;
+    if (target)
+        target->setParticleHit(index, value);
 }
 
 } // namespace zentor

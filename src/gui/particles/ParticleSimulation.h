@@ -2,11 +2,13 @@
 // The particle arpeggiator's balls without the toolkit: emission, gravity,
 // an obstacle sphere and bounces on a floor, stepped at most 24 times a
 // second from an injected clock, with injected random draws; each bounce
-// and each coming to rest is sent to a hit target. GUI thread only.
+// and each coming to rest is sent to a hit target. A particle the count no
+// longer covers goes, and its bounce is released. GUI thread only.
 
 #include "foundation/Time.h"
 
 #include <array>
+#include <cstddef>
 
 namespace zentor
 {
@@ -60,15 +62,25 @@ public:
     std::array<Particle, kParticles>& particles() { return all; }
     int emissionIndex() const { return nextEmitted; }
     void setEmissionIndex(int index) { nextEmitted = index; }
+    // Every particle goes, and each whose bounce still sounds is released.
+    void silence();
+    // Whether the particle's last hit was a bounce not yet released.
+    bool isSounding(int index) const
+    {
+        return index >= 0 && index < kParticles && sounding[std::size_t(index)];
+    }
 
 private:
     void emit(const ParticleSettings& settings, double dt);
+    // Tells the target and keeps what sounds.
+    void hit(int index, int value);
     static void integrate(Particle& p, double dt, double gravity);
 
     ParticleHitTarget* target;
     RandomSource random;
     IntervalClock clock;
     std::array<Particle, kParticles> all;
+    std::array<bool, kParticles> sounding{};
     int nextEmitted = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Translation.h"
 #include "gui/framework/ControlListener.h"
+#include "gui/framework/ModalLoops.h"
 #include "model/ParameterPool.h"
 
 #include <wx/menu.h>
@@ -147,7 +148,10 @@ void showParameterMenu(wxWindow& control, ControlListener* listener, ParameterMe
     if (installedPopup())
         installedPopup()(control, menu, at);
     else
+    {
+        const ModalLoops::Scope seen(ModalLoops::popDown(menu));
         control.PopupMenu(&menu, at);
+    }
 }
 
 void setParameterMenuPopup(ParameterMenuPopup popup)

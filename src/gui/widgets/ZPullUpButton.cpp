@@ -1,5 +1,7 @@
 #include "gui/widgets/ZPullUpButton.h"
 
+#include "gui/framework/ModalLoops.h"
+
 #include <wx/menu.h>
 
 namespace zentor
@@ -26,8 +28,10 @@ ZPullUpButton::~ZPullUpButton()
 
 void ZPullUpButton::beforeReleaseInside()
 {
-    if (menu)
-        PopupMenu(menu, 0, height);
+    if (!menu)
+        return;
+    const ModalLoops::Scope seen(ModalLoops::popDown(*menu));
+    PopupMenu(menu, 0, height);
 }
 
 } // namespace zentor

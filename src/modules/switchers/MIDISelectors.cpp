@@ -19,7 +19,25 @@ constexpr size_t kSliceRoom = 2 * Trunel::kMIDIInputRoom + 1;
 void keepInputRoomOnOutputs(Trunel& module)
 {
     for (int32_t k = 0; k < module.getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++k)
-        module.getMIDIOut(k).reserve(Trunel::kMIDIInputRoom);
+        module.getMIDIOut(k).reserve(Trunel::kMIDIInputRoom + MIDINoteMonitor::kReleaseRoom);
+}
+
+int32_t routeOf(float value, uint32_t count)
+{
+    const Selection s = readSelection(double(value));
+    return selects(s.index, count) ? s.index : 0;
+}
+
+// Releases the notes of the routes left up to and at the frame, from the
+// next change on; returns the index of the first change after the frame.
+template <typename Release>
+size_t releaseChangesUpTo(const std::vector<RouteChange>& changes, size_t next, uint32_t frame,
+                          const Release& release)
+{
+    for (; next < changes.size() && changes[next].frame <= frame; ++next)
+        if (changes[next].from > 0)
+            release(changes[next]);
+    return next;
 }
 
 // The selection at an event's frame; the splitter stands an event beyond the
@@ -39,7 +57,32 @@ std::string selectionName(const char* pattern, uint32_t count)
 
 } // namespace
 
-MIDIInputSelector::MIDIInputSelector(unsigned selectorCount) : count(selectorCount > 0 ? selectorCount : 1)
+SelectorRoutes::SelectorRoutes(uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k)
+        notes.push_back(std::make_unique<MIDINoteMonitor>(true));
+}
+
+void SelectorRoutes::prepare(uint32_t blockSize)
+{
+    found.reserve(blockSize + 1);
+}
+
+void SelectorRoutes::findChanges(const float* selection, uint32_t frames, uint32_t count)
+{
+    found.clear();
+    for (uint32_t frame = 0; frame < frames && found.size() < found.capacity(); ++frame)
+    {
+        const int32_t route = routeOf(selection[frame], count);
+        if (route == current)
+            continue;
+        found.push_back({frame, current});
+        current = route;
+    }
+}
+
+MIDIInputSelector::MIDIInputSelector(unsigned selectorCount)
+    : count(selectorCount > 0 ? selectorCount : 1), routes(count)
 {
     setTypeName("MIDI Input Selector");
     setName("MIDI Input Selector");
@@ -53,12 +96,16 @@ void MIDIInputSelector::initialize()
 {
     Trunel::initialize();
     keepInputRoomOnOutputs(*this);
+    if (const DSPInfo* dsp = getDSPInfo())
+        routes.prepare(dsp->blockSize);
 }
 
 void MIDIInputSelector::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     keepInputRoomOnOutputs(*this);
+    if (const DSPInfo* dsp = getDSPInfo())
+        routes.prepare(dsp->blockSize);
 }
 
 void MIDIInputSelector::nameChannels()
@@ -74,24 +121,57 @@ void MIDIInputSelector::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* selection = getSampleIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
+    routes.findChanges(selection, frames, count);
+    const std::vector<RouteChange>& changes = routes.changes();
+    bool released = false;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const MIDIEventBuffer& in = getMIDIIn(int32_t(i));
-        if (in.empty())
-            continue;
-        in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-        for (const MIDISlice& slice : slices)
+        const int32_t route = int32_t(i) + 1;
+        MIDINoteMonitor& notes = routes.notesOf(route);
+        const auto release = [&](const RouteChange& change)
         {
-            if (!slice.hasEvent)
-                continue;
-            const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
-            if (selects(s.index, count) && uint32_t(s.index) == i + 1)
-                out.push_back(slice.event);
+            if (change.from != route || notes.empty())
+                return;
+            notes.releaseAll(out, int(change.frame));
+            released = true;
+        };
+        size_t next = 0;
+        const MIDIEventBuffer& in = getMIDIIn(int32_t(i));
+        if (!in.empty())
+        {
+            in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
+            for (const MIDISlice& slice : slices)
+            {
+                if (!slice.hasEvent)
+                    continue;
+                const uint32_t frame =
+                    uint32_t(slice.event.frame) < frames ? uint32_t(slice.event.frame) : frames - 1;
+                next = releaseChangesUpTo(changes, next, frame, release);
+                const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
+                if (selects(s.index, count) && uint32_t(s.index) == i + 1)
+                {
+                    out.push_back(slice.event);
+                    notes.trackEvent(slice.event);
+                }
+            }
         }
+        releaseChangesUpTo(changes, next, frames, release);
     }
+    // The releases of a route left go where their frames put them among the
+    // next route's events (an insertion sort: stable, and no allocation).
+    if (released)
+        for (size_t k = 1; k < out.size(); ++k)
+        {
+            const MIDIEvent moved = out[k];
+            size_t at = k;
+            for (; at > 0 && out[at - 1].frame > moved.frame; --at)
+                out[at] = out[at - 1];
+            out[at] = moved;
+        }
 }
 
-MIDIOutputSelector::MIDIOutputSelector(unsigned selectorCount) : count(selectorCount > 0 ? selectorCount : 1)
+MIDIOutputSelector::MIDIOutputSelector(unsigned selectorCount)
+    : count(selectorCount > 0 ? selectorCount : 1), routes(count)
 {
     setTypeName("MIDI Output Selector");
     setName("MIDIOutput Selector");
@@ -105,12 +185,16 @@ void MIDIOutputSelector::initialize()
 {
     Trunel::initialize();
     keepInputRoomOnOutputs(*this);
+    if (const DSPInfo* dsp = getDSPInfo())
+        routes.prepare(dsp->blockSize);
 }
 
 void MIDIOutputSelector::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     keepInputRoomOnOutputs(*this);
+    if (const DSPInfo* dsp = getDSPInfo())
+        routes.prepare(dsp->blockSize);
 }
 
 void MIDIOutputSelector::nameChannels()
@@ -120,20 +204,33 @@ void MIDIOutputSelector::nameChannels()
 
 void MIDIOutputSelector::process()
 {
-    const MIDIEventBuffer& in = getMIDIIn(0);
-    if (in.empty())
-        return;
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* selection = getSampleIn(0);
-    in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-    for (const MIDISlice& slice : slices)
+    routes.findChanges(selection, frames, count);
+    const std::vector<RouteChange>& changes = routes.changes();
+    const auto release = [&](const RouteChange& change)
+    { routes.notesOf(change.from).releaseAll(getMIDIOut(change.from - 1), int(change.frame)); };
+    size_t next = 0;
+    const MIDIEventBuffer& in = getMIDIIn(0);
+    if (!in.empty())
     {
-        if (!slice.hasEvent)
-            continue;
-        const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
-        if (selects(s.index, count))
-            getMIDIOut(s.index - 1).push_back(slice.event);
+        in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
+        for (const MIDISlice& slice : slices)
+        {
+            if (!slice.hasEvent)
+                continue;
+            const uint32_t frame =
+                uint32_t(slice.event.frame) < frames ? uint32_t(slice.event.frame) : frames - 1;
+            next = releaseChangesUpTo(changes, next, frame, release);
+            const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
+            if (selects(s.index, count))
+            {
+                getMIDIOut(s.index - 1).push_back(slice.event);
+                routes.notesOf(s.index).trackEvent(slice.event);
+            }
+        }
     }
+    releaseChangesUpTo(changes, next, frames, release);
 }
 
 } // namespace zentor

@@ -20,7 +20,7 @@ struct GuardFrame
     volatile sig_atomic_t signal;
 };
 
-constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kSignalCount = sizeof(kGuardedSignals) / sizeof(kGuardedSignals[0]);
 // Room for the handler on a thread whose stack overflowed or is corrupt.
 constexpr size_t kAlternateStackSize = 64 * 1024;
@@ -158,6 +158,8 @@ const char* faultName(int signalNumber)
         return "floating point exception";
     case SIGILL:
         return "illegal instruction";
+    case SIGABRT:
+        return "abort";
     default:
         return "signal";
     }

@@ -3,7 +3,9 @@
 //
 // runGuarded calls the function with a jump point of its own thread set
 // (sigsetjmp) and a catch-all around it. A processor fault (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL) raised on a thread inside a guarded call jumps back to
+// SIGFPE, SIGILL) or an abort (SIGABRT: abort(), a failed assertion; the C
+// library holds no lock when it raises it) on a thread inside a guarded call
+// jumps back to
 // that call's point on the thread's alternate signal stack; the same signal
 // outside any guarded call restores the handler found before ours (the
 // default action when there was none) and is raised again. Guarded calls
@@ -45,7 +47,7 @@ extern __thread int faultRecoveryDepth;
 void installFaultGuard();
 
 // "access violation", "bus error", "floating point exception", "illegal
-// instruction", else "signal".
+// instruction", "abort", else "signal".
 const char* faultName(int signalNumber);
 
 } // namespace zentor::platform

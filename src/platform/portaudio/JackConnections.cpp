@@ -58,6 +58,11 @@ std::vector<std::string> ownPorts(jack_client_t* graph, const std::string& clien
 
 } // namespace
 
+bool jackServerAnswers()
+{
+    return GraphClient().client != nullptr;
+}
+
 std::vector<JackConnection> takeJackConnections(const std::string& clientName)
 {
     std::vector<JackConnection> kept;

@@ -27,6 +27,8 @@ std::vector<JackConnection> takeJackConnections(const std::string& clientName);
 // Renames the client's ports of each direction, in port-number order, to
 // "in_<k>" and "out_<k>" from 0; returns how many were renamed.
 size_t settleJackPortNames(const std::string& clientName);
+// Whether the JACK server (the one the environment names) takes a client now.
+bool jackServerAnswers();
 // Makes each connection whose two ports exist; returns how many were made.
 size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections);
 

@@ -1,5 +1,8 @@
 #include "platform/portaudio/PortAudioLibrary.h"
 
+#include "platform/portaudio/JackConnections.h"
+#include "platform/portaudio/PortAudioStreams.h"
+
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <pa_jack.h>
@@ -70,6 +73,20 @@ public:
         return Pa_Initialize();
     }
     int terminate() override { return Pa_Terminate(); }
+    bool mayTerminate(std::string& reason) override
+    {
+        if (abandonedStreams() > 0)
+        {
+            reason = "a stream whose device went away is still open";
+            return false;
+        }
+        if (Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && !jackServerAnswers())
+        {
+            reason = "the JACK server went away";
+            return false;
+        }
+        return true;
+    }
 
     std::string errorText(int error) override
     {

@@ -39,6 +39,14 @@ public:
     // PortAudio error numbers: 0 success, negative on failure.
     virtual int initialize() = 0;
     virtual int terminate() = 0;
+    // Whether terminate may run: not once a stream was abandoned, nor while
+    // the library holds a client of a JACK server that went away (either
+    // would block or end the process); else the reason, for the log.
+    virtual bool mayTerminate(std::string& reason)
+    {
+        (void)reason;
+        return true;
+    }
     virtual std::string errorText(int error) = 0;
     // The device count, or a negative error number.
     virtual int deviceCount() = 0;

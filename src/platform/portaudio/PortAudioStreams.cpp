@@ -5,6 +5,12 @@
 #include <pa_jack.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zentor::platform
@@ -69,6 +75,7 @@ public:
         }
         return Pa_CloseStream(stream);
     }
+    int isStreamActive(PaStream* stream) override { return Pa_IsStreamActive(stream); }
     const PaStreamInfo* streamInfo(PaStream* stream) override { return Pa_GetStreamInfo(stream); }
     double streamCpuLoad(PaStream* stream) override { return Pa_GetStreamCpuLoad(stream); }
 
@@ -103,8 +110,55 @@ private:
 };
 
 PortAudioStreams* installedStreams = nullptr;
+std::atomic<int> abandoned{0};
+
+// What the closing thread and the waiter share; the last of the two frees it.
+struct PendingClose
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    int result = 0;
+};
 
 } // namespace
+
+bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int milliseconds, int& result)
+{
+    auto pending = std::make_shared<PendingClose>();
+    std::thread closer(
+        [pending, &streams, stream]
+        {
+            const int closed = streams.closeStream(stream);
+            std::lock_guard<std::mutex> hold(pending->lock);
+            pending->result = closed;
+            pending->done = true;
+            pending->changed.notify_all();
+        });
+    std::unique_lock<std::mutex> hold(pending->lock);
+    const bool done = pending->changed.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                                                [&] { return pending->done; });
+    hold.unlock();
+    if (!done)
+    {
+        closer.detach();
+        abandonStream(stream);
+        return false;
+    }
+    closer.join();
+    result = pending->result;
+    return true;
+}
+
+void abandonStream(PaStream*)
+{
+    abandoned.fetch_add(1, std::memory_order_relaxed);
+}
+
+int abandonedStreams()
+{
+    return abandoned.load(std::memory_order_relaxed);
+}
 
 PortAudioStreams& portAudioStreams()
 {

@@ -44,6 +44,13 @@ public:
     virtual int startStream(PaStream* stream) = 0;
     // Stops a running stream first.
     virtual int closeStream(PaStream* stream) = 0;
+    // 1 while the stream's callbacks come, 0 once it stopped on its own (its
+    // server or driver went away), negative on an error. Any thread.
+    virtual int isStreamActive(PaStream* stream)
+    {
+        (void)stream;
+        return 1;
+    }
     // Null when the stream gives none.
     virtual const PaStreamInfo* streamInfo(PaStream* stream) = 0;
     // Callback thread: no lock, no allocation.
@@ -56,6 +63,18 @@ public:
     virtual bool asioInputChannelName(int device, int channel, std::string& name) = 0;
     virtual bool asioOutputChannelName(int device, int channel, std::string& name) = 0;
 };
+
+// Closes the stream on a thread of its own and waits at most the time: true
+// and the result when the close returned within it. A close that did not
+// (a callback that never returns, a server that died under the stream) is
+// left to itself: the stream is abandoned, counted, and PortAudio is no
+// longer terminated at exit. GUI thread.
+bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int milliseconds, int& result);
+// Counts a stream left open for good (its device went away): PortAudio is
+// no longer terminated at exit, which would close it.
+void abandonStream(PaStream* stream);
+// How many streams were abandoned in this process. Any thread.
+int abandonedStreams();
 
 // The installed streams, or the system's PortAudio. GUI thread.
 PortAudioStreams& portAudioStreams();

@@ -231,6 +231,15 @@ public:
     bool isReady() const { return ready; }
     bool isEditorOpen() const { return editorOpen; }
     bool hasEditorFaulted() const { return editorFaulted.load(std::memory_order_acquire); }
+    // Output samples of the plug-in that were no numbers (NaN, infinity),
+    // written as 0; the first is logged, once for the module. Any thread.
+    uint64_t nonFiniteSampleCount() const { return nonFiniteSamples.load(std::memory_order_relaxed); }
+    // How long a block may stay in the plug-in before the watchdog reports
+    // it (once, by the module's name) and bypasses the plug-in from the
+    // block where it comes back.
+    static constexpr int64_t kStuckBlockMs = 1000;
+    // GUI thread (the GUI idle): whether a block is stuck now.
+    bool checkStuckBlock();
     VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
     // The integer audioMasterCurrentId answers once attached.
     int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
@@ -430,6 +439,9 @@ private:
     void startIOChange();
     // A line after the module's name, posted on the processing thread.
     void writeModuleLine(char kind, const char* text);
+    // Processing thread: the samples of the plug-in's outputs that are no
+    // numbers become 0, counted.
+    void zeroNonFiniteOutputs(float* const* outputs, int32_t count, int32_t frames);
     // The scratch blocks for the audio inputs (two for one input), cleared.
     void allocateInputScratch(size_t frames);
     // Between start and stop: the plug-in is resumed.
@@ -449,6 +461,15 @@ private:
     // Events from the plug-in dropped for want of room since the last GUI
     // idle, and the most one list was asked to hold.
     std::atomic<uint64_t> droppedEvents{0};
+    std::atomic<uint64_t> nonFiniteSamples{0};
+    // The steady clock's milliseconds when the block entered the plug-in's
+    // processing, 0 while no block is in it; the GUI idle's watchdog reads
+    // it and asks for the bypass of a block that did not return in time.
+    std::atomic<int64_t> processEnteredMs{0};
+    std::atomic<bool> bypassWhenBack{false};
+    bool stuckReported = false;
+    // Processing thread.
+    bool nonFiniteReported = false;
     std::atomic<int64_t> wantedEventRoom{0};
     std::atomic<bool> notesOffRequested{false};
     bool alwaysSendEvents = false;

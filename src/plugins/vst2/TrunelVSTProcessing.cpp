@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +24,16 @@
 
 namespace zentor
 {
+
 namespace
 {
+// Any thread: a clock read, no call that blocks.
+int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The pointer slots of an events block; a block of n events has room for n.
 VstEvent** eventSlots(VstEvents* block)
@@ -227,12 +236,16 @@ void TrunelVST::process()
     }
     const TrunelVST* outer = processingModule;
     processingModule = this;
+    processEnteredMs.store(steadyMilliseconds(), std::memory_order_relaxed);
     const platform::GuardOutcome outcome = platform::runGuardedCall(steps);
+    processEnteredMs.store(0, std::memory_order_relaxed);
     processingModule = outer;
     if (threw)
         handleProcessingFault(what);
     else if (outcome != platform::GuardOutcome::Returned)
         handleProcessingFault(nullptr);
+    else if (bypassWhenBack.load(std::memory_order_acquire))
+        handleProcessingFault("processing call that did not return within 1 s");
     if (!timeWanted)
         followTempo();
     takeOutgoingEvents();
@@ -280,6 +293,7 @@ void TrunelVST::processBlock(int32_t count)
         clearBuffers(1, 0);
         processFunction(effect, inputs, outputs, frames);
     }
+    zeroNonFiniteOutputs(outputs, std::min(audioOutputs, int32_t(pluginOutputs)), frames);
 
     if (pluginOutputs < uint32_t(audioOutputs))
     {
@@ -290,8 +304,40 @@ void TrunelVST::processBlock(int32_t count)
     }
 }
 
+void TrunelVST::zeroNonFiniteOutputs(float* const* outputs, int32_t count, int32_t frames)
+{
+    // By the exponent's bits: NaN and both infinities have all of them set.
+    uint64_t found = 0;
+    for (int32_t channel = 0; channel < count; ++channel)
+    {
+        float* samples = outputs ? outputs[channel] : nullptr;
+        if (!samples)
+            continue;
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &samples[i], sizeof bits);
+            if ((bits & 0x7F800000u) == 0x7F800000u)
+            {
+                samples[i] = 0.0f;
+                ++found;
+            }
+        }
+    }
+    if (found == 0)
+        return;
+    nonFiniteSamples.fetch_add(found, std::memory_order_relaxed);
+    if (!nonFiniteReported)
+    {
+        nonFiniteReported = true;
+        writeModuleLine('E', " TrunelVST: the plug-in wrote samples that are no numbers (NaN or infinity); "
+                             "they are written as 0 and counted");
+    }
+}
+
 void TrunelVST::handleProcessingFault(const char* what)
 {
+    bypassWhenBack.store(false, std::memory_order_relaxed);
     if (!crashReported)
     {
         char message[224];
@@ -539,10 +585,27 @@ void TrunelVST::runUnpulled(uint64_t stamp)
     clearBuffers(0, 1);
 }
 
+bool TrunelVST::checkStuckBlock()
+{
+    const int64_t entered = processEnteredMs.load(std::memory_order_relaxed);
+    if (entered == 0 || steadyMilliseconds() - entered < kStuckBlockMs)
+        return false;
+    if (!stuckReported)
+    {
+        stuckReported = true;
+        logErrorLine() << "VST: " << getTypeName() << " (" << getName()
+                       << ") has not returned from its processing for " << kStuckBlockMs
+                       << " ms; it is bypassed once it does";
+        bypassWhenBack.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
 void TrunelVST::onGuiIdle(double)
 {
     if (!isActive() || !pluginEffect)
         return;
+    checkStuckBlock();
     if (refreshAll.exchange(false, std::memory_order_acq_rel))
         refreshFromPlugin();
     if (droppedEvents.load(std::memory_order_relaxed) > 0)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -225,6 +226,63 @@ TEST_F(Particles, TheSphereIsFeltOnlyWithShowBalls)
         }
         else
             EXPECT_NEAR(p.y, ParticleSimulation::kSphereY + 0.19f, 1e-6);
+    }
+}
+
+// The bounce last told for each index is released once its particle goes:
+// a count made smaller, or the view silenced (its window closed).
+TEST_F(Particles, EveryBounceIsReleasedWhenItsParticleGoes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Particles&)> cut;
+        // Indexes from here on end without a sounding bounce.
+        int releasedFrom;
+    };
+    const Case cases[] = {
+        {"Num Particles 64 to 0",
+         [](Particles& test)
+         {
+             test.settings.numParticles = 0;
+             test.simulation.advance(1.0 / 24.0, test.settings);
+         },
+         0},
+        {"Num Particles 64 to 32",
+         [](Particles& test)
+         {
+             test.settings.numParticles = 32;
+             test.simulation.advance(1.0 / 24.0, test.settings);
+         },
+         32},
+        {"the view silenced", [](Particles& test) { test.simulation.silence(); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        target.hits.clear();
+        simulation.silence();
+        settings = ParticleSettings();
+        settings.numParticles = 64;
+        // Until many bounces sound at once, spread over the indexes.
+        int soundingBefore = 0;
+        for (int step = 0; step < 24 * 20 && soundingBefore < 8; ++step)
+        {
+            simulation.advance(1.0 / 24.0, settings);
+            soundingBefore = 0;
+            for (int i = c.releasedFrom; i < 64; ++i)
+                soundingBefore += simulation.isSounding(i) ? 1 : 0;
+        }
+        ASSERT_GE(soundingBefore, 8) << "too few bounces to test";
+        c.cut(*this);
+        std::vector<int> last(ParticleSimulation::kParticles, 0);
+        for (const auto& hit : target.hits)
+            last[size_t(hit.first)] = hit.second;
+        for (int i = c.releasedFrom; i < ParticleSimulation::kParticles; ++i)
+        {
+            EXPECT_EQ(last[size_t(i)], 0) << "particle " << i << " keeps sounding";
+            EXPECT_FALSE(simulation.isSounding(i)) << i;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,9 +183,11 @@ TEST(Selectors, PortNames)
     EXPECT_EQ(outputSelector.getName(), "MIDIOutput Selector");
 }
 
-TEST(MIDISelectors, AMovingSelectionSendsTheNoteOffElsewhere)
+TEST(MIDISelectors, AMovingSelectionReleasesTheNotesOfTheRouteItLeaves)
 {
-    // Output selector: the note-on goes to output 1, its note-off to output 2.
+    // Output selector: the note-on goes to output 1 and is released there
+    // where the selection moves to output 2; the note-off follows the
+    // selection to output 2.
     ModuleBench out(44100, 64);
     out.create("com.zentor.MIDIOutputSelector_8");
     std::vector<float> selection(64, 1.0f);
@@ -193,13 +196,18 @@ TEST(MIDISelectors, AMovingSelectionSendsTheNoteOffElsewhere)
     out.addMIDIInput(0, 10, makeMIDIEvent(0x90, 60, 100, 0));
     out.addMIDIInput(0, 70, makeMIDIEvent(0x80, 60, 0, 0));
     out.run(2);
-    ASSERT_EQ(out.midiOutput(0).size(), 1u);
+    ASSERT_EQ(out.midiOutput(0).size(), 2u);
     EXPECT_EQ(out.midiOutput(0)[0].status, 0x90);
+    EXPECT_EQ(out.midiOutput(0)[1].status, 0x90);
+    EXPECT_EQ(out.midiOutput(0)[1].data1, 60);
+    EXPECT_EQ(out.midiOutput(0)[1].data2, 0) << "a release";
+    EXPECT_EQ(out.midiOutput(0)[1].frame, 64);
     ASSERT_EQ(out.midiOutput(1).size(), 1u);
     EXPECT_EQ(out.midiOutput(1)[0].status, 0x80);
     EXPECT_EQ(out.midiOutput(1)[0].frame, 70);
 
-    // Input selector: moving away from input 3 drops its note-off.
+    // Input selector: moving away from input 3 releases its note there and
+    // drops its note-off; input 1's events pass after the release.
     ModuleBench in(44100, 64);
     in.create("com.zentor.MIDIInputSelector_8");
     std::vector<float> choice(64, 3.0f);
@@ -211,9 +219,58 @@ TEST(MIDISelectors, AMovingSelectionSendsTheNoteOffElsewhere)
     in.addMIDIInput(1, 81, makeMIDIEvent(0x91, 51, 100, 0));
     in.run(2);
     const std::vector<MIDIEvent>& passed = in.midiOutput(0);
-    ASSERT_EQ(passed.size(), 2u);
+    ASSERT_EQ(passed.size(), 3u);
     EXPECT_EQ(passed[0].status, 0x92);
-    EXPECT_EQ(passed[1].status, 0x90) << "1.5 selects input 1";
+    EXPECT_EQ(passed[1].status, 0x92);
+    EXPECT_EQ(passed[1].data2, 0) << "input 3's note released";
+    EXPECT_EQ(passed[1].frame, 64);
+    EXPECT_EQ(passed[2].status, 0x90) << "1.5 selects input 1";
+}
+
+// 400 notes held on route 1 (100 on each of channels 1 to 4); the selection
+// moves to route 2 at frame 20 of the next block, with no event after it.
+TEST(MIDISelectors, FourHundredHeldNotesAreReleasedInTheBlockOfTheSwitch)
+{
+    struct Row
+    {
+        const char* type;
+        // The MIDI input the notes come in on; the output they leave on.
+        int input;
+        int output;
+    };
+    const Row rows[] = {{"com.zentor.MIDIOutputSelector_8", 0, 0}, {"com.zentor.MIDIInputSelector_8", 0, 0}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.type);
+        ModuleBench bench(44100, 64);
+        bench.create(row.type);
+        std::vector<float> selection(64 + 20, 1.0f);
+        selection.resize(64 * 3, 2.0f);
+        bench.setAudioSamples(0, selection);
+        for (int k = 0; k < 400; ++k)
+            bench.addMIDIInput(row.input, k % 64, makeMIDIEvent(0x90 | (k / 100), 20 + k % 100, 100, 0));
+        bench.run(3);
+        std::set<std::pair<int, int>> sounding;
+        size_t releases = 0;
+        for (const MIDIEvent& event : bench.midiOutput(row.output))
+        {
+            const std::pair<int, int> key(event.status & 0x0F, event.data1);
+            if ((event.status & 0xF0) == 0x90 && event.data2 > 0)
+            {
+                EXPECT_LT(event.frame, 64);
+                sounding.insert(key);
+                continue;
+            }
+            EXPECT_EQ(event.frame, 64 + 20) << "released where the selection moved";
+            EXPECT_EQ(sounding.erase(key), 1u) << "a release of a note not sounding";
+            ++releases;
+        }
+        EXPECT_EQ(releases, 400u);
+        EXPECT_TRUE(sounding.empty()) << sounding.size() << " notes hang";
+        for (int k = 1; k < bench.module().getChannelCount(ChannelDirectionOutput, ChannelKindMIDI); ++k)
+            EXPECT_TRUE(bench.midiOutput(k).empty()) << "output " << k + 1;
+        EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
+    }
 }
 
 } // namespace

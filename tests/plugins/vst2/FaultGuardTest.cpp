@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -49,6 +50,7 @@ TEST(FaultGuard, EachFailureComesBackAsItsOutcome)
         {"divide by zero", divideByZero, GuardOutcome::Faulted, SIGFPE},
         {"raised bus error", [] { raise(SIGBUS); }, GuardOutcome::Faulted, SIGBUS},
         {"raised illegal instruction", [] { raise(SIGILL); }, GuardOutcome::Faulted, SIGILL},
+        {"abort", [] { std::abort(); }, GuardOutcome::Faulted, SIGABRT},
     };
     for (const GuardCase& guardCase : cases)
     {
@@ -93,6 +95,14 @@ TEST(FaultGuardDeathTest, AFaultOutsideAGuardedCallStillEndsTheProgram)
             writeNowhere();
         },
         "");
+    // An abort after one that a guarded call took back still ends it.
+    EXPECT_EXIT(
+        {
+            auto aborting = [] { std::abort(); };
+            platform::runGuardedCall(aborting);
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST(FaultGuard, ThousandFaultsOnTwoThreads)

@@ -11,10 +11,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 #define KIND_GAIN 1
 #define KIND_RECORDER 2
@@ -42,6 +45,9 @@
 #define KIND_IO_CHANGE 24
 #define KIND_CONSTRUCTOR_FAULT 25
 #define KIND_EDITOR 26
+#define KIND_PROCESS_ABORT 27
+#define KIND_PROCESS_NOT_A_NUMBER 28
+#define KIND_PROCESS_HANG 29
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -680,6 +686,9 @@ float getParameter(AEffect*, int32_t index)
 #if TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
 volatile float* volatile nowhereSample = nullptr;
 #endif
+// Set by "hang": the processing call waits until it is cleared.
+std::atomic<int> hangRequested{0};
+std::atomic<int> hanging{0};
 
 __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void failProcessing()
 {
@@ -691,6 +700,20 @@ __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fai
     throw std::runtime_error("processing refuses");
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NULL_WRITE
     *nowhereSample = 1.0f;
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_ABORT
+    // As a failed assertion in a plug-in's code ends.
+    std::abort();
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_HANG
+    if (hangRequested.load())
+    {
+        using Exempt = void (*)(const char*);
+        if (auto exempt = reinterpret_cast<Exempt>(dlsym(RTLD_DEFAULT, "trunelRealtimeGuardExempt")))
+            exempt("a test plug-in whose processing does not return");
+        hanging.store(1);
+        while (hangRequested.load())
+            usleep(1000);
+        hanging.store(0);
+    }
 #endif
 }
 
@@ -782,6 +805,15 @@ void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t fr
     for (int32_t channel = 0; channel < self->numOutputs; ++channel)
         for (int32_t i = 0; i < frames; ++i)
             outputs[channel][i] = self->numInputs ? inputs[channel % self->numInputs][i] * gain : 0.0f;
+#if TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
+    // Three samples of each block that are no numbers.
+    if (self->numOutputs >= 2 && frames >= 3)
+    {
+        outputs[0][0] = std::numeric_limits<float>::quiet_NaN();
+        outputs[0][1] = std::numeric_limits<float>::infinity();
+        outputs[1][2] = -std::numeric_limits<float>::infinity();
+    }
+#endif
 }
 
 // The settings of the kind, restored by "reset".
@@ -943,6 +975,8 @@ extern "C"
         const std::string name(key);
         if (name == "processCalls")
             return processCalls.load();
+        if (name == "hanging")
+            return hanging.load();
         if (name == "processEventsCalls")
             return processEventsCalls.load();
         if (name == "lastEventCount")
@@ -1062,6 +1096,8 @@ extern "C"
             vstVersionAnswer = value;
         else if (name == "parameter1")
             parameterValues[1] = float(value) / 1000.0f;
+        else if (name == "hang")
+            hangRequested.store(value);
         else if (name.rfind("canDo", 0) == 0)
             canDoAnswers[std::stoi(name.substr(5)) & 7] = value != 0;
     }
@@ -1072,6 +1108,10 @@ extern "C"
 #if TEST_PLUGIN_KIND == KIND_EDITOR
         // Beside the other test plug-ins in one palette.
         return makeEffect(callback, 0x54737445);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_ABORT
+        return makeEffect(callback, 0x54737443);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
+        return makeEffect(callback, 0x54737444);
 #else
         return makeEffect(callback, 0x54737441);
 #endif

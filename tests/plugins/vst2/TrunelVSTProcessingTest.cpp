@@ -3,10 +3,12 @@
 #include "model/TrunelGroup.h"
 #include "support/ModuleBench.h"
 #include "support/TestModules.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace zentor::test
 {
@@ -277,6 +279,7 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
     } cases[] = {
         {"ProcessThrow", "VST: TestPlugin caused a processing refuses and will be set to bypass!!"},
         {"ProcessNullWrite", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
+        {"ProcessAbort", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
     };
     SKIP_UNLESS_FAULTS_USABLE();
     for (const auto& test : cases)
@@ -305,6 +308,70 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
         EXPECT_EQ(PlayingPlugin::countIn(log, "will be set to bypass!!"), 1u);
         bench.realtimeGuard().takeCounts();
     }
+}
+
+// A block whose processing call does not return: reported once after 1 s,
+// and the module bypassed from the block where the call comes back.
+TEST(TrunelVSTFaults, ABlockThatDoesNotReturnIsReportedOnceAndBypassedWhenItDoes)
+{
+    PlayingPlugin playing("ProcessHang");
+    ModuleBench& bench = playing.bench;
+    bench.setAudioInput(0, 0.25f);
+    LogCapture log;
+    bench.run(1);
+    playing.holder.configure("hang", 1);
+    std::thread stuck([&] { bench.run(1); });
+    ASSERT_TRUE(waitUntil([&] { return playing.holder.value("hanging") == 1; }));
+    EXPECT_FALSE(playing.module->checkStuckBlock()) << "a block just begun";
+    const bool reported =
+        waitUntil([&] { return playing.module->checkStuckBlock(); }, std::chrono::seconds(3));
+    for (int i = 0; i < 5; ++i)
+        playing.module->checkStuckBlock();
+    EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeProcess) << "not before it comes back";
+    playing.holder.configure("hang", 0);
+    stuck.join();
+    ASSERT_TRUE(reported);
+    writePostedLogLines();
+    // Once, named by the module.
+    EXPECT_EQ(PlayingPlugin::countIn(log, "has not returned from its processing for 1000 ms"), 1u)
+        << log.text();
+    EXPECT_EQ(
+        PlayingPlugin::countIn(log, "VST: TestPlugin (" + playing.module->getName() + ") has not returned"),
+        1u);
+    EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeBypass);
+    EXPECT_EQ(
+        PlayingPlugin::countIn(log, "caused a processing call that did not return within 1 s and will be set "
+                                    "to bypass!!"),
+        1u)
+        << log.text();
+    EXPECT_FALSE(playing.module->checkStuckBlock());
+    bench.realtimeGuard().takeCounts();
+}
+
+// The plug-in halves its inputs; three samples of each block are NaN,
+// +infinity and -infinity.
+TEST(TrunelVSTFaults, SamplesThatAreNoNumbersAreWrittenAsZeroCountedAndLoggedOnce)
+{
+    PlayingPlugin playing("ProcessNotANumber");
+    ModuleBench& bench = playing.bench;
+    bench.setAudioInput(0, 0.25f);
+    bench.setAudioInput(1, -0.5f);
+    LogCapture log;
+    bench.run(4);
+    writePostedLogLines();
+    const std::vector<float>& left = bench.output(0);
+    const std::vector<float>& right = bench.output(1);
+    ASSERT_EQ(left.size(), size_t(4 * kBlock));
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const size_t frame = i % size_t(kBlock);
+        EXPECT_FLOAT_EQ(left[i], frame < 2 ? 0.0f : 0.125f) << i;
+        EXPECT_FLOAT_EQ(right[i], frame == 2 ? 0.0f : -0.25f) << i;
+    }
+    EXPECT_EQ(playing.module->nonFiniteSampleCount(), 12u);
+    EXPECT_EQ(PlayingPlugin::countIn(log, "the plug-in wrote samples that are no numbers"), 1u) << log.text();
+    EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeProcess) << "it plays on";
+    EXPECT_TRUE(bench.realtimeGuard().counts().clean()) << bench.realtimeGuard().describe();
 }
 
 // --- Time and the clock ---

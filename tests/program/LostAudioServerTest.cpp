@@ -1,0 +1,90 @@
+// The program's JACK server killed (SIGKILL) while a tone plays through it:
+// the program says so once, in its "Audio Device" box and the status line,
+// processing goes off at once, and the patch can still be saved; the
+// program's Quit at the end of the run returns. Kills the harness's server,
+// so the suite runs alone (as ctest runs each suite).
+//
+//   [Tone] (0, 0) -> [JACK device] (250, 0)
+
+#include "ProgramHarness.h"
+
+#include "app/MainWindow.h"
+#include "devices/AudioDevice.h"
+#include "engine/DeviceManager.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Singleton.h"
+#include "model/Trunel.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/statusbr.h>
+
+#include <filesystem>
+
+namespace zentor::test
+{
+namespace lost_audio_server_rows
+{
+
+TEST(ProgramLostAudioServer, AKilledServerStopsProcessingWithOneMessageAndTheWorkCanBeSaved)
+{
+    Program& program = Program::get();
+    if (!program.runsAlone("ProgramLostAudioServer"))
+        GTEST_SKIP() << "kills the program's JACK server: runs alone";
+    std::string device;
+    std::string name;
+    ASSERT_TRUE(program.jackDevice(device, name));
+    const std::string path = program.openThroughOSC(
+        "lost-server.trunel",
+        patchDocument("Lost",
+                      {moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                       moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_3", 0, "UID_5", 0)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    auto* out = dynamic_cast<AudioDevice*>(program.findModule("Out"));
+    ASSERT_NE(out, nullptr);
+    DeviceManager& devices = Singleton<DeviceManager>::instance();
+    if (!devices.isPlaying(&program.instance(), true))
+        ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+    ASSERT_TRUE(program.waitUntil([&] { return out->getSamplesProcessed() > 4096; }, 5000))
+        << "no tone plays";
+
+    program.clearDialogs();
+    const size_t mark = program.logMark();
+    ASSERT_TRUE(program.killJackServer());
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            for (const SeenDialog& seen : program.dialogs())
+                if (seen.title == "Audio Device")
+                    return true;
+            return false;
+        },
+        2000))
+        << "no message within 2 s";
+    program.pump(300);
+    size_t boxes = 0;
+    for (const SeenDialog& seen : program.dialogs())
+        if (seen.title == "Audio Device")
+        {
+            ++boxes;
+            EXPECT_NE(seen.text.find("The audio device went away: " + out->getName()), std::string::npos)
+                << seen.text;
+        }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_FALSE(devices.isPlaying(&program.instance(), true));
+    EXPECT_FALSE(out->isPlaying());
+    ASSERT_NE(program.window().GetStatusBar(), nullptr);
+    EXPECT_EQ(program.window().GetStatusBar()->GetStatusText(0).utf8_string(),
+              "The audio device went away: " + out->getName());
+    EXPECT_NE(
+        program.logSince(mark).find(out->getLogName() + ": its device went away, the stream is left open"),
+        std::string::npos);
+
+    // The work is not lost: Save As writes the patch.
+    const std::string saved = program.scratchFolder("lost-server") + "/kept.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_GT(std::filesystem::file_size(saved), 0u);
+}
+
+} // namespace lost_audio_server_rows
+} // namespace zentor::test

@@ -1,0 +1,216 @@
+// The patch replaced, through OSC "/open" and through File > Open, while a
+// dialog of a module's editor or of a canvas menu is open over its window:
+// the dialog ends as cancelled before the old patch goes, and the new patch,
+// whose modules reuse the old ids, opens as it was saved. Under the
+// address sanitizer a dialog that outlived its editor or module ends the
+// program.
+//
+//   old: [Level] UID_2 -> [Tone] UID_3 (three presets)
+//   new: [Kept] UID_2      [Second] UID_3 (no presets)
+
+#include "ProgramHarness.h"
+
+#include "canvas/Body.h"
+#include "engine/InstanceServices.h"
+#include "engine/TrunelInstance.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
+#include "gui/framework/GUIContainer.h"
+#include "gui/framework/ModalLoops.h"
+#include "model/Trunel.h"
+#include "model/TrunelGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace zentor::test
+{
+namespace patch_under_dialogs_rows
+{
+
+class ProgramPatchUnderDialogs : public ::testing::Test
+{
+public:
+    void SetUp() override { Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1); }
+    void TearDown() override
+    {
+        program.dropPendingAnswers();
+        Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    }
+
+    bool openOld()
+    {
+        const std::string path = program.openThroughOSC(
+            "under-dialogs.trunel",
+            patchDocument("Old", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
+                                  moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                                  linkElement("UID_2", 0, "UID_3", 0)}));
+        if (path.empty() || !module("UID_3"))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            module("UID_3")->addPreset(false, true);
+        program.pump(100);
+        return true;
+    }
+    // The new patch, written beside the old one.
+    std::string writeNew()
+    {
+        std::filesystem::create_directories(program.patchesFolder());
+        const std::string path = program.patchesFolder() + "/replacing.trunel";
+        std::ofstream(path) << patchDocument(
+            "New", {moduleElement("UID_2", "com.zentor.Constant", "Kept", -250, 100),
+                    moduleElement("UID_3", "com.zentor.Oscillator", "Second", 0, 100)});
+        return path;
+    }
+    bool openEditor()
+    {
+        canvas::Body* body = program.bodyOf("Tone");
+        if (!body)
+            return false;
+        program.moveMouse(program.screenPointOf(*body));
+        wxUIActionSimulator input;
+        input.MouseDblClick();
+        const bool shown = program.waitUntil([&] { return editor() && editor()->IsShown(); });
+        program.pump(200);
+        return shown;
+    }
+    Trunel* module(const std::string& id)
+    {
+        return program.root() ? program.root()->findTrunel(id) : nullptr;
+    }
+    GUIContainer* editor()
+    {
+        Trunel* tone = module("UID_3");
+        return tone ? dynamic_cast<GUIContainer*>(tone->getGUI()) : nullptr;
+    }
+    void clickEditorButton(int id)
+    {
+        wxWindow* button = editor() ? editor()->FindWindow(id) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        program.click(centreOf(button));
+    }
+    void choosePresetsItem(int id)
+    {
+        ASSERT_NE(editor(), nullptr);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor()->presetsMenu());
+        editor()->ProcessWindowEvent(event);
+    }
+    static wxTextCtrl* firstTextField(wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+                return field;
+            if (wxTextCtrl* inner = firstTextField(child))
+                return inner;
+        }
+        return nullptr;
+    }
+
+    Program& program = Program::get();
+};
+
+TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWhole)
+{
+    struct Row
+    {
+        const char* name;
+        // Whether the row works on the module's editor.
+        bool editor;
+        std::function<void(ProgramPatchUnderDialogs&)> open;
+    };
+    const Row rows[] = {
+        {"the editor's Params", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Params); }},
+        {"the editor's Lock", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Lock); }},
+        {"the presets menu's Organize", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetOrganize); }},
+        {"the presets menu's Remove multiple", true,
+         [](ProgramPatchUnderDialogs& test)
+         { test.choosePresetsItem(EditorWindowId::PresetRemoveMultiple); }},
+        {"the editor's Rename", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Rename); }},
+        {"the presets menu's Load (a file chooser)", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetLoad); }},
+        {"the editor's MIDI Learn without a MIDI input (a message box)", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::MidiLearn); }},
+        {"the selection menu's Rename", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.program.clickModule("Tone"));
+             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), 'r');
+         }},
+        {"the selection menu's Group", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.program.clickModule("Tone"));
+             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), "gg");
+         }},
+    };
+    const std::string replacing = writeNew();
+    for (const bool throughOSC : {true, false})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.name) + (throughOSC ? ", OSC /open" : ", File > Open"));
+            ASSERT_TRUE(openOld()) << program.logText();
+            if (row.editor)
+                ASSERT_TRUE(openEditor());
+            program.clearDialogs();
+            bool held = false;
+            program.actOnNextWindow(
+                [&](wxTopLevelWindow& dialog)
+                {
+                    held = ModalLoops::instance().anyOpen();
+                    // Typed, never confirmed: a dialog that took it would
+                    // write it into the new patch's module of the same id.
+                    if (wxTextCtrl* field = firstTextField(&dialog))
+                        program.typeInto(field, "Changed");
+                    if (throughOSC)
+                    {
+                        program.sendOSC("/open", {"replacing.trunel"});
+                        return;
+                    }
+                    program.answerFileDialog(replacing);
+                    program.chooseMenu("File", "Open...");
+                });
+            row.open(*this);
+            ASSERT_TRUE(program.waitUntil(
+                [&] { return program.instance().getDocument()->filePath() == replacing; }, 10000))
+                << program.logText();
+            program.pump(200);
+            EXPECT_TRUE(held) << "no dialog was open";
+            ASSERT_FALSE(program.dialogs().empty());
+            EXPECT_EQ(program.dialogs().size(), size_t(throughOSC ? 1 : 2)) << "another file dialog came";
+            EXPECT_FALSE(ModalLoops::instance().anyOpen());
+            ASSERT_NE(module("UID_2"), nullptr);
+            ASSERT_NE(module("UID_3"), nullptr);
+            EXPECT_EQ(module("UID_2")->getName(), "Kept");
+            EXPECT_EQ(module("UID_3")->getName(), "Second");
+            EXPECT_TRUE(module("UID_3")->getPresets().empty());
+            EXPECT_EQ(program.root()->getChildren().size(), 2u);
+            EXPECT_EQ(program.bodyOf("Tone"), nullptr);
+            ASSERT_NE(program.bodyOf("Second"), nullptr) << "the new patch is not shown";
+            // The program goes on: the new module's editor opens and closes.
+            Trunel* second = module("UID_3");
+            second->showGUI(nullptr);
+            EXPECT_TRUE(program.waitUntil([&] { return second->getGUI() && second->getGUI()->isShown(); }));
+            second->closeGUI();
+            program.pump(100);
+            program.dropPendingAnswers();
+        }
+}
+
+} // namespace patch_under_dialogs_rows
+} // namespace zentor::test

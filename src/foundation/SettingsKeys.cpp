@@ -191,6 +191,8 @@ const std::vector<SettingKeyInfo>& settingsKeyTable()
 const std::vector<SettingRange>& integerSettingRanges()
 {
     namespace K = SettingsKeys;
+    // Keys whose readers correct and log a value out of range themselves
+    // ("DSP.resamplerQuality") have none here.
     static const std::vector<SettingRange> ranges = {
         {K::ReWireDevice_ReWireMIDIPorts, 0, 64},
         {K::ReWireDevice_ReWireChannels, 0, 256},
@@ -203,7 +205,6 @@ const std::vector<SettingRange>& integerSettingRanges()
         {K::DSP_FFTOverlap, 1, 64},
         {K::DSP_FFTHigherPrecision, 0, 16},
         {K::DSP_cpuOverloadWarning, 0, 1000},
-        {K::DSP_resamplerQuality, 0, 16},
         {K::Application_timerMethod, 0, 16},
         {K::VST_alwaysScan, 0, 16},
         {K::VST_debug, 0, 16},

@@ -1,6 +1,7 @@
 #include "app/MainWindowText.h"
 
 #include "foundation/FileUtilities.h"
+#include "foundation/RegularFile.h"
 #include "foundation/StartupOptions.h"
 #include "foundation/Translation.h"
 #include "model/TrunelGroup.h"
@@ -157,6 +158,8 @@ std::string offlineRefusals(const TrunelGroup& root)
 
 std::string saveFailureMessage(const std::string& path)
 {
+    if (fileKindOf(path) == FileKind::Special)
+        return "Saving of layout failed: " + notRegularFileMessage(path) + ".";
     if (diskIsFull(path))
         return "Saving of layout failed: the disk is full (" + path + ").";
     return "Saving of layout failed, destination is read-only?";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -200,12 +201,16 @@ namespace
 {
 
 // A save that failed on a file system with no room left says the disk is
-// full; anywhere else the box keeps its old guess.
+// full, one onto a FIFO says what is there; anywhere else the box keeps its
+// old guess.
 TEST(SaveFailure, AFullDiskIsCalledAFullDisk)
 {
     test::TempFolder folder;
     EXPECT_EQ(saveFailureMessage(folder.path() + "/patch.trunel"),
               "Saving of layout failed, destination is read-only?");
+    const std::string fifo = folder.path() + "/fifo.trunel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(saveFailureMessage(fifo), "Saving of layout failed: " + fifo + " is no regular file.");
     const std::string small = folder.path() + "/small";
     std::filesystem::create_directory(small);
     if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m") != 0)

@@ -264,3 +264,53 @@ TEST(HostileFilesProgram, AFifoAsTheLogAndSettingsAtTheirBottomStartAndQuit)
 
 } // namespace
 } // namespace zentor::test
+
+namespace zentor::test
+{
+namespace
+{
+
+// The settings file and the plug-in caches devices (FIFOs without root), as
+// symlinks: the program starts on its defaults, writes none of them and
+// leaves them as they were.
+TEST(HostileFilesProgram, DevicesAsTheSettingsAndPluginCachesStartAndQuit)
+{
+    TempFolder folder;
+    const std::string home = folder.path() + "/home";
+    const std::string data = home + "/.local/share/Zentor/Trunel";
+    const std::string config = home + "/.config/ZentorTrunel";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(config);
+    const bool root = ::geteuid() == 0;
+    const std::vector<std::string> links = {config + "/ZentorTrunel.conf", data + "/vst_x64.cache",
+                                            data + "/vstfilelist3_x64.cache", data + "/vst3_x64.cache",
+                                            data + "/vst3filelist_x64.cache"};
+    std::vector<std::string> nodes;
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        nodes.push_back(folder.path() + "/node" + std::to_string(i));
+        if (!root || ::mknod(nodes.back().c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            ASSERT_EQ(::mkfifo(nodes.back().c_str(), 0644), 0);
+        ASSERT_EQ(::symlink(nodes.back().c_str(), links[i].c_str()), 0);
+    }
+
+    const HostileRun run = runInHome(home, minimalPatch(folder), folder.path() + "/work");
+    const std::string log = readFile(data + "/trunel.log");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.window) << "no window after " << run.secondsToWindow << " s\n" << log;
+    EXPECT_EQ(run.exitStatus, "0\n") << run.notes << run.standardError;
+    ::testing::Test::RecordProperty("secondsToWindow", std::to_string(run.secondsToWindow));
+    for (const std::string& node : nodes)
+        EXPECT_EQ(typeOf(node), root ? mode_t(S_IFCHR) : mode_t(S_IFIFO)) << node;
+    for (const std::string& link : links)
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    // Said before the log file opens: on the standard output.
+    const std::string before = readFile(folder.path() + "/work/stdout");
+    EXPECT_NE(before.find("Settings file not used: " + config + "/ZentorTrunel.conf is no regular file"),
+              std::string::npos)
+        << before;
+    EXPECT_NE(log.find("Trunel successful exit"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace zentor::test

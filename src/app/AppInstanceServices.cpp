@@ -26,6 +26,7 @@ public:
         Singleton<MediaPool>::instance().getAllPaths(out);
     }
     int32_t load(const std::string& path) override { return Singleton<MediaPool>::instance().load(path); }
+    std::string lastLoadProblem() override { return Singleton<MediaPool>::instance().lastLoadProblem(); }
 };
 PoolForPatches poolForPatches;
 } // namespace

@@ -14,6 +14,8 @@
 #include <wx/filedlg.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace zentor
 {
 
@@ -93,6 +95,10 @@ void restoreFrameGeometry(wxTopLevelWindow* frame)
     Prefs::readInt(key(frame, ".h"), &height);
     if (!isPointOnDisplay(x, y))
         x = y = -1;
+    // A stored size larger than any screen is the largest the toolkit takes well.
+    constexpr int kLargestSide = 16384;
+    width = std::min(width, kLargestSide);
+    height = std::min(height, kLargestSide);
     if (width >= 0 && height >= 0)
     {
         wxPoint position = frame->GetPosition();

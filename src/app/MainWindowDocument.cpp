@@ -237,8 +237,9 @@ void TrunelMainWindow::onSetDefault()
         return;
     Geometry rect;
     getWindowRect(rect);
-    if (!shown->saveDocument(shown->defaultLayoutPath(false), &rect, false, false))
-        dialogs->showError("Saving of layout failed, destination is read-only?", false);
+    const std::string path = shown->defaultLayoutPath(false);
+    if (!shown->saveDocument(path, &rect, false, false))
+        dialogs->showError(saveFailureMessage(path), false);
 }
 
 bool TrunelMainWindow::saveFile(const std::string& path, bool copy)
@@ -253,7 +254,7 @@ bool TrunelMainWindow::saveFile(const std::string& path, bool copy)
     {
         if (copy)
             instance.setModified(wasModified);
-        dialogs->showError("Saving of layout failed, destination is read-only?", false);
+        dialogs->showError(saveFailureMessage(path), false);
         return false;
     }
     if (copy)

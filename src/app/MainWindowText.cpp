@@ -1,5 +1,7 @@
 #include "app/MainWindowText.h"
 
+#include "foundation/FileUtilities.h"
+#include "foundation/RegularFile.h"
 #include "foundation/StartupOptions.h"
 #include "foundation/Translation.h"
 #include "model/TrunelGroup.h"
@@ -152,6 +154,15 @@ std::string offlineRefusals(const TrunelGroup& root)
     std::string lines;
     listRefusals(root, root.getName(), lines);
     return lines;
+}
+
+std::string saveFailureMessage(const std::string& path)
+{
+    if (fileKindOf(path) == FileKind::Special)
+        return "Saving of layout failed: " + notRegularFileMessage(path) + ".";
+    if (diskIsFull(path))
+        return "Saving of layout failed: the disk is full (" + path + ").";
+    return "Saving of layout failed, destination is read-only?";
 }
 
 } // namespace zentor

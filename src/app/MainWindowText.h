@@ -77,4 +77,10 @@ class TrunelGroup;
 // modules inside it.
 std::string offlineRefusals(const TrunelGroup& root);
 
+// The box's text when a patch could not be saved at the path: a FIFO or
+// device there is named as such, the disk is called full when too little
+// room is left on it (diskIsFull), otherwise "Saving of layout failed,
+// destination is read-only?".
+std::string saveFailureMessage(const std::string& path);
+
 } // namespace zentor

@@ -272,7 +272,7 @@ void TrunelsTree::trunelCreated(const std::string& identifier)
     const std::string key = std::string(kHistoryGroup) + "/" + identifier;
     int32_t count = 0;
     Prefs::readInt(key, &count);
-    Prefs::writeInt(key, count + 1);
+    Prefs::writeInt(key, count < INT32_MAX ? count + 1 : count);
 
     TrunelDescription description;
     if (!Singleton<Factory>::exists() || !Factory::instance().getDescription(identifier, description))

@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 
 #include <fstream>
@@ -16,8 +17,8 @@ namespace
 // could not be read or written whole.
 bool writePreviousCopy(const std::string& path)
 {
-    std::ifstream old(path, std::ios::binary);
-    if (!old)
+    std::ifstream old;
+    if (!openRegularInput(old, path))
         return false;
     ReplacingFile copy(previousCopyPath(path));
     if (!copy.isOpen())

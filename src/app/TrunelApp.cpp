@@ -21,6 +21,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/NamedObject.h"
 #include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/StartupOptions.h"
 #include "foundation/SystemProbe.h"
 #include "foundation/Translation.h"
@@ -34,6 +35,7 @@
 #include "serialization/ParserLibrary.h"
 
 #include <wx/datetime.h>
+#include <wx/debug.h>
 #include <wx/dirdlg.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
@@ -46,6 +48,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -114,6 +117,19 @@ void resetAcceleratedGL()
     }
 }
 
+void logToolkitAssertion(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message)
+{
+    static std::atomic<int> logged{0};
+    constexpr int kLogged = 100;
+    const int count = logged.fetch_add(1);
+    if (count < kLogged)
+        logErrorLine() << "Toolkit check failed in " << function.utf8_string() << " (" << file.utf8_string()
+                       << ":" << line << "): " << condition.utf8_string() << " " << message.utf8_string();
+    else if (count == kLogged)
+        logError("Toolkit check failed: further failures are not logged");
+}
+
 void exitHandler()
 {
     logError("atexit() called. Bye Bye");
@@ -121,6 +137,11 @@ void exitHandler()
 }
 
 } // namespace
+
+void logToolkitAssertions()
+{
+    wxSetAssertHandler(logToolkitAssertion);
+}
 
 void closeLogLeftOpen()
 {
@@ -184,7 +205,10 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     const std::string logFolder =
         application.dataFolders[0].empty() ? application.baseFolder : application.dataFolders[0];
     logFilePath = logFolder + "/" + logFileName(anotherRunning);
-    logFile = std::make_unique<LogFile>(logFilePath);
+    logFile = std::make_unique<LogFile>(
+        logFilePath,
+        uint64_t(Prefs::readIntOr(SettingsKeys::Log_rotateMegabytes, SettingsDefaults::Log_rotateMegabytes))
+            << 20);
     logInfo(std::string(kProgramTitle) + " ( built: " + __DATE__ + " ) log file");
     logInfo(kHyphens);
     logInfoLine() << "nofiles was set to: " << kRequestedOpenFiles << " actual: " << actualOpenFiles;

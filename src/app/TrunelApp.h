@@ -118,6 +118,11 @@ private:
     int actualOpenFiles = 0;
 };
 
+// The program's handler of the toolkit's failed assertions: an error line in
+// the log for each (the first hundred), never a box. Installed by main
+// before the toolkit starts; the tests install their own, which fail.
+void logToolkitAssertions();
+
 class TrunelApp : public wxApp
 {
 public:

@@ -9,6 +9,8 @@
 #include "app/TrunelApp.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Log.h"
+#include "foundation/Prefs.h"
+#include "foundation/SettingsKeys.h"
 #include "foundation/SystemProbe.h"
 #include "platform/instance/SingleInstanceLock.h"
 #include "platform/paths/XdgPaths.h"
@@ -39,7 +41,10 @@ int runSlave()
     platform::makeFolders(dataFolder);
     platform::SingleInstanceLock instanceLock(dataFolder, "ZentorTrunel");
     const std::string logPath = dataFolder + "/" + logFileName(instanceLock.isAnotherRunning());
-    auto logFile = std::make_unique<LogFile>(logPath);
+    auto logFile = std::make_unique<LogFile>(
+        logPath,
+        uint64_t(Prefs::readIntOr(SettingsKeys::Log_rotateMegabytes, SettingsDefaults::Log_rotateMegabytes))
+            << 20);
     logInfo(std::string("Zentor Trunel ") + TRUNEL_VERSION_TEXT);
     logInfo(std::string(79, '-'));
     systemProbe(0);
@@ -65,6 +70,7 @@ int main(int argc, char** argv)
 {
     using namespace zentor;
 
+    logToolkitAssertions();
     if (startedAsSlave())
         return runSlave();
 

@@ -97,7 +97,7 @@ bool segmentCrossesBox(const Vec3f& p, const Vec3f& q, float x0, float y0, float
 
 void Cable::setSegmentCount(int count)
 {
-    segmentCount = std::max(1, count);
+    segmentCount = std::clamp(count, 1, kMaxSegments);
     segmentStep = 1.0f / static_cast<float>(segmentCount);
 }
 

@@ -50,7 +50,9 @@ public:
     bool controlPoints(std::array<Vec3f, 4>& points) const;
     std::string hoverText() const;
 
-    // Shared by every cable's drawing and hit tests; n >= 1.
+    // Each segment costs memory and drawing time in every cable.
+    static constexpr int kMaxSegments = 1000;
+    // Shared by every cable's drawing and hit tests; clamped to 1 .. kMaxSegments.
     static void setSegmentCount(int count);
     static int getSegmentCount() { return segmentCount; }
 

@@ -3,6 +3,7 @@
 #include "engine_records/DSPInfo.h"
 
 #include "factory_binder/BuiltinModuleBinder.h"
+#include "foundation/CheckedConversion.h"
 #include "foundation/Log.h"
 #include "foundation/LookupTables.h"
 #include "foundation/ScopedLock.h"
@@ -169,7 +170,7 @@ void ZHIDToMIDI::applySettings()
         p->getValue(trigger);
     pitchBend.store(bend);
     triggers.store(trigger);
-    const int chosen = int(getParameterNumber(ParameterDevice, 0.0) + 0.5);
+    const int chosen = saturatingCast<int>(getParameterNumber(ParameterDevice, 0.0) + 0.5);
     if (device)
         device->removeElementListener(this);
     device = nullptr;

@@ -5,6 +5,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SettingsKeys.h"
 #include "model/TrunelGroup.h"
@@ -85,7 +86,12 @@ GroupFactory::GroupFactory()
     groupsCachePath = cacheFolder + "/groups.cache";
     fileListPath = cacheFolder + "/groupsfilelist.cache";
 
-    if (!fileExists(groupsCachePath) || !fileExists(fileListPath))
+    // A FIFO or device under a cache's name is neither read nor replaced:
+    // the groups are found in their folders, and the writes are refused.
+    for (const std::string* cache : {&groupsCachePath, &fileListPath})
+        if (fileKindOf(*cache) == FileKind::Special)
+            logError("Groups cache not used: " + notRegularFileMessage(*cache));
+    if (fileKindOf(groupsCachePath) != FileKind::Regular || fileKindOf(fileListPath) != FileKind::Regular)
     {
         rebuild();
         return;
@@ -360,7 +366,8 @@ void GroupFactory::removeGroupFile(const std::string& path)
 
 void GroupFactory::readFileList()
 {
-    std::ifstream in(fileListPath, std::ios::binary);
+    std::ifstream in;
+    openRegularInput(in, fileListPath);
     std::string line;
     while (readLine(in, line))
     {

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -51,6 +52,23 @@ bool fileExists(const std::string& path)
     {
     };
     return stat(path.c_str(), &st) == 0;
+}
+
+bool diskIsFull(const std::string& path)
+{
+    std::string at = path;
+    struct statvfs status;
+    // The nearest folder that exists.
+    while (::statvfs(at.c_str(), &status) != 0)
+    {
+        const size_t slash = at.find_last_of('/');
+        if (slash == std::string::npos || at.empty())
+            return false;
+        at = slash == 0 ? std::string("/") : at.substr(0, slash);
+        if (at == "/" && ::statvfs(at.c_str(), &status) != 0)
+            return false;
+    }
+    return uint64_t(status.f_bavail) * uint64_t(status.f_frsize) < (uint64_t(1) << 20);
 }
 
 bool deleteFile(const std::string& path)

@@ -61,6 +61,11 @@ std::string fileExtension(const std::string& path);
 // Every "\" replaced by "/"; cut to 2047 characters.
 std::string toForwardSlashes(const std::string& path);
 
+// Whether the file system that holds the path (or would hold it, when it
+// does not exist) has less than 1 MiB left for this user: a save that
+// failed there failed for want of room.
+bool diskIsFull(const std::string& path);
+
 // Whether a path from outside can be taken below a folder: not empty, not
 // absolute, no ".." piece, no NUL.
 bool isConfinablePath(const std::string& path);

@@ -1,11 +1,13 @@
 #include "foundation/Log.h"
 
 #include "foundation/RealtimeSection.h"
+#include "foundation/RegularFile.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/cpu/CpuInfo.h"
 #include "platform/threads/PlatformThread.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,17 +275,23 @@ LogLine::~LogLine()
 }
 
 // An unbuffered stream buffer over a file descriptor opened for appending:
-// every insertion is one write(2), so concurrent lines stay whole.
+// every insertion is one write(2), so concurrent lines stay whole. Past the
+// size bound the file is renamed to "<path>.1" (replacing the one before) and
+// a fresh file takes its place under the same descriptor number, so writers
+// never see a closed descriptor.
 class LogFile::FileBuffer : public std::streambuf
 {
 public:
-    explicit FileBuffer(const std::string& path)
+    FileBuffer(const std::string& path, uint64_t rotateAt) : path(path), rotateAt(rotateAt)
     {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        refused = !isRegularOrAbsent(path);
+        if (!refused)
+            fd = openFresh();
     }
     ~FileBuffer() override { close(); }
 
     bool isOpen() const { return fd >= 0; }
+    bool isRefused() const { return refused; }
     void close()
     {
         if (fd >= 0)
@@ -296,6 +304,9 @@ protected:
     {
         if (fd < 0)
             return n; // lost silently, as when the file could not be opened
+        // Rotated before the next line, so that the new file starts with it.
+        if (rotateAt > 0 && written.load(std::memory_order_relaxed) > rotateAt)
+            rotate();
         std::streamsize done = 0;
         while (done < n)
         {
@@ -308,6 +319,7 @@ protected:
             }
             done += w;
         }
+        written.fetch_add(uint64_t(n), std::memory_order_relaxed);
         return n;
     }
     int_type overflow(int_type c) override
@@ -320,12 +332,68 @@ protected:
     }
 
 private:
+    // The file truncated, or -1 when it cannot be made or is no regular file
+    // (a FIFO put there meanwhile is not waited for).
+    int openFresh() const
+    {
+        const int made =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat status;
+        if (made >= 0 && (::fstat(made, &status) != 0 || !S_ISREG(status.st_mode)))
+        {
+            ::close(made);
+            return -1;
+        }
+        if (made >= 0)
+            (void)::fcntl(made, F_SETFL, O_APPEND);
+        return made;
+    }
+
+    void rotate()
+    {
+        std::lock_guard<std::mutex> hold(rotation);
+        if (written.load(std::memory_order_relaxed) <= rotateAt)
+            return;
+        written.store(0, std::memory_order_relaxed);
+        const std::string previous = path + ".1";
+        if (!isRegularOrAbsent(previous) || ::rename(path.c_str(), previous.c_str()) != 0)
+        {
+            // Nothing to rotate into: the file starts again from empty.
+            (void)::ftruncate(fd, 0);
+            return;
+        }
+        const int fresh = openFresh();
+        if (fresh < 0)
+            return;
+        ::dup2(fresh, fd);
+        ::close(fresh);
+        char prefix[64];
+        const size_t length = writePrefix(prefix, sizeof prefix, 'I', getCpuTag(),
+                                          platform::currentThreadId(), platform::tickCountMs());
+        const std::string line =
+            std::string(prefix, length) + "The log continues here; earlier lines are in " + previous + "\n";
+        (void)!::write(fd, line.data(), line.size());
+    }
+
+    std::string path;
+    uint64_t rotateAt;
+    std::atomic<uint64_t> written{0};
+    std::mutex rotation;
+    bool refused = false;
     int fd = -1;
 };
 
-LogFile::LogFile(const std::string& path) : path(path)
+LogFile::LogFile(const std::string& path, uint64_t rotateAtBytes) : path(path)
 {
-    file = new FileBuffer(path);
+    file = new FileBuffer(path, rotateAtBytes);
+    if (file->isRefused())
+    {
+        const std::string line =
+            formatLogPrefix('E', getCpuTag(), platform::currentThreadId(), platform::tickCountMs()) +
+            notRegularFileMessage(path) + "; no log file is written\n";
+        std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+        std::cerr.flush();
+    }
     savedOutput = std::cout.rdbuf(file);
     savedError = std::cerr.rdbuf(file);
     const std::string date = asctimeNow();

@@ -79,11 +79,17 @@ inline LogLine logErrorLine()
 
 // Redirects std::cout and std::cerr into one file for its lifetime and writes
 // the opening and closing lines. Made and deleted on the GUI thread while no
-// other thread runs.
+// other thread runs. Once more than rotateAtBytes were written (0: no bound)
+// the file is renamed to "<path>.1", replacing the previous one, and the log
+// goes on in a new file, so the two never hold much more than twice the
+// bound. A path naming no regular file (a FIFO, a device) is never opened:
+// one error line goes to the standard error stream and the lines are lost.
 class LogFile
 {
 public:
-    explicit LogFile(const std::string& path);
+    static constexpr uint64_t kDefaultRotateBytes = uint64_t(16) << 20;
+
+    explicit LogFile(const std::string& path, uint64_t rotateAtBytes = kDefaultRotateBytes);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;

@@ -1,6 +1,9 @@
 #include "foundation/Prefs.h"
 
+#include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/SettingsKeys.h"
 #include "platform/paths/XdgPaths.h"
 
 #include <wx/fileconf.h>
@@ -93,6 +96,27 @@ private:
     bool changed = false;
 };
 
+// The toolkit's reader checks its own assumptions about a file's lines with
+// assertions: a line "=value" (an empty key) fails one. A settings file is
+// outside input, so while one is read a failed check is a log line.
+class QuietFileChecks
+{
+public:
+    QuietFileChecks() : previous(wxSetAssertHandler(logCheck)) {}
+    ~QuietFileChecks() { wxSetAssertHandler(previous); }
+    QuietFileChecks(const QuietFileChecks&) = delete;
+    QuietFileChecks& operator=(const QuietFileChecks&) = delete;
+
+private:
+    static void logCheck(const wxString&, int, const wxString&, const wxString& condition,
+                         const wxString& message)
+    {
+        logError("Settings file line not understood (" + std::string(condition.utf8_str()) + " " +
+                 std::string(message.utf8_str()) + ")");
+    }
+    wxAssertHandler_t previous;
+};
+
 SettingsLocation currentLocation;
 bool locationChosen = false;
 SettingsStore* ourStore = nullptr;
@@ -155,16 +179,27 @@ void Prefs::open(const SettingsLocation& location)
     close();
     currentLocation = location;
     locationChosen = true;
+    // A settings file that is a FIFO or a device is neither read (the read
+    // would wait or never end) nor written: this run keeps its settings in
+    // memory.
+    std::string userFile = filePath(location.userFolder);
+    std::string systemFile = filePath(location.systemFolder);
+    for (std::string* file : {&userFile, &systemFile})
+        if (!file->empty() && !isRegularOrAbsent(*file))
+        {
+            logError("Settings file not used: " + notRegularFileMessage(*file));
+            file->clear();
+        }
     // Without a folder the toolkit would make up a file in the home folder.
     // The paths are absolute; the toolkit must not look for its own folders.
     long style = wxCONFIG_USE_RELATIVE_PATH;
-    if (!location.userFolder.empty())
+    if (!userFile.empty())
         style |= wxCONFIG_USE_LOCAL_FILE;
-    if (!location.systemFolder.empty())
+    if (!systemFile.empty())
         style |= wxCONFIG_USE_GLOBAL_FILE;
     wxLogNull quiet;
-    const std::string userFile = filePath(location.userFolder);
-    auto* config = new SettingsStore(userFile, toWx(userFile), toWx(filePath(location.systemFolder)), style);
+    const QuietFileChecks checks;
+    auto* config = new SettingsStore(userFile, toWx(userFile), toWx(systemFile), style);
     config->SetRecordDefaults(false);
     ourStore = config;
     delete wxConfigBase::Set(config);
@@ -206,7 +241,16 @@ bool Prefs::readInt(std::string_view key, int32_t* value)
     long stored = 0;
     if (!store()->Read(toWx(key), &stored))
         return false;
-    *value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(stored)));
+    int32_t narrowed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(stored)));
+    if (const SettingRange* range = integerSettingRange(key))
+    {
+        // Clamped from the stored value, before it is narrowed.
+        if (stored < range->lowest)
+            narrowed = range->lowest;
+        else if (stored > range->highest)
+            narrowed = range->highest;
+    }
+    *value = narrowed;
     return true;
 }
 
@@ -265,6 +309,10 @@ namespace
 std::unique_ptr<SettingsStore> openFile(const std::string& filePath)
 {
     wxLogNull quiet;
+    if (!isRegularOrAbsent(filePath))
+        return std::make_unique<SettingsStore>(std::string(), wxString(), wxString(),
+                                               wxCONFIG_USE_RELATIVE_PATH);
+    const QuietFileChecks checks;
     return std::make_unique<SettingsStore>(filePath, toWx(filePath), wxString(),
                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH);
 }

@@ -46,7 +46,8 @@ public:
     static std::string systemFilePath();
 
     // True and the value when present; false and the integer untouched when
-    // missing or not an integer. The value is narrowed to 32 bits.
+    // missing or not an integer. The value is narrowed to 32 bits; a key
+    // with a range (integerSettingRange) gets the nearest value in it.
     static bool readInt(std::string_view key, int32_t* value);
     // The value when present, else the fallback.
     static int32_t readIntOr(std::string_view key, int32_t fallback)

@@ -1,5 +1,8 @@
 #include "foundation/ReplacingFile.h"
 
+#include "foundation/Log.h"
+#include "foundation/RegularFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -196,7 +199,13 @@ ReplacingFile::ReplacingFile(const std::string& destination) : target(resolvedTa
 {
     struct stat existing;
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
+    // A FIFO, device or folder is never replaced, whatever the permissions.
+    if (exists && !S_ISREG(existing.st_mode))
+    {
+        logError("Not written: " + notRegularFileMessage(target));
+        return;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0)
         return;
 
     std::string folder;

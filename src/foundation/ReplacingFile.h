@@ -10,7 +10,9 @@
 // renames it over the destination and syncs the folder; anything that fails
 // before, and a destructor without commit, removes it and leaves the
 // destination as it was. An existing destination that the user may not
-// write is refused, as opening it for writing would be.
+// write is refused, as opening it for writing would be; one that is no
+// regular file (a FIFO, a device, a folder, or a symlink to one) is refused
+// with an error line in the log.
 //
 // A save that was killed leaves its temporary behind. Each new one removes
 // the temporaries of the same destination whose process is gone, and those

@@ -188,4 +188,51 @@ const std::vector<SettingKeyInfo>& settingsKeyTable()
     return table;
 }
 
+const std::vector<SettingRange>& integerSettingRanges()
+{
+    namespace K = SettingsKeys;
+    // Keys whose readers correct and log a value out of range themselves
+    // ("DSP.resamplerQuality") have none here.
+    static const std::vector<SettingRange> ranges = {
+        {K::ReWireDevice_ReWireMIDIPorts, 0, 64},
+        {K::ReWireDevice_ReWireChannels, 0, 256},
+        {K::Application_lastTip, 0, 100000},
+        {K::Application_refreshRate, 1, 1000},
+        {K::Application_autoSaveTime, 1, 7 * 24 * 3600},
+        {K::DSP_sampleRate, 1000, 768000},
+        {K::DSP_bufferSize, 1, 32768},
+        {K::DSP_FFTSize, 16, 65536},
+        {K::DSP_FFTOverlap, 1, 64},
+        {K::DSP_FFTHigherPrecision, 0, 16},
+        {K::DSP_cpuOverloadWarning, 0, 1000},
+        {K::Application_timerMethod, 0, 16},
+        {K::VST_alwaysScan, 0, 16},
+        {K::VST_debug, 0, 16},
+        {K::OSC_serverPort, 0, 65535},
+        {K::GL_cableSteps, 1, 1000},
+        {K::GL_maxFPS, 1, 1000},
+        {K::GL_maxMouseFPS, 1, 1000},
+        {K::GL_fontSize, 4, 200},
+        {K::GL_italicSize, 4, 200},
+        {K::GL_hudSize, 4, 200},
+        {K::DiskIO_wavex, 0, 16},
+        {K::Serializer_maxDocumentSize, 0, 4096},
+        {K::Log_rotateMegabytes, 1, 1024},
+        {"DiskIO.maxLoadMegabytes", 0, 1 << 20},
+        {"DiskIO.maxMediaMegabytes", 0, 1 << 20},
+        {"DiskIO.maxStreamSlots", 0, 1 << 24},
+        {"Network.connectTimeout", 0, 3600},
+        {"Network.lowSpeedTime", 0, 3600},
+    };
+    return ranges;
+}
+
+const SettingRange* integerSettingRange(std::string_view key)
+{
+    for (const SettingRange& range : integerSettingRanges())
+        if (key == range.key)
+            return &range;
+    return nullptr;
+}
+
 } // namespace zentor

@@ -9,6 +9,7 @@
 // Each constant is named after its key with "." written as "_".
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentor
@@ -119,6 +120,9 @@ inline constexpr char Serializer_maxDocumentSize[] = "Serializer.maxDocumentSize
 // default, "alsa") from the ALSA sequencer. Read once, when the MIDI port
 // list is first used; not offered by the preferences.
 inline constexpr char MIDI_backend[] = "MIDI.backend";
+// The size in MiB past which the log file is moved to "<name>.1" and begun
+// again. Not offered by the preferences.
+inline constexpr char Log_rotateMegabytes[] = "Log.rotateMegabytes";
 // Older keys that a reader copies from when its own key is unset.
 inline constexpr char old_useAlternateBridge[] = "/useAlternateBridge";
 inline constexpr char old_VST_Path[] = "/VST/Path";
@@ -221,6 +225,7 @@ inline constexpr int UI_showProgressDialogs = 1;
 inline constexpr int OSC_allowAnyPresetPath = 0;
 inline constexpr int OSC_allowRemoteTargets = 0;
 inline constexpr int Serializer_maxDocumentSize = 64;
+inline constexpr int Log_rotateMegabytes = 16;
 inline constexpr int frameGeometry = -1;
 inline constexpr int midiSourceDefaultCCType = 0;
 inline constexpr int reWireDeviceMIDIChannels = 2;
@@ -254,6 +259,21 @@ struct SettingKeyInfo
 
 // Every fixed key, in the order the constants are listed above.
 const std::vector<SettingKeyInfo>& settingsKeyTable();
+
+// The values an integer setting may take; Prefs::readInt brings a stored
+// value outside into the range, so that no reader sizes memory, loops or
+// timers from a hostile number. Switches take any value and have none.
+struct SettingRange
+{
+    const char* key;
+    int lowest;
+    int highest;
+};
+
+// The range of the key, or null when it has none.
+const SettingRange* integerSettingRange(std::string_view key);
+// Every range, for the tests that set each setting to its extremes.
+const std::vector<SettingRange>& integerSettingRanges();
 
 // Names of the entries of the start-up options file (not settings keys).
 namespace StartupOptionNames

@@ -1,6 +1,7 @@
 #include "foundation/StartupOptions.h"
 
 #include "foundation/Prefs.h"
+#include "foundation/RegularFile.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
 #include "platform/paths/ProgramFile.h"
@@ -43,7 +44,8 @@ bool loadStartupOptions()
 
 bool loadStartupOptionsFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    openRegularInput(in, path);
     if (!in)
         return false;
     // Line ends LF, CRLF or CR alike.

@@ -1,7 +1,9 @@
 #include "foundation/TimePosition.h"
 
 #include "foundation/Log.h"
+#include "foundation/RepeatedLineLimiter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -82,14 +84,43 @@ constexpr double farBars = 1024.0;
     return 0;
 }
 
-// A record that failed the check: logged, then the defaults.
+// The record as one line into out; the length it needs (maybe more than size).
+int formatRecord(const TimePosition& p, int code, const std::string& sourceName, char* out, size_t size)
+{
+    // Formats like a default-formatted stream (general format, six digits).
+    const char* format = "%s: %2d ppq:%10g L:%10g D:%12g bar:%6g (%d/%d) bpm:%6g play:%d loop:%d diff:%d"
+                         " sr:%g sl:%5u sp:%g ls:%g le:%g";
+    return std::snprintf(out, size, format, sourceName.c_str(), code, p.ppqPos, p.blockLength,
+                         p.ppqPos - p.lastLoggedPpq, p.barStartPos, p.timeSigNumerator, p.timeSigDenominator,
+                         p.tempo, static_cast<int>(p.playing), static_cast<int>(p.looping),
+                         static_cast<int>(p.changed), p.sampleRate, static_cast<unsigned>(p.blockFrames),
+                         p.samplePos, p.cycleStartPos, p.cycleEndPos);
+}
+
+// A record that failed the check: posted to the log (this is a processing
+// thread), then the defaults.
 [[gnu::noinline, gnu::cold]] void refuse(TimePosition& p, int code, const std::string& sourceName)
 {
-    p.log(code, sourceName);
+    if (transportRefusalLimiter().admit())
+    {
+        char text[kPostedLogTextSize];
+        const int length = formatRecord(p, code, sourceName, text, sizeof text);
+        if (length > 0)
+            postLogLine('E', {std::string_view(text, std::min(size_t(length), sizeof text - 1))});
+        p.lastLoggedPpq = p.ppqPos;
+    }
     p.reset();
 }
 
 } // namespace
+
+RepeatedLineLimiter& transportRefusalLimiter()
+{
+    // A source whose records fail every block (a file's tempo of 1 us) logs a
+    // few lines every ten seconds, and their count.
+    static RepeatedLineLimiter limiter(4, 10000, 'E', "Transport records refused");
+    return limiter;
+}
 
 void TimePosition::reset()
 {
@@ -152,18 +183,6 @@ int TimePosition::computeSamplesToNextBar(double tempo, double ppq, double barSt
 
 void TimePosition::log(int code, const std::string& sourceName)
 {
-    // Formats like a default-formatted stream (general format, six digits).
-    const char* format = "%s: %2d ppq:%10g L:%10g D:%12g bar:%6g (%d/%d) bpm:%6g play:%d loop:%d diff:%d"
-                         " sr:%g sl:%5u sp:%g ls:%g le:%g";
-    const double sinceLogged = ppqPos - lastLoggedPpq;
-    auto print = [&](char* out, size_t size)
-    {
-        return std::snprintf(out, size, format, sourceName.c_str(), code, ppqPos, blockLength, sinceLogged,
-                             barStartPos, timeSigNumerator, timeSigDenominator, tempo,
-                             static_cast<int>(playing), static_cast<int>(looping), static_cast<int>(changed),
-                             sampleRate, static_cast<unsigned>(blockFrames), samplePos, cycleStartPos,
-                             cycleEndPos);
-    };
     const auto write = [code](std::string_view line)
     {
         if (code != 0)
@@ -173,7 +192,7 @@ void TimePosition::log(int code, const std::string& sourceName)
     };
 
     char text[448];
-    const int length = print(text, sizeof(text));
+    const int length = formatRecord(*this, code, sourceName, text, sizeof(text));
     lastLoggedPpq = ppqPos;
     if (length < 0)
         return;
@@ -184,7 +203,7 @@ void TimePosition::log(int code, const std::string& sourceName)
     }
     // Only a very long source name needs more room.
     std::vector<char> large(static_cast<size_t>(length) + 1);
-    print(large.data(), large.size());
+    formatRecord(*this, code, sourceName, large.data(), large.size());
     write(std::string_view(large.data(), static_cast<size_t>(length)));
 }
 

@@ -23,8 +23,10 @@ struct TimePosition
     void reset();
 
     // Completes the record for a block of `frames` at `rate` Hz. A playing
-    // record that fails check is logged (as sourceName's) and replaced by the
-    // defaults. Processing thread; no allocation, no lock on the good path.
+    // record that fails check is replaced by the defaults and posted to the
+    // log as sourceName's (postLogLine; a few lines every ten seconds for
+    // all sources, then their count). Processing thread; no allocation, no
+    // lock, no I/O.
     void update(int frames, double rate, const std::string& sourceName);
 
     // 0 when the record may be used, otherwise an error code (1, 3, 5..10).
@@ -99,5 +101,9 @@ static_assert(offsetof(TimePosition, barLength) == 96, "layout");
 static_assert(offsetof(TimePosition, blockLength) == 104, "layout");
 static_assert(offsetof(TimePosition, lastLoggedPpq) == 112, "layout");
 static_assert(offsetof(TimePosition, reserved120) == 120, "layout");
+
+class RepeatedLineLimiter;
+// The bound on the lines of refused records, shared by every source.
+RepeatedLineLimiter& transportRefusalLimiter();
 
 } // namespace zentor

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/RegularFile.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
@@ -254,7 +255,8 @@ MIDIFile::~MIDIFile()
 
 bool MIDIFile::open()
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    openRegularInput(in, path);
     struct stat status = {};
     if (!in || ::stat(path.c_str(), &status) != 0)
     {

@@ -65,9 +65,20 @@ int32_t MediaPool::load(const std::string& path)
     return loadAsType(path, getFileType(path));
 }
 
+uint64_t MediaPool::audioSampleBytes()
+{
+    ScopedLock hold(lock);
+    uint64_t total = 0;
+    for (Entry* entry = head.load(std::memory_order_acquire); entry; entry = entry->next)
+        if (entry->type == kAudio && entry->file && entry->loaded.load(std::memory_order_relaxed))
+            total += static_cast<const ZxAudioFile*>(entry->file.get())->sampleBytes();
+    return total;
+}
+
 int32_t MediaPool::loadAsType(const std::string& path, int32_t type)
 {
     logInfo("Mediapool load " + path);
+    lastFailure.clear();
     if (type < 0 || type >= kTypes)
         return kLoadFailed;
     struct stat status = {};
@@ -92,6 +103,7 @@ int32_t MediaPool::loadAsType(const std::string& path, int32_t type)
     catch (const std::exception& failure)
     {
         logErrorLine() << "Mediapool could not load " << path << ": " << failure.what();
+        lastFailure = failure.what();
         return kLoadFailed;
     }
 }
@@ -103,9 +115,18 @@ int32_t MediaPool::loadAs(const std::string& path, int32_t type)
     {
         auto audio = std::make_unique<ZxAudioFile>(path);
         if (!audio->openForReading())
+        {
+            lastFailure = "not an audio file";
             return kNotAudio;
+        }
+        const uint64_t limit = ZxAudioFile::poolMemoryLimitBytes();
+        const uint64_t used = audioSampleBytes();
+        audio->limitMemoryTo(used < limit ? limit - used : 0);
         if (audio->loadIntoMemory())
+        {
+            lastFailure = audio->getLoadError();
             return kAudioDataUnreadable;
+        }
         file = std::move(audio);
     }
     else if (type == kMIDI)

@@ -74,6 +74,11 @@ public:
     // The same as load, but as a file of that type whatever its extension
     // says (a ".MID" a user dropped as a MIDI file).
     int32_t loadAsType(const std::string& path, int32_t type);
+    // GUI thread. Why the last load failed, in words; empty after a load
+    // that succeeded or failed without more to say. Audio files count
+    // against a bound of their own ("DiskIO.maxMediaMegabytes" for all,
+    // "DiskIO.maxLoadMegabytes" for one), refused past it with this text.
+    const std::string& lastLoadProblem() const { return lastFailure; }
     // GUI thread. Unloads a loaded file whose reference count is 0 and tells
     // the users of its type, with the lock held.
     bool unload(const std::string& path);
@@ -139,6 +144,9 @@ public:
 private:
     // load's work once the path is known to name a file not loaded; may throw.
     int32_t loadAs(const std::string& path, int32_t type);
+    // The sample memory of the loaded audio files; takes the lock.
+    uint64_t audioSampleBytes();
+
     struct Entry
     {
         explicit Entry(std::string path) : path(std::move(path)) {}
@@ -160,6 +168,7 @@ private:
     void install(const std::string& path, int32_t type, std::unique_ptr<MediaFile> file);
 
     Mutex lock;
+    std::string lastFailure;
     std::atomic<Entry*> head{nullptr};
     std::vector<std::string> loadedPaths[kTypes];
     // Inverse of each other.

@@ -2,6 +2,7 @@
 
 #include "foundation/AlignedMemory.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
@@ -121,7 +122,8 @@ bool PVOCFile::load()
     release();
     if (path.empty())
         return true;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    openRegularInput(in, path);
     if (!in)
         return refuse("Unable to load " + path);
     in.seekg(0, std::ios::end);

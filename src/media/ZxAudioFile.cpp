@@ -224,6 +224,13 @@ uint64_t ZxAudioFile::memoryLimitBytes()
     return uint64_t(std::max<int32_t>(limitMegabytes, 0)) << 20;
 }
 
+uint64_t ZxAudioFile::poolMemoryLimitBytes()
+{
+    int32_t limitMegabytes = kDefaultPoolMemoryLimitMegabytes;
+    Prefs::readInt(kPoolMemoryLimitSetting, &limitMegabytes);
+    return uint64_t(std::max<int32_t>(limitMegabytes, 0)) << 20;
+}
+
 bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
 {
     freeSamples();
@@ -246,6 +253,14 @@ bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
         logError(loadError);
         return false;
     }
+    if (bytes > poolRoom)
+    {
+        loadError = path + " is not loaded: it needs " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+                    " MB, more than the " + std::to_string(poolRoom >> 20) +
+                    " MB left of the media limit (setting " + kPoolMemoryLimitSetting + ")";
+        logError(loadError);
+        return false;
+    }
     samples = static_cast<float*>(alignedAlloc(size_t(bytes)));
     if (!samples)
     {
@@ -253,6 +268,7 @@ bool ZxAudioFile::allocateSamples(int64_t frames, uint32_t channels)
         return false;
     }
     std::memset(samples, 0, size_t(bytes));
+    heldBytes = bytes;
     stretches.assign(channels, nullptr);
     keptChannels = channels;
     for (uint32_t c = 0; c < channels; ++c)
@@ -267,6 +283,7 @@ void ZxAudioFile::freeSamples()
 {
     alignedFree(samples);
     samples = nullptr;
+    heldBytes = 0;
     stretches.clear();
     std::fill(std::begin(channelData), std::end(channelData), nullptr);
     keptChannels = 0;

@@ -47,7 +47,10 @@ public:
     static constexpr int64_t kProgressFrames = 196608;
     // The largest sample memory a load may ask for, in megabytes.
     static constexpr char kMemoryLimitSetting[] = "DiskIO.maxLoadMegabytes";
-    static constexpr int32_t kDefaultMemoryLimitMegabytes = 8192;
+    static constexpr int32_t kDefaultMemoryLimitMegabytes = 1024;
+    // The largest sample memory of all the media pool's audio files together.
+    static constexpr char kPoolMemoryLimitSetting[] = "DiskIO.maxMediaMegabytes";
+    static constexpr int32_t kDefaultPoolMemoryLimitMegabytes = 4096;
 
     // No file access; closed, no samples, loop defaults.
     explicit ZxAudioFile(std::string path);
@@ -101,6 +104,13 @@ public:
     const std::string& getLoadError() const { return loadError; }
     // The limit setting in bytes.
     static uint64_t memoryLimitBytes();
+    // The pool's limit setting in bytes.
+    static uint64_t poolMemoryLimitBytes();
+    // What the media pool has room for; a load needing more is refused as
+    // one above the limit setting is.
+    void limitMemoryTo(uint64_t bytes) { poolRoom = bytes; }
+    // The sample memory held now.
+    uint64_t sampleBytes() const { return heldBytes; }
 
 private:
     bool allocateSamples(int64_t frames, uint32_t channels);
@@ -118,6 +128,8 @@ private:
     int32_t writeBits = 0;
     LoopInfo loopInfo;
     std::string loadError;
+    uint64_t poolRoom = UINT64_MAX;
+    uint64_t heldBytes = 0;
 };
 
 } // namespace zentor

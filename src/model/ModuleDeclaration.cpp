@@ -1,5 +1,6 @@
 #include "model/ModuleDeclaration.h"
 
+#include "foundation/CheckedConversion.h"
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
 #include "model/ParameterSource.h"
@@ -116,8 +117,8 @@ Parameter* ParameterDeclaration::construct(void* storage) const
     if (s.mirror.target != ValueMirror::Target::None)
     {
         ValueMirror mirror = s.mirror;
-        mirror.lowest = static_cast<int32_t>(s.min);
-        mirror.highest = static_cast<int32_t>(s.max);
+        mirror.lowest = saturatingCast<int32_t>(s.min);
+        mirror.highest = saturatingCast<int32_t>(s.max);
         made->setMirror(mirror);
         made->publishMirror();
     }

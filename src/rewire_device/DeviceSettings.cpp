@@ -2,6 +2,8 @@
 
 #include "platform/paths/XdgPaths.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +44,10 @@ std::string unescape(const std::string& stored)
 
 bool readFromFile(const std::string& path, const std::string& key, std::string* value)
 {
+    // A FIFO or device under the settings' name would block the host.
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line))

@@ -3,6 +3,7 @@
 #include "foundation/Download.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
 #include "serialization/DOMElements.h"
@@ -184,6 +185,9 @@ void CatalogSerializer::readCatalog(const std::string& url, std::vector<CatalogE
 
 void CatalogSerializer::readCatalogFile(const std::string& path, std::vector<CatalogEntry>& entries)
 {
+    // The transfer would wait for a FIFO's writer or read a device forever.
+    if (fileKindOf(path) == FileKind::Special)
+        throw CatalogException("Unable to load " + path + "\n" + notRegularFileMessage(path));
     // Every byte but the unreserved ones and "/" as %XX, so a blank, "#" or
     // "?" in a folder name stays part of the path.
     static const char hex[] = "0123456789ABCDEF";
@@ -264,7 +268,11 @@ void CatalogSerializer::fetch(const std::string& url, const char* protocols, boo
         XMLCh* tag = xercesc::XMLString::transcode("CatalogEntry");
         xercesc::DOMNodeList* found = root->getOwnerDocument()->getElementsByTagName(tag);
         xercesc::XMLString::release(&tag);
-        for (XMLSize_t index = 0; found && index < found->getLength(); ++index)
+        // The list is live: its length walks the whole document, and an item
+        // before the last one asked for walks again from the start. Taken
+        // once and read in order, the entries cost one walk.
+        const XMLSize_t count = found ? found->getLength() : 0;
+        for (XMLSize_t index = 0; index < count; ++index)
         {
             const xercesc::DOMElement* element = asElement(found->item(index));
             if (!element)

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/RegularFile.h"
 #include "foundation/SettingsKeys.h"
 #include "serialization/DOMTreeErrorReporter.h"
 #include "serialization/DTDFinder.h"
@@ -19,6 +20,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -265,8 +267,8 @@ bool startsAsOldFile(const char* data, size_t size)
 
 bool fileStartsAsOldFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::ifstream file;
+    if (!openRegularInput(file, path))
         return false;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
@@ -398,9 +400,14 @@ void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
 void DocumentParser::scanFile(const std::string& path)
 {
     // A file that cannot be opened goes to the parser, which reports it.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const int descriptor = openRegularFile(path);
+    std::FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "rb");
     if (file == nullptr)
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return;
+    }
     DocumentScanner scanner;
     std::vector<char> piece(size_t(1) << 16);
     try

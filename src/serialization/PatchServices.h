@@ -31,6 +31,9 @@ public:
     virtual void getAllPaths(std::vector<std::string>& out) = 0;
     // Loads a media file by its path's extension and tells the pool's users.
     virtual int32_t load(const std::string& path) = 0;
+    // Why the last load failed, in words ("it needs more memory than ...");
+    // empty when the pool has nothing to say beyond the result.
+    virtual std::string lastLoadProblem() { return std::string(); }
 };
 
 // The results of PatchMediaPool::load.

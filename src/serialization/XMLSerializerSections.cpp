@@ -340,6 +340,27 @@ void XMLSerializer::buildMPAssign(const xercesc::DOMElement* element)
         pool->assignWorker(module, worker);
 }
 
+namespace
+{
+
+// One box's text for all the media files of a patch that failed to load.
+std::string mediaFailureSummary(const std::vector<std::string>& failures)
+{
+    constexpr size_t kListed = 60;
+    if (failures.empty())
+        return std::string();
+    if (failures.size() == 1)
+        return "Unable to load: " + failures.front();
+    std::string text = "Unable to load " + std::to_string(failures.size()) + " media files:";
+    for (size_t i = 0; i < failures.size() && i < kListed; ++i)
+        text += "\n" + failures[i];
+    if (failures.size() > kListed)
+        text += "\n... " + std::to_string(failures.size() - kListed) + " more in trunel.log";
+    return text;
+}
+
+} // namespace
+
 void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
 {
     PatchMediaPool* pool = getPatchServices().mediaPool;
@@ -347,10 +368,22 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
         return;
     bool search = true;
     bool ask = true;
-    const auto reportUnloadable = [](int32_t result, const std::string& path)
+    // Every file that failed, with its reason, told in one box at the end.
+    std::vector<std::string> failures;
+    const auto reportUnloadable = [pool, &failures](int32_t result, const std::string& path)
     {
-        if (result == MediaAudioUnopenable || result == MediaFileUnreadable)
-            showError("Unable to load: " + path);
+        std::string reason = pool->lastLoadProblem();
+        if (reason.empty() && result == MediaAudioUnopenable)
+            reason = translate("not an audio file");
+        else if (reason.empty() && result == MediaFileUnreadable)
+            reason = translate("the file could not be read");
+        // Unreadable samples without a reason: the user cancelled the load.
+        if (result == MediaAudioUnopenable || result == MediaFileUnreadable ||
+            (result == MediaDataUnreadable && !reason.empty()))
+        {
+            logError("Media file not loaded: " + path + " (" + reason + ")");
+            failures.push_back(path + " (" + reason + ")");
+        }
     };
 
     const auto load = [pool](const std::string& path)
@@ -401,6 +434,8 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
             Prefs::writeString(SettingsKeys::Application_mediaDir, folderOf(chosen));
             reportUnloadable(load(chosen), path);
         });
+    if (!failures.empty())
+        showError(mediaFailureSummary(failures));
 }
 
 } // namespace zentor

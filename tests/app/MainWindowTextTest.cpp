@@ -4,10 +4,18 @@
 
 #include "app/MainWindowText.h"
 #include "app/MainCommands.h"
+#include "foundation/FileUtilities.h"
 #include "foundation/StartupOptions.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace zentor
 {
@@ -180,6 +188,44 @@ TEST(PatchExtension, AddedUnlessPresentAnywhere)
     EXPECT_EQ(withPatchExtension("/x/mix"), "/x/mix.trunel");
     EXPECT_EQ(withPatchExtension("/x/mix.trunel"), "/x/mix.trunel");
     EXPECT_EQ(withPatchExtension("/x/a.trunel.old"), "/x/a.trunel.old");
+}
+
+} // namespace
+} // namespace zentor
+
+namespace zentor
+{
+namespace
+{
+
+// A save that failed on a file system with no room left says the disk is
+// full, one onto a FIFO says what is there; anywhere else the box keeps its
+// old guess.
+TEST(SaveFailure, AFullDiskIsCalledAFullDisk)
+{
+    test::TempFolder folder;
+    EXPECT_EQ(saveFailureMessage(folder.path() + "/patch.trunel"),
+              "Saving of layout failed, destination is read-only?");
+    const std::string fifo = folder.path() + "/fifo.trunel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(saveFailureMessage(fifo), "Saving of layout failed: " + fifo + " is no regular file.");
+    const std::string small = folder.path() + "/small";
+    std::filesystem::create_directory(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "a small file system needs the superuser";
+    EXPECT_FALSE(diskIsFull(small + "/patch.trunel"));
+    {
+        std::ofstream filler(small + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())))
+        {
+        }
+    }
+    EXPECT_TRUE(diskIsFull(small + "/patch.trunel"));
+    EXPECT_TRUE(diskIsFull(small + "/not/yet/made/patch.trunel")) << "the nearest folder that exists";
+    EXPECT_EQ(saveFailureMessage(small + "/patch.trunel"),
+              "Saving of layout failed: the disk is full (" + small + "/patch.trunel).");
+    ::umount2(small.c_str(), MNT_DETACH);
 }
 
 } // namespace

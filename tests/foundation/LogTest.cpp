@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -132,6 +136,63 @@ TEST(LogFile, UnwritablePathLosesLinesSilently)
     logInfo("kept");
     EXPECT_FALSE(outer.contains("lost"));
     EXPECT_TRUE(outer.contains("kept"));
+}
+
+// Past the bound the log moves to "<name>.1" once, replacing the earlier
+// one, and goes on in a new file: the two hold the latest lines, in order.
+TEST(LogFile, PastItsBoundTheLogIsRotatedOnceIntoDotOne)
+{
+    test::TempFolder folder;
+    const std::string path = folder.path() + "/trunel.log";
+    {
+        test::LogCapture outer;
+        LogFile log(path, 4096);
+        for (int i = 0; i < 400; ++i)
+            logInfoLine() << "line " << i << " " << std::string(60, '.');
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    const std::string older = folder.read("trunel.log.1");
+    const std::string newer = folder.read("trunel.log");
+    EXPECT_LE(older.size(), 4096u + 200u);
+    EXPECT_LE(newer.size(), 4096u + 200u);
+    const std::vector<std::string> first = splitLines(newer);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_NE(first[0].find("The log continues here; earlier lines are in " + path + ".1"), std::string::npos)
+        << first[0];
+    EXPECT_NE(newer.find(path + " closed on: "), std::string::npos);
+    EXPECT_NE(newer.find("line 399 "), std::string::npos);
+    // The older file ends where the newer begins.
+    const std::vector<std::string> last = splitLines(older);
+    ASSERT_FALSE(last.empty());
+    const std::regex number(R"(line ([0-9]+) )");
+    std::smatch endOfOlder, startOfNewer;
+    ASSERT_TRUE(std::regex_search(last.back(), endOfOlder, number)) << last.back();
+    ASSERT_TRUE(std::regex_search(first[1], startOfNewer, number)) << first[1];
+    EXPECT_EQ(std::stoi(startOfNewer[1]), std::stoi(endOfOlder[1]) + 1);
+}
+
+// A FIFO (or a symlink to one) under the log's name: the program does not
+// wait for a reader, writes nothing into it and says so on standard error.
+TEST(LogFile, AFifoAsTheLogIsNotOpened)
+{
+    test::TempFolder folder;
+    const std::string fifo = folder.path() + "/fifo";
+    const std::string path = folder.path() + "/trunel.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0);
+    std::ostringstream error;
+    std::streambuf* saved = std::cerr.rdbuf(error.rdbuf());
+    {
+        LogFile log(path);
+        EXPECT_FALSE(log.isOpen());
+        logInfo("lost");
+    }
+    std::cerr.rdbuf(saved);
+    EXPECT_NE(error.str().find(path + " is no regular file; no log file is written"), std::string::npos)
+        << error.str();
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST(LogFile, SecondInstanceWritesTheUnderscoreZeroFile)

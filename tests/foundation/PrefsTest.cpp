@@ -1,14 +1,18 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "support/TempSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zentor
 {
@@ -137,11 +141,83 @@ TEST(Prefs, IntegerReads)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
-        settings.writeSystemFile(std::string("GL.maxFPS=") + c.stored + "\n");
+        // A key without a range: the stored number narrowed as it stands.
+        settings.writeSystemFile(std::string("Palette.count=") + c.stored + "\n");
         int32_t value = 7;
-        EXPECT_EQ(Prefs::readInt(SettingsKeys::GL_maxFPS, &value), c.present);
+        EXPECT_EQ(Prefs::readInt("Palette.count", &value), c.present);
         EXPECT_EQ(value, c.expected);
     }
+}
+
+// A key with a range reads as the nearest value in it, from the stored
+// number before any narrowing; "GL.cableSteps" of 1e9 once took 2.4 GB.
+TEST(Prefs, RangedIntegersAreClampedToTheirRange)
+{
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {SettingsKeys::GL_cableSteps, "1000000000", 1000}, {SettingsKeys::GL_cableSteps, "0", 1},
+        {SettingsKeys::GL_cableSteps, "-2147483648", 1},   {SettingsKeys::GL_cableSteps, "4294967297", 1000},
+        {SettingsKeys::GL_cableSteps, "30", 30},           {SettingsKeys::OSC_serverPort, "70000", 65535},
+        {SettingsKeys::DSP_bufferSize, "-1", 1},           {SettingsKeys::Log_rotateMegabytes, "0", 1},
+    };
+    test::TempSettings settings;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        settings.writeSystemFile(std::string(c.key) + "=" + c.stored + "\n");
+        int32_t value = 7;
+        EXPECT_TRUE(Prefs::readInt(c.key, &value));
+        EXPECT_EQ(value, c.expected);
+    }
+    // Every range holds its key's default.
+    for (const SettingRange& range : integerSettingRanges())
+        for (const SettingKeyInfo& row : settingsKeyTable())
+            if (std::string(row.key) == range.key && row.hasFixedDefault)
+            {
+                EXPECT_LE(range.lowest, row.intDefault) << row.key;
+                EXPECT_GE(range.highest, row.intDefault) << row.key;
+            }
+}
+
+// A settings file that is a FIFO is not read (that would wait for a
+// writer) and not replaced; the settings of this run stay in memory.
+TEST(Prefs, AFifoAsTheSettingsFileIsNeitherReadNorWritten)
+{
+    test::TempFolder folder;
+    const std::string user = folder.path() + "/user";
+    const std::string system = folder.path() + "/system";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(system);
+    const std::string fifo = user + "/" + kSettingsFileName;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    test::LogCapture log;
+    Prefs::open({user, system});
+    EXPECT_TRUE(Prefs::writeInt("Application.lastTip", 3));
+    int32_t value = 0;
+    EXPECT_TRUE(Prefs::readInt("Application.lastTip", &value));
+    EXPECT_EQ(value, 3);
+    Prefs::close();
+    EXPECT_TRUE(log.contains("Settings file not used: " + fifo + " is no regular file")) << log.text();
+    struct stat status;
+    ASSERT_EQ(::stat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// "=novalue" (a line with an empty key) fails one of the toolkit's checks
+// while the file is read; that is a log line, never an assertion box (the
+// tests' assertion handler fails the test).
+TEST(Prefs, ALineWithAnEmptyKeyIsALogLine)
+{
+    test::TempSettings settings;
+    settings.writeSystemFile("=novalue\nGL.maxFPS=40\n");
+    int32_t value = 0;
+    EXPECT_TRUE(Prefs::readInt(SettingsKeys::GL_maxFPS, &value));
+    EXPECT_EQ(value, 40);
 }
 
 TEST(Prefs, TextsComeBackExactly)

@@ -1,5 +1,8 @@
 #include "foundation/TimePosition.h"
+#include "foundation/RealtimeSection.h"
+#include "foundation/RepeatedLineLimiter.h"
 #include "support/LogCapture.h"
+#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace zentor
@@ -265,6 +270,7 @@ TEST(TimePositionCheck, ErrorCodes)
 
 TEST(TimePositionUpdate, FailedCheckLogsOnceAndResets)
 {
+    transportRefusalLimiter().reset();
     test::LogCapture capture;
     TimePosition p = playingRecord(3.5, 0.0);
     p.timeSigNumerator = 6;
@@ -372,6 +378,61 @@ TEST(TimePositionSamplesToNextBar, Cases)
         EXPECT_EQ(TimePosition::computeSamplesToNextBar(c.tempo, c.ppq, c.barStart, c.num, c.den, c.rate),
                   c.expected)
             << c.tempo << " " << c.ppq << " " << c.barStart << " " << c.num << "/" << c.den << " " << c.rate;
+}
+
+} // namespace
+} // namespace zentor
+
+namespace zentor
+{
+namespace
+{
+
+// A source whose every record fails (a file's tempo of 1 us per quarter
+// note), for a minute of 256-frame blocks at 48 kHz on a processing thread:
+// the lines are posted, never written there, and the log grows by a few
+// lines, not one a block.
+TEST(TimePositionUpdate, ARecordRefusedEveryBlockForAMinuteLogsAFewLines)
+{
+    transportRefusalLimiter().reset();
+    test::LogCapture capture;
+    size_t posted = 0;
+    {
+        test::RealtimeGuard guard;
+        std::thread(
+            [&]
+            {
+                RealtimeSection section;
+                for (int block = 0; block < 60 * 48000 / 256; ++block)
+                {
+                    TimePosition p = playingRecord(4.0, 5.0);
+                    p.tempo = 60e6;
+                    p.update(256, 48000.0, "Looper");
+                    posted += p.sampleRate == 0.0;
+                }
+            })
+            .join();
+    }
+    EXPECT_EQ(posted, size_t(60 * 48000 / 256)) << "every record is refused";
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 12u);
+    EXPECT_LT(capture.text().size(), 100u * 1024u);
+}
+
+TEST(RepeatedLineLimiter, AFewLinesAWindowThenOneCountLine)
+{
+    test::LogCapture capture;
+    RepeatedLineLimiter limiter(2, 1000, 'E', "Refused");
+    // time (ms) -> admitted
+    const std::vector<std::pair<uint32_t, bool>> steps = {
+        {5000, true}, {5001, true}, {5002, false}, {5999, false},
+        {6000, true}, {6001, true}, {6002, false}, {9000, true},
+    };
+    for (const auto& [time, admitted] : steps)
+        EXPECT_EQ(limiter.admitAt(time), admitted) << time;
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"Refused: 2 more lines not logged",
+                                                            "Refused: 1 more lines not logged"}));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace zentor::test
@@ -164,6 +166,47 @@ TEST_F(CatalogTest, ReadingAppendsAndAMissingRequiredAttributeFailsWithItsPositi
         EXPECT_NE(text.find("\nLine: 3 Col: "), std::string::npos) << text;
     }
     EXPECT_EQ(entries.size(), 4u);
+}
+
+// Ten thousand entries (about 1.5 MB, under the download bound) all come
+// back in their order.
+TEST_F(CatalogTest, TenThousandEntriesReadBackInOrder)
+{
+    std::string lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += "<CatalogEntry type=\"type." + std::to_string(i) + "\" name=\"group " + std::to_string(i) +
+                 "\" author=\"a\" url=\"u.tgrp\" version=\"1." + std::to_string(i % 100) +
+                 "\" trunelVersion=\"1.0\">A description of the group, of a usual length.</CatalogEntry>\n";
+    const std::vector<CatalogEntry> entries = readText(catalogOf(lines));
+    ASSERT_EQ(entries.size(), 10000u);
+    for (int i : {0, 1, 4999, 9999})
+    {
+        EXPECT_EQ(entries[size_t(i)].type(), "type." + std::to_string(i));
+        EXPECT_EQ(entries[size_t(i)].name(), "group " + std::to_string(i));
+    }
+}
+
+// A FIFO under the catalog's name is refused at once, not waited on, and
+// stays a FIFO.
+TEST_F(CatalogTest, AFifoIsRefusedWithoutWaiting)
+{
+    const std::string path = folder.path() + "/groups.cache";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    std::vector<CatalogEntry> entries;
+    try
+    {
+        CatalogSerializer().readCatalogFile(path, entries);
+        FAIL() << "no exception";
+    }
+    catch (const CatalogException& exception)
+    {
+        EXPECT_EQ(std::string(exception.what()),
+                  "Unable to load " + path + "\n" + path + " is no regular file");
+    }
+    EXPECT_FALSE(CatalogSerializer().writeCatalog({entry("t", 1, 0)}, path));
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(CatalogTest, ComparingFindsUpdatesAndNewGroupsByType)

@@ -202,6 +202,33 @@ TEST_F(ZxAudioFileTest, AFrameCountBeyondTheMemoryBoundIsRefusedBeforeAllocating
     Prefs::writeInt(ZxAudioFile::kMemoryLimitSetting, ZxAudioFile::kDefaultMemoryLimitMegabytes);
 }
 
+// The pool's audio files together have a bound of their own: a file that
+// fits its own bound but not the room the others leave is refused with its
+// reason, and loads once the room is there.
+TEST_F(ZxAudioFileTest, ThePoolsAudioTogetherStayUnderTheirOwnBound)
+{
+    const std::string first = folder.path() + "/first.wav";
+    const std::string second = folder.path() + "/second.wav";
+    writeWav(first, 48000, 2, std::vector<float>(600000, 0.0f));
+    writeWav(second, 48000, 2, std::vector<float>(600000, 0.0f));
+    // Each takes 2 x (300000 + 41) floats, 2.4 MB; the pool has room for 3 MB.
+    Prefs::writeInt(ZxAudioFile::kPoolMemoryLimitSetting, 3);
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    EXPECT_EQ(pool.load(first), MediaPool::kLoaded);
+    EXPECT_EQ(pool.lastLoadProblem(), "");
+    LogCapture log;
+    EXPECT_EQ(pool.load(second), MediaPool::kAudioDataUnreadable);
+    const std::string reason = second +
+                               " is not loaded: it needs 3 MB, more than the 0 MB left of the media limit "
+                               "(setting DiskIO.maxMediaMegabytes)";
+    EXPECT_EQ(pool.lastLoadProblem(), reason);
+    EXPECT_EQ(log.count(reason), 1u) << log.text();
+    EXPECT_TRUE(pool.unload(first));
+    EXPECT_EQ(pool.load(second), MediaPool::kLoaded);
+    EXPECT_TRUE(pool.unload(second));
+    Prefs::writeInt(ZxAudioFile::kPoolMemoryLimitSetting, ZxAudioFile::kDefaultPoolMemoryLimitMegabytes);
+}
+
 TEST_F(ZxAudioFileTest, AMissingPathIsFalseWithoutALogLine)
 {
     LogCapture log;

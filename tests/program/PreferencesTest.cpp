@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -449,6 +450,110 @@ TEST_F(ProgramPreferences, AnInstalledSkinIsChosenAndTheCanvasTakesItsBackground
     program.patchWindow()->reloadFonts();
     program.patchWindow()->requestRefresh();
     program.pump(200);
+}
+
+// The most memory this process has held, from /proc.
+long peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// An archive of 1.5 MB whose one image inflates to far more than a skin may
+// hold: refused with its box before anything is written, the skin list as
+// it was, and the program's memory not grown by what it would inflate to.
+TEST_F(ProgramPreferences, ASkinArchiveThatInflatesPastTheBoundIsRefused)
+{
+    const std::string folder = program.scratchFolder("skin-bomb");
+    const std::string archive = folder + "/Bomb.zip";
+    const std::string script = folder + "/make.py";
+    // Written by hand: 1 MiB of zeros deflated after a full flush is the
+    // same for every MiB, so 1.5 GiB take a second to make.
+    std::ofstream(script) << R"(import struct, zlib
+import sys
+path = sys.argv[1]
+def entry(name, data_compressed, crc, size, method, offset):
+    local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, method, 0, 0, crc, len(data_compressed), size, len(name), 0) + name
+    central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, 20, 0, method, 0, 0, crc, len(data_compressed), size, len(name), 0, 0, 0, 0, 0, offset) + name
+    return local + data_compressed, central
+block = bytes(1 << 20)
+c = zlib.compressobj(9, zlib.DEFLATED, -15)
+first = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
+second = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
+assert first == second
+stream = first * 1536 + c.flush()
+crc = 0
+for _ in range(1536):
+    crc = zlib.crc32(block, crc)
+skin = b'name = Bomb\n'
+out = b''
+centrals = []
+for name, data, crc_, size, method in ((b'Bomb/skin', skin, zlib.crc32(skin), len(skin), 0), (b'Bomb/back.png', stream, crc, 1536 << 20, 8)):
+    local, central = entry(name, data, crc_, size, method, len(out))
+    out += local
+    centrals.append(central)
+start = len(out)
+cd = b''.join(centrals)
+out += cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(cd), start, 0)
+open(path, 'wb').write(out)
+)";
+    ASSERT_EQ(std::system(("python3 " + script + " " + archive).c_str()), 0);
+    const long peakBefore = peakResidentKilobytes();
+
+    program.clearDialogs();
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    program.answerDialog(
+        [&](wxDialog& dialog)
+        {
+            auto* preferences = dynamic_cast<PrefDialog*>(&dialog);
+            if (!preferences)
+                return;
+            auto* ui = dynamic_cast<UIPane*>(preferences->getPanes()[0]);
+            Choice* skins = choiceOfRow(*ui, "Skin: ");
+            if (!ui || !skins)
+                return;
+            for (unsigned i = 0; i < skins->GetCount(); ++i)
+                before.push_back(skins->GetString(i).utf8_string());
+            program.answerFileDialog(archive);
+            program.answerDialog([&](wxDialog& install)
+                                 { program.click(centreOf(install.FindWindow(wxID_OK))); });
+            wxDialog* shown = &dialog;
+            dialog.CallAfter(
+                [&, shown, skins]
+                {
+                    program.click(centreOf(shown->FindWindow(UIPane::installSkinsId)));
+                    program.waitUntil(
+                        [&]
+                        {
+                            for (const SeenDialog& seen : program.dialogs())
+                                if (seen.text.find("too large") != std::string::npos)
+                                    return true;
+                            return false;
+                        },
+                        10000);
+                    for (unsigned i = 0; i < skins->GetCount(); ++i)
+                        after.push_back(skins->GetString(i).utf8_string());
+                    program.click(centreOf(shown->FindWindow(wxID_CANCEL)));
+                });
+        });
+    ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
+    size_t refusals = 0;
+    bool installedMessage = false;
+    for (const SeenDialog& seen : program.dialogs())
+    {
+        refusals += seen.text.find("The skin is too large to be installed: Bomb") != std::string::npos;
+        installedMessage |= seen.text.find("Skin files have been installed.") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1u);
+    EXPECT_FALSE(installedMessage);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(program.logText().find("installed new skin: Bomb"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(program.home() + "/.local/share/Zentor/Trunel/Skins/Bomb/back.png"));
+    EXPECT_LT(peakResidentKilobytes() - peakBefore, 200 * 1024) << "the program's peak grew";
 }
 
 } // namespace

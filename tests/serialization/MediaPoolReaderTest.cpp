@@ -192,9 +192,12 @@ TEST_F(MediaPoolReader, FilesThatCannotBeOpenedAreReportedOnce)
     readPool({notAudio, "/data/unreadable.wav", "/data/broken.mid", "/gone/Noise.wav", "/gone/Lost.wav",
               kSounds + "Noise.wav", kSounds + "Noise.wav"});
 
+    // One box for them all, each file with its reason.
     EXPECT_EQ(prompt.errorTexts(),
-              (std::vector<std::string>{"Unable to load: " + notAudio, "Unable to load: /data/broken.mid",
-                                        "Unable to load: /gone/Lost.wav"}));
+              (std::vector<std::string>{"Unable to load 3 media files:\n" + notAudio +
+                                        " (not an audio file)\n/data/broken.mid (the file "
+                                        "could not be read)\n/gone/Lost.wav (not an audio "
+                                        "file)"}));
     // Found in the media folder: loaded silently, the setting as it was
     // until the dialog located a file.
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{mediaFolder + "/Noise.wav", kSounds + "Noise.wav"}));

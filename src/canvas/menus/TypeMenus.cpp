@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace zentor::canvas
 {
@@ -57,6 +59,26 @@ std::string typeEntryLabel(const std::string& displayName)
     return doubled;
 }
 
+namespace
+{
+
+// Every submenu and the entry have a name: no empty piece between tabs or at
+// the end; only an entry right at the top ("\tName") starts with a tab.
+bool isNamedMenuPath(const std::string& path)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t tab; (tab = path.find('\t', start)) != std::string::npos; start = tab + 1)
+        pieces.push_back(path.substr(start, tab - start));
+    pieces.push_back(path.substr(start));
+    for (size_t i = 1; i < pieces.size(); ++i)
+        if (pieces[i].empty())
+            return false;
+    return !pieces.front().empty() || pieces.size() == 2;
+}
+
+} // namespace
+
 TypeMenuBuilder::TypeMenuBuilder(MenuSink& root, TypeMenuRange range) : root(&root), range(range)
 {
     paths[std::string()] = this->root;
@@ -77,6 +99,12 @@ void TypeMenuBuilder::build(const std::vector<TrunelDescription>& descriptions)
             continue;
         }
         const std::string& path = record.description->menuPath;
+        if (!isNamedMenuPath(path))
+        {
+            logError("Module type without a menu name left out of the menu: " +
+                     record.description->identifier);
+            continue;
+        }
         MenuSink& submenu = submenuFor(path);
         const size_t tab = path.rfind('\t');
         if (tab == std::string::npos)

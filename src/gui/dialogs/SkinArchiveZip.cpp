@@ -1,13 +1,13 @@
 #include "gui/dialogs/SkinArchiveZip.h"
 
+#include "foundation/ReplacingFile.h"
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
 #include <wx/log.h>
 #include <wx/stream.h>
-
-#include <fstream>
 
 namespace zentor
 {
@@ -35,25 +35,46 @@ public:
         return find(locationOf(folder), wxFILE);
     }
 
-    bool read(const std::string& folder, const std::string& name, std::string* bytes) override
+    bool declaredSize(const std::string& folder, const std::string& name, uint64_t* size) override
     {
         wxLogNull quiet;
         wxFileSystem system;
         std::unique_ptr<wxFSFile> file(system.OpenFile(locationOf(folder) + wxString::FromUTF8(name)));
         if (!file || !file->GetStream())
             return false;
+        const wxFileOffset length = file->GetStream()->GetLength();
+        if (length == wxInvalidOffset || length < 0)
+            return false;
+        *size = uint64_t(length);
+        return true;
+    }
+
+    SkinCopy copy(const std::string& folder, const std::string& name, std::ostream& out, uint64_t limit,
+                  uint64_t* copied) override
+    {
+        *copied = 0;
+        wxLogNull quiet;
+        wxFileSystem system;
+        std::unique_ptr<wxFSFile> file(system.OpenFile(locationOf(folder) + wxString::FromUTF8(name)));
+        if (!file || !file->GetStream())
+            return SkinCopy::Unreadable;
         wxInputStream* in = file->GetStream();
-        bytes->clear();
-        char buffer[8192];
+        char buffer[65536];
         while (!in->Eof())
         {
             in->Read(buffer, sizeof buffer);
             const size_t count = in->LastRead();
             if (count == 0)
                 break;
-            bytes->append(buffer, count);
+            if (*copied + count > limit)
+                return SkinCopy::TooLarge;
+            out.write(buffer, static_cast<std::streamsize>(count));
+            *copied += count;
+            if (!out)
+                return SkinCopy::Unreadable;
         }
-        return in->GetLastError() == wxSTREAM_NO_ERROR || in->GetLastError() == wxSTREAM_EOF;
+        const bool whole = in->GetLastError() == wxSTREAM_NO_ERROR || in->GetLastError() == wxSTREAM_EOF;
+        return whole ? SkinCopy::Copied : SkinCopy::Unreadable;
     }
 
 private:
@@ -104,14 +125,14 @@ bool DiskSkinFiles::makeFolder(const std::string& path)
     return wxFileName::Mkdir(wxString::FromUTF8(path), 0777);
 }
 
-bool DiskSkinFiles::writeFile(const std::string& path, const std::string& bytes)
+bool DiskSkinFiles::writeFile(const std::string& path, const std::function<bool(std::ostream&)>& produce)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    ReplacingFile file(path);
+    if (!file.isOpen())
         return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+    if (!produce(file.stream()))
+        return false;
+    return file.commit();
 }
 
 } // namespace zentor

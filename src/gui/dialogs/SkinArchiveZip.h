@@ -1,7 +1,8 @@
 #pragma once
 // The program's skin archives and skin files: zip archives read through the
-// toolkit's virtual file system ("file:<path>#zip:"), files written as raw
-// bytes. GUI thread only.
+// toolkit's virtual file system ("file:<path>#zip:") and inflated a block at
+// a time, files written beside their place and renamed over it. GUI thread
+// only.
 
 #include "gui/dialogs/SkinInstall.h"
 
@@ -21,7 +22,7 @@ class DiskSkinFiles : public SkinFileWriter
 public:
     bool folderExists(const std::string& path) override;
     bool makeFolder(const std::string& path) override;
-    bool writeFile(const std::string& path, const std::string& bytes) override;
+    bool writeFile(const std::string& path, const std::function<bool(std::ostream&)>& produce) override;
 };
 
 } // namespace zentor

@@ -90,6 +90,73 @@ offeredInstallTargets(const std::function<bool(int index, std::string* folder)>&
     return targets;
 }
 
+namespace
+{
+
+enum class SkinWrite
+{
+    Written,
+    Failed,
+    TooLarge,
+};
+
+// The declared sizes first: a skin that says it is too large writes nothing.
+bool declaresTooMuch(SkinArchive& archive, const SkinCandidate& candidate)
+{
+    uint64_t total = 0;
+    for (const std::string& file : archive.files(candidate.folder))
+    {
+        uint64_t size = 0;
+        if (!archive.declaredSize(candidate.folder, file, &size))
+            continue;
+        if (size > kMaxSkinFileBytes)
+            return true;
+        total += size;
+        if (total > kMaxSkinBytes)
+            return true;
+    }
+    return false;
+}
+
+SkinWrite writeSkin(SkinArchive& archive, const SkinCandidate& candidate, const std::string& destination,
+                    SkinFileWriter& files)
+{
+    if (declaresTooMuch(archive, candidate))
+        return SkinWrite::TooLarge;
+    if (!files.folderExists(destination) && !files.makeFolder(destination))
+        return SkinWrite::Failed;
+    SkinWrite outcome = SkinWrite::Written;
+    uint64_t total = 0;
+    for (const std::string& file : archive.files(candidate.folder))
+    {
+        if (!isPlainPathComponent(file))
+        {
+            outcome = SkinWrite::Failed;
+            continue;
+        }
+        const std::string fileName = file == "SKIN" ? "skin" : file;
+        SkinCopy copied = SkinCopy::Unreadable;
+        const bool written =
+            files.writeFile(destination + "/" + fileName,
+                            [&](std::ostream& out)
+                            {
+                                const uint64_t limit = std::min(kMaxSkinFileBytes, kMaxSkinBytes - total);
+                                uint64_t count = 0;
+                                copied = archive.copy(candidate.folder, file, out, limit, &count);
+                                total += count;
+                                return copied == SkinCopy::Copied;
+                            });
+        // A declaration that lied stops the skin at once.
+        if (copied == SkinCopy::TooLarge)
+            return SkinWrite::TooLarge;
+        if (!written)
+            outcome = SkinWrite::Failed;
+    }
+    return outcome;
+}
+
+} // namespace
+
 SkinInstallResult installSkins(const std::map<std::string, SkinCandidate>& candidates,
                                const InstallTarget& target, SkinArchiveOpener& archives,
                                SkinFileWriter& files)
@@ -97,24 +164,18 @@ SkinInstallResult installSkins(const std::map<std::string, SkinCandidate>& candi
     SkinInstallResult result;
     for (const auto& [name, candidate] : candidates)
     {
-        const std::string destination = target.folder + "/Skins/" + name;
-        bool written = files.folderExists(destination) || files.makeFolder(destination);
         std::unique_ptr<SkinArchive> archive = archives.open(candidate.archivePath);
-        written = written && archive;
-        if (written)
-            for (const std::string& file : archive->files(candidate.folder))
-            {
-                std::string bytes;
-                if (!isPlainPathComponent(file) || !archive->read(candidate.folder, file, &bytes))
-                {
-                    written = false;
-                    continue;
-                }
-                const std::string fileName = file == "SKIN" ? "skin" : file;
-                if (!files.writeFile(destination + "/" + fileName, bytes))
-                    written = false;
-            }
-        if (!written)
+        const SkinWrite outcome =
+            archive ? writeSkin(*archive, candidate, target.folder + "/Skins/" + name, files)
+                    : SkinWrite::Failed;
+        if (outcome == SkinWrite::TooLarge)
+        {
+            logErrorLine() << "skin not installed, it inflates past " << (kMaxSkinFileBytes >> 20)
+                           << " MB a file or " << (kMaxSkinBytes >> 20) << " MB in all: " << name;
+            result.tooLarge.push_back(name);
+            continue;
+        }
+        if (outcome == SkinWrite::Failed)
         {
             result.failed.push_back(name);
             continue;
@@ -155,7 +216,9 @@ runSkinInstallation(SkinInstallHost& host,
         host.setSkinLocation(name, target.folderIndex);
     for (const std::string& name : result.failed)
         host.showMessage(translate("The skin could not be installed: ") + name, false);
-    if (result.failed.empty())
+    for (const std::string& name : result.tooLarge)
+        host.showMessage(translate("The skin is too large to be installed: ") + name, false);
+    if (result.failed.empty() && result.tooLarge.empty())
         host.showMessage(translate("Skin files have been installed."), true);
     return result.installed;
 }

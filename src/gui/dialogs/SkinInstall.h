@@ -11,14 +11,30 @@
 // and the files go through the interfaces below (SkinArchiveZip.h holds the
 // program's). GUI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace zentor
 {
+
+// What an archive may write: each file, and one skin's files together.
+// Sizes are checked against these before anything is written, as the
+// archive declares them, and again as the bytes are inflated.
+inline constexpr uint64_t kMaxSkinFileBytes = uint64_t(32) << 20;
+inline constexpr uint64_t kMaxSkinBytes = uint64_t(128) << 20;
+
+enum class SkinCopy
+{
+    Copied,
+    Unreadable,
+    // More bytes than the limit; what was written is to be discarded.
+    TooLarge,
+};
 
 // One opened archive.
 class SkinArchive
@@ -29,8 +45,13 @@ public:
     virtual std::vector<std::string> rootFolders() = 0;
     // The names of the files directly inside the folder ("" the root).
     virtual std::vector<std::string> files(const std::string& folder) = 0;
-    // The file's whole content; false when it cannot be read.
-    virtual bool read(const std::string& folder, const std::string& name, std::string* bytes) = 0;
+    // The inflated size the archive declares for the file; false when it
+    // cannot be read. The declaration may lie: copy counts the bytes.
+    virtual bool declaredSize(const std::string& folder, const std::string& name, uint64_t* size) = 0;
+    // Inflates the file into out a block at a time, stopping with TooLarge
+    // once more than limit bytes came; copied holds the bytes written.
+    virtual SkinCopy copy(const std::string& folder, const std::string& name, std::ostream& out,
+                          uint64_t limit, uint64_t* copied) = 0;
 };
 
 class SkinArchiveOpener
@@ -48,8 +69,10 @@ public:
     virtual bool folderExists(const std::string& path) = 0;
     // One level, permission bits 0777.
     virtual bool makeFolder(const std::string& path) = 0;
-    // Raw bytes, replacing any file of that name.
-    virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;
+    // Replaces any file of that name with what produce writes into the
+    // stream, written beside it and renamed over it; false, the file as it
+    // was, when produce returns false or anything was not written.
+    virtual bool writeFile(const std::string& path, const std::function<bool(std::ostream&)>& produce) = 0;
 };
 
 // Not empty, not "." or "..", no "/", "\" or NUL.
@@ -93,6 +116,8 @@ struct SkinInstallResult
     std::vector<std::string> installed;
     // Skins of which a folder or a file could not be written.
     std::vector<std::string> failed;
+    // Skins with a file above kMaxSkinFileBytes or above kMaxSkinBytes in all.
+    std::vector<std::string> tooLarge;
 };
 
 // Unpacks every candidate into <target>/Skins/<name>; the installed ones are
@@ -120,8 +145,8 @@ public:
 // The whole installation: archives chosen, examined (a message for each
 // refused one), the target asked for (the position among the offered
 // targets, -1 when cancelled), the skins written and made known; a message
-// names each skin that could not be written, and "Skin files have been
-// installed." follows only when all were. Returns the installed names.
+// names each skin that could not be written or was too large, and "Skin
+// files have been installed." follows only when all were. Returns the installed names.
 std::vector<std::string>
 runSkinInstallation(SkinInstallHost& host,
                     const std::function<int(const std::vector<std::string>& names,

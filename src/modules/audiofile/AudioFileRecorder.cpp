@@ -4,6 +4,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
+#include "foundation/CheckedConversion.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
@@ -235,7 +236,10 @@ void AudioFileOutput::parameterUpdate(int32_t id, Parameter* parameter)
             bitDepth.store(depths[index], std::memory_order_relaxed);
     };
     auto perFileValue = [this]
-    { return std::clamp(intValue(ParameterChannelsPerFile) + 1, 1, int32_t(std::min(2u, channelCount))); };
+    {
+        return std::clamp(saturatingAdd(intValue(ParameterChannelsPerFile), int32_t(1)), 1,
+                          int32_t(std::min(2u, channelCount)));
+    };
     switch (id)
     {
     case BuiltinParameter::ChannelsCreated:

@@ -4,6 +4,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
@@ -247,7 +248,8 @@ bool TableMap::saveMap(const std::string& path)
 
 void TableMap::loadMap(const std::string& path)
 {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
+    std::ifstream file;
+    openRegularInput(file, path);
     if (!file.is_open())
         return;
     file.seekg(0, std::ios::end);

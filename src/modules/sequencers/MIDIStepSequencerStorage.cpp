@@ -15,6 +15,7 @@
 #include "foundation/Base64.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
@@ -378,7 +379,8 @@ void MIDIStepSequencer::manualLoad(const std::string& path)
     if (path.empty())
         return;
     Bytes bytes(kFileBytes);
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file;
+    openRegularInput(file, path);
     if (file)
         file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(kFileBytes));
     if (!file || size_t(file.gcount()) < kFileBytes)

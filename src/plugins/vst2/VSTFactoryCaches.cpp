@@ -7,6 +7,7 @@
 
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
 #include "plugins/PluginScan.h"
@@ -37,7 +38,8 @@ bool exists(const std::string& path)
 
 void readLines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    openRegularInput(in, path);
     for (std::string line; in && readLine(in, line);)
         lines.push_back(line);
 }
@@ -61,6 +63,12 @@ void VSTFactory::loadCache()
         VSTCacheEntry entry;
         if (!parseCacheLine(line, entry))
             continue;
+        // A line with empty fields names no plug-in the menus could show.
+        if (entry.libraryPath.empty() || entry.identifier.empty() || entry.fileName.empty())
+        {
+            logError("VST cache line without a plug-in left out: " + line);
+            continue;
+        }
         cacheEntries.emplace(entry.libraryPath, entry);
         identifierPaths[entry.identifier] = entry.libraryPath;
         idAliases[entry.idCode] = entry.identifier;

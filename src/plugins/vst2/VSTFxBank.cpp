@@ -1,5 +1,6 @@
 #include "plugins/vst2/VSTFxBank.h"
 
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "serialization/DocumentParser.h"
 
@@ -72,7 +73,9 @@ size_t chunkSizeOffset(bool program)
 
 bool VSTFxBank::loadFile(const std::string& path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    // A FIFO or device is not opened: it would block or never end.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        isRegularOrAbsent(path) ? std::fopen(path.c_str(), "rb") : nullptr, std::fclose);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return false;
     const long length = std::ftell(file.get());

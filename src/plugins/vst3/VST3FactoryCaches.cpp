@@ -5,6 +5,7 @@
 
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/Translation.h"
 #include "plugins/PluginScan.h"
@@ -23,6 +24,9 @@ namespace zentor
 namespace
 {
 
+// Cache files beyond this are no cache this program wrote.
+constexpr size_t kMaxCacheBytes = size_t(64) << 20;
+
 bool statusOf(const std::string& path, struct stat& status)
 {
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
@@ -33,7 +37,7 @@ bool statusOf(const std::string& path, struct stat& status)
 template <class Take> void readLines(const std::string& path, Take&& take)
 {
     std::string text;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = openRegularFile(path);
     if (descriptor < 0)
         return;
     char block[65536];
@@ -59,11 +63,17 @@ void replaceCacheFile(const std::string& path, const std::string& text)
         logErrorLine() << "Could not write the VST3 cache file " << path << "; the previous file is kept";
 }
 
+// The file with one more line, replaced as a whole so that a crash while
+// writing keeps the lines before.
 void appendLine(const std::string& path, const std::string& line)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << line << '\n';
-    out.flush();
+    std::string text;
+    if (fileKindOf(path) == FileKind::Regular && !readRegularFile(path, kMaxCacheBytes, text))
+        text.clear();
+    text += line;
+    text += '\n';
+    if (!replaceFileWith(path, text))
+        logErrorLine() << "Could not write the VST3 cache file " << path;
 }
 
 } // namespace

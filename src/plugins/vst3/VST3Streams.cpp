@@ -1,5 +1,7 @@
 #include "plugins/vst3/VST3Streams.h"
 
+#include "foundation/RegularFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -88,7 +90,8 @@ vst3::tresult VST3MemoryStream::tell(vst3::int64* pos)
 }
 
 VST3FileStream::VST3FileStream(const std::string& path, const char* mode)
-    : file(std::fopen(path.c_str(), mode))
+    // A FIFO or a device is never opened: it would block or never end.
+    : file(isRegularOrAbsent(path) ? std::fopen(path.c_str(), mode) : nullptr)
 {
 }
 

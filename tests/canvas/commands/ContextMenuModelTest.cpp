@@ -59,10 +59,11 @@ TEST(TypeMenus, OrderTreeLabelsAndIdsFollowTheDescriptions)
         {"com.zentor.Lower", "Lower", "Misc\tLower", "", 0},           // 4
         {"com.zentor.Upper", "LOWER", "Misc\tLOWER", "", 0},           // 5: dropped
         {"com.zentor.NoTab", "NoTab", "NoTab", "", 0},                 // 6: no entry
-        {"com.zentor.Empty", "", "Misc\t", "", 0},                     // 7
+        {"com.zentor.Empty", "", "Misc\t", "", 0},                     // 7: no name, no entry
         {"com.zentor.Amp", "&Foo", "Misc\t&Foo", "", 0},               // 8
         {"com.zentor.Mnemonic", "F&oo", "Misc\tF&oo", "", 0},          // 9
         {"com.zentor.Deep", "N", "A\tB\tN", "", 0},                    // 10
+        {"com.zentor.NoVendor", "", "VST\t\t", "", 0},                 // 11: no names, no entry
     };
     struct Case
     {
@@ -72,16 +73,20 @@ TEST(TypeMenus, OrderTreeLabelsAndIdsFollowTheDescriptions)
     {
         const int base = c.range.idBase;
         MenuModel root;
+        LogCapture log;
         canvas::TypeMenuBuilder(root, c.range).build(types);
+        // An empty label fails the toolkit's menu check: such types are left out.
+        EXPECT_TRUE(log.contains("Module type without a menu name left out of the menu: com.zentor.Empty"));
+        EXPECT_TRUE(
+            log.contains("Module type without a menu name left out of the menu: com.zentor.NoVendor"));
         EXPECT_EQ(labelsOf(root), (std::vector<std::string>{"A", "Misc", "NoTab", "Other"})) << base;
         EXPECT_EQ(idsOf(root), (std::vector<int>{1, 1, 1, 1})) << base;
 
         const MenuModel& misc = *root.getEntries()[1].submenu;
         EXPECT_EQ(labelsOf(misc),
-                  (std::vector<std::string>{"", "&&Foo", "Dup", "Dup", "F&oo", "Key Sender", "Lower"}))
+                  (std::vector<std::string>{"&&Foo", "Dup", "Dup", "F&oo", "Key Sender", "Lower"}))
             << base;
-        EXPECT_EQ(idsOf(misc),
-                  (std::vector<int>{base + 7, base + 8, base + 3, base + 2, base + 9, base, base + 4}))
+        EXPECT_EQ(idsOf(misc), (std::vector<int>{base + 8, base + 3, base + 2, base + 9, base, base + 4}))
             << base;
         EXPECT_EQ(root.getEntries()[2].submenu->size(), 0u) << base;
         const MenuModel& other = *root.getEntries()[3].submenu;

@@ -13,6 +13,7 @@
 #include <wx/init.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <utility>
@@ -212,6 +213,64 @@ TEST_F(SkinArchives, ASkinThatCannotBeWrittenIsNamedAndNotCalledInstalled)
     EXPECT_EQ(host.messages, Names{"error:The skin could not be installed: Blue"});
     EXPECT_EQ(host.locations, Names{});
     EXPECT_FALSE(log.contains("installed new skin: Blue"));
+}
+
+// Archives that inflate far beyond their size (zeros deflate a
+// thousandfold): one file over the bound for a file, files over the bound
+// for a skin, and a file whose headers declare 1000 bytes but inflate to
+// 40 MiB. None is installed, nothing larger than the bound is written and
+// no temporary is left; the message names the skin.
+TEST_F(SkinArchives, ArchivesThatInflatePastTheBoundsAreRefused)
+{
+    struct Case
+    {
+        std::string name;
+        std::string entries; // Python lines that write into the archive z
+    };
+    const std::string mib = std::to_string(1 << 20);
+    const std::vector<Case> cases = {
+        {"OneHuge", "z.writestr('OneHuge/skin', 's')\n"
+                    "z.writestr('OneHuge/back.png', bytes(40 * " +
+                        mib + "))\n"},
+        {"ManyLarge", "z.writestr('ManyLarge/skin', 's')\n"
+                      "for i in range(5): z.writestr('ManyLarge/part%d.png' % i, bytes(30 * " +
+                          mib + "))\n"},
+        {"Lying", "z.writestr('Lying/skin', 's')\n"
+                  "z.writestr('Lying/back.png', bytes(40 * " +
+                      mib + "))\n"},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string path = archives.path() + "/" + row.name + ".zip";
+        std::string script = "import zipfile, struct\npath = '" + path +
+                             "'\nz = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n" + row.entries +
+                             "z.close()\n";
+        if (row.name == "Lying")
+            // The second entry's uncompressed size, local and central, says 1000.
+            script += "data = bytearray(open(path, 'rb').read())\n"
+                      "for sig, at in ((b'PK\\x03\\x04', 22), (b'PK\\x01\\x02', 24)):\n"
+                      "    first = data.find(sig)\n"
+                      "    second = data.find(sig, first + 4)\n"
+                      "    struct.pack_into('<I', data, second + at, 1000)\n"
+                      "open(path, 'wb').write(data)\n";
+        const std::string scriptPath = archives.write(row.name + ".py", script);
+        ASSERT_EQ(std::system(("python3 " + scriptPath).c_str()), 0);
+        host.paths = {path};
+        host.messages.clear();
+        EXPECT_EQ(install(), Names{});
+        EXPECT_EQ(host.messages, Names{"error:The skin is too large to be installed: " + row.name});
+        const std::string folder = userSkins() + row.name;
+        if (!exists(folder))
+            continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            EXPECT_NE(entry.path().filename().string().rfind('.', 0), 0u)
+                << "a temporary is left: " << entry.path();
+            EXPECT_LE(entry.file_size(), kMaxSkinFileBytes) << entry.path();
+        }
+    }
+    EXPECT_EQ(host.locations, Names{});
 }
 
 TEST(SkinNames, OnlyPlainPathComponentsPass)

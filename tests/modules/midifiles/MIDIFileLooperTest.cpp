@@ -5,7 +5,10 @@
 #include "modules/midifiles/MIDIFileLooper.h"
 
 #include "MIDIFileFixtures.h"
+#include "foundation/RepeatedLineLimiter.h"
+#include "foundation/TimePosition.h"
 #include "model/Parameter.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 #include "support/TempFolder.h"
@@ -110,6 +113,31 @@ TEST(MIDIFileLooper, SpeedSetWhileFollowingIsIgnoredAndTheFileTempoReturnsOnItsO
     // 60 bpm from the file, speed 1: the change made while following was not taken.
     EXPECT_DOUBLE_EQ(rig.looper->getTimePosition().tempo, 60.0);
     EXPECT_NEAR(rig.looper->getPosition(), 1.0 + 1.0 * rig.bench.dsp().blockSeconds, 1e-12);
+}
+
+// A file whose tempo is 1 us a quarter note, played on the looper's own
+// clock for a minute: every block's record is refused, and the log grows by
+// a few lines posted from the processing thread, not one a block (once
+// 120 MB an hour).
+TEST(MIDIFileLooper, AOneMicrosecondTempoForAMinuteGrowsTheLogByAFewLines)
+{
+    transportRefusalLimiter().reset();
+    LooperRig rig;
+    rig.choose(rig.add("fast", 8, {{0, 0, "Tempo, 1"}}));
+    rig.cycle();
+    rig.looper->setSource(nullptr);
+    rig.bench.scriptedSource().removeListener(rig.looper);
+    LogCapture log;
+    const int blocks = int(60.0 / rig.bench.dsp().blockSeconds);
+    for (int block = 0; block < blocks; ++block)
+        rig.cycle();
+    const std::string text = log.text();
+    size_t refused = 0;
+    for (const std::string& line : log.lines())
+        refused += line.find("MIDI File Looper:  8 ppq:") != std::string::npos;
+    EXPECT_GE(refused, 1u) << "no record was refused";
+    EXPECT_LE(log.lines().size(), 12u) << text.substr(0, 2000);
+    EXPECT_LT(text.size(), 100u * 1024u);
 }
 
 TEST(MIDIFileLooper, AFileChangeKeepsThePositionOnlyWhenAskedAndWhenItFits)

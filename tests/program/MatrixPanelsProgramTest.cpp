@@ -121,8 +121,8 @@ void turnUp(Program& program, ZKnob& knob)
     input.MouseDown();
     for (int step = 1; step <= 140; ++step)
     {
-        program.moveMouse(wxPoint(centre.x + 4 * ((step + 1) / 2), centre.y - step / 2));
-        program.pump(2);
+        input.MouseMove(wxPoint(centre.x + 4 * ((step + 1) / 2), centre.y - step / 2));
+        program.pump(5);
     }
     input.MouseUp();
     program.pump(100);
